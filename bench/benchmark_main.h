@@ -9,7 +9,7 @@
 
 #define TALVO_BENCHMARK_MAIN()                                          \
   int main(int argc, char** argv) {                                     \
-    restart_with_large_heap_pages(argv);                                \
+    restart_with_runtime_settings(argv);                                \
     benchmark::Initialize(&argc, argv);                                 \
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;   \
     benchmark::RunSpecifiedBenchmarks();                                \

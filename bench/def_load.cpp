@@ -58,7 +58,7 @@ timed run_quietly(F&& f) {
 
 int main(int argc, char** argv) {
   // The heap settings the program itself runs with.
-  restart_with_large_heap_pages(argv);
+  restart_with_runtime_settings(argv);
   const long wanted = argc > 1 ? std::atol(argv[1]) : 1000000;
   const adder_sections a = read_adder(adder_path());
   const int copies = int((wanted + long(a.components.size()) - 1) / long(a.components.size()));

@@ -36,7 +36,7 @@ struct best_run {
 
 int main(int argc, char** argv) {
   // The heap settings the program itself runs with.
-  restart_with_large_heap_pages(argv);
+  restart_with_runtime_settings(argv);
   using namespace replicated_def;
   const long wanted = argc > 1 ? std::atol(argv[1]) : 1000000;
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;

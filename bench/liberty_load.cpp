@@ -95,7 +95,7 @@ void run_one(const std::string& source, size_t mb) {
 
 int main(int argc, char** argv) {
   // The heap settings the program itself runs with.
-  restart_with_large_heap_pages(argv);
+  restart_with_runtime_settings(argv);
   const std::string source = std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lib";
   std::vector<size_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(size_t(std::atol(argv[i])));

@@ -2,11 +2,13 @@
 // hierarchy, as extract_mlclusters runs it, on 1 and 8 threads: the wall seconds of the build
 // (the figure of the command's REPORT line), the memory it adds per component, the levels made,
 // and the affinity order of 10^6 nets of five distinct affinities.
-// Figures (load 30 on 8 cores): 6 levels, 73,860 mlclusters; 9.27 s at 1 thread, 9.20 s at 8
-// (the level loop is serial), peak 528 MB, 107 bytes per component above the loaded design and
-// its connection lists; the affinity order 0.63 s.
+// Figures (load 12 on 15 cores): 6 levels, 73,860 mlclusters; 5.74 s at 1 thread, 4.21 s at 8
+// (the level loop is serial; the 8-thread run finds the connection lists made), peak 520 MB;
+// the previous build in the same minute 8.33 s and 7.03 s. The growth reads one look-up entry
+// per sink for all three questions, and the boxes of each level are sized once.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -32,6 +34,24 @@ bool loaded() {
   return state == 1;
 }
 
+// The records as one number (levels, members in order, parents, areas), to tell two builds apart.
+uint64_t records_signature() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (uint64_t e : mlclusterslevels[0]) mix(e);
+  for (const mlclusters_record& r : mlclusters[0]) {
+    mix(uint64_t(r.parent));
+    mix(uint64_t(std::llround(r.area * 1000)));
+    for (const mlobject& m : r.members) {
+      mix(uint64_t(m.type));
+      mix(m.id.first);
+      mix(uint64_t(m.id.slot));
+      mix(m.id.group);
+    }
+  }
+  return h;
+}
+
 void BM_ExtractMlclustersBigOsu018(benchmark::State& state) {
   if (!loaded()) return state.SkipWithError("big_osu018.v not found in the shared data directory");
   maxthreads = int(state.range(0));
@@ -51,6 +71,11 @@ void BM_ExtractMlclustersBigOsu018(benchmark::State& state) {
     after = peak_rss_mb();
   }
   maxthreads = 8;
+  // Every thread count builds the same records as the first one run.
+  static uint64_t first = 0;
+  const uint64_t signature = records_signature();
+  if (first == 0) first = signature;
+  state.counters["same_records"] = signature == first ? 1 : 0;
   state.counters["seconds"] = seconds;
   state.counters["levels"] = double(mlclusterslevels[0].size());
   state.counters["mlclusters"] = double(mlclusters[0].size());

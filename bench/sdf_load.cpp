@@ -53,7 +53,7 @@ size_t write_sdf(const std::string& file, long lines, bool onedriver) {
 
 int main(int argc, char** argv) {
   // The heap settings the program itself runs with.
-  restart_with_large_heap_pages(argv);
+  restart_with_runtime_settings(argv);
   const bool onedriver = argc > 1 && std::string(argv[1]) == "-onedriver";
   if (onedriver) {
     --argc;

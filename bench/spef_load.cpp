@@ -140,7 +140,7 @@ size_t write_spef(const std::string& source, const std::string& out, size_t byte
 
 int main(int argc, char** argv) {
   // The heap settings the program itself runs with.
-  restart_with_large_heap_pages(argv);
+  restart_with_runtime_settings(argv);
   const size_t mb = argc > 1 ? size_t(std::atol(argv[1])) : 500;
   if (argc > 2) maxthreads = std::atoi(argv[2]);
   const std::string tau = shared_data_dir() + "/tau2015/c7552/";

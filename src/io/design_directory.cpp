@@ -130,7 +130,11 @@ bool remove_stale(const std::string& path) {
   return false;
 }
 
+cellgroup_files_writer cellgroupswriter = nullptr;
+
 }  // namespace
+
+void set_design_directory_cellgroups_writer(cellgroup_files_writer writer) { cellgroupswriter = writer; }
 
 const std::vector<design_directory_file>& design_directory_files() {
   static const std::vector<design_directory_file> files = {
@@ -147,7 +151,8 @@ int save_design_directory(const std::string& dir, int step) {
                 "save_def.\n");
     return -1;
   }
-  if (has_cellgroups(step)) {
+  const bool groups = has_cellgroups(step);
+  if (groups && !cellgroupswriter) {
     print_error("ERROR: Saving Cell Groups in a Design Directory is not yet available.\n");
     return -1;
   }
@@ -170,8 +175,12 @@ int save_design_directory(const std::string& dir, int step) {
       savedontclustercomponentstcl(path(DONTCLUSTER), step) != 0 ||
       saveplacementblockagestcl(path(BLOCKAGES), step) != 0 || savetopleveliopintcl(path(IOPINS), step) != 0)
     return -1;
-  for (const char* name : {CELLGROUPS, CELLGROUPPARAMETERS, CELLGROUPPLACEMENT})
-    if (!remove_stale(path(name))) return -1;
+  if (groups) {
+    if (cellgroupswriter(path(CELLGROUPS), path(CELLGROUPPARAMETERS), path(CELLGROUPPLACEMENT), step) != 0) return -1;
+  } else {
+    for (const char* name : {CELLGROUPS, CELLGROUPPARAMETERS, CELLGROUPPLACEMENT})
+      if (!remove_stale(path(name))) return -1;
+  }
   if (placementstate[step] != PLACEMENT_NODATA) {
     if (savecomponentsplacementtcl(path(COMPONENTS), step) != 0) return -1;
   } else if (!remove_stale(path(COMPONENTS))) {

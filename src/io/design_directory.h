@@ -1,7 +1,7 @@
 // Design directories: the work on one flow step saved as small Tcl scripts of the system's own
 // commands which, sourced in a fixed order into a session without design data, load the same
 // LEF, Liberty and Verilog files and replay the floorplan, pins, fixed components, blockages,
-// placement and row contents, and last restore the placement state.
+// cell groups, placement and row contents, and last restore the placement state.
 #pragma once
 
 #include <string>
@@ -19,3 +19,10 @@ const std::vector<design_directory_file>& design_directory_files();
 // earlier save that this one does not write are removed, so that a load does not replay them.
 // 0, or -1 after the ERROR line (or the writer's WARNING).
 int save_design_directory(const std::string& dir, int step);
+
+// The writer of the cell-group files (the groups, their parameters, their placement), which
+// belongs to the cell groups above this layer: they set it at start-up. 0, or -1 after its
+// WARNING or ERROR line.
+using cellgroup_files_writer = int (*)(const std::string& groups, const std::string& parameters,
+                                       const std::string& placement, int step);
+void set_design_directory_cellgroups_writer(cellgroup_files_writer writer);

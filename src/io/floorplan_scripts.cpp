@@ -38,14 +38,31 @@ void list_header(FILE* f, int step) {
 
 }  // namespace
 
-int write_script(const std::string& file, const char* purpose, const std::function<void(FILE*)>& body) {
+int write_script_or_warn(const std::string& file, const char* purpose, const std::function<bool(FILE*)>& body,
+                         bool warn) {
   OutputFile out;
   if (!out.open(file)) {
-    print_error("ERROR: Unable to create file %s, to %s.\n", file.c_str(), purpose);
+    if (warn)
+      print_warning("WARNING: Unable to create file %s, to %s.\n", file.c_str(), purpose);
+    else
+      print_error("ERROR: Unable to create file %s, to %s.\n", file.c_str(), purpose);
     return -1;
   }
-  body(out.get());
+  if (!body(out.get())) {
+    out.discard();
+    return -1;
+  }
   return out.commit("script") ? 0 : -1;
+}
+
+int write_script(const std::string& file, const char* purpose, const std::function<void(FILE*)>& body) {
+  return write_script_or_warn(
+      file, purpose,
+      [&](FILE* f) {
+        body(f);
+        return true;
+      },
+      false);
 }
 
 std::string tcl_list(const std::vector<std::string>& words) {
@@ -58,6 +75,18 @@ std::string tcl_list(const std::vector<std::string>& words) {
 }
 
 std::string tcl_list_element(const std::string& text) { return tcl_list({text}); }
+
+std::string tcl_braced_word(const std::string& name) {
+  if (name.find_first_of("{}\\") == std::string::npos) return "{" + name + "}";
+  return tcl_list_element(name);
+}
+
+// Inside braces Tcl counts only the braces that no backslash escapes, and the list quoting
+// escapes every brace it does not balance: the list always fits in one pair.
+std::string tcl_braced_list(const std::vector<std::string>& words, bool pad) {
+  const char* blank = pad ? " " : "";
+  return std::string("{") + blank + tcl_list(words) + blank + "}";
+}
 
 std::string port_command_name(const std::string& stored) {
   if (!stored.empty() && stored[0] == '\\') return stored;

@@ -15,9 +15,20 @@
 std::string tcl_list_element(const std::string& text);
 // Strings as a Tcl list, each read back as the one element it was.
 std::string tcl_list(const std::vector<std::string>& words);
+// A name as one Tcl word in braces, the way scripts for outside tools show names ("{u1/x}"); a
+// name that braces cannot hold as it is (braces, backslashes) gets the list quoting instead.
+std::string tcl_braced_word(const std::string& name);
+// Names as one braced Tcl word that reads back as the list of them; `pad` puts a blank inside
+// each brace ("{ a b }").
+std::string tcl_braced_list(const std::vector<std::string>& words, bool pad = false);
 // Writes a script through `body`, whole or not at all; 0, or -1 after "ERROR: Unable to create
 // file %s, to %s." (the file and what it was for) or the ERROR line of a refused write.
 int write_script(const std::string& file, const char* purpose, const std::function<void(FILE*)>& body);
+// The same for a writer whose body may refuse (false: it printed why), which leaves no file; a
+// file that cannot be created is reported as "WARNING: Unable to create file %s, to %s." or,
+// with `warn` false, as the ERROR line above.
+int write_script_or_warn(const std::string& file, const char* purpose, const std::function<bool(FILE*)>& body,
+                         bool warn = true);
 // The port name as the commands take it: a bus bit "d|7" as "d[7]".
 std::string port_command_name(const std::string& stored);
 

@@ -57,10 +57,17 @@ void install_new_handler() { std::set_new_handler(new_failed); }
 // a third of its time in them). The allocator reads its settings from the environment
 // only when a process starts, hence the restart; its large blocks (the tables' record pools)
 // then come in 2 MiB pages. The heap is not padded to grow in large steps: on a small design
-// that costs more memory than the whole timing database. A user's own GLIBC_TUNABLES is left
-// as it is.
-void restart_with_large_heap_pages(char** argv) {
-  if (getenv("GLIBC_TUNABLES") != nullptr) return;
-  if (setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 0) != 0) return;
-  execv("/proc/self/exe", argv);
+// that costs more memory than the whole timing database.
+// The OpenMP runtime, also set up before main, lets an idle thread spin for a while before it
+// sleeps. A placement run alternates wide regions with serial stretches (the incomplete
+// Cholesky factorisation), and on a machine that other work shares, the spinners take the
+// cores of the threads still working: with the threads sleeping at once a spreading run of
+// 27,000 cells took half the wall and a third of the CPU time, with the same bits.
+// A user's own settings of either are left as they are.
+void restart_with_runtime_settings(char** argv) {
+  bool changed = false;
+  if (getenv("GLIBC_TUNABLES") == nullptr) changed = setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 0) == 0;
+  if (getenv("OMP_WAIT_POLICY") == nullptr && getenv("GOMP_SPINCOUNT") == nullptr)
+    changed = setenv("OMP_WAIT_POLICY", "passive", 0) == 0 || changed;
+  if (changed) execv("/proc/self/exe", argv);
 }

@@ -18,6 +18,7 @@ void* __wrap_realloc(void* ptr, size_t size);
 // Makes a failing `new` end the process the same way.
 void install_new_handler();
 
-// Starts the process again, once, with the allocator set to give the heap 2 MiB pages
-// (unless the environment already sets the allocator's tunables). Returns when it did not.
-void restart_with_large_heap_pages(char** argv);
+// Starts the process again, once, with the allocator set to give the heap 2 MiB pages and
+// idle OpenMP threads set to sleep rather than spin (each unless the environment already sets
+// it). Returns when it did not.
+void restart_with_runtime_settings(char** argv);

@@ -32,7 +32,7 @@ static void open_missing_standard_descriptors() {
 }
 
 int main(int argc, char** argv) {
-  restart_with_large_heap_pages(argv);
+  restart_with_runtime_settings(argv);
   open_missing_standard_descriptors();
   install_new_handler();
   static char mkl_setting[] = "MKL_THREADING_LAYER=SEQUENTIAL";

@@ -28,7 +28,24 @@
 
 extern char** environ;
 
+// Programs started without waiting, reaped once they have ended so that none stays a zombie.
+static std::vector<pid_t> background_programs;
+
+static void reap_background_programs() {
+  for (size_t i = 0; i < background_programs.size();) {
+    int status = 0;
+    const pid_t r = waitpid(background_programs[i], &status, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR)) {
+      ++i;
+      continue;
+    }
+    background_programs[i] = background_programs.back();
+    background_programs.pop_back();
+  }
+}
+
 int run_program(const std::vector<std::string>& words, const program_options& options) {
+  reap_background_programs();
   std::vector<char*> argv;
   for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
@@ -66,6 +83,10 @@ int run_program(const std::vector<std::string>& words, const program_options& op
   if (err != 0) {
     print_error("ERROR: Cannot Run %s: %s!\n", argv[0], strerror(err));
     return -1;
+  }
+  if (!options.wait) {
+    background_programs.push_back(pid);
+    return 0;
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

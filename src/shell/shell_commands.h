@@ -10,10 +10,13 @@ struct program_options {
   std::string workdir;
   std::string output;
   std::vector<std::string> unset;
+  // false: the program is left running (a viewer); the call returns 0 once it has started, and
+  // the process is reaped by a later call.
+  bool wait = true;
 };
 
-// Runs a program with an argument vector (no shell) and waits for it; words[0] is looked up
-// in PATH. Returns its exit status (128 + the signal that ended it), or -1 (with an ERROR
+// Runs a program with an argument vector (no shell) and waits for it (unless options.wait is
+// false); words[0] is looked up in PATH. Returns its exit status (128 + the signal that ended it), or -1 (with an ERROR
 // line) when it could not be started.
 int run_program(const std::vector<std::string>& words, const program_options& options = {});
 

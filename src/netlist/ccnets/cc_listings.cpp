@@ -66,6 +66,17 @@ std::string module_of_gatepin(hashref g, int step) {
 
 void dump_ccstate(int step) { print_mode(CCstate[step]); }
 void dump_ccstatep(int step) { print_mode(CCstatep[step]); }
+void print_cc_state_line(bool pinlevel, int step) {
+  print_one_attr(0, COLOUR_INFO);
+  printf(pinlevel ? "INFO: Design is in CC Pins State: " : "INFO: Design is in CC State: ");
+  if (pinlevel)
+    dump_ccstatep(step);
+  else
+    dump_ccstate(step);
+  printf(".\n");
+  print_one_attr(0, COLOUR_RESET);
+}
+
 void dump_iopintypes(int direction) { fputs(direction_word(direction), stdout); }
 
 void dump_cccomponenthash(int step) {

@@ -7,6 +7,8 @@
 // for a value outside 0..5.
 void dump_ccstate(int step);
 void dump_ccstatep(int step);
+// "INFO: Design is in CC State: <mode>." (or the pin-level table's "CC Pins State"), in blue.
+void print_cc_state_line(bool pinlevel, int step);
 // "UNKNOWN", "INPUT", "OUTPUT" or "INOUT", without a line end.
 void dump_iopintypes(int direction);
 

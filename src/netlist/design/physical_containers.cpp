@@ -287,47 +287,37 @@ void dump_floorplan_toggled_on_modules_components(int step) {
   }
 }
 
-namespace {
-// Every placeable module with its heading and floorplan; the centroids view names the floorplan
-// flag and prints the utilisation with three decimals.
-void dump_placeable_modules(const char* title, bool centroids, int step) {
+void print_plmodule_heading(hashref module, const char* floorplanlabel, int step) {
   DesignStep& d = design[step];
+  const plmodule_record& p = plmodule(step, module);
+  printf("Module: %s", d.modules.name(module).c_str());
+  printf(d.modules[module].physicalcontainer ? " (*)\n" : "\n");
+  if (!p.globalhierarchyname.empty()) printf("Global Hierarchy Name: %s\n", p.globalhierarchyname.c_str());
+  printf("%s%s\n", floorplanlabel, p.floorplanmodule == 1 ? "True" : "False");
+  hashref container;
+  if (get_physicalcontainer(module, container, step) == 1)
+    printf("Physical Container: %s\n", d.modules.name(container).c_str());
+  else
+    printf("Physical Container: - (selfsame)\n");
+}
+
+void print_plmodule_tail(hashref module, int utilisationdecimals, int step) {
+  const plmodule_record& p = plmodule(step, module);
+  printf("Module Floorplan Rectangle: (%.3f, %.3f)-(%.3f, %.3f)\n", p.x, p.y, p.width, p.height);
+  printf("Module Area: %.3fum^2, Utilisation: %.*f%%\n", p.area, utilisationdecimals, 100.0 * p.utilisation);
+  print_port_pins(module, step);
+}
+
+void dump_plmodulehash(int step) {
   print_divider_line();
-  printf("%s\n", title);
-  d.modules.for_each([&](hashref r, auto& sl) {
-    const plmodule_record& p = plmodule(step, r);
-    if (!p.placeable) return;
+  printf("Dumping Placeable Modules:\n");
+  design[step].modules.for_each([&](hashref r, auto&) {
+    if (!plmodule(step, r).placeable) return;
     print_divider_line();
-    printf("Module: %s", sl.name.c_str());
-    printf(sl.rec.physicalcontainer ? " (*)\n" : "\n");
-    if (!p.globalhierarchyname.empty()) printf("Global Hierarchy Name: %s\n", p.globalhierarchyname.c_str());
-    printf(centroids ? "Floorplan: %s\n" : "Floorplan Placeable: %s\n", p.floorplanmodule == 1 ? "True" : "False");
-    hashref container;
-    if (get_physicalcontainer(r, container, step) == 1)
-      printf("Physical Container: %s\n", d.modules.name(container).c_str());
-    else
-      printf("Physical Container: - (selfsame)\n");
-    // A module's cell-group blocks would stand here; no module has groups yet.
-    printf("Module Floorplan Rectangle: (%.3f, %.3f)-(%.3f, %.3f)\n", p.x, p.y, p.width, p.height);
-    printf(centroids ? "Module Area: %.3fum^2, Utilisation: %.3f%%\n" : "Module Area: %.3fum^2, Utilisation: %.2f%%\n",
-           p.area, 100.0 * p.utilisation);
-    print_port_pins(r, step);
+    print_plmodule_heading(r, "Floorplan Placeable: ", step);
+    print_plmodule_tail(r, 2, step);
   });
   print_divider_line();
-}
-}  // namespace
-
-void dump_plmodulehash(int step) { dump_placeable_modules("Dumping Placeable Modules:", false, step); }
-
-void dump_plmodulehash_sortedcellgroups(int step) { dump_placeable_modules("Dumping Placeable Modules:", false, step); }
-
-void dump_plmodulehash_centroids_group_intersection(int step) {
-  dump_placeable_modules("Dumping Placeable Modules Cluster Centroids/Group Intersections Cost:", true, step);
-}
-
-void dump_plmodulehash_total_sortedcellgroups(int) {
-  print_divider_line();
-  printf("Dumping Total Sorted Cell Groups accross all Placeable Modules (%lu Total Groups):\n", 0ul);
 }
 
 void dump_plmodule_information(hashref module, int step) {

@@ -43,9 +43,8 @@ void dump_floorplan_toggled_on_modules_components(int step);
 // The placeable-module reports behind list_placeable_modules and list_placeable_module.
 void dump_plmodulehash(int step);
 void dump_plmodule_information(hashref module, int step);
-// The cell-group views of the same modules: by group size, with cluster centroids and
-// intersection costs, and all groups in one sorted order. Until the clustered placer makes
-// groups every module shows none.
-void dump_plmodulehash_sortedcellgroups(int step);
-void dump_plmodulehash_centroids_group_intersection(int step);
-void dump_plmodulehash_total_sortedcellgroups(int step);
+// The heading of a module in the module reports: name (" (*)" for a physical container), global
+// hierarchy name, the floorplan flag after `floorplanlabel`, the physical container.
+void print_plmodule_heading(hashref module, const char* floorplanlabel, int step);
+// Its tail: floorplan rectangle, area and utilisation (with that many decimals), placed pins.
+void print_plmodule_tail(hashref module, int utilisationdecimals, int step);

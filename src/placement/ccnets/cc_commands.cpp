@@ -32,17 +32,6 @@ double wall_seconds() {
 
 void print_cpu_time(double seconds) { print_report("REPORT: CPU Time = %.5lf\n", seconds); }
 
-void print_cc_state(bool pinlevel, int step) {
-  print_one_attr(0, COLOUR_INFO);
-  printf(pinlevel ? "INFO: Design is in CC Pins State: " : "INFO: Design is in CC State: ");
-  if (pinlevel)
-    dump_ccstatep(step);
-  else
-    dump_ccstate(step);
-  printf(".\n");
-  print_one_attr(0, COLOUR_RESET);
-}
-
 void print_top_module(int step) {
   const DesignStep& d = design[step];
   print_info("INFO: Top-Level Module is %s.\n", d.modules.name(d.topmodule).c_str());
@@ -78,7 +67,7 @@ int list_components_ccs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   const double start = wall_seconds();
   Extract(mode, step);
   const double end = wall_seconds();
-  print_cc_state(PinLevel, step);
+  print_cc_state_line(PinLevel, step);
   if (PinLevel)
     dump_cccomponenthashp(step);
   else
@@ -90,7 +79,7 @@ int list_components_ccs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
 int list_stored_CCs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  print_cc_state(false, currentflowstep);
+  print_cc_state_line(false, currentflowstep);
   dump_cccomponenthash(currentflowstep);
   return TCL_OK;
 }
@@ -98,7 +87,7 @@ int list_stored_CCs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
 template <bool PinLevel>
 int report_ccstate_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  print_cc_state(PinLevel, currentflowstep);
+  print_cc_state_line(PinLevel, currentflowstep);
   return TCL_OK;
 }
 

@@ -48,6 +48,28 @@ int64_t get_cellgroup_cluster_parent(uint64_t group, hashref module, int fs) {
   return -1;
 }
 
+std::vector<int64_t> get_cellgroup_cluster_roots(const std::vector<cellgroup_record>& groups) {
+  std::vector<int64_t> roots(groups.size(), -1);
+  std::vector<uint64_t> stack;
+  // Roots in array order, each group taken by the first root that reaches it (a child always
+  // lies after its parent, and the parent look-up also takes the first holder).
+  for (uint64_t r = 0; r < groups.size(); ++r) {
+    if (groups[r].level != 0) continue;
+    roots[r] = int64_t(r);
+    stack.assign(1, r);
+    while (!stack.empty()) {
+      const uint64_t g = stack.back();
+      stack.pop_back();
+      for (uint64_t c : groups[g].relatives)
+        if (c < groups.size() && roots[c] < 0 && groups[c].level != 0) {
+          roots[c] = int64_t(r);
+          stack.push_back(c);
+        }
+    }
+  }
+  return roots;
+}
+
 namespace {
 
 bool has_children(const cellgroup_record& g) { return !g.relatives.empty(); }

@@ -17,6 +17,10 @@ double cellgroup_column_width(const cellgroup_record& group, double& maxheight, 
 // The index of the level-0 root of the group's cluster (a level-0 group is its own root); -1
 // when the index names no group or no root holds it.
 int64_t get_cellgroup_cluster_parent(uint64_t group, hashref module, int fs);
+// The root of every group of the array at once (what get_cellgroup_cluster_parent answers for
+// each, -1 for a group no root holds), in one walk over the clusters: for reports and costs that
+// need the root of many groups.
+std::vector<int64_t> get_cellgroup_cluster_roots(const std::vector<cellgroup_record>& groups);
 
 // Over the group and its relatives (its subtree): returns the largest of the groups' widest
 // members; the tallest member, the mean of the groups' widest members, the number of groups and

@@ -15,6 +15,9 @@
 #include "placement/cellgroups/cellgroup_extraction.h"
 #include "placement/cellgroups/cellgroup_growth.h"
 #include "placement/cellgroups/cellgroup_model.h"
+#include "placement/cellgroups/cellgroup_strong_seeds.h"
+#include "placement/ccnets/group_connections.h"
+#include "netlist/ccnets/cc_model.h"
 #include "placement/cellgroups/cellgroup_tree_growth.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "shell/command_registry.h"
@@ -435,12 +438,38 @@ int create_cellgroup_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     r.cellgrouppreplacementBBs.emplace_back();
   cellgroups_changed();
   totalgroupedcells += size;
-  print_info("INFO: Added Group of Size %lu to Total Grouped Cells (+%lu). Total Cells = %lu, Total Grouped Cells = "
-             "%lu, Grouped Cell Ratio = %2.f%%\n",
-             (unsigned long)size, (unsigned long)size, (unsigned long)componentnum(step),
-             (unsigned long)totalgroupedcells, cellgroup_ratio(double(totalgroupedcells), double(componentnum(step))));
+  print_added_group_line(size, step);
   plmodulecellgroups[step] = 1;
   return TCL_OK;
+}
+
+int extract_strongly_connected_seed_cellgroups_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
+  const int step = currentflowstep;
+  if (!check_design_loaded()) return TCL_ERROR;
+  // Nothing to rebuild from is a failure of the command, not only a message.
+  if (plmodulecellgroups[step] != 1) {
+    print_error("ERROR: Module Groups do NOT exist! You must Extract Groups before Extracting Strongly-Connected Seed "
+                "Cell Groups.\n");
+    return TCL_ERROR;
+  }
+  const int internal = enableinternalgroupconnections, intra = enableintragroupconnections;
+  enableinternalgroupconnections = 0;
+  enableintragroupconnections = 1;
+  // A model held in intra-group mode may have been built with other connection switches (the
+  // group-internal links would cut every cluster into its bits): it is built again, placement
+  // states kept, from the intra-cluster connections alone.
+  if (CCstate[step] == CC_INTRAGROUP) CCstate[step] = CC_NOCCS;
+  extract_group_connected_components(CC_INTRAGROUP, 1, step);
+  print_info("INFO: Cell Groups Connectivity Mode set to Intra.\n");
+  print_info("INFO: Cell Groups already exist in Memory - Clearing Existing Cell Groups\n");
+  clear_module_cellgroups_constraints(step);
+  clear_module_cellgroups_preplacementBBs(step);
+  const bool done = extract_strongly_connected_cellgroups_from_intra_cluster_connections(step);
+  if (done && groupsmaxsize != -1 && plmodulecellgroups[step] == 1) divide_module_cellgroups(step);
+  enableinternalgroupconnections = internal;
+  enableintragroupconnections = intra;
+  init_module_cellgroups_constraints(step);
+  return done ? TCL_OK : TCL_ERROR;
 }
 
 // The component a don't-cluster command names; false after its refusal.
@@ -489,6 +518,7 @@ const CommandRegistrar registrar({
     {"set_component_dont_cluster_constraint", set_component_dont_cluster_constraint_TCL},
     {"remove_component_dont_cluster_constraint", remove_component_dont_cluster_constraint_TCL},
     {"list_dont_cluster_components", list_dont_cluster_components_TCL, ""},
+    {"extract_strongly_connected_seed_cellgroups", extract_strongly_connected_seed_cellgroups_TCL, ""},
 });
 
 }  // namespace

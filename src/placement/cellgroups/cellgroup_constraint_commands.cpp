@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "netlist/ccnets/cc_model.h"
@@ -351,8 +352,12 @@ int set_group_order_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     }
     order.push_back(c);
   }
+  // Counted once: a replayed design directory orders groups of any size.
+  std::unordered_map<hashref, size_t, hashref_hash> counts;
+  for (hashref c : order) ++counts[c];
   for (hashref m : g.members) {
-    const size_t times = size_t(std::count(order.begin(), order.end(), m));
+    const auto it = counts.find(m);
+    const size_t times = it == counts.end() ? 0 : it->second;
     if (times == 1) continue;
     print_error(times == 0 ? "ERROR: Group Component %s does not exist in specified cells!\n"
                            : "ERROR: Group Component %s is specified multiple times!\n",

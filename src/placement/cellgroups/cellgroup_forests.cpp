@@ -443,11 +443,7 @@ void store_node_cellgroups(const node_store& s, hashref x, uint64_t parent, bool
   for (uint64_t k = 0; k < s.n; ++k) record_cellgroup_member(members[k], s.module, g, k);
   cellgroups_changed();
   totalgroupedcells += s.n;
-  print_info("INFO: Added Group of Size %lu to Total Grouped Cells (+%lu). Total Cells = %lu, Total Grouped Cells = "
-             "%lu, Grouped Cell Ratio = %2.f%%\n",
-             static_cast<unsigned long>(s.n), static_cast<unsigned long>(s.n),
-             static_cast<unsigned long>(componentnum(s.step)), static_cast<unsigned long>(totalgroupedcells),
-             cellgroup_ratio(double(totalgroupedcells), double(componentnum(s.step))));
+  print_added_group_line(s.n, s.step);
   const std::vector<hashref> children = node.children;  // the table does not change while storing
   for (const hashref& child : children) store_node_cellgroups(s, child, g, false, false);
 }

@@ -272,6 +272,14 @@ void print_grouped_cells_line(uint64_t grouped, int step) {
              (unsigned long)grouped, cellgroup_ratio(double(grouped), double(total)));
 }
 
+void print_added_group_line(uint64_t size, int step) {
+  const uint64_t total = componentnum(step);
+  print_info("INFO: Added Group of Size %lu to Total Grouped Cells (+%lu). Total Cells = %lu, Total Grouped Cells = "
+             "%lu, Grouped Cell Ratio = %2.f%%\n",
+             (unsigned long)size, (unsigned long)size, (unsigned long)total, (unsigned long)totalgroupedcells,
+             cellgroup_ratio(double(totalgroupedcells), double(total)));
+}
+
 void print_grouped_area_line(int step) {
   const double area = get_total_cellgroups_area(step);
   print_info("INFO: Top-Level Module Area = %.2fum^2, Total Grouped Cells Area = %.2fum^2, Grouped Cell Area Ratio = "

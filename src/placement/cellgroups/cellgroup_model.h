@@ -102,5 +102,7 @@ double get_total_cellgroups_area(int step);
 double cellgroup_ratio(double part, double whole);
 // "INFO: Total Cells = ..., Total Grouped Cells = ..., Grouped Cell Ratio = ..." for `grouped`.
 void print_grouped_cells_line(uint64_t grouped, int step);
+// "INFO: Added Group of Size ..." for a group of `size` just added to totalgroupedcells.
+void print_added_group_line(uint64_t size, int step);
 // "INFO: Top-Level Module Area = ..., Total Grouped Cells Area = ..., ..." of the step's groups.
 void print_grouped_area_line(int step);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/quadratic/qp_index.h"
 
@@ -38,4 +39,23 @@ int get_plmodule_and_group_by_flatsortedgroupid(uint64_t id, hashref& module, ui
   module = cached.groups[id].module;
   group = cached.groups[id].group;
   return 1;
+}
+
+std::vector<std::vector<uint64_t>> physically_sort_plmodule_cellgroup(hashref module, uint64_t root, int step) {
+  std::vector<std::vector<uint64_t>> rows;
+  const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
+  if (root >= groups.size()) return rows;
+  std::vector<uint64_t> cluster;
+  get_cluster_cellgroups(root, module, cluster, step);
+  int64_t lowest = INT64_MAX;
+  for (uint64_t g : cluster) lowest = std::min<int64_t>(lowest, groups[g].originy);
+  for (uint64_t g : cluster) {
+    const size_t r = size_t(groups[g].originy - lowest);
+    if (r >= rows.size()) rows.resize(r + 1);
+    rows[r].push_back(g);
+  }
+  for (std::vector<uint64_t>& row : rows)
+    std::stable_sort(row.begin(), row.end(),
+                     [&](uint64_t a, uint64_t b) { return groups[a].originx < groups[b].originx; });
+  return rows;
 }

@@ -107,8 +107,10 @@ void sort_nets_by_affinity(std::vector<net_entry>& nets, std::vector<double>& ar
 // ---- one build --------------------------------------------------------------------------------
 
 coarsening_state::coarsening_state(const std::vector<net_entry>& n, int step)
-    : nets(n), fs(step), considered(SideTableKind::Component, 1, step) {
+    : nets(n), fs(step), considered(SideTableKind::Component, 1, step), basearea(SideTableKind::Component, 0.0, step) {
   considered.build_like(design[fs].components, fs);
+  basearea.build_like(design[fs].components, fs);
+  design[fs].components.for_each([&](hashref c, auto&) { basearea[c] = get_mlobject_area(-1, c, fs); });
   representatives.assign(nets.size(), hashref{});
   representativepins.assign(nets.size(), 0);
   designarea = topmodulearea[fs];
@@ -118,15 +120,23 @@ coarsening_state::coarsening_state(const std::vector<net_entry>& n, int step)
   }
 }
 
-bool coarsening_state::unclustered(hashref c) const { return get_component_level_mlcluster(c, L, fs) == -1; }
-
-bool coarsening_state::raw(hashref c) const {
-  for (int l = 0; l <= L; ++l)
-    if (get_component_level_mlcluster(c, l, fs) != -1) return false;
-  return true;
+bool coarsening_state::unclustered(hashref c) const {
+  return lookup ? (*lookup)[c].raw == -1 : get_component_level_mlcluster(c, L, fs) == -1;
 }
 
-double coarsening_state::object_area(hashref c) const { return get_mlobject_area(L, c, fs); }
+// The resolved entry of level L names a cluster of level L or below whenever one holds c: one
+// look-up instead of one per level.
+bool coarsening_state::raw(hashref c) const {
+  if (lookup) return (*lookup)[c].cluster == -1;
+  int64_t found = -1;
+  return get_component_mlcluster(c, L, found, fs) == -1;
+}
+
+double coarsening_state::object_area(hashref c) const {
+  if (!lookup) return get_mlobject_area(L, c, fs);
+  const int64_t m = (*lookup)[c].cluster;
+  return m >= 0 ? mlclusters[fs][size_t(m)].area : basearea[c];
+}
 
 int64_t coarsening_state::lower_mlcluster(hashref c) const {
   int64_t found = -1;
@@ -437,7 +447,11 @@ int grow_level(coarsening_state& s) {
   s.first = mlclusters[fs].size();
   s.set_bounds();
   begin_mlclusters_level(fs);
+  s.lookup = componentmllookuphash[fs] && size_t(s.L) < componentmllookuphash[fs]->levels.size()
+                 ? componentmllookuphash[fs]->levels[size_t(s.L)].get()
+                 : nullptr;
   const int created = mlalgorithmtype == 1 ? grow_mlclusters_multinet(s) : run_level_growth(s, visit_single_counted);
+  s.lookup = nullptr;
   if (created == 0) {
     print_error("ERROR: Level %d, Unable to form any Multi-Level Clusters, please modify the Area Bound Ratio "
                 "parameter!\n",
@@ -497,9 +511,8 @@ void create_mlclusters(const std::vector<net_entry>& nets, int fs) {
       design[fs].components.for_each([&](hashref c, auto&) { areas.push_back(component_cell_area(c, fs)); });
     } else {
       design[fs].components.for_each([&](hashref c, auto&) {
-        for (int l = 0; l < s.L; ++l)
-          if (get_component_level_mlcluster(c, l, fs) != -1) return;
-        areas.push_back(component_cell_area(c, fs));
+        int64_t found = -1;
+        if (get_component_mlcluster(c, s.L - 1, found, fs) == -1) areas.push_back(component_cell_area(c, fs));
       });
       for (const mlclusters_record& r : mlclusters[fs]) {
         const double v = (2 - r.utilisation) * r.area;
@@ -551,7 +564,9 @@ void create_mlclusters(const std::vector<net_entry>& nets, int fs) {
     print_info("INFO: Level %lu, %lu Components, %lu Multi-Level Clusters, %lu Clusters, %lu Total.\n",
                (unsigned long)(s.L + 1), (unsigned long)s.b, (unsigned long)s.c, (unsigned long)s.d,
                (unsigned long)(s.b + s.c + s.d));
-    init_mlclusters_parameters(fs);
+    // The records of the levels below were sized when their level was built and are not
+    // touched since.
+    init_mlclusters_parameters(fs, s.first);
     if (s.b + s.c + s.d < mlfinallevelclustersnum) break;
   }
   init_mlclusters_parameters(fs);

@@ -9,6 +9,8 @@
 
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/side_table.h"
+#include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclusters.h"
 #include "placement/netmetrics/largest_nets.h"
 
 // The affinity order: one components area per net, then the nets sorted by ascending affinity
@@ -34,6 +36,11 @@ struct coarsening_state {
   double V = 0;                  // the level's bound ratio
   double designarea = 0;
   SideTable<uint8_t> considered;  // 0: the component never merges
+  // A component's own object area below every cluster: its structural cluster's, else its cell's.
+  SideTable<double> basearea;
+  // While a level grows: its look-up entries, read directly by the visits (one entry gives both
+  // whether a component is unclustered at L and the cluster standing for it there).
+  const MLLookupLevel* lookup = nullptr;
   std::vector<hashref> representatives;  // per port net, its standing component
   std::vector<int> representativepins;
   // Statistics of the level's clusters so far, and the bounds they set.
@@ -44,6 +51,15 @@ struct coarsening_state {
   bool unclustered(hashref c) const;  // in no cluster of level L
   bool raw(hashref c) const;          // in no cluster of levels 0..L
   double object_area(hashref c) const;
+  // While a level grows, the three questions from one look-up: unclustered is raw == -1, raw is
+  // cluster == -1, and the object area is the standing cluster's or the base area.
+  const mllookup_entry& level_entry(hashref c) const {
+    static const mllookup_entry none;
+    return lookup ? (*lookup)[c] : none;
+  }
+  double entry_area(const mllookup_entry& e, hashref c) const {
+    return e.cluster >= 0 ? mlclusters[fs][size_t(e.cluster)].area : basearea[c];
+  }
   int64_t lower_mlcluster(hashref c) const;
   bool port_usable(uint64_t port) const;
   void set_bounds();

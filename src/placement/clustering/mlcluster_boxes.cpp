@@ -88,11 +88,13 @@ bool empty_box(mlclusters_record& r) {
 
 }  // namespace
 
-int init_mlclusters_parameters(int fs) {
+int init_mlclusters_parameters(int fs) { return init_mlclusters_parameters(fs, 0); }
+
+int init_mlclusters_parameters(int fs, uint64_t from) {
   if (!levels_exist(fs, "Initialise Multi-Level Clusters Physical Parameters")) return -1;
   auto& all = mlclusters[fs];
   const double u = coreutilisation, ar = core_aspect(fs);
-  for (uint64_t i = 0; i < all.size(); ++i) {
+  for (uint64_t i = from; i < all.size(); ++i) {
     mlclusters_record& r = all[i];
     r.x = r.y = 0;
     r.placed = 0;

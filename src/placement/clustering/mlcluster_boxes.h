@@ -8,6 +8,9 @@
 // Every record of the step: origin (0, 0), unplaced, box from its area at coreutilisation and
 // the core aspect ratio, named "MLC<index>", no ports. 0, or -1 after its ERROR line (no levels).
 int init_mlclusters_parameters(int fs);
+// The same for the records from index `from` on (the earlier ones left as they are): a build
+// sizes each level's new records once.
+int init_mlclusters_parameters(int fs, uint64_t from);
 // Sizes one box from what is given (a flag per value); a given height or width of 0 changes
 // nothing. 1 when the sizes fail the utilisation test (its ERROR line; box unchanged), else 0.
 int set_mlcluster_BB_size(uint64_t index, int hgiven, int wgiven, int argiven, int ugiven, double height,

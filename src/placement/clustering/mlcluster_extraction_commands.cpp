@@ -15,6 +15,7 @@
 #include "netlist/tables/flow_step.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/clustering/coarsening.h"
+#include "placement/clustering/mlcluster_pin_queries.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/netmetrics/largest_nets.h"
@@ -58,8 +59,7 @@ int extract_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
                                           : "ERROR: Best Case Delay Data Not Found.\n");
       return TCL_ERROR;
     }
-    print_error("ERROR: Multi-Level Clustering by Delay or Slack is not available yet.\n");
-    return TCL_ERROR;
+    mlcdelaygatepinhash = &t;
   }
   const double start = omp_get_wtime();
   extract_componenthashp_connected_components(CC_GATEOUT, fs);

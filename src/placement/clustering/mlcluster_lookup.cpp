@@ -10,6 +10,7 @@
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlclusters.h"
+#include "placement/global/cellgroup_origins.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 
@@ -261,6 +262,8 @@ void place_members(uint64_t index, int fs, double x, double y, int depth) {
         cy -= r.cellgrouppreplacementBBs[m.id.group].y;
       }
       set_cellgroup_cluster_corner(uint64_t(k), fs, cx, cy);
+      // A timing analysis during the run sees the cluster's cells where the cluster stands.
+      if (GPsetclustercomponentsatclustercentreforSTA != 0) set_cluster_members_at_block(uint64_t(k), cx, cy, fs);
     } else if (m.type == MLOBJECT_MLCLUSTER) {
       const uint64_t k = m.id.first;
       if (k >= all.size()) continue;

@@ -69,6 +69,7 @@ int insert_member_to_mlcluster(uint64_t index, int type, uint64_t bucket, int sl
   }
   all[index].members.push_back(m);
   all[index].area = newarea;
+  run_mlclusters_edit_hooks(fs);
   return 0;
 }
 
@@ -83,6 +84,7 @@ int remove_mlcluster_member(uint64_t index, uint64_t position, double newarea, i
   const mlobject m = r.members[position];
   if (m.type == MLOBJECT_MLCLUSTER && m.id.first < all.size()) all[m.id.first].parent = -1;
   r.members.erase(r.members.begin() + long(position));
+  run_mlclusters_edit_hooks(fs);
   if (r.members.empty()) {
     std::vector<mlobject>().swap(r.members);
     r.area = 0;
@@ -421,6 +423,19 @@ std::vector<mlclusters_clear_hook>& clear_hooks() {
 }  // namespace
 
 void add_mlclusters_clear_hook(mlclusters_clear_hook hook) { clear_hooks().push_back(hook); }
+
+namespace {
+std::vector<mlclusters_clear_hook>& edit_hooks() {
+  static std::vector<mlclusters_clear_hook>* hooks = new std::vector<mlclusters_clear_hook>();
+  return *hooks;
+}
+}  // namespace
+
+void add_mlclusters_edit_hook(mlclusters_clear_hook hook) { edit_hooks().push_back(hook); }
+
+void run_mlclusters_edit_hooks(int fs) {
+  for (mlclusters_clear_hook h : edit_hooks()) h(fs);
+}
 
 void run_mlclusters_clear_hooks(int fs) {
   for (mlclusters_clear_hook h : clear_hooks()) h(fs);

@@ -34,10 +34,12 @@ struct mlobject {
   hashref module() const { return hashref{id.first, id.slot}; }
 };
 
-// A port of a cluster, for the hierarchical writers.
+// A port of a cluster, for the hierarchical writers: "PIN_<index>", 1 input or 2 output, and
+// its entry in the step's multi-level pin table (index + 1; 0 until it has one).
 struct mlclusters_port_record {
   std::string name;
   int direction = 0;
+  uint64_t entry = 0;
 };
 
 struct mlclusters_record {
@@ -143,6 +145,10 @@ std::unordered_map<hashref, int64_t, hashref_hash> topscope_mlclusters(int fs);
 using mlclusters_clear_hook = void (*)(int fs);
 void add_mlclusters_clear_hook(mlclusters_clear_hook hook);
 void run_mlclusters_clear_hooks(int fs);
+// Tables built over the members (the multi-level port hierarchy) register here to be dropped
+// whenever a member joins or leaves a cluster: an edit leaves no stale ports behind.
+void add_mlclusters_edit_hook(mlclusters_clear_hook hook);
+void run_mlclusters_edit_hooks(int fs);
 
 // Per step, for partitioning: when mlpartitionexcludelargeobjects is 1 the coarsening lists the
 // large components it kept out; the objects fixed for partitioning, whose components the

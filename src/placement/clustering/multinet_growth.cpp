@@ -10,24 +10,18 @@
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/coarsening.h"
 #include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlcluster_pin_queries.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlclusters.h"
 #include "shell/messages.h"
 
 namespace {
 
-// One additional net: a component's output pin, with its fanout.
-struct additional_net {
-  hashref component;
-  int pin = 0;
-  double value = 0;
-};
-
-// Per net of the list, for one build: the additional nets found so far (descending fanout), the
-// cursor into them (-1: the net itself), the cluster they were harvested from and how many of
-// its members were looked at.
+// Per net of the list, for one build: the additional nets found so far (sorted by the growth's
+// sort type), the cursor into them (-1: the net itself), the cluster they were harvested from and
+// how many of its members were looked at.
 struct net_state {
-  std::vector<additional_net> extra;
+  std::vector<mlclusternet> extra;
   int64_t cursor = -1;
   int64_t bound = -1;
   uint64_t harvested = 0;
@@ -37,36 +31,32 @@ std::vector<net_state> netstates;
 
 bool has_pin_list(hashref c, int fs) { return cccomponenthashp[fs] && !(*cccomponenthashp[fs])[c].cc.empty(); }
 
-// The output pin's fanout, and whether every considered sink already lies in a cluster of
-// level L or below.
-uint64_t output_pin_fanout(const coarsening_state& s, hashref c, int pin, bool& covered) {
-  covered = true;
-  size_t b = 0, e = 0;
-  if (!find_net_group(c, pin, b, e, s.fs, false)) return 0;
-  const auto& cc = (*cccomponenthashp[s.fs])[c].cc;
-  for (size_t k = b; k < e; ++k) {
-    if (!s.considered[cc[k].component]) continue;
-    int64_t found = -1;
-    if (get_component_mlcluster(cc[k].component, s.L, found, s.fs) == -1) covered = false;
-  }
-  return e - b;
-}
-
-void insert_sorted(net_state& n, const additional_net& a) {
-  auto at = n.extra.begin();
-  while (at != n.extra.end() && at->value >= a.value) ++at;
-  n.extra.insert(at, a);
-}
-
+// Each output pin of c whose net still has a sink outside every cluster of level L or below
+// joins net n's list by fanout (descending) or by delay or slack (ascending).
 void harvest_cell(const coarsening_state& s, net_state& n, hashref c) {
   const hashref lc = design[s.fs].components[c].libcell;
   const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
   if (!cell) return;
   for (size_t p = 0; p < cell->pins.size(); ++p) {
     if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
-    bool covered = true;
-    const uint64_t fanout = output_pin_fanout(s, c, int(p), covered);
-    if (!covered) insert_sorted(n, additional_net{c, int(p), double(fanout)});
+    // A pin without timing data stays a candidate (its value the largest: last in the order).
+    int covered = 0;
+    double value = 0;
+    if (multinetsorttype == 1)
+      value = get_component_output_pin_delay_and_check_net_is_covered_by_mlclusters(mlcdelaygatepinhash, c, int(p),
+                                                                                    covered, s.L, s.fs, s.considered);
+    else if (multinetsorttype == 2)
+      value = get_component_output_pin_slack_and_check_net_is_covered_by_mlclusters(mlcdelaygatepinhash, c, int(p),
+                                                                                    covered, s.L, s.fs, s.considered);
+    else
+      value = double(get_component_output_pin_fanout_and_check_net_is_covered_by_mlclusters(c, int(p), covered, s.L,
+                                                                                            s.fs, s.considered));
+    if (covered) continue;
+    const mlclusternet a{c, int(p), value};
+    if (multinetsorttype == 0)
+      mlclusternets_insert_sort_fanout(n.extra, a);
+    else
+      mlclusternets_insert_sort_delay_or_slack(n.extra, a);
   }
 }
 
@@ -139,9 +129,10 @@ int component_working_net(coarsening_state& s, uint64_t I, hashref d, int pin, b
   for (size_t k = b; k < e; ++k) {
     const hashref x = cc[k].component;
     if (!s.considered[x]) continue;
-    if (s.L == 0 ? s.unclustered(x) : s.raw(x)) open = true;
-    if (x == d || !s.unclustered(x)) continue;
-    const double a = s.object_area(x);
+    const mllookup_entry& le = s.level_entry(x);
+    if (s.L == 0 ? le.raw == -1 : le.cluster == -1) open = true;
+    if (x == d || le.raw != -1) continue;
+    const double a = s.entry_area(le, x);
     if (cand == d || a < best) {
       cand = x;
       best = a;
@@ -177,7 +168,7 @@ int visit_multinet(coarsening_state& s, uint64_t I, bool& counted) {
     hashref driver = d;
     int pin = e.pin;
     if (n.cursor >= 0) {
-      const additional_net& a = n.extra[size_t(n.cursor)];
+      const mlclusternet& a = n.extra[size_t(n.cursor)];
       if (!s.considered[a.component] || !has_pin_list(a.component, fs)) return 0;
       driver = a.component;
       pin = a.pin;
@@ -189,7 +180,7 @@ int visit_multinet(coarsening_state& s, uint64_t I, bool& counted) {
   }
   if (e.kind != 0 || !s.port_usable(e.key)) return 0;
   if (n.cursor >= 0) {
-    const additional_net& a = n.extra[size_t(n.cursor)];
+    const mlclusternet& a = n.extra[size_t(n.cursor)];
     if (!has_pin_list(a.component, fs)) {
       print_plain("ERROR: Netindex %lu has no connections!\n", (unsigned long)n.cursor);
       return 0;
@@ -219,9 +210,10 @@ int visit_multinet(coarsening_state& s, uint64_t I, bool& counted) {
   bool open = false;
   for (const ccportp_entry& p : cc) {
     if (p.type != CC_ENTRY_COMPONENT || !s.considered[p.ref]) continue;
-    if (s.L == 0 ? s.unclustered(p.ref) : s.raw(p.ref)) open = true;
-    if (p.ref == rep || !s.unclustered(p.ref)) continue;
-    const double a = s.object_area(p.ref);
+    const mllookup_entry& le = s.level_entry(p.ref);
+    if (s.L == 0 ? le.raw == -1 : le.cluster == -1) open = true;
+    if (p.ref == rep || le.raw != -1) continue;
+    const double a = s.entry_area(le, p.ref);
     if (cand.none() || a < best) {
       cand = p.ref;
       best = a;

@@ -79,13 +79,6 @@ std::vector<member_box> boxes_of(const RHgroups_record& g, int step) {
   return boxes;
 }
 
-// The name as one word of the outside tool's Tcl: braced as the tool's scripts write names,
-// unless a brace or backslash would then read back as something else.
-std::string fixing_script_name(const std::string& name) {
-  if (name.find_first_of("{}\\") == std::string::npos) return "{" + name + "}";
-  return tcl_list_element(name);
-}
-
 }  // namespace
 
 void rh_footprint(int step, hashref c, double& w, double& h) {
@@ -304,7 +297,7 @@ int saveInnovusfixRHcellstcl(const std::string& file, int step) {
   return write_script(file, "output Innovus fixing RH cells TCL scripts", [&](FILE* f) {
     design[step].components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& s) {
       if (isRHcell(c) == 1)
-        fprintf(f, "setInstancePlacementStatus -name %s -status fixed\n", fixing_script_name(s.name).c_str());
+        fprintf(f, "setInstancePlacementStatus -name %s -status fixed\n", tcl_braced_word(s.name).c_str());
     });
   });
 }

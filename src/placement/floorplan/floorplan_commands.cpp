@@ -8,6 +8,7 @@
 #include "netlist/design/physical_containers.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
+#include "placement/cellgroups/cellgroup_reports.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"

@@ -1,13 +1,17 @@
 #include "placement/netmetrics/largest_nets.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/quadratic/qp_index.h"
 #include "placement/netmetrics/wirelength.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -186,4 +190,144 @@ void get_largest_HPWL_cccomponenthashp_nets(topn_list& list, int step) {
       }
     });
   });
+}
+
+namespace {
+
+// The cluster numbering and sizes for one cell-group list, dropped with it.
+struct cluster_numbering {
+  explicit cluster_numbering(int step) {
+    init_componentclusterindexhash(step);
+    create_componentclusterindexhash(step);
+    get_clusters_WH(sizes, step);
+  }
+  ~cluster_numbering() {
+    clear_componentclusterindexhash();
+    clear_level0grouplists();
+  }
+  std::vector<double> sizes;
+};
+
+}  // namespace
+
+void get_largest_size_moduleportscc_nets_cellgroups(topn_list& list, int step) {
+  with_tables(false, false, step, [&] {
+    cluster_numbering cn(step);
+    netBB_record bb;
+    cluster_net_lists lists;
+    const uint64_t ports = port_count(false, step);
+    for (uint64_t p = 0; p < ports; ++p) {
+      lists.clear();
+      const uint64_t size = get_moduleportscc_net_BB_and_size_cellgroups(p, bb, cn.sizes, lists, 0, step);
+      list.offer(net_entry{p, 0, 0, 0, size}, double(size));
+    }
+  });
+}
+
+void get_largest_size_cccomponenthash_nets_cellgroups(topn_list& list, int step) {
+  with_tables(false, true, step, [&] {
+    cluster_numbering cn(step);
+    netBB_record bb;
+    cluster_net_lists lists;
+    design[step].components.for_each([&](hashref c, auto&) {
+      lists.clear();
+      const uint64_t size = get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, cn.sizes, lists, 0, step);
+      list.offer(net_entry{c.bucket, c.slot, 0, 1, size}, double(size));
+    });
+  });
+}
+
+void get_largest_CCs_HPWL_cccomponenthash_nets_cellgroups(topn_list& list, int step) {
+  THPWL = IOHPWL = 0;
+  with_tables(false, true, step, [&] {
+    cluster_numbering cn(step);
+    netBB_record bb;
+    cluster_net_lists lists;
+    const uint64_t ports = port_count(false, step);
+    for (uint64_t p = 0; p < ports; ++p) {
+      lists.clear();
+      const uint64_t size = get_moduleportscc_net_BB_and_size_cellgroups(p, bb, cn.sizes, lists, 0, step);
+      const double w = (bb.xmax - bb.xmin) + (bb.ymax - bb.ymin);
+      IOHPWL += w;
+      THPWL += w;
+      list.offer(net_entry{p, 0, 0, 0, size}, w);
+    }
+    design[step].components.for_each([&](hashref c, auto&) {
+      lists.clear();
+      const uint64_t size = get_unique_cccomponenthash_net_BB_and_size_cellgroups(c, bb, cn.sizes, lists, 0, step);
+      if (bb.ionet == 1) return;
+      const double w = (bb.xmax - bb.xmin) + (bb.ymax - bb.ymin);
+      THPWL += w;
+      list.offer(net_entry{c.bucket, c.slot, 0, 1, size}, w);
+    });
+  });
+}
+
+void get_largest_HPWL_cccomponenthashp_nets_cellgroups(topn_list& list, int step) {
+  THPWL = IOHPWL = 0;
+  with_tables(true, true, step, [&] {
+    cluster_numbering cn(step);
+    std::vector<pinnet_box> boxes;
+    cluster_net_lists lists;
+    const uint64_t ports = port_count(true, step);
+    for (uint64_t p = 0; p < ports; ++p) {
+      boxes.clear();
+      lists.clear();
+      get_moduleportsccp_net_BB_and_size_cellgroups(p, 0, boxes, cn.sizes, lists, 0, step);
+      if (boxes.empty()) continue;
+      IOHPWL += boxes[0].hpwl();
+      THPWL += boxes[0].hpwl();
+      list.offer(net_entry{p, 0, 0, 0, boxes[0].size}, boxes[0].hpwl());
+    }
+    design[step].components.for_each([&](hashref c, auto&) {
+      boxes.clear();
+      lists.clear();
+      get_unique_cccomponenthashp_nets_BB_and_size_cellgroups(c, boxes, cn.sizes, lists, 0, step);
+      for (const pinnet_box& b : boxes) {
+        if (b.ionet == 1) continue;
+        THPWL += b.hpwl();
+        list.offer(net_entry{c.bucket, c.slot, b.libpin, 1, b.size}, b.hpwl());
+      }
+    });
+  });
+}
+
+uint64_t get_largest_HPWL_cccomponenthashp_nets_grouped_cells(topn_list& list, int step) {
+  uint64_t n = 0;
+  std::vector<pinnet_box> boxes;
+  design[step].components.for_each([&](hashref c, auto&) {
+    if (get_componentclusterindex(c) == -1) return;
+    boxes.clear();
+    get_unique_cccomponenthashp_nets_BB_and_size(c, boxes, 0, step);
+    for (const pinnet_box& b : boxes) {
+      const double w = b.hpwl();
+      if (b.ionet == 1 || w == 0) continue;  // a NaN length is not 0: it counts
+      ++n;
+      list.offer(net_entry{c.bucket, c.slot, b.libpin, 1, b.size}, w);
+    }
+  });
+  return n;
+}
+
+uint64_t get_totalccstarmoduleports_cellgroups(uint64_t threshold, int step) {
+  const auto& table = moduleportscc[step];
+  if (!table) return 0;
+  uint64_t n = 0;
+  const uint64_t ports = port_count(false, step);
+  std::unordered_set<int64_t> seen;
+  for (uint64_t p = 0; p < ports; ++p) {
+    double x = 0, y = 0;
+    moduleport_point(p, step, x, y);  // warns for a pin that is not placed
+    seen.clear();
+    uint64_t objects = 0;
+    for (const ccport_entry& e : (*table)[p].cc) {
+      if (e.type != CC_ENTRY_COMPONENT) continue;
+      const int64_t g = get_componentclusterindex(e.ref);
+      if (g >= 0 && !seen.insert(g).second) continue;
+      ++objects;
+    }
+    const uint64_t star = objects == 0 ? 0 : objects + 1;
+    if (star >= threshold) ++n;
+  }
+  return n;
 }

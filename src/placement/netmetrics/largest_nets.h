@@ -42,3 +42,18 @@ void get_largest_CCs_HPWL_cccomponenthash_nets(topn_list& list, int step);
 void get_largest_size_cccomponenthashp_nets(topn_list& list, int step);
 void get_largest_size_moduleportsccp_nets(topn_list& list, int step);
 void get_largest_HPWL_cccomponenthashp_nets(topn_list& list, int step);
+
+// The same four with the unplaced members of a level-0 cell group standing for one object at
+// their cluster's point: the cluster numbering and sizes are made for the call and dropped
+// after it (a numbering that existed before is replaced).
+void get_largest_size_moduleportscc_nets_cellgroups(topn_list& list, int step);
+void get_largest_size_cccomponenthash_nets_cellgroups(topn_list& list, int step);
+void get_largest_CCs_HPWL_cccomponenthash_nets_cellgroups(topn_list& list, int step);
+void get_largest_HPWL_cccomponenthashp_nets_cellgroups(topn_list& list, int step);
+// The pin-level nets of grouped cells (not top-level I/O nets, HPWL not 0) by HPWL; the number
+// of such nets, listed or not. The caller has the cluster numbering made.
+uint64_t get_largest_HPWL_cccomponenthashp_nets_grouped_cells(topn_list& list, int step);
+// The top-level ports whose CC net star (the port and the distinct objects on its net, the
+// members of one level-0 group counting once) has at least `threshold` points; a net without
+// component entries has star size 0. Needs the port CC table and the cluster numbering.
+uint64_t get_totalccstarmoduleports_cellgroups(uint64_t threshold, int step);

@@ -21,8 +21,13 @@
 #include "netlist/design/tiers.h"
 #include "netlist/design/placement_state.h"
 #include "timing/reports/component_output.h"
+#include "netlist/design/blockages.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "placement/netmetrics/cluster_net_boxes.h"
+#include "placement/netmetrics/largest_nets.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/net_report_frame.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/netmetrics/wirelength_cellgroups.h"
 #include "placement/quadratic/qp_index.h"
@@ -211,69 +216,10 @@ int remove_net_bins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
 
 // ---- net bounding-box reports -------------------------------------------------------------
 
-constexpr const char* kPinsNotPlaced =
-    "ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before Reporting the CC net "
-    "BB Size.\n";
-
-// The checks every report runs, in order; name is set for the one-object commands.
-bool report_checks(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char* usage, std::string* name) {
-  CommandArgs args(interp, objc, objv, usage, SwitchCheck::none);
-  if (objc != (name ? 2 : 1)) return args.usage();
-  if (!check_design_loaded()) return false;
-  if (moduleportspmhash[currentflowstep].none()) {
-    print_error("%s", kPinsNotPlaced);
-    return false;
-  }
-  if (name) {
-    *name = args.word(1);
-    if (!name->empty() && (*name)[0] == '-') return args.usage();
-  }
-  return true;
-}
-
-bool find_named_component(const std::string& name, hashref& c, int step) {
-  if (design[step].components.find(name, c)) return true;
-  print_error("ERROR: Specified Component %s, does not exist!\n", name.c_str());
-  return false;
-}
-
-bool find_named_port(const std::string& name, uint64_t& port, int step) {
-  const auto& ports = moduleports_of_record(step);
-  const uint64_t n = std::min<uint64_t>(topmodulemoduleportssize(step), ports.size());
-  for (uint64_t p = 0; p < n; ++p)
-    if (ports[p].name == name) {
-      port = p;
-      return true;
-    }
-  print_error("ERROR: Specified Module Port %s, does not exist!\n", name.c_str());
-  return false;
-}
-
-void prepare_component_nets(bool pinlevel, int step) {
-  const int before = CCstate[step];
-  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
-  if (pinlevel) {
-    extract_componenthashp_connected_components(CC_GATEOUT, step);
-    if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
-  } else if (!moduleportscc[step]) {
-    extract_moduleports_connected_components(design[step].topmodule, step);
-  }
-  // The flylines the view shows follow the component lists just made.
-  if (before != CC_GATEOUT) eco_update_drawbuffer();
-}
-
-void print_extremes(const netBB_record& bb) {
-  print_info("INFO: BB Components Indices (xmin, ymin)-(xmax, ymax) = (%ld, %ld)-(%ld, %ld)\n", long(bb.xminindex),
-             long(bb.yminindex), long(bb.xmaxindex), long(bb.ymaxindex));
-}
-
 void report_component_cc(hashref c, bool hyphen, int step) {
   netBB_record bb;
   const uint64_t size = get_unique_cccomponenthash_net_BB_and_size(c, bb, 1, step);
-  print_info("INFO: Component CC Net Size = %lu, BB Coordinates (xmin, ymin)-(xmax, ymax) = (%.3f, %.3f)-(%.3f, "
-             "%.3f), Centroid = (%.3f, %.3f)\n",
-             (unsigned long)size, bb.xmin, bb.ymin, bb.xmax, bb.ymax, bb.centroidx, bb.centroidy);
-  print_extremes(bb);
+  print_component_cc_lines(size, bb);
   // The edges the quadratic placer would build for this net, x then y.
   print_plain(hyphen ? "DEBUG: x-coordinate B2B Clique Edges:\n" : "DEBUG: x coordinate B2B Clique Edges:\n");
   enumerate_B2B_clique_edges_cccomponenthash(c.bucket, c.slot, bb.xminindex, bb.xmaxindex, bb.ionet, size, 0, nullptr,
@@ -286,10 +232,7 @@ void report_component_cc(hashref c, bool hyphen, int step) {
 void report_port_cc(uint64_t port, int step) {
   netBB_record bb;
   const uint64_t size = get_moduleportscc_net_BB_and_size(port, bb, 1, step);
-  print_info("INFO: Module Port CC Net Size = %lu, BB Coordinates (xmin, ymin)-(xmax, ymax) = (%.3f, %.3f)-(%.3f, "
-             "%.3f), Centroid = (%.3f, %.3f)\n",
-             (unsigned long)size, bb.xmin, bb.ymin, bb.xmax, bb.ymax, bb.centroidx, bb.centroidy);
-  print_extremes(bb);
+  print_port_cc_lines(size, bb);
   print_plain("DEBUG: x-coordinate B2B Clique Edges:\n");
   enumerate_B2B_clique_edges_moduleportscc(port, bb.xminindex, bb.xmaxindex, size, 0, nullptr, nullptr, nullptr,
                                            nullptr, step, B2B_moduleports_edge_dump);
@@ -301,13 +244,7 @@ void report_port_cc(uint64_t port, int step) {
 void report_component_pin_nets(hashref c, int step) {
   std::vector<pinnet_box> nets;
   get_unique_cccomponenthashp_nets_BB_and_size(c, nets, 1, step);
-  const hashref lc = design[step].components[c].libcell;
-  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-  for (const pinnet_box& n : nets)
-    print_info("INFO: Component Pin %s: Net Size = %lu, BB Coordinates (xmin, ymin)-(xmax, ymax) = (%.3f, %.3f)-(%.3f, "
-               "%.3f), Centroid = (%.3f, %.3f)\n",
-               cell && size_t(n.libpin) < cell->pins.size() ? cell->pins[size_t(n.libpin)].name.c_str() : "",
-               (unsigned long)n.size, n.xmin, n.ymin, n.xmax, n.ymax, n.centroidx, n.centroidy);
+  print_component_pin_net_lines(c, nets, step);
 }
 
 int report_component_CC_net_BB_size_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -370,10 +307,7 @@ int report_moduleport_net_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   }
   std::vector<pinnet_box> nets;
   const uint64_t size = get_moduleportsccp_net_BB_and_size(port, nets, 1, step);
-  const pinnet_box& n = nets[0];
-  print_info("INFO: Module Port Net Size = %lu, BB Coordinates (xmin, ymin)-(xmax, ymax) = (%.3f, %.3f)-(%.3f, %.3f), "
-             "Centroid = (%.3f, %.3f)\n",
-             (unsigned long)size, n.xmin, n.ymin, n.xmax, n.ymax, n.centroidx, n.centroidy);
+  print_port_pin_net_line(size, nets[0]);
   return TCL_OK;
 }
 
@@ -478,17 +412,30 @@ int report_starinfo_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   return TCL_OK;
 }
 
-// Cell-group clusters come with their subsystem.
+// The same with the level-0 cell groups collapsed into their clusters.
 int report_starinfo_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  if (moduleportspmhash[currentflowstep].none()) {
+  const int step = currentflowstep;
+  if (moduleportspmhash[step].none()) {
     print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before Reporting "
                 "Star Model Information.\n");
     return TCL_ERROR;
   }
-  print_error("ERROR: Command report_starinfo_cellgroups is not available yet.\n");
-  return TCL_ERROR;
+  ensure_placement_rows(step);
+  extract_componenthash_connected_components(CC_GATEOUT, 1, step);
+  if (!moduleportscc[step]) extract_moduleports_connected_components(design[step].topmodule, step);
+  init_componentclusterindexhash(step);
+  create_componentclusterindexhash(step);
+  std::vector<double> sizes;
+  get_clusters_WH(sizes, step);
+  const uint64_t components = get_totalccstarcomponents_cellgroups(kStarObjects, sizes, step);
+  const uint64_t ports = get_totalccstarmoduleports_cellgroups(kStarObjects, step);
+  print_info("INFO: Component, Cluster CC Net Star Model Nodes = %lu\n", (unsigned long)components);
+  print_info("INFO: Moduleport CC Net Star Mode Nodes = %lu\n", (unsigned long)ports);
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  return TCL_OK;
 }
 
 // The optimal region detailed placement moves the component towards. A name starting with "-"

@@ -19,6 +19,8 @@
 #include "placement/netmetrics/largest_nets.h"
 #include "netlist/ccnets/cc_queries.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/net_report_frame.h"
+#include "placement/quadratic/qp_index.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -81,16 +83,34 @@ int report_number_of_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   return TCL_OK;
 }
 
+// Component nets of grouped cells that are no top-level I/O net and have a length.
 int report_number_of_grouped_cells_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  if (plmodulecellgroups[currentflowstep] != 1) {
+  const int step = currentflowstep;
+  if (plmodulecellgroups[step] != 1) {
     print_error("ERROR: Module Groups do NOT exist! You must Extract Groups before Reporting Number of Grouped Cells "
                 "Nets.\n");
     return TCL_ERROR;
   }
-  print_error("ERROR: Command %s is not available yet.\n", Tcl_GetString(objv[0]));
-  return TCL_ERROR;
+  extract_componenthashp_connected_components(CC_GATEOUT, step);
+  BorrowedPortTable ports(step, true);
+  ports.extract(false);
+  init_componentclusterindexhash(step);
+  create_componentclusterindexhash(step);
+  uint64_t count = 0;
+  std::vector<pinnet_box> boxes;
+  design[step].components.for_each([&](hashref c, auto&) {
+    if (get_componentclusterindex(c) == -1) return;
+    boxes.clear();
+    get_unique_cccomponenthashp_nets_BB_and_size(c, boxes, 0, step);
+    for (const pinnet_box& b : boxes)
+      if (b.ionet != 1 && b.hpwl() != 0) ++count;  // a NaN length is not 0: it counts
+  });
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  print_info("INFO: Total Number of Grouped Cell Nets: %lu\n", (unsigned long)count);
+  return TCL_OK;
 }
 
 int report_specialnets_sizes_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -110,7 +130,7 @@ int report_specialnets_sizes_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 
 // ---- largest nets ------------------------------------------------------------------------
 
-enum class PinCheck { none, moduleportCC, moduleport, hpwl };
+enum class PinCheck { none, moduleportCC, moduleport, hpwl, clusterCC, hpwlcellgroups };
 
 // The size argument: at least 6, and no more than the nets there are (a typing slip must not
 // allocate without bound).
@@ -128,9 +148,11 @@ bool read_size(Tcl_Obj* obj, long& size) {
 
 bool pins_placed(PinCheck check, int step) {
   if (check == PinCheck::none || !moduleportspmhash[step].none()) return true;
-  const char* what = check == PinCheck::moduleportCC ? "Largest Size Moduleport CC Nets"
-                     : check == PinCheck::moduleport ? "Largest Size Moduleport Nets"
-                                                     : "Largest HPWL Component Nets";
+  const char* what = check == PinCheck::moduleportCC      ? "Largest Size Moduleport CC Nets"
+                     : check == PinCheck::moduleport      ? "Largest Size Moduleport Nets"
+                     : check == PinCheck::clusterCC       ? "Largest Size Component, Cluster CC Nets"
+                     : check == PinCheck::hpwlcellgroups ? "Largest HPWL Cell Group Component Nets"
+                                                          : "Largest HPWL Component Nets";
   print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before Reporting "
               "the %s.\n",
               what);
@@ -146,23 +168,31 @@ uint64_t net_bound(int step) {
   return get_moduleports_size(step) + design[step].components.count() + pins;
 }
 
-template <TopN Fill, PinCheck Check, int Kind>
+// Kind chooses the rows, Header the heading (Kind unless given); SizeFirst reads the size (not
+// its range) before the pin check; Rows makes the placement rows when the step has none.
+template <TopN Fill, PinCheck Check, int Kind, int Header = Kind, bool SizeFirst = false, bool Rows = false>
 int report_largest_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<size>");
   if (objc != 2) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  if (!pins_placed(Check, step)) return TCL_ERROR;
   long size = 0;
+  if (SizeFirst && read_number(objv[1], size) != number_read::ok) {
+    print_error("ERROR: TCL Error reading size argument\n");
+    return TCL_ERROR;
+  }
+  if (!pins_placed(Check, step)) return TCL_ERROR;
   if (!read_size(objv[1], size)) return TCL_ERROR;
+  if (Rows) ensure_placement_rows(step);
   topn_list list(size_t(std::min<uint64_t>(uint64_t(size), net_bound(step))));
   Fill(list, step);
   static const char* const headers[] = {
       "INFO: Reporting Largest %lu Component Nets:\n",  "INFO: Reporting Largest %lu Component CC Nets:\n",
       "INFO: Reporting Largest %lu Moduleport Component CC Nets:\n",
       "INFO: Reporting Largest %lu Moduleport Component CC Nets:\n", "INFO: Reporting Largest %lu CC HPWL Nets:\n",
-      "INFO: Reporting Largest %lu HPWL Nets:\n"};
-  print_info(headers[Kind], (unsigned long)size);
+      "INFO: Reporting Largest %lu HPWL Nets:\n", "INFO: Reporting Largest %lu Component, Cluster CC Nets:\n",
+      "INFO: Reporting Largest %lu Moduleport Component, Cluster CC Nets:\n"};
+  print_info(headers[Header], (unsigned long)size);
   std::string pin;
   // Only filled rows: an entry that was never filled names no net.
   for (size_t k = 0; k < list.entries.size() && list.values[k] > 0; ++k) {
@@ -199,6 +229,44 @@ int report_largest_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
         break;
     }
   }
+  return TCL_OK;
+}
+
+// The pin-level nets of grouped cells by HPWL, with the number of such nets.
+int report_largest_HPWL_component_nets_grouped_cells_TCL(ClientData, Tcl_Interp* interp, int objc,
+                                                         Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<size>");
+  if (objc != 2) return args.usage(), TCL_ERROR;
+  if (!check_design_loaded()) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (plmodulecellgroups[step] != 1) {
+    print_error("ERROR: Module Groups do NOT exist! You must Extract Groups before Reporting Largest HPWL Nets for "
+                "Grouped Cells.\n");
+    return TCL_ERROR;
+  }
+  long size = 0;
+  if (!read_size(objv[1], size)) return TCL_ERROR;
+  extract_componenthashp_connected_components(CC_GATEOUT, step);
+  BorrowedPortTable ports(step, true);
+  ports.extract(false);
+  init_componentclusterindexhash(step);
+  create_componentclusterindexhash(step);
+  topn_list list(size_t(std::min<uint64_t>(uint64_t(size), net_bound(step))));
+  const uint64_t n = get_largest_HPWL_cccomponenthashp_nets_grouped_cells(list, step);
+  print_info("INFO: Reporting Largest %lu, %lu Actual Size, HPWL Nets for Grouped Cells:\n", (unsigned long)size,
+             (unsigned long)n);
+  std::string pin;
+  for (size_t k = 0; k < list.entries.size() && list.entries[k].kind == 1; ++k) {
+    const net_entry& e = list.entries[k];
+    if (pin_name(e, step, pin))
+      print_plain("Component Net %lu: %s/%s (%.3f)\n", (unsigned long)k, component_name(e, step).c_str(), pin.c_str(),
+                  list.values[k]);
+    else
+      print_plain("Component Net %lu: %s/(no pin) (%.3f)\n", (unsigned long)k, component_name(e, step).c_str(),
+                  list.values[k]);
+  }
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
   return TCL_OK;
 }
 
@@ -265,6 +333,15 @@ const CommandRegistrar registrar({
      report_largest_TCL<get_largest_CCs_HPWL_cccomponenthash_nets, PinCheck::none, 4>},
     {"report_largest_HPWL_component_nets",
      report_largest_TCL<get_largest_HPWL_cccomponenthashp_nets, PinCheck::hpwl, 5>},
+    {"report_largest_size_component_CC_nets_cellgroups",
+     report_largest_TCL<get_largest_size_cccomponenthash_nets_cellgroups, PinCheck::clusterCC, 1, 6, false, true>},
+    {"report_largest_size_moduleport_CC_nets_cellgroups",
+     report_largest_TCL<get_largest_size_moduleportscc_nets_cellgroups, PinCheck::moduleportCC, 2, 7>},
+    {"report_largest_CCs_HPWL_component_nets_cellgroups",
+     report_largest_TCL<get_largest_CCs_HPWL_cccomponenthash_nets_cellgroups, PinCheck::none, 4>},
+    {"report_largest_HPWL_component_nets_cellgroups",
+     report_largest_TCL<get_largest_HPWL_cccomponenthashp_nets_cellgroups, PinCheck::hpwlcellgroups, 5, 5, true>},
+    {"report_largest_HPWL_component_nets_grouped_cells", report_largest_HPWL_component_nets_grouped_cells_TCL},
     {"report_unconnected_moduleports", report_unconnected_moduleports_TCL},
 });
 

@@ -451,6 +451,7 @@ int mlplace_minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   return TCL_OK;
 }
 
+template <bool Groups>
 int report_unconnected_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
@@ -458,7 +459,16 @@ int report_unconnected_components_TCL(ClientData, Tcl_Interp* interp, int objc, 
   extract_componenthash_connected_components(CC_GATEOUT, 1, step);
   BorrowedPortTable ports(step, false);
   ports.extract(false);
-  dump_unconnected_components(step);
+  if (!Groups) {
+    dump_unconnected_components(step);
+    return TCL_OK;
+  }
+  // The cluster numbering is the command's own.
+  init_componentclusterindexhash(step);
+  create_componentclusterindexhash(step);
+  dump_unconnected_components_cellgroups(step);
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
   return TCL_OK;
 }
 
@@ -540,7 +550,8 @@ const CommandRegistrar registrar({
     {"minimise_WL_B2B_MT", minimise_WL_B2B_TCL<kFlatRowsMT>},
     {"minimise_WL_B2B_cellgroups", minimise_WL_B2B_TCL<kGroupRows>},
     {"minimise_WL_B2B_cellgroups_MT", minimise_WL_B2B_TCL<kGroupRowsMT>},
-    {"report_unconnected_components", report_unconnected_components_TCL},
+    {"report_unconnected_components", report_unconnected_components_TCL<false>},
+    {"report_unconnected_components_cellgroups", report_unconnected_components_TCL<true>},
     {"mlplace_minimise_WL_B2B", mlplace_minimise_WL_B2B_TCL<false>},
     {"report_unconnected_components_mlclusters", report_unconnected_components_mlclusters_TCL<false>},
     {"report_mlplace_level_scope_mlclusters", report_unconnected_components_mlclusters_TCL<false>},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -86,15 +87,59 @@ struct Compressed {
   }
 };
 
+// A 128-bit digest of a compressed matrix: its sizes and two independent position-dependent
+// sums of mixed words over its column pointers, row indices and values. Keeping the digest
+// instead of a copy of the arrays costs 32 bytes a kept matrix instead of 20 bytes an entry;
+// two matrices that differ anywhere give the same digest with a chance of about 2^-128.
+struct MatrixDigest {
+  long n = -1, nz = -1;
+  uint64_t a = 0, b = 0;
+  bool operator==(const MatrixDigest& o) const { return n == o.n && nz == o.nz && a == o.a && b == o.b; }
+};
+
+inline uint64_t mix64(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// Adds words [0, count) of `data` to the two sums, each word weighed by its place in the
+// stream (start + k) so that a permutation changes the digest. No chain runs from word to word,
+// so the loop pipelines.
+void digest_words(const void* data, size_t count, uint64_t start, MatrixDigest& d) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  uint64_t a = d.a, b = d.b;
+  for (size_t k = 0; k < count; ++k) {
+    uint64_t w;
+    std::memcpy(&w, bytes + 8 * k, 8);
+    const uint64_t at = start + k;
+    a += mix64(w + at * 0x9e3779b97f4a7c15ULL);
+    b += mix64((w ^ 0x5851f42d4c957f2dULL) + (at + 1) * 0xd6e8feb86659fd93ULL);
+  }
+  d.a = a;
+  d.b = b;
+}
+
+MatrixDigest digest_of(const cs_dl* K) {
+  static_assert(sizeof(long) == 8 && sizeof(double) == 8, "the digest reads 8-byte words");
+  MatrixDigest d;
+  d.n = K->n;
+  d.nz = K->p[K->n];
+  const size_t p = size_t(d.n) + 1, nz = size_t(d.nz);
+  digest_words(K->p, p, 0, d);
+  digest_words(K->i, nz, p, d);
+  digest_words(K->x, nz, p + nz, d);
+  return d;
+}
+
 // The incomplete Cholesky factors of the last systems solved. A spreading iteration solves the
 // same matrices again with other right-hand sides whenever a move is scaled back, and the
 // factorisation, serial and the larger part of a solve, gives the same factor for the same
-// matrix: a matrix equal bit for bit to a kept one (and solved with the same settings) reuses
+// matrix: a matrix whose digest equals a kept one's (and solved with the same settings) reuses
 // its factor. The x and y systems are solved side by side, so two are kept.
 struct FactorCache {
   struct Entry {
-    std::vector<long> p, i;
-    std::vector<double> x;
+    MatrixDigest digest;
     int kind = 0, threads = 0;
     bool twin = false;
     double droptol = 0;
@@ -108,18 +153,16 @@ struct FactorCache {
   Entry entries[2];
   uint64_t clock = 0;
 
-  static bool same(const Entry& e, const cs_dl* K, int kind, int T, bool twin) {
-    const long n = K->n, nz = K->p[n];
-    return !e.p.empty() && e.kind == kind && e.threads == T && e.twin == twin &&
-           e.droptol == cgicholdroptolerance && long(e.p.size()) == n + 1 && long(e.i.size()) == nz &&
-           std::memcmp(e.p.data(), K->p, sizeof(long) * size_t(n + 1)) == 0 &&
-           std::memcmp(e.i.data(), K->i, sizeof(long) * size_t(nz)) == 0 &&
-           std::memcmp(e.x.data(), K->x, sizeof(double) * size_t(nz)) == 0;
+  static bool same(const Entry& e, const MatrixDigest& d, int kind, int T, bool twin) {
+    return e.R1 && e.kind == kind && e.threads == T && e.twin == twin && e.droptol == cgicholdroptolerance &&
+           e.digest == d;
   }
-  bool find(const cs_dl* K, int kind, int T, bool twin, Preconditioner& pc) {
+  // Also gives K's digest, for keeping the factor when none is found.
+  bool find(const cs_dl* K, int kind, int T, bool twin, Preconditioner& pc, MatrixDigest& d) {
+    d = digest_of(K);
     std::lock_guard<std::mutex> hold(lock);
     for (Entry& e : entries)
-      if (same(e, K, kind, T, twin)) {
+      if (same(e, d, kind, T, twin)) {
         pc.type = 3;
         pc.R1 = e.R1;
         pc.R2 = e.R2;
@@ -131,13 +174,10 @@ struct FactorCache {
       }
     return false;
   }
-  void keep(const cs_dl* K, int kind, int T, bool twin, const Preconditioner& pc) {
+  void keep(const MatrixDigest& d, int kind, int T, bool twin, const Preconditioner& pc) {
     std::lock_guard<std::mutex> hold(lock);
     Entry& e = entries[0].used <= entries[1].used ? entries[0] : entries[1];
-    const long n = K->n, nz = K->p[n];
-    e.p.assign(K->p, K->p + n + 1);
-    e.i.assign(K->i, K->i + nz);
-    e.x.assign(K->x, K->x + nz);
+    e.digest = d;
     e.kind = kind;
     e.threads = T;
     e.twin = twin;
@@ -192,12 +232,13 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
     x.resize(size_t(n), 0.0);
   if (ptype < 1 || ptype > (kind == BICG ? 2 : 3)) return print_plain("ERROR: NOT SUPPORTED YET\n"), false;
   pc.type = ptype;
+  MatrixDigest digest;  // of K, taken where a factor is looked up
   if (ptype == 1) {
     extract_CS_Jacoby_Preconditioner(c.K, pc.M1, n);
     pc.M2 = pc.M1;
   } else if (ptype == 2) {
     extract_CS_SSOR_Preconditioner(c.K, pc.M1, pc.M2, n);
-  } else if (factor_cache().find(c.K, kind, T, twin, pc)) {
+  } else if (factor_cache().find(c.K, kind, T, twin, pc, digest)) {
     c.compact();
     return true;
   } else {
@@ -233,7 +274,7 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
     if (!pc.R2) pc.R2.reset(new RowMatrix(pc.M1, RowMatrix::Transposed{}));
     cs_dl_spfree(pc.M1);
     pc.M1 = nullptr;
-    factor_cache().keep(c.K, kind, T, twin, pc);
+    factor_cache().keep(digest, kind, T, twin, pc);
   } else if (pc.M2 != pc.M1) {
     pc.R2.reset(new RowMatrix(pc.M2));
   }

@@ -74,7 +74,7 @@ int automatic_start(const TimingTable& table, hashref g, bool setup) {
   return r.fall_arrival > r.rise_arrival ? 1 : 0;
 }
 
-void dump_path(const dump_style& s, hashref g, int mode, int step) {
+void dump_path(const dump_style& s, hashref g, int mode, int step, path_point_extra extra = nullptr) {
   if (g.bucket == 0 || !s.table->exists() || !design[step].gatepins.valid(g)) return;
   const TimingTable& table = *s.table;
   if (!s.storage_stop) print_divider_line();
@@ -82,7 +82,7 @@ void dump_path(const dump_style& s, hashref g, int mode, int step) {
   const int start = mode == 0 ? 0 : mode == 1 ? 1 : automatic_start(table, g, s.setup_start);
   std::vector<path_point> path;
   walk_path_backward(table, g, start, step, s.storage_stop, path);
-  if (s.columns && columnformattedtimingreport == 1) {
+  if (s.columns && columnformattedtimingreport == 1 && !extra) {
     if (s.hierarchical)
       dump_path_column_formatted_hierarchy_gatepin_names(&table, path, 8, step);
     else
@@ -106,6 +106,7 @@ void dump_path(const dump_style& s, hashref g, int mode, int step) {
       else
         printf("%lu: %s (Delay = %.7lf %c) (r: %.7lf, f: %.7lf) (Load: %lf) (Wireload: %lf)\n", number, name.c_str(),
                arrival, edge, r.rise_transition, r.fall_transition, shown_load(r, rise), wire);
+      if (extra) extra(p, step);
     }
   }
   if (!s.storage_stop) print_divider_line();
@@ -214,6 +215,12 @@ void dump_delayshortestgatepinhashpath(uint64_t bucket, int slot, int mode, int 
 }
 void dump_delaylongestgatepinhashpath_hierarchy_gatepin_names(uint64_t bucket, int slot, int mode, int step) {
   dump_path(LONGEST_HIERARCHY, hashref{bucket, slot}, mode, step);
+}
+void dump_delaylongestgatepinhashpath_with(uint64_t bucket, int slot, int mode, int step, path_point_extra extra) {
+  dump_path(LONGEST, hashref{bucket, slot}, mode, step, extra);
+}
+void dump_delayshortestgatepinhashpath_with(uint64_t bucket, int slot, int mode, int step, path_point_extra extra) {
+  dump_path(SHORTEST, hashref{bucket, slot}, mode, step, extra);
 }
 void dump_latch_to_latch_path(uint64_t bucket, int slot, int mode, int step) {
   dump_path(LATCH_TO_LATCH, hashref{bucket, slot}, mode, step);

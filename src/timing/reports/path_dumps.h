@@ -41,6 +41,11 @@ bool walk_path_backward(const TimingTable& table, hashref g, int rise, int step,
 void dump_delaylongestgatepinhashpath(uint64_t bucket, int slot, int mode, int step);
 void dump_delayshortestgatepinhashpath(uint64_t bucket, int slot, int mode, int step);
 void dump_delaylongestgatepinhashpath_hierarchy_gatepin_names(uint64_t bucket, int slot, int mode, int step);
+// The first two as free text, with lines of a higher layer after each point (the clusters of a
+// component pin's component, say).
+using path_point_extra = void (*)(hashref gatepin, int step);
+void dump_delaylongestgatepinhashpath_with(uint64_t bucket, int slot, int mode, int step, path_point_extra extra);
+void dump_delayshortestgatepinhashpath_with(uint64_t bucket, int slot, int mode, int step, path_point_extra extra);
 // The setup path between two storage elements, free text without divider lines.
 void dump_latch_to_latch_path(uint64_t bucket, int slot, int mode, int step);
 

@@ -2,6 +2,7 @@
 // designs checked against the records, the replay script read back, and the other sources.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -15,6 +16,10 @@
 #include "netlist/design/floorplan_guards.h"
 #include "netlist/design/placement_state.h"
 #include "placement/clustering/mlcluster_boxes.h"
+#include "placement/clustering/mlcluster_pin_queries.h"
+#include "placement/global/cellgroup_origins.h"
+#include "netlist/tables/crossreferencing.h"
+#include "timing/graph/timing_tables.h"
 #include "placement/clustering/mlcluster_replay.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "shell/shell_state.h"
@@ -148,29 +153,32 @@ TEST_F(MLBuild, StarTakesTheSmallestSinkAndTheFirstOfEquals) {
     const char* sinks[4];
     int expected;  // the sink that joins the driver first; -1: the first of the group
   } cases[] = {{{"INV_X4", "INV_X2", "INV_X1", "INV_X8"}, 2}, {{"INV_X1", "INV_X1", "INV_X1", "INV_X1"}, -1}};
-  for (const auto& c : cases) {
-    // Six cells: more objects than one level's reduction.
-    std::string v = "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n INV_X16 z (.A(), .ZN());\n";
-    for (int i = 0; i < 4; ++i) v += " " + std::string(c.sinks[i]) + " s" + std::to_string(i) + " (.A(n), .ZN());\n";
-    v += "endmodule\n";
-    load_on_core(v + "");
-    small_design_parameters(0);
-    const Result r = run("extract_mlclusters");
-    ASSERT_EQ(r.status, TCL_OK) << r.out;
-    ASSERT_FALSE(mlclusters[0].empty());
-    const std::vector<hashref> cells = mlclusters[0][0].component_members();
-    ASSERT_GE(cells.size(), 2u);
-    EXPECT_EQ(cells[0], component("d"));
-    if (c.expected >= 0) {
-      EXPECT_EQ(cells[1], component("s" + std::to_string(c.expected)));
-    } else {
-      const auto& cc = (*cccomponenthashp[0])[component("d")].cc;
-      ASSERT_GE(cc.size(), 2u);
-      EXPECT_EQ(cells[1], cc[1].component);  // first after the driver's own entry
+  // The single-net and the multi-net growth pick a net's candidate alike.
+  for (int algorithm : {0, 1}) {
+    for (const auto& c : cases) {
+      // Six cells: more objects than one level's reduction.
+      std::string v = "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n INV_X16 z (.A(), .ZN());\n";
+      for (int i = 0; i < 4; ++i) v += " " + std::string(c.sinks[i]) + " s" + std::to_string(i) + " (.A(n), .ZN());\n";
+      v += "endmodule\n";
+      load_on_core(v + "");
+      small_design_parameters(algorithm);
+      const Result r = run("extract_mlclusters");
+      ASSERT_EQ(r.status, TCL_OK) << algorithm << "\n" << r.out;
+      ASSERT_FALSE(mlclusters[0].empty());
+      const std::vector<hashref> cells = mlclusters[0][0].component_members();
+      ASSERT_GE(cells.size(), 2u);
+      EXPECT_EQ(cells[0], component("d"));
+      if (c.expected >= 0) {
+        EXPECT_EQ(cells[1], component("s" + std::to_string(c.expected))) << algorithm;
+      } else {
+        const auto& cc = (*cccomponenthashp[0])[component("d")].cc;
+        ASSERT_GE(cc.size(), 2u);
+        EXPECT_EQ(cells[1], cc[1].component) << algorithm;  // first after the driver's own entry
+      }
+      clear_test_clusters(0);
+      clear_design_and_library();
+      ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
     }
-    clear_test_clusters(0);
-    clear_design_and_library();
-    ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
   }
 }
 
@@ -422,6 +430,244 @@ TEST_F(MLRealBuild, ExtractionOnRealDesigns) {
     }
   }
   expect_consistent_model(0, true);
+}
+
+
+// Over a design with structural clusters (the flip-flop groups of aes_core): the same checks,
+// groups taken whole, and the same records at 8 and 1 threads.
+TEST_F(MLRealBuild, ExtractionWithStructuralClustersOnAesCore) {
+  const std::string file = shared_data_dir() + "/tau2015/aes_core/aes_core.v";
+  if (shared_data_dir().empty() || read_file(file).empty()) GTEST_SKIP() << "no shared design data";
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
+  ASSERT_EQ(load_file(file).status, TCL_OK);
+  ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
+  // Unflattened: the level lines describe the levels as built.
+  const int flatten = mlflatten;
+  mlflatten = 0;
+  std::string first;
+  for (int threads : {8, 1}) {
+    maxthreads = threads;
+    const Result r = run("extract_mlclusters\nreport_mlclusters_type");
+    ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 4000);
+    EXPECT_NE(r.out.find("INFO: Multi-Level Clusters Extraction Complete."), std::string::npos);
+    EXPECT_NE(r.out.find("cellgroups - Multi-Level Clusters exist, and do include Structural Clusters"),
+              std::string::npos);
+    EXPECT_EQ(plmlclustersexist[0], 2);
+    uint64_t structural = 0;
+    for (const mlclusters_record& m : mlclusters[0]) structural += m.group_members().size();
+    EXPECT_GT(structural, 0u);
+    // The structural clusters are numbered only while a build or a run needs them.
+    number_cellgroup_clusters(0);
+    for (size_t L = 0; L + 1 < mlclusterslevels[0].size(); ++L) {
+      uint64_t b = 0, c = 0, d = 0;
+      get_level_objects(int(L), b, c, d, 0);
+      EXPECT_NE(r.out.find(formatted_text("INFO: Level %lu, %lu Components, %lu Multi-Level Clusters, %lu Clusters, "
+                                            "%lu Total.",
+                                            (unsigned long)(L + 1), (unsigned long)b, (unsigned long)c,
+                                            (unsigned long)d, (unsigned long)(b + c + d))),
+                std::string::npos)
+          << L << ": " << b << " " << c << " " << d;
+    }
+    clear_componentclusterindexhash();
+    expect_consistent_model(0, true);
+    if (first.empty())
+      first = records_text(0);
+    else
+      EXPECT_EQ(records_text(0), first);
+  }
+  mlflatten = flatten;
+  // The replay script of the hierarchy (its top record placed) over the same groups: the same
+  // records, structural members included.
+  const uint64_t top = mlclusters[0].size() - 1;
+  captured([&] { set_mlcluster_BB_coordinates(top, 0, corexoffset[0] + 1, coreyoffset[0] + 1, 0); });
+  const std::string before = records_text(0);
+  const std::string script = scratch_.file("aes_core_clusters.tcl");
+  FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_EQ(export_mlclusters(f, 0), 0);
+  std::fclose(f);
+  ASSERT_EQ(run("remove_mlclusters").status, TCL_OK);
+  const Result r = run("load_mlclusters " + script);
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000);
+  EXPECT_EQ(records_text(0), before);
+  expect_consistent_model(0, true);
+  run("remove_cellgroups");
+}
+
+// A cell far above the others (area ratio over 100, past the upper Tukey fence) never merges;
+// the chain on both sides of it still does.
+TEST_F(MLBuild, ACellOverTheFenceIsNeverMerged) {
+  const std::string lef = scratch_.file("big_cell.lef");
+  FILE* f = std::fopen(lef.c_str(), "w");
+  std::fputs("VERSION 5.6 ;\nMACRO BIG_X1\n  CLASS CORE ;\n  SIZE 40 BY 14 ;\n  PIN A\n    DIRECTION INPUT ;\n"
+             "  END A\n  PIN ZN\n    DIRECTION OUTPUT ;\n  END ZN\nEND BIG_X1\nEND LIBRARY\n",
+             f);
+  std::fclose(f);
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef {" + kNangateLefs + " " + lef + "}").status, TCL_OK);
+  std::string v = "module top (a);\n input a;\n";
+  for (int i = 0; i < 9; ++i) v += " wire n" + std::to_string(i) + ";\n";
+  for (int i = 0; i < 9; ++i)
+    v += std::string(i == 4 ? " BIG_X1 " : " INV_X1 ") + "u" + std::to_string(i) + " (.A(" +
+         (i == 0 ? std::string("a") : "n" + std::to_string(i - 1)) + "), .ZN(n" + std::to_string(i) + "));\n";
+  load_on_core(v + "endmodule\n");
+  small_design_parameters(0);
+  // Bounds wide enough for the big cell: only the fence keeps it out.
+  const double U = mlupperareaboundratio;
+  ASSERT_EQ(run("set_mlupperareaboundratio 1000").status, TCL_OK);
+  const Result r = run("extract_mlclusters");
+  mlupperareaboundratio = U;
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_FALSE(mlclusters[0].empty());
+  const hashref big = component("u4");
+  for (size_t L = 0; L < mlclusterslevels[0].size(); ++L) EXPECT_EQ(get_component_level_mlcluster(big, int(L), 0), -1);
+  uint64_t clustered = 0;
+  for (int i = 0; i < 9; ++i) clustered += get_component_level_mlcluster(component("u" + std::to_string(i)), 0, 0) != -1;
+  EXPECT_GE(clustered, 4u);
+  expect_consistent_model(0, true);
+}
+
+// The additional-net lists: fanout descending, delay and slack ascending, equals in the order
+// they came.
+TEST(MLClusterNets, SortedInsertionKeepsEqualsInOrder) {
+  const double values[] = {3, 5, 3, 1, 5};
+  std::vector<mlclusternet> fanout, timing;
+  for (int i = 0; i < 5; ++i) {
+    mlclusternets_insert_sort_fanout(fanout, mlclusternet{hashref{}, i, values[i]});
+    mlclusternets_insert_sort_delay_or_slack(timing, mlclusternet{hashref{}, i, values[i]});
+  }
+  std::vector<int> f, t;
+  for (const auto& n : fanout) f.push_back(n.pin);
+  for (const auto& n : timing) t.push_back(n.pin);
+  EXPECT_EQ(f, (std::vector<int>{1, 4, 0, 2, 3}));
+  EXPECT_EQ(t, (std::vector<int>{3, 0, 2, 1, 4}));
+}
+
+// The output-pin queries of the harvest: only taking-part sinks count, and a net is covered once
+// every such sink is in a cluster at the level or below.
+TEST_F(MLBuild, OutputPinFanoutCountsTakingPartSinksAndTellsCoverage) {
+  load_on_core(
+      "module top (a);\n input a;\n wire n;\n INV_X1 d (.A(a), .ZN(n));\n INV_X1 s0 (.A(n), .ZN());\n"
+      " INV_X1 s1 (.A(n), .ZN());\n INV_X1 s2 (.A(n), .ZN());\nendmodule\n");
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  SideTable<uint8_t> considered(SideTableKind::Component, 1, 0);
+  considered.build_like(design[0].components, 0);
+  const hashref d = component("d");
+  const int pin = (*cccomponenthashp[0])[d].cc.front().libpin;
+  int covered = -1;
+  EXPECT_EQ(get_component_output_pin_fanout_and_check_net_is_covered_by_mlclusters(d, pin, covered, 0, 0, considered),
+            3u);
+  EXPECT_EQ(covered, 0);
+  considered[component("s1")] = 0;
+  add_mlcluster(0, {1, {component("s0"), component("s2")}, {}, {}, 0, 0, 0, 0});
+  finish_mlclusters(0);
+  EXPECT_EQ(get_component_output_pin_fanout_and_check_net_is_covered_by_mlclusters(d, pin, covered, 0, 0, considered),
+            2u);
+  EXPECT_EQ(covered, 1);
+  // An excluded driver has no group to walk.
+  considered[d] = 0;
+  covered = 0;
+  EXPECT_EQ(get_component_output_pin_fanout_and_check_net_is_covered_by_mlclusters(d, pin, covered, 0, 0, considered),
+            0u);
+  EXPECT_EQ(covered, 1);
+}
+
+// Delay and slack ordering of the multi-net growth read the chosen timing table.
+TEST_F(MLBuild, MultiNetGrowthSortsByDelayOrSlack) {
+  use_osu();
+  ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+  const std::string lib = std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lib";
+  ASSERT_EQ(run("load_lib {{" + lib + "}}\nset_input_delay 0 [all_inputs]\nset_output_delay 0 [all_outputs]\n"
+                "report_timing -corner 0 -longest")
+                .status,
+            TCL_OK);
+  ASSERT_TRUE(delaylongestgatepinhash.exists());
+  // The queries: the later arrival and the smaller slack of the output's gatepin.
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  SideTable<uint8_t> considered(SideTableKind::Component, 1, 0);
+  considered.build_like(design[0].components, 0);
+  int checked = 0;
+  design[0].components.for_each([&](hashref c, auto&) {
+    const auto& cc = (*cccomponenthashp[0])[c].cc;
+    if (cc.empty() || checked >= 5) return;
+    const int pin = cc.front().libpin;
+    const hashref lc = design[0].components[c].libcell;
+    hashref g;
+    ASSERT_EQ(get_gatepinhash_indices(
+                  (design[0].components.name(c) + "/" + get_libcell(lc.bucket, lc.slot)->pins[size_t(pin)].name).c_str(),
+                  g, 0),
+              1);
+    const delaygatepinhash_record& r = delaylongestgatepinhash[g];
+    int covered = -1;
+    EXPECT_EQ(get_component_output_pin_delay_and_check_net_is_covered_by_mlclusters(&delaylongestgatepinhash, c, pin,
+                                                                                    covered, 0, 0, considered),
+              std::max(r.rise_arrival, r.fall_arrival));
+    EXPECT_EQ(covered, 0);
+    EXPECT_EQ(get_component_output_pin_slack_and_check_net_is_covered_by_mlclusters(&delaylongestgatepinhash, c, pin,
+                                                                                    covered, 0, 0, considered),
+              std::min(r.rise_slack, r.fall_slack));
+    ++checked;
+  });
+  EXPECT_EQ(checked, 5);
+  // No table: the largest double, the covered flag as it was.
+  int covered = 7;
+  hashref any;
+  design[0].components.for_each([&](hashref c, auto&) { any = c; });
+  double value = 0;
+  const std::string out = captured([&] {
+    value = get_component_output_pin_delay_and_check_net_is_covered_by_mlclusters(nullptr, any, 0, covered, 0, 0,
+                                                                                  considered);
+  });
+  EXPECT_NE(out.find("ERROR: Timing Delay Data Not Found!"), std::string::npos);
+  EXPECT_EQ(value, DBL_MAX);
+  EXPECT_EQ(covered, 7);
+  for (int sort : {1, 2}) {
+    small_design_parameters(1);
+    multinetsorttype = sort;
+    const Result r = run("extract_mlclusters");
+    ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 3000);
+    EXPECT_NE(r.out.find("INFO: Multi-Level Clusters Extraction Complete."), std::string::npos);
+    EXPECT_EQ(r.out.find("Floating Output"), std::string::npos) << sort;
+    expect_consistent_model(0, true);
+  }
+  multinetsorttype = 0;
+  run("clear_lib_data");
+}
+
+// With the cells-at-centre mode of timing-driven runs, placing a cluster also puts the cells of
+// its structural clusters at the point the structural cluster stands for.
+TEST_F(MLBuild, StructuralClusterCellsFollowTheirClusterForTiming) {
+  load_on_core(
+      "module top (a);\n input a;\n wire n, m;\n INV_X1 u1 (.A(a), .ZN(n));\n INV_X1 u2 (.A(n), .ZN(m));\n"
+      " INV_X2 u3 (.A(m), .ZN());\nendmodule\n");
+  const hashref u1 = component("u1"), u2 = component("u2");
+  add_cellgroup(0, design[0].topmodule, "g", {u1, u2});
+  number_cellgroup_clusters(0);
+  mlclusters_record::group_member g{design[0].topmodule, 0};
+  add_mlcluster(0, {1, {component("u3")}, {}, {g}, 0, 0, 0, 0});
+  finish_mlclusters(0);
+  captured([&] { init_mlclusters_parameters(0); });
+  placementlocationreference = 1;
+  for (int centre : {0, 1}) {
+    for (hashref c : {u1, u2}) design[0].components[c].x = design[0].components[c].y = -100;
+    GPsetclustercomponentsatclustercentreforSTA = centre;
+    const mlclusters_record& r = mlclusters[0][0];
+    captured([&] { set_mlcluster_BB_coordinates(0, 0, corexoffset[0] + 4, coreyoffset[0] + 2.8, 0); });
+    GPsetclustercomponentsatclustercentreforSTA = 0;
+    ASSERT_EQ(r.placed, 1);
+    const double cx = r.x + r.width / 2 - sclusterWH[0] / 2, cy = r.y + r.height / 2 - sclusterWH[1] / 2;
+    for (hashref c : {u1, u2}) {
+      const ComponentRec& rec = design[0].components[c];
+      const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+      if (centre) {
+        EXPECT_DOUBLE_EQ(rec.x, cx - cell->width / 2);
+        EXPECT_DOUBLE_EQ(rec.y, cy - cell->height / 2);
+      } else {
+        EXPECT_EQ(rec.x, -100);
+      }
+    }
+  }
 }
 
 }  // namespace

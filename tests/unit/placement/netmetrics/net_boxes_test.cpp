@@ -385,7 +385,9 @@ TEST_F(StarCounts, CountsNetsOfFourObjectsAndRefusesWhatIsNotThere) {
       {"report_starinfo", TCL_OK, "INFO: Component CC Net Star Model Nodes = 1\n"},
       {"report_starinfo", TCL_OK, "INFO: Moduleport CC Net Star Mode Nodes = 2\n"},
       {"report_starinfo extra", TCL_ERROR, "wrong # args"},
-      {"report_starinfo_cellgroups", TCL_ERROR, "ERROR: Command report_starinfo_cellgroups is not available yet."},
+      // Without cell groups the collapsed counts are the flat ones.
+      {"report_starinfo_cellgroups", TCL_OK, "INFO: Component, Cluster CC Net Star Model Nodes = 1\n"},
+      {"report_starinfo_cellgroups", TCL_OK, "INFO: Moduleport CC Net Star Mode Nodes = 2\n"},
       {"compute_component_nets_BB_center_of_mass", TCL_ERROR, "wrong # args"},
       {"compute_component_nets_BB_center_of_mass -u1", TCL_ERROR, "ERROR: Specified Component -u1, does not exist!"},
       {"compute_component_nets_BB_center_of_mass_3D top/u1", TCL_ERROR, "2D - Nothing to report"},

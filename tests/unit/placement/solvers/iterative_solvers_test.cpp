@@ -341,15 +341,20 @@ TEST_F(IterativeSolvers, RepeatedSolvesOfOneSystemGiveTheSameBits) {
     ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, scaled.data(), other, start.data(), 1), 1);
     ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), again, start.data(), 1), 1);
     EXPECT_EQ(first, again);
-    // A changed diagonal entry: the kept factor no longer fits, the solve still converges.
+    // A changed diagonal entry: the kept factor no longer fits, the solve still converges, and
+    // to the bits of a solve that factorises afresh (a stale factor would converge too, to
+    // other bits).
     for (long k = 0; k < nz; ++k)
       if (t.t->i[k] == t.t->p[k]) {
         t.t->x[k] += 1.0;
         break;
       }
-    std::vector<double> changed;
+    std::vector<double> changed, fresh;
     ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), changed, start.data(), 1), 1);
     EXPECT_LT(max_difference(changed, reference_solution(t.t, b)), 1e-6);
+    release_kept_preconditioners();
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), fresh, start.data(), 1), 1);
+    EXPECT_EQ(changed, fresh);
     for (long k = 0; k < nz; ++k)
       if (t.t->i[k] == t.t->p[k]) {
         t.t->x[k] -= 1.0;

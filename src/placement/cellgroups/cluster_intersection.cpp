@@ -1,0 +1,113 @@
+#include "placement/cellgroups/cluster_intersection.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "netlist/ccnets/cc_model.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cellgroup_model.h"
+#include "placement/cellgroups/cluster_geometry.h"
+#include "shell/messages.h"
+
+namespace {
+
+// Blocks whose edges lie this close touch without overlapping.
+constexpr double EDGE_TOLERANCE = 1.0 / 1024.0;
+
+struct block {
+  double left = 0, right = 0;
+  int bottom = 0, top = 0;
+  double xcentre = 0;
+  int rowcentre = 0;
+};
+
+// The block of a group of widest member `wg` in a cluster whose widest member is `tw`.
+block block_of(const cellgroup_block_shape& s, double wg, double tw) {
+  block b;
+  b.left = s.originx;
+  b.right = s.originx + s.columns * wg + (s.columns - 1) * (s.xstride - tw);
+  b.bottom = s.originy;
+  b.top = s.originy + s.ystride * s.rows;
+  b.xcentre = b.left + (b.right - b.left) / 2;
+  b.rowcentre = s.originy + (s.ystride * s.rows) / 2;
+  return b;
+}
+
+bool apart(double a, double edge) { return a > edge || std::fabs(a - edge) <= EDGE_TOLERANCE; }
+
+bool overlap(const block& g, const block& h) {
+  if (apart(h.left, g.right) || apart(g.left, h.right)) return false;
+  return h.bottom <= g.top && g.bottom <= h.top;
+}
+
+// Reports a member left unplaced after a placed one: a group is placed whole or not at all.
+void check_partial_placement(const cellgroup_record& h, int step) {
+  const hashref* placed = nullptr;
+  for (const hashref& m : h.members) {
+    if (cc_component_state(step, m) != CC_NOTPLACED) {
+      placed = &m;
+    } else if (placed) {
+      print_error("ERROR: Group Placement Inconsistency - Group Components Partially Placed.\n");
+      print_error("ERROR: Component %s is Placed, but Component %s is NOT placed!\n",
+                  design[step].components.name(*placed).c_str(), design[step].components.name(m).c_str());
+    }
+  }
+}
+
+// The widest member of a cluster (its root's figures), computed once per root.
+double cluster_width(hashref module, uint64_t root, std::unordered_map<uint64_t, double>& cache, int step) {
+  const auto it = cache.find(root);
+  if (it != cache.end()) return it->second;
+  double h = 0, average = 0;
+  uint64_t size = 0;
+  const double tw =
+      get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(root, module, h, average, size, step);
+  cache.emplace(root, tw);
+  return tw;
+}
+
+}  // namespace
+
+uint64_t compute_group_intersection_cost(hashref module, uint64_t group, const cellgroup_block_shape& shape,
+                                         double& distance, int allmodules, int step) {
+  distance = 0;
+  const std::vector<cellgroup_record>& own = plmodule(step, module).cellgroups;
+  if (group >= own.size()) return 0;
+  double h = 0, average = 0;
+  uint64_t size = 0;
+  const double tw =
+      get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(group, module, h, average, size, step);
+  const double wg = get_group_maxcellwidth_maxcellheight_and_size(group, module, h, size, step);
+  const block g = block_of(shape, wg, tw);
+  if (!cccomponenthash_exists(step)) {
+    print_error("ERROR: CCs are Empty - Unable to Compute Group Intersection Cost.\n");
+    return 0;
+  }
+  const int64_t ownroot = get_cellgroup_cluster_parent(group, module, step);
+  uint64_t count = 0;
+  auto cost_module = [&](hashref m, const std::vector<cellgroup_record>& groups) {
+    const std::vector<int64_t> roots = get_cellgroup_cluster_roots(groups);
+    std::unordered_map<uint64_t, double> widths;
+    for (uint64_t k = 0; k < groups.size(); ++k) {
+      const cellgroup_record& r = groups[k];
+      if ((m == module && k == group) || r.members.empty()) continue;
+      check_partial_placement(r, step);
+      if (m == module && ownroot >= 0 && roots[k] == ownroot) continue;
+      double hh = 0;
+      uint64_t n = 0;
+      const double hwg = get_group_maxcellwidth_maxcellheight_and_size(k, m, hh, n, step);
+      const double htw = roots[k] >= 0 ? cluster_width(m, uint64_t(roots[k]), widths, step) : 0.0;
+      const cellgroup_block_shape hs{r.rows, r.columns, r.ystride, r.xstride, r.originx, r.originy};
+      const block b = block_of(hs, hwg, htw);
+      if (overlap(g, b)) ++count;
+      distance += std::fabs(g.xcentre - b.xcentre) + double(std::abs(g.rowcentre - b.rowcentre));
+    }
+  };
+  if (allmodules == 0)
+    cost_module(module, own);
+  else
+    for_each_placeable_module(step, [&](hashref m, plmodule_record& r) { cost_module(m, r.cellgroups); });
+  return count;
+}

@@ -1,0 +1,24 @@
+// How many groups of other clusters a candidate block of a group overlaps, and how far their
+// centres lie from it: the cost the first placement of clusters minimises. The candidate's
+// shape and origin are arguments, so that a placer can cost it before it commits it; the other
+// groups are costed where their records put them.
+#pragma once
+
+#include <cstdint>
+
+#include "netlist/tables/keyed_table.h"
+
+// A group's block: R rows by C columns at (originx, originy row), columns `xstride` apart and
+// rows `ystride` rows apart.
+struct cellgroup_block_shape {
+  int rows = 0, columns = 0, ystride = 0;
+  double xstride = 0, originx = 0;
+  int originy = 0;
+};
+
+// The number of groups (of every placeable module when `allmodules` is 1, else of the group's
+// own module) that the block overlaps, groups of the group's own cluster left out; `distance`
+// gets the sum of the centre distances to every costed group. Without the CC table: 0 after
+// its ERROR line.
+uint64_t compute_group_intersection_cost(hashref module, uint64_t group, const cellgroup_block_shape& shape,
+                                         double& distance, int allmodules, int step);
