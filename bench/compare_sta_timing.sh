@@ -60,7 +60,7 @@ echo "aes_core setup analysis, $runs runs each, alternating (whole process, load
 report talvo "Talvo load_lib + load_verilog + constraints + report_timing"
 report sta "OpenSTA read + link + read_sdc + report_checks"
 awk -v tt="$(median talvo 1)" -v st="$(median sta 1)" -v tm="$(median talvo 2)" -v sm="$(median sta 2)" \
-  'BEGIN { printf "Talvo / OpenSTA: time %.2f (aim <= 1), memory %.2f (aim <= 2), medians\n", tt / st, tm / sm }'
+  'BEGIN { printf "Talvo / OpenSTA: time %.2f (aim <= 1), memory %.2f (aim <= 1.5), medians\n", tt / st, tm / sm }'
 echo "Talvo: $(grep -m1 '^Slack' "$work/talvo.log" || true) $(grep -m1 '^TNS' "$work/talvo.log" || true)"
 echo "OpenSTA: $(grep -m1 -i '^wns' "$work/sta.log" || true) $(grep -m1 -i '^tns' "$work/sta.log" || true)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -29,7 +29,7 @@ src/io/practical_writer.cpp -> timing/library/timing_library.h | the practical f
 src/io/verilog_commands.cpp -> timing/library/liberty_loader.h | clear_design -lef forgets the Liberty files with the cells they describe
 src/netlist/edits/component_edits.cpp -> timing/library/functional_classes.h | pin swaps ask the library which input pins are equivalent
 src/netlist/tables/crossreferencing.cpp -> timing/library/timing_library.h | a gatepin's clocking edge comes from its Liberty timing arcs
-src/shell/main.cpp -> gui/main_window.h | the process entry point opens the window
+src/shell/main.cpp -> gui/window_module.h | the process entry point loads the window module and opens the window
 src/shell/shell_commands.cpp -> netlist/tables/flow_step.h | the flow-step commands report and set the current flow step
 src/shell/switches.cpp -> netlist/tables/flow_step.h | the -flowstep switch is checked against the flow steps
 EOF

@@ -1,5 +1,6 @@
 // The commands that steer the window and its view (set_ui_*, redraw, export_screenshot,
-// show_gui, hide_gui) and the view toggles of the View menu.
+// show_gui, hide_gui). They are part of the program; what needs the toolkit they reach through
+// the window module, loaded when first needed.
 #include <tcl.h>
 
 #include <atomic>
@@ -9,11 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "gui/gui_actions.h"
 #include "gui/gui_state.h"
-#include "gui/layout_painter.h"
 #include "gui/layout_scene.h"
-#include "gui/main_window.h"
+#include "gui/window_module.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/tiers.h"
@@ -118,9 +117,9 @@ int set_ui_mode_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   if (!args.count_between(2, 2)) return TCL_ERROR;
   const std::string mode = args.word(1);
   if (mode == "singlepath") {
-    if (qelwindow) {
-      GdkGuard gdk;
-      singlestepaction();
+    const WindowModule* window = loaded_window_module();
+    if (window && window->window_built()) {
+      window->single_step_mode();
     } else {
       kessomode = 0;
     }
@@ -155,14 +154,16 @@ int export_screenshot_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   CommandArgs args(interp, objc, objv, "<filename>");
   std::string filename;
   if (!args.one_name(filename)) return TCL_ERROR;
-  return take_maincanvas_screenshot(filename) ? TCL_OK : TCL_ERROR;
+  const WindowModule* window = window_module();
+  return window && window->take_screenshot(filename) ? TCL_OK : TCL_ERROR;
 }
 
 int show_gui_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (showgui == 0) {
-    show_gui();
-    if (!qelwindow) {
+    const WindowModule* window = window_module();
+    if (window) window->show_gui();
+    if (!window || !window->window_built()) {
       // No display: the console goes on without a window.
       showgui = 0;
       return TCL_ERROR;
@@ -179,7 +180,7 @@ int hide_gui_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   if (showgui == 1) {
     // Hiding before the main loop runs would be undone by its start-up.
     while (!main_loop_running() && !threadexit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    hide_gui();
+    if (const WindowModule* window = loaded_window_module()) window->hide_gui();
   }
   return TCL_OK;
 }
@@ -201,91 +202,4 @@ const CommandRegistrar registrar({
     {"hide_gui", hide_gui_TCL},
 });
 
-// ---- View menu toggles ---------------------------------------------------------------------
-
-// Flips a flag (1 becomes 0, anything else 1) and prints the line of the new state.
-template <class Flag>
-void toggle(Flag& flag, const char* on, const char* off, bool locked = false) {
-  std::unique_lock<std::mutex> hold(g__drawbuffermutex_lock, std::defer_lock);
-  if (locked) hold.lock();
-  flag = flag == 1 ? 0 : 1;
-  print_info("%s\n", flag == 1 ? on : off);
-  fflush(stdout);
-}
-
-// After a toggle the builders read: a rebuild when there is a design to rebuild.
-void rebuild_after_toggle() {
-  if (design_loaded(currentflowstep)) {
-    setcursor(1);
-    update_drawbuffer();
-    setcursor(0);
-  }
-  refresh();
-}
 }  // namespace
-
-void lockaspectaction() { toggle(lockaspectratio, "Locked Layout Aspect Ratio.", "Unlocked Layout Aspect Ratio."); }
-
-void flipyaction() {
-  toggle(reversey, "Shifting Origin to Bottom Left.", "Shifting Origin to Top Left.");
-  updateboundaryrulersmarking(maincanvas);
-  if (showgui != 1) return;
-  if (currentcanvas == maincanvas || currentcanvas == rhscanvas) fit();
-}
-
-void drawmodulenamesaction() {
-  toggle(drawmodulenames, "Enabled Floorplan Module Names Visibility.", "Disabled Floorplan Module Names Visibility.");
-  refresh();
-}
-void drawrowsaction() {
-  toggle(drawrows, "Enabled Standard Cell Rows Visibility.", "Disabled Standard Cell Rows Visibility.");
-  refresh();
-}
-void drawflylinesaction() {
-  toggle(drawflylines, "Enabled Floorplan Flyline Visibility.", "Disabled Floorplan Flyline Visibility.", true);
-  rebuild_after_toggle();
-}
-void drawcomponentflylinesaction() {
-  toggle(drawcomponentflylines, "Enabled Component Flyline Visibility.", "Disabled Component Flyline Visibility.", true);
-  rebuild_after_toggle();
-}
-void drawviasaction() {
-  toggle(drawvias, "Enabled Via Visibility.", "Disabled Via Visibility.", true);
-  refresh();
-}
-void drawlevel0groupbbsaction() {
-  toggle(drawlevel0groupbbs, "Enabled Structural Seed Group BBs Visibility.",
-         "Disabled Structural Seed Group BBs Visibility.");
-  refresh();
-}
-void drawblockagesaction() {
-  toggle(drawblockages, "Enabled Blockages Visibility.", "Disabled Blockages Visibility.");
-  refresh();
-}
-void drawmultilevelclusterbbsaction() {
-  toggle(drawmlclusterbbs, "Enabled Multi-Level Cluster BBs Visibility.", "Disabled Multi-Level Cluster BBs Visibility.");
-  refresh();
-}
-void drawnetcongestionbinsaction() {
-  toggle(drawnetcongestionbins, "Enabled Net Congestion Bins Visibility.", "Disabled Net Congestion Bins Visibility.");
-  refresh();
-}
-void drawplacementfillersaction() {
-  toggle(drawfillercells, "Enabled Placement Filler Cells Visibility.", "Disabled Placement Filler Cells Visibility.",
-         true);
-  rebuild_after_toggle();
-}
-void drawplacementdensitybinsaction() {
-  toggle(drawdensitybins, "Enabled Placement Density Bins Visibility.", "Disabled Placement Density Bins Visibility.",
-         true);
-  rebuild_after_toggle();
-}
-void clipaction() {
-  toggle(clipenabled, "Enabled Draw Clipping.", "Disabled Draw Clipping.");
-  refresh();
-}
-void defpathaction() { toggle(defpath, "Enabled Path Drawing on Layout.", "Disabled Path Drawing on Layout.", true); }
-void drawgatepinsaction() {
-  toggle(drawgatepins, "Enabled Gate Pin Name Printing in Path Display.",
-         "Disabled Gate Pin Name Printing in Path Display.");
-}

@@ -1,5 +1,7 @@
 #include "gui/main_window.h"
 
+#include <X11/Xlib.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "shell/messages.h"
 #include "shell/resource_paths.h"
 #include "shell/shell_state.h"
+#include "shell/toolkit_loop.h"
 
 GtkWidget* qelwindow = nullptr;
 GtkWidget *maincanvas = nullptr, *rhscanvas = nullptr, *currentcanvas = nullptr;
@@ -36,6 +39,19 @@ GtkActionGroup* qelactiongroup = nullptr;
 GtkUIManager* qeluimanager = nullptr;
 GtkWidget *pmenu = nullptr, *ptoolbar = nullptr;
 bool toolkit_ready = false;
+
+// The toolkit's loop as the main loop: run on the main thread holding the toolkit's lock; ended
+// from the loop's own context.
+gboolean quit_toolkit_from_main_thread(gpointer) {
+  if (gtk_main_level() > 0) gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+void run_toolkit_loop() {
+  gdk_threads_enter();
+  gtk_main();
+  gdk_threads_leave();
+}
+void quit_toolkit_loop() { gdk_threads_add_idle(quit_toolkit_from_main_thread, nullptr); }
 
 const char* const uisoftwarelicense =
     "Copyright the Talvo project developers.\n\n"
@@ -437,22 +453,22 @@ GtkAction* gui_action(const char* name) {
 
 std::string ui_description_path() { return find_resource("ui/quenda-ui.xml"); }
 
-void prepare_locale() {
-  gtk_disable_setlocale();
-  setlocale(LC_ALL, "");
-  setlocale(LC_NUMERIC, "C");
-}
-
 bool start_gui() {
   printf("Starting %s GUI...\n", PROGRAM_NAME);
   fflush(stdout);
   if (!toolkit_ready) {
+    // Before any other call of the display library or the toolkit: the console thread and the
+    // painter reach them too; and the locale stays as prepare_locale set it.
+    XInitThreads();
+    gdk_threads_init();
+    gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) {
       print_error("ERROR: Cannot open a display for the %s GUI.\n", PROGRAM_NAME);
       print_error("ERROR: Cannot start %s Tool!\n", PROGRAM_NAME);
       return false;
     }
     toolkit_ready = true;
+    set_toolkit_loop(run_toolkit_loop, quit_toolkit_loop);
   }
   if (qelwindow) return true;
   // Without its description the window would have no menus: no window at all.

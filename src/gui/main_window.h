@@ -21,10 +21,6 @@ extern GdkCursor *cursor, *cursorbusy;
 // UI description is missing). True when the toolkit is initialised (its main loop can run); false
 // without a display, after the ERROR line.
 bool start_gui();
-// Takes the user's locale for text, but keeps numbers in the C form that every written file
-// needs, and keeps the toolkit from changing the locale later, when the console thread runs.
-// Called before any other thread starts.
-void prepare_locale();
 
 // The UI description file ui/quenda-ui.xml where find_resource finds it; empty when nowhere.
 std::string ui_description_path();

@@ -1,6 +1,4 @@
 // Process entry point: banner, signals, options, the console thread, the window and the main loop.
-#include <X11/Xlib.h>
-#include <gdk/gdk.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "gui/main_window.h"
+#include "gui/window_module.h"
 #include "shell/allocation.h"
 #include "shell/console.h"
 #include "shell/evaluation.h"
@@ -58,8 +56,6 @@ int main(int argc, char** argv) {
   sigaddset(&alarm, SIGALRM);
   pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
 
-  XInitThreads();
-  gdk_threads_init();
   prepare_locale();
   prepare_interpreter_library();
 
@@ -83,12 +79,13 @@ int main(int argc, char** argv) {
   init_globals();
 
   bool toolkit = false;
-  if (showgui) toolkit = start_gui();
+  if (showgui) {
+    const WindowModule* window = window_module();
+    toolkit = window && window->start_gui();
+  }
   // A window asked for and not started is a failure; QA mode ends on it.
   if (showgui && !toolkit && qamode) end_qa_mode("Cannot start the window.");
-  if (toolkit) gdk_threads_enter();
   run_main_loop(toolkit);
-  if (toolkit) gdk_threads_leave();
 
   threadexit = 1;
   consolethread.join();

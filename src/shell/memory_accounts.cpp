@@ -35,9 +35,15 @@ void print_memory_accounts(int step) {
   });
   size_t total = 0;
   for (const Account& a : list) {
-    const size_t bytes = a.bytes(step);
+    MemoryParts parts;
+    a.bytes(step, parts);
+    const size_t bytes = parts.total();
     total += bytes;
     print_info("INFO: Memory: %s = %lu bytes (%.2f MB)\n", a.name, (unsigned long)bytes, megabytes(bytes));
+    if (parts.parts().size() < 2) continue;
+    for (const auto& [part, partbytes] : parts.parts())
+      print_info("INFO: Memory:   %s: %s = %lu bytes (%.2f MB)\n", a.name, part, (unsigned long)partbytes,
+                 megabytes(partbytes));
   }
   print_info("INFO: Memory: all tables above = %lu bytes (%.2f MB)\n", (unsigned long)total, megabytes(total));
   print_divider_line();

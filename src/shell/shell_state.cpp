@@ -1,9 +1,10 @@
 #include "shell/shell_state.h"
 
 #include <glib.h>
-#include <gtk/gtk.h>
 
 #include <atomic>
+
+#include "shell/toolkit_loop.h"
 
 int processid = 0;
 std::atomic<int> threadexit{0};
@@ -25,6 +26,8 @@ std::thread::id console_thread_id;
 // The plain loop used without a window; null while none runs.
 std::atomic<GMainLoop*> plain_loop{nullptr};
 std::atomic<bool> toolkit_loop{false};
+void (*toolkit_run)() = nullptr;
+void (*toolkit_quit)() = nullptr;
 std::atomic<bool> loop_running{false};
 
 gboolean mark_running(gpointer) {
@@ -33,11 +36,7 @@ gboolean mark_running(gpointer) {
 }
 
 gboolean quit_from_main_thread(gpointer) {
-  if (toolkit_loop) {
-    if (gtk_main_level() > 0) gtk_main_quit();
-  } else if (GMainLoop* loop = plain_loop.load()) {
-    g_main_loop_quit(loop);
-  }
+  if (GMainLoop* loop = plain_loop.load()) g_main_loop_quit(loop);
   return G_SOURCE_REMOVE;
 }
 }  // namespace
@@ -55,18 +54,24 @@ void quit_main_loop() {
   // The loop's owner quits it: an idle callback runs on the main thread's context, under the
   // toolkit's lock when the toolkit runs the loop.
   if (toolkit_loop) {
-    gdk_threads_add_idle(quit_from_main_thread, nullptr);
+    toolkit_quit();
   } else {
     g_idle_add(quit_from_main_thread, nullptr);
   }
 }
 
+void set_toolkit_loop(void (*run)(), void (*quit)()) {
+  toolkit_run = run;
+  toolkit_quit = quit;
+}
+
 void run_main_loop(bool gui) {
+  gui = gui && toolkit_run && toolkit_quit;
   toolkit_loop = gui;
   // Marked running from inside the loop, so nothing waiting on it starts too early.
   g_idle_add(mark_running, nullptr);
   if (gui) {
-    gtk_main();
+    toolkit_run();
   } else {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     plain_loop = loop;

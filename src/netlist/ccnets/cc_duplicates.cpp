@@ -40,10 +40,10 @@ std::vector<size_t> first_occurrences(size_t n, Name name_of, Type type_of, cons
   return keep;
 }
 
-template <class Entry>
-void keep_entries(std::vector<Entry>& list, const std::vector<size_t>& keep) {
+template <class List>
+void keep_entries(List& list, const std::vector<size_t>& keep) {
   if (keep.size() == list.size()) return;
-  std::vector<Entry> kept;
+  List kept;
   kept.reserve(keep.size());
   for (size_t i : keep) kept.push_back(list[i]);
   list.swap(kept);

@@ -120,10 +120,8 @@ gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* li
   std::copy(pins, pins + n, p);
   std::memcpy(l, libpins, n * sizeof(int));
   auto* r = new (block) gatepinflatconns_record;
-  r->gatepins.set(e, uint32_t(n));
-  r->pins.set(p, uint32_t(n));
-  r->libpins.set(l, uint32_t(n));
-  r->direction = direction;
+  r->count = uint32_t(n);
+  r->direction = int8_t(direction);
   return gatepinflatconns_ptr(r);
 }
 

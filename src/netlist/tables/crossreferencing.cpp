@@ -139,7 +139,7 @@ void disable_globalcrossreferencing(int step) {
     sl.rec.kind = 0;
   });
   d.components.for_each([](hashref, KeyedSlot<ComponentRec>& sl) {
-    std::vector<hashref>().swap(sl.rec.pingatepins);
+    sl.rec.pingatepins = decltype(sl.rec.pingatepins)();
     sl.rec.module = hashref{};
   });
   d.modules.for_each([](hashref, KeyedSlot<ModuleRec>& sl) {

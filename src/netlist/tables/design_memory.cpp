@@ -1,5 +1,6 @@
-// The memory accounts of the design tables of a flow step: each table's records (the pool's
-// whole room, reserved or used), its bucket index, and what its records own on the heap.
+// The memory accounts of the design tables of a flow step, part by part: each table's records
+// (the pool's whole room, reserved or used), its bucket index, the names longer than a string
+// keeps in place, and what the records own on the heap.
 #include <cstdint>
 
 #include "netlist/tables/design_tables.h"
@@ -19,51 +20,85 @@ size_t index_bytes(const KeyedTable<Rec>& t) {
          size_t(n / 64 + 1) * sizeof(uint64_t);
 }
 
-// Records, index, and the names and lists the used records own (`owned` gives a record's).
-template <class Rec, class Owned>
-size_t table_bytes(const KeyedTable<Rec>& t, Owned owned) {
-  size_t bytes = t.record_room() * sizeof(typename KeyedTable<Rec>::Slot) + index_bytes(t);
-  t.for_each([&](hashref, const typename KeyedTable<Rec>::Slot& sl) { bytes += owned_bytes(sl.name) + owned(sl.rec); });
+template <class Rec>
+size_t record_bytes(const KeyedTable<Rec>& t) {
+  return t.record_room() * sizeof(typename KeyedTable<Rec>::Slot);
+}
+
+template <class Rec>
+size_t name_bytes(const KeyedTable<Rec>& t) {
+  size_t bytes = 0;
+  t.for_each([&](hashref, const typename KeyedTable<Rec>::Slot& sl) { bytes += owned_bytes(sl.name); });
   return bytes;
 }
 
-size_t list_bytes(const hashref_list& l) { return l.items.capacity() * sizeof(hashref); }
+// Records, index and names of a table: the parts every table has.
+template <class Rec>
+void add_table_parts(const KeyedTable<Rec>& t, MemoryParts& parts) {
+  parts.add("records", record_bytes(t));
+  parts.add("index", index_bytes(t));
+  parts.add("long names", name_bytes(t));
+}
+
+// What a keyed table's used records own, summed by `owned`.
+template <class Rec, class Owned>
+size_t owned_by_records(const KeyedTable<Rec>& t, Owned owned) {
+  size_t bytes = 0;
+  t.for_each([&](hashref, const typename KeyedTable<Rec>::Slot& sl) { bytes += owned(sl.rec); });
+  return bytes;
+}
+
+size_t list_bytes(const hashref_list& l) { return l.items.heap_bytes(); }
 
 size_t flatconns_bytes(const gatepinflatconns_ptr& p) {
   return p ? sizeof(gatepinflatconns_record) + p->gatepins.size() * (2 * sizeof(hashref) + sizeof(int)) : 0;
 }
 
-size_t gatepin_bytes(int step) {
-  return table_bytes(design[step].gatepins, [](const GatepinRec& g) {
-    size_t b = list_bytes(g.cons) + flatconns_bytes(g.flatconns[0]) + flatconns_bytes(g.flatconns[1]);
-    if (g.extras) b += sizeof(gatepin_extras) + g.extras->delays.capacity() * sizeof(connection_delay);
-    return b;
-  });
+void gatepin_bytes(int step, MemoryParts& parts) {
+  const auto& t = design[step].gatepins;
+  add_table_parts(t, parts);
+  parts.add("connection lists", owned_by_records(t, [](const GatepinRec& g) { return list_bytes(g.cons); }));
+  parts.add("flat connection lists", owned_by_records(t, [](const GatepinRec& g) {
+              return flatconns_bytes(g.flatconns[0]) + flatconns_bytes(g.flatconns[1]);
+            }));
+  parts.add("connection delays", owned_by_records(t, [](const GatepinRec& g) {
+              return g.extras ? sizeof(gatepin_extras) + g.extras->delays.capacity() * sizeof(connection_delay) : 0;
+            }));
 }
 
-size_t component_bytes(int step) {
-  return table_bytes(design[step].components, [](const ComponentRec& c) {
-    return (c.pingatepins.capacity() + c.mlpingatepins.capacity()) * sizeof(hashref);
-  });
+void component_bytes(int step, MemoryParts& parts) {
+  const auto& t = design[step].components;
+  add_table_parts(t, parts);
+  parts.add("pin lists", owned_by_records(t, [](const ComponentRec& c) {
+              return c.pingatepins.heap_bytes() + c.mlpingatepins.capacity() * sizeof(hashref);
+            }));
 }
 
-size_t module_bytes(int step) {
-  return table_bytes(design[step].modules, [](const ModuleRec& m) {
-    size_t b = owned_bytes(m.instancename) + owned_bytes(m.hierarchyname) + list_bytes(m.components) +
-               list_bytes(m.gatepins) + list_bytes(m.submodules) + m.ports.capacity() * sizeof(ModulePortEntry);
-    for (const ModulePortEntry& p : m.ports) b += owned_bytes(p.name);
-    if (m.porttable) b += sizeof(PortTable) + table_bytes(*m.porttable, [](const OrderedPortRec&) { return size_t(0); });
-    return b;
-  });
+void module_bytes(int step, MemoryParts& parts) {
+  const auto& t = design[step].modules;
+  add_table_parts(t, parts);
+  parts.add("instance names", owned_by_records(t, [](const ModuleRec& m) {
+              return owned_bytes(m.instancename) + owned_bytes(m.hierarchyname);
+            }));
+  parts.add("member lists", owned_by_records(t, [](const ModuleRec& m) {
+              return list_bytes(m.components) + list_bytes(m.gatepins) + list_bytes(m.submodules);
+            }));
+  parts.add("ports", owned_by_records(t, [](const ModuleRec& m) {
+              size_t b = m.ports.capacity() * sizeof(ModulePortEntry);
+              for (const ModulePortEntry& p : m.ports) b += owned_bytes(p.name);
+              if (m.porttable) b += sizeof(PortTable) + record_bytes(*m.porttable) + index_bytes(*m.porttable) +
+                                    name_bytes(*m.porttable);
+              return b;
+            }));
 }
 
-size_t net_bytes(int step) {
-  return table_bytes(design[step].nets, [](const NetRec& n) { return list_bytes(n.gatepins); });
+void net_parts(const KeyedTable<NetRec>& t, MemoryParts& parts) {
+  add_table_parts(t, parts);
+  parts.add("connection lists", owned_by_records(t, [](const NetRec& n) { return list_bytes(n.gatepins); }));
 }
 
-size_t specialnet_bytes(int step) {
-  return table_bytes(design[step].specialnets, [](const NetRec& n) { return list_bytes(n.gatepins); });
-}
+void net_bytes(int step, MemoryParts& parts) { net_parts(design[step].nets, parts); }
+void specialnet_bytes(int step, MemoryParts& parts) { net_parts(design[step].specialnets, parts); }
 
 [[maybe_unused]] const bool registered = add_memory_account(10, "gatepin table", gatepin_bytes) &&
                                          add_memory_account(11, "component table", component_bytes) &&

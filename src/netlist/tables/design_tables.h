@@ -6,7 +6,9 @@
 // below, and freed when the step's design data is cleared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,31 +42,36 @@ class flatconns_span {
 };
 
 // A run of the entries of a gatepinflatconns_record, laid out after the record in its block.
-// It finds them from its own address (two 32-bit words rather than a pointer and a size:
-// a timed design holds a list for nearly every pin, most of one entry), so it is never
-// copied: take a flatconns_span of it.
-template <class T>
+// A timed design holds a list for nearly every pin, most of one entry, so the run stores
+// nothing: it is a one-byte tag at byte `AT` of its record, which finds the entry count at the
+// record's start and its entries `BEFORE` bytes per entry past the record's end (after the
+// lists that come first). Never copied: take a flatconns_span of it.
+template <class T, size_t AT, size_t BEFORE>
 class flatconns_run {
  public:
   flatconns_run() = default;
   flatconns_run(const flatconns_run&) = delete;
   flatconns_run& operator=(const flatconns_run&) = delete;
-  // The entries [p, p + n), which lie after this run in the same block.
-  void set(const T* p, uint32_t n) {
-    offset_ = uint32_t(reinterpret_cast<const char*>(p) - reinterpret_cast<const char*>(this));
-    n_ = n;
+  size_t size() const { return count(); }
+  bool empty() const { return count() == 0; }
+  const T* data() const {
+    return reinterpret_cast<const T*>(record() + RECORDBYTES + BEFORE * count());
   }
-  size_t size() const { return n_; }
-  bool empty() const { return n_ == 0; }
-  const T* data() const { return reinterpret_cast<const T*>(reinterpret_cast<const char*>(this) + offset_); }
   const T& operator[](size_t i) const { return data()[i]; }
   const T* begin() const { return data(); }
-  const T* end() const { return data() + n_; }
-  operator flatconns_span<T>() const { return flatconns_span<T>(data(), n_); }
+  const T* end() const { return data() + count(); }
+  operator flatconns_span<T>() const { return flatconns_span<T>(data(), count()); }
+
+  static constexpr size_t RECORDBYTES = 8;  // sizeof(gatepinflatconns_record), checked there
 
  private:
-  uint32_t offset_ = 0;
-  uint32_t n_ = 0;
+  const char* record() const { return reinterpret_cast<const char*>(this) - AT; }
+  uint32_t count() const {
+    uint32_t n;
+    std::memcpy(&n, record(), sizeof n);
+    return n;
+  }
+  char tag_ = 0;
 };
 
 // Cache of a gatepin's flat successors or predecessors (filled by the connectivity walks).
@@ -72,13 +79,19 @@ class flatconns_run {
 // gatepin each entry stands for: the port gatepin itself, or the component's gatepin of that
 // library pin (none where it has none), so that the timing walks need not look it up; every
 // edit that changes which gatepin that is drops the lists of the pin's whole net.
-// Made in one block by make_gatepinflatconns (successors.h); the lists never change after.
+// Made in one block by make_gatepinflatconns (successors.h): the record, then `count` entries
+// of gatepins, of pins and of libpins; the lists never change after.
 struct gatepinflatconns_record {
-  flatconns_run<hashref> gatepins;
-  flatconns_run<int> libpins;
-  flatconns_run<hashref> pins;
-  int direction = 1;  // reach_direction the lists answer: 1 successors, 0 predecessors
+  uint32_t count = 0;     // entries of each list
+  int8_t direction = 1;   // reach_direction the lists answer: 1 successors, 0 predecessors
+  flatconns_run<hashref, 5, 0> gatepins;
+  flatconns_run<hashref, 6, sizeof(hashref)> pins;
+  flatconns_run<int, 7, 2 * sizeof(hashref)> libpins;
 };
+static_assert(sizeof(gatepinflatconns_record) == flatconns_run<int, 0, 0>::RECORDBYTES &&
+                  offsetof(gatepinflatconns_record, gatepins) == 5 && offsetof(gatepinflatconns_record, pins) == 6 &&
+                  offsetof(gatepinflatconns_record, libpins) == 7,
+              "each run knows its place in the record");
 struct gatepinflatconns_free {
   void operator()(gatepinflatconns_record* r) const;
 };
@@ -124,7 +137,9 @@ struct ComponentRec {
   double y = 0.0;
   int orientation = 0;
   hashref libcell;                    // bucket 0: an I/O pin stand-in
-  std::vector<hashref> pingatepins;   // per library pin (cross-referencing); bucket 0 = unconnected
+  // Per library pin (cross-referencing); bucket 0 = unconnected. Most cells have at most five
+  // pins, supply pins included: those fit in the record, saving a heap block per component.
+  inline_list<hashref, 5> pingatepins;
   std::vector<hashref> mlpingatepins; // per library pin, written by multi-level clustering
   hashref module;                     // owning module (cross-referencing)
 

@@ -42,6 +42,10 @@ class inline_list {
     }
     return *this;
   }
+  inline_list& operator=(std::initializer_list<T> values) {
+    assign(values.begin(), values.end());
+    return *this;
+  }
   inline_list& operator=(const std::vector<T>& values) {
     assign(values.begin(), values.end());
     return *this;
@@ -49,6 +53,9 @@ class inline_list {
   operator std::vector<T>() const { return std::vector<T>(begin(), end()); }  // NOLINT
 
   size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  // Bytes of the heap block, none while the elements fit in place.
+  size_t heap_bytes() const { return capacity_ > N ? size_t(capacity_) * sizeof(T) : 0; }
   bool empty() const { return size_ == 0; }
   T* data() { return capacity_ > N ? u_.heap : u_.local; }
   const T* data() const { return capacity_ > N ? u_.heap : u_.local; }
@@ -90,6 +97,27 @@ class inline_list {
     data()[size_++] = v;
   }
   void pop_back() { --size_; }
+  // Inserts [first, last) before `pos` (which must not point into that range).
+  template <class It>
+  T* insert(const T* pos, It first, It last) {
+    const size_t at = size_t(pos - data()), n = size_t(std::distance(first, last));
+    if (size_ + n > capacity_) reserve(std::max(size_ + n, size_t(capacity_) * 2));
+    T* p = data() + at;
+    std::memmove(static_cast<void*>(p + n), p, (size_ - at) * sizeof(T));
+    std::copy(first, last, p);
+    size_ += uint32_t(n);
+    return p;
+  }
+  // Removes [first, last) (or the element at `first`), keeping the order of the rest; the
+  // position after the removed ones.
+  T* erase(const T* first, const T* last) {
+    T* p = data() + (first - data());
+    const size_t n = size_t(last - first);
+    std::memmove(static_cast<void*>(p), p + n, size_t(end() - p - n) * sizeof(T));
+    size_ -= uint32_t(n);
+    return p;
+  }
+  T* erase(const T* it) { return erase(it, it + 1); }
   void clear() { size_ = 0; }
   void resize(size_t n, const T& v = T()) {
     reserve(n);

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "netlist/tables/inline_list.h"
 #include "netlist/tables/run_parts.h"
 
 constexpr int HASHDEPTH = 50;
@@ -63,15 +64,17 @@ struct hashref_hash {
 };
 
 // A list of records held by another record. The count is the number of entries.
+// Most lists of a design hold a single entry (an input pin's driver, a one-pin net): that
+// one sits in the list itself, in the room a vector's header would take, with no heap block.
 struct hashref_list {
-  std::vector<hashref> items;
+  inline_list<hashref, 1> items;
 
   size_t size() const { return items.size(); }
   bool empty() const { return items.empty(); }
   void push_back(hashref r) { items.push_back(r); }
   const hashref& operator[](size_t i) const { return items[i]; }
   hashref& operator[](size_t i) { return items[i]; }
-  void clear() { items.clear(); items.shrink_to_fit(); }
+  void clear() { items = inline_list<hashref, 1>(); }
   auto begin() const { return items.begin(); }
   auto end() const { return items.end(); }
   auto begin() { return items.begin(); }

@@ -204,7 +204,7 @@ void dump_componenthash(int step) {
       width = cell->width;
       height = cell->height;
       if (globalcrossreferencing == 1) {
-        auto pinlines = [&](const std::vector<hashref>& refs, const char* what) {
+        auto pinlines = [&](const auto& refs, const char* what) {
           for (size_t j = 0; j < cell->pins.size(); ++j) {
             const bool connected = j < refs.size() && d.gatepins.valid(refs[j]);
             if (connected)

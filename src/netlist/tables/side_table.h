@@ -120,6 +120,7 @@ class SideTable : public SideTableBase {
   void reset() { std::fill(values_.begin(), values_.end(), empty_); }
 
   bool exists() const override { return built_; }
+  size_t value_bytes() const { return values_.capacity() * sizeof(T); }
   void grow_bucket(uint64_t b, int /*olddepth*/, int newdepth) override {
     const uint32_t depth = layout_.depth(b);
     if (b >= layout_.buckets() || int(depth) >= newdepth) return;

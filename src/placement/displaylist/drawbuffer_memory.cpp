@@ -6,12 +6,12 @@
 
 namespace {
 
-size_t drawbuffer_bytes(int) {
+void drawbuffer_bytes(int, MemoryParts& parts) {
   std::lock_guard<std::mutex> lock(g__drawbuffermutex_lock);
-  if (!drawbuffer) return 0;
+  if (!drawbuffer) return;
   size_t bytes = sizeof(*drawbuffer) + drawbuffer->capacity() * sizeof(drawbuffer_record);
   for (const drawbuffer_record& r : *drawbuffer) bytes += owned_bytes(r.name);
-  return bytes;
+  parts.add("records", bytes);
 }
 
 [[maybe_unused]] const bool registered = add_memory_account(50, "display list", drawbuffer_bytes);

@@ -17,32 +17,33 @@ size_t slots_of(const Table& t, uint64_t last) {
   return slots;
 }
 
-size_t timing_table_bytes(const TimingTable& t) {
-  if (!t.exists()) return 0;
+void timing_table_bytes(const TimingTable& t, MemoryParts& parts) {
+  if (!t.exists()) return;
   constexpr size_t CHUNK = 1024;  // the record pool's chunk
   const size_t records = (t.recordcount() + CHUNK - 1) / CHUNK * CHUNK;
-  size_t bytes = records * sizeof(delaygatepinhash_record);
+  parts.add("records", records * sizeof(delaygatepinhash_record));
   const int step = t.step();
-  if (step < 0 || step >= int(design.size())) return bytes;
-  const KeyedTable<GatepinRec>& pins = design[step].gatepins;
-  bytes += slots_of(pins, pins.bucketcount() + 1) * sizeof(uint32_t);
-  pins.for_each([&](hashref g, const auto&) {
-    if (!t.in_range(g)) return;
-    const delaygatepinhash_record& r = t[g];
-    bytes += t.arcdelays(r).size() * 2 * sizeof(double);
-    if (r.sdc) bytes += sizeof(gatepin_sdc_record);
-  });
-  return bytes;
+  size_t index = 0, constraints = 0;
+  if (step >= 0 && step < int(design.size())) {
+    const KeyedTable<GatepinRec>& pins = design[step].gatepins;
+    index = slots_of(pins, pins.bucketcount() + 1) * sizeof(uint32_t);
+    pins.for_each([&](hashref g, const auto&) {
+      if (t.in_range(g) && t[g].sdc) constraints += sizeof(gatepin_sdc_record);
+    });
+  }
+  parts.add("slot index", index);
+  parts.add("arc delays", t.arcstore_bytes());
+  parts.add("user constraints", constraints);
 }
 
-size_t setup_bytes(int) { return timing_table_bytes(delaylongestgatepinhash); }
-size_t hold_bytes(int) { return timing_table_bytes(delayshortestgatepinhash); }
+void setup_bytes(int, MemoryParts& parts) { timing_table_bytes(delaylongestgatepinhash, parts); }
+void hold_bytes(int, MemoryParts& parts) { timing_table_bytes(delayshortestgatepinhash, parts); }
 
-size_t level_bytes(int) {
+void level_bytes(int, MemoryParts& parts) {
   size_t bytes = 0;
   for (const auto* t : {llgatepinhash.get(), lsgatepinhash.get()})
     if (t && t->exists()) bytes += slots_of(*t, t->bucketcount()) * sizeof(llgatepinhash_record);
-  return bytes;
+  parts.add("records", bytes);
 }
 
 [[maybe_unused]] const bool registered = add_memory_account(30, "setup timing table", setup_bytes) &&

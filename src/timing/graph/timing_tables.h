@@ -148,6 +148,9 @@ class TimingTable {
   // to the hold table's side). Null without a table.
   spefnet_record* spefnet(hashref g) const;
 
+  // Bytes of the arc-delay store, abandoned and spare entries included.
+  size_t arcstore_bytes() const { return arcstore_.capacity() * sizeof(double); }
+
   // Gives the record `count` zeroed entries (count > 0).
   void make_arcdelays(delaygatepinhash_record& r, uint32_t count);
   // The record keeps no arc delays.

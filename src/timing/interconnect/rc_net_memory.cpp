@@ -11,7 +11,7 @@ size_t vector_bytes(const std::vector<T>& v) {
   return v.capacity() * sizeof(T);
 }
 
-size_t rcnet_bytes(int step) {
+void rcnet_bytes(int step, MemoryParts& parts) {
   size_t bytes = 0;
   for (int analysis : {RCNET_LONGEST, RCNET_SHORTEST}) {
     const rcnet_store& store = rcnets(analysis, step);
@@ -22,7 +22,7 @@ size_t rcnet_bytes(int step) {
                vector_bytes(net.supplies) + vector_bytes(net.initialconditions);
     });
   }
-  return bytes;
+  parts.add("networks", bytes);
 }
 
 [[maybe_unused]] const bool registered = add_memory_account(40, "RC nets", rcnet_bytes);

@@ -45,7 +45,7 @@ size_t pin_bytes(const timinghash_pin_record& p) {
   return b;
 }
 
-size_t library_bytes(int) {
+void library_bytes(int, MemoryParts& parts) {
   size_t bytes = vector_bytes(timinghash);
   for (const std::vector<timinghash_slot>& bucket : timinghash) {
     bytes += vector_bytes(bucket);
@@ -60,7 +60,7 @@ size_t library_bytes(int) {
       }
     }
   }
-  return bytes;
+  parts.add("cells, pins and arcs", bytes);
 }
 
 [[maybe_unused]] const bool registered = add_memory_account(20, "timing library", library_bytes);

@@ -8,6 +8,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/side_table.h"
 #include "netlist/connectivity/successors.h"
+#include "shell/memory_accounts.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clock_domains.h"
@@ -103,6 +104,13 @@ PassScratch& shared_scratch() {
   static PassScratch scratch;
   return scratch;
 }
+
+// Kept between passes, so it is part of what a timed design holds.
+void scratch_bytes(int, MemoryParts& parts) {
+  const PassScratch& s = shared_scratch();
+  parts.add("records", s.pins.value_bytes() + s.receivers.capacity() * sizeof(hashref));
+}
+[[maybe_unused]] const bool scratch_registered = add_memory_account(33, "required-time scratch", scratch_bytes);
 
 // The shared scratch, or a pass's own when one pass runs inside another.
 class ScratchLease {

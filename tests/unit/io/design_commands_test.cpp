@@ -494,7 +494,8 @@ TEST_F(DesignCommands, SettingsDropKeptSuccessorAnswers) {
 TEST_F(DesignCommands, MemoryReportNamesEachTableWithItsBytes) {
   const char* const names[] = {"gatepin table",      "component table",   "module table", "net table",
                                "special net table",  "timing library",    "setup timing table",
-                               "hold timing table",  "level tables",      "RC nets",      "display list"};
+                               "hold timing table",  "level tables",      "required-time scratch", "RC nets",
+                               "display list"};
   auto bytes_of = [](const std::string& out, const std::string& name) -> long long {
     const std::string key = "INFO: Memory: " + name + " = ";
     const size_t at = out.find(key);
@@ -515,6 +516,19 @@ TEST_F(DesignCommands, MemoryReportNamesEachTableWithItsBytes) {
       sum += bytes_of(out, name);
     }
     EXPECT_EQ(bytes_of(out, "all tables above"), sum) << out;
+    // A table with parts lists them below its line ("  <table>: <part> = "), adding up to it.
+    for (const char* name : {"gatepin table", "component table", "module table"}) {
+      const std::string key = std::string("INFO: Memory:   ") + name + ": ";
+      long long parts = 0;
+      int count = 0;
+      for (size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + 1)) {
+        const size_t eq = out.find(" = ", at);
+        parts += std::stoll(out.substr(eq + 3));
+        ++count;
+      }
+      EXPECT_GE(count, 4) << name << "\n" << out;
+      EXPECT_EQ(parts, bytes_of(out, name)) << name;
+    }
     return out;
   };
   const std::string small = report("tau2015/s27.v");
