@@ -131,9 +131,9 @@ int set_ui_mode_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     return TCL_OK;
   }
   if (mode == "SET") {
-    if (qelwindow) {
-      GdkGuard gdk;
-      settoolmodeaction();
+    const WindowModule* window = loaded_window_module();
+    if (window && window->window_built()) {
+      window->set_mode();
     } else {
       printf("DEBUG: SET Tool Mode Action.\n");
       kessomode = 3;

@@ -12,6 +12,7 @@ struct WindowModule {
   void (*hide_gui)();                                    // hide_gui
   bool (*window_built)();                                // the main window exists
   void (*single_step_mode)();                            // the single-step tool mode, under the toolkit lock
+  void (*set_mode)();                                    // the SET tool mode and its view, likewise
   bool (*take_screenshot)(const std::string& filename);  // take_maincanvas_screenshot
 };
 

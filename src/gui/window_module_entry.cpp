@@ -16,7 +16,13 @@ void single_step_mode() {
   singlestepaction();
 }
 
-const WindowModule table = {start_gui, show_gui, hide_gui, window_built, single_step_mode, take_maincanvas_screenshot};
+void set_mode() {
+  GdkGuard gdk;
+  settoolmodeaction();
+}
+
+const WindowModule table = {start_gui,        show_gui, hide_gui, window_built, single_step_mode,
+                            set_mode,         take_maincanvas_screenshot};
 
 [[maybe_unused]] const bool registered = (set_window_module(&table), true);
 
