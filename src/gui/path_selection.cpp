@@ -1,5 +1,4 @@
-// The ten path buttons below the path canvas, the path-offset dialog that renumbers them, and
-// set_ui_currentpath: which top-N timing path the path view and the layout show.
+// The ten path buttons below the path canvas and the path-offset dialog that renumbers them.
 #include <gtk/gtk.h>
 #include <tcl.h>
 
@@ -7,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "gui/current_path.h"
 #include "gui/gui_actions.h"
 #include "gui/gui_state.h"
 #include "gui/main_window.h"
@@ -22,50 +22,12 @@ namespace {
 
 GtkWidget* pathoffsetbutton = nullptr;
 
-uint64_t family_size(int type) {
-  if (type == 0) return topn(TOPN_LONGEST_DELAY).size;
-  if (type == 1) return topn(TOPN_SHORTEST_DELAY).size;
-  return 0;
-}
-
-// Path k of the shown kind into the path display list.
-void show_path(uint64_t k) {
-  std::lock_guard<std::mutex> hold(pathdrawbuffermutex);
-  if (currentpathtype == 0)
-    append_longest_delay_path_to_pathdrawbuffer(k, 0, -1, currentflowstep);
-  else
-    append_shortest_delay_path_to_pathdrawbuffer(k, 0, -1, currentflowstep);
-}
-
 void message_box(const char* text) { errordialog(text); }
 
 void redraw_both() {
   refreshmaincanvas();
   refreshrhscanvas();
 }
-
-int set_ui_currentpath_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "<currentpathvalue>");
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  long value = 0;
-  if (!args.long_at(1, value, "ERROR: TCL Error reading currentpathvalue.\n")) return TCL_ERROR;
-  if (value < 1) {
-    print_error("ERROR: currentpathvalue must be greater than 0.\n");
-    return TCL_ERROR;
-  }
-  const uint64_t k = uint64_t(value - 1);
-  if ((currentpathtype == 0 || currentpathtype == 1) && k < family_size(currentpathtype)) {
-    print_info("INFO: Setting Current Path to %ld.\n", long(k));
-    currentpath = k;
-    show_path(k);
-    refreshrhscanvas();
-    return TCL_OK;
-  }
-  print_error("ERROR: Path %lu Delay Data are not available!\n", (unsigned long)k);
-  return TCL_ERROR;
-}
-
-const CommandRegistrar registrar({{"set_ui_currentpath", set_ui_currentpath_TCL}});
 
 void setpathoffsetresponse(GtkDialog* dialog, gint response, gpointer) {
   if (response == GTK_RESPONSE_OK && pathoffsetbutton) {
@@ -93,8 +55,8 @@ void pathbuttonclicked(GtkWidget* button, gpointer) {
   currentpath = wanted;
   print_info("INFO: Current Path: %lu.\n", (unsigned long)(currentpath + 1));
   if (currentpathtype == 0 || currentpathtype == 1) {
-    if (currentpath < family_size(currentpathtype)) {
-      show_path(currentpath);
+    if (currentpath < current_path_family_size(currentpathtype)) {
+      show_current_path(currentpath);
       redraw_both();
       return;
     }

@@ -21,8 +21,9 @@ void set_mode() {
   settoolmodeaction();
 }
 
-const WindowModule table = {start_gui,        show_gui, hide_gui, window_built, single_step_mode,
-                            set_mode,         take_maincanvas_screenshot};
+const WindowModule table = {start_gui, show_gui,          hide_gui,
+                            window_built,     single_step_mode, set_mode,
+                            refreshrhscanvas, take_maincanvas_screenshot};
 
 [[maybe_unused]] const bool registered = (set_window_module(&table), true);
 
