@@ -117,16 +117,18 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
   }
   q = iteration_quality{};
   q.measured = true;
-  uint64_t N = 0, C = 0;
-  // The rows of a list's members, kept only when the stable ones are marked.
-  std::vector<int64_t> rows;
-  for_each_numbered_component(step, [&](hashref c, uint64_t r, const ComponentRec&) {
-    ++N;
-    if (c.bucket >= ccs->bucketcount() || c.slot >= ccs->depth(c.bucket)) return;
-    if (c.bucket >= boxes->bucketcount() || c.slot >= boxes->depth(c.bucket)) return;
+  // One component's tentative box against its present one; false when it has no such box.
+  // `rows` gets its members' rows when the stable ones are marked.
+  struct box_change {
+    double dhx, dhy;
+    bool xsame, ysame;
+  };
+  auto measure = [&](hashref c, uint64_t r, std::vector<int64_t>& rows, box_change& out) {
+    if (c.bucket >= ccs->bucketcount() || c.slot >= ccs->depth(c.bucket)) return false;
+    if (c.bucket >= boxes->bucketcount() || c.slot >= boxes->depth(c.bucket)) return false;
     const cccomponent_record& cc = (*ccs)[c];
     const netBB_record& bb = (*boxes)[c];
-    if (cc.cc.empty() || bb.ionet != 0 || bb.size == ~uint64_t(0)) return;
+    if (cc.cc.empty() || bb.ionet != 0 || bb.size == ~uint64_t(0)) return false;
     tentative_box t;
     t.xmin = t.xmax = kw2state->KW2xy[r] + dx[r];
     t.ymin = t.ymax = kw2state->KW2xy[n + r] + dy[r];
@@ -142,20 +144,49 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
       if (y < t.ymin) t.ymin = y, t.yminindex = int64_t(k);
       if (y > t.ymax) t.ymax = y, t.ymaxindex = int64_t(k);
     }
-    q.DHPWLx += std::fabs((t.xmax - t.xmin) - (bb.xmax - bb.xmin));
-    q.DHPWLy += std::fabs((t.ymax - t.ymin) - (bb.ymax - bb.ymin));
-    const bool xsame = t.xminindex == bb.xminindex && t.xmaxindex == bb.xmaxindex;
-    const bool ysame = t.yminindex == bb.yminindex && t.ymaxindex == bb.ymaxindex;
-    if (!xsame || !ysame) ++C;
-    if (track == 1) {
+    out.dhx = std::fabs((t.xmax - t.xmin) - (bb.xmax - bb.xmin));
+    out.dhy = std::fabs((t.ymax - t.ymin) - (bb.ymax - bb.ymin));
+    out.xsame = t.xminindex == bb.xminindex && t.xmaxindex == bb.xmaxindex;
+    out.ysame = t.yminindex == bb.yminindex && t.ymaxindex == bb.ymaxindex;
+    return true;
+  };
+  uint64_t N = 0, C = 0;
+  auto add = [&](const box_change& b) {
+    q.DHPWLx += b.dhx;
+    q.DHPWLy += b.dhy;
+    if (!b.xsame || !b.ysame) ++C;
+  };
+  if (track == 1) {
+    std::vector<int64_t> rows;
+    for_each_numbered_component(step, [&](hashref c, uint64_t r, const ComponentRec&) {
+      ++N;
+      box_change b;
+      if (!measure(c, r, rows, b)) return;
+      add(b);
       auto mark = [&](std::vector<double>& v) {
         v[r] = 1.0;
         for (int64_t m : rows) v[uint64_t(m)] = 1.0;
       };
-      if (xsame) mark(xstable);
-      if (ysame) mark(ystable);
+      if (b.xsame) mark(xstable);
+      if (b.ysame) mark(ystable);
+    });
+  } else {
+    // The boxes measured side by side; their changes added in table order as above, so the sums
+    // have the same bits on any number of threads.
+    const uint64_t slices = table_slices(design[step].components);
+    std::vector<std::vector<box_change>> changes(slices);
+    std::vector<uint64_t> counts(slices, 0);
+    for_each_numbered_component_in_slices(step, slices, [&](uint64_t s, hashref c, uint64_t r, const ComponentRec&) {
+      thread_local std::vector<int64_t> rows;
+      ++counts[s];
+      box_change b;
+      if (measure(c, r, rows, b)) changes[s].push_back(b);
+    });
+    for (uint64_t s = 0; s < slices; ++s) {
+      N += counts[s];
+      for (const box_change& b : changes[s]) add(b);
     }
-  });
+  }
   double gx = 0, gy = 0, fx = 0, fy = 0;
   gradient_sums(current, gradient, gx, gy);
   tentative_gradient_sums(dx, dy, gradient, step, fx, fy);

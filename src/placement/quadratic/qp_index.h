@@ -65,22 +65,27 @@ void for_each_numbered_component(int step, F&& f) {
 }
 
 // As for_each_numbered_component, with the table's slices on the loop threads (placement_threads.h):
-// for an f that writes only what belongs to its component and row.
+// f(slice, c, r, rec), for an f that writes only what belongs to its component, row and slice;
+// the slices in order visit the components in table order.
 template <class F>
-void for_each_numbered_component_sliced(int step, F&& f) {
+void for_each_numbered_component_in_slices(int step, uint64_t slices, F&& f) {
   auto& components = design[step].components;
-  const uint64_t slices = table_slices(components);
   std::vector<uint64_t> counts(slices, 0);
   const uint64_t n = totalindexedcomponents;
   for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto& slot) {
     const int64_t r = get_componentindex(c);
     if (r < 0 || get_componentclusterindex(c) != -1) return;
     ++counts[s];
-    if (uint64_t(r) < n) f(c, uint64_t(r), slot.rec);
+    if (uint64_t(r) < n) f(s, c, uint64_t(r), slot.rec);
   });
   uint64_t count = 0;
   for (uint64_t k : counts) count += k;
   if (count != totalindexedcomponents) print_error("ERROR: totalindexedcomponents mismatch\n");
+}
+template <class F>
+void for_each_numbered_component_sliced(int step, F&& f) {
+  for_each_numbered_component_in_slices(step, table_slices(design[step].components),
+                                        [&](uint64_t, hashref c, uint64_t r, auto& rec) { f(c, r, rec); });
 }
 
 // One group of the whole-step list that sort_total_cellgroups_by_size gives.
