@@ -53,6 +53,20 @@ check_run mixed 0.8
 check_run mixed 0.5
 check_run cliques 0.8
 
+# The greedy run's final cut is that of the whole design, as the checker recounts it.
+set f [open $tmp/run.tcl w]
+puts $f "set_tempoutputdirectory $tmp/out
+load_lef $tmp/mixed.lef
+load_verilog $tmp/mixed.v
+initialise_floorplan -utilisation 70 -aspectratio 1
+io_place
+global_place -solver 2 -gradient 3 -iterations 3
+greedy_bin_based_partition -binsx 2 -binsy 2"
+close $f
+set log [exec build/Talvo -no_gui -qamode -f $tmp/run.tcl]
+regexp {INFO: FINAL Cutsize = (\d+)} $log -> final
+exec python3 tests/tools/hypergraph_check.py flatcut $tmp/mixed.nets.json $tmp/mixed.lef $result --cutsize $final
+
 # Parameters
 catch {set_partition_areabalance 1.5}
 catch {set_partition_areabalance x}
