@@ -19,6 +19,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "placement/global/bin_index.h"
+#include "placement/partitioning/component_numbering.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
@@ -69,16 +70,11 @@ struct log_record {
 // The design's components and nets as dense ids in table order.
 struct flat_design {
   int step = 0;
-  std::vector<hashref> comps;
+  component_numbering numbers;
+  std::vector<hashref>& comps = numbers.components;
   std::vector<double> area;
-  std::vector<uint64_t> base;   // per bucket: first slot's position
-  std::vector<uint32_t> idof;   // per slot position: id, or ~0 for unused slots
   net_view nets;
-  uint32_t id(hashref c) const {
-    if (c.bucket >= base.size() - 1 || c.slot < 0) return ~0u;
-    const uint64_t p = base[c.bucket] + uint64_t(c.slot);
-    return p < base[c.bucket + 1] ? idof[p] : ~0u;
-  }
+  uint32_t id(hashref c) const { return numbers.id(c); }
 };
 
 bool build_design(int step, flat_design& d) {
@@ -96,17 +92,12 @@ bool build_design(int step, flat_design& d) {
   }
   auto& table = design[step].components;
   d.step = step;
-  const uint64_t nb = table.bucketcount() + 1;
-  d.base.assign(nb + 1, 0);
-  for (uint64_t b = 0; b < nb; ++b) d.base[b + 1] = d.base[b] + uint64_t(table.depth(b));
-  d.idof.assign(d.base[nb], ~0u);
-  table.for_each([&](hashref c, auto& slot) {
-    d.idof[d.base[c.bucket] + uint64_t(c.slot)] = uint32_t(d.comps.size());
-    d.comps.push_back(c);
-    const hashref lc = slot.rec.libcell;
+  d.numbers.build(step);
+  for (hashref c : d.comps) {
+    const hashref lc = table[c].libcell;
     const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
     d.area.push_back(cell ? cell->width * cell->height : 0.0);
-  });
+  }
   std::vector<uint32_t> stamp(d.comps.size(), ~0u), m;
   uint32_t net = 0;
   auto take = [&](uint32_t v) {

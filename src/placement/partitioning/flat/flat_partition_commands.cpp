@@ -71,7 +71,7 @@ int partition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
 
 template <flat_partition_kind kind>
 int bins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, BINS_USAGE, SwitchCheck::none);
+  CommandArgs args(interp, objc, objv, BINS_USAGE);
   if (objc != 5) return args.usage(), TCL_ERROR;
   const int s = currentflowstep;
   if (!check_partition_design(s)) return TCL_ERROR;
@@ -133,7 +133,7 @@ const std::vector<setter_row>& rows() {
 
 const CommandRegistrar setters(setter_bindings(rows()));
 const CommandRegistrar commands({
-    {"partition", partition_TCL},
+    {"partition", partition_TCL, ""},
     {"bin_based_partition", bins_TCL<flat_partition_kind::bins>},
     {"greedy_bin_based_partition", bins_TCL<flat_partition_kind::greedy_bins>},
     {"report_partition_parameters", report_partition_parameters_TCL},
