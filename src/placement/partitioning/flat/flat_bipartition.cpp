@@ -1,0 +1,531 @@
+#include "placement/partitioning/flat/flat_bipartition.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "io/output_file.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_positions.h"
+#include "netlist/design/tiers.h"
+#include "netlist/tables/component_heap.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "placement/global/bin_index.h"
+#include "placement/partitioning/component_numbering.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+double areabalance = 0.8;
+int randombalancetype = 1;
+uint64_t partbinsx = 1, partbinsy = 1;
+bool partitionfullrecount = false;
+
+namespace {
+
+constexpr double RHS_GUARD = 0.0009765625;  // 2^-10: a partition 1 left nearly empty
+
+// Nets over nodes 0..n-1 (CSR both ways). A port net holds the fixed I/O pin in partition 0
+// besides its members.
+struct net_view {
+  std::vector<uint32_t> start{0}, member;
+  std::vector<uint8_t> port;
+  std::vector<uint32_t> cstart, cnet;  // per node: its nets
+  size_t nets() const { return port.size(); }
+  void add(const std::vector<uint32_t>& m, bool isport) {
+    member.insert(member.end(), m.begin(), m.end());
+    start.push_back(uint32_t(member.size()));
+    port.push_back(isport ? 1 : 0);
+  }
+  void index(size_t nodes) {
+    cstart.assign(nodes + 1, 0);
+    for (uint32_t v : member) ++cstart[v + 1];
+    for (size_t i = 0; i < nodes; ++i) cstart[i + 1] += cstart[i];
+    cnet.resize(member.size());
+    std::vector<uint32_t> at(cstart.begin(), cstart.end() - 1);
+    for (uint32_t n = 0; n < nets(); ++n)
+      for (uint32_t k = start[n]; k < start[n + 1]; ++k) cnet[at[member[k]]++] = n;
+    // A move treats the node's port nets, then the nets it drives, then the others.
+    for (size_t v = 0; v < nodes; ++v)
+      std::stable_partition(cnet.begin() + cstart[v], cnet.begin() + cstart[v + 1], [&](uint32_t n) {
+        return port[n] || member[start[n]] == v;
+      });
+  }
+};
+
+struct log_record {
+  uint64_t cutsize;
+  int64_t gain;
+  double lhs, rhs;
+  uint32_t node;
+};
+
+// The design's components and nets as dense ids in table order.
+struct flat_design {
+  int step = 0;
+  component_numbering numbers;
+  std::vector<hashref>& comps = numbers.components;
+  std::vector<double> area;
+  net_view nets;
+  uint32_t id(hashref c) const { return numbers.id(c); }
+};
+
+bool build_design(int step, flat_design& d) {
+  if (!moduleportsccp[step]) {
+    print_plain("ERROR: Module Ports CCs with library pins are Empty!\n");
+    return false;
+  }
+  if (!cccomponenthashp[step]) {
+    print_plain("ERROR: CCs with library pins are Empty!\n");
+    return false;
+  }
+  if (CCstatep[step] != 4) {
+    print_plain("ERROR: Improper CC Pins State!\n");
+    return false;
+  }
+  auto& table = design[step].components;
+  d.step = step;
+  d.numbers.build(step);
+  for (hashref c : d.comps) {
+    const hashref lc = table[c].libcell;
+    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+    d.area.push_back(cell ? cell->width * cell->height : 0.0);
+  }
+  std::vector<uint32_t> stamp(d.comps.size(), ~0u), m;
+  uint32_t net = 0;
+  auto take = [&](uint32_t v) {
+    if (v == ~0u || stamp[v] == net) return;
+    stamp[v] = net;
+    m.push_back(v);
+  };
+  const auto& ports = moduleports_of_record(step);
+  const auto& portnets = *moduleportsccp[step];
+  const auto& pins = *cccomponenthashp[step];
+  auto pin_list = [&](hashref c) -> const std::vector<ccpin_entry>* {
+    if (c.bucket >= pins.bucketcount() + 1 || c.slot >= pins.depth(c.bucket) || pins[c].cc.empty()) return nullptr;
+    return &pins[c].cc;
+  };
+  for (uint64_t p = 0; p < get_moduleports_size(step) && p < portnets.size(); ++p, ++net) {
+    m.clear();
+    int drivers = 0;
+    for (const ccportp_entry& e : portnets[p].cc) {
+      if (e.type != CC_ENTRY_COMPONENT) continue;
+      take(d.id(e.ref));
+      if (e.direction == LIBPIN_OUTPUT && pin_list(e.ref)) ++drivers;
+    }
+    if (drivers > 1)
+      print_plain("ERROR: Multiple Output Nets Inconsistency for Top-Level I/O Pin %s. It is connected to %d "
+                  "Component CCs!\n",
+                  p < ports.size() ? ports[p].name.c_str() : "", drivers);
+    if (!m.empty()) d.nets.add(m, true);
+  }
+  const bool reverse = topmodulecomponentshash[step].built();
+  std::vector<uint64_t> reached;
+  for (uint32_t v = 0; v < d.comps.size(); ++v) {
+    const hashref c = d.comps[v];
+    const std::vector<ccpin_entry>* list = pin_list(c);
+    if (!list) continue;
+    const hashref lc = table[c].libcell;
+    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+    auto opens = [&](const ccpin_entry& e) {
+      return e.component == c && cell && e.libpin >= 0 && size_t(e.libpin) < cell->pins.size() &&
+             cell->pins[size_t(e.libpin)].direction == LIBPIN_OUTPUT;
+    };
+    size_t i = 0;
+    while (i < list->size()) {
+      const int libpin = (*list)[i].libpin;
+      m.clear();
+      ++net;
+      take(v);
+      size_t k = i + 1;
+      for (; k < list->size() && !opens((*list)[k]); ++k) take(d.id((*list)[k].component));
+      // A net that reaches a top-level output is its port's net.
+      reached.clear();
+      const bool portnet = reverse && get_component_toplevel_pins_to_component_pin(c, libpin, reached, step) > 0;
+      if (!portnet && m.size() >= 2) d.nets.add(m, false);
+      i = k;
+    }
+  }
+  d.nets.index(d.comps.size());
+  return true;
+}
+
+// FM passes over one view of the nets. Nodes of the view map to design ids; the partitions
+// live in the design-sized arrays so that views of bins see each other's results.
+class fm_engine {
+ public:
+  fm_engine(const flat_design& d, const net_view& v, const std::vector<uint32_t>& nodeid, std::vector<uint8_t>& side)
+      : d_(d), v_(v), id_(nodeid), side_(side) {
+    const size_t n = nodeid.size();
+    gain_.assign(n, 0);
+    locked_.assign(n, 1);
+    cnt_.assign(v.nets() * 2, 0);
+  }
+
+  // The bin's movable nodes (ascending), its areas; messages of one run.
+  void run(const std::vector<uint32_t>& movable, double lhs, double rhs, bool greedy) {
+    movable_ = &movable;
+    for (uint32_t x : movable) locked_[x] = 0;
+    print_info("INFO: Starting Cutsize Optimisation...:\n");
+    const double t0 = omp_get_wtime();
+    init_componentheap();
+    // A bin of the whole design continues from the counts the earlier bins left.
+    if (fresh_ || partitionfullrecount) recount();
+    fresh_ = false;
+    gains_of_movable();
+    lhs_ = lhs;
+    rhs_ = rhs;
+    print_info("INFO: INITIAL Cutsize = %lu, LHS Area = %.3f, RHS Area = %.3f, Area Ratio = %.3f\n",
+               (unsigned long)cut_, lhs_, rhs_, lhs_ / rhs_);
+    for (uint64_t pass = 1;; ++pass)
+      if (!one_pass(pass, greedy)) break;
+    if (partitionfullrecount) recount();
+    for (uint32_t x : movable) locked_[x] = 1;
+    print_optinfo("OPT-INFO: Best Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area Ratio = %.3f\n", (long)cut_,
+                  lhs_, rhs_, lhs_ / rhs_);
+    print_info("INFO: Cutsize Optimisation Complete.\n");
+    print_report("REPORT: CPU Time = %.3f sec\n", omp_get_wtime() - t0);
+    clear_componentheap();
+  }
+
+  uint64_t cutsize() const { return cut_; }
+  double lhs() const { return lhs_; }
+  double rhs() const { return rhs_; }
+
+  // The counts of every net and the cut from the partitions.
+  void recount() {
+    fresh_ = false;
+    std::fill(cnt_.begin(), cnt_.end(), 0);
+    cut_ = 0;
+    for (uint32_t n = 0; n < v_.nets(); ++n) {
+      if (v_.port[n]) ++cnt_[2 * n];
+      for (uint32_t k = v_.start[n]; k < v_.start[n + 1]; ++k) ++cnt_[2 * n + side_of(v_.member[k])];
+      if (cnt_[2 * n] && cnt_[2 * n + 1]) ++cut_;
+    }
+  }
+
+ private:
+  int side_of(uint32_t x) const { return side_[id_[x]] ? 1 : 0; }
+
+  int64_t gain_of(uint32_t x) const {
+    const int f = side_of(x);
+    int64_t g = 0;
+    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
+      const uint32_t n = v_.cnet[k];
+      if (cnt_[2 * n + f] == 1) ++g;
+      if (cnt_[2 * n + 1 - f] == 0) --g;
+    }
+    return g;
+  }
+
+  void gains_of_movable() {
+    if (partitionfullrecount) recount();
+    for (uint32_t x : *movable_) gain_[x] = gain_of(x);
+  }
+
+  void change_gain(uint32_t x, int64_t by) {
+    gain_[x] += by;
+    if (locked_[x]) return;
+    const hashref c = d_.comps[id_[x]];
+    const uint64_t at = componentheaplookup[c];
+    if (at == 0) return;
+    componentheap_direct_delete(at);
+    componentheap_insert(gain_[x], c);
+  }
+
+  // Adds (by +1) or removes (by -1) what net n gives its members' gains: -1 to each when the
+  // net lies wholly on one side, +1 to a member alone on its side; the I/O pin of a port net is
+  // a fixed member of side 0 and has no gain. Every change re-keys the member in the heap, so
+  // that equal keys come out in the order the moves touched them.
+  void contribution(uint32_t n, int64_t by) {
+    const uint32_t c0 = cnt_[2 * n], c1 = cnt_[2 * n + 1];
+    const uint32_t b = v_.start[n], e = v_.start[n + 1];
+    if (c0 == 0 || c1 == 0) {
+      for (uint32_t k = b; k < e; ++k) change_gain(v_.member[k], -by);
+    }
+    if (c1 == 1) {
+      for (uint32_t k = b; k < e; ++k)
+        if (side_of(v_.member[k]) == 1) change_gain(v_.member[k], by);
+    }
+    if (c0 == 1) {
+      for (uint32_t k = b; k < e; ++k)
+        if (side_of(v_.member[k]) == 0) change_gain(v_.member[k], by);
+    }
+  }
+
+  // Moves x to the other partition and keeps the counts, the cut and every gain current.
+  void move(uint32_t x) {
+    const int f = side_of(x), t = 1 - f;
+    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
+      const uint32_t n = v_.cnet[k];
+      const bool wascut = cnt_[2 * n] && cnt_[2 * n + 1];
+      contribution(n, -1);
+      side_[id_[x]] = uint8_t(t);
+      --cnt_[2 * n + f];
+      ++cnt_[2 * n + t];
+      contribution(n, +1);
+      side_[id_[x]] = uint8_t(f);
+      const bool iscut = cnt_[2 * n] && cnt_[2 * n + 1];
+      if (wascut && !iscut) --cut_;
+      if (!wascut && iscut) ++cut_;
+    }
+    side_[id_[x]] = uint8_t(t);
+  }
+
+  void move_area(uint32_t x, double& l, double& r) const {
+    const double a = d_.area[id_[x]];
+    if (side_of(x) == 0) {
+      l += a;
+      r -= a;
+    } else {
+      l -= a;
+      r += a;
+    }
+  }
+
+  bool one_pass(uint64_t pass, bool greedy) {
+    for (uint32_t x : *movable_) componentheap_insert(gain_[x], d_.comps[id_[x]]);
+    print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)pass);
+    const uint64_t c0 = cut_;
+    const double l0 = lhs_, r0 = rhs_;
+    double l = l0, r = r0;
+    log_.clear();
+    aside_.clear();
+    while (componentheapsize() > 1) {
+      hashref c;
+      const int64_t g = componentheap_extract_max(c);
+      const uint32_t x = idmap(c);
+      const double a = d_.area[id_[x]];
+      double q;
+      if (side_of(x) == 0) q = (l - a) / (r + a);
+      else q = r - a < RHS_GUARD ? DBL_MAX : (l + a) / (r - a);
+      if (areabalance > q || areabalance > 1 / q) {
+        aside_.emplace_back(x, g);
+        continue;
+      }
+      for (const auto& [y, key] : aside_) componentheap_insert(key, d_.comps[id_[y]]);
+      aside_.clear();
+      locked_[x] = 1;
+      move(x);
+      move_area(x, l, r);
+      log_.push_back({cut_, g, l, r, x});
+    }
+    if (log_.empty()) {
+      print_optinfo("OPT-INFO: Iteration #%lu: Minimum Cutsize = %ld, LHS Area = %.3fum^2, RHS Area = %.3fum^2, Area "
+                    "Ratio = %.3f\n",
+                    (unsigned long)pass, (long)c0, l0, r0, l0 / r0);
+      if (greedy && pass > 10) fputs("-", stdout);
+      unlock();
+      return false;
+    }
+    size_t best = 0;
+    for (size_t i = 1; i < log_.size(); ++i)
+      if (log_[i].cutsize < log_[best].cutsize) best = i;
+    const log_record& b = log_[best];
+    print_optinfo("OPT-INFO: Iteration #%lu: Minimum Cutsize = %ld, LHS Area = %.3fum^2, RHS Area = %.3fum^2, Area "
+                  "Ratio = %.3f\n",
+                  (unsigned long)pass, (long)b.cutsize, b.lhs, b.rhs, b.lhs / b.rhs);
+    if (greedy && pass > 10) fputs("-", stdout);
+    const bool improved = b.cutsize < c0;
+    const size_t keep = improved ? best + 1 : 0;
+    // The moves behind the best prefix are undone, last first (the heap is empty now).
+    for (size_t i = log_.size(); i-- > keep;) move(log_[i].node);
+    unlock();
+    if (!improved) {
+      gains_of_movable();
+      return false;
+    }
+    double l1 = l0, r1 = r0;
+    // The area arithmetic of the pass, replayed over the kept moves (each is on its new side).
+    for (size_t i = 0; i < keep; ++i) move_area(log_[i].node, l1, r1);
+    lhs_ = l1;
+    rhs_ = r1;
+    if (lhs_ == b.lhs && rhs_ == b.rhs) printf("DEBUG: Expected LHS, RHS Areas Verified OK\n");
+    gains_of_movable();
+    print_optinfo("OPT-INFO: End of Iteration #%lu: Minimum Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area "
+                  "Ratio = %.3f\n",
+                  (unsigned long)pass, (long)cut_, lhs_, rhs_, lhs_ / rhs_);
+    return true;
+  }
+
+  void unlock() {
+    for (uint32_t x : *movable_) locked_[x] = 0;
+  }
+
+  uint32_t idmap(hashref c) const { return nodeof_ ? (*nodeof_)[d_.id(c)] : d_.id(c); }
+
+ public:
+  const std::vector<uint32_t>* nodeof_ = nullptr;  // design id -> node, for views of a bin
+
+ private:
+  const flat_design& d_;
+  const net_view& v_;
+  const std::vector<uint32_t>& id_;
+  std::vector<uint8_t>& side_;
+  std::vector<int64_t> gain_;
+  std::vector<uint8_t> locked_;
+  std::vector<uint32_t> cnt_;
+  const std::vector<uint32_t>* movable_ = nullptr;
+  std::vector<log_record> log_;
+  std::vector<std::pair<uint32_t, int64_t>> aside_;
+  uint64_t cut_ = 0;
+  bool fresh_ = true;
+  double lhs_ = 0, rhs_ = 0;
+};
+
+void initial_partition(const flat_design& d, std::vector<uint8_t>& side, double& lhs, double& rhs) {
+  const uint64_t n = d.comps.size();
+  lhs = rhs = 0;
+  side.assign(n, 0);
+  for (uint64_t k = 1; k <= n; ++k) {
+    int p = 0;
+    if (randombalancetype == 0) p = k < n / 2 ? 1 : 0;
+    else if (randombalancetype == 1) p = rhs < lhs ? 1 : 0;
+    else p = !(lhs / rhs < areabalance) ? 1 : 0;  // a ratio that is no number goes to 1 as well
+    side[k - 1] = uint8_t(p);
+    (p ? rhs : lhs) += d.area[k - 1];
+  }
+  print_info("INFO: Top-Level Module Area = %.2fum^2, LHS Partition Area = %.3fum^2, RHS Partition Area = %.3fum^2, "
+             "Random Partitioning Area Ratio = %.3f\n",
+             topmodulearea[d.step], lhs, rhs, lhs / rhs);
+}
+
+void write_tiers(const flat_design& d, const std::vector<uint8_t>& side, const std::vector<uint32_t>& which) {
+  if (currentvintegrationmode != VINTEGRATION_25D || !componenttierhash.exists()) return;
+  for (uint32_t v : which) componenttierhash[d.comps[v]] = side[v];
+}
+
+// Bin (x, y) of every placed component, ~0 for the others.
+std::vector<uint64_t> bin_of_components(const flat_design& d) {
+  const int step = d.step;
+  std::vector<uint64_t> bin(d.comps.size(), ~uint64_t(0));
+  const double w = coreareax[step] / double(partbinsx), h = coreareay[step] / double(partbinsy);
+  for (uint32_t v = 0; v < d.comps.size(); ++v) {
+    if (!(cc_component_state(step, d.comps[v]) & CC_PLACED)) continue;
+    const placement_position p = component_location(d.comps[v], step);
+    const uint64_t bx = get_coordinate_KW2bin(partbinsx, p.x - corexoffset[step], w);
+    const uint64_t by = get_coordinate_KW2bin(partbinsy, p.y - coreyoffset[step], h);
+    bin[v] = bx * partbinsy + by;
+  }
+  return bin;
+}
+
+// The nets cut down to one bin: port nets keep their I/O pin and the bin's members, component
+// nets of the bin's drivers keep the members in the bin.
+void bin_view(const flat_design& d, const std::vector<uint32_t>& members, std::vector<uint32_t>& nodeof,
+              std::vector<uint32_t>& netstamp, uint32_t stamp, net_view& out) {
+  out = net_view();
+  std::vector<uint32_t> m;
+  for (uint32_t x = 0; x < members.size(); ++x) {
+    const uint32_t v = members[x];
+    for (uint32_t k = d.nets.cstart[v]; k < d.nets.cstart[v + 1]; ++k) {
+      const uint32_t n = d.nets.cnet[k];
+      if (netstamp[n] == stamp) continue;
+      netstamp[n] = stamp;
+      const bool port = d.nets.port[n];
+      if (!port && nodeof[d.nets.member[d.nets.start[n]]] == ~0u) continue;  // driver outside
+      m.clear();
+      for (uint32_t j = d.nets.start[n]; j < d.nets.start[n + 1]; ++j)
+        if (nodeof[d.nets.member[j]] != ~0u) m.push_back(nodeof[d.nets.member[j]]);
+      if (m.size() + (port ? 1 : 0) >= 2) out.add(m, port);
+    }
+  }
+  out.index(members.size());
+}
+
+}  // namespace
+
+bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_result& out) {
+  flat_design d;
+  if (!build_design(step, d)) return false;
+  std::vector<uint8_t> side;
+  double lhs = 0, rhs = 0;
+  initial_partition(d, side, lhs, rhs);
+  std::vector<uint32_t> all(d.comps.size());
+  for (uint32_t v = 0; v < all.size(); ++v) all[v] = v;
+  uint64_t cut = 0;
+  init_componentheaplookup(step);
+  if (kind == flat_partition_kind::whole) {
+    fm_engine fm(d, d.nets, all, side);
+    fm.run(all, lhs, rhs, false);
+    cut = fm.cutsize();
+    write_tiers(d, side, all);
+  } else {
+    const double t0 = omp_get_wtime();
+    const std::vector<uint64_t> bin = bin_of_components(d);
+    std::vector<std::vector<uint32_t>> members(partbinsx * partbinsy);
+    for (uint32_t v = 0; v < bin.size(); ++v)
+      if (bin[v] != ~uint64_t(0)) members[bin[v]].push_back(v);
+    std::unique_ptr<fm_engine> whole;
+    if (kind == flat_partition_kind::bins) {
+      whole = std::make_unique<fm_engine>(d, d.nets, all, side);
+      whole->recount();
+    }
+    std::vector<uint32_t> nodeof(d.comps.size(), ~0u), netstamp(d.nets.nets(), ~0u);
+    for (uint64_t x = 0; x < partbinsx; ++x)
+      for (uint64_t y = 0; y < partbinsy; ++y) {
+        const std::vector<uint32_t>& mine = members[x * partbinsy + y];
+        double l = 0, r = 0;
+        for (uint32_t v : mine) (side[v] ? r : l) += d.area[v];
+        print_info("INFO: Bin (%lu %lu) Partitioning\n", (unsigned long)x, (unsigned long)y);
+        if (whole) {
+          whole->run(mine, l, r, false);
+        } else {
+          for (uint32_t k = 0; k < mine.size(); ++k) nodeof[mine[k]] = k;
+          net_view v;
+          bin_view(d, mine, nodeof, netstamp, uint32_t(x * partbinsy + y), v);
+          std::vector<uint32_t> local(mine.size());
+          for (uint32_t k = 0; k < local.size(); ++k) local[k] = k;
+          fm_engine fm(d, v, mine, side);
+          fm.nodeof_ = &nodeof;
+          fm.run(local, l, r, true);
+          for (uint32_t m : mine) nodeof[m] = ~0u;
+        }
+        write_tiers(d, side, mine);
+      }
+    if (whole) {
+      cut = whole->cutsize();
+    } else {
+      fm_engine fm(d, d.nets, all, side);
+      fm.recount();
+      cut = fm.cutsize();
+      print_info("INFO: FINAL Cutsize = %lu\n", (unsigned long)cut);
+    }
+    print_report("REPORT: CPU Time = %.3f sec\n", omp_get_wtime() - t0);
+  }
+  clear_componentheaplookup();
+  out.components = std::move(d.comps);
+  out.side = std::move(side);
+  out.cutsize = cut;
+  return true;
+}
+
+bool dump_component_partitions(const std::string& path, const flat_partition_result& r, int step) {
+  OutputFile f;
+  if (!f.open(path)) {
+    print_warning("WARNING: Unable to create file %s, to output assigned Component Partitions.\n", path.c_str());
+    return false;
+  }
+  const DesignStep& ds = design[step];
+  const std::string top = ds.modules.valid(ds.topmodule) ? ds.modules.name(ds.topmodule) : "";
+  fprintf(f.get(), "# Generated by %s (Version: %s) #\n# Design: %s\n", PROGRAM_NAME, TALVO_VERSION, top.c_str());
+  fputs("# Format: <Instance name> <Assigned Partition (0 | 1)>\n\n", f.get());
+  FlatNameMemo memo;
+  std::string name;
+  for (size_t i = 0; i < r.components.size(); ++i) {
+    if (get_component_flat_module_hierarchy_name(r.components[i], name, step, nullptr, memo) != 1) {
+      print_plain("ERROR: Unable to find Module of Component %s\n", ds.components.name(r.components[i]).c_str());
+      f.discard();
+      return false;
+    }
+    fprintf(f.get(), "%s %d\n", name.c_str(), int(r.side[i]));
+  }
+  return f.commit("partition");
+}
