@@ -3,6 +3,7 @@
 // running cut kept up to date move by move against a fresh count.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <set>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "partition_fixtures.h"
+#include "placement/partitioning/kway/kway_level.h"
 #include "placement/partitioning/kway/kway_state.h"
 
 namespace {
@@ -172,6 +174,36 @@ TEST_F(MLKway, HeapOperationsKeepOrderAndLookup) {
   while (mlobjectkwaypartheapindex[0] != 0) order.push_back(mlobjectkwaypartheap_extract_max(m, d, 0));
   EXPECT_EQ(order, (std::vector<int64_t>{6, 5, 3, 2, 1}));
   for (uint64_t v : mlobjectkwaypartheaplookup[0]) EXPECT_EQ(v, 0u);
+}
+
+TEST_F(MLKway, EffortSetsHeapDensityAndTimeout) {
+  struct Case {
+    int effort, strategy;
+    double timeout;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {0, 1, 30.0, "normal_density selection\nINFO: Timeout set for: 30 seconds\n"},
+      {1, 1, 60.0, "normal_density selection\nINFO: Timeout set for: 60 seconds\n"},
+      {2, 2, 90.0, "high_density selection\nINFO: Timeout set for: 90 seconds\n"},
+      {3, 2, 120.0, "high_density selection\nINFO: Timeout set for: 120 seconds\n"},
+      {4, 3, DBL_MAX, "Custom selection\nINFO: Timeout set for: UNLIMITED\n"},
+      {9, 3, 7.0, ""},
+  };
+  for (const Case& c : cases) {
+    mlobjectkwaypartheapsizestartegy[0] = 3;
+    kwaypartiterationtimeout[0] = 7.0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get_kwaypartitioning_level_heap_size_strategy(c.effort, 0), 0);
+    EXPECT_EQ(get_kwaypartitioning_level_timeout_value(c.effort, 0), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mlobjectkwaypartheapsizestartegy[0], c.strategy) << c.effort;
+    EXPECT_EQ(kwaypartiterationtimeout[0], c.timeout) << c.effort;
+    EXPECT_NE(out.find(c.lines), std::string::npos) << c.effort << ": " << out;
+    if (c.effort == 9) {
+      EXPECT_EQ(out, "");
+    }
+  }
 }
 
 // Random graphs: after every move the gains equal a fresh count, every heap node carries the
