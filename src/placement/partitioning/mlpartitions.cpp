@@ -267,34 +267,13 @@ int get_topmoduleport_mlpartition(hashref port, int fs) {
   return mlpartitionslookuphash[fs][b][size_t(s)];
 }
 
-bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
-  hoc = coc = 0;
-  if (!mlpartitions_exist(fs)) {
-    print_error("ERROR: Mlpartitions uninitialised!\n");
-    return false;
-  }
-  if (!cccomponenthashp[fs]) {
-    print_error("ERROR: CCs with library pins are Empty!\n");
-    return false;
-  }
+namespace {
+
+// HOC and COC over the nets driven by component outputs (not reaching a top-level output),
+// each component counted in part[c] of `parts` parts.
+void nets_based_cutsize(const SideTable<int>& part, int parts, uint64_t& hoc, uint64_t& coc, int fs) {
   DesignStep& d = design[fs];
-  // Every component's mlpartition once; a component in none (a large object left out) holds
-  // the extra slot P, so that no index falls outside the flags.
-  const int P = mlpartitionssize(fs);
-  SideTable<int> part(SideTableKind::Component, -1);
-  part.build_like(d.components);
-  bool ok = true;
-  d.components.for_each([&](hashref c, auto&) {
-    if (!ok) return;
-    const int64_t v = get_component_mlpartition(c, fs);
-    if (v == -2) ok = false;
-    part[c] = v < 0 || v >= P ? P : int(v);
-  });
-  if (!ok) {
-    hoc = coc = 0;
-    return false;
-  }
-  std::vector<char> flag(size_t(P) + 1, 0);
+  std::vector<char> flag(size_t(parts), 0);
   std::vector<int> touched;
   auto flush = [&] {
     hoc += touched.size();
@@ -327,6 +306,108 @@ bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int f
       ++coc;
     }
     flush();
+  });
+}
+
+// The mlcluster standing for a component at the highest level, -1 for none.
+int64_t top_mlcluster(hashref c, int fs) {
+  const auto& t = componentmllookuphash[fs];
+  if (!t || t->levels.empty()) return -1;
+  int64_t found = -1;
+  return get_component_mlcluster(c, int(t->levels.size()) - 1, found, fs);
+}
+
+}  // namespace
+
+bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
+  hoc = coc = 0;
+  if (!mlpartitions_exist(fs)) {
+    print_error("ERROR: Mlpartitions uninitialised!\n");
+    return false;
+  }
+  if (!cccomponenthashp[fs]) {
+    print_error("ERROR: CCs with library pins are Empty!\n");
+    return false;
+  }
+  DesignStep& d = design[fs];
+  // Every component's mlpartition once; a component in none (a large object left out) holds
+  // the extra slot P, so that no index falls outside the flags.
+  const int P = mlpartitionssize(fs);
+  SideTable<int> part(SideTableKind::Component, -1);
+  part.build_like(d.components);
+  bool ok = true;
+  d.components.for_each([&](hashref c, auto&) {
+    if (!ok) return;
+    const int64_t v = get_component_mlpartition(c, fs);
+    if (v == -2) ok = false;
+    part[c] = v < 0 || v >= P ? P : int(v);
+  });
+  if (!ok) {
+    hoc = coc = 0;
+    return false;
+  }
+  nets_based_cutsize(part, P + 1, hoc, coc, fs);
+  return true;
+}
+
+bool extract_mlclusters_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
+  hoc = coc = 0;
+  if (mlclusters[fs].empty()) {
+    print_error("ERROR: Mlclusters uninitialised!\n");
+    return false;
+  }
+  if (!cccomponenthashp[fs]) {
+    print_error("ERROR: CCs with library pins are Empty!\n");
+    return false;
+  }
+  // Unclustered components share part 0 and so never cut between themselves.
+  const int64_t n = int64_t(mlclusters[fs].size());
+  SideTable<int> part(SideTableKind::Component, 0);
+  part.build_like(design[fs].components);
+  design[fs].components.for_each([&](hashref c, auto&) {
+    const int64_t v = top_mlcluster(c, fs);
+    part[c] = v < 0 || v >= n ? 0 : int(v + 1);
+  });
+  nets_based_cutsize(part, int(n + 1), hoc, coc, fs);
+  return true;
+}
+
+bool extract_toplevel_mlclusters_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
+  hoc = coc = 0;
+  if (mlclusters[fs].empty()) {
+    print_error("ERROR: Mlclusters uninitialised!\n");
+    return false;
+  }
+  if (!cccomponenthashp[fs] || !cccomponenthash[fs]) {
+    print_error("ERROR: CCs with library pins are Empty!\n");
+    return false;
+  }
+  DesignStep& d = design[fs];
+  const int64_t n = int64_t(mlclusters[fs].size());
+  SideTable<int> part(SideTableKind::Component, 0);
+  part.build_like(d.components);
+  d.components.for_each([&](hashref c, auto&) {
+    const int64_t v = top_mlcluster(c, fs);
+    part[c] = v < 0 || v >= n ? 0 : int(v + 1);  // "no mlcluster" has its own mark
+  });
+  std::vector<char> mark(size_t(n + 1), 0);
+  std::vector<int> touched;
+  const CCComponentTable& ccs = *cccomponenthash[fs];
+  d.components.for_each([&](hashref a, auto&) {
+    const int t = part[a];
+    for (hashref b : ccs[a].cc) {
+      if (!d.components.valid(b)) continue;
+      const int u = part[b];
+      if (u == t) continue;
+      ++coc;
+      if (!mark[size_t(u)]) {
+        mark[size_t(u)] = 1;
+        touched.push_back(u);
+      }
+    }
+    hoc += touched.size();
+    for (int q : touched) mark[size_t(q)] = 0;
+    touched.clear();
   });
   return true;
 }

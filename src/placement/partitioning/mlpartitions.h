@@ -59,3 +59,7 @@ int get_topmoduleport_mlpartition(hashref port, int fs);
 // HOC and COC over the nets driven by component outputs (not reaching a top-level output); a
 // component whose mlobject is not found ends the count: false, after its ERROR line.
 bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs);
+// The same walk with every component in its top mlcluster (unclustered ones in one part).
+bool extract_mlclusters_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs);
+// HOC and COC over the component connected-component lists between top mlclusters.
+bool extract_toplevel_mlclusters_cutsize(uint64_t& hoc, uint64_t& coc, int fs);

@@ -14,6 +14,7 @@
 #include "placement/partitioning/mlobjects/level_mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
+#include "placement/partitioning/mlpartitions.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 
@@ -244,7 +245,24 @@ int report_mlobjects_CCs_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   return TCL_OK;
 }
 
+// The cut between the top mlclusters, over the nets or over the component connections. A
+// refused count is no cut size to print.
+template <bool Nets>
+int report_mlclusters_cutsize_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
+  const int fs = currentflowstep;
+  if (extract_mlobjectsCCs_dependencies(fs) == -1) return TCL_ERROR;
+  uint64_t hoc = 0, coc = 0;
+  if (Nets ? !extract_mlclusters_nets_based_cutsize(hoc, coc, fs) : !extract_toplevel_mlclusters_cutsize(hoc, coc, fs))
+    return TCL_ERROR;
+  printf(Nets ? "Nets Based Multi-Level Clusters Cutsize: HOC %ld, COC %ld\n"
+              : "Multi-Level Clusters Cutsize: HOC %ld, COC %ld\n",
+         (long)hoc, (long)coc);
+  return TCL_OK;
+}
+
 const CommandRegistrar registrar({
+    {"report_net_based_mlclusters_cutsize", report_mlclusters_cutsize_TCL<true>, ""},
+    {"report_CC_based_mlclusters_cutsize", report_mlclusters_cutsize_TCL<false>, ""},
     {"report_mlobjects_CCs_nets", report_mlobjects_CCs_nets_TCL<false>},
     {"report_mlobjects_CCsaux_nets", report_mlobjects_CCs_nets_TCL<true>},
     {"extract_mlobjects_CCs", extract_mlobjects_CCs_TCL, ""},

@@ -294,3 +294,25 @@ TEST_F(MLObjects, TimingWeightsOfTheDrivers) {
 }
 
 }  // namespace
+
+namespace {
+
+class MLClusterCut : public MLObjects {};
+
+TEST_F(MLClusterCut, NetAndConnectionBasedCutsOfTheTopMlclusters) {
+  load_fanout();
+  EXPECT_EQ(run("report_CC_based_mlclusters_cutsize").status, TCL_ERROR);  // no mlclusters
+  // C alone, A alone, B in none: C's net reaches both other parts through five pins (two
+  // components); A's reaches the output q and does not count.
+  add_mlcluster(0, {1, {cell("top/A")}, {}, {}});
+  add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
+  finish_mlclusters(0);
+  Result r = run("report_net_based_mlclusters_cutsize");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("Nets Based Multi-Level Clusters Cutsize: HOC 2, COC 5\n"), std::string::npos) << r.out;
+  r = run("report_CC_based_mlclusters_cutsize");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("Multi-Level Clusters Cutsize: HOC 2, COC 2\n"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The k-way cut size, its gains counted from scratch and kept up to date, and the move.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "placement/clustering/mlclustering_parameters.h"
+#include "placement/partitioning/kway/kway_state.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlpartition_parameters.h"
+#include "placement/partitioning/mlpartitions.h"
+#include "shell/messages.h"
+
+namespace {
+
+uint64_t offset_of(int fs) { return mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs); }
+uint64_t size_of(int fs) { return mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs); }
+int k_of(int fs) { return mlpartitionssize(fs); }
+
+bool heap_active(int fs) { return !mlobjectkwaypartheap[fs].empty() && mlobjectkwaypartheapindex[fs] != 0; }
+
+uint64_t lookup(uint64_t m, int d, int fs) {
+  const auto& l = mlobjectkwaypartheaplookup[fs];
+  const uint64_t at = m * uint64_t(k_of(fs)) + uint64_t(d);
+  return at < l.size() ? l[at] : 0;
+}
+
+bool refreshable(uint64_t m, int d, int fs) {
+  const mlobjectkwaypartlist_record& r = mlobjectkwaypartlist[fs][m];
+  return r.movable && !r.locked && d != r.partition && heap_active(fs) && lookup(m, d, fs) != 0;
+}
+
+// The node keeps its place in the heap's order by moving up or down.
+void refresh_by_update(uint64_t m, int d, int fs) {
+  if (refreshable(m, d, fs)) mlobjectkwaypartheap_update(lookup(m, d, fs), m, d, fs);
+}
+
+int refresh_by_reinsert(uint64_t m, int d, int fs) {
+  if (!refreshable(m, d, fs)) return 1;
+  if (!mlobjectkwaypartheap_direct_delete(lookup(m, d, fs), fs)) return 0;
+  mlobjectkwaypartheap_insert(m, d, fs);
+  return 1;
+}
+
+void add_gain(mlobjectkwaypartlist_record& r, int d, int64_t nwg, int64_t wg, double t, double u) {
+  r.NWG[size_t(d)] += nwg;
+  r.WG[size_t(d)] += wg;
+  r.T[size_t(d)] += t;
+  r.UD[size_t(d)] += u;
+}
+
+// Appends the considered targets of one side's record of m; 0 on a zero weight with weights on.
+int append_connections(const mlobjects_graph& g, uint64_t m, bipart_star& star, int fs) {
+  const uint64_t offset = offset_of(fs), size = size_of(fs);
+  const auto& list = mlobjectkwaypartlist[fs];
+  const bool weights = FMweightsactivated[fs] != 0;
+  if (offset + m >= g.records.size()) return 1;
+  for (const mlobject_connection& c : g.records[offset + m].ccs) {
+    const uint64_t w = weights ? c.weight : 1;
+    if (w == 0) {
+      print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
+      return 0;
+    }
+    if (c.index < offset || c.index - offset >= size) continue;
+    const uint64_t t = c.index - offset;
+    if (!list[t].considered) continue;
+    star.ids.push_back(t);
+    star.weights.push_back(w);
+    star.timing.push_back(weights ? c.timing : 1.0);
+    star.userdefined.push_back(weights ? c.userdefined : 1.0);
+  }
+  return 1;
+}
+
+void start_star(uint64_t m, bipart_star& star) {
+  star.clear();
+  star.ids.push_back(m);
+  star.weights.push_back(0);
+  star.timing.push_back(0);
+  star.userdefined.push_back(0);
+}
+
+// Removes the star with m in `from` and adds it again with m in `to`.
+int move_star(uint64_t m, int from, int to, const bipart_star& star, std::vector<int>& parts, int fs) {
+  auto& list = mlobjectkwaypartlist[fs];
+  list[m].partition = from;
+  parts.clear();
+  get_mlobject_CCs_partitions_kwaypart(star.ids, parts, fs);
+  if (!update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains(star, parts, -1, fs)) return 0;
+  list[m].partition = to;
+  parts.clear();
+  get_mlobject_CCs_partitions_kwaypart(star.ids, parts, fs);
+  return update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains(star, parts, +1, fs);
+}
+
+}  // namespace
+
+int get_mlobject_CCs_kwaypart(uint64_t m, bipart_star& star, int fs) {
+  star.ids.push_back(m);
+  star.weights.push_back(0);
+  star.timing.push_back(0);
+  star.userdefined.push_back(0);
+  return append_connections(mlobjectsCCs[fs], m, star, fs);
+}
+
+void get_mlobject_CCs_partitions_kwaypart(const std::vector<uint64_t>& ids, std::vector<int>& parts, int fs) {
+  for (uint64_t m : ids) parts.push_back(mlobjectkwaypartlist[fs][m].partition);
+}
+
+int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_flyline(const bipart_star& star,
+                                                                       const std::vector<int>& parts, int s, int fs) {
+  const size_t n = star.ids.size();
+  if (n < 2) return 1;
+  const int k = k_of(fs);
+  auto& list = mlobjectkwaypartlist[fs];
+  const uint64_t c = star.ids[0];
+  const int P0 = parts[0];
+  for (size_t l = 1; l < n; ++l) {
+    const uint64_t w = star.weights[l];
+    if (w == 0) {
+      print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
+      return 0;
+    }
+    const uint64_t e = star.ids[l];
+    const int Pl = parts[l];
+    const int64_t sw = int64_t(s) * int64_t(w);
+    const double st = s * star.timing[l], su = s * star.userdefined[l];
+    if (Pl == P0) {
+      // Moving either end anywhere cuts the connection.
+      for (int j = 0; j < k; ++j) {
+        add_gain(list[c], j, -sw, -sw, -st, -su);
+        add_gain(list[e], j, -sw, -sw, -st, -su);
+      }
+      for (int j = 0; j < k; ++j) {
+        if (j == P0) continue;
+        refresh_by_update(e, j, fs);
+        refresh_by_update(c, j, fs);
+      }
+    } else {
+      // Moving either end into the other's partition uncuts it.
+      if (Pl >= 0 && Pl < k) {
+        add_gain(list[c], Pl, sw, sw, st, su);
+        refresh_by_update(c, Pl, fs);
+      }
+      if (P0 >= 0 && P0 < k) {
+        add_gain(list[e], P0, sw, sw, st, su);
+        refresh_by_update(e, P0, fs);
+      }
+    }
+  }
+  return 1;
+}
+
+int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_CCs(const bipart_star& star,
+                                                                   const std::vector<int>& parts, int s, int fs) {
+  if (parts.empty()) {
+    print_error("ERROR: Partition Vector is Empty - Cannot Update Partition Vector Gains!\n");
+    return 0;
+  }
+  const int k = k_of(fs);
+  auto& list = mlobjectkwaypartlist[fs];
+  // Elements per partition, in star order (an element outside 0..k-1 belongs to none).
+  std::vector<std::vector<size_t>> in(static_cast<size_t>(k));
+  for (size_t i = 0; i < star.ids.size(); ++i)
+    if (parts[i] >= 0 && parts[i] < k) in[size_t(parts[i])].push_back(i);
+  for (int p = 0; p < k; ++p) {
+    const auto& here = in[size_t(p)];
+    if (here.size() == 1) {
+      // The lone element leaving for a touched partition lowers the partition count by one.
+      const size_t i = here[0];
+      const uint64_t e = star.ids[i];
+      for (int j = 0; j < k; ++j) {
+        if (j == p || in[size_t(j)].empty()) continue;
+        add_gain(list[e], j, s, s * int64_t(star.weights[i]), s * star.timing[i], s * star.userdefined[i]);
+        if (!refresh_by_reinsert(e, j, fs)) return 0;
+      }
+    } else if (here.size() >= 2) {
+      // One of several leaving for an untouched partition raises it by one.
+      for (size_t i : here) {
+        const uint64_t e = star.ids[i];
+        for (int j = 0; j < k; ++j) {
+          if (!in[size_t(j)].empty()) continue;
+          add_gain(list[e], j, -s, -s * int64_t(star.weights[i]), -s * star.timing[i], -s * star.userdefined[i]);
+          if (!refresh_by_reinsert(e, j, fs)) return 0;
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains(const bipart_star& star, const std::vector<int>& parts,
+                                                           int s, int fs) {
+  switch (mlobjectkwaypartgaincalculationtype[fs]) {
+    case 0: return update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_flyline(star, parts, s, fs);
+    case 1: return update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_CCs(star, parts, s, fs);
+    default:
+      print_error("ERROR: Invalid gains counter type: %d\n", mlobjectkwaypartgaincalculationtype[fs]);
+      return 0;
+  }
+}
+
+int extract_kwaypartition_cutsize_and_gains_mlobjects(uint64_t& cutsize, int fs) {
+  if (!mlpartitions_exist(fs)) {
+    print_error("ERROR: Uninitialised mlpartitions\n");
+    return 0;
+  }
+  const int type = mlobjectkwaypartgaincalculationtype[fs];
+  const int k = k_of(fs);
+  auto& list = mlobjectkwaypartlist[fs];
+  cutsize = 0;
+  bipart_star star;
+  std::vector<int> parts;
+  std::vector<char> marked(size_t(k), 0);
+  for (uint64_t i = 0; i < list.size(); ++i) {
+    if (!list[i].considered) continue;
+    start_star(i, star);
+    if (!append_connections(mlobjectsCCs[fs], i, star, fs)) return 0;
+    const int own = list[i].partition;
+    uint64_t contribution = 0;
+    for (size_t l = 1; l < star.ids.size(); ++l) {
+      const int p = list[star.ids[l]].partition;
+      if (p == own) continue;
+      if (type == 0) contribution += star.weights[l];
+      else if (type == 1) {
+        if (p >= 0 && p < k) marked[size_t(p)] = 1;
+      } else {
+        print_error("ERROR: Invalid gains counter type: %d\n", type);
+        print_error("ERROR: Detected error in update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains\n");
+        return 0;
+      }
+    }
+    if (type == 1)
+      for (char& c : marked) {
+        contribution += uint64_t(c);
+        c = 0;
+      }
+    if (star.ids.size() > 1) {
+      parts.clear();
+      get_mlobject_CCs_partitions_kwaypart(star.ids, parts, fs);
+      if (!update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains(star, parts, +1, fs)) {
+        print_error("ERROR: Detected error in update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains\n");
+        return 0;
+      }
+    }
+    cutsize += contribution;
+  }
+  return 1;
+}
+
+int swap_mlobject_kwaypartition(uint64_t m, int d, int fs) {
+  auto& list = mlobjectkwaypartlist[fs];
+  const int old = list[m].partition;
+  list[m].locked = 1;
+  const int type = mlobjectkwaypartgaincalculationtype[fs];
+  bipart_star star;
+  std::vector<int> parts;
+  if (type == 1) {
+    // The stars holding m: its own and those centred on what drives it. A centre met twice
+    // (both directions in the predecessor side) is moved once, or its star would count twice.
+    std::vector<uint64_t> centres{m};
+    const uint64_t offset = offset_of(fs), size = size_of(fs);
+    const auto& aux = mlobjectsCCsaux[fs].records;
+    if (offset + m < aux.size())
+      for (const mlobject_connection& c : aux[offset + m].ccs)
+        if (c.index >= offset && c.index - offset < size && list[c.index - offset].considered)
+          centres.push_back(c.index - offset);
+    std::sort(centres.begin() + 1, centres.end());
+    centres.erase(std::unique(centres.begin() + 1, centres.end()), centres.end());
+    for (size_t i = 0; i < centres.size(); ++i) {
+      const uint64_t o = centres[i];
+      if (i > 0 && o == m) continue;
+      start_star(o, star);
+      if (!append_connections(mlobjectsCCs[fs], o, star, fs) || !move_star(m, old, d, star, parts, fs)) {
+        list[m].partition = old;
+        return 0;
+      }
+      if (o != m && heap_active(fs) && list[o].movable && !list[o].locked)
+        for (int j = 0; j < k_of(fs); ++j)
+          if (j != list[o].partition && !refresh_by_reinsert(o, j, fs)) {
+            list[m].partition = old;
+            return 0;
+          }
+    }
+    return 1;
+  }
+  if (type == 0) {
+    start_star(m, star);
+    if (mlobjectsCCtype == 3 && !append_connections(mlobjectsCCs[fs], m, star, fs)) {
+      list[m].partition = old;
+      return 0;
+    }
+    if (!append_connections(mlobjectsCCsaux[fs], m, star, fs) || !move_star(m, old, d, star, parts, fs)) {
+      list[m].partition = old;
+      return 0;
+    }
+    return 1;
+  }
+  return 1;
+}

@@ -1,0 +1,419 @@
+#include "placement/partitioning/kway/kway_state.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "placement/clustering/mlclustering_parameters.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlpartition_parameters.h"
+#include "placement/partitioning/mlpartitions.h"
+#include "shell/messages.h"
+#include "timing/reports/column_report.h"
+
+per_flow_step<std::vector<mlobjectkwaypartheap_record>> mlobjectkwaypartheap;
+per_flow_step<uint64_t> mlobjectkwaypartheapsize;
+per_flow_step<uint64_t> mlobjectkwaypartheapindex;
+per_flow_step<std::vector<uint64_t>> mlobjectkwaypartheaplookup;
+per_flow_step<uint64_t> mlobjectkwaypartheaplookupsize;
+per_flow_step<std::vector<mlobjectkwaypartlist_record>> mlobjectkwaypartlist;
+per_flow_step<std::vector<mlobjectkwaypartitionlog_record>> mlobjectkwaypartitionlog;
+
+namespace {
+
+int level_of(int fs) { return mlobjectsmlpartitioninglevel[fs]; }
+uint64_t offset_of(int fs) { return mlobjects_level_offset(level_of(fs), fs); }
+uint64_t size_of(int fs) { return mlobjects_level_size(level_of(fs), fs); }
+std::string name_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs); }
+uint64_t k_of(int fs) { return uint64_t(mlpartitionssize(fs)); }
+
+uint64_t& lookup_at(uint64_t m, int d, int fs) { return mlobjectkwaypartheaplookup[fs][m * k_of(fs) + uint64_t(d)]; }
+
+void place(uint64_t p, const mlobjectkwaypartheap_record& node, int fs) {
+  mlobjectkwaypartheap[fs][p] = node;
+  lookup_at(node.mlobject, node.destination, fs) = p;
+}
+
+// Moves the node up from p while it is strictly above its parent; gives its final position.
+uint64_t sift_up(uint64_t p, const mlobjectkwaypartheap_record& node, int fs) {
+  auto& h = mlobjectkwaypartheap[fs];
+  while (p > 1 && node.value > h[p / 2].value) {
+    place(p, h[p / 2], fs);
+    p /= 2;
+  }
+  place(p, node, fs);
+  return p;
+}
+
+bool valid_destination(int d, int fs) {
+  if (d < 0 || uint64_t(d) >= k_of(fs)) {
+    print_error("ERROR: Invalid destination partition detected\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- heap ----------------------------------------------------------------------------------
+
+void init_mlobjectkwaypartheap(uint64_t capacity, int fs) {
+  // Position 0 is never a node, so a heap of `capacity` nodes needs one more slot.
+  mlobjectkwaypartheap[fs].assign(capacity + 1, mlobjectkwaypartheap_record{});
+  mlobjectkwaypartheapsize[fs] = capacity;
+  mlobjectkwaypartheapindex[fs] = 0;
+}
+
+void clear_mlobjectkwaypartheap(int fs) {
+  std::vector<mlobjectkwaypartheap_record>().swap(mlobjectkwaypartheap[fs]);
+  mlobjectkwaypartheapsize[fs] = 0;
+  mlobjectkwaypartheapindex[fs] = 0;
+}
+
+void create_mlobjectkwaypartheaplookup(int fs) {
+  const uint64_t n = size_of(fs);
+  mlobjectkwaypartheaplookup[fs].assign(n * k_of(fs), 0);
+  mlobjectkwaypartheaplookupsize[fs] = n;
+}
+
+void init_mlobjectkwaypartheaplookup(int fs) {
+  const uint64_t n = size_of(fs);
+  auto& l = mlobjectkwaypartheaplookup[fs];
+  if (mlobjectkwaypartheaplookupsize[fs] == n && l.size() == n * k_of(fs)) {
+    std::fill(l.begin(), l.end(), 0);
+    return;
+  }
+  if (!l.empty()) mlobjectkwaypartheapindex[fs] = 0;
+  create_mlobjectkwaypartheaplookup(fs);
+}
+
+void clear_mlobjectkwaypartheaplookup(int fs) {
+  std::vector<uint64_t>().swap(mlobjectkwaypartheaplookup[fs]);
+  mlobjectkwaypartheaplookupsize[fs] = 0;
+}
+
+void empty_mlobjectkwaypartheap(int fs) {
+  if (mlobjectkwaypartheap[fs].empty()) return;
+  mlobjectkwaypartheapindex[fs] = 0;
+  init_mlobjectkwaypartheaplookup(fs);
+}
+
+double mlobjectkwaypart_heap_value(uint64_t m, int d, int fs) {
+  const mlobjectkwaypartlist_record& r = mlobjectkwaypartlist[fs][m];
+  return mlobjects_partitioning_heap_value_calculation(r.WG[size_t(d)], fs,
+                                                       get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs),
+                                                       r.T[size_t(d)], r.UD[size_t(d)]);
+}
+
+void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs) {
+  if (!valid_destination(d, fs)) return;
+  auto& h = mlobjectkwaypartheap[fs];
+  uint64_t& index = mlobjectkwaypartheapindex[fs];
+  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), m, d};
+  if (index == 0) {
+    h[0].value = 0;
+    index = 2;
+    place(1, node, fs);
+    return;
+  }
+  if (index >= h.size()) h.resize(index + 1);  // never lose a candidate to the capacity
+  sift_up(index++, node, fs);
+}
+
+void mlobjectkwaypartheap_update(uint64_t p, uint64_t m, int d, int fs) {
+  if (!valid_destination(d, fs)) return;
+  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), m, d};
+  mlobjectkwaypartheap_heapify(sift_up(p, node, fs), fs);
+}
+
+void mlobjectkwaypartheap_heapify(uint64_t p, int fs) {
+  auto& h = mlobjectkwaypartheap[fs];
+  const uint64_t index = mlobjectkwaypartheapindex[fs];
+  for (;;) {
+    uint64_t c = p;
+    if (2 * p < index && h[2 * p].value > h[c].value) c = 2 * p;
+    if (2 * p + 1 < index && h[2 * p + 1].value > h[c].value) c = 2 * p + 1;
+    if (c == p) return;
+    const mlobjectkwaypartheap_record a = h[p];
+    place(p, h[c], fs);
+    place(c, a, fs);
+    p = c;
+  }
+}
+
+int mlobjectkwaypartheap_direct_delete(uint64_t p, int fs) {
+  auto& h = mlobjectkwaypartheap[fs];
+  uint64_t& index = mlobjectkwaypartheapindex[fs];
+  if (h.empty()) {
+    print_error("ERROR: Mlobjects Heap is Empty - Cannot Delete!\n");
+    return 0;
+  }
+  if (p == 0 || p >= h.size() || p >= index) {
+    print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
+    return 0;
+  }
+  lookup_at(h[p].mlobject, h[p].destination, fs) = 0;
+  if (index == 2) {
+    index = 0;
+    return 1;
+  }
+  if (p == index - 1) {
+    --index;
+    return 1;
+  }
+  // The last node may belong above the freed position as well as below it.
+  const mlobjectkwaypartheap_record last = h[index - 1];
+  --index;
+  mlobjectkwaypartheap_heapify(sift_up(p, last, fs), fs);
+  return 1;
+}
+
+int64_t get_mlobjectkwaypartheapnode(uint64_t& m, int& d, uint64_t p, int fs) {
+  const auto& h = mlobjectkwaypartheap[fs];
+  if (h.empty() || p == 0 || p >= h.size()) {
+    print_error("ERROR: mlobject Heap is Empty - Cannot Extract Maximum Heap Value!\n");
+    return 0;
+  }
+  m = h[p].mlobject;
+  d = h[p].destination;
+  if (d < 0 || uint64_t(d) >= k_of(fs)) {
+    print_error("ERROR: Corrupted mlobjectkwaypartheap. Invalid destination partition detected\n");
+    return -1;
+  }
+  return mlobjectkwaypartlist[fs][m].NWG[size_t(d)];
+}
+
+int64_t mlobjectkwaypartheap_extract_max(uint64_t& m, int& d, int fs) {
+  if (mlobjectkwaypartheap[fs].empty()) {
+    print_error("ERROR: mlobject Heap is Empty - Cannot Extract Maximum Heap Value!\n");
+    return 0;
+  }
+  const int64_t gain = get_mlobjectkwaypartheapnode(m, d, 1, fs);
+  if (d < 0 || uint64_t(d) >= k_of(fs)) return gain;
+  auto& h = mlobjectkwaypartheap[fs];
+  uint64_t& index = mlobjectkwaypartheapindex[fs];
+  lookup_at(m, d, fs) = 0;
+  if (index <= 2) {
+    index = 0;
+    return gain;
+  }
+  place(1, h[index - 1], fs);
+  --index;
+  mlobjectkwaypartheap_heapify(1, fs);
+  return gain;
+}
+
+int dump_mlobjectkwaypartheap(int fs) {
+  const auto& h = mlobjectkwaypartheap[fs];
+  const uint64_t index = mlobjectkwaypartheapindex[fs];
+  print_divider_line();
+  printf("Dumping Mlobject Heap:\n");
+  if (h.empty() || index == 0) {
+    printf("Mlobjects Heap is Empty.\n");
+    print_divider_line();
+    return 1;
+  }
+  for (uint64_t p = 1; p < index; ++p) {
+    const auto& n = h[p];
+    const uint64_t back = lookup_at(n.mlobject, n.destination, fs);
+    if (back != p) {
+      print_error("ERROR: Inconsistent Mlobject Heap Reverse Lookup Detected! Mlobject %lu\n",
+                  (unsigned long)(offset_of(fs) + n.mlobject));
+      return 0;
+    }
+    printf("Node %lu: Mlobject: %s (%lu), ", (unsigned long)p, name_of(n.mlobject, fs).c_str(),
+           (unsigned long)n.mlobject);
+    printf("Dest Partition: %d, ", n.destination);
+    printf("Value: %lf, ", n.value);
+    printf("Reverse Lookup Node: %lu \n", (unsigned long)back);
+  }
+  print_divider_line();
+  return 1;
+}
+
+// ---- list and candidates -------------------------------------------------------------------
+
+void init_mlobjectkwaypartlist(const std::vector<uint64_t>& considered, int fs) {
+  const uint64_t n = size_of(fs), k = k_of(fs);
+  auto& list = mlobjectkwaypartlist[fs];
+  list.assign(n, mlobjectkwaypartlist_record{});
+  for (auto& r : list) {
+    r.NWG.assign(k, 0);
+    r.WG.assign(k, 0);
+    r.T.assign(k, 0.0);
+    r.UD.assign(k, 0.0);
+  }
+  for (uint64_t m : considered)
+    if (m < n) list[m].considered = 1;
+}
+
+void clear_mlobjectkwaypartlist(int fs) { std::vector<mlobjectkwaypartlist_record>().swap(mlobjectkwaypartlist[fs]); }
+
+int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  const uint64_t size = size_of(fs), offset = offset_of(fs);
+  auto& list = mlobjectkwaypartlist[fs];
+  for (uint64_t i = 0; i < k_of(fs); ++i) {
+    for (uint64_t j = 0; j < mlpartitions[fs][i].count(); ++j) {
+      const std::string name = get_mlpartition_member_name(i, j, fs);
+      uint64_t bucket = 0;
+      int slot = 0, found = 0;
+      const uint64_t index = mlobjects_lookup_find(g, name, size, offset, bucket, slot, found);
+      if (!found || index < offset || index - offset >= list.size()) {
+        print_error("ERROR: Inserting mlobjects into mlobjectkwaypartlist FAILED due to mlobjectsCCslookuphash "
+                    "inconsistency (%s)\n",
+                    name.c_str());
+        return 0;
+      }
+      list[index - offset].partition = list[index - offset].actualpartition = int32_t(i);
+    }
+  }
+  return 1;
+}
+
+void insert_mlobjectkwaypartlist_movable_mlobjects(const std::vector<uint64_t>& ids, int fs) {
+  auto& list = mlobjectkwaypartlist[fs];
+  for (uint64_t m : ids)
+    if (m < list.size() && list[m].considered) list[m].movable = 1;
+}
+
+int insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(int fs) {
+  const int strategy = mlobjectkwaypartheapsizestartegy[fs];
+  const uint64_t k = k_of(fs), offset = offset_of(fs), size = size_of(fs);
+  const bool weights = FMweightsactivated[fs] != 0;
+  auto& list = mlobjectkwaypartlist[fs];
+  std::vector<uint64_t> tally(k);
+  auto count = [&](const std::vector<mlobjectsccs_record>& records, uint64_t m) {
+    for (const mlobject_connection& c : records[offset + m].ccs) {
+      if (c.index < offset || c.index - offset >= size) continue;
+      const auto& t = list[c.index - offset];
+      if (!t.considered || t.partition < 0 || uint64_t(t.partition) >= k) continue;
+      tally[size_t(t.partition)] += weights ? c.weight : 1;
+    }
+  };
+  for (uint64_t m = 0; m < list.size(); ++m) {
+    const mlobjectkwaypartlist_record& r = list[m];
+    if (!r.movable || !r.considered) continue;
+    if (strategy == 3) {
+      for (uint64_t d = 0; d < k; ++d)
+        if (int(d) != r.partition) mlobjectkwaypartheap_insert(m, int(d), fs);
+      continue;
+    }
+    if (strategy < 0 || strategy > 2) continue;
+    std::fill(tally.begin(), tally.end(), 0);
+    if (mlobjectsCCtype == 2) count(mlobjectsCCsaux[fs].records, m);
+    else if (mlobjectsCCtype == 3) {
+      count(mlobjectsCCs[fs].records, m);
+      count(mlobjectsCCsaux[fs].records, m);
+    } else {
+      print_error("ERROR: Invalid mlobjectsCCtype%d\n", mlobjectsCCtype);
+      return 0;
+    }
+    const uint64_t picks = strategy == 0 ? 1 : strategy == 1 ? std::min<uint64_t>(k, 15) : k;
+    for (uint64_t n = 0; n < picks; ++n) {
+      int best = -1;
+      uint64_t most = 0;
+      for (uint64_t d = 0; d < k; ++d)
+        if (int(d) != r.partition && tally[d] > most) {
+          most = tally[d];
+          best = int(d);
+        }
+      if (best < 0) break;
+      tally[size_t(best)] = 0;
+      mlobjectkwaypartheap_insert(m, best, fs);
+    }
+  }
+  return 1;
+}
+
+void dump_mlobjectkwaypartlist(int fs) {
+  const auto& list = mlobjectkwaypartlist[fs];
+  if (list.empty()) return;
+  const uint64_t offset = offset_of(fs);
+  print_divider_line();
+  printf("Dumping Partitioning information per Mlobject:\n");
+  for (uint64_t m = 0; m < list.size(); ++m) {
+    const auto& r = list[m];
+    print_divider_line();
+    printf("Mlobject: %s\n", name_of(m, fs).c_str());
+    printf("Mlobject index: %lu, Partition: %d, Actual Partition: %d, Gains: ", (unsigned long)(offset + m),
+           r.partition, r.actualpartition);
+    for (size_t j = 0; j < r.NWG.size(); ++j)
+      printf("(NWG: %ld | WG: %ld | T: %lf | UD: %lf), ", (long)r.NWG[j], (long)r.WG[j], r.T[j], r.UD[j]);
+    printf("Locked: %d Movable: %d Considered: %d\n", r.locked, r.movable, r.considered);
+  }
+  print_divider_line();
+}
+
+int mlobjectkwaypartheap_mlobjectkwaypartlist_verification(int fs) {
+  const auto& list = mlobjectkwaypartlist[fs];
+  const auto& h = mlobjectkwaypartheap[fs];
+  const bool heap = !h.empty();
+  const uint64_t k = k_of(fs);
+  if (mlobjectkwaypartheaplookup[fs].size() < list.size() * k) return 1;
+  for (uint64_t m = 0; m < list.size(); ++m) {
+    const auto& r = list[m];
+    if (!r.movable || !r.considered) continue;
+    for (uint64_t j = 0; j < k; ++j) {
+      const uint64_t p = lookup_at(m, int(j), fs);
+      if (int(j) != r.partition && heap) {
+        if (p != 0 && (p >= h.size() || h[p].mlobject != m)) {
+          print_error("VERIFICATION ERROR: Detected inconsistency for Mlobject %s between Mlobjectkwaypartheap and "
+                      "Mlobjectkwaypartlist mlobject heap node = %lu mlobjectlist node = %lu\n",
+                      name_of(m, fs).c_str(), (unsigned long)(p < h.size() ? h[p].mlobject : 0), (unsigned long)m);
+          return 0;
+        }
+      } else if (p != 0) {
+        print_error("VERIFICATION ERROR: %s partition %lu exists in heap while it should not\n", name_of(m, fs).c_str(),
+                    (unsigned long)j);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+// ---- log ----------------------------------------------------------------------------------
+
+void insert_move_mlobjectkwaypartitionlog(uint64_t cutsize, int64_t gain, uint64_t m, int d,
+                                          const std::vector<double>& areas, int fs) {
+  mlobjectkwaypartitionlog[fs].push_back(mlobjectkwaypartitionlog_record{cutsize, gain, d, areas, m});
+}
+
+void clear_mlobjectkwaypartitionlog(int fs) {
+  std::vector<mlobjectkwaypartitionlog_record>().swap(mlobjectkwaypartitionlog[fs]);
+}
+
+int dump_mlobjectkwaypartitionlog(int fs) {
+  const auto& log = mlobjectkwaypartitionlog[fs];
+  if (log.empty()) {
+    print_error("ERROR: Mlobjects Partition Log is Empty!\n");
+    return 0;
+  }
+  print_divider_line();
+  printf("Dumping k-way Partition Log:\n");
+  std::vector<std::string> lines{"Index\tMlobject\tCutsize\tGain\tDest Partition\tMIN area\tMAX area\tArea Ratio\t"};
+  char buf[512];
+  for (size_t i = 0; i < log.size(); ++i) {
+    const auto& e = log[i];
+    double lo = 0, hi = 0;
+    if (!e.areas.empty()) {
+      lo = *std::min_element(e.areas.begin(), e.areas.end());
+      hi = *std::max_element(e.areas.begin(), e.areas.end());
+    }
+    const int part = e.mlobject < mlobjectkwaypartlist[fs].size() ? mlobjectkwaypartlist[fs][e.mlobject].partition : -1;
+    snprintf(buf, sizeof buf, "%lu\t%s\t%ld\t%ld\t%d\t%.3f\t%.3f\t%.3f\t", (unsigned long)i,
+             name_of(e.mlobject, fs).c_str(), (long)e.cutsize, (long)e.gain, part, lo, hi, hi / lo);
+    lines.emplace_back(buf);
+  }
+  dump_columnformatted_report(lines, 0);
+  print_divider_line();
+  return 1;
+}
+
+void clear_kwaypartition_state(int fs) {
+  clear_mlobjectkwaypartheap(fs);
+  clear_mlobjectkwaypartheaplookup(fs);
+  clear_mlobjectkwaypartlist(fs);
+  clear_mlobjectkwaypartitionlog(fs);
+}
