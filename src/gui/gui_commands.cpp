@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "gui/gui_actions.h"
+#include "gui/gp_view.h"
 #include "gui/gui_state.h"
 #include "gui/layout_painter.h"
 #include "gui/layout_scene.h"
@@ -128,7 +129,13 @@ int set_ui_mode_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   }
   if (mode == "GP") {
     // The GP-results view: the layout beside the graphs of the spreading run's progress files.
-    kessomode = 4;
+    if (qelwindow) {
+      GdkGuard gdk;
+      gptoolmodeaction();
+    } else {
+      // Without a window there is no view to build; global placement sets the mode every run.
+      kessomode = 4;
+    }
     return TCL_OK;
   }
   if (mode == "SET") {
