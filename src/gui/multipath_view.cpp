@@ -247,11 +247,13 @@ void drawmultipathrhscanvas(cairo_t* cr) {
     const double x = a.x[i], y = a.y[i];
     const double W = rhscanvasWidth, H = rhscanvasHeight;
     if (d.direction[i] == 1 && d.component[i] == 1) {
+      // A few pixels at least, whatever the canvas size.
+      const double t = std::max(0.01 * W, 6.0);
       cairo_set_source_rgb(cr, 0, 1.0, 0.3);
       cairo_move_to(cr, x * W, y * H);
-      cairo_line_to(cr, (x - 0.01) * W, y * H);
-      cairo_line_to(cr, x * W, (y - 0.01) * H);
-      cairo_line_to(cr, (x + 0.01) * W, y * H);
+      cairo_line_to(cr, x * W - t, y * H);
+      cairo_line_to(cr, x * W, y * H - t);
+      cairo_line_to(cr, x * W + t, y * H);
       cairo_close_path(cr);
       cairo_fill(cr);
       if (i > 0) {
@@ -265,7 +267,8 @@ void drawmultipathrhscanvas(cairo_t* cr) {
         cairo_select_font_face(cr, "serif", CAIRO_FONT_SLANT_OBLIQUE, CAIRO_FONT_WEIGHT_BOLD);
         cairo_set_font_size(cr, namefont);
         cairo_set_source_rgba(cr, 1, 1, 1, 1);
-        show(cr, x >= a.x0 ? x + 0.02 : x - 0.02, y, a.name(i));
+        // One line below the delay, which starts at the same place.
+        show(cr, x >= a.x0 ? x + 0.02 : x - 0.02, y + (delayfont + 2) / H, a.name(i));
       }
     } else if (d.component[i] == 0) {
       cairo_set_source_rgb(cr, 1.0, 0.7, 0.3);

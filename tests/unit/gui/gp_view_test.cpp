@@ -135,9 +135,12 @@ TEST_F(GpView, GraphsOfARunInAFolderNamedForAShell) {
   wh::click(rhscanvaseventbox, 10, 10, 1, true);
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(read_file(scratch_.file("gnuplot.log")), "-p\n" + folder + "/gnuplotrun.script\n");
-  EXPECT_EQ(read_file(folder + "/gnuplotrun.script"),
-            "#set term pngcairo size " + std::to_string(rhscanvasWidth) + "," + std::to_string(rhscanvasHeight) +
-                "\n#set output \"TOPLOT.png\"\nplot '" + scratch_.path + "/gp out $(touch x);''q''/TOPLOT' w lp\n");
+  // The size line carries the pane's size at the click; the folder's quotes are doubled for gnuplot.
+  const std::string script = read_file(folder + "/gnuplotrun.script");
+  EXPECT_EQ(script.rfind("#set term pngcairo size ", 0), 0u) << script;
+  EXPECT_NE(script.find("\n#set output \"TOPLOT.png\"\nplot '" + scratch_.path + "/gp out $(touch x);''q''/TOPLOT' w lp\n"),
+            std::string::npos)
+      << script;
 
   // Without the installation variable: the warning at every rendering, the scripts still found.
   const char* install = getenv("Talvo_INSTALL_DIR");

@@ -27,18 +27,20 @@ namespace wh = window_harness;
 // A report of one path through the given points (name, cell, stage delay).
 std::string report(const std::vector<std::array<std::string, 3>>& points) {
   std::string s =
-      "Startpoint: b[90] (input port clocked by clk)\nEndpoint: OAI21X1_46 (rising edge-triggered flip-flop clocked "
+      "Startpoint: adder/AND2X1_1 (rising edge-triggered flip-flop clocked by clk)\nEndpoint: OAI21X1_46 (rising edge-triggered flip-flop clocked "
       "by clk)\nPath Group: clk\nPath Type: max\n\n  Point                                    Incr       Path\n"
       "  -----------------------------------------------------------\n"
-      "  clock clk (rise edge)                    0.00       0.00\n";
+      "  clock clk (rise edge)                    0.00       0.00\n"
+      "  clock network delay (ideal)              0.00       0.00\n"
+      "  input external delay                     0.00       0.00 f\n";
   double path = 0;
   for (const auto& p : points) {
     path += std::stod(p[2]);
-    char line[256];
+    char line[512];
     snprintf(line, sizeof line, "  %s (%s) %s %.2f r\n", p[0].c_str(), p[1].c_str(), p[2].c_str(), path);
     s += line;
   }
-  char tail[256];
+  char tail[512];
   snprintf(tail, sizeof tail,
            "  data arrival time %.2f\n\n  clock clk (rise edge) 5.00 5.00\n  data required time 4.90\n"
            "  -----------------------------------------------------------\n  data required time 4.90\n"
@@ -125,16 +127,12 @@ TEST_F(MultiPathView, BufferedPathAgainstThePlainOne) {
   }
   EXPECT_EQ(text, "ERROR: Insufficient Design Data in Memory.\n\nPlease Load STA Report Data.");
 
-  load_step(1, report({{{"b[90]", "in", "0.05"}},
-                       {{"AND2X1_1/A", "AND2X1", "0.10"}},
-                       {{"AND2X1_1/Y", "AND2X1", "0.15"}},
-                       {{"OAI21X1_46/A", "OAI21X1", "0.10"}}}));
-  load_step(3, report({{{"b[90]", "in", "0.05"}},
-                       {{"AND2X1_1/A", "AND2X1", "0.10"}},
-                       {{"AND2X1_1/Y", "AND2X1", "0.15"}},
-                       {{"AND2X1_43/A", "AND2X1", "0.10"}},
-                       {{"AND2X1_43/Y", "AND2X1", "0.12"}},
-                       {{"OAI21X1_46/A", "OAI21X1", "0.10"}}}));
+  load_step(1, report({{{"adder/AND2X1_1/Y", "AND2X1", "0.15"}},
+                       {{"adder/OAI21X1_46/A", "OAI21X1", "0.10"}}}));
+  load_step(3, report({{{"adder/AND2X1_1/Y", "AND2X1", "0.15"}},
+                       {{"adder/AND2X1_43/A", "AND2X1", "0.10"}},
+                       {{"adder/AND2X1_43/Y", "AND2X1", "0.12"}},
+                       {{"adder/OAI21X1_46/A", "OAI21X1", "0.10"}}}));
 
   // The same path twice: only the header.
   {
@@ -153,7 +151,7 @@ TEST_F(MultiPathView, BufferedPathAgainstThePlainOne) {
   }
   EXPECT_EQ(currentfirstpathflowstep, 1);
   EXPECT_EQ(currentsecondpathflowstep, 3);
-  EXPECT_EQ(draw("two_path_diff.png"), header + "+ 3: AND2X1_43/A\n+ 4: AND2X1_43/Y\n");
+  EXPECT_EQ(draw("two_path_diff.png"), header + "+ 1: adder/AND2X1_43/A\n+ 2: adder/AND2X1_43/Y\n");
   wh::pump(50);
   EXPECT_TRUE(wh::save_png(qelwindow, wh::picture(scratch_.path, "multipath_view.png")));
 
@@ -187,7 +185,7 @@ TEST_F(MultiPathView, BufferedPathAgainstThePlainOne) {
   EXPECT_EQ(currentsecondpath, 0u);
   EXPECT_FALSE(out.empty());
   EXPECT_EQ(draw(), "Dumping Diff-erences between Paths 1 (Clock Synthesis) and 1 (Placement)\n" +
-                        std::string(76, '-') + "\n- 3: AND2X1_43/A\n- 4: AND2X1_43/Y\n");
+                        std::string(76, '-') + "\n- 1: adder/AND2X1_43/A\n- 2: adder/AND2X1_43/Y\n");
 
   // Timing data gone: the placeholder, no listing.
   staloaded[1] = 0;
