@@ -1,6 +1,7 @@
 // Find Net on the EPFL "big" netlist (217,717 OSU 0.18 um cells): opening the dialog, whose
 // completion lists every gatepin name of the flow step, and closing it again, under a virtual
-// display (Xvfb); with the growth of the resident memory over the opens. Skips when the shared
+// display (Xvfb); with the growth of the resident memory over the opens (first figures: 1.42 s
+// and +108.5 MB per open for 790,507 gatepins). Skips when the shared
 // data, Xvfb or the window's description are absent.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -41,10 +42,15 @@ bool window_with_big() {
 }
 
 void close_dialog(const char* name) {
+  // Found first, destroyed after: a destroyed window leaves the list.
   GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next)
-    if (std::string(gtk_widget_get_name(GTK_WIDGET(l->data))) == name) gtk_widget_destroy(GTK_WIDGET(l->data));
+  GtkWidget* found = nullptr;
+  for (GList* l = all; l; l = l->next) {
+    const char* n = gtk_widget_get_name(GTK_WIDGET(l->data));
+    if (n && std::string(n) == name) found = GTK_WIDGET(l->data);
+  }
   g_list_free(all);
+  if (found) gtk_widget_destroy(found);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
