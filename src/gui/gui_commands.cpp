@@ -127,7 +127,13 @@ int set_ui_mode_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   }
   if (mode == "GP") {
     // The GP-results view: the layout beside the graphs of the spreading run's progress files.
-    kessomode = 4;
+    const WindowModule* window = loaded_window_module();
+    if (window && window->window_built()) {
+      window->gp_mode();
+    } else {
+      // Without a window there is no view to build; global placement sets the mode every run.
+      kessomode = 4;
+    }
     return TCL_OK;
   }
   if (mode == "SET") {

@@ -11,6 +11,7 @@
 #include "gui/gui_actions.h"
 #include "gui/gui_state.h"
 #include "gui/find_dialogs.h"
+#include "gui/gp_view.h"
 #include "gui/hierarchy_browser.h"
 #include "gui/highlights.h"
 #include "gui/layout_painter.h"
@@ -273,7 +274,7 @@ const GtkActionEntry entries[] = {
     {"ProduceSETCircuitSensitivitiesReportAction", "gtk-select-all", "Produce SET Circuit Sensitivities Report", nullptr,
      "Produce SET Circuit Sensitivities Report", ACT([] {})},
     // Tool modes.
-    {"GPToolModeAction", "gtk-execute", "_GP Tool Mode", nullptr, "Present GP Results", NOTYET},
+    {"GPToolModeAction", "gtk-execute", "_GP Tool Mode", nullptr, "Present GP Results", ACT(gptoolmodeaction)},
     {"singleStepToolModeAction", "gtk-execute", "_Single Step\n Tool Mode", nullptr, "Analyse Paths for a Single Flow Step",
      ACT(singlestepaction)},
     {"multiStepToolModeAction", "gtk-execute", "_Multiple Step\n Tool Mode", nullptr,
@@ -330,6 +331,12 @@ void display_list_changed(bool) {
     mark_boundary_rulers();
   }
   refresh();
+}
+
+// An engine rebuilt the display list (the spreading loop among them): the GP graph follows too.
+void engine_display_list_changed(bool wait) {
+  display_list_changed(wait);
+  if (kessomode == 4 && gp_view_shown()) refreshgpresultsimage();
 }
 
 bool layout_view_shown() { return showgui == 1 && qelwindow != nullptr; }
@@ -484,7 +491,7 @@ bool start_gui() {
   drawbuffer_view_hooks hooks;
   hooks.shown = layout_view_shown;
   hooks.refresh_highlights = update_highlightdrawbuffer;
-  hooks.redraw = display_list_changed;
+  hooks.redraw = engine_display_list_changed;
   set_drawbuffer_view_hooks(hooks);
   after_console_command = console_command_done;
 

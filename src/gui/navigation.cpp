@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/gui_actions.h"
+#include "gui/gp_view.h"
 #include "gui/gui_state.h"
 #include "gui/layout_painter.h"
 #include "gui/layout_scene.h"
@@ -192,6 +193,7 @@ void resizerhscanvas(GtkWidget*, GtkAllocation* allocation, gpointer) {
   rhscanvasOy = int(rhscanvasOy * nearest(double(allocation->height) / oldh));
   rhscanvasWidth = allocation->width;
   rhscanvasHeight = allocation->height;
+  if (kessomode == 4) gp_view_resized();
 }
 
 void mark_boundary_rulers() {
@@ -416,6 +418,8 @@ gboolean mousebutton(GtkWidget* widget, GdkEventButton* event, gpointer) {
       if (hit >= 0) objectpropertieswindow(widget, event, uint64_t(hit));
     } else
       print_warning("WARNING: Fast Draw Buffer is NOT Enabled to handle mouse right button click!\n");
+  } else if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && widget != maincanvas && kessomode == 4) {
+    plotgpgraph();
   } else if (event->type == GDK_2BUTTON_PRESS && event->button == 1 && widget == maincanvas) {
     if (maincanvasrulerenabled == 1) rulerreset();
     if (enablesorteddrawbuffer == 1)

@@ -8,8 +8,10 @@
 
 #include "gui/current_path.h"
 #include "gui/gui_actions.h"
+#include "gui/gp_view.h"
 #include "gui/gui_state.h"
 #include "gui/main_window.h"
+#include "gui/multipath_view.h"
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "shell/command_registry.h"
@@ -47,6 +49,11 @@ void pathbuttonclicked(GtkWidget* button, gpointer) {
   while (i < 10 && vpaths[i] != button) ++i;
   if (i == 10) return;
   const int fs = currentflowstep;
+  if (kessomode == 4 && gp_view_shown()) return gpgraphbuttonclicked(i);
+  if (kessomode == 1) {
+    if (i < 2) twopathdiffaction(i == 0 ? 1 : 0);
+    return;
+  }
   if (kessomode != 0) return;
   if (flowdata[fs] == 0) return message_box("ERROR: No Design Data Loaded.");
   if (staloaded[fs] == 0) return message_box("ERROR: No STA Data Available.");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/gui_state.h"
+#include "gui/multipath_view.h"
 #include "netlist/design/design_state.h"
 #include "timing/reports/path_display_list.h"
 
@@ -155,7 +156,11 @@ void draw_path_view(cairo_t* cr) {
     else
       drawemptyrhscanvas(cr);
   } else if (kessomode == 1) {
-    drawemptyrhscanvas(cr);
+    // A design clear resets the timing data: the placeholder again.
+    if (multipathstate != 0 && staloaded[currentfirstpathflowstep] == 1 && staloaded[currentsecondpathflowstep] == 1)
+      drawmultipathrhscanvas(cr);
+    else
+      drawemptyrhscanvas(cr);
   }
 }
 

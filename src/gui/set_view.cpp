@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui/gui_actions.h"
+#include "gui/gp_view.h"
 #include "gui/gui_state.h"
 #include "gui/main_window.h"
 
@@ -88,6 +89,7 @@ void settoolmodeaction() {
   printf("DEBUG: SET Tool Mode Action.\n");
   fflush(stdout);
   if (setvbox || !lhsvpane) return;
+  leave_gp_view();
   // The flow steps and the path pane are kept aside for the way back.
   if (flowstepsframe && gtk_widget_get_parent(flowstepsframe)) {
     g_object_ref(flowstepsframe);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "gui/gui_actions.h"
+#include "gui/gp_view.h"
 #include "gui/gui_state.h"
 #include "gui/layout_scene.h"
 #include "gui/main_window.h"
@@ -100,6 +101,7 @@ void setupflowbuttons() {
 
 void singlestepaction() {
   leave_set_view();
+  leave_gp_view();
   if (currentvintegrationmode != 0) {
     info_dialog(GTK_MESSAGE_WARNING, vertical_mode_warning);
   } else {
@@ -111,7 +113,9 @@ void singlestepaction() {
 }
 
 void multistepaction() {
+  // The graph buttons cannot carry the multi-step labels: the path view comes back first.
   leave_set_view();
+  leave_gp_view();
   if (currentvintegrationmode != 0) {
     info_dialog(GTK_MESSAGE_WARNING, vertical_mode_warning);
   } else {

@@ -13,6 +13,7 @@ struct WindowModule {
   bool (*window_built)();                                // the main window exists
   void (*single_step_mode)();                            // the single-step tool mode, under the toolkit lock
   void (*set_mode)();                                    // the SET tool mode and its view, likewise
+  void (*gp_mode)();                                     // the GP results view, likewise
   void (*refresh_path_view)();                           // repaints the path canvas
   bool (*take_screenshot)(const std::string& filename);  // take_maincanvas_screenshot
 };

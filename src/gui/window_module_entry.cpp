@@ -2,6 +2,7 @@
 // the window is linked into a program, at its start).
 #include <gtk/gtk.h>
 
+#include "gui/gp_view.h"
 #include "gui/gui_actions.h"
 #include "gui/layout_painter.h"
 #include "gui/main_window.h"
@@ -21,9 +22,14 @@ void set_mode() {
   settoolmodeaction();
 }
 
-const WindowModule table = {start_gui, show_gui,          hide_gui,
-                            window_built,     single_step_mode, set_mode,
-                            refreshrhscanvas, take_maincanvas_screenshot};
+void gp_mode() {
+  GdkGuard gdk;
+  gptoolmodeaction();
+}
+
+const WindowModule table = {start_gui, show_gui, hide_gui,         window_built,
+                            single_step_mode, set_mode, gp_mode, refreshrhscanvas,
+                            take_maincanvas_screenshot};
 
 [[maybe_unused]] const bool registered = (set_window_module(&table), true);
 

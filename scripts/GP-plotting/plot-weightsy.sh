@@ -1,0 +1,3 @@
+#!/bin/sh
+# The "weightsy" graph of the GP results view: plot-weightsy.sh <placementanalytics.temp> png
+exec "$(dirname "$0")/gp_plot.sh" weightsy "$@"
