@@ -460,14 +460,18 @@ GtkAction* gui_action(const char* name) {
 
 std::string ui_description_path() { return find_resource("ui/quenda-ui.xml"); }
 
+void init_toolkit_threads() {
+  // Before any other call of the display library or the toolkit: the console thread and the
+  // painter reach them too. A test that builds the window in its own thread does without.
+  XInitThreads();
+  gdk_threads_init();
+}
+
 bool start_gui() {
   printf("Starting %s GUI...\n", PROGRAM_NAME);
   fflush(stdout);
   if (!toolkit_ready) {
-    // Before any other call of the display library or the toolkit: the console thread and the
-    // painter reach them too; and the locale stays as prepare_locale set it.
-    XInitThreads();
-    gdk_threads_init();
+    // The locale stays as prepare_locale set it.
     gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) {
       print_error("ERROR: Cannot open a display for the %s GUI.\n", PROGRAM_NAME);

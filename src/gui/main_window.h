@@ -20,6 +20,8 @@ extern GdkCursor *cursor, *cursorbusy;
 // Prints "Starting Talvo GUI...", initialises the toolkit and builds the window (shown unless the
 // UI description is missing). True when the toolkit is initialised (its main loop can run); false
 // without a display, after the ERROR line.
+// The toolkit's thread support, once, before start_gui, in a program whose other threads draw.
+void init_toolkit_threads();
 bool start_gui();
 
 // The UI description file ui/quenda-ui.xml where find_resource finds it; empty when nowhere.

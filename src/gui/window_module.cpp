@@ -33,8 +33,14 @@ const WindowModule* window_module() {
     print_error("ERROR: Cannot load the window module %s: %s\n", path.c_str(), dlerror());
     return nullptr;
   }
-  if (!module.load()) print_error("ERROR: The window module %s registered nothing.\n", path.c_str());
-  return module.load();
+  const WindowModule* m = module.load();
+  if (!m) {
+    print_error("ERROR: The window module %s registered nothing.\n", path.c_str());
+    return nullptr;
+  }
+  // The program's console and painter threads share the toolkit with its main loop.
+  m->init_threads();
+  return m;
 }
 
 void prepare_locale() {

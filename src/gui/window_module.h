@@ -7,7 +7,8 @@
 #include <string>
 
 struct WindowModule {
-  bool (*start_gui)();                                   // start_gui (main_window.h)
+  void (*init_threads)();                                // init_toolkit_threads (main_window.h)
+  bool (*start_gui)();                                   // start_gui
   void (*show_gui)();                                    // show_gui
   void (*hide_gui)();                                    // hide_gui
   bool (*window_built)();                                // the main window exists

@@ -27,7 +27,7 @@ void gp_mode() {
   gptoolmodeaction();
 }
 
-const WindowModule table = {start_gui, show_gui, hide_gui,         window_built,
+const WindowModule table = {init_toolkit_threads, start_gui, show_gui, hide_gui,         window_built,
                             single_step_mode, set_mode, gp_mode, refreshrhscanvas,
                             take_maincanvas_screenshot};
 
