@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "gui/dialogs/floorplan_dialogs.h"
 #include "gui/dialogs/load_actions.h"
 #include "gui/dialogs/save_actions.h"
 #include "gui/gui_actions.h"
@@ -201,7 +202,7 @@ const GtkActionEntry entries[] = {
     {"ListCellGroupsDetailsAction", "gtk-select-all", "List S_tructural Groups Details", "<control><shift>T", "List Structural Groups Details", LISTACT},
     {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", NOTYET},
     // Floorplan.
-    {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", NOTYET},
+    {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", ACT(initialisefloorplanaction)},
     {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", NOTYET},
     {"ListPlacementModulesAction", "gtk-select-all", "List Placeable _Modules", "<control><alt>M", "List Placeable Modules", LISTACT},
     {"ListPlacementBlockagesAction", "gtk-select-all", "List Placement _Blockages", "<control>B", "List Placement Blockages", LISTACT},
@@ -210,7 +211,7 @@ const GtkActionEntry entries[] = {
      "Automatically Filter the Floorplan Modules, based on their Properties", ACT(filterfloorplanmodulesaction)},
     {"ReportFloorplanAction", "gtk-select-all", "Report F_loorplan", "<alt>L", "Report Floorplan", LISTACT},
     {"ListFloorplanConnectionsAction", "gtk-select-all", "List Floorplan _Connections", "<alt>C", "List Floorplan Connections", LISTACT},
-    {"FloorplanRunAction", "gtk-execute", "Run Floorplan", nullptr, "Run Floorplan", NOTYET},
+    {"FloorplanRunAction", "gtk-execute", "Run Floorplan", nullptr, "Run Floorplan", ACT(floorplanrunaction)},
     // Placement.
     {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", NOTYET},
     {"ClusterAutoPreplaceAction", "gtk-execute", "Cluster Automatic Pre-Placement", nullptr,
