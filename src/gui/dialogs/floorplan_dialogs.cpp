@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "gui/dialogs/dialog_widgets.h"
@@ -126,7 +127,9 @@ void floorplanrunaction() {
                                       "Floorplan Optimisation:\n\nPlease Fine-tune FP Optimisation Parameters,\nor "
                                       "select OK to run with current Parameters.",
                                       600, 500, box);
-  GtkWidget* it = dialog_spin("fpiterations", 20 * n, 2 * n, 2 * n * n * n * n * n, n, 0);
+  // A small tree's bound (2n x n^4) would clip the preset 20n: the preset stays reachable.
+  const double most = std::max(2 * n * n * n * n * n, 20 * n);
+  GtkWidget* it = dialog_spin("fpiterations", 20 * n, 2 * n, most, n, 0);
   dialog_row(dialog_frame(box, "Maximum Number of Iterations"), "Maximum Iterations Bound", it);
   GtkWidget* improvement = dialog_frame(box, "Improvement Termination Parameters");
   GtkWidget* di = dialog_spin("fpdeltaiterations", 20, 10, 5000, 10, 0);
