@@ -17,6 +17,9 @@ namespace {
 
 namespace wh = window_harness;
 
+const std::string kHierV = kDesignData + "def/saved_hier.v";
+const std::string kHierDef = kDesignData + "def/saved_hier.def";
+
 std::string plain(const std::string& s) {
   static const std::regex escapes("\x1b\\[[0-9;]*m");
   return std::regex_replace(s, escapes, "");
@@ -34,13 +37,10 @@ class LoadActions : public PlacementSession {
     tclinterp = nullptr;
     PlacementSession::TearDown();
   }
-  // The adder's netlist as Verilog, written by the program from the placed DEF.
-  std::string adder_verilog() {
-    const std::string v = scratch_.file("adder.v");
-    EXPECT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
-    EXPECT_EQ(run("save_verilog " + v).status, TCL_OK);
-    EXPECT_EQ(run("clear_design_data").status, TCL_OK);
-    return v;
+  std::string saved_floorplan(const std::string& name) {
+    const std::string f = scratch_.file(name);
+    EXPECT_EQ(run("save_floorplan " + f).status, TCL_OK);
+    return without_comments(read_file(f));
   }
   std::string saved_def(const std::string& name) {
     const std::string f = scratch_.file(name);
@@ -87,17 +87,16 @@ TEST_F(LoadActions, CancelledChooserAndQuestionChangeNothing) {
 }
 
 TEST_F(LoadActions, VerilogThenDefAsTheConsoleLoadsThem) {
-  const std::string v = adder_verilog();
-  ASSERT_EQ(run("load_verilog " + v).status, TCL_OK);
-  ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
+  ASSERT_EQ(run("load_verilog " + kHierV).status, TCL_OK);
+  ASSERT_EQ(run("load_def " + kHierDef).status, TCL_OK);
   const std::string console = saved_def("console.def");
   const std::string report = run("report_design").out;
   ASSERT_EQ(run("clear_design_data").status, TCL_OK);
 
-  std::string out = plain(captured([&] { EXPECT_EQ(loadverilogbody(v), 0); }));
+  std::string out = plain(captured([&] { EXPECT_EQ(loadverilogbody(kHierV), 0); }));
   EXPECT_NE(out.find("INFO: Verilog Netlist Loaded."), std::string::npos) << out;
   EXPECT_FALSE(uimodulelist.empty());  // the browser follows the load
-  out = plain(captured([&] { EXPECT_EQ(loaddefbody("tests/data/def/adder_qflow.def"), 0); }));
+  out = plain(captured([&] { EXPECT_EQ(loaddefbody(kHierDef), 0); }));
   EXPECT_NE(out.find("INFO: Reading DEF design data in incremental mode."), std::string::npos) << out;
   EXPECT_EQ(saved_def("gui.def"), console);
   EXPECT_EQ(run("report_design").out, report);
@@ -118,8 +117,9 @@ TEST_F(LoadActions, BadDefShowsItsBoxAndLoadsNothing) {
 }
 
 TEST_F(LoadActions, DesignFolderAndScriptPathsAreLiteral) {
-  ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
-  const std::string before = saved_def("before.def");
+  ASSERT_EQ(run("load_verilog " + kHierV).status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
+  const std::string before = saved_floorplan("before.tcl");
   const std::string folder = scratch_.file("my design [1] $x");
   Tcl_Obj* save = Tcl_NewListObj(0, nullptr);
   Tcl_ListObjAppendElement(nullptr, save, Tcl_NewStringObj("save_design", -1));
@@ -130,7 +130,7 @@ TEST_F(LoadActions, DesignFolderAndScriptPathsAreLiteral) {
   ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
   std::string out = plain(captured([&] { EXPECT_EQ(loaddesignactionbody(folder), 0); }));
   EXPECT_NE(out.find("INFO: Loading Design Complete."), std::string::npos) << out;
-  EXPECT_EQ(saved_def("after.def"), before);
+  EXPECT_EQ(saved_floorplan("after.tcl"), before);
 
   // Without io.3 the load stops there.
   ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
@@ -141,7 +141,7 @@ TEST_F(LoadActions, DesignFolderAndScriptPathsAreLiteral) {
 
   // A script whose name would substitute is sourced by that name.
   const std::string script = scratch_.file("set [x] $y.tcl");
-  write_file(script, "set sourcedliterally 1\n");
+  write_file(script, "set sourcedliterally 1\nlist\n");
   out = plain(captured([&] { sourcetclscriptbody(script); }));
   EXPECT_EQ(out, "INFO: Sourcing TCL Script from File: " + script + "\nINFO: TCL Script Sourcing Complete.\n");
   const char* v = Tcl_GetVar(interp_, "sourcedliterally", TCL_GLOBAL_ONLY);
