@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "gui/dialogs/dialog_widgets.h"
 #include "gui/gui_actions.h"
 #include "gui/main_window.h"
 #include "netlist/design/design_state.h"
@@ -30,50 +31,14 @@ bool guard() {
   return false;
 }
 
-GtkWidget* dialog_with_box(const char* name, const char* markup, int w, int h, GtkWidget*& box) {
-  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(qelwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
-                                             GTK_BUTTONS_OK_CANCEL, nullptr);
-  gtk_widget_set_name(dialog, name);
-  gtk_message_dialog_set_markup(GTK_MESSAGE_DIALOG(dialog), markup);
-  gtk_widget_set_size_request(dialog, w, h);
-  box = gtk_vbox_new(FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), box, TRUE, TRUE, 0);
-  return dialog;
-}
-
-// A frame of labelled rows in `box`.
-GtkWidget* frame(GtkWidget* box, const char* title) {
-  GtkWidget* f = gtk_frame_new(title);
-  GtkWidget* rows = gtk_vbox_new(FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(f), rows);
-  gtk_box_pack_start(GTK_BOX(box), f, TRUE, TRUE, 0);
-  return rows;
-}
-
-void row(GtkWidget* rows, const char* label, GtkWidget* widget) {
-  GtkWidget* r = gtk_hbox_new(TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(r), gtk_label_new(label), TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(r), widget, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(rows), r, TRUE, TRUE, 0);
-}
-
+GtkWidget* frame(GtkWidget* box, const char* title) { return dialog_frame(box, title, false); }
+void row(GtkWidget* rows, const char* label, GtkWidget* widget) { dialog_row(rows, label, widget); }
 // A bin count; the unset count (-1) shows clamped to the range, as any value outside it.
-GtkWidget* spin(const char* name, double value, double lo, double hi) {
-  GtkWidget* s = gtk_spin_button_new(GTK_ADJUSTMENT(gtk_adjustment_new(lo, lo, hi, 1, 0, 0)), 1, 0);
-  gtk_widget_set_name(s, name);
-  gtk_spin_button_set_value(GTK_SPIN_BUTTON(s), value);
-  return s;
-}
-
+GtkWidget* spin(const char* name, double value, double lo, double hi) { return dialog_spin(name, value, lo, hi, 1, 0); }
 GtkWidget* combo(const char* name, std::initializer_list<const char*> texts, int active) {
-  GtkWidget* c = gtk_combo_box_new_text();
-  gtk_widget_set_name(c, name);
-  for (const char* t : texts) gtk_combo_box_append_text(GTK_COMBO_BOX(c), t);
-  gtk_combo_box_set_active(GTK_COMBO_BOX(c), active);
-  return c;
+  return dialog_combo(name, texts, active);
 }
-
-int value_of(GtkWidget* s) { return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(s)); }
+int value_of(GtkWidget* s) { return spin_int(s); }
 
 // The bins as the console shows them, then the view at the whole die.
 void show_bins(int step) {

@@ -133,6 +133,10 @@ void clear_uimodulehash() {
 
 void clear_uimodule_tree() { std::vector<uimodulelist_record>().swap(uimodulelist); }
 
+void clear_hierarchybrowser_rows() {
+  if (hierarchygtktreestore) gtk_tree_store_clear(hierarchygtktreestore);
+}
+
 int64_t find_uimodule(hashref module, int step) {
   if (uimodulelist.empty()) {
     print_error("ERROR: UI Modules do not exist! Cannot Search for UI Module.\n");

@@ -34,6 +34,8 @@ int64_t find_uimodule(hashref module, int step);
 void update_row_down(uint64_t i, int step);
 void clear_uimodulehash();
 void clear_uimodule_tree();
+// Empties the browser's tree store (its rows).
+void clear_hierarchybrowser_rows();
 // After each console command: the browser follows loads, clears and floorplan module changes.
 void follow_module_changes();
 

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "gui/dialogs/floorplan_dialogs.h"
+#include "gui/dialogs/load_actions.h"
+#include "gui/dialogs/save_actions.h"
 #include "gui/gui_actions.h"
 #include "gui/gui_state.h"
 #include "gui/find_dialogs.h"
@@ -102,6 +105,8 @@ void act_zoomout(GtkAction*, gpointer) { zoomout(nullptr); }
 
 #define ACT(fn) G_CALLBACK(+[](GtkAction*, gpointer) { fn(); })
 #define NOTYET G_CALLBACK(action_not_yet)
+// The single exports find their row by the action's name.
+#define SAVEACT G_CALLBACK(+[](GtkAction* a, gpointer) { saveexportaction(gtk_action_get_name(a)); })
 #define LISTACT G_CALLBACK(list_action_activated)
 
 const GtkActionEntry entries[] = {
@@ -123,32 +128,32 @@ const GtkActionEntry entries[] = {
     {"ImportWizardAction", "gtk-about", "Invoke _Import\n Wizard", "<control>I", "Import Design Files Wizard", NOTYET},
     {"LoadLEFAction", "gtk-file", "Load _LEF", nullptr, "Load LEF File", NOTYET},
     {"LoadLIBAction", "gtk-file", "Load Li_berty", nullptr, "Load Liberty File", NOTYET},
-    {"LoadVERILOGAction", "gtk-file", "Load _Verilog", nullptr, "Load Verilog Netlist", NOTYET},
-    {"LoadDEFAction", "gtk-file", "Load _DEF", nullptr, "Load DEF File", NOTYET},
+    {"LoadVERILOGAction", "gtk-file", "Load _Verilog", nullptr, "Load Verilog Netlist", ACT(loadverilogaction)},
+    {"LoadDEFAction", "gtk-file", "Load _DEF", nullptr, "Load DEF File", ACT(loaddefaction)},
     {"LoadSTAAction", "gtk-file", "Load _STA Report", nullptr, "Load STA Report", NOTYET},
     {"LoadSDFAction", "gtk-file", "Load SD_F", nullptr, "Load SDF File", NOTYET},
-    {"LoadDesignAction", "gtk-directory", "Load Desi_gn", nullptr, "Load Design", NOTYET},
-    {"SaveDesignAction", "gtk-save-as", "_Save Design", "<alt>S", "Load Design", NOTYET},
-    {"SourceTCLAction", "gtk-open", "Source TC_L Script", "<control><shift>L", "Source TCL Script", NOTYET},
+    {"LoadDesignAction", "gtk-directory", "Load Desi_gn", nullptr, "Load Design", ACT(loaddesignaction)},
+    {"SaveDesignAction", "gtk-save-as", "_Save Design", "<alt>S", "Load Design", ACT(savedesignaction)},
+    {"SourceTCLAction", "gtk-open", "Source TC_L Script", "<control><shift>L", "Source TCL Script", ACT(sourcetclscriptaction)},
     {"LoadCellGroups", "gtk-open", "Load Structural _Groups TCL Script", "<control><shift>L",
-     "Load Structural Groups from TCL Script", NOTYET},
+     "Load Structural Groups from TCL Script", ACT(sourcetclscriptaction)},
     {"LoadTopLevelIOPlacementTcl", "gtk-open", "Load Top-Level I/O Pi_n Placement TCL Script", "<control><shift>L",
-     "Load Top-Level I/O Pin Placement from TCL Script", NOTYET},
-    {"SaveCellGroups", "gtk-save-as", "Save Structural Groups", nullptr, "Save Structural Groups", NOTYET},
-    {"SaveCellGroupsReport", "gtk-save-as", "Save Structural Groups Report", nullptr, "Save Structural Groups Report", NOTYET},
+     "Load Top-Level I/O Pin Placement from TCL Script", ACT(sourcetclscriptaction)},
+    {"SaveCellGroups", "gtk-save-as", "Save Structural Groups", nullptr, "Save Structural Groups", SAVEACT},
+    {"SaveCellGroupsReport", "gtk-save-as", "Save Structural Groups Report", nullptr, "Save Structural Groups Report", SAVEACT},
     {"SaveCellGroupsComponentsList", "gtk-save-as", "Save Structural Groups Components List", nullptr,
-     "Save Structural Groups Components List", NOTYET},
+     "Save Structural Groups Components List", SAVEACT},
     {"SaveCellGroupsPlacementTcl", "gtk-save-as", "Save Structural Groups Placement TCL", nullptr,
-     "Save Structural Groups Placement TCL", NOTYET},
+     "Save Structural Groups Placement TCL", SAVEACT},
     {"SaveCellGroupsParametersTcl", "gtk-save-as", "Save Structural Groups Parameters TCL", nullptr,
-     "Save Structural Groups Parameters TCL", NOTYET},
+     "Save Structural Groups Parameters TCL", SAVEACT},
     {"SaveComponentsPlacementTcl", "gtk-save-as", "Save Components Placement TCL", nullptr,
-     "Save Components Placement TCL", NOTYET},
+     "Save Components Placement TCL", SAVEACT},
     {"SaveTopLevelIOPlacementTcl", "gtk-save-as", "Save Top-Level I/O Pin Placement TCL", nullptr,
-     "Save Top-Level I/O Pin Placement TCL", NOTYET},
-    {"SaveDEFAction", "gtk-save-as", "Save DE_F", nullptr, "Save DEF File", NOTYET},
-    {"SaveSDPAction", "gtk-save-as", "Save SDP", nullptr, "Save SDP File", NOTYET},
-    {"SaveFloorplanTclAction", "gtk-save-as", "Save Floorplan TCL", nullptr, "Save Floorplan TCL Script", NOTYET},
+     "Save Top-Level I/O Pin Placement TCL", SAVEACT},
+    {"SaveDEFAction", "gtk-save-as", "Save DE_F", nullptr, "Save DEF File", SAVEACT},
+    {"SaveSDPAction", "gtk-save-as", "Save SDP", nullptr, "Save SDP File", SAVEACT},
+    {"SaveFloorplanTclAction", "gtk-save-as", "Save Floorplan TCL", nullptr, "Save Floorplan TCL Script", SAVEACT},
     {"QuitAction", "gtk-quit", "_Quit", "<control>Q", "Quit", ACT(quitaction)},
     // Find and highlight.
     {"FindGateAction", "gtk-find", "Find _Gate", "<control><alt>G", "Find a Design Gate", ACT(findgateaction)},
@@ -214,7 +219,7 @@ const GtkActionEntry entries[] = {
     {"ListCellGroupsDetailsAction", "gtk-select-all", "List S_tructural Groups Details", "<control><shift>T", "List Structural Groups Details", LISTACT},
     {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", NOTYET},
     // Floorplan.
-    {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", NOTYET},
+    {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", ACT(initialisefloorplanaction)},
     {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", NOTYET},
     {"ListPlacementModulesAction", "gtk-select-all", "List Placeable _Modules", "<control><alt>M", "List Placeable Modules", LISTACT},
     {"ListPlacementBlockagesAction", "gtk-select-all", "List Placement _Blockages", "<control>B", "List Placement Blockages", LISTACT},
@@ -223,7 +228,7 @@ const GtkActionEntry entries[] = {
      "Automatically Filter the Floorplan Modules, based on their Properties", ACT(filterfloorplanmodulesaction)},
     {"ReportFloorplanAction", "gtk-select-all", "Report F_loorplan", "<alt>L", "Report Floorplan", LISTACT},
     {"ListFloorplanConnectionsAction", "gtk-select-all", "List Floorplan _Connections", "<alt>C", "List Floorplan Connections", LISTACT},
-    {"FloorplanRunAction", "gtk-execute", "Run Floorplan", nullptr, "Run Floorplan", NOTYET},
+    {"FloorplanRunAction", "gtk-execute", "Run Floorplan", nullptr, "Run Floorplan", ACT(floorplanrunaction)},
     // Placement.
     {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", NOTYET},
     {"ClusterAutoPreplaceAction", "gtk-execute", "Cluster Automatic Pre-Placement", nullptr,

@@ -1309,3 +1309,16 @@ int load_def_into_step(def_file& def, const std::string& path, int step, Tcl_Int
   placementstate[step] = PLACEMENT_FINALISED;
   return 0;
 }
+
+int load_def_file(const std::string& path, int step, Tcl_Interp* interp, bool fillrows, bool forcecoordinates) {
+  def_file def;
+  if (read_def_file(path, def) != 0 || def.components.empty()) {
+    print_error("ERROR: Invalid DEF file %s.\n", path.c_str());
+    return DEF_INVALID;
+  }
+  if (load_def_into_step(def, path, step, interp, fillrows, forcecoordinates) != 0) {
+    print_error("ERROR: DEF File Error!\n");
+    return DEF_LOAD_FAILED;
+  }
+  return 0;
+}

@@ -94,3 +94,8 @@ extern bool defnetsthroughwires;
 // A build releases the file's nets and pairs once they are in the netlist.
 int load_def_into_step(def_file& def, const std::string& path, int step, Tcl_Interp* interp, bool fillrows,
                        bool forcecoordinates);
+// load_def's read and load of one file into the step: 0; DEF_INVALID after "ERROR: Invalid DEF
+// file <path>." (unreadable, malformed or without components, nothing loaded); DEF_LOAD_FAILED
+// after "ERROR: DEF File Error!" (as load_def_into_step leaves the step).
+enum { DEF_INVALID = -1, DEF_LOAD_FAILED = -2 };
+int load_def_file(const std::string& path, int step, Tcl_Interp* interp, bool fillrows, bool forcecoordinates);

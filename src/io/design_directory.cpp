@@ -1,6 +1,7 @@
 #include "io/design_directory.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <tcl.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <filesystem>
 
 #include "io/file_banner.h"
+#include "io/mapped_file.h"
 #include "io/floorplan_scripts.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
@@ -192,4 +194,18 @@ int save_design_directory(const std::string& dir, int step) {
     return -1;
   }
   return 0;
+}
+
+int load_design_directory(Tcl_Interp* interp, const std::string& dir) {
+  for (const design_directory_file& file : design_directory_files()) {
+    const std::string path = dir + "/" + file.name;
+    if (!file.required && access(path.c_str(), R_OK) != 0) continue;
+    // What the files before the failing one loaded stays, for the user to look at.
+    if (!check_regular_file(path) || Tcl_EvalFile(interp, path.c_str()) != TCL_OK) {
+      print_error("ERROR: TCL Error with Design File %s\n", path.c_str());
+      return TCL_ERROR;
+    }
+  }
+  print_info("INFO: Loading Design Complete.\n");
+  return TCL_OK;
 }

@@ -4,6 +4,8 @@
 // cell groups, placement and row contents, and last restore the placement state.
 #pragma once
 
+#include <tcl.h>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,12 @@ const std::vector<design_directory_file>& design_directory_files();
 // earlier save that this one does not write are removed, so that a load does not replay them.
 // 0, or -1 after the ERROR line (or the writer's WARNING).
 int save_design_directory(const std::string& dir, int step);
+
+// Sources the directory's files in order into the interpreter (paths taken literally, whatever
+// they hold); the first that is missing or fails prints "ERROR: TCL Error with Design File
+// <path>" and stops, keeping what the files before it loaded. TCL_OK after
+// "INFO: Loading Design Complete.", else TCL_ERROR.
+int load_design_directory(Tcl_Interp* interp, const std::string& dir);
 
 // The writer of the cell-group files (the groups, their parameters, their placement), which
 // belongs to the cell groups above this layer: they set it at start-up. 0, or -1 after its

@@ -42,16 +42,8 @@ int load_def_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     return TCL_ERROR;
   }
   if (!check_lef_loaded()) return TCL_ERROR;
-  def_file def;
-  if (read_def_file(path, def) != 0 || def.components.empty()) {
-    print_error("ERROR: Invalid DEF file %s.\n", path.c_str());
-    return TCL_ERROR;
-  }
-  if (load_def_into_step(def, path, step, interp, args.has("-fillrows"), args.has("-forcecoordinates")) != 0) {
-    print_error("ERROR: DEF File Error!\n");
-    return TCL_ERROR;
-  }
-  return TCL_OK;
+  return load_def_file(path, step, interp, args.has("-fillrows"), args.has("-forcecoordinates")) == 0 ? TCL_OK
+                                                                                                      : TCL_ERROR;
 }
 
 // The design and placement checks of the save commands.
@@ -177,17 +169,7 @@ int load_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
                 "DEF, SDF and STA design data.\n");
     return TCL_ERROR;
   }
-  for (const design_directory_file& file : design_directory_files()) {
-    const std::string path = dir + "/" + file.name;
-    if (!file.required && access(path.c_str(), R_OK) != 0) continue;
-    // What the files before the failing one loaded stays, for the user to look at.
-    if (!check_regular_file(path) || Tcl_EvalFile(interp, path.c_str()) != TCL_OK) {
-      print_error("ERROR: TCL Error with Design File %s\n", path.c_str());
-      return TCL_ERROR;
-    }
-  }
-  print_info("INFO: Loading Design Complete.\n");
-  return TCL_OK;
+  return load_design_directory(interp, dir);
 }
 
 int save_components_placement_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

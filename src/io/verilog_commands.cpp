@@ -63,12 +63,8 @@ int clear_design_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     if (!strcmp(args.word(1), "-lef")) lef = true;
     else if (strcmp(args.word(1), "-verilog") != 0) return args.usage(), TCL_ERROR;
   }
-  static const char* const steplines[FLOWSTEPNUM] = {
-      "INFO: Clearing Design data for Synthesis Step.\n",       "INFO: Clearing Design data for Placement Step.\n",
-      "INFO: Clearing Design data for Post-Placement Step.\n",  "INFO: Clearing Design data for Clock Synthesis Step.\n",
-      "INFO: Clearing Design data for Post-CTS IPO Step.\n",    "INFO: Clearing Design data for Post-Routing Step.\n"};
   const int step = currentflowstep;
-  print_info("%s", steplines[step]);
+  print_info("%s", clearing_design_data_line(step));
   if (lef) {
     // The timing library goes with the cells it mirrors (clear_librarydata calls its clear).
     clear_librarydata();

@@ -18,6 +18,14 @@ per_flow_step<double> coreareay{};
 per_flow_step<double> corexoffset{};
 per_flow_step<double> coreyoffset{};
 
+const char* clearing_design_data_line(int step) {
+  static const char* const lines[FLOWSTEPNUM] = {
+      "INFO: Clearing Design data for Synthesis Step.\n",       "INFO: Clearing Design data for Placement Step.\n",
+      "INFO: Clearing Design data for Post-Placement Step.\n",  "INFO: Clearing Design data for Clock Synthesis Step.\n",
+      "INFO: Clearing Design data for Post-CTS IPO Step.\n",    "INFO: Clearing Design data for Post-Routing Step.\n"};
+  return step >= 0 && step < FLOWSTEPNUM ? lines[step] : "";
+}
+
 void reset_design_load_flags(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return;
   verilogloaded[step] = defloaded[step] = sdfloaded[step] = staloaded[step] = flowdata[step] = 0;

@@ -33,5 +33,7 @@ inline bool design_loaded(int step) { return verilogloaded[step] == 1 || defload
 
 // Start-up state: nothing loaded anywhere.
 void clear_design_state();
+// "INFO: Clearing Design data for <step> Step.\n", the line of clearing a step's design data.
+const char* clearing_design_data_line(int step);
 // Forgets what was loaded into one step (flags and file names); geometry stays.
 void reset_design_load_flags(int step);

@@ -71,15 +71,11 @@ int initialise_floorplan(const floorplan_request& q, int step) {
     const double sites = sw > 0.0 ? std::round(width / sw) : 0.0;
     const double rowsn = sh > 0.0 ? std::round(height / sh) : 0.0;
     if (!(sites >= 1.0)) {
-      print_error("ERROR: Core Area cannot be Covered Horizontally by Site %s. Please appropriately Re-Initialise "
-                  "Floorplan.\n",
-                  plsitename.c_str());
+      print_error(q.nositestext, plsitename.c_str());
       return -1;
     }
     if (!(rowsn >= 1.0)) {
-      print_error("ERROR: Core Area cannot be Covered Vertically by Site %s Rows. Please appropriately Re-Initialise "
-                  "Floorplan.\n",
-                  plsitename.c_str());
+      print_error(q.norowstext, plsitename.c_str());
       return -1;
     }
     corew = sites * sw;
@@ -88,7 +84,7 @@ int initialise_floorplan(const floorplan_request& q, int step) {
   const double utilisation = area / (corew * coreh);
   if (!(utilisation >= 0.001) || !std::isfinite(utilisation)) {
     print_error("ERROR: Invalid Utilisation! Cannot Initialise Floorplan\n");
-    return -1;
+    return FLOORPLAN_BAD_UTILISATION;
   }
   double xoffset = q.hoffset, yoffset = q.voffset, diew = 0, dieh = 0;
   if (q.exactcore) {

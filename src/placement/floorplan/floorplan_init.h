@@ -11,9 +11,18 @@ struct floorplan_request {
   double aspectratio = 0;  // width / height
   double hoffset = 0, voffset = 0;
   bool exactcore = false;  // keep the given size and offsets unrounded
+  // The refusals of a core narrower than half a site and lower than half a row (printf formats
+  // of the site name); the window words them its own way.
+  const char* nositestext =
+      "ERROR: Core Area cannot be Covered Horizontally by Site %s. Please appropriately Re-Initialise Floorplan.\n";
+  const char* norowstext =
+      "ERROR: Core Area cannot be Covered Vertically by Site %s Rows. Please appropriately Re-Initialise "
+      "Floorplan.\n";
 };
 
-// 0, or -1 after its ERROR line with nothing changed.
+// 0, or -1 (FLOORPLAN_BAD_UTILISATION for a core the cells would fill less than 0.1 % of)
+// after its ERROR line with nothing changed.
+enum { FLOORPLAN_BAD_UTILISATION = -2 };
 int initialise_floorplan(const floorplan_request& request, int step);
 // Drops the tree, its connections and the pins placed for it, and rebuilds the tree over the
 // current core (the floorplan commands after a change of modules or modes).
