@@ -14,30 +14,23 @@
 #include "placement/displaylist/drawbuffer.h"
 #include "timing/library/liberty_loader.h"
 #include "window_harness.h"
+#include "window_session.h"
 
 namespace {
 
 namespace wh = window_harness;
 
-std::string plain(const std::string& s) {
-  static const std::regex escapes("\x1b\\[[0-9;]*m");
-  return std::regex_replace(s, escapes, "");
-}
-
-class ClearDesignDialog : public PlacementSession {
+class ClearDesignDialog : public WindowSession {
  protected:
   void SetUp() override {
-    PlacementSession::SetUp();
-    if (!wh::start()) GTEST_SKIP() << "no virtual display";
-    use_osu();
-    tclinterp = interp_;
+    WindowSession::SetUp();
+    if (IsSkipped()) return;
     savedstep_ = currentflowstep;
     currentflowstep = 1;
   }
   void TearDown() override {
     currentflowstep = savedstep_;
-    tclinterp = nullptr;
-    PlacementSession::TearDown();
+    WindowSession::TearDown();
   }
   // Asks the question, answers it with `response`; the printed text, the result in `result`.
   std::string ask(gint response, int keeplibrary, int& result, const std::string& png = "") {

@@ -13,31 +13,24 @@
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/netmetrics/density_map.h"
 #include "window_harness.h"
+#include "window_session.h"
 
 namespace {
 
 namespace wh = window_harness;
 
-std::string plain(const std::string& s) {
-  static const std::regex escapes("\x1b\\[[0-9;]*m");
-  return std::regex_replace(s, escapes, "");
-}
-
-class CongestionDialogs : public PlacementSession {
+class CongestionDialogs : public WindowSession {
  protected:
   void SetUp() override {
-    PlacementSession::SetUp();
-    if (!wh::start()) GTEST_SKIP() << "no virtual display";
-    use_osu();
-    tclinterp = interp_;
+    WindowSession::SetUp();
+    if (IsSkipped()) return;
     densitybinsx = densitybinsy = -1;
     clear_netbins();
   }
   void TearDown() override {
     clear_netbins();
     densitybinsx = densitybinsy = -1;
-    tclinterp = nullptr;
-    PlacementSession::TearDown();
+    WindowSession::TearDown();
   }
   // Runs an action whose dialog `fill` answers; returns what was printed.
   std::string answer(const char* action, const char* dialogname, std::function<void(GtkWidget*)> fill) {

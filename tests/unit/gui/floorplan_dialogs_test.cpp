@@ -11,6 +11,7 @@
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
 #include "window_harness.h"
+#include "window_session.h"
 
 namespace {
 
@@ -18,23 +19,8 @@ namespace wh = window_harness;
 
 const std::string kAdder = std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu018.v";
 
-std::string plain(const std::string& s) {
-  static const std::regex escapes("\x1b\\[[0-9;]*m");
-  return std::regex_replace(s, escapes, "");
-}
-
-class FloorplanDialogs : public PlacementSession {
+class FloorplanDialogs : public WindowSession {
  protected:
-  void SetUp() override {
-    PlacementSession::SetUp();
-    if (!wh::start()) GTEST_SKIP() << "no virtual display";
-    use_osu();
-    tclinterp = interp_;
-  }
-  void TearDown() override {
-    tclinterp = nullptr;
-    PlacementSession::TearDown();
-  }
   // Runs the action, fills its dialog and presses `response`; what was printed.
   std::string answer(const char* action, const char* dialogname, std::function<void(GtkWidget*)> fill,
                      gint response = GTK_RESPONSE_OK, const std::string& png = "") {

@@ -16,6 +16,7 @@
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/design_tables.h"
 #include "window_harness.h"
+#include "window_session.h"
 
 namespace {
 
@@ -49,18 +50,8 @@ void collect(GtkTreeModel* model, GtkTreeIter* parent, int depth, std::vector<Ro
   } while (gtk_tree_model_iter_next(model, &it));
 }
 
-class HierarchyBrowser : public PlacementSession {
+class HierarchyBrowser : public WindowSession {
  protected:
-  void SetUp() override {
-    PlacementSession::SetUp();
-    if (!wh::start()) GTEST_SKIP() << "no virtual display";
-    use_osu();
-    tclinterp = interp_;
-  }
-  void TearDown() override {
-    tclinterp = nullptr;
-    PlacementSession::TearDown();
-  }
   std::vector<Row> rows() {
     std::vector<Row> out;
     collect(gtk_tree_view_get_model(GTK_TREE_VIEW(hierarchybrowser)), nullptr, 0, out);

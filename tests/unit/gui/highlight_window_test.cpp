@@ -15,6 +15,7 @@
 #include "netlist/design/design_state.h"
 #include "placement/clustering/mlclusters.h"
 #include "window_harness.h"
+#include "window_session.h"
 
 namespace {
 
@@ -29,20 +30,17 @@ Rgb pixel(cairo_surface_t* s, int x, int y) {
   return {int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)};
 }
 
-class HighlightWindow : public PlacementSession {
+class HighlightWindow : public WindowSession {
  protected:
   void SetUp() override {
-    PlacementSession::SetUp();
-    if (!wh::start()) GTEST_SKIP() << "no virtual display";
-    use_osu();
+    WindowSession::SetUp();
+    if (IsSkipped()) return;
     run("clear_highlights");
-    tclinterp = interp_;
   }
   void TearDown() override {
     run("clear_highlights");
     run("remove_RH_groups");
-    tclinterp = nullptr;
-    PlacementSession::TearDown();
+    WindowSession::TearDown();
   }
   std::string png(const std::string& name) { return wh::picture(scratch_.path, name); }
 };

@@ -7,28 +7,14 @@
 
 #include "../placement/placement_session.h"
 #include "window_harness.h"
+#include "window_session.h"
 
 namespace {
 
 namespace wh = window_harness;
 
-std::string plain(const std::string& s) {
-  static const std::regex escapes("\x1b\\[[0-9;]*m");
-  return std::regex_replace(s, escapes, "");
-}
-
-class ListActions : public PlacementSession {
+class ListActions : public WindowSession {
  protected:
-  void SetUp() override {
-    PlacementSession::SetUp();
-    if (!wh::start()) GTEST_SKIP() << "no virtual display";
-    use_osu();
-    tclinterp = interp_;
-  }
-  void TearDown() override {
-    tclinterp = nullptr;
-    PlacementSession::TearDown();
-  }
   // What an action prints; the text of its box, when it shows one, goes to `box`.
   std::string activate(const char* action, std::string& box) {
     box.clear();

@@ -12,6 +12,7 @@
 #include "gui/hierarchy_browser.h"
 #include "netlist/design/design_state.h"
 #include "window_harness.h"
+#include "window_session.h"
 
 namespace {
 
@@ -20,23 +21,8 @@ namespace wh = window_harness;
 const std::string kHierV = kDesignData + "def/saved_hier.v";
 const std::string kHierDef = kDesignData + "def/saved_hier.def";
 
-std::string plain(const std::string& s) {
-  static const std::regex escapes("\x1b\\[[0-9;]*m");
-  return std::regex_replace(s, escapes, "");
-}
-
-class LoadActions : public PlacementSession {
+class LoadActions : public WindowSession {
  protected:
-  void SetUp() override {
-    PlacementSession::SetUp();
-    if (!wh::start()) GTEST_SKIP() << "no virtual display";
-    use_osu();
-    tclinterp = interp_;
-  }
-  void TearDown() override {
-    tclinterp = nullptr;
-    PlacementSession::TearDown();
-  }
   std::string saved_floorplan(const std::string& name) {
     const std::string f = scratch_.file(name);
     EXPECT_EQ(run("save_floorplan " + f).status, TCL_OK);

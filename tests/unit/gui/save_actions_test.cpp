@@ -10,17 +10,13 @@
 #include "gui/dialogs/save_actions.h"
 #include "netlist/design/design_state.h"
 #include "window_harness.h"
+#include "window_session.h"
 
 namespace {
 
 namespace wh = window_harness;
 
 const std::string kRegisterNames = kDesignData + "cellgroups/register_names.v";
-
-std::string plain(const std::string& s) {
-  static const std::regex escapes("\x1b\\[[0-9;]*m");
-  return std::regex_replace(s, escapes, "");
-}
 
 class SaveActions : public CellGroupSession {
  protected:
