@@ -225,12 +225,14 @@ TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
     // Centres: x differs by the origins' difference, the centre rows by the row origins'.
     EXPECT_NEAR(distance, std::fabs(k.originx - 10) + std::abs(k.originy - 5), 1e-9) << k.originx;
   }
-  // A group of R's own cluster at the same place costs nothing.
+  // A group of R's own cluster at the same place costs nothing. The new group may move the
+  // group array: S is copied first.
+  const cellgroup_record shapeofs = s;
   ASSERT_EQ(
       run("create_cellgroup -module seeds -groupid 3 -groupname R1 -parentgroupid 1 {seeds/x_g seeds/w_g}").status,
       TCL_OK);
   cellgroup_record& child = r.cellgroups[2];
-  child = s;
+  child = shapeofs;
   child.name = "R1";
   child.level = 1;
   child.members = {c("x_g"), c("w_g")};
