@@ -64,3 +64,11 @@ setter_row double_range_setter(const char* name, const char* usage, double* targ
 // The bindings of a subsystem's rows. The rows must live as long as the program (a static
 // table): the one procedure finds its row by the command's name.
 std::vector<CommandBinding> setter_bindings(const std::vector<setter_row>& rows);
+
+// A parameter report command: no arguments, then the report.
+template <void (*report)()>
+int parameter_report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  report();
+  return TCL_OK;
+}

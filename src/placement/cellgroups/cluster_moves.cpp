@@ -497,11 +497,10 @@ int manual_init_place_cluster(uint64_t group, hashref module, int originmode, in
                               int C, int fs) {
   cluster_view v;
   if (!view_of(module, group, fs, v)) return -1;
+  // The view holds the container box (x on the site grid, width as stored); the height comes
+  // unrounded from the placement box.
   const phase1_box box = get_phase1_module_box(module, fs);
-  int boxrow = 0, rowsinbox = 0;
-  double boxx = 0, boxwidth = 0;
-  get_cellgroup_container_box(module, fs, boxrow, boxx, boxwidth, rowsinbox);
-  const double boxheight = box.height;
+  const double boxx = v.p.boxx, boxwidth = v.p.boxwidth, boxheight = box.height;
   const double AR = boxheight > 0 ? boxwidth / boxheight * groupaspectratiomultiplier : groupaspectratiomultiplier;
   if ((v.p.R != 0 || v.p.C != 0) && check_cluster_is_placed(module, group, v.p, fs) == 1)
     unplace_cluster(module, group, v.p, fs);

@@ -153,18 +153,11 @@ const std::vector<setter_row>& rows() {
   return table;
 }
 
-template <void (*report)()>
-int report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  report();
-  return TCL_OK;
-}
-
 const CommandRegistrar setters(setter_bindings(rows()));
 const CommandRegistrar reports({
-    {"report_mlobjects_parameters", report_TCL<report_mlobjects_parameters>},
-    {"report_mlplace_parameters", report_TCL<report_mlplace_parameters>},
-    {"report_mlclustering_parameters", report_TCL<report_mlclustering_parameters>},
+    {"report_mlobjects_parameters", parameter_report_TCL<report_mlobjects_parameters>},
+    {"report_mlplace_parameters", parameter_report_TCL<report_mlplace_parameters>},
+    {"report_mlclustering_parameters", parameter_report_TCL<report_mlclustering_parameters>},
 });
 
 }  // namespace

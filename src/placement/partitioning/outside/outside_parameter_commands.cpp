@@ -223,18 +223,11 @@ const std::vector<setter_row>& rows() {
   return table;
 }
 
-template <void (*report)()>
-int report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  report();
-  return TCL_OK;
-}
-
 const CommandRegistrar setters(setter_bindings(rows()));
 const CommandRegistrar reports({
-    {"report_hmetis_parameters", report_TCL<report_hmetis_parameters>},
-    {"report_kmetis_parameters", report_TCL<report_kmetis_parameters>},
-    {"report_Node2Vec_parameters", report_TCL<report_Node2Vec_parameters>},
+    {"report_hmetis_parameters", parameter_report_TCL<report_hmetis_parameters>},
+    {"report_kmetis_parameters", parameter_report_TCL<report_kmetis_parameters>},
+    {"report_Node2Vec_parameters", parameter_report_TCL<report_Node2Vec_parameters>},
 });
 
 }  // namespace
