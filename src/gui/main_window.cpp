@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "gui/dialogs/floorplan_dialogs.h"
+#include "gui/dialogs/global_place_dialogs.h"
 #include "gui/dialogs/load_actions.h"
 #include "gui/dialogs/save_actions.h"
 #include "gui/gui_actions.h"
@@ -233,8 +234,10 @@ const GtkActionEntry entries[] = {
     {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", NOTYET},
     {"ClusterAutoPreplaceAction", "gtk-execute", "Cluster Automatic Pre-Placement", nullptr,
      "Cluster Automatic Pre-Placement", NOTYET},
-    {"GlobalFlatPlacementAction", "gtk-execute", "Global Flat Placement", nullptr, "Global Flat Placement", NOTYET},
-    {"GlobalPlacementAction", "gtk-execute", "Global Placement", nullptr, "Global Placement", NOTYET},
+    {"GlobalFlatPlacementAction", "gtk-execute", "Glo_bal Flat Placement", nullptr, "Global Flat Placement",
+     ACT(globalflatplacementaction)},
+    {"GlobalPlacementAction", "gtk-execute", "_Global SDPs/Clusters Placement", nullptr, "Global Placement",
+     ACT(globalplacementaction)},
     {"InitialisePlacementAction", "gtk-execute", "Initialise Placement", nullptr, "Initialise Placement", NOTYET},
     {"GroupPlacementRunHPWLIntraAction", "gtk-execute", "Group Placement HPWL Intra", nullptr,
      "Group Placement HPWL Intra", NOTYET},
@@ -253,10 +256,10 @@ const GtkActionEntry entries[] = {
     {"ListMLClustersHierarchyAction", "gtk-select-all", "List Multi-Level GP Clusters _Hierarchy", "<control>H", "List Multi-Level Clusters Hierarchy", LISTACT},
     {"ListMLClustersAction", "gtk-select-all", "List Multi-Level GP _Clusters", "<control><alt>C", "List Multi-Level Clusters", LISTACT},
     {"MLClustersRemoveAction", "gtk-delete", "Remove Multi-Level Clusters", nullptr, "Remove Multi-Level Clusters", NOTYET},
-    {"GlobalFlatMLPlacementAction", "gtk-execute", "Global Flat Multi-Level Placement", nullptr,
-     "Global Flat Multi-Level Placement", NOTYET},
-    {"GlobalMLPlacementAction", "gtk-execute", "Global Multi-Level Placement", nullptr, "Global Multi-Level Placement",
-     NOTYET},
+    {"GlobalFlatMLPlacementAction", "gtk-execute", "Glo_bal Flat Multi-Level Placement", nullptr,
+     "Global Flat Multi-Level Placement", ACT(globalflatmlplacementaction)},
+    {"GlobalMLPlacementAction", "gtk-execute", "_Global SDPs/Clusters Multi-Level Placement", nullptr,
+     "Global Multi-Level Placement", ACT(globalmlplacementaction)},
     // Timing and SET (inactive).
     {"CreateClockAction", "gtk-execute", "Create Clock", nullptr, "Create Clock", ACT([] {})},
     {"ReportTimingArcDelayAction", "gtk-select-all", "Report Timing Arc Delay", nullptr, "Report Timing Arc Delay", ACT([] {})},
