@@ -191,7 +191,11 @@ void ioplacementrunaction() {
   const int step = currentflowstep;
   run_on_console_thread([step] {
     // A run whose pins do not fit leaves none placed (the placer says why).
-    if (place_toplevel_io_pins(step) == 0) refresh_moduleports_drawbuffer(step);
+    // The pins extend the display list; without one yet, the whole list is built.
+    if (place_toplevel_io_pins(step) == 0) {
+      if (drawbuffer) refresh_moduleports_drawbuffer(step);
+      else eco_update_drawbuffer();
+    }
     reset_views();
     if (showgui == 1 && after_console_command) {
       GdkGuard hold;
