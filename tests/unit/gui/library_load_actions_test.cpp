@@ -134,6 +134,20 @@ TEST_F(LibraryLoadActions, AnnotationsSizeTheTableOrAppendAndATooSmallTableRefus
   EXPECT_EQ(gatepinnum(step), 0u);
 }
 
+TEST_F(LibraryLoadActions, ChosenPathsAreTakenLiterally) {
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  const std::string lef = scratch_.file("my lef [1] $x.lef");
+  const std::string sdf = scratch_.file("my sdf [2] $y.sdf");
+  write_file(lef, read_file(kOsuLef));
+  write_file(sdf, read_file(kSdf));
+  std::string box;
+  with_box([&] { EXPECT_EQ(loadlefbody({lef}), 0); }, box);
+  EXPECT_EQ(leffilenames, std::vector<std::string>{lef});
+  with_box([&] { EXPECT_EQ(loadsdfbody(sdf), 0); }, box);
+  EXPECT_EQ(sdffilenames[currentflowstep], sdf);
+  EXPECT_EQ(sdfloaded[currentflowstep], 1);
+}
+
 TEST_F(LibraryLoadActions, CancelledLefChooserKeepsTheTimingLibrary) {
   ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
   ASSERT_EQ(run("load_lib {{" + kEarly + "}}").status, TCL_OK);

@@ -208,6 +208,14 @@ TEST_F(PlacementDialogs, ComponentLegalisationAsTheConsoleAndItsStateGuard) {
   EXPECT_EQ(displacementcostfunction, 2);
   EXPECT_EQ(saved("save_def -nets", "gui.def"), console);
 
+  // The radiation-hardened dialog: the console's legalise_RH_components.
+  placed();
+  ASSERT_EQ(run("legalise_RH_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  const std::string rhconsole = saved("save_def -nets", "rhconsole.def");
+  placed();
+  answer("LegaliseRHComponentsAction", "legalisecomponentsdialog", [](GtkWidget*) {});
+  EXPECT_EQ(saved("save_def -nets", "rhgui.def"), rhconsole);
+
   // Cancel runs nothing and stores nothing.
   placed();
   const std::string before = saved("save_def -nets", "before.def");
