@@ -10,7 +10,9 @@
 
 #include "gui/dialogs/floorplan_dialogs.h"
 #include "gui/dialogs/global_place_dialogs.h"
+#include "gui/dialogs/import_wizard.h"
 #include "gui/dialogs/load_actions.h"
+#include "gui/dialogs/placement_dialogs.h"
 #include "gui/dialogs/save_actions.h"
 #include "gui/gui_actions.h"
 #include "gui/gui_state.h"
@@ -126,13 +128,13 @@ const GtkActionEntry entries[] = {
     {"AnalysisAction", nullptr, "_Analysis", nullptr, nullptr, nullptr},
     {"HelpMenuAction", nullptr, "_Help", nullptr, nullptr, nullptr},
     // Import and loads.
-    {"ImportWizardAction", "gtk-about", "Invoke _Import\n Wizard", "<control>I", "Import Design Files Wizard", NOTYET},
-    {"LoadLEFAction", "gtk-file", "Load _LEF", nullptr, "Load LEF File", NOTYET},
-    {"LoadLIBAction", "gtk-file", "Load Li_berty", nullptr, "Load Liberty File", NOTYET},
+    {"ImportWizardAction", "gtk-about", "Invoke _Import\n Wizard", "<control>I", "Import Design Files Wizard", ACT(importaction)},
+    {"LoadLEFAction", "gtk-file", "Load _LEF", nullptr, "Load LEF File", ACT(loadlefaction)},
+    {"LoadLIBAction", "gtk-file", "Load Li_berty", nullptr, "Load Liberty File", ACT(loadlibaction)},
     {"LoadVERILOGAction", "gtk-file", "Load _Verilog", nullptr, "Load Verilog Netlist", ACT(loadverilogaction)},
     {"LoadDEFAction", "gtk-file", "Load _DEF", nullptr, "Load DEF File", ACT(loaddefaction)},
-    {"LoadSTAAction", "gtk-file", "Load _STA Report", nullptr, "Load STA Report", NOTYET},
-    {"LoadSDFAction", "gtk-file", "Load SD_F", nullptr, "Load SDF File", NOTYET},
+    {"LoadSTAAction", "gtk-file", "Load _STA Report", nullptr, "Load STA Report", ACT(loadstaaction)},
+    {"LoadSDFAction", "gtk-file", "Load SD_F", nullptr, "Load SDF File", ACT(loadsdfaction)},
     {"LoadDesignAction", "gtk-directory", "Load Desi_gn", nullptr, "Load Design", ACT(loaddesignaction)},
     {"SaveDesignAction", "gtk-save-as", "_Save Design", "<alt>S", "Load Design", ACT(savedesignaction)},
     {"SourceTCLAction", "gtk-open", "Source TC_L Script", "<control><shift>L", "Source TCL Script", ACT(sourcetclscriptaction)},
@@ -221,7 +223,7 @@ const GtkActionEntry entries[] = {
     {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", NOTYET},
     // Floorplan.
     {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", ACT(initialisefloorplanaction)},
-    {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", NOTYET},
+    {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", ACT(ioplacementrunaction)},
     {"ListPlacementModulesAction", "gtk-select-all", "List Placeable _Modules", "<control><alt>M", "List Placeable Modules", LISTACT},
     {"ListPlacementBlockagesAction", "gtk-select-all", "List Placement _Blockages", "<control>B", "List Placement Blockages", LISTACT},
     {"ListPlacedIO", "gtk-select-all", "List Placed Top-Level I/O Pi_ns", "<control><shift>N", "List Placed I/O Pins", LISTACT},
@@ -231,7 +233,7 @@ const GtkActionEntry entries[] = {
     {"ListFloorplanConnectionsAction", "gtk-select-all", "List Floorplan _Connections", "<alt>C", "List Floorplan Connections", LISTACT},
     {"FloorplanRunAction", "gtk-execute", "Run Floorplan", nullptr, "Run Floorplan", ACT(floorplanrunaction)},
     // Placement.
-    {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", NOTYET},
+    {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", ACT(placementsetupaction)},
     {"ClusterAutoPreplaceAction", "gtk-execute", "Cluster Automatic Pre-Placement", nullptr,
      "Cluster Automatic Pre-Placement", NOTYET},
     {"GlobalFlatPlacementAction", "gtk-execute", "Glo_bal Flat Placement", nullptr, "Global Flat Placement",
@@ -247,9 +249,9 @@ const GtkActionEntry entries[] = {
     {"ReportNetCongestionAction", "gtk-select-all", "Report Net _Congestion", "<control>9", "Report Net Congestion", ACT(reportnetcongestionaction)},
     {"RemoveCongestionMapAction", "gtk-delete", "Remove Congestion _Map", "<control>7", "Remove Congestion Map", ACT(removecongestionmapaction)},
     // Legalisation.
-    {"LegaliseClustersBBsAction", "gtk-execute", "Legalise Cluster BBs", nullptr, "Legalise Cluster BBs", NOTYET},
-    {"LegaliseComponentsAction", "gtk-execute", "Legalise Components", nullptr, "Legalise Components", NOTYET},
-    {"LegaliseRHComponentsAction", "gtk-execute", "Legalise RH Components", "<control><alt>R", "Legalise RH Components", NOTYET},
+    {"LegaliseClustersBBsAction", "gtk-execute", "Legalise Cluster BBs", nullptr, "Legalise Cluster BBs", ACT(legaliseclustersBBsaction)},
+    {"LegaliseComponentsAction", "gtk-execute", "Legalise Components", nullptr, "Legalise Components", ACT(legalisecomponentsaction)},
+    {"LegaliseRHComponentsAction", "gtk-execute", "Legalise RH Components", "<control><alt>R", "Legalise RH Components", ACT(legaliseRHcomponentsaction)},
     // Multi-level placement.
     {"MLClustersExtractAction", "gtk-dialog-info", "Extract Multi-Level Clusters", nullptr,
      "Extract Multi-Level Clusters", NOTYET},
