@@ -10,6 +10,7 @@
 #include "../placement/placement_session.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_state.h"
+#include "placement/clustering/mlclustering_parameters.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "window_harness.h"
@@ -28,12 +29,18 @@ class GlobalPlaceDialogs : public WindowSession {
     WindowSession::SetUp();
     if (IsSkipped()) return;
     savedb2b_ = qpb2biterations;
+    savedfinal_ = mlfinallevelclustersnum;
+    savedexit_ = overlapmetricexit;
   }
   void TearDown() override {
     qpb2biterations = savedb2b_;
+    mlfinallevelclustersnum = savedfinal_;
+    overlapmetricexit = savedexit_;
     WindowSession::TearDown();
   }
   int savedb2b_ = 0;
+  uint64_t savedfinal_ = 0;
+  double savedexit_ = 0;
   // Runs the action, fills its dialog and answers it; what was printed. An error box that opens
   // on the way is answered and its text kept in `box`.
   std::string answer(const char* action, std::function<void(GtkWidget*)> fill, gint response = GTK_RESPONSE_OK,
@@ -80,6 +87,11 @@ class GlobalPlaceDialogs : public WindowSession {
     ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK) << result();
     ASSERT_EQ(run("io_place").status, TCL_OK) << result();
     ASSERT_EQ(run("set_global_place_qpb2biterations 2").status, TCL_OK);
+  }
+  // The adder's hierarchy of multi-level clusters (its top level of about 100 objects).
+  void cluster_adder() {
+    ASSERT_EQ(run("set_mlfinallevelclustersnum 100").status, TCL_OK);
+    ASSERT_EQ(run("extract_mlclusters").status, TCL_OK) << result();
   }
   std::string box;
 };
@@ -132,9 +144,7 @@ TEST_F(GlobalPlaceDialogs, CancelAndTheRefusalsAfterOk) {
   answer("GlobalFlatPlacementAction", [](GtkWidget* d) { spin(d, "overlapexit", 0.25); }, GTK_RESPONSE_CANCEL);
   EXPECT_EQ(run("report_global_place_parameters").out, before);
   for (const char* action : {"GlobalFlatPlacementAction", "GlobalFlatMLPlacementAction"}) {
-    if (std::string(action) == "GlobalFlatMLPlacementAction") {
-      ASSERT_EQ(run("extract_mlclusters").status, TCL_OK) << result();
-    }
+    if (std::string(action) == "GlobalFlatMLPlacementAction") cluster_adder();
     const std::string out = answer(action, [](GtkWidget* d) {
       combo(d, "gradientsolver", 0);
       spin(d, "overlapexit", 0.25);
@@ -203,7 +213,11 @@ TEST_F(GlobalPlaceDialogs, ClusteredRunIsTheConsoleRun) {
   EXPECT_TRUE(has(out, "INFO: Global QP-based minimum WL, minimum Overlap Analytical Placer Optimisation Complete."))
       << out;
   EXPECT_EQ(placementstate[0], 12);
+  // The console run from the same start: a fresh load, the same groups.
   const std::string gui = def("gui.def");
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK) << result();
+  prepare(kRegbank);
+  ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK) << result();
   ASSERT_EQ(run("global_place_cellgroups -solver 4 -gradient 3 -iterations 20").status, TCL_OK) << result();
   EXPECT_EQ(def("console.def"), gui);
 }
@@ -211,7 +225,7 @@ TEST_F(GlobalPlaceDialogs, ClusteredRunIsTheConsoleRun) {
 // The flat multi-level dialog runs global_mlplace over the adder's hierarchy.
 TEST_F(GlobalPlaceDialogs, FlatMultiLevelRunIsTheConsoleRun) {
   prepare(kAdder);
-  ASSERT_EQ(run("extract_mlclusters").status, TCL_OK) << result();
+  cluster_adder();
   const std::string out = answer("GlobalFlatMLPlacementAction", [](GtkWidget* d) {
     combo(d, "linearsolver", 4);
     combo(d, "gradientsolver", 3);
@@ -220,6 +234,9 @@ TEST_F(GlobalPlaceDialogs, FlatMultiLevelRunIsTheConsoleRun) {
   EXPECT_TRUE(has(out, "INFO: Setting ML Scope to Level")) << out;
   EXPECT_EQ(placementstate[0], 9) << out;
   const std::string gui = def("gui.def");
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK) << result();
+  prepare(kAdder);
+  cluster_adder();
   ASSERT_EQ(run("global_mlplace -solver 4 -gradient 3 -iterations 20 -toplevelonly").status, TCL_OK) << result();
   EXPECT_EQ(def("console.def"), gui);
 }
