@@ -518,9 +518,16 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
     int64_t best = 0;
     for (size_t i = 1; i < log.size(); ++i)
       if (log[i].cutsize < log[size_t(best)].cutsize) best = int64_t(i);
-    const uint64_t L = uint64_t(log[size_t(best)].cutsize);
+    uint64_t L = uint64_t(log[size_t(best)].cutsize);
     int direction = 1;
-    if (uint64_t(best) >= log.size() / 2) {
+    // The state before the first move is a point of the pass too: when every logged move left a
+    // larger cut (an early stop right after the pass began), all of them are undone rather than
+    // keeping the least bad one, so that a pass never ends worse than it began.
+    if (L > start) {
+      best = -1;
+      L = start;
+    }
+    if (best < 0 || uint64_t(best) >= log.size() / 2) {
       area0 = log.back().LHSarea;
       area1 = log.back().RHSarea;
     } else {

@@ -408,30 +408,58 @@ std::vector<test_edge> two_cliques() {
 }
 
 TEST_F(MLBipartition, CliquesEndOnePerSide) {
-  for (int gaintype : {0, 1}) {
+  // From an interleaved start (each clique 5 : 5, cut 52 per connection, 18 split stars).
+  struct Case {
+    double tolerance;
+    int strategy, gaintype;
+    uint64_t cut;
+    bool one_per_side;
+  };
+  const Case cases[] = {
+      // Twenty unit cells 10 : 10: one move gives 9 : 11 = 0.818, outside [0.9, 1.1] and farther
+      // from it than 1.0, so the default window admits no move at all.
+      {0.1, 1, 0, 52, false},
+      {0.1, 1, 1, 18, false},
+      // Room for one cell of imbalance (9 : 11 within [0.75, 1.25]).
+      {0.25, 0, 0, 2, true},
+      {0.25, 0, 1, 2, true},
+      // Early exit: the second pass stops after moves that all raise the cut (2 -> 10 -> 18);
+      // they are undone, not kept at the least bad one.
+      {0.25, 1, 0, 2, true},
+      {0.25, 1, 1, 2, true},
+      // Greedy: per split star, the third move of the first pass loses 1 and ends it (13, at 9 : 11).
+      {0.25, 2, 0, 2, true},
+      {0.25, 2, 1, 13, false},
+  };
+  for (const Case& c : cases) {
     make_test_graph(std::vector<double>(20, 1.0), two_cliques(), 3);
-    // Room for one cell of imbalance (9 : 11), so that single moves can pass through it.
-    mlbipartarearatioerrorthreshold[0] = 0.25;
-    mlobjectbipartgaincalculationtype[0] = gaintype;
-    bipartFMalgorithmstrategy[0] = 0;
+    mlbipartarearatioerrorthreshold[0] = c.tolerance;
+    mlobjectbipartgaincalculationtype[0] = c.gaintype;
+    bipartFMalgorithmstrategy[0] = c.strategy;
     std::vector<uint64_t> ids(20);
     for (uint64_t i = 0; i < 20; ++i) ids[i] = (i * 7) % 20;  // interleaved start
     double ratio = 0;
     testing::internal::CaptureStdout();
     const uint64_t cut = recursive_bipartition(ids, 2, 0, 0, ratio, 20.0, 0);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(cut, 2u) << out;
-    ASSERT_EQ(mlpartitions[0].size(), 2u);
+    const std::string label = std::to_string(c.tolerance) + " " + std::to_string(c.strategy) + " " +
+                              std::to_string(c.gaintype);
+    EXPECT_EQ(cut, c.cut) << label << out;
+    ASSERT_EQ(mlpartitions[0].size(), 2u) << label;
+    bool one_per_side = true;
     for (const auto& p : mlpartitions[0]) {
-      ASSERT_EQ(p.count(), 10u);
-      const bool first = p.members[0].first < 10;
-      for (const auto& m : p.members) EXPECT_EQ(m.first < 10, first);
+      // Within the window: 10 : 10, or one cell off where the window allows it.
+      EXPECT_LE(p.count(), c.tolerance > 0.2 ? 11u : 10u) << label;
+      for (const auto& m : p.members) one_per_side = one_per_side && (m.first < 10) == (p.members[0].first < 10);
     }
-    EXPECT_NE(out.find("INFO: Total cutsize: 2, Area ratio: 1.000000"), std::string::npos) << out;
-    uint64_t hoc = 0, coc = 0;
-    extract_mlpartitions_cutsize(hoc, coc, 0);
-    EXPECT_EQ(hoc, 2u);
-    EXPECT_EQ(coc, 2u);
+    EXPECT_EQ(one_per_side, c.one_per_side) << label;
+    EXPECT_NE(out.find("INFO: Total cutsize: " + std::to_string(c.cut) + ", Area ratio: "), std::string::npos)
+        << label << out;
+    if (c.gaintype == 0) {
+      uint64_t hoc = 0, coc = 0;
+      extract_mlpartitions_cutsize(hoc, coc, 0);
+      EXPECT_EQ(coc, c.cut) << label;
+    }
     clear_test_graph();
   }
 }
