@@ -66,8 +66,12 @@ per_flow_step<std::vector<double>> mlobjectbipartareas;
 void cache_mlobjectbipart_areas(const std::vector<uint64_t>& ids, int fs) {
   auto& a = mlobjectbipartareas[fs];
   a.assign(size_of(fs), std::nan(""));
+  std::vector<char> wanted(a.size(), 0);
   for (uint64_t m : ids)
-    if (m < a.size()) a[m] = area_of(m, fs);
+    if (m < a.size()) wanted[m] = 1;
+  // In level order: the records, and the cells behind them, are read front to back.
+  for (uint64_t m = 0; m < a.size(); ++m)
+    if (wanted[m]) a[m] = area_of(m, fs);
 }
 
 void clear_mlobjectbipart_areas(int fs) { std::vector<double>().swap(mlobjectbipartareas[fs]); }
