@@ -12,6 +12,12 @@
       The net-based cut of a partition given as "name part" lines (part -1: in none): over every
       net driven by a cell output that does not reach a top-level OUTPUT port, COC counts the sink
       pins in another part than the driver, HOC the distinct other parts. Prints "HOC h, COC c".
+  mlclusters <verilog> --lef ... --dump report_mlclusters.txt
+      The two cut counts of the top-level mlclusters read from a `report_mlclusters` dump: each
+      cell's part is the outermost cluster holding it (every unclustered cell in one shared part).
+      Over the nets, as `cut` does; over the cell connections, per driving cell every distinct
+      cell its output nets reach whose part differs (COC) and the distinct parts (HOC). Prints
+      both report lines.
 """
 import argparse
 import re
@@ -100,9 +106,12 @@ class Netlist:
                     if toks[i] == ".":
                         pin = toks[i + 1]
                         assert toks[i + 2] == "("
-                        net = toks[i + 3] if toks[i + 3] != ")" else None
-                        pins[pin] = net
-                        i += 5 if net else 4
+                        j = i + 3
+                        while toks[j] != ")":
+                            j += 1
+                        # One word is a net; nothing, or a constant such as 1'h1, is no net.
+                        pins[pin] = toks[i + 3] if j == i + 4 else None
+                        i = j + 1
                     else:
                         i += 1
                 i += 2
@@ -218,14 +227,64 @@ def net_cut(netlist, lef, parts):
     return hoc, coc
 
 
+def top_clusters(path, netlist):
+    """{cell key: outermost mlcluster index} from a `report_mlclusters` dump."""
+    record = re.compile(r"^Multi-Level Cluster Index: (\d+), ")
+    parent, direct = {}, {}
+    current = None
+    with open(path) as f:
+        for line in f:
+            m = record.match(line)
+            if m:
+                current = int(m.group(1))
+            elif current is not None and line.startswith("Member is Multi-Level Cluster, Index "):
+                parent[int(line.split()[-1])] = current
+            elif current is not None and line.startswith("Member is Component, Component "):
+                name = line[len("Member is Component, Component "):].strip()
+                direct[name] = current
+            elif line.startswith("Member is Structural Cluster"):
+                raise SystemExit("structural clusters are not read by this checker")
+    top = {}
+    for name, c in direct.items():
+        while c in parent:
+            c = parent[c]
+        top[name if "/" in name else netlist.key(name)] = c
+    return top
+
+
+def cc_cut(netlist, lef, parts):
+    """Over each driving cell's distinct reached cells (its output nets' loads)."""
+    drivers = defaultdict(list)
+    loads = defaultdict(list)
+    for name, cell, pins in netlist.instances:
+        dirs = lef.directions.get(cell, {})
+        for pin, net in pins.items():
+            if net is None:
+                continue
+            net = netlist.net_of(net)
+            (drivers if dirs.get(pin) == "OUTPUT" else loads)[net].append(netlist.key(name))
+    reached = defaultdict(set)
+    for net, ds in drivers.items():
+        for d in ds:
+            reached[d].update(s for s in loads.get(net, []) if s != d)
+    part = lambda c: parts.get(c, -1)
+    hoc = coc = 0
+    for d, sinks in reached.items():
+        other = {part(s) for s in sinks if part(s) != part(d)}
+        coc += sum(1 for s in sinks if part(s) != part(d))
+        hoc += len(other)
+    return hoc, coc
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["connections", "cut"])
+    ap.add_argument("mode", choices=["connections", "cut", "mlclusters"])
     ap.add_argument("verilog")
     ap.add_argument("--lef", nargs="+", required=True)
     ap.add_argument("--succ")
     ap.add_argument("--pred")
     ap.add_argument("--parts")
+    ap.add_argument("--dump")
     a = ap.parse_args()
     netlist = Netlist(a.verilog)
     lef = Lef(a.lef)
@@ -235,6 +294,13 @@ def main():
         if a.pred:
             ok = compare("predecessors", parse_report(a.pred), pred) and ok
         sys.exit(0 if ok else 1)
+    if a.mode == "mlclusters":
+        top = top_clusters(a.dump, netlist)
+        hoc, coc = net_cut(netlist, lef, top)
+        print(f"Nets Based Multi-Level Clusters Cutsize: HOC {hoc}, COC {coc}")
+        hoc, coc = cc_cut(netlist, lef, top)
+        print(f"Multi-Level Clusters Cutsize: HOC {hoc}, COC {coc}")
+        return
     parts = {}
     with open(a.parts) as f:
         for line in f:

@@ -281,19 +281,23 @@ void nets_based_cutsize(const SideTable<int>& part, int parts, uint64_t& hoc, ui
     touched.clear();
   };
   const bool reverse = topmodulecomponentshash[fs].built();
+  // Only a component on some port's list can drive an output port: the others need no name
+  // look-up per output pin.
+  const PortListedComponents listed(fs);
   std::vector<uint64_t> ports;
   const CCComponentPTable& pins = *cccomponenthashp[fs];
   d.components.for_each([&](hashref c, auto&) {
     const auto& list = pins[c].cc;
     if (list.empty()) return;
     const int dp = part[c];
+    const bool portlisted = reverse && listed.may_be_listed(c);
     bool skipping = false;
     for (const ccpin_entry& e : list) {
       if (e.component == c) {
         flush();
         ports.clear();
-        skipping = reverse && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT,
-                                                                           ports, fs) != 0;
+        skipping = portlisted && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT,
+                                                                               ports, fs) != 0;
         continue;
       }
       if (skipping || !d.components.valid(e.component)) continue;

@@ -30,6 +30,7 @@ struct mlobjectbipartheap_record {
   double timinggain = 0;
   double userdefinedgain = 0;
   uint64_t mlobject = 0;
+  int8_t side = -1;  // the mlobject's side when keyed: a node leaves the heap before it moves
 };
 
 struct mlobjectbipartitionlog_record {
@@ -47,6 +48,42 @@ extern per_flow_step<uint64_t> mlobjectbipartheapindex;
 extern per_flow_step<std::vector<uint64_t>> mlobjectbipartheaplookup;  // heap position, 0 = not in it
 extern per_flow_step<std::vector<mlobjectbipartitionlog_record>> mlobjectbipartitionlog;
 
+// Which heap positions hold a node of side 0, of side 1 (and of any other side), one bit each,
+// with the smallest and largest area the heap has held since it was last emptied. Whether a
+// move is feasible depends on the mlobject only through its side and its area, monotonely in
+// the area; so when the smallest area fails for a side no node of that side is feasible, and
+// the FM pass steps over that side's positions a word at a time instead of testing each of
+// them. The heap keeps it current on every write.
+struct bipartheap_positions {
+  std::vector<uint64_t> bits[3];  // side 0, side 1, any other side
+  double smallest = 0, largest = 0;
+  void reset(uint64_t positions);
+  void clear();
+  void set(uint64_t p, int side, double area) {
+    const uint64_t w = p >> 6, b = uint64_t(1) << (p & 63);
+    if (w >= bits[0].size()) return;
+    const int k = side == 0 ? 0 : side == 1 ? 1 : 2;
+    for (int i = 0; i < 3; ++i) bits[i][w] = i == k ? bits[i][w] | b : bits[i][w] & ~b;
+    if (area < smallest) smallest = area;
+    if (area > largest) largest = area;
+  }
+  void unset(uint64_t p) {
+    const uint64_t w = p >> 6, b = uint64_t(1) << (p & 63);
+    if (w >= bits[0].size()) return;
+    for (auto& v : bits) v[w] &= ~b;
+  }
+  void unset_all();
+};
+extern per_flow_step<bipartheap_positions> mlobjectbipartheappositions;
+
+// The areas of the node's mlobjects by level index while one node is split (NaN for the
+// others): the heap keys a node with its area on every insertion, and a component's area lies
+// two records away.
+extern per_flow_step<std::vector<double>> mlobjectbipartareas;
+void cache_mlobjectbipart_areas(const std::vector<uint64_t>& ids, int fs);
+void clear_mlobjectbipart_areas(int fs);
+double mlobjectbipart_area(uint64_t m, int fs);
+
 // ---- heap ---------------------------------------------------------------------------------
 void init_mlobjectbipartheap(uint64_t n, int fs);
 void clear_mlobjectbipartheap(int fs);
@@ -58,7 +95,8 @@ int mlobjectbipartheap_direct_delete(uint64_t p, int fs);
 int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs);
 int64_t get_mlobjectbipartheapnode(uint64_t& m, uint64_t p, int fs);
 int dump_mlobjectbipartheap(int fs);
-// True when every node's parent has a value not below its own and the lookup names each node.
+// True when every node's parent has a value not below its own, the lookup names each node and
+// the positions' sides are the nodes' sides.
 bool mlobjectbipartheap_is_consistent(int fs);
 
 // ---- lookup and list ------------------------------------------------------------------------

@@ -168,6 +168,46 @@ int evaluate_bipart_FM_tentative_move(int p, uint64_t c0, uint64_t c1, uint64_t 
   return -1;
 }
 
+uint64_t first_feasible_mlobjectbipartheap_position(uint64_t from, uint64_t c0, uint64_t c1, uint64_t n, double A0,
+                                                    double A1, double ratio, int fs) {
+  const auto& heap = mlobjectbipartheap[fs];
+  const uint64_t index = mlobjectbipartheapindex[fs];
+  if (heap.empty() || index == 0 || from >= index) return 0;
+  const auto& list = mlobjectbipartlist[fs];
+  const bipartheap_positions& t = mlobjectbipartheappositions[fs];
+  double newratio = 0;
+  auto feasible = [&](int side, double a) {
+    return evaluate_bipart_FM_tentative_move(side, c0, c1, n, newratio, fs, A0, A1, ratio, a) != 0;
+  };
+  // A node that fails or is invalid stops the scan just as its own test would.
+  auto node_feasible = [&](uint64_t p) { return feasible(list[heap[p].mlobject].partition, heap[p].area); };
+  if (64 * t.bits[0].size() < index) {
+    for (uint64_t p = from; p < index; ++p)
+      if (node_feasible(p)) return p;
+    return 0;
+  }
+  // The new ratio of a move is monotone in the mlobject's area (side 0: for areas up to A0) and
+  // the window's distance falls then rises, so the feasible areas of a side run from 0 up to a
+  // bound: when the smallest area the heap holds fails, every node of that side fails. Where
+  // that cannot be relied on (negative sides, huge or negative areas) the side is scanned.
+  const bool monotone = A0 >= 0 && A1 >= 0 && A0 + A1 < 1e250 && t.smallest >= 0;
+  const bool open0 = !monotone || t.largest > A0 || feasible(0, t.smallest);
+  const bool open1 = !monotone || feasible(1, t.smallest);
+  const uint64_t mask0 = open0 ? ~uint64_t(0) : 0, mask1 = open1 ? ~uint64_t(0) : 0;
+  const uint64_t words = (index + 63) / 64;
+  for (uint64_t w = from >> 6; w < words; ++w) {
+    uint64_t candidates = (t.bits[0][w] & mask0) | (t.bits[1][w] & mask1) | t.bits[2][w];
+    if (w == from >> 6) candidates &= ~uint64_t(0) << (from & 63);
+    while (candidates) {
+      const uint64_t p = 64 * w + uint64_t(__builtin_ctzll(candidates));
+      if (p >= index) return 0;
+      if (node_feasible(p)) return p;
+      candidates &= candidates - 1;
+    }
+  }
+  return 0;
+}
+
 namespace {
 
 int rekey_centre(uint64_t x, int fs) {
@@ -182,7 +222,8 @@ int rekey_centre(uint64_t x, int fs) {
 
 // Removes a star's contribution with m on side p and adds it back with m on side q.
 int restar(const bipart_star& star, uint64_t m, int p, int q, int fs) {
-  std::vector<int> sides;
+  thread_local std::vector<int> sides;
+  sides.clear();
   mlobjectbipartlist[fs][m].partition = int8_t(p);
   get_mlobjectsCCs_partitions_bipart(star.ids, sides, fs);
   if (!update_mlobjectbipartheap_mlobjectbipartlist_gains(star, sides, -1, fs)) return 0;
@@ -207,7 +248,9 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
       print_error("ERROR: Unable to perform bipartitioning swap because mlobjectsCCtype has invalid value\n");
       return 0;
     }
-    std::vector<uint64_t> centres{m};
+    // Scratch kept between moves: a move allocates nothing.
+    thread_local std::vector<uint64_t> centres;
+    centres.assign(1, m);
     for (const mlobject_connection& c : mlobjectsCCsaux[fs].records[offset + m].ccs) {
       if (weights && c.weight == 0) {
         list[m].partition = int8_t(p);
@@ -216,7 +259,7 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
       if (c.index < offset || c.index - offset >= size) continue;
       if (list[c.index - offset].considered == 1) centres.push_back(c.index - offset);
     }
-    bipart_star star;
+    thread_local bipart_star star;
     for (uint64_t x : centres) {
       star.clear();
       if (!get_mlobjectsCCs_connections_bipart(x, star, fs)) {
@@ -237,7 +280,8 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
       print_error("ERROR: Unable to perform bipartitioning swap because mlobjectsCCtype has invalid value\n");
       return 0;
     }
-    bipart_star star;
+    thread_local bipart_star star;
+    star.clear();
     star.ids.push_back(m);
     star.weights.push_back(0);
     star.timing.push_back(0);
@@ -300,7 +344,7 @@ int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction
     for (size_t i = 0; i < log.size(); ++i) {
       if (!swap_mlobject_bipartition(log[i].mlobject, fs)) return 0;
       cutsize = uint64_t(int64_t(cutsize) - log[i].gain);
-      account_move(log[i].mlobject, area_of(log[i].mlobject, fs), area0, area1, c0, c1, fs);
+      account_move(log[i].mlobject, mlobjectbipart_area(log[i].mlobject, fs), area0, area1, c0, c1, fs);
       reached = int64_t(i);
       if (uint64_t(log[i].cutsize) == lowest) break;
     }
@@ -312,7 +356,8 @@ int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction
       }
       if (!swap_mlobject_bipartition(log[size_t(i)].mlobject, fs)) return 0;
       cutsize = uint64_t(int64_t(cutsize) + log[size_t(i)].gain);
-      account_move(log[size_t(i)].mlobject, area_of(log[size_t(i)].mlobject, fs), area0, area1, c0, c1, fs);
+      account_move(log[size_t(i)].mlobject, mlobjectbipart_area(log[size_t(i)].mlobject, fs), area0, area1, c0, c1,
+                   fs);
     }
     if (best >= 0 && size_t(best) < log.size() && uint64_t(log[size_t(best)].cutsize) != lowest)
       print_error("ERROR: Minimum Cutsize not found at index %d\n", int(best));
@@ -377,6 +422,7 @@ void release_fm(int fs, bool failed) {
   clear_mlobjectbipartheap(fs);
   clear_mlobjectbipartheaplookup(fs);
   clear_mlobjectbipartitionlog(fs);
+  clear_mlobjectbipart_areas(fs);
   if (failed) clear_mlobjectbipartlist(fs);
 }
 
@@ -390,6 +436,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
   const uint64_t lmin = node(2 * n + 1, fs).leafcount, rmin = node(2 * n + 2, fs).leafcount;
   init_mlobjectbipartheap(count, fs);
   create_mlobjectbipartheaplookup(fs);
+  cache_mlobjectbipart_areas(ids, fs);
   clear_mlobjectbipartitionlog(fs);
   uint64_t cut = 0, c0 = 0, c1 = 0;
   if (extract_bipartition_cutsize_and_gains_mlobjects(IOsincluded, 0, cut, c0, c1, fs) == 0) {
@@ -424,30 +471,30 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
     const uint64_t start = cut;
     uint64_t lowest = ~uint64_t(0);
     double A0 = area0, A1 = area1;
-    uint64_t k = 1;
     while (!mlobjectbipartheap[fs].empty() && mlobjectbipartheapindex[fs] != 0) {
-      if (k >= mlobjectbipartheapindex[fs]) {
+      // The candidate is the first node in heap array order whose move is feasible; the
+      // positions index finds it without testing every infeasible node before it.
+      const uint64_t at = first_feasible_mlobjectbipartheap_position(1, c0, c1, n, A0, A1, ratio, fs);
+      if (at == 0) {
         empty_mlobjectbipartheap(fs);
         break;
       }
       uint64_t m = 0;
-      const int64_t gain = get_mlobjectbipartheapnode(m, k, fs);
+      const int64_t gain = get_mlobjectbipartheapnode(m, at, fs);
       if (gain != list[m].gain) {
         print_error("Verification ERROR: mlobjectbipartheap[] and mlobjectbipartlist[] verification failed on mlobject "
                     "%s Gain (H: %lu, L: %ld)\n",
                     get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs).c_str(), (unsigned long)gain,
                     (long)list[m].gain);
         if (results) fclose(results);
+        clear_mlobjectbipart_areas(fs);
         return FAIL;
       }
-      const uint64_t at = k++;
-      // The node holds the area it was keyed with: the scan past infeasible candidates, which
-      // starts over at the root after every move, reads no cell record.
+      // The node holds the area it was keyed with: the candidate search reads no cell record.
       const double a = mlobjectbipartheap[fs][at].area;
       double newratio = 0;
       const int feasible = evaluate_bipart_FM_tentative_move(list[m].partition, c0, c1, n, newratio, fs, A0, A1, ratio, a);
       if (feasible == -1) return fail();
-      if (feasible == 0) continue;
       if (!mlobjectbipartheap_direct_delete(at, fs) || !swap_mlobject_bipartition(m, fs)) return fail();
       account_move(m, a, A0, A1, c0, c1, fs);
       cut = uint64_t(int64_t(cut) - gain);
@@ -465,16 +512,22 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
         empty_mlobjectbipartheap(fs);
         break;
       }
-      k = 1;
     }
     auto& log = mlobjectbipartitionlog[fs];
     if (log.empty()) break;
     int64_t best = 0;
     for (size_t i = 1; i < log.size(); ++i)
       if (log[i].cutsize < log[size_t(best)].cutsize) best = int64_t(i);
-    const uint64_t L = uint64_t(log[size_t(best)].cutsize);
+    uint64_t L = uint64_t(log[size_t(best)].cutsize);
     int direction = 1;
-    if (uint64_t(best) >= log.size() / 2) {
+    // The state before the first move is a point of the pass too: when every logged move left a
+    // larger cut (an early stop right after the pass began), all of them are undone rather than
+    // keeping the least bad one, so that a pass never ends worse than it began.
+    if (L > start) {
+      best = -1;
+      L = start;
+    }
+    if (best < 0 || uint64_t(best) >= log.size() / 2) {
       area0 = log.back().LHSarea;
       area1 = log.back().RHSarea;
     } else {

@@ -21,6 +21,11 @@ int quicksort_mlobjects_iterative(uint64_t first, uint64_t last, uint64_t count,
 // 1 feasible, 0 not, -1 an invalid side.
 int evaluate_bipart_FM_tentative_move(int p, uint64_t c0, uint64_t c1, uint64_t n, double& newratio, int fs, double A0,
                                       double A1, double ratio, double a);
+// The first heap position from `from` on whose node may move with the sides at counts c0, c1
+// and areas A0, A1 towards the target ratio (the move the scan of the heap array from `from`
+// would take); 0 when none. Each test is evaluate_bipart_FM_tentative_move's.
+uint64_t first_feasible_mlobjectbipartheap_position(uint64_t from, uint64_t c0, uint64_t c1, uint64_t n, double A0,
+                                                    double A1, double ratio, int fs);
 int swap_mlobject_bipartition(uint64_t m, int fs);
 int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction, int64_t best, uint64_t& cutsize,
                                                   double& area0, double& area1, uint64_t& c0, uint64_t& c1, int fs);
