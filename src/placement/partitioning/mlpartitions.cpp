@@ -45,9 +45,8 @@ bool find_in_level(const std::string& name, uint64_t& bucket, int& slot, int fs)
 
 }  // namespace
 
-int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs) {
-  const int L = mlobjectsmlpartitioninglevel[fs];
-  const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
+void init_mlpartitionslookuphash(int level, int fs) {
+  const uint64_t offset = mlobjects_level_offset(level, fs), size = mlobjects_level_size(level, fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
   auto& lookup = mlpartitionslookuphash[fs];
   mlpartitionslookuphashsize[fs] = size;
@@ -55,6 +54,14 @@ int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t cou
   lookup.assign(size + 1, {});
   for (uint64_t j = 0; j <= size; ++j)
     lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
+}
+
+int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs) {
+  const int L = mlobjectsmlpartitioninglevel[fs];
+  const uint64_t offset = mlobjects_level_offset(L, fs);
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  auto& lookup = mlpartitionslookuphash[fs];
+  init_mlpartitionslookuphash(L, fs);
   auto& parts = mlpartitions[fs];
   if (parts.empty()) {
     parts.resize(count);
