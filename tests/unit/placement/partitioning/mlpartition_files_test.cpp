@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../clusters/cluster_fixtures.h"
 #include "../quadratic/qp_fixture.h"
+#include "netlist/design/fptree.h"
 #include "partition_fixtures.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/partitioning/mlpartition_files.h"
@@ -328,6 +330,56 @@ TEST_F(MLPartitionFiles, ToMlclusters) {
   EXPECT_EQ(mlclusters[0][2].members.size(), 2u);
   EXPECT_TRUE(mlobjectsCCs[0].built);
   EXPECT_NE(run("report_component_mlpartition top/U6").out.find("belongs to partition 2"), std::string::npos);
+}
+
+TEST_F(MLPartitionFiles, PartitioningCommandRefusals) {
+  const std::string six =
+      "module top (a, y);\n input a;\n output y;\n wire n, m;\n INV_X1 U1 (.A(a), .ZN(n));\n INV_X1 U2 (.A(n), "
+      ".ZN());\n INV_X1 U3 (.A(n), .ZN());\n INV_X1 U4 (.A(n), .ZN());\n INV_X1 U5 (.A(n), .ZN(m));\n INV_X1 U6 "
+      "(.A(m), .ZN(y));\nendmodule\n";
+  ASSERT_EQ(load_text(six).status, TCL_OK);
+  // Nine words: refused before anything is prepared.
+  expect_refused("mlpartition -partitions 2 -tool ORVEL -level 0 -effort low -verbose", "wrong # args");
+  EXPECT_EQ(fptreesize(), 0u);
+  unsetenv("HMETIS_EXECUTABLE_PATH");
+  setenv("NODE2VEC_EXECUTABLE_PATH", "/bin/true", 1);
+  setenv("KMEANS_EXECUTABLE_PATH", "", 1);
+  const struct {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"mlpartition -partitions 2 -effort extreme", "ERROR: TCL Error reading effort value parameter"},
+      {"mlpartition -partitions 1", "Multi-Level Partitioning effort type set to normal\nERROR: Invalid partitions number!"},
+      {"mlpartition -partitions x", "ERROR: TCL Error reading partitions number parameter"},
+      {"mlpartition -partitions 2 -level 1", "ERROR: Level must be lower than 1"},
+      {"mlpartition -partitions 2 -level -1", "ERROR: Level must be lower than 1"},
+      {"mlpartition -partitions 2 -level 0 -toplevelonly", "Either select level using -level argument"},
+      {"mlpartition -partitions 2 -tool hmetis", "ERROR: TCL Error reading tool value parameter"},
+      {"mlpartition -partitions 2 -tool hMETIS",
+       "Multi-Level Partitioning tool type set to hMETIS\nERROR: Environment variable HMETIS_EXECUTABLE_PATH is not set"},
+      {"mlpartition -partitions 2 -tool Nod2Vec_kmeans", "ERROR: Environment variable KMEANS_EXECUTABLE_PATH is not set"},
+      {"mlpartition -tool ORVEL", "wrong # args"},
+  };
+  for (const auto& c : cases) expect_refused(c.command, c.message);
+  unsetenv("NODE2VEC_EXECUTABLE_PATH");
+  unsetenv("KMEANS_EXECUTABLE_PATH");
+  // The preparation stays: a floorplan with placed pins and the mlobject connectivity.
+  EXPECT_GT(fptreesize(), 0u);
+  EXPECT_TRUE(mlobjectsCCs[0].built);
+  // More partitions than mlobjects: level 0 refuses and there is no level below it to try. The
+  // parameters the run changes are back as they were.
+  movablemlobjectsstrategy[0] = 3;
+  mlobjectkwaypartheapsizestartegy[0] = 2;
+  mlobjectkwaypartgaincalculationtype[0] = 1;
+  const Result r = run("mlpartition -partitions 100 -toplevelonly");
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_NE(r.out.find("ERROR: Can not perform recursive bipartitioning at level 0"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("previous level -1"), std::string::npos) << r.out;
+  EXPECT_EQ(movablemlobjectsstrategy[0], 3);
+  EXPECT_EQ(mlobjectkwaypartheapsizestartegy[0], 2);
+  EXPECT_EQ(mlobjectkwaypartgaincalculationtype[0], 1);
+  ASSERT_EQ(run("create_mlpartition {top/U1 (component)}").status, TCL_OK);
+  expect_refused("mlpartition -partitions 2", "ERROR: Multi-Level Partitions already exist!");
 }
 
 }  // namespace
