@@ -13,6 +13,7 @@
 #include "netlist/tables/side_table.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/partitioning/bipartition/bipartition_tree.h"
+#include "placement/partitioning/kway/unfold.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "shell/messages.h"
@@ -116,6 +117,7 @@ int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t cou
 }
 
 void clear_mlpartitions(int fs) {
+  clear_unfolded_mlobjects(fs);
   if (mlpartitions[fs].empty()) return;
   std::vector<mlpartitions_record>().swap(mlpartitions[fs]);
   std::vector<std::vector<int>>().swap(mlpartitionslookuphash[fs]);

@@ -11,11 +11,7 @@
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
 
-per_flow_step<std::vector<mlobjectbipartlist_record>> mlobjectbipartlist;
-per_flow_step<std::vector<mlobjectbipartheap_record>> mlobjectbipartheap;
-per_flow_step<uint64_t> mlobjectbipartheapindex;
-per_flow_step<std::vector<uint64_t>> mlobjectbipartheaplookup;
-per_flow_step<std::vector<mlobjectbipartitionlog_record>> mlobjectbipartitionlog;
+bipartition_tables flowstep_bipartition_tables;
 
 namespace {
 

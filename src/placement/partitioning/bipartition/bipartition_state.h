@@ -5,6 +5,7 @@
 // incremental update, and the cost functions that end moves and passes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,12 +41,50 @@ struct mlobjectbipartitionlog_record {
   uint64_t LHScount = 0, LHSminimum = 0, RHScount = 0, RHSminimum = 0;
 };
 
-extern per_flow_step<std::vector<mlobjectbipartlist_record>> mlobjectbipartlist;
-// 1-based nodes; node 0 unused. Empty = no heap. The index is the next free position (0: empty).
-extern per_flow_step<std::vector<mlobjectbipartheap_record>> mlobjectbipartheap;
-extern per_flow_step<uint64_t> mlobjectbipartheapindex;
-extern per_flow_step<std::vector<uint64_t>> mlobjectbipartheaplookup;  // heap position, 0 = not in it
-extern per_flow_step<std::vector<mlobjectbipartitionlog_record>> mlobjectbipartitionlog;
+// The tables one bipartition works on, per flow step. The flow steps' own set serves every
+// thread but the workers of the threaded driver: each of those points at a private set while it
+// splits its nodes, so that nodes split side by side never share a list record, heap or log.
+struct bipartition_tables {
+  per_flow_step<std::vector<mlobjectbipartlist_record>> list;
+  // 1-based nodes; node 0 unused. Empty = no heap. The index is the next free position (0: empty).
+  per_flow_step<std::vector<mlobjectbipartheap_record>> heap;
+  per_flow_step<uint64_t> heapindex{};
+  per_flow_step<std::vector<uint64_t>> heaplookup;  // heap position, 0 = not in it
+  per_flow_step<std::vector<mlobjectbipartitionlog_record>> log;
+  // The ranges heap values are scaled to, taken over the level at the start of a split.
+  per_flow_step<int64_t> minimumlevelgain{}, maximumlevelgain{};
+  per_flow_step<double> minimumlevelarea{}, maximumlevelarea{};
+  per_flow_step<double> minimumleveltimingweight{}, maximumleveltimingweight{};
+  per_flow_step<double> minimumleveluserdefinedweight{}, maximumleveluserdefinedweight{};
+};
+extern bipartition_tables flowstep_bipartition_tables;
+// Constant-initialised, so reading it costs no initialisation check.
+inline thread_local bipartition_tables* thread_bipartition_tables = nullptr;
+inline bipartition_tables& active_bipartition_tables() {
+  bipartition_tables* t = thread_bipartition_tables;
+  return t ? *t : flowstep_bipartition_tables;
+}
+// A table of the active set, indexed by the flow step like the other per-step tables.
+template <class T, per_flow_step<T> bipartition_tables::*member>
+struct bipartition_table {
+  T& operator[](int fs) const { return (active_bipartition_tables().*member)[std::size_t(fs)]; }
+};
+inline constexpr bipartition_table<std::vector<mlobjectbipartlist_record>, &bipartition_tables::list> mlobjectbipartlist{};
+inline constexpr bipartition_table<std::vector<mlobjectbipartheap_record>, &bipartition_tables::heap> mlobjectbipartheap{};
+inline constexpr bipartition_table<uint64_t, &bipartition_tables::heapindex> mlobjectbipartheapindex{};
+inline constexpr bipartition_table<std::vector<uint64_t>, &bipartition_tables::heaplookup> mlobjectbipartheaplookup{};
+inline constexpr bipartition_table<std::vector<mlobjectbipartitionlog_record>, &bipartition_tables::log>
+    mlobjectbipartitionlog{};
+inline constexpr bipartition_table<int64_t, &bipartition_tables::minimumlevelgain> minimumlevelgain{};
+inline constexpr bipartition_table<int64_t, &bipartition_tables::maximumlevelgain> maximumlevelgain{};
+inline constexpr bipartition_table<double, &bipartition_tables::minimumlevelarea> minimumlevelarea{};
+inline constexpr bipartition_table<double, &bipartition_tables::maximumlevelarea> maximumlevelarea{};
+inline constexpr bipartition_table<double, &bipartition_tables::minimumleveltimingweight> minimumleveltimingweight{};
+inline constexpr bipartition_table<double, &bipartition_tables::maximumleveltimingweight> maximumleveltimingweight{};
+inline constexpr bipartition_table<double, &bipartition_tables::minimumleveluserdefinedweight>
+    minimumleveluserdefinedweight{};
+inline constexpr bipartition_table<double, &bipartition_tables::maximumleveluserdefinedweight>
+    maximumleveluserdefinedweight{};
 
 // ---- heap ---------------------------------------------------------------------------------
 void init_mlobjectbipartheap(uint64_t n, int fs);
