@@ -12,6 +12,11 @@
       The net-based cut of a partition given as "name part" lines (part -1: in none): over every
       net driven by a cell output that does not reach a top-level OUTPUT port, COC counts the sink
       pins in another part than the driver, HOC the distinct other parts. Prints "HOC h, COC c".
+  saved <verilog> --lef ... --script p.tcl
+      A saved mlpartition script: every cell of the netlist in exactly one create_mlpartition line
+      (top-level ports as "(IO)" at most once), each "# area" the LEF areas of its cells plus one
+      and the same pin box area per port (1e-3), and the net-based cut of that partition, printed
+      as above.
 """
 import argparse
 import re
@@ -218,14 +223,88 @@ def net_cut(netlist, lef, parts):
     return hoc, coc
 
 
+def tcl_list(text):
+    """The elements of a Tcl list: braced words whole, backslashes escaping the next character."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        if text[i].isspace():
+            i += 1
+            continue
+        if text[i] == "{":
+            depth, j = 1, i + 1
+            while depth:
+                if text[j] == "\\":
+                    j += 1
+                elif text[j] == "{":
+                    depth += 1
+                elif text[j] == "}":
+                    depth -= 1
+                j += 1
+            out.append(text[i + 1:j - 1])
+            i = j
+            continue
+        word = []
+        while i < n and not text[i].isspace():
+            if text[i] == "\\" and i + 1 < n:
+                i += 1
+            word.append(text[i])
+            i += 1
+        out.append("".join(word))
+    return out
+
+
+def check_saved(netlist, lef, script):
+    cells = {netlist.key(name): cell for name, cell, _ in netlist.instances}
+    ports = {netlist.key(p) for p in netlist.ports}
+    parts, seen, bad, pinarea = {}, set(), 0, None
+    lines = open(script).read().splitlines()
+    for at, line in enumerate(lines):
+        m = re.match(r"create_mlpartition -name MLP(\d+) -height \S+ -width \S+ \{(.*)\}$", line)
+        if not m:
+            continue
+        index = int(m.group(1))
+        words = tcl_list(m.group(2))
+        area = float(re.match(r"# area = (\S+)$", lines[at + 1]).group(1))
+        cellarea, nports = 0.0, 0
+        for name, kind in zip(words[0::2], words[1::2]):
+            if name in seen:
+                print(f"{name} in two mlpartitions")
+                bad += 1
+            seen.add(name)
+            if kind == "(component)" and name in cells:
+                w, h, _ = lef.macros[cells[name]]
+                cellarea += w * h
+                parts[name] = index
+            elif kind == "(IO)" and name in ports:
+                nports += 1
+            else:
+                print(f"MLP{index}: {name} {kind} is no such member")
+                bad += 1
+        if nports:
+            p = (area - cellarea) / nports
+            pinarea = p if pinarea is None else pinarea
+            if abs(p - pinarea) > 1e-3:
+                print(f"MLP{index}: pin box area {p}, others {pinarea}")
+                bad += 1
+        elif abs(area - cellarea) > 1e-3:
+            print(f"MLP{index}: area {area}, cells {cellarea}")
+            bad += 1
+    missing = [c for c in cells if c not in seen]
+    if missing:
+        print(f"{len(missing)} cells in no mlpartition, such as {missing[0]}")
+        bad += 1
+    return bad == 0, parts
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["connections", "cut"])
+    ap.add_argument("mode", choices=["connections", "cut", "saved"])
     ap.add_argument("verilog")
     ap.add_argument("--lef", nargs="+", required=True)
     ap.add_argument("--succ")
     ap.add_argument("--pred")
     ap.add_argument("--parts")
+    ap.add_argument("--script")
     a = ap.parse_args()
     netlist = Netlist(a.verilog)
     lef = Lef(a.lef)
@@ -234,6 +313,11 @@ def main():
         ok = compare("successors", parse_report(a.succ), succ)
         if a.pred:
             ok = compare("predecessors", parse_report(a.pred), pred) and ok
+        sys.exit(0 if ok else 1)
+    if a.mode == "saved":
+        ok, parts = check_saved(netlist, lef, a.script)
+        hoc, coc = net_cut(netlist, lef, parts)
+        print(f"HOC {hoc}, COC {coc}")
         sys.exit(0 if ok else 1)
     parts = {}
     with open(a.parts) as f:

@@ -9,44 +9,15 @@
 #include "netlist/design/tiers.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/partitioning/bipartition/recursive_bipartition.h"
+#include "placement/partitioning/kway/area_balance.h"
 #include "placement/partitioning/kway/kway_level.h"
+#include "placement/partitioning/kway/kway_pass.h"
+#include "placement/partitioning/kway/unfold.h"
 #include "placement/partitioning/mlobjects/level_mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
-
-#if __has_include("placement/partitioning/kway/kway_pass.h")
-#include "placement/partitioning/kway/area_balance.h"
-#include "placement/partitioning/kway/kway_pass.h"
-#include "placement/partitioning/kway/unfold.h"
-#else
-// Until the k-way refinement is built its steps answer that they are not: the run goes as far
-// as the recursive bipartition.
-namespace {
-void step_not_available(const char* step) { print_error("ERROR: %s is not available yet.\n", step); }
-int64_t mlobjectskwaypartition(std::vector<uint64_t>&, uint64_t, std::vector<uint64_t>&, uint64_t, int, double&, double,
-                               double, int, int) {
-  step_not_available("K-way partitioning");
-  return -1;
-}
-int unfold_mlpartitions(int targetlevel, int fs) {
-  if (targetlevel == mlobjectsmlpartitioninglevel[fs]) return 1;
-  step_not_available("Unfolding of mlpartitions");
-  return 0;
-}
-int get_kwaypartitioning_level_movable_objects(int, std::vector<uint64_t>&, uint64_t&, uint64_t&, int) {
-  step_not_available("K-way movable mlobjects selection");
-  return -1;
-}
-int optimise_mlpartitions_area_balance(std::vector<uint64_t>&, uint64_t, std::vector<uint64_t>&, uint64_t, double&,
-                                       int) {
-  step_not_available("Area balance of mlpartitions");
-  return 0;
-}
-void clear_unfolded_mlobjects(int) {}
-}  // namespace
-#endif
 
 namespace {
 
