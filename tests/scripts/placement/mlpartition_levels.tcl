@@ -52,6 +52,10 @@ foreach line {"Multi-Level Partitioning effort type set to normal" "Multi-Level 
               "REPORT: Recursive Bi-Partitioning CPU Time = " "REPORT: Total Partitioning CPU Time = "} {
   if {[string first $line $log] < 0} { error "missing: $line" }
 }
+# The optimisation step ends on the cut its last iteration reached.
+set ending {\n\d+ +\| (\d+) +\|[^\n]*\n-+\|\nINFO: Nets Based[^\n]*\nINFO: Multi-Level Partitions Cutsize: HOC (\d+),}
+append ending {[^\n]*\nREPORT: Partitioning optimisation Step}
+if {![regexp $ending $log -> row next] || $row != $next} { error "optimisation step does not end on its last row" }
 # The last net-based count is the run's result.
 lassign [lrange [regexp -all -inline {Nets Based Multi-Level Partitions Cutsize: HOC (\d+), COC (\d+)} $log] end-1 end] hoc coc
 set stats [logged $tmp/stats.log report_mlobjects_CCs_stats]
