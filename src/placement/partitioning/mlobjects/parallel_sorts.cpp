@@ -18,7 +18,8 @@ int quicksort_mlobjects_iterative_MT(uint64_t, uint64_t, uint64_t n, std::vector
   if (threads < 2 || 1000 * uint64_t(threads) >= n) return quicksort_mlobjects_iterative(0, n - 1, n, ids, key, level, fs, 1);
   // Each key is read once; the sort and the merges then touch only the pairs.
   std::vector<std::pair<double, uint64_t>> keyed(n);
-  for (uint64_t i = 0; i < n; ++i) keyed[i] = {mlobject_sort_key(ids[i], key, fs), ids[i]};
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int64_t i = 0; i < int64_t(n); ++i) keyed[size_t(i)] = {mlobject_sort_key(ids[size_t(i)], key, fs), ids[size_t(i)]};
   eight_segment_stable_sort(keyed.data(), size_t(n),
                             [](const std::pair<double, uint64_t>& a, const std::pair<double, uint64_t>& b) {
                               return a.first > b.first;

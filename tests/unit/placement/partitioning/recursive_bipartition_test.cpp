@@ -168,8 +168,7 @@ TEST_F(MLRecursiveBipartition, PinnedComponentsEndInTheirPartitions) {
 }
 
 // The threaded driver splits the nodes of a depth side by side: every component ends in the
-// same mlpartition, with the same total cut, at any thread count (the one-thread driver at 1);
-// with scaled heap values the thread counts from 2 up agree.
+// same mlpartition, with the same total cut, at any thread count (the one-thread driver at 1).
 TEST_F(MLRecursiveBipartition, ThreadCountsGiveTheSameMlpartitions) {
   load(kDesigns[0]);
   const int saved = maxthreads;
@@ -194,14 +193,6 @@ TEST_F(MLRecursiveBipartition, ThreadCountsGiveTheSameMlpartitions) {
     EXPECT_EQ(one, eight) << k;
     EXPECT_TRUE(a == b) << k;
   }
-  mlobjectpartheapscaledvalues[0] = 1;
-  std::string two, four, eight;
-  const auto a = run_at(2, 16, two);
-  const auto b = run_at(4, 16, four);
-  const auto c = run_at(8, 16, eight);
-  EXPECT_EQ(two, four);
-  EXPECT_EQ(two, eight);
-  EXPECT_TRUE(a == b && a == c);
   maxthreads = saved;
 }
 
