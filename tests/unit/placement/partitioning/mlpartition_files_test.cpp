@@ -99,6 +99,19 @@ TEST_F(MLPartitionFiles, CreateInIndexOrderAndRefusals) {
   EXPECT_EQ(result_of("get_partitions"), "MLP0");
 }
 
+TEST_F(MLPartitionFiles, AnMlclusterGivesItsCells) {
+  load_six();
+  ASSERT_EQ(run("create_mlcluster {top/U2 (component) top/U3 (component)}").status, TCL_OK) << result();
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  ASSERT_EQ(run("create_mlpartition {MLC0 (mlcluster) top/U4 (component)}").status, TCL_OK) << result();
+  ASSERT_EQ(mlpartitions[0].size(), 1u);
+  EXPECT_EQ(mlpartitions[0][0].types, (std::vector<int>(3, MLOBJECT_COMPONENT)));
+  EXPECT_EQ(get_mlpartition_member_name(0, 0, 0), "top/U2");
+  EXPECT_EQ(get_mlpartition_member_name(0, 2, 0), "top/U4");
+  expect_refused("create_mlpartition {MLC0 (mlcluster)}", "ERROR: Specified Cell Name top/U2 is already assigned");
+  expect_refused("create_mlpartition {MLC9 (mlcluster)}", "ERROR: Specified Multi-Level Cluster 9 does not exist!");
+}
+
 TEST_F(MLPartitionFiles, BoxesFromTheGivenSizes) {
   load_six();
   const double r = coreareax[0] / coreareay[0];
