@@ -220,9 +220,14 @@ bool add_mlpartition(const std::vector<mlobject>& members, int hgiven, int wgive
     area += mlobject_area(m.type, m.id, fs);
   }
   auto& parts = mlpartitions[fs];
-  // The lookup of a level above 0 (or of a table since emptied) is not this one's.
-  if (parts.empty() || mlobjectsmlpartitioninglevel[fs] != 0 || mlpartitionslookuphash[fs].size() != size + 1)
-    init_mlpartitionslookuphash(0, fs);
+  const bool ours = mlobjectsmlpartitioninglevel[fs] == 0 && mlpartitionslookuphash[fs].size() == size + 1;
+  // A fresh lookup would lose the members of the mlpartitions there are.
+  if (!parts.empty() && !ours) {
+    print_error("ERROR: Multi-Level Partitions exist above level 0 or over other mlobjects! Cannot Create "
+                "Multi-Level Partition.\n");
+    return false;
+  }
+  if (parts.empty()) init_mlpartitionslookuphash(0, fs);
   mlobjectsmlpartitioninglevel[fs] = 0;
   const uint64_t index = parts.size();
   mlpartitions_record r;

@@ -33,6 +33,7 @@ bool resolve_mlpartition_members(const std::vector<std::pair<std::string, std::s
 
 // Appends mlpartition mlpartitionssize at level 0 with the members and sizes its box. Every
 // member is found among the level-0 mlobjects before anything changes: false after the ERROR
-// line of the first that is not, with nothing changed.
+// line of the first that is not, with nothing changed. Refused as well while the mlpartitions
+// there are live at another level or over another build of the mlobjects.
 bool add_mlpartition(const std::vector<mlobject>& members, int hgiven, int wgiven, int argiven, double height,
                      double width, double aspectratio, int fs);

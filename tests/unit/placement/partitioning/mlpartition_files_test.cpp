@@ -97,6 +97,9 @@ TEST_F(MLPartitionFiles, CreateInIndexOrderAndRefusals) {
   EXPECT_FALSE(mlpartitions_exist(0));
   EXPECT_EQ(run("create_mlpartition {top/U1 (component)}").status, TCL_OK);
   EXPECT_EQ(result_of("get_partitions"), "MLP0");
+  // A lookup of another shape than the level's is not made afresh under the mlpartitions there are.
+  mlpartitionslookuphash[0].emplace_back();
+  expect_refused("create_mlpartition {top/U2 (component)}", "over other mlobjects!");
 }
 
 TEST_F(MLPartitionFiles, AnMlclusterGivesItsCells) {
