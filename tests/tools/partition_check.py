@@ -17,6 +17,13 @@
       (top-level ports as "(IO)" at most once), each "# area" the LEF areas of its cells plus one
       and the same pin box area per port (1e-3), and the net-based cut of that partition, printed
       as above.
+  metis <verilog> --lef ... --graph g.txt
+      The cells' driver-sink graph as a METIS graph file (pair weight: the sink's pins on the
+      driver's nets, both directions added; vertex weight: the cell's area in 0.01 um^2; no ports),
+      with the cell names in vertex order in g.txt.names.
+  netcut <verilog> --lef ... (--script p.tcl | --metis g.txt.part.k --graph g.txt)
+      Nets with two or more cells in two or more parts, and the largest over the smallest part
+      area, of a saved mlpartition script or of a METIS partition: "nets N, arearatio R".
 """
 import argparse
 import re
@@ -296,15 +303,61 @@ def check_saved(netlist, lef, script):
     return bad == 0, parts
 
 
+def cell_nets(netlist):
+    nets = defaultdict(set)
+    for name, _, pins in netlist.instances:
+        for net in pins.values():
+            if net is not None:
+                nets[netlist.net_of(net)].add(netlist.key(name))
+    return nets
+
+
+def write_metis(netlist, lef, graph):
+    succ, _ = level0(netlist, lef)
+    names = [netlist.key(name) for name, _, _ in netlist.instances]
+    index = {n: i for i, n in enumerate(names)}
+    adjacent = [defaultdict(int) for _ in names]
+    for (a, b), w in succ.items():
+        if a in index and b in index and a != b:
+            adjacent[index[a]][index[b]] += w
+            adjacent[index[b]][index[a]] += w
+    cells = {netlist.key(name): cell for name, cell, _ in netlist.instances}
+    edges = sum(len(a) for a in adjacent) // 2
+    with open(graph, "w") as f:
+        f.write(f"{len(names)} {edges} 011\n")
+        for i, n in enumerate(names):
+            w, h, _ = lef.macros[cells[n]]
+            words = [str(max(1, round(w * h * 100)))]
+            for j, weight in sorted(adjacent[i].items()):
+                words += [str(j + 1), str(weight)]
+            f.write(" ".join(words) + "\n")
+    with open(graph + ".names", "w") as f:
+        f.write("\n".join(names) + "\n")
+
+
+def net_cut_and_areas(netlist, lef, parts):
+    cut = 0
+    for cells in cell_nets(netlist).values():
+        if len(cells) >= 2 and len({parts.get(c, -1) for c in cells}) >= 2:
+            cut += 1
+    area = defaultdict(float)
+    for name, cell, _ in netlist.instances:
+        w, h, _ = lef.macros[cell]
+        area[parts.get(netlist.key(name), -1)] += w * h
+    return cut, max(area.values()) / min(area.values())
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["connections", "cut", "saved"])
+    ap.add_argument("mode", choices=["connections", "cut", "saved", "metis", "netcut"])
     ap.add_argument("verilog")
     ap.add_argument("--lef", nargs="+", required=True)
     ap.add_argument("--succ")
     ap.add_argument("--pred")
     ap.add_argument("--parts")
     ap.add_argument("--script")
+    ap.add_argument("--graph")
+    ap.add_argument("--metis")
     a = ap.parse_args()
     netlist = Netlist(a.verilog)
     lef = Lef(a.lef)
@@ -314,6 +367,18 @@ def main():
         if a.pred:
             ok = compare("predecessors", parse_report(a.pred), pred) and ok
         sys.exit(0 if ok else 1)
+    if a.mode == "metis":
+        write_metis(netlist, lef, a.graph)
+        sys.exit(0)
+    if a.mode == "netcut":
+        if a.script:
+            ok, parts = check_saved(netlist, lef, a.script)
+        else:
+            names = open(a.graph + ".names").read().split()
+            parts = dict(zip(names, (int(w) for w in open(a.metis).read().split())))
+        cut, ratio = net_cut_and_areas(netlist, lef, parts)
+        print(f"nets {cut}, arearatio {ratio:.3f}")
+        sys.exit(0)
     if a.mode == "saved":
         ok, parts = check_saved(netlist, lef, a.script)
         hoc, coc = net_cut(netlist, lef, parts)
