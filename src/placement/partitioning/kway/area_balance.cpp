@@ -132,7 +132,7 @@ int optimise_mlpartitions_area_balance(std::vector<uint64_t>& levellist, uint64_
         if (int64_t(q) != candidate) mlobjectkwaypartheap_insert(m, int(q), fs);
     }
     double A = source.area;
-    bool moved = false;
+    std::vector<uint64_t> moved;
     while (mlobjectkwaypartheapindex[fs] != 0) {
       uint64_t m = 0;
       int d = 0;
@@ -156,10 +156,11 @@ int optimise_mlpartitions_area_balance(std::vector<uint64_t>& levellist, uint64_
       }
       A -= a;
       list[m].actualpartition = d;
-      moved = true;
+      moved.push_back(m);
     }
     tested[uint64_t(candidate)] = 1;
-    if (moved) rebuild_mlpartitions_from_kwaypartlist(false, fs);
+    // Only the moved mlobjects' lookup entries change: the others are refreshed to what they hold.
+    if (!moved.empty()) rebuild_mlpartitions_from_kwaypartlist(false, fs, &moved);
   }
   print_info("INFO: Optimised area ratio: %lf, Execution time %lf, Iterations: %d\n", r, omp_get_wtime() - began,
              iterations);

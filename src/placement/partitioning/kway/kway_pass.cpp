@@ -161,7 +161,7 @@ int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction
   return 1;
 }
 
-void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs) {
+void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved) {
   const int L = level_of(fs);
   const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
@@ -208,11 +208,12 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs) {
     parts[size_t(p)].members[at] = r.id;
   }
   const uint64_t lsize = mlpartitionslookuphashsize[fs], loffset = mlpartitionslookuphashoffset[fs];
-  const int64_t n = int64_t(list.size());
+  const int64_t n = int64_t(moved ? moved->size() : list.size());
   // Each mlobject owns its own (bucket, slot) entry, so the threads never write the same cell.
 #pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, maxthreads))
   for (int64_t i = 0; i < n; ++i) {
-    const uint64_t m = uint64_t(i);
+    const uint64_t m = moved ? (*moved)[size_t(i)] : uint64_t(i);
+    if (m >= list.size()) continue;
     if (!list[m].considered) continue;
     uint64_t bucket = 0;
     int slot = 0, found = 0;

@@ -27,8 +27,9 @@ int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction
 int update_mlpartitions_kway_partitioning(int fs);
 
 // The rebuild shared with the area balance: members, areas and boxes from the k-way list, and the
-// lookup entries of the considered mlobjects (the lookup arrays made afresh first when `fresh`).
-void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs);
+// lookup entries of the considered mlobjects (the lookup arrays made afresh first when `fresh`;
+// only those of `moved` when given, the others being current already).
+void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved = nullptr);
 
 // Distance of a ratio from the band [R - T, R + T]; 0 inside.
 double kwaypart_band_distance(double x, double R, double T);

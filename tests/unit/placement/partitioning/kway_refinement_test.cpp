@@ -1,13 +1,17 @@
 // The k-way refinement pass, its feasibility band and log commits; unfolding the mlpartitions
 // down the levels; the movable lists of the efforts; and the area balance.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfloat>
+#include <fstream>
 #include <numeric>
 #include <random>
 #include <set>
 #include <string>
 
+#include "../../test_files.h"
 #include "partition_fixtures.h"
 #include "placement/partitioning/kway/area_balance.h"
 #include "placement/partitioning/kway/kway_level.h"
@@ -240,6 +244,50 @@ TEST_F(MLKwayRefinement, PassLowersTheCutAndRebuildsTheMlpartitions) {
   EXPECT_EQ(total, 8.0);
   EXPECT_TRUE(mlobjectkwaypartlist[0].empty());
   EXPECT_TRUE(mlobjectkwaypartheap[0].empty());
+}
+
+// The verbose pass writes one line per performed move, undone ones included; without the
+// results directory it refuses.
+TEST_F(MLKwayRefinement, VerbosePassWritesOneLinePerMove) {
+  const ScratchDir scratch;
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(scratch.path.c_str()), 0);
+  std::vector<test_edge> edges;
+  for (uint64_t g : {0u, 4u})
+    for (uint64_t a = 0; a < 4; ++a)
+      for (uint64_t b = a + 1; b < 4; ++b) edges.push_back({g + a, g + b, 2});
+  edges.push_back({3, 4, 1});
+  for (int run = 0; run < 2; ++run) {
+    clear_kwaypartition_state(0);
+    clear_test_graph();
+    make_test_graph(std::vector<double>(8, 1.0), edges, 3);
+    make_partitions({0, 1, 0, 1, 1, 0, 1, 0}, 2);
+    kwaypartFMalgorithmstrategy[0] = 0;
+    std::vector<uint64_t> ids = all(8), movable = all(8);
+    double ratio = 0;
+    testing::internal::CaptureStdout();
+    const int64_t cut = mlobjectskwaypartition(ids, 8, movable, 8, 1, ratio, 1.0, 1.0, 0, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (run == 0) {
+      EXPECT_EQ(cut, -1);
+      EXPECT_NE(out.find("ERROR: Unable to initialise required path"), std::string::npos) << out;
+      ASSERT_EQ(mkdir("results", 0700), 0);
+      continue;
+    }
+    EXPECT_EQ(cut, 1) << out;
+    // The top module has no name here: "results//kwaypartitioning" is made as "results/kwaypartitioning".
+    std::ifstream f("results/kwaypartitioning/level_0.txt");
+    ASSERT_TRUE(f.good()) << out;
+    std::string line;
+    int lines = 0;
+    while (std::getline(f, line)) {
+      ++lines;
+      EXPECT_EQ(line.find_first_not_of("0123456789"), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines, 10) << out;  // 8 moves, then 2 undone
+  }
+  ASSERT_EQ(chdir(old), 0);
 }
 
 // With no feasible move the pass ends at once: the same members, now in level order, and the
