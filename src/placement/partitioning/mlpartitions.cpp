@@ -13,6 +13,7 @@
 #include "netlist/tables/side_table.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/partitioning/bipartition/bipartition_tree.h"
+#include "placement/partitioning/kway/unfold.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "shell/messages.h"
@@ -45,9 +46,8 @@ bool find_in_level(const std::string& name, uint64_t& bucket, int& slot, int fs)
 
 }  // namespace
 
-int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs) {
-  const int L = mlobjectsmlpartitioninglevel[fs];
-  const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
+void init_mlpartitionslookuphash(int level, int fs) {
+  const uint64_t offset = mlobjects_level_offset(level, fs), size = mlobjects_level_size(level, fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
   auto& lookup = mlpartitionslookuphash[fs];
   mlpartitionslookuphashsize[fs] = size;
@@ -55,6 +55,14 @@ int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t cou
   lookup.assign(size + 1, {});
   for (uint64_t j = 0; j <= size; ++j)
     lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
+}
+
+int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs) {
+  const int L = mlobjectsmlpartitioninglevel[fs];
+  const uint64_t offset = mlobjects_level_offset(L, fs);
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  auto& lookup = mlpartitionslookuphash[fs];
+  init_mlpartitionslookuphash(L, fs);
   auto& parts = mlpartitions[fs];
   if (parts.empty()) {
     parts.resize(count);
@@ -109,6 +117,7 @@ int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t cou
 }
 
 void clear_mlpartitions(int fs) {
+  clear_unfolded_mlobjects(fs);
   if (mlpartitions[fs].empty()) return;
   std::vector<mlpartitions_record>().swap(mlpartitions[fs]);
   std::vector<std::vector<int>>().swap(mlpartitionslookuphash[fs]);

@@ -12,12 +12,7 @@
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
 
-per_flow_step<std::vector<mlobjectbipartlist_record>> mlobjectbipartlist;
-per_flow_step<std::vector<mlobjectbipartheap_record>> mlobjectbipartheap;
-per_flow_step<uint64_t> mlobjectbipartheapindex;
-per_flow_step<std::vector<uint64_t>> mlobjectbipartheaplookup;
-per_flow_step<std::vector<mlobjectbipartitionlog_record>> mlobjectbipartitionlog;
-per_flow_step<bipartheap_positions> mlobjectbipartheappositions;
+bipartition_tables flowstep_bipartition_tables;
 
 void bipartheap_positions::reset(uint64_t positions) {
   for (auto& v : bits) v.assign((positions + 63) / 64, 0);
@@ -60,8 +55,6 @@ void sift_up(uint64_t p, int fs) {
 }
 
 }  // namespace
-
-per_flow_step<std::vector<double>> mlobjectbipartareas;
 
 void cache_mlobjectbipart_areas(const std::vector<uint64_t>& ids, int fs) {
   auto& a = mlobjectbipartareas[fs];

@@ -11,10 +11,12 @@
 #include "placement/partitioning/bipartition/bipartition_state.h"
 #include "placement/partitioning/bipartition/bipartition_tree.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlobjects/parallel_sorts.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "placement/partitioning/partition_fixes.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -49,13 +51,17 @@ const recursivebipartitiontree_record& node(uint64_t n, int fs) { return recursi
 
 }  // namespace
 
-int quicksort_mlobjects_iterative(uint64_t first, uint64_t last, uint64_t, std::vector<uint64_t>& ids, unsigned key,
-                                  int, int fs, int) {
+double mlobject_sort_key(uint64_t x, unsigned key, int fs) { return key_of(x, key, fs); }
+
+int quicksort_mlobjects_iterative(uint64_t first, uint64_t last, uint64_t count, std::vector<uint64_t>& ids,
+                                  unsigned key, int level, int fs, int threads) {
   if (key > 5) {
     print_error("ERROR: Invalid sorting cost function\n");
     return 0;
   }
   if (ids.empty() || first >= last || last >= ids.size()) return 1;
+  if (threads > 1 && first == 0 && last + 1 == count && count > 1000 * uint64_t(threads))
+    return quicksort_mlobjects_iterative_MT(first, last, count, ids, key, level, fs, threads);
   // Areas repeat per cell type: a stable sort on the key stays O(n log n) and leaves equal keys
   // in their order, whatever the thread count.
   std::vector<std::pair<double, uint64_t>> keyed;
@@ -112,7 +118,7 @@ int random_partition_mlobjectbipartlist(std::vector<uint64_t>& ids, double& area
       return -2;
     }
   }
-  if (F > 1) quicksort_mlobjects_iterative(0, F - 1, F, ids, 1, mlobjectsmlpartitioninglevel[fs], fs, 1);
+  if (F > 1) quicksort_mlobjects_iterative(0, F - 1, F, ids, 1, mlobjectsmlpartitioninglevel[fs], fs, maxthreads);
   uint64_t n0 = 0, n1 = 0;
   auto put = [&](uint64_t m, int side) {
     set_side(m, side, fs);
@@ -719,6 +725,6 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
 
 uint64_t recursive_bipartition(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
                                double& arearatio, double totalarea, int fs) {
-  // The threaded driver comes with its own work; until then every thread count runs this one.
+  if (maxthreads >= 2) return recursive_bipartition_MT(mlobjects, k, level, verbose, arearatio, totalarea, fs);
   return recursive_bipartition_1T(mlobjects, k, level, verbose, arearatio, totalarea, fs);
 }

@@ -15,8 +15,11 @@ int random_partition_mlobjectbipartlist(std::vector<uint64_t>& ids, double& area
                                         double ratio);
 // Sorts ids[first..last] by decreasing key (1 area, 2/3 successor-side connection count/weight,
 // 4/5 predecessor side; 0 by index): equal keys keep their order. 0 for a key above 5.
+// At 2+ threads a whole list of more than 1000 x threads entries is sorted on eight segments.
 int quicksort_mlobjects_iterative(uint64_t first, uint64_t last, uint64_t count, std::vector<uint64_t>& ids,
                                   unsigned key, int level, int fs, int threads);
+// The key of an mlobject in those sorts.
+double mlobject_sort_key(uint64_t x, unsigned key, int fs);
 
 // 1 feasible, 0 not, -1 an invalid side.
 int evaluate_bipart_FM_tentative_move(int p, uint64_t c0, uint64_t c1, uint64_t n, double& newratio, int fs, double A0,
@@ -44,5 +47,9 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
 // hold k parts.
 uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
                                   double& arearatio, double totalarea, int fs);
+// The same split with the nodes of one tree depth side by side on maxthreads threads.
+uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
+                                  double& arearatio, double totalarea, int fs);
+// The threaded driver at 2+ maxthreads, else the one-thread one.
 uint64_t recursive_bipartition(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
                                double& arearatio, double totalarea, int fs);
