@@ -216,11 +216,16 @@ TEST_F(OutsideRuns, IdentityModeMapsEveryNodeToItsComponent) {
   setenv("FAKE_PARTITIONER_MODE", "identity", 1);
   for (const tool_case& t : {tool_cases()[0], tool_cases()[4], tool_cases()[6]}) {
     SCOPED_TRACE(t.name);
-    *t.k = int(n.size());
+    *t.k = int(n.size()) + 2;  // two parts receive no node
     testing::internal::CaptureStdout();
     EXPECT_EQ(t.run(0), TCL_OK);
     const std::string out = testing::internal::GetCapturedStdout();
-    expect_clusters_by_number(int(n.size()), true);
+    expect_clusters_by_number(int(n.size()) + 2, true);
+    for (size_t j = n.size(); j < mlclusters[0].size(); ++j) {
+      EXPECT_TRUE(mlclusters[0][j].empty());
+      EXPECT_EQ(mlclusters[0][j].area, 0);
+      EXPECT_EQ(mlclusters[0][j].name, "MLC" + std::to_string(j));
+    }
     const Result r = run("report_component_mlpartition " + design[0].components.name(n.components[3]));
     EXPECT_NE(r.out.find("belongs to partition 3\n"), std::string::npos) << r.out;
   }
@@ -380,13 +385,32 @@ TEST_F(OutsideRuns, TilosPartitionFilesFollowTheIdFileOrder) {
   EXPECT_NE(r.out.find("ERROR: Unable to create requested file " + scratch_.file("none.txt")), std::string::npos);
 }
 
-TEST_F(OutsideRuns, TierAssignmentScriptTakesOneFileName) {
+TEST_F(OutsideRuns, TierAssignmentScriptNamesEveryTierOneCell) {
   load_design();
   const std::string t = scratch_.file("t.tcl");
-  EXPECT_EQ(run("save_Innovus_components_partition_to_file -filename " + t).status, TCL_OK);
-  EXPECT_TRUE(file_exists(t));
   EXPECT_EQ(run("save_Innovus_components_partition_to_file " + t).status, TCL_ERROR);
   EXPECT_EQ(run("save_Innovus_components_partition_to_file -file " + t).status, TCL_ERROR);
+  ASSERT_EQ(run("set_vertical_integration_mode 1").status, TCL_OK);
+  ASSERT_EQ(run("set_tempoutputdirectory " + scratch_.path + "/").status, TCL_OK);
+  const Result p = run("partition");
+  EXPECT_EQ(p.status, TCL_OK) << p.out;
+  const Result r = run("save_Innovus_components_partition_to_file -filename " + t);
+  ASSERT_EQ(run("set_vertical_integration_mode 0").status, TCL_OK);
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  // The cells the bipartition put on side 1 are the tier-1 cells, each on one line.
+  std::set<std::string> side1, script;
+  std::istringstream result(read_file(scratch_.file("partitionfile.temp")));
+  for (std::string line; std::getline(result, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.substr(line.size() - 2) == " 1") side1.insert(line.substr(0, line.size() - 2));
+  }
+  std::istringstream lines(read_file(t));
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_EQ(line.rfind("ecoChangeCell -inst {", 0), 0u) << line;
+    script.insert(line.substr(21, line.find('}') - 21));
+  }
+  EXPECT_FALSE(side1.empty());
+  EXPECT_EQ(script, side1);
 }
 
 }  // namespace
