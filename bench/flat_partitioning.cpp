@@ -21,6 +21,8 @@
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/placement_state.h"
+#include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/partitioning/component_numbering.h"
@@ -210,14 +212,25 @@ void BM_HypergraphFileBig(benchmark::State& state) {
 }
 BENCHMARK(BM_HypergraphFileBig)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Bins after a global placement of big, against the whole design's run (same flow otherwise).
+// Bins over big with its cells scattered at random over the core and the step marked globally
+// placed (a global placement of big takes longer than all the runs here), against the whole
+// design's run.
 void BM_BinPartitionsBig(benchmark::State& state) {
   if (!load(2)) return state.SkipWithError("big_osu018.v not found in the shared data directory");
   static bool placed = false;
   if (!placed) {
     QuietStdout quiet;
-    placed = eval("global_place -solver 2 -gradient 3 -iterations 3");
-    if (!placed) return state.SkipWithError("global_place failed");
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> x(corexoffset[0], corexoffset[0] + coreareax[0]),
+        y(coreyoffset[0], coreyoffset[0] + coreareay[0]);
+    design[0].components.for_each([&](hashref, auto& s) {
+      s.rec.x = x(random);
+      s.rec.y = y(random);
+    });
+    extract_componenthash_connected_components(5, 1, 0);
+    set_cccomponenthash_placed_flag(0);
+    placementstate[0] = 12;  // phaseGP
+    placed = true;
   }
   const char* command = state.range(0) == 0 ? "partition" : state.range(0) == 1
                                                                  ? "bin_based_partition -binsx 10 -binsy 10"
