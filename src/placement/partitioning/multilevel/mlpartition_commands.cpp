@@ -17,6 +17,7 @@
 #include "placement/partitioning/mlpartitions.h"
 #include "placement/partitioning/multilevel/mlpartition_run.h"
 #include "placement/partitioning/outside/outside_parameters.h"
+#include "placement/partitioning/outside/partitioner_runs.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
@@ -30,7 +31,7 @@ const char* const MLPARTITIONUSAGE =
     "| ultra | custom >? \n?-toplevelonly?";
 
 // The outside partitioners: the keyword, its printed name, the variables that must name its
-// programs, where the partition count goes and its run (none until the runs are built).
+// programs, where the partition count goes and its run.
 struct outside_partitioner {
   const char* keyword;
   const char* name;
@@ -41,17 +42,17 @@ struct outside_partitioner {
 
 const std::vector<outside_partitioner>& outside_partitioners() {
   static const std::vector<outside_partitioner> table = {
-      {"hMETIS", "hMETIS", {"HMETIS_EXECUTABLE_PATH"}, &hmetispartitionsnumber, nullptr},
-      {"TritonPart", "TritonPart", {"TRITONPART_EXECUTABLE_PATH"}, &hmetispartitionsnumber, nullptr},
-      {"khMETIS", "khMETIS", {"KHMETIS_EXECUTABLE_PATH"}, &kmetispartitionsnumber, nullptr},
-      {"KaHyPar", "KaHyPar", {"KAHYPAR_EXECUTABLE_PATH"}, &kahyparpartitionsnumber, nullptr},
-      {"KaHyParMT", "KaHyParMT", {"MTKAHYPAR_EXECUTABLE_PATH"}, &kahyparMTpartitionsnumber, nullptr},
-      {"PaToH", "PaToH", {"PATOH_EXECUTABLE_PATH"}, &patohpartitionsnumber, nullptr},
+      {"hMETIS", "hMETIS", {"HMETIS_EXECUTABLE_PATH"}, &hmetispartitionsnumber, call_hmetis},
+      {"TritonPart", "TritonPart", {"TRITONPART_EXECUTABLE_PATH"}, &hmetispartitionsnumber, call_triton_part},
+      {"khMETIS", "khMETIS", {"KHMETIS_EXECUTABLE_PATH"}, &kmetispartitionsnumber, call_kmetis},
+      {"KaHyPar", "KaHyPar", {"KAHYPAR_EXECUTABLE_PATH"}, &kahyparpartitionsnumber, call_kahypar},
+      {"KaHyParMT", "KaHyParMT", {"MTKAHYPAR_EXECUTABLE_PATH"}, &kahyparMTpartitionsnumber, call_mtkahypar},
+      {"PaToH", "PaToH", {"PATOH_EXECUTABLE_PATH"}, &patohpartitionsnumber, call_patoh},
       {"Nod2Vec_kmeans",
        "Nod2Vec_kmeans",
        {"NODE2VEC_EXECUTABLE_PATH", "KMEANS_EXECUTABLE_PATH"},
        &Kmeansclustersnumber,
-       nullptr},
+       call_Node2Vec},
   };
   return table;
 }
@@ -66,12 +67,8 @@ int run_outside(const outside_partitioner& tool, int k, int fs) {
     }
   }
   *tool.partitions = k;
-  if (!tool.run) {
-    print_error("ERROR: Multi-Level Partitioning tool %s is not available yet.\n", tool.name);
-    return TCL_ERROR;
-  }
-  tool.run(fs);
-  return TCL_OK;
+  // A run that fails has said why in red and kept the step's mlclusters: the command fails too.
+  return tool.run(fs) == TCL_OK ? TCL_OK : TCL_ERROR;
 }
 
 int mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
