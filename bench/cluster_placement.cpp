@@ -14,6 +14,7 @@
 #include <tcl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/group_connections.h"
 #include "placement/cellgroups/cellgroup_model.h"
+#include "placement/cellgroups/cluster_intersection.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
@@ -180,16 +182,31 @@ void snapshot() {
 double optimiser_per_move(uint64_t cells, uint64_t& moves) {
   const uint64_t n = (cells + 31) / 32;
   moves = 0;
-  if (!load_registers(n, 50) || !eval("set_cluster_place_level0intersectioniterationlimit 50") ||
-      !eval("cluster_initial_place -trials 3") || !eval("io_place"))
-    return 0;
+  if (!load_registers(n, 20)) return 0;
+  // Every register a row of eight bits, 16 um a bit: a grid of them set by hand, three free rows
+  // above each for the search of the relative groups (a random search for so many clusters
+  // takes long).
+  const double pitch = 8 * 16.0 + 8;
+  const uint64_t across = std::max<uint64_t>(1, uint64_t((coreareax[0] - plsite.width) / pitch));
+  {
+    const group_extent_cache_scope extents(0);
+    for (uint64_t k = 0; k < n; ++k) {
+      const std::string origin = std::to_string(plsite.width + double(k % across) * pitch) + " " +
+                                 std::to_string(1 + 4 * (k / across));
+      if (!eval("eco_manual_init_place_cluster -module registers -groupid " + std::to_string(k + 1) + " -origin {" + origin +
+                "} -R 1 -C 8")) {
+        std::printf("optimiser: cluster %lu not placed at {%s}\n", (unsigned long)k, origin.c_str());
+        return 0;
+      }
+    }
+  }
+  if (!eval("io_place")) return 0;
   const std::string log = "/tmp/talvo_bench_optimiser_" + std::to_string(getpid()) + ".log";
   const double c0 = cpu_seconds();
   eval_logged("cluster_placement_HPWL_optimisation -maxiterations 3", log);
   const double cpu = cpu_seconds() - c0;
   moves = count_lines(log, "OPT-INFO: New Cost");
   std::remove(log.c_str());
-  eval("set_cluster_place_level0intersectioniterationlimit 1");
   return moves ? cpu / double(moves) : 0;
 }
 
