@@ -3,7 +3,8 @@
 # aspect ratio 1), the same pin placer, legalisation and detailed placement:
 #   clustered: initialise_floorplan, set_groupsmaxsize 32, extract_cellgroups -ffname DFF,
 #     cluster_initial_place -trials 3 by random spread (the member-centroid search of a fresh load
-#     looks around the core's corner only; again, up to 5 times, while every trial fails), io_place,
+#     looks around the core's corner only) with 50 level-0 tries (one, the built-in, fails on
+#     all but the smallest designs), again up to 5 times while every trial fails, io_place,
 #     global_place_cellgroups -solver 4 -gradient 3, legalise_cellgroups -order 0,
 #     cluster_initial_place -trials 1 (the arrays at the legal arrangement), the grouped members
 #     fixed where they stand (set_component_fixed_constraint), legalise_components -order 0
@@ -72,9 +73,9 @@ for d in "${designs[@]}"; do
   verilog=${files#*|}
   w=$work/$d
   mkdir -p "$w"
-  loads=""
-  for l in $lefs; do loads+="load_lef {$l}"$'\n'; done
-  loads+="load_verilog {$verilog}"$'\n'"initialise_floorplan -utilisation 70 -aspectratio 1"
+  loads="load_lef"
+  for l in $lefs; do loads+=" {$l}"; done
+  loads+=$'\n'"load_verilog {$verilog}"$'\n'"initialise_floorplan -utilisation 70 -aspectratio 1"
   lefargs=()
   for l in $lefs; do lefargs+=(--lef "$l"); done
 
@@ -93,6 +94,7 @@ $loads
 set_groupsmaxsize 32
 extract_cellgroups -ffname DFF
 set_cluster_place_initialplacementtype 0
+set_cluster_place_level0intersectioniterationlimit 50
 for {set k 0} {\$k < 5} {incr k} { if {![catch {cluster_initial_place -trials 3}]} break }
 if {\$k == 5} { error "Phase I: every trial failed" }
 set_cluster_place_initialplacementtype 1
