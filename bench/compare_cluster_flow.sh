@@ -73,9 +73,7 @@ for d in "${designs[@]}"; do
   verilog=${files#*|}
   w=$work/$d
   mkdir -p "$w"
-  loads="load_lef"
-  for l in $lefs; do loads+=" {$l}"; done
-  loads+=$'\n'"load_verilog {$verilog}"$'\n'"initialise_floorplan -utilisation 70 -aspectratio 1"
+  loads="load_lef {$lefs}"$'\n'"load_verilog {$verilog}"$'\n'"initialise_floorplan -utilisation 70 -aspectratio 1"
   lefargs=()
   for l in $lefs; do lefargs+=(--lef "$l"); done
 
@@ -147,5 +145,5 @@ EOF
     done
   fi
   printf '%-10s %8s %14s %14s %7s %9s %9s %9s %9s %s\n' "$d" "$cells" "$fh" "$ch" "$ratio" "$fl" "$cl" "$fp" "$cp" "$status"
-  [ -z "${KEEP:-}" ] || cp -r "$w" "$KEEP/"
+  [ -z "${KEEP:-}" ] || { rm -rf "${KEEP:?}/$d"; cp -r "$w" "$KEEP/"; }
 done
