@@ -21,6 +21,7 @@
 #include "placement/cellgroups/cellgroup_editing.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
+#include "placement/cellgroups/cluster_intersection.h"
 #include "placement/cellgroups/cluster_moves.h"
 #include "placement/cellgroups/cluster_phase1.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
@@ -329,6 +330,8 @@ int auto_PhaseI_preplace_clusters_compute_BBs(int fs, int only, hashref module, 
   }
   // One rebuild for the run: each cluster then empties only the rows the one before it filled.
   rebuild_rows(fs);
+  // The membership stays as it is for the run: the intersection cost looks its widths up once.
+  const group_extent_cache_scope extents(fs);
   if (only == 1) {
     if (plmodule(fs, module).cellgroups[group].level == 0 && preplace_cluster(module, group, fs) == -1) return -1;
   } else {
