@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "gui/dialogs/clear_design_dialog.h"
+#include "gui/dialogs/dialog_widgets.h"
 #include "gui/dialogs/load_actions.h"
 #include "gui/hierarchy_browser.h"
 #include "gui/main_window.h"
@@ -75,14 +76,7 @@ void set_current_page_complete() {
 
 // Everything goes before the wizard opens: the library, every step's design and the choices.
 void clear_everything() {
-  {
-    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
-    clear_librarydata();
-    lefloaded = 0;
-    leffilenames.clear();
-    libloaded = 0;
-    libfilenames.clear();
-  }
+  clear_library_for_reload();
   for (int s = 0; s < FLOWSTEPNUM; ++s) {
     print_info("%s", clearing_design_data_line(s));
     std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
@@ -120,16 +114,8 @@ void on_multilef(GtkButton*, gpointer) {
   gtk_widget_set_name(chooser, "loadfilechooser");
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), ".");
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), TRUE);
-  std::vector<std::string> paths;
   const bool accepted = gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
-  if (accepted) {
-    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
-    for (GSList* n = names; n; n = n->next) {
-      paths.emplace_back(static_cast<char*>(n->data));
-      g_free(n->data);
-    }
-    g_slist_free(names);
-  }
+  const std::vector<std::string> paths = accepted ? chosen_filenames(chooser) : std::vector<std::string>{};
   gtk_widget_destroy(chooser);
   if (accepted) wizardlefselection(paths);
 }

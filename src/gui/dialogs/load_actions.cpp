@@ -4,6 +4,7 @@
 #include <tcl.h>
 
 #include "gui/dialogs/clear_design_dialog.h"
+#include "gui/dialogs/dialog_widgets.h"
 #include "gui/main_window.h"
 #include "io/def_reader.h"
 #include "io/design_directory.h"
@@ -112,14 +113,7 @@ std::vector<std::string> choose_load_paths(const char* title, bool folder, bool 
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), ".");
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple ? TRUE : FALSE);
   std::vector<std::string> paths;
-  if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
-    for (GSList* n = names; n; n = n->next) {
-      paths.emplace_back(static_cast<char*>(n->data));
-      g_free(n->data);
-    }
-    g_slist_free(names);
-  }
+  if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) paths = chosen_filenames(chooser);
   gtk_widget_destroy(chooser);
   return paths;
 }

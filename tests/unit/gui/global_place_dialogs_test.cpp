@@ -46,19 +46,8 @@ class GlobalPlaceDialogs : public WindowSession {
   std::string answer(const char* action, std::function<void(GtkWidget*)> fill, gint response = GTK_RESPONSE_OK,
                      const std::string& png = "") {
     box.clear();
-    return plain(captured([&] {
-      auto errors = wh::answer_error_box(box);
-      wh::Hand hand([&] {
-        GtkWidget* dialog = wh::find_window("globalplacementdialog");
-        if (!dialog) return false;
-        fill(dialog);
-        if (!png.empty()) wh::save_png(dialog, wh::picture(scratch_.path, png));
-        gtk_dialog_response(GTK_DIALOG(dialog), response);
-        return true;
-      });
-      wh::activate(action);
-      wh::pump(50);
-    }));
+    auto errors = wh::answer_error_box(box);
+    return WindowSession::answer(action, "globalplacementdialog", fill, response, png);
   }
   // The guard refusal of an action: what was printed and the box's text.
   std::string refused(const char* action) {

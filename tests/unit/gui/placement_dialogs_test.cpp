@@ -42,22 +42,6 @@ class PlacementDialogs : public WindowSession {
     pinlayernamev = "M2";
     WindowSession::TearDown();
   }
-  // Runs the action, fills its dialog and presses `response`; what was printed.
-  std::string answer(const char* action, const char* dialogname, std::function<void(GtkWidget*)> fill,
-                     gint response = GTK_RESPONSE_OK, const std::string& png = "") {
-    return plain(captured([&] {
-      wh::Hand hand([&] {
-        GtkWidget* dialog = wh::find_window(dialogname);
-        if (!dialog) return false;
-        fill(dialog);
-        if (!png.empty()) wh::save_png(dialog, wh::picture(scratch_.path, png));
-        gtk_dialog_response(GTK_DIALOG(dialog), response);
-        return true;
-      });
-      wh::activate(action);
-      EXPECT_TRUE(hand.done()) << action;
-    }));
-  }
   // Runs an action that refuses: its error box's text; what it printed goes to `out`.
   std::string refusal(const char* action, std::string& out, const std::string& png = "") {
     std::string box;
