@@ -12,17 +12,18 @@
 #   set step_defs    1                 (also write the global and the legal placement: def_out with .global.def
 #                                      and .legal.def in place of .def)
 # and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
-# spread_pins (1), lg_method (0), lg_displacementweight (auto).
+# preconditioner (1, Jacobi), spread_pins (1), lg_method (0), lg_displacementweight (auto).
 #   source examples/place_flow.tcl
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
 # overlap and overlap_bound (at the spreading exit), core, utilisation, ports, displacementweight,
-# legal, steps (the names) and wall,<step> (seconds).
+# legal, steps (the names), wall,<step> and, where /proc gives it, cpu,<step> (seconds of user and
+# system time of the process, all its threads).
 #
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 lg_displacementweight auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 preconditioner 1 lg_displacementweight auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -36,6 +37,16 @@ set place_flow(steps) {}
 
 namespace eval placeflow {
   variable n 0
+  # The process's user and system time in seconds; -1 without /proc.
+  proc cputime {} {
+    if {[catch {open /proc/[pid]/stat} fh]} { return -1 }
+    set stat [read $fh]
+    close $fh
+    # The fields after the command name (which may hold spaces) in parentheses; utime and stime
+    # are the 14th and 15th of the line, in clock ticks of 1/100 s.
+    set rest [string range $stat [expr {[string last ")" $stat] + 2}] end]
+    return [expr {([lindex $rest 11] + [lindex $rest 12]) / 100.0}]
+  }
   # Runs body in the global scope with its output in the step's log and prints one line:
   # the step, its wall time and what `figure` (a script run afterwards) returns. A failing step
   # names its log and stops the flow.
@@ -46,8 +57,10 @@ namespace eval placeflow {
     flush stdout
     log_output_to_file $log
     set t0 [clock milliseconds]
+    set c0 [cputime]
     set failed [catch {uplevel #0 $body} msg opts]
     set seconds [expr {([clock milliseconds] - $t0) / 1000.0}]
+    set c1 [cputime]
     close_log_output_file
     variable lastlog $log
     if {$failed} {
@@ -55,6 +68,7 @@ namespace eval placeflow {
       return -options $opts $msg
     }
     set ::place_flow(wall,$name) $seconds
+    if {$c0 >= 0 && $c1 >= 0} { set ::place_flow(cpu,$name) [expr {$c1 - $c0}] }
     lappend ::place_flow(steps) $name
     set text [uplevel #0 $figure]
     puts [format "%6.1f s  %s" $seconds $text]
@@ -147,6 +161,7 @@ placeflow::step "global placement" {
   set_global_place_targetmovecoremultiplier {0.005 0.005}
   set_global_place_uppermoveboundcoremultiplier {0.1 0.1}
   set_global_place_overlapmetricexit $overlap_exit
+  set_global_place_cgsolverpreconditionertype $preconditioner
   global_place -solver 4 -gradient 3 -iterations $gp_iterations
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
@@ -187,10 +202,15 @@ placeflow::step "legalisation" {
   format "HPWL %s um" [placeflow::grouped $place_flow(hpwl,legal)]
 }
 
-# A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept.
+# A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept. A pass
+# counts as small below one part in 20,000 of the legal wirelength (the built-in 100 um where
+# that is less, as on every design below 2 M um): on big_osu018 the passes after the 14th
+# gain some 0.005 % together at 4 s of CPU each.
 placeflow::step "detailed placement" {
   set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
   set_detail_place_dpacceptbadmoves 0
+  set small [expr {5e-5 * $place_flow(hpwl,legal)}]
+  set_detail_place_dpcostimprovementterminalcondition [expr {$small > 100.0 ? $small : 100.0}]
   detail_place -optmode 0
   report_placement_HPWL
 } {
