@@ -81,7 +81,7 @@ for spec in "${designs[@]}"; do
     echo 'puts "flow walls: [join $w {, }]"'
     echo 'set c {}; foreach s $place_flow(steps) { if {[info exists place_flow(cpu,$s)]} { lappend c "$s [format %.1f $place_flow(cpu,$s)] s" } }'
     echo 'puts "flow cpus: [join $c {, }]"'
-    echo 'puts "flow settings: overlap exit $place_flow(overlap_bound), iterations $gp_iterations, legaliser displacement weight $place_flow(displacementweight), preconditioner $preconditioner, pins $place_flow(ports)"'
+    echo 'puts "flow settings: overlap exit $place_flow(overlap_bound), iterations $gp_iterations, legaliser displacement weight $place_flow(displacementweight), preconditioner $place_flow(preconditioner), pins $place_flow(ports)"'
   } > "$dir/run.tcl"
   /usr/bin/time -f "%e %M" -o "$dir/time" "$talvo" -no_gui -qamode -f "$dir/run.tcl" > "$dir/log" 2>&1 || {
     echo "ERROR: $spec did not finish: $(grep -m1 '^ERROR\|FAILED' "$dir/log" || tail -1 "$dir/log")" >&2

@@ -12,18 +12,19 @@
 #   set step_defs    1                 (also write the global and the legal placement: def_out with .global.def
 #                                      and .legal.def in place of .def)
 # and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
-# preconditioner (1, Jacobi), spread_pins (1), lg_method (0), lg_displacementweight (auto).
+# preconditioner (auto), spread_pins (1), lg_method (0), lg_displacementweight (auto).
 #   source examples/place_flow.tcl
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
-# overlap and overlap_bound (at the spreading exit), core, utilisation, ports, displacementweight,
+# overlap and overlap_bound (at the spreading exit), cells, core, utilisation, ports, displacementweight,
+# preconditioner,
 # legal, steps (the names), wall,<step> and, where /proc gives it, cpu,<step> (seconds of user and
 # system time of the process, all its threads).
 #
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 preconditioner 1 lg_displacementweight auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 preconditioner auto lg_displacementweight auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -120,7 +121,9 @@ placeflow::step "floorplan" {
   set_pitchmultipliers {1 1}
   reset_layers_info
   io_place
+  report_area
 } {
+  set place_flow(cells) [placeflow::logged {Total Cells = ([0-9]+)}]
   set place_flow(core) [placeflow::logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
   set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
   set place_flow(ports) [placeflow::logged {Starting Top-Level Pin Placement for ([0-9]+) Top-Level Pins}]
@@ -161,7 +164,18 @@ placeflow::step "global placement" {
   set_global_place_targetmovecoremultiplier {0.005 0.005}
   set_global_place_uppermoveboundcoremultiplier {0.1 0.1}
   set_global_place_overlapmetricexit $overlap_exit
-  set_global_place_cgsolverpreconditionertype $preconditioner
+  # The conjugate-gradient solves of a design of 40,000 cells or more are preconditioned by the
+  # diagonal (Jacobi), whose application the solver's threads share; the incomplete Cholesky
+  # factor is formed and applied on one thread a system (its level sets are a few hundred rows
+  # wide), which on big_osu018 held 6 of the 8 threads idle for over half the CPU time. Smaller
+  # systems are solved on one or two threads anyway, and keep the factor. The choice follows the
+  # design alone, so the placement is the same at any thread count.
+  if {$preconditioner eq "auto"} {
+    set place_flow(preconditioner) [expr {$place_flow(cells) >= 40000 ? 1 : 3}]
+  } else {
+    set place_flow(preconditioner) $preconditioner
+  }
+  set_global_place_cgsolverpreconditionertype $place_flow(preconditioner)
   global_place -solver 4 -gradient 3 -iterations $gp_iterations
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
