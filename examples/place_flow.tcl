@@ -218,7 +218,7 @@ placeflow::step "legalisation" {
 
 # A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept. A pass
 # counts as small below one part in 20,000 of the legal wirelength, or the built-in 100 um where
-# that is more: on big_osu018 the 16th to 24th passes gained 0.005 % together at 4 s of CPU
+# that is more: on big_osu018 the 16th to 24th passes gained 884 um (0.0035 %) at 4 s of CPU
 # each.
 placeflow::step "detailed placement" {
   set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
