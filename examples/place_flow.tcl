@@ -16,10 +16,9 @@
 #   source examples/place_flow.tcl
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
-# overlap and overlap_bound (at the spreading exit), cells, core, utilisation, ports, displacementweight,
-# preconditioner,
-# legal, steps (the names), wall,<step> and, where /proc gives it, cpu,<step> (seconds of user and
-# system time of the process, all its threads).
+# overlap and overlap_bound (at the spreading exit), cells, core, utilisation, ports,
+# preconditioner, displacementweight, legal, steps (the names), wall,<step> and, where /proc
+# gives it, cpu,<step> (seconds of user and system time of the process, all its threads).
 #
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
@@ -223,8 +222,8 @@ placeflow::step "legalisation" {
 placeflow::step "detailed placement" {
   set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
   set_detail_place_dpacceptbadmoves 0
-  set small [expr {5e-5 * $place_flow(hpwl,legal)}]
-  set_detail_place_dpcostimprovementterminalcondition [expr {$small > 100.0 ? $small : 100.0}]
+  set_detail_place_dpcostimprovementterminalcondition \
+    [expr {5e-5 * $place_flow(hpwl,legal) > 100.0 ? 5e-5 * $place_flow(hpwl,legal) : 100.0}]
   detail_place -optmode 0
   report_placement_HPWL
 } {
