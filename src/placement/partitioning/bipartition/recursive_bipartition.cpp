@@ -598,14 +598,10 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
   return cut;
 }
 
-namespace {
-
-void release_driver(int fs) {
+void release_recursive_bipartition_driver(int fs) {
   clear_mlobjectbipartlist(fs);
   clear_recursive_partitions_tree(fs);
 }
-
-}  // namespace
 
 uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
                                   double& arearatio, double totalarea, int fs) {
@@ -634,12 +630,12 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
     bool skipsplit = false;
     if (initial == -1) {
       print_plain("INFO: Recursive bi-partitioning node %d finished with error\n", int(i));
-      release_driver(fs);
+      release_recursive_bipartition_driver(fs);
       return FAIL;
     }
     if (initial == -2) {
       if (!allowemptypartitions[fs]) {
-        release_driver(fs);
+        release_recursive_bipartition_driver(fs);
         return TOOFEW;
       }
       skipsplit = true;
@@ -661,14 +657,14 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
       const uint64_t cut = mlobjectsbipartition(i, tree[i].mlobjects, tree[i].IOsincluded, left, tree[i].areabalance,
                                                 right, a0, a1, verbose, fs);
       if (cut == FAIL) {
-        release_driver(fs);
+        release_recursive_bipartition_driver(fs);
         return FAIL;
       }
       tree[2 * i + 1].mlobjects = std::move(left);
       tree[2 * i + 2].mlobjects = std::move(right);
       if (!allowemptypartitions[fs] && (a0 == 0 || a1 == 0)) {
         print_error("ERROR: Zero area partition created\n");
-        release_driver(fs);
+        release_recursive_bipartition_driver(fs);
         return FAIL;
       }
       for (uint64_t m : tree[i].mlobjects) {
@@ -695,6 +691,12 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
       }
     }
   }
+  return finish_recursive_bipartition(k, nonempty, total, largest, smallest, arearatio, fs);
+}
+
+uint64_t finish_recursive_bipartition(uint64_t k, uint64_t nonempty, uint64_t total, double largest, double smallest,
+                                      double& arearatio, int fs) {
+  const uint64_t FAIL = ~uint64_t(0);
   const int level_kept = mlobjectsmlpartitioninglevel[fs];
   clear_mlpartitions(fs);
   mlobjectsmlpartitioninglevel[fs] = level_kept;
@@ -703,13 +705,13 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
                int(k - nonempty));
   else if (nonempty != k) {
     print_error("ERROR: Zero area partition detected\n");
-    release_driver(fs);
+    release_recursive_bipartition_driver(fs);
     return FAIL;
   }
   if (update_mlpartitions_from_recursive_bipartition_tree(k, nonempty, fs) != 0) {
     clear_mlpartitions(fs);
     mlobjectsmlpartitioninglevel[fs] = level_kept;
-    release_driver(fs);
+    release_recursive_bipartition_driver(fs);
     return FAIL;
   }
   if (mlobjectbipartgaincalculationtype[fs] == 1) {
@@ -719,7 +721,7 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
   }
   arearatio = k >= 2 && smallest > 0 && smallest < DBL_MAX ? largest / smallest : 0;
   print_info("INFO: Total cutsize: %lu, Area ratio: %lf\n", (unsigned long)total, arearatio);
-  release_driver(fs);
+  release_recursive_bipartition_driver(fs);
   return total;
 }
 

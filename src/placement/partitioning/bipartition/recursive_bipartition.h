@@ -45,6 +45,14 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
 // Splits `mlobjects` (level-relative indices, moved into the root) into k mlpartitions at
 // mlobjectsmlpartitioninglevel: the total cut size; -1 on an error, -2 when the level cannot
 // hold k parts.
+// The driver's list and tree, freed.
+void release_recursive_bipartition_driver(int fs);
+// Both drivers' end once every node is split: the mlpartitions from the tree's leaves (refused
+// when one is empty and empty ones are not allowed), the cut (counted again over the mlpartitions
+// with gain counting 1), the ratio of the largest to the smallest leaf area and the total line;
+// the driver's tables released. The cut, or ~0 after the ERROR line.
+uint64_t finish_recursive_bipartition(uint64_t k, uint64_t nonempty, uint64_t total, double largest, double smallest,
+                                      double& arearatio, int fs);
 uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
                                   double& arearatio, double totalarea, int fs);
 // The same split with the nodes of one tree depth side by side on maxthreads threads.

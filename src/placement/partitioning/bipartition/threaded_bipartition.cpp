@@ -104,11 +104,6 @@ node_outcome split_node(uint64_t i, int verbose, const pin_map& pins, int fs) {
   return out;
 }
 
-void release_driver(int fs) {
-  clear_mlobjectbipartlist(fs);
-  clear_recursive_partitions_tree(fs);
-}
-
 }  // namespace
 
 uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
@@ -151,7 +146,7 @@ uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, 
       }
     }
     if (failed.load() || empty.load()) {
-      release_driver(fs);
+      release_recursive_bipartition_driver(fs);
       return failed.load() ? FAIL : TOOFEW;
     }
     // The children in node order, as the one-thread driver walks them.
@@ -178,30 +173,5 @@ uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, 
     }
   }
   tables.clear();
-  const int level_kept = mlobjectsmlpartitioninglevel[fs];
-  clear_mlpartitions(fs);
-  mlobjectsmlpartitioninglevel[fs] = level_kept;
-  if (allowemptypartitions[fs])
-    print_info("INFO: Form %d requested partitions %d are zero area and will not be created\n", int(k),
-               int(k - nonempty));
-  else if (nonempty != k) {
-    print_error("ERROR: Zero area partition detected\n");
-    release_driver(fs);
-    return FAIL;
-  }
-  if (update_mlpartitions_from_recursive_bipartition_tree(k, nonempty, fs) != 0) {
-    clear_mlpartitions(fs);
-    mlobjectsmlpartitioninglevel[fs] = level_kept;
-    release_driver(fs);
-    return FAIL;
-  }
-  if (mlobjectbipartgaincalculationtype[fs] == 1) {
-    uint64_t hoc = 0, coc = 0;
-    extract_mlpartitions_cutsize(hoc, coc, fs);
-    total = hoc;
-  }
-  arearatio = k >= 2 && smallest > 0 && smallest < DBL_MAX ? largest / smallest : 0;
-  print_info("INFO: Total cutsize: %lu, Area ratio: %lf\n", (unsigned long)total, arearatio);
-  release_driver(fs);
-  return total;
+  return finish_recursive_bipartition(k, nonempty, total, largest, smallest, arearatio, fs);
 }
