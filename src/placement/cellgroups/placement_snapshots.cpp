@@ -16,6 +16,24 @@ placement_undo_log* activeundolog = nullptr;
 
 namespace {
 
+// The groups' organisations and member orders as a record holds them.
+void restore_group_placements(const std::vector<groupplacement_record>& stored, int step) {
+  for (const groupplacement_record& s : stored) {
+    if (!plmodules_built(step)) break;
+    std::vector<cellgroup_record>& groups = plmodule(step, s.module).cellgroups;
+    if (s.group >= groups.size()) continue;
+    cellgroup_record& g = groups[s.group];
+    g.xstride = s.xstride;
+    g.ystride = s.ystride;
+    g.rows = s.rows;
+    g.columns = s.columns;
+    g.originx = s.originx;
+    g.originy = s.originy;
+    // Only the order changes between a store and a load (intra-cluster swaps).
+    std::copy_n(s.members.begin(), std::min(s.members.size(), g.members.size()), g.members.begin());
+  }
+}
+
 void clear_snapshot(placement_snapshot& p) {
   p.stored = p.hasgroups = false;
   std::vector<cellplacement_record>().swap(p.cells);
@@ -61,20 +79,7 @@ void load_snapshot(const placement_snapshot& p, int step, const char* which) {
     print_plain("ERROR: %s Group Placement Structure is empty, cannot Load.\n", which);
     return;
   }
-  for (const groupplacement_record& s : p.groups) {
-    if (!plmodules_built(step)) break;
-    std::vector<cellgroup_record>& groups = plmodule(step, s.module).cellgroups;
-    if (s.group >= groups.size()) continue;
-    cellgroup_record& g = groups[s.group];
-    g.xstride = s.xstride;
-    g.ystride = s.ystride;
-    g.rows = s.rows;
-    g.columns = s.columns;
-    g.originx = s.originx;
-    g.originy = s.originy;
-    // Only the order changes between a store and a load (intra-cluster swaps).
-    std::copy_n(s.members.begin(), std::min(s.members.size(), g.members.size()), g.members.begin());
-  }
+  restore_group_placements(p.groups, step);
   placementcost = p.placementcost;
   THPWL = p.THPWL;
   IOHPWL = p.IOHPWL;
@@ -146,19 +151,7 @@ void placement_undo_log::undo(int step) const {
   }
   for (const auto& [row, elements] : rows_)
     if (row < rows[step].size()) rows[step][size_t(row)].elements = elements;
-  for (const groupplacement_record& s : groups_) {
-    if (!plmodules_built(step)) break;
-    std::vector<cellgroup_record>& all = plmodule(step, s.module).cellgroups;
-    if (s.group >= all.size()) continue;
-    cellgroup_record& g = all[s.group];
-    g.xstride = s.xstride;
-    g.ystride = s.ystride;
-    g.rows = s.rows;
-    g.columns = s.columns;
-    g.originx = s.originx;
-    g.originy = s.originy;
-    std::copy_n(s.members.begin(), std::min(s.members.size(), g.members.size()), g.members.begin());
-  }
+  restore_group_placements(groups_, step);
   ::placementcost = placementcost;
   ::THPWL = THPWL;
   ::IOHPWL = IOHPWL;
