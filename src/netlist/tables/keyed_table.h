@@ -215,8 +215,72 @@ class RecordPool {
 // parallel to this table can grow the same bucket.
 using GrowthHook = void (*)(uint64_t b, int olddepth, int newdepth, void* context);
 
+// The bucket index of a keyed table: where each bucket's slots lie, and the record number
+// each slot holds. Record numbers: a slot that has held a record keeps one number for good
+// (growth and deletes do not change it), dense from 0 in the order slots were first used,
+// which is the records' order in memory. Flat arrays beside the table can be indexed by it,
+// and a pass over the whole table that needs no hashref reads the records in that order
+// instead of hopping by bucket. The side tables address their values through this index.
+class KeyedIndex {
+ public:
+  static constexpr uint32_t NO_RECORD = ~uint32_t(0);
+
+  bool built() const { return built_; }
+  uint64_t bucketcount() const { return n_; }  // N
+  int depth(uint64_t b) const { return built_ && b <= n_ ? int(depth_of(b)) : 0; }
+  // True when r lies inside the allocated buckets and slots (used or not).
+  bool in_range(hashref r) const {
+    return built_ && r.bucket <= n_ && r.slot >= 0 && uint32_t(r.slot) < depth_of(r.bucket);
+  }
+  // The number of r's record; NO_RECORD outside the table or for a slot that never held one.
+  uint32_t record_number(hashref r) const {
+    return in_range(r) ? index_[first_of(r.bucket) + uint64_t(r.slot)] : NO_RECORD;
+  }
+  // Every slot with a record number, used or not, in bucket order: f(hashref, number). Reads no
+  // record, so it costs only the bucket index.
+  template <class F>
+  void for_each_number(F&& f) const {
+    const uint64_t last = bucketlimit();
+    for (uint64_t b = 0; b < last; ++b) {
+      const uint64_t at = first_of(b);
+      const uint32_t d = depth_of(b);
+      for (uint32_t s = 0; s < d; ++s) {
+        const uint32_t i = index_[at + s];
+        if (i != NOSLOT) f(hashref{b, int(s)}, i);
+      }
+    }
+  }
+
+ protected:
+  // Slots that never held a record cost one index entry, not a whole record: a table of
+  // N buckets at depth 2 holding about N records stays close to the size of its data.
+  static constexpr uint32_t NOSLOT = ~uint32_t(0);
+  // The place of a bucket's slot indices in index_. A bucket starts at b * initialdepth_
+  // with initialdepth_ slots; only a bucket that grows gets a head (its bit in grown_ set),
+  // so a look-up reads no head for most buckets and the heads of buckets that never grow
+  // are never touched. index_ holds pool positions of 32 bits, and its own positions fit in
+  // 32 bits as well.
+  struct BucketHead {
+    uint32_t first;
+    uint32_t depth;
+  };
+  bool is_grown(uint64_t b) const { return (grown_[b >> 6] >> (b & 63)) & 1; }
+  uint64_t first_of(uint64_t b) const { return is_grown(b) ? heads_[b].first : b * initialdepth_; }
+  uint32_t depth_of(uint64_t b) const { return is_grown(b) ? heads_[b].depth : initialdepth_; }
+  uint64_t bucketlimit() const { return built_ ? n_ + 1 : 0; }
+
+  std::unique_ptr<BucketHead[]> heads_;
+  size_t headcapacity_ = 0;
+  std::vector<uint64_t> grown_;
+  uint32_t initialdepth_ = 0;
+  std::vector<uint32_t> index_;
+  std::vector<uint8_t> tags_;  // by index_ position
+  uint64_t n_ = 0;
+  bool built_ = false;
+};
+
 template <class Rec>
-class KeyedTable {
+class KeyedTable : public KeyedIndex {
  public:
   using Slot = KeyedSlot<Rec>;
 
@@ -295,12 +359,8 @@ class KeyedTable {
     count_ = 0;
   }
 
-  bool built() const { return built_; }
-  uint64_t bucketcount() const { return n_; }  // N
   BucketDiscipline discipline() const { return discipline_; }
   size_t count() const { return count_; }  // used records
-
-  int depth(uint64_t b) const { return built_ && b <= n_ ? int(depth_of(b)) : 0; }
 
   // Grows bucket b to newdepth zeroed slots (never shrinks) and tells the growth hook.
   void grow(uint64_t b, int newdepth) {
@@ -641,10 +701,6 @@ class KeyedTable {
 
   // True when r addresses a used record of this table.
   bool valid(hashref r) const { return in_range(r) && tags_[first_of(r.bucket) + uint64_t(r.slot)] != 0; }
-  // True when r lies inside the allocated buckets and slots (used or not).
-  bool in_range(hashref r) const {
-    return built_ && r.bucket <= n_ && r.slot >= 0 && uint32_t(r.slot) < depth_of(r.bucket);
-  }
 
   // A slot that never held a record reads as an empty slot; writing through a reference
   // gives it storage.
@@ -700,20 +756,12 @@ class KeyedTable {
     }
   }
 
-  // Record numbers: a slot that has held a record keeps one number for good (growth and deletes
-  // do not change it), dense from 0 in the order slots were first used, which is the records'
-  // order in memory. Flat arrays beside the table can be indexed by it, and a pass over the whole
-  // table that needs no hashref reads the records in that order instead of hopping by bucket.
-  static constexpr uint32_t NO_RECORD = ~uint32_t(0);
+  // Record numbers (see KeyedIndex).
   size_t record_numbers() const { return pool_.size(); }
   // Storage for records up to n in all, and the mapping of its pages ahead (see RecordPool).
   void reserve_records(size_t n) { pool_.reserve(n); }
   size_t record_room() const { return pool_.room(); }
   void populate_records(size_t first, size_t n) const { pool_.populate(first, n); }
-  // The number of r's record; NO_RECORD outside the table or for a slot that never held one.
-  uint32_t record_number(hashref r) const {
-    return in_range(r) ? index_[first_of(r.bucket) + uint64_t(r.slot)] : NO_RECORD;
-  }
   // Visits every numbered record, used or not, in number order: f(number, const Slot&).
   template <class F>
   void for_each_record(F&& f) const {
@@ -733,38 +781,8 @@ class KeyedTable {
     for_each_number([&](hashref r, uint32_t i) { refs[i] = r; });
     return refs;
   }
-  // Every slot with a record number, used or not, in bucket order: f(hashref, number). Reads no
-  // record, so it costs only the bucket index.
-  template <class F>
-  void for_each_number(F&& f) const {
-    const uint64_t last = bucketlimit();
-    for (uint64_t b = 0; b < last; ++b) {
-      const uint64_t at = first_of(b);
-      const uint32_t d = depth_of(b);
-      for (uint32_t s = 0; s < d; ++s) {
-        const uint32_t i = index_[at + s];
-        if (i != NOSLOT) f(hashref{b, int(s)}, i);
-      }
-    }
-  }
 
  private:
-  // Slots that never held a record cost one index entry, not a whole record: a table of
-  // N buckets at depth 2 holding about N records stays close to the size of its data.
-  static constexpr uint32_t NOSLOT = ~uint32_t(0);
-  // The place of a bucket's slot indices in index_. A bucket starts at b * initialdepth_
-  // with initialdepth_ slots; only a bucket that grows gets a head (its bit in grown_ set),
-  // so a look-up reads no head for most buckets and the heads of buckets that never grow
-  // are never touched. index_ holds pool positions of 32 bits, and its own positions fit in
-  // 32 bits as well.
-  struct BucketHead {
-    uint32_t first;
-    uint32_t depth;
-  };
-  bool is_grown(uint64_t b) const { return (grown_[b >> 6] >> (b & 63)) & 1; }
-  uint64_t first_of(uint64_t b) const { return is_grown(b) ? heads_[b].first : b * initialdepth_; }
-  uint32_t depth_of(uint64_t b) const { return is_grown(b) ? heads_[b].depth : initialdepth_; }
-  uint64_t bucketlimit() const { return built_ ? n_ + 1 : 0; }
   // The depth a bucket of `depth` slots reaches, growing by 2 at a time, to hold slot `slot`.
   static int new_depth(int depth, int slot) { return slot < depth ? depth : depth + 2 * ((slot - depth) / 2 + 1); }
 
@@ -794,15 +812,7 @@ class KeyedTable {
     return pool_[i];
   }
 
-  std::unique_ptr<BucketHead[]> heads_;
-  size_t headcapacity_ = 0;
-  std::vector<uint64_t> grown_;
-  uint32_t initialdepth_ = 0;
-  std::vector<uint32_t> index_;
-  std::vector<uint8_t> tags_;  // by index_ position
   RecordPool<Slot> pool_;
-  uint64_t n_ = 0;
-  bool built_ = false;
   size_t count_ = 0;
   BucketDiscipline discipline_ = BucketDiscipline::Dynamic;
   GrowthHook hook_ = nullptr;

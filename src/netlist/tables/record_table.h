@@ -1,8 +1,8 @@
-// Values beside a keyed table, one per record number: for a run that keeps a value for every
-// record while the table adds few records or none. A side table keeps room for every slot
-// (half as many again as records in a table of hashed names) and a start per bucket; this
-// keeps the values alone. A record numbered after the build reads the empty value until
-// it is written.
+// Values beside a keyed table, one per record number, in one flat array: for a run that keeps
+// a value for every record while the table adds few records or none, and reads them as an
+// array (values()). Unlike a side table it does not register for the table's growth, and its
+// values move when a record numbered after the build is written (it reads the empty value
+// until then).
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,12 @@
-// Side tables: data kept per gatepin or per component by other subsystems, with the same
-// buckets and per-bucket depths as the netlist table they shadow and addressed by the
-// same hashref. Every side table registers itself once, at construction, with the growth
-// registry of its netlist table; when a live edit deepens a bucket, every existing side
-// table grows the same bucket and gives the new slots its empty value.
+// Side tables: data kept per gatepin or per component by other subsystems, addressed by the
+// same hashref as the netlist table they shadow and stored by its record numbers, one value
+// per record. Every side table registers itself once, at construction, with the growth
+// registry of its netlist table; a bucket deepened by a live edit keeps the record numbers of
+// its slots, so no side table has anything to move.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -37,72 +36,51 @@ class SideTableBase {
   int step_;
 };
 
-// Where a side table keeps each bucket's slots: as built, the buckets one after the other, so
-// one 32-bit start per bucket gives both its position and (from the next start) its depth;
-// a bucket deepened by a later edit moves to the end of the storage and is found among the
-// few moved ones. (32-bit positions, as in the keyed table itself.)
+// How a side table finds a slot's value: by the record number the slot holds in the table it
+// shadows, so that a side table keeps one value per record (a table of hashed names has about
+// twice as many slots as records) and needs no shape of its own. A record number never
+// changes, so growth moves nothing; a record made after the build gets its value when first
+// written. The shadowed table must outlive the side table (the design tables do).
 class SideLayout {
  public:
-  // The shape of `table`; the number of slots. Rebuilt in place: a table shaped again for
-  // the same design (each pass of an engine that keeps its side tables) reuses its pages
-  // instead of faulting in fresh ones.
+  // Follows `table`; the number of its records now.
   template <class Rec>
   size_t build(const KeyedTable<Rec>& table) {
-    moved_.clear();
-    const uint64_t n = table.bucketcount() + 1;
-    starts_.resize(n + 1);
-    uint64_t total = 0;
-    for (uint64_t b = 0; b < n; ++b) {
-      starts_[b] = uint32_t(total);
-      total += uint64_t(table.depth(b));
-    }
-    starts_[n] = uint32_t(total);
-    movedbits_.assign(size_t(n / 64 + 1), 0);
-    return size_t(total);
+    index_ = &table;
+    return table.record_numbers();
   }
-  void clear() {
-    std::vector<uint32_t>().swap(starts_);
-    std::vector<uint64_t>().swap(movedbits_);
-    std::unordered_map<uint64_t, Moved>().swap(moved_);
-  }
-  size_t buckets() const { return starts_.empty() ? 0 : starts_.size() - 1; }
-  uint32_t depth(uint64_t b) const {
-    if (b >= buckets()) return 0;
-    return moved(b) ? moved_.find(b)->second.depth : starts_[b + 1] - starts_[b];
-  }
-  uint64_t first(uint64_t b) const { return moved(b) ? moved_.find(b)->second.first : starts_[b]; }
-  bool in_range(hashref r) const { return r.slot >= 0 && uint32_t(r.slot) < depth(r.bucket); }
-  // Bucket b now lies at `first` with `depth` slots.
-  void move(uint64_t b, uint64_t first, uint32_t depth) {
-    moved_[b] = Moved{uint32_t(first), depth};
-    movedbits_[b >> 6] |= uint64_t(1) << (b & 63);
+  void clear() { index_ = nullptr; }
+  size_t buckets() const { return index_ && index_->built() ? size_t(index_->bucketcount()) + 1 : 0; }
+  uint32_t depth(uint64_t b) const { return index_ ? uint32_t(index_->depth(b)) : 0; }
+  bool in_range(hashref r) const { return index_ && index_->in_range(r); }
+  // The slot's record number; KeyedIndex::NO_RECORD outside the table or for a slot that never
+  // held a record.
+  uint32_t number(hashref r) const { return index_ ? index_->record_number(r) : KeyedIndex::NO_RECORD; }
+  // Every slot with a record number, in bucket order, then slot order: f(hashref, number).
+  template <class F>
+  void for_each_number(F&& f) const {
+    if (index_) index_->for_each_number(f);
   }
 
  private:
-  struct Moved {
-    uint32_t first;
-    uint32_t depth;
-  };
-  bool moved(uint64_t b) const { return movedbits_[b >> 6] >> (b & 63) & 1; }
-  std::vector<uint32_t> starts_;     // buckets + 1 entries
-  std::vector<uint64_t> movedbits_;  // one bit per bucket
-  std::unordered_map<uint64_t, Moved> moved_;
+  const KeyedIndex* index_ = nullptr;
 };
 
-// One value per slot, stored flat (one allocation for the whole table, however many buckets):
-// a bucket's values are consecutive, and a bucket that grows moves to the end of the storage,
-// so a reference to a value is valid only until the next growth.
+// One value per record of the shadowed table, in fixed-size chunks that never move: a
+// reference to a value stays valid while the table grows. A slot without a record reads the
+// empty value, and a write there goes to a spare value that nothing reads back.
 template <class T>
 class SideTable : public SideTableBase {
  public:
   explicit SideTable(SideTableKind kind, T empty = T{}, int step = -1)
       : SideTableBase(kind, step), empty_(empty) {}
 
-  // Gives the side table the shape of `table` (its buckets and depths), every slot empty.
+  // Gives the side table the records of `table`, every value empty.
   template <class Rec>
   void build_like(const KeyedTable<Rec>& table) {
     // Rebuilt in place: a table made again for the same design reuses its storage.
-    values_.assign(layout_.build(table), empty_);
+    values_.reset();
+    extend(layout_.build(table));
     built_ = true;
   }
   // The same for the table of flow step `step`: the side table then grows with that step's edits.
@@ -113,58 +91,64 @@ class SideTable : public SideTableBase {
   }
   void clear() {
     layout_.clear();
-    std::vector<T>().swap(values_);
+    values_.clear();
     built_ = false;
   }
-  // Every slot back to the empty value, shape kept.
-  void reset() { std::fill(values_.begin(), values_.end(), empty_); }
-
-  bool exists() const override { return built_; }
-  size_t value_bytes() const { return values_.capacity() * sizeof(T); }
-  void grow_bucket(uint64_t b, int /*olddepth*/, int newdepth) override {
-    const uint32_t depth = layout_.depth(b);
-    if (b >= layout_.buckets() || int(depth) >= newdepth) return;
-    const uint64_t old = layout_.first(b);
-    const uint64_t first = values_.size();
-    values_.resize(values_.size() + size_t(newdepth), empty_);
-    // Moved, and the slots left behind emptied: values that own lists do not stay twice.
-    for (uint32_t s = 0; s < depth; ++s) {
-      values_[first + s] = std::move(values_[old + s]);
-      values_[old + s] = empty_;
-    }
-    layout_.move(b, first, uint32_t(newdepth));
+  // Every value back to the empty one.
+  void reset() {
+    for (size_t i = 0; i < values_.size(); ++i) values_[i] = empty_;
   }
 
-  T& operator[](hashref r) { return values_[layout_.first(r.bucket) + uint64_t(r.slot)]; }
-  const T& operator[](hashref r) const { return values_[layout_.first(r.bucket) + uint64_t(r.slot)]; }
+  bool exists() const override { return built_; }
+  size_t value_bytes() const { return values_.room() * sizeof(T); }
+  // Record numbers stay through growth: nothing moves.
+  void grow_bucket(uint64_t, int, int) override {}
+
+  T& operator[](hashref r) {
+    const uint32_t k = layout_.number(r);
+    if (k < values_.size()) return values_[k];
+    if (k == KeyedIndex::NO_RECORD) return spare_ = empty_;
+    extend(size_t(k) + 1);
+    return values_[k];
+  }
+  const T& operator[](hashref r) const {
+    const uint32_t k = layout_.number(r);
+    return k < values_.size() ? values_[k] : empty_;
+  }
   size_t bucketcount() const { return layout_.buckets(); }
   int depth(uint64_t b) const { return int(layout_.depth(b)); }
   const T& empty_value() const { return empty_; }
 
  private:
+  void extend(size_t n) {
+    if (n <= values_.size()) return;
+    const size_t first = values_.append_raw(n - values_.size());
+    for (size_t i = first; i < n; ++i) values_.construct(i) = empty_;
+  }
   SideLayout layout_;
-  std::vector<T> values_;
+  RecordPool<T> values_;
   T empty_;
+  T spare_{};
   bool built_ = false;
 };
 
-// Optional records per slot, for side data that many slots lack or whose records must stay
-// where they are: a flat slot index (4 bytes a slot, no allocation per bucket) into a pool of
-// records that never move, so a reference to a record stays valid while others are made or
-// the table grows. Absent records cost only their index entry, and the index itself is made
-// with the first record (a table that may stay empty costs its bucket heads only); released
-// records are reused.
+// Optional records per record of the shadowed table, for side data that many records lack or
+// whose records must stay where they are: a flat index by record number (4 bytes a record) into
+// a pool of records that never move, so a reference to a record stays valid while others are
+// made or the table grows. Absent records cost only their index entry, and the index itself is
+// made with the first record (a table that may stay empty costs nothing); released records are
+// reused.
 template <class T>
 class SideRecords : public SideTableBase {
  public:
   explicit SideRecords(SideTableKind kind, int step = -1) : SideTableBase(kind, step) {}
 
-  // Gives the index the shape of `table`, the table of flow step `step`; no record.
+  // Follows `table`, the table of flow step `step`; no record.
   template <class Rec>
   void build_like(const KeyedTable<Rec>& table, int step) {
     clear();
     set_step(step);
-    slots_ = layout_.build(table);
+    numbers_ = layout_.build(table);
     built_ = true;
   }
   // Releases every record and the index.
@@ -173,11 +157,11 @@ class SideRecords : public SideTableBase {
     std::vector<uint32_t>().swap(index_);
     std::vector<uint32_t>().swap(free_);
     pool_.clear();
-    slots_ = 0;
+    numbers_ = 0;
     live_ = 0;
     built_ = false;
   }
-  // Releases every record; the index keeps its shape.
+  // Releases every record; the table followed stays.
   void reset() {
     std::fill(index_.begin(), index_.end(), NOREC);
     std::vector<uint32_t>().swap(free_);
@@ -186,38 +170,35 @@ class SideRecords : public SideTableBase {
   }
 
   bool exists() const override { return built_; }
-  void grow_bucket(uint64_t b, int /*olddepth*/, int newdepth) override {
-    const uint32_t depth = layout_.depth(b);
-    if (b >= layout_.buckets() || int(depth) >= newdepth) return;
-    // The bucket's entries move to the end of the index; records themselves never move.
-    const uint64_t old = layout_.first(b);
-    const uint64_t first = slots_;
-    slots_ += size_t(newdepth);
-    if (!index_.empty()) {
-      index_.resize(slots_, NOREC);
-      std::copy(index_.begin() + long(old), index_.begin() + long(old + depth), index_.begin() + long(first));
-    }
-    layout_.move(b, first, uint32_t(newdepth));
-  }
+  // Record numbers stay through growth: nothing moves.
+  void grow_bucket(uint64_t, int, int) override {}
 
   size_t bucketcount() const { return layout_.buckets(); }
   int depth(uint64_t b) const { return int(layout_.depth(b)); }
   bool in_range(hashref r) const { return layout_.in_range(r); }
   size_t count() const { return live_; }
 
-  // The slot's record, or nullptr when it has none (or lies outside the index).
+  // The slot's record, or nullptr when it has none (or lies outside the table).
   T* find(hashref r) {
-    if (index_.empty() || !in_range(r)) return nullptr;
-    const uint32_t i = index_[layout_.first(r.bucket) + uint64_t(r.slot)];
+    const uint32_t k = layout_.number(r);
+    if (k >= index_.size()) return nullptr;
+    const uint32_t i = index_[k];
     return i == NOREC ? nullptr : &pool_[i];
   }
   const T* find(hashref r) const { return const_cast<SideRecords*>(this)->find(r); }
   // The slot's record; when it has none, a value-initialised one passed through init(T&)
-  // first. r must be in range.
+  // first. r must be in range; a slot that never held a record of the table gets a spare
+  // record that nothing finds again.
   template <class Init>
   T& make(hashref r, Init&& init) {
-    if (index_.empty()) index_.assign(slots_, NOREC);
-    uint32_t& i = index_[layout_.first(r.bucket) + uint64_t(r.slot)];
+    const uint32_t k = layout_.number(r);
+    if (k == KeyedIndex::NO_RECORD) {
+      spare_ = T{};
+      init(spare_);
+      return spare_;
+    }
+    if (k >= index_.size()) index_.resize(std::max(size_t(k) + 1, numbers_), NOREC);
+    uint32_t& i = index_[k];
     if (i == NOREC) {
       if (!free_.empty()) {
         i = free_.back();
@@ -236,8 +217,9 @@ class SideRecords : public SideTableBase {
   }
   // Releases the slot's record (what it owns is freed now; its storage is reused).
   void erase(hashref r) {
-    if (index_.empty() || !in_range(r)) return;
-    uint32_t& i = index_[layout_.first(r.bucket) + uint64_t(r.slot)];
+    const uint32_t k = layout_.number(r);
+    if (k >= index_.size()) return;
+    uint32_t& i = index_[k];
     if (i == NOREC) return;
     pool_[i] = T{};
     free_.push_back(i);
@@ -248,23 +230,21 @@ class SideRecords : public SideTableBase {
   template <class F>
   void for_each(F&& f) {
     if (index_.empty()) return;
-    for (uint64_t b = 0; b < layout_.buckets(); ++b) {
-      const uint64_t first = layout_.first(b);
-      const uint32_t depth = layout_.depth(b);
-      for (uint32_t s = 0; s < depth; ++s) {
-        const uint32_t i = index_[first + s];
-        if (i != NOREC) f(hashref{b, int(s)}, pool_[i]);
-      }
-    }
+    layout_.for_each_number([&](hashref r, uint32_t k) {
+      if (k < index_.size() && index_[k] != NOREC) f(r, pool_[index_[k]]);
+    });
   }
+  // Bytes of the index by record number.
+  size_t index_bytes() const { return index_.capacity() * sizeof(uint32_t); }
 
  private:
   static constexpr uint32_t NOREC = ~uint32_t(0);
   SideLayout layout_;
-  std::vector<uint32_t> index_;  // empty until the first record
-  size_t slots_ = 0;             // entries the index has (or will have)
+  std::vector<uint32_t> index_;  // by record number; empty until the first record
+  size_t numbers_ = 0;           // the table's records when followed
   std::vector<uint32_t> free_;
   RecordPool<T> pool_;
+  T spare_{};
   size_t live_ = 0;
   bool built_ = false;
 };

@@ -1,5 +1,5 @@
 // The memory accounts of the timing tables of the setup and hold analyses and of their level
-// tables: records (in whole chunks of the pool), slot indices, arc delays and user constraints.
+// tables: records (in whole chunks of the pool), their index, arc delays and user constraints.
 #include <cstdint>
 
 #include "netlist/tables/design_tables.h"
@@ -9,29 +9,20 @@
 
 namespace {
 
-// Slots of buckets [0, last) of a table shaped like the gatepin table.
-template <class Table>
-size_t slots_of(const Table& t, uint64_t last) {
-  size_t slots = 0;
-  for (uint64_t b = 0; b < last; ++b) slots += size_t(t.depth(b));
-  return slots;
-}
-
 void timing_table_bytes(const TimingTable& t, MemoryParts& parts) {
   if (!t.exists()) return;
   constexpr size_t CHUNK = 1024;  // the record pool's chunk
   const size_t records = (t.recordcount() + CHUNK - 1) / CHUNK * CHUNK;
   parts.add("records", records * sizeof(delaygatepinhash_record));
   const int step = t.step();
-  size_t index = 0, constraints = 0;
+  size_t constraints = 0;
   if (step >= 0 && step < int(design.size())) {
     const KeyedTable<GatepinRec>& pins = design[step].gatepins;
-    index = slots_of(pins, pins.bucketcount() + 1) * sizeof(uint32_t);
     pins.for_each([&](hashref g, const auto&) {
       if (t.in_range(g) && t[g].sdc) constraints += sizeof(gatepin_sdc_record);
     });
   }
-  parts.add("slot index", index);
+  parts.add("slot index", t.index_bytes());
   parts.add("arc delays", t.arcstore_bytes());
   parts.add("user constraints", constraints);
 }
@@ -42,7 +33,7 @@ void hold_bytes(int, MemoryParts& parts) { timing_table_bytes(delayshortestgatep
 void level_bytes(int, MemoryParts& parts) {
   size_t bytes = 0;
   for (const auto* t : {llgatepinhash.get(), lsgatepinhash.get()})
-    if (t && t->exists()) bytes += slots_of(*t, t->bucketcount()) * sizeof(llgatepinhash_record);
+    if (t && t->exists()) bytes += t->value_bytes();
   parts.add("records", bytes);
 }
 

@@ -129,6 +129,8 @@ class TimingTable {
   // Gives a record the initial values of this analysis (owned records released).
   void initialise(delaygatepinhash_record& r) const;
   size_t recordcount() const { return records_.count(); }
+  // Bytes of the index from gatepin records to timing records.
+  size_t index_bytes() const { return records_.index_bytes(); }
 
   // Arc delays, kept flat for the whole table rather than in two lists per pin: most pins
   // hold one entry, and per-pin lists cost several times the values. A record's entries are
