@@ -66,7 +66,7 @@ TEST_F(GroupDialogs, StructuralGroupsExtractGrowAndRemove) {
   EXPECT_EQ(refusal("PlacementGroupExtractAction", out), "ERROR: No VERILOG Netlist Loaded For the Current Flow Step.\n");
   grouped();
   const std::string console = summary();
-  ASSERT_TRUE(has(console, "DFF") || !console.empty());
+  ASSERT_FALSE(console.empty());
 
   // An empty substring: its line and box, the groups kept.
   std::string box;
