@@ -114,11 +114,27 @@ TEST_F(GroupDialogs, StructuralGroupsExtractGrowAndRemove) {
   EXPECT_TRUE(has(out, "ERROR: Non Level 0 Groups Present! Your design must only Contain Seed Groups (Level 0) to Grow "
                        "Cell Groups.\n"));
 
-  // Strongly connected seeds traced four levels back.
+  // Strongly connected seeds traced four levels back, then grown: the console's groups.
+  grouped();
+  ASSERT_EQ(run("set_cluster_place_intragroupconnectionslevels 4").status, TCL_OK);
+  ASSERT_EQ(run("extract_strongly_connected_seed_cellgroups").status, TCL_OK);
+  const std::string seeds = summary();
+  ASSERT_EQ(get_total_level0_cellgroups(currentflowstep), get_total_cellgroups(currentflowstep));
+  ASSERT_EQ(run("grow_seed_cellgroups").status, TCL_OK);
+  const std::string grown = summary();
+  EXPECT_NE(grown, seeds);
+  grouped();
+  intragroupconnectionslevels = 2;
   out = answer("ExtractStronglyConnectedSeedGroupsAction", "stronglyconnectedgroupsdialog",
                [&](GtkWidget* d) { set(d, "backwardlevels", 4); }, GTK_RESPONSE_OK, "stronglyconnected.png");
   EXPECT_EQ(intragroupconnectionslevels, 4);
   EXPECT_TRUE(has(out, "INFO: Cell Groups Connectivity Mode set to Intra.\n")) << out;
+  EXPECT_EQ(summary(), seeds);
+  out = answer("PlacementSeedGroupGrowAction", "placementseedgroupgrowdialog", [](GtkWidget*) {}, GTK_RESPONSE_OK,
+               "seedgroupgrow.png");
+  EXPECT_TRUE(has(out, "INFO: Disabling Greedy Algorithm Module Crossing.\nINFO: Setting Algorithm Type to Greedy.\n"))
+      << out;
+  EXPECT_EQ(summary(), grown);
 
   // Removal: Cancel changes nothing, OK removes; then there is nothing to remove.
   grouped();
