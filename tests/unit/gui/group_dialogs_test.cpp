@@ -298,9 +298,32 @@ TEST_F(GroupDialogs, OptimisationOpensAtItsBoundsAndRunsAsTheConsole) {
     EXPECT_EQ(out.find("INFO: Setting"), std::string::npos) << out;
     EXPECT_TRUE(has(out, "Design is in Placement State: ")) << out;
   }
+  // The intra-cluster run: the console's -intra from the same placement.
+  phaseI();
+  placementoptimisationtemperatureratio = 1.0;
+  srand(7);
+  run("cluster_placement_optimisation -maxiterations 300 -intra");
+  const std::string intraconsole = saved("save_def", "intraconsole.def");
+  phaseI();
+  srand(7);
+  out = answer("GroupPlacementRunIntraAction", "groupplacementrunintradialog",
+               [&](GtkWidget* d) { set(d, "maxiterations", 300); });
+  EXPECT_TRUE(has(out, "INFO: Setting Maximum Clustered Placement Intra-Cluster Connections Optimisation Iterations "
+                       "to 300\n"))
+      << out;
+  EXPECT_EQ(saved("save_def", "intragui.def"), intraconsole);
+
+  // The HPWL-based run: the console's cluster_placement_HPWL_optimisation; it stores nothing.
+  phaseI();
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  srand(7);
+  run("cluster_placement_HPWL_optimisation -maxiterations 50");
+  const std::string hpwlconsole = saved("save_def", "hpwlconsole.def");
+  phaseI();
   ASSERT_EQ(run("io_place").status, TCL_OK);
   const int costtype = placementoptimisationcosttype, hpwltype = HPWLtype;
   placementoptimisationtemperatureratio = 0.5;
+  srand(7);
   out = answer("GroupPlacementRunHPWLIntraAction", "groupplacementrunhpwlintradialog",
                [&](GtkWidget* d) { set(d, "maxiterations", 50); });
   EXPECT_TRUE(has(out, "INFO: Setting Maximum Clustered Placement HPWL-based Intra-Cluster Connections Optimisation "
@@ -310,6 +333,7 @@ TEST_F(GroupDialogs, OptimisationOpensAtItsBoundsAndRunsAsTheConsole) {
   EXPECT_EQ(placementoptimisationcosttype, costtype);
   EXPECT_EQ(HPWLtype, hpwltype);
   EXPECT_DOUBLE_EQ(placementoptimisationtemperatureratio, 0.5);
+  EXPECT_EQ(saved("save_def", "hpwlgui.def"), hpwlconsole);
 }
 
 // A chain of `n` inverters: n ungrouped components.
