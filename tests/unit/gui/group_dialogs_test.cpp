@@ -172,6 +172,16 @@ TEST_F(GroupDialogs, InitialPlacementAsTheConsoleAndItsWayBack) {
   EXPECT_EQ(placementstate[currentflowstep], 3);
   EXPECT_EQ(saved("save_def", "gui.def"), console);
 
+  // Cancel changes nothing and still prints the state after the view reset.
+  out = answer("InitialisePlacementAction", "initialiseplacementdialog", [](GtkWidget*) {}, GTK_RESPONSE_CANCEL);
+  size_t lines = 0;
+  for (size_t at = out.find("Design is in Placement State: "); at != std::string::npos;
+       at = out.find("Design is in Placement State: ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << out;
+  EXPECT_EQ(out.find("INFO: "), std::string::npos) << out;
+  EXPECT_EQ(saved("save_def", "cancelled.def"), console);
+
   // Incremental chosen in state 3: the warning, a non-incremental run.
   out = answer("InitialisePlacementAction", "initialiseplacementdialog",
                [&](GtkWidget* d) { press(d, "incremental", true); });
@@ -230,6 +240,11 @@ TEST_F(GroupDialogs, PrePlacementGuardsInOrderAndItsRun) {
   EXPECT_TRUE(has(out, "INFO: Setting Pre-Placement Maximum Compaction Percentage to 30%.\n"));
   EXPECT_EQ(preplacemaxcompactionperc, 30);
   EXPECT_TRUE(has(out, "INFO: Automatic Cluster Pre-Placement Performed Successfully.\n")) << out;
+
+  // Removing the groups takes their pre-placement boxes with them (they name groups by index).
+  ASSERT_EQ(plmodulecellgroupspreplacementBBs[currentflowstep], 1);
+  answer("PlacementGroupsRemoveAction", "removegroupsdialog", [](GtkWidget*) {});
+  EXPECT_EQ(plmodulecellgroupspreplacementBBs[currentflowstep], 0);
 }
 
 TEST_F(GroupDialogs, OptimisationOpensAtItsBoundsAndRunsAsTheConsole) {
