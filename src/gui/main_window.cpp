@@ -10,8 +10,10 @@
 
 #include "gui/dialogs/floorplan_dialogs.h"
 #include "gui/dialogs/global_place_dialogs.h"
+#include "gui/dialogs/group_dialogs.h"
 #include "gui/dialogs/import_wizard.h"
 #include "gui/dialogs/load_actions.h"
+#include "gui/dialogs/mlcluster_dialogs.h"
 #include "gui/dialogs/placement_dialogs.h"
 #include "gui/dialogs/save_actions.h"
 #include "gui/gui_actions.h"
@@ -214,13 +216,13 @@ const GtkActionEntry entries[] = {
     {"ListInterComponentTransitiveConnections", "gtk-select-all", "List Inter-Component _Transitive Connections", nullptr, "List Inter-Component Transitive Connections", LISTACT},
     {"ListPathsAction", "gtk-select-all", "List _Paths", "<shift>P", "List Paths", LISTACT},
     // Structural groups.
-    {"PlacementGroupExtractAction", "gtk-dialog-info", "Extract Structural Groups", nullptr, "Extract Structural Groups", NOTYET},
+    {"PlacementGroupExtractAction", "gtk-dialog-info", "Extract Structural Groups", nullptr, "Extract Structural Groups", ACT(placementgroupextractaction)},
     {"ExtractStronglyConnectedSeedGroupsAction", "gtk-dialog-info", "Extract Strongly Connected Seed Groups", nullptr,
-     "Extract Strongly Connected Seed Groups", NOTYET},
-    {"PlacementSeedGroupGrowAction", "gtk-execute", "Grow Seed Groups", nullptr, "Grow Seed Groups", NOTYET},
+     "Extract Strongly Connected Seed Groups", ACT(placementstronglyconnectedgroupextraction)},
+    {"PlacementSeedGroupGrowAction", "gtk-execute", "Grow Seed Groups", nullptr, "Grow Seed Groups", ACT(placementseedgroupgrowaction)},
     {"ListCellGroupsSummaryAction", "gtk-select-all", "List Structural Groups Summar_y", "<control>Y", "List Structural Groups Summary", LISTACT},
     {"ListCellGroupsDetailsAction", "gtk-select-all", "List S_tructural Groups Details", "<control><shift>T", "List Structural Groups Details", LISTACT},
-    {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", NOTYET},
+    {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", ACT(placementgroupsremoveaction)},
     // Floorplan.
     {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", ACT(initialisefloorplanaction)},
     {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", ACT(ioplacementrunaction)},
@@ -235,16 +237,17 @@ const GtkActionEntry entries[] = {
     // Placement.
     {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", ACT(placementsetupaction)},
     {"ClusterAutoPreplaceAction", "gtk-execute", "Cluster Automatic Pre-Placement", nullptr,
-     "Cluster Automatic Pre-Placement", NOTYET},
+     "Cluster Automatic Pre-Placement", ACT(clusterautopreplaceaction)},
     {"GlobalFlatPlacementAction", "gtk-execute", "Glo_bal Flat Placement", nullptr, "Global Flat Placement",
      ACT(globalflatplacementaction)},
     {"GlobalPlacementAction", "gtk-execute", "_Global SDPs/Clusters Placement", nullptr, "Global Placement",
      ACT(globalplacementaction)},
-    {"InitialisePlacementAction", "gtk-execute", "Initialise Placement", nullptr, "Initialise Placement", NOTYET},
+    {"InitialisePlacementAction", "gtk-execute", "Initialise Placement", nullptr, "Initialise Placement",
+     ACT(initialiseplacementaction)},
     {"GroupPlacementRunHPWLIntraAction", "gtk-execute", "Group Placement HPWL Intra", nullptr,
-     "Group Placement HPWL Intra", NOTYET},
-    {"GroupPlacementRunIntraAction", "gtk-execute", "Group Placement Intra", "<control>0", "Group Placement Intra", NOTYET},
-    {"GroupPlacementRunAction", "gtk-execute", "Group Placement", nullptr, "Group Placement", NOTYET},
+     "Group Placement HPWL Intra", ACT(groupplacementrunHPWLintraaction)},
+    {"GroupPlacementRunIntraAction", "gtk-execute", "Group Placement Intra", "<control>0", "Group Placement Intra", ACT(groupplacementrunintraaction)},
+    {"GroupPlacementRunAction", "gtk-execute", "Group Placement", nullptr, "Group Placement", ACT(groupplacementrunaction)},
     {"ReportPlacementDensityAction", "gtk-select-all", "Report Placement _Density", "<control>8", "Report Placement Density", ACT(reportplacementdensityaction)},
     {"ReportNetCongestionAction", "gtk-select-all", "Report Net _Congestion", "<control>9", "Report Net Congestion", ACT(reportnetcongestionaction)},
     {"RemoveCongestionMapAction", "gtk-delete", "Remove Congestion _Map", "<control>7", "Remove Congestion Map", ACT(removecongestionmapaction)},
@@ -254,10 +257,11 @@ const GtkActionEntry entries[] = {
     {"LegaliseRHComponentsAction", "gtk-execute", "Legalise RH Components", "<control><alt>R", "Legalise RH Components", ACT(legaliseRHcomponentsaction)},
     // Multi-level placement.
     {"MLClustersExtractAction", "gtk-dialog-info", "Extract Multi-Level Clusters", nullptr,
-     "Extract Multi-Level Clusters", NOTYET},
+     "Extract Multi-Level Clusters", ACT(mlclustersextractaction)},
     {"ListMLClustersHierarchyAction", "gtk-select-all", "List Multi-Level GP Clusters _Hierarchy", "<control>H", "List Multi-Level Clusters Hierarchy", LISTACT},
     {"ListMLClustersAction", "gtk-select-all", "List Multi-Level GP _Clusters", "<control><alt>C", "List Multi-Level Clusters", LISTACT},
-    {"MLClustersRemoveAction", "gtk-delete", "Remove Multi-Level Clusters", nullptr, "Remove Multi-Level Clusters", NOTYET},
+    {"MLClustersRemoveAction", "gtk-delete", "Remove Multi-Level Clusters", nullptr, "Remove Multi-Level Clusters",
+     ACT(mlclustersremoveaction)},
     {"GlobalFlatMLPlacementAction", "gtk-execute", "Glo_bal Flat Multi-Level Placement", nullptr,
      "Global Flat Multi-Level Placement", ACT(globalflatmlplacementaction)},
     {"GlobalMLPlacementAction", "gtk-execute", "_Global SDPs/Clusters Multi-Level Placement", nullptr,

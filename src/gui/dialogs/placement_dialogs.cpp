@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/dialogs/dialog_widgets.h"
+#include "gui/dialogs/dialog_frame.h"
 #include "gui/gui_actions.h"
 #include "gui/main_window.h"
 #include "netlist/ccnets/cc_model.h"
@@ -35,75 +35,8 @@
 
 namespace {
 
-// A refused guard: the console line in red, then the box.
-bool refuse(const char* line, const char* box) {
-  print_error("%s", line);
-  errordialog(box);
-  return false;
-}
-
 bool lef_guard() { return lefloaded == 1 || refuse("ERROR: No LEF Library Loaded.\n", "ERROR: No LEF Library Loaded.\n"); }
 
-bool netlist_guard() {
-  return design_loaded(currentflowstep) ||
-         refuse("ERROR: No VERILOG Netlist Loaded For the Current Flow Step.\n",
-                "ERROR: No VERILOG Netlist Loaded For the Current Flow Step.\n");
-}
-
-bool floorplan_guard(const char* action) {
-  if (floorplan_exists(currentflowstep)) return true;
-  const std::string line =
-      std::string("ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan\nbefore ") + action + "\n";
-  const std::string box =
-      std::string("ERROR: Floorplan NOT Initialised!\n\nYou must Initialise the Floorplan\nbefore ") + action;
-  return refuse(line.c_str(), box.c_str());
-}
-
-// The placement-state refusal: the state's name first, then the guard's line and box.
-bool state_guard(bool accepted, const char* line, const char* box) {
-  if (accepted) return true;
-  print_error("ERROR: Design is in Placement State: ");
-  dump_placementstate(currentflowstep);
-  print_error(".\n");
-  return refuse(line, box);
-}
-
-// After a run: the display list rebuilt and the view told (the window's own follow-up).
-void view_follows() {
-  eco_update_drawbuffer();
-  if (showgui != 1 || !after_console_command) return;
-  GdkGuard hold;
-  after_console_command();
-}
-
-// The layout and path views back at zoom 1 and origin 0, as after the floorplan dialogs.
-void reset_views() {
-  if (showgui != 1) return;
-  GdkGuard hold;
-  GtkWidget* was = currentcanvas;
-  currentcanvas = maincanvas;
-  fit();
-  if (rhscanvas) {
-    currentcanvas = rhscanvas;
-    fit();
-  }
-  currentcanvas = was;
-}
-
-// The modal frame: busy cursor, the dialog built by `build`, OK runs `ok`; the dialog goes and
-// the cursor comes back on every answer.
-template <typename Build, typename Ok>
-void run_dialog(const char* name, const char* prompt, int w, int h, Build build, Ok ok) {
-  setcursor(1);
-  GtkWidget* box = nullptr;
-  GtkWidget* dialog = dialog_with_box(name, prompt, w, h, box);
-  auto widgets = build(box);
-  gtk_widget_show_all(dialog);
-  const bool accepted = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
-  if (accepted) ok(widgets);
-  gtk_widget_destroy(dialog);
-  setcursor(0);
-}
 
 const char* const ordertexts[] = {"All", "Increasing", "Decreasing", "Centre-Outwards"};
 

@@ -42,25 +42,9 @@ class PlacementDialogs : public WindowSession {
     pinlayernamev = "M2";
     WindowSession::TearDown();
   }
-  // Runs an action that refuses: its error box's text; what it printed goes to `out`.
-  std::string refusal(const char* action, std::string& out, const std::string& png = "") {
-    std::string box;
-    auto hand = wh::answer_error_box(box, png.empty() ? "" : wh::picture(scratch_.path, png));
-    out = plain(captured([&] { wh::activate(action); }));
-    hand->wait();
-    return box;
-  }
-  std::string saved(const std::string& command, const std::string& name) {
-    const std::string f = scratch_.file(name);
-    EXPECT_EQ(run(command + " " + f).status, TCL_OK) << command;
-    return without_comments(read_file(f));
-  }
   void adder_floorplan() {
     ASSERT_EQ(load_file(kAdder).status, TCL_OK);
     ASSERT_EQ(run("initialise_floorplan -corewidth 181.6 -coreheight 130").status, TCL_OK);
-  }
-  static void set(GtkWidget* d, const char* name, double v) {
-    gtk_spin_button_set_value(GTK_SPIN_BUTTON(wh::find_widget(d, name)), v);
   }
   static std::vector<std::string> combo_texts(GtkWidget* combo) {
     std::vector<std::string> texts;
