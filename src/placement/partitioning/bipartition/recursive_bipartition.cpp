@@ -603,13 +603,11 @@ void release_recursive_bipartition_driver(int fs) {
   clear_recursive_partitions_tree(fs);
 }
 
-uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
-                                  double& arearatio, double totalarea, int fs) {
-  const uint64_t FAIL = ~uint64_t(0), TOOFEW = ~uint64_t(0) - 1;
+bool start_recursive_bipartition(std::vector<uint64_t>& mlobjects, uint64_t k, int level, double totalarea, int fs) {
   const uint64_t n = mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs);
   if (k > n) {
     print_info("INFO: Not enough objects at level %d proceeding to the next\n", level);
-    return TOOFEW;
+    return false;
   }
   init_mlobjectbipartlist(fs);
   init_recursive_partitions_tree(k, fs);
@@ -619,6 +617,14 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
   tree[0].area = totalarea;
   tree[0].partitioned = 1;
   tree[0].IOsincluded = 0;
+  return true;
+}
+
+uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
+                                  double& arearatio, double totalarea, int fs) {
+  const uint64_t FAIL = ~uint64_t(0), TOOFEW = ~uint64_t(0) - 1;
+  if (!start_recursive_bipartition(mlobjects, k, level, totalarea, fs)) return TOOFEW;
+  auto& tree = recursivebipartitiontree[fs];
   uint64_t total = 0, nonempty = k;
   double largest = 0, smallest = DBL_MAX;
   const auto pins = fixed_partitions(fs);

@@ -108,19 +108,8 @@ node_outcome split_node(uint64_t i, int verbose, const pin_map& pins, int fs) {
 
 uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
                                   double& arearatio, double totalarea, int fs) {
-  const uint64_t n = mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs);
-  if (k > n) {
-    print_info("INFO: Not enough objects at level %d proceeding to the next\n", level);
-    return TOOFEW;
-  }
-  init_mlobjectbipartlist(fs);
-  init_recursive_partitions_tree(k, fs);
+  if (!start_recursive_bipartition(mlobjects, k, level, totalarea, fs)) return TOOFEW;
   auto& tree = recursivebipartitiontree[fs];
-  tree[0].mlobjects = std::move(mlobjects);
-  mlobjects.clear();
-  tree[0].area = totalarea;
-  tree[0].partitioned = 1;
-  tree[0].IOsincluded = 0;
   const int threads = std::max(1, maxthreads);
   std::vector<std::unique_ptr<bipartition_tables>> tables(static_cast<size_t>(threads));
   for (auto& t : tables) t = std::make_unique<bipartition_tables>();
