@@ -2,6 +2,8 @@
 // view.
 #include "placement/displaylist/drawbuffer.h"
 
+#include <chrono>
+
 #include "netlist/tables/design_tables.h"
 #include "placement/displaylist/drawbuffer_builders.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
@@ -116,6 +118,19 @@ void eco_update_drawbuffer() {
     if (viewhooks.refresh_highlights) viewhooks.refresh_highlights();
   }
   request_drawbuffer_redraw(true);
+}
+
+void paced_eco_update_drawbuffer() {
+  if (!drawbuffer_view_shown()) return;
+  using clock = std::chrono::steady_clock;
+  // The wall the last rebuild took and when it ended.
+  static double cost = 0;
+  static clock::time_point ended{};
+  const clock::time_point start = clock::now();
+  if (cost > 0 && std::chrono::duration<double>(start - ended).count() < kRebuildWallShare * cost) return;
+  eco_update_drawbuffer();
+  ended = clock::now();
+  cost = std::chrono::duration<double>(ended - start).count();
 }
 
 void update_drawbuffer_3D() {

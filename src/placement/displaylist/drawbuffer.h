@@ -99,6 +99,12 @@ void request_drawbuffer_redraw(bool immediate);
 void update_drawbuffer();
 // The same, only while the view is shown, with an immediate redraw.
 void eco_update_drawbuffer();
+// The refresh after each iteration of a long run: eco_update_drawbuffer, skipped while the
+// wall since the last rebuild is under kRebuildWallShare times what that rebuild took, so that a
+// design whose rebuild is long (a few hundred ms for 10^5 cells) keeps the run near its console
+// speed and the view still moves. The run's own end refreshes in full.
+constexpr double kRebuildWallShare = 20;
+void paced_eco_update_drawbuffer();
 // The tier list of the shown tier (currentflowstep) under the lock, then a redraw.
 void update_drawbuffer_3D();
 void eco_update_drawbuffer_3D();

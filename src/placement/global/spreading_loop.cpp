@@ -393,7 +393,7 @@ void move_fillers(const std::vector<double>& fdx, const std::vector<double>& fdy
 
 void refresh_display(uint64_t number) {
   if (showgui == 1 && uigpiterationinterval != 0 && number % uint64_t(uigpiterationinterval) == 0)
-    eco_update_drawbuffer();
+    paced_eco_update_drawbuffer();
 }
 
 // The filler-only iterations that settle the fillers before the objects move.
