@@ -15,6 +15,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/module_table.h"
@@ -1312,10 +1313,13 @@ int load_def_into_step(def_file& def, const std::string& path, int step, Tcl_Int
 
 int load_def_file(const std::string& path, int step, Tcl_Interp* interp, bool fillrows, bool forcecoordinates) {
   def_file def;
+  defcomponents = 0;
   if (read_def_file(path, def) != 0 || def.components.empty()) {
     print_error("ERROR: Invalid DEF file %s.\n", path.c_str());
     return DEF_INVALID;
   }
+  defcomponents = def.components.size();
+  report_sdf_def_ratio();
   if (load_def_into_step(def, path, step, interp, fillrows, forcecoordinates) != 0) {
     print_error("ERROR: DEF File Error!\n");
     return DEF_LOAD_FAILED;

@@ -205,9 +205,8 @@ static int set_flowstep_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     print_error("ERROR: Flowstep index must be between 0 and %d.\n", FLOWSTEPNUM - 1);
     return TCL_ERROR;
   }
-  // The layout display list of the step being left, the DEF loader's counters and the view
-  // follow the step here once the window and the loader exist.
   currentflowstep = step;
+  defcomponents = sdfnets = 0;
   print_current_flowstep();
   return TCL_OK;
 }

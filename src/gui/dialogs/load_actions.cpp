@@ -13,6 +13,7 @@
 #include "netlist/design/design_guards.h"
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/console_jobs.h"
 #include "shell/evaluation.h"
@@ -187,6 +188,7 @@ int loadlibbody(const std::vector<std::string>& paths) {
 int load_annotation_file(const std::string& path, int step, bool sdf, bool refusesmalltable) {
   auto reader = sdf ? processSDF : processSTAreport;
   (sdf ? sdffilenames : stafilenames)[step] = path;
+  if (sdf) sdfnets = 0;
   const uint64_t count = reader(path, step, 1, 0);
   if (count == OUTSIDE_READ_FAILED || count == 0) return -1;
   const bool fresh = !design[step].gatepins.built() || gatepinnum(step) == 0;
@@ -201,6 +203,10 @@ int load_annotation_file(const std::string& path, int step, bool sdf, bool refus
     return -1;
   } else {
     printf("Appending Gate Data.\n");
+  }
+  if (sdf) {
+    sdfnets = gatepinnum(step);
+    report_sdf_def_ratio();
   }
   if (reader(path, step, 2, gatepinnum(step)) == OUTSIDE_READ_FAILED) {
     // A table built for this file alone goes with it.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 constexpr int FLOWSTEPNUM = 6;
 
@@ -20,3 +21,10 @@ void print_flowstep(int step);
 
 // Vertical integration mode: 0 2D (flow steps), 1 2.5D, 2 3D (the six slots hold die tiers).
 extern int currentvintegrationmode;
+
+// The DEF and SDF loads' counters: the components of the last DEF load and the gatepins the last
+// SDF load annotated, whose ratio the second load of the pair reports. A change of flow step or
+// tier resets both.
+extern uint64_t defcomponents, sdfnets;
+// Prints "INFO: SDF Net to DEF Component Ratio is %.2f" when both counters are set.
+void report_sdf_def_ratio();

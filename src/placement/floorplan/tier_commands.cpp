@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "netlist/tables/flow_step.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_state.h"
@@ -143,6 +144,7 @@ int set_tier_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   }
   currentflowstep = tier;
   print_info("INFO: Current Tier: %d.\n", tier);
+  defcomponents = sdfnets = 0;
   return TCL_OK;
 }
 

@@ -3,6 +3,7 @@
 // SDF files onto the step's gatepin table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "gui/dialogs/load_actions.h"
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
 #include "timing/library/liberty_loader.h"
 #include "window_harness.h"
@@ -168,6 +170,34 @@ TEST_F(LibraryLoadActions, CancelledLefChooserKeepsTheTimingLibrary) {
   EXPECT_FALSE(question);
   EXPECT_EQ(libloaded, 1);
   EXPECT_EQ(run("list_library_corners").out, corners);
+}
+
+}  // namespace
+
+namespace {
+
+// The last SDF load's annotated gatepins over the last DEF load's components, printed by the load
+// that completes the pair; a change of flow step forgets both.
+TEST_F(LibraryLoadActions, SdfToDefRatioFollowsTheLastLoads) {
+  ASSERT_EQ(run("set_flowstep 0").status, TCL_OK);
+  std::string box;
+  std::string out = with_box([&] { EXPECT_EQ(loadsdfbody(kSdf), 0); }, box);
+  EXPECT_EQ(out.find("SDF Net to DEF Component Ratio"), std::string::npos) << out;
+  const uint64_t annotated = gatepinnum(0);
+  EXPECT_EQ(sdfnets, annotated);
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  Result r = run("load_def tests/data/def/saved_hier.def");
+  ASSERT_EQ(r.status, TCL_OK);
+  char line[96];
+  std::snprintf(line, sizeof line, "INFO: SDF Net to DEF Component Ratio is %.2f", double(annotated) / double(componentnum(0)));
+  EXPECT_EQ(defcomponents, componentnum(0));
+  EXPECT_NE(plain(r.out).find(line), std::string::npos) << r.out;
+  ASSERT_EQ(run("set_flowstep 0").status, TCL_OK);
+  EXPECT_EQ(defcomponents, 0u);
+  EXPECT_EQ(sdfnets, 0u);
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  r = run("load_def tests/data/def/saved_hier.def");
+  EXPECT_EQ(r.out.find("SDF Net to DEF Component Ratio"), std::string::npos) << r.out;
 }
 
 }  // namespace
