@@ -31,7 +31,7 @@
 
 namespace {
 
-const std::string& topmodule_name(int step) { return design[step].modules.name(design[step].topmodule); }
+const KeyName& topmodule_name(int step) { return design[step].modules.name(design[step].topmodule); }
 
 // ---- design summary ------------------------------------------------------------------
 

@@ -232,7 +232,7 @@ void dump_topmodulecomponentshash(int step) {
 void dump_ccnets(int step) {
   const DesignStep& d = design[step];
   const auto& ports = moduleports_of_record(step);
-  const std::string topname = d.modules.valid(moduleportspmhash[step]) ? d.modules.name(moduleportspmhash[step]) : "";
+  const std::string topname = d.modules.valid(moduleportspmhash[step]) ? d.modules.name(moduleportspmhash[step]).str() : "";
   print_divider_line();
   printf("Dumping Nets (Connected-Component Net Model):\n");
   auto pin_gatepin_name = [&](const ccnet_pin& p) {

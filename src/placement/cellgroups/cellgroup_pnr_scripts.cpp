@@ -81,7 +81,7 @@ int saveInnovuscellgroupscomponentssoftfixedtcl(const std::string& path, int ste
       for (hashref c : g.members) {
         if (!namer(c)) return false;
         const ComponentRec& rec = design[step].components[c];
-        const std::string cell = rec.libcell.none() ? "" : get_libcell_name(rec.libcell.bucket, rec.libcell.slot);
+        const std::string cell = rec.libcell.none() ? "" : get_libcell_name(rec.libcell.bucket, rec.libcell.slot).str();
         const std::string inst = tcl_list_element(namer.name);
         fprintf(f, "ecoChangeCell -inst %s -cell %s -loc %.3f %.3f\n", inst.c_str(), tcl_list_element(cell).c_str(),
                 rec.x, rec.y);

@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string& module_name(hashref module, int step) { return design[step].modules.name(module); }
+const KeyName& module_name(hashref module, int step) { return design[step].modules.name(module); }
 
 bool is_container(hashref module, int step) { return design[step].modules[module].physicalcontainer != 0; }
 

@@ -445,7 +445,7 @@ int annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(int ste
           const double xr = g.nodes[size_t(r)].x, xf = g.nodes[size_t(f)].x;
           double rise = xr, fall = xf;
           const int outpin = first_output_pin(rk.cell);
-          const std::string component = d.components.valid(rk.component) ? d.components.name(rk.component) : "?";
+          const std::string component = d.components.valid(rk.component) ? d.components.name(rk.component).str() : "?";
           if (ffclock) {
             const int type = get_ff_type(rk.cell, 0, outpin);
             if (type == 0 || type == 1) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 // The first launch clock of a gatepin's clock domains, or -1.
 int first_launch_clock(hashref g) {

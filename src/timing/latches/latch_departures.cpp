@@ -26,7 +26,7 @@ uint8_t latchdataoverruncheck = 0;
 
 namespace {
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 const bool hooked = (latch_departures_of_output = latch_output_departures, true);
 

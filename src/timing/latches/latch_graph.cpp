@@ -32,7 +32,7 @@ latch_record* found_latch(uint64_t bucket, int slot) {
   return l;
 }
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 }  // namespace
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 // While an iteration runs ICVactive is 1; every way out leaves it 0 and the overwrite mode 3.
 struct iteration_scope {

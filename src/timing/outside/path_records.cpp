@@ -19,7 +19,7 @@ const paths_record* record(int step, uint64_t index) {
   return index < paths.size() ? &paths[index] : nullptr;
 }
 
-const std::string& point_name(int step, hashref g) { return design[step].gatepins.name(g); }
+const KeyName& point_name(int step, hashref g) { return design[step].gatepins.name(g); }
 
 void invalid_parent(uint64_t index, int step) {
   print_one_attr(0, COLOUR_ERROR);

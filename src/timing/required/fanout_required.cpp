@@ -28,7 +28,7 @@ const char* marker(double a, double b) {
 
 // `receivers`, when given, holds the gatepin of each of the driver's `count` fan-out entries
 // (missing_receiver where a component entry has none); else the fan-out list is read here.
-void fold(TimingTable& table, hashref D, const hashref* receivers, size_t count, int mode, int step, bool verbose) {
+void fold(TimingTable& table, hashref D, const gatepinref* receivers, size_t count, int mode, int step, bool verbose) {
   const bool longest = table.longest();
   const double none = table.none();
   const gatepinflatconns_record* fanout = nullptr;
@@ -59,8 +59,8 @@ void fold(TimingTable& table, hashref D, const hashref* receivers, size_t count,
     hashref F;
     bool found = true;
     if (receivers) {
+      found = receivers[e] != missing_receiver;
       F = receivers[e];
-      found = F != missing_receiver;
     } else {
       F = flatconns_gatepin(*fanout, e, step);
       found = !F.none();
@@ -194,7 +194,7 @@ void fold(TimingTable& table, hashref D, const hashref* receivers, size_t count,
 void update_output_gatepin_worse_RAT_across_fanouts(TimingTable& table, hashref driver, int mode, int step) {
   fold(table, driver, nullptr, 0, mode, step, false);
 }
-void update_output_gatepin_worse_RAT_across_fanouts(TimingTable& table, hashref driver, const hashref* receivers,
+void update_output_gatepin_worse_RAT_across_fanouts(TimingTable& table, hashref driver, const gatepinref* receivers,
                                                     size_t count, int step) {
   fold(table, driver, receivers, count, 0, step, false);
 }

@@ -56,7 +56,7 @@ namespace {
 // The counted receivers among a driver's fan-out entries; with `resolved`, the gatepin of every
 // entry (missing_receiver where there is none) is appended to it.
 int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_record* fanout, int step,
-                             std::vector<hashref>* resolved) {
+                             std::vector<gatepinref>* resolved) {
   int32_t n = 0;
   for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
     hashref r = flatconns_gatepin(*fanout, e, step);
@@ -65,7 +65,8 @@ int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_re
     } else if (!r.none()) {
       if (counted_component_receiver(table, r, step)) ++n;
     } else {
-      r = missing_receiver;
+      if (resolved) resolved->push_back(missing_receiver);
+      continue;
     }
     if (resolved) resolved->push_back(r);
   }
@@ -97,7 +98,7 @@ struct pass_pin {
 // pass over a large design would otherwise fault in fresh pages for them every time.
 struct PassScratch {
   SideTable<pass_pin> pins{SideTableKind::Gatepin};
-  std::vector<hashref> receivers;
+  std::vector<gatepinref> receivers;
   bool busy = false;
 };
 PassScratch& shared_scratch() {
@@ -108,7 +109,7 @@ PassScratch& shared_scratch() {
 // Kept between passes, so it is part of what a timed design holds.
 void scratch_bytes(int, MemoryParts& parts) {
   const PassScratch& s = shared_scratch();
-  parts.add("records", s.pins.value_bytes() + s.receivers.capacity() * sizeof(hashref));
+  parts.add("records", s.pins.value_bytes() + s.receivers.capacity() * sizeof(gatepinref));
 }
 [[maybe_unused]] const bool scratch_registered = add_memory_account(33, "required-time scratch", scratch_bytes);
 
@@ -463,7 +464,7 @@ class RequiredPropagation {
   const bool longest_;
   ScratchLease lease_;
   SideTable<pass_pin>& pins_;
-  std::vector<hashref>& receivers_;
+  std::vector<gatepinref>& receivers_;
   level_table* levels_ = nullptr;
   int32_t maxinverse_ = 0;
   double W_ = DBL_MAX;
