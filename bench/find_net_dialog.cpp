@@ -1,7 +1,8 @@
 // Find Net on the EPFL "big" netlist (217,717 OSU 0.18 um cells): opening the dialog, whose
 // completion lists every gatepin name of the flow step, and closing it again, under a virtual
-// display (Xvfb); with the growth of the resident memory over the opens (first figures: 1.42 s
-// and +108.5 MB per open for 790,507 gatepins). Skips when the shared
+// display (Xvfb), typing a name up to the completion's minimum key length; with the growth of
+// the resident memory over the opens (first figures, when each open copied every name into the
+// completion: 1.42 s and +108.5 MB per open for 790,507 gatepins). Skips when the shared
 // data, Xvfb or the window's description are absent.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -54,7 +55,36 @@ void close_dialog(const char* name) {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
-void BM_FindNetDialogBig(benchmark::State& state) {
+GtkWidget* named(GtkWidget* root, const std::string& name) {
+  const char* n = gtk_widget_get_name(root);
+  if (n && name == n) return root;
+  if (!GTK_IS_CONTAINER(root)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+  GtkWidget* found = nullptr;
+  for (GList* l = children; l && !found; l = l->next) found = named(GTK_WIDGET(l->data), name);
+  g_list_free(children);
+  return found;
+}
+
+// Types the first gatepin's name up to the completion's minimum key length, which fills the
+// completion with the names of that prefix.
+void type_key_prefix(const char* dialog) {
+  GList* all = gtk_window_list_toplevels();
+  GtkWidget* entry = nullptr;
+  for (GList* l = all; l && !entry; l = l->next) entry = named(GTK_WIDGET(l->data), std::string(dialog) + "entry");
+  g_list_free(all);
+  if (!entry) return;
+  const int m = gtk_entry_completion_get_minimum_key_length(gtk_entry_get_completion(GTK_ENTRY(entry)));
+  std::string first;
+  auto& pins = design[0].gatepins;
+  pins.for_each([&](hashref r, const auto&) {
+    if (first.empty()) first = pins.name(r);
+  });
+  gtk_entry_set_text(GTK_ENTRY(entry), first.substr(0, size_t(std::max(m, 0))).c_str());
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+void run_opens(benchmark::State& state, bool type) {
   if (!window_with_big()) {
     state.SkipWithError("design, Xvfb or window not available");
     return;
@@ -64,6 +94,7 @@ void BM_FindNetDialogBig(benchmark::State& state) {
   for (auto _ : state) {
     findnetaction();
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    if (type) type_key_prefix("findnetdialog");
     peak = std::max(peak, status_kb("VmRSS:") / 1024.0);
     close_dialog("findnetdialog");
   }
@@ -72,7 +103,15 @@ void BM_FindNetDialogBig(benchmark::State& state) {
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 
+// Opening and closing: the aim is 1 s and 100 MB.
+void BM_FindNetDialogBig(benchmark::State& state) { run_opens(state, false); }
+// Opening, typing the minimum key and closing. On this design the running mean of the name
+// lengths, truncated at every step, stops at 6, so the key "big/\u" is a prefix of nearly every
+// gatepin and the completion holds them all.
+void BM_FindNetDialogBigTypedKey(benchmark::State& state) { run_opens(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_FindNetDialogBig)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindNetDialogBigTypedKey)->Unit(benchmark::kMillisecond)->Iterations(3);
 TALVO_BENCHMARK_MAIN()

@@ -1,9 +1,12 @@
-// The mlobject graph and the one-thread recursive bipartition on the EPFL "big" design (217,717
-// OSU 0.18 um cells): the level-0 build per connection with its peak growth against the
-// estimate of 96 B per mlobject and 60 B per connection and side, the sorts of ids and of one
-// long connection list (checked against std::stable_sort), an FM bipartition and a k = 8 run,
-// the net-based cut, and the cut of an N x N mesh. Skipped where the shared data are absent.
+// The mlobject graph and the one-thread recursive bipartition on real OSU 0.18 um netlists (the
+// EPFL "mem_ctrl" and "big", 217,717 cells) and on a generated netlist of 10^6 cells: the
+// level-0 build per connection with its peak growth against the estimate of 96 B per mlobject
+// and 60 B per connection and side, the sorts of ids and of one long connection list (checked
+// against std::stable_sort), one FM pass of the root split per connection, the driver for
+// k = 2, 4, 8 (cut, a fingerprint of the mlpartitions, peak), the net-based cut, and the cut of
+// an N x N mesh. Skipped where the shared data are absent.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +18,11 @@
 #include "../tests/common/shared_data.h"
 #include "../tests/unit/placement/partitioning/partition_fixtures.h"
 #include "benchmark_main.h"
+#include "generated_module.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader_mt.h"
+#include "netlist/design/design_state.h"
+#include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/partitioning/bipartition/recursive_bipartition.h"
@@ -28,21 +34,74 @@
 
 namespace {
 
-bool big_loaded() {
-  static int state = 0;
-  if (state != 0) return state == 1;
-  const std::string netlist = shared_data_dir() + "/epfl/big_osu018.v";
-  const std::string lef = std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lef";
-  state = -1;
-  if (access(netlist.c_str(), R_OK) != 0) return false;
+const uint64_t kGeneratedCells = 1000000;
+
+// NAND2 gates, each fed by a near and a far earlier gate (seed 3), 64 inputs, the last 64
+// gates as outputs: about 3 x 10^6 connections on each side.
+void write_generated(std::FILE* f) {
+  std::fprintf(f, "module gen (");
+  for (int i = 0; i < 64; ++i) std::fprintf(f, "i%d, ", i);
+  for (int i = 0; i < 64; ++i) std::fprintf(f, "o%d%s", i, i + 1 < 64 ? ", " : ");\n");
+  for (int i = 0; i < 64; ++i) std::fprintf(f, "input i%d;\noutput o%d;\n", i, i);
+  std::fprintf(f, "wire ");
+  for (uint64_t i = 0; i < kGeneratedCells; ++i) std::fprintf(f, "n%lu%s", (unsigned long)i, i + 1 < kGeneratedCells ? ", " : ";\n");
+  std::mt19937_64 rng(3);
+  auto source = [&](uint64_t i, uint64_t span) -> std::string {
+    if (i < 64) return "i" + std::to_string(rng() % 64);
+    const uint64_t back = 1 + rng() % std::min<uint64_t>(i, span);
+    return "n" + std::to_string(i - back);
+  };
+  for (uint64_t i = 0; i < kGeneratedCells; ++i) {
+    const std::string a = source(i, 16), b = source(i, kGeneratedCells);
+    std::fprintf(f, "NAND2X1 g%lu ( .A(%s), .B(%s), .Y(n%lu) );\n", (unsigned long)i, a.c_str(), b.c_str(),
+                 (unsigned long)i);
+  }
+  for (int i = 0; i < 64; ++i)
+    std::fprintf(f, "assign o%d = n%lu;\n", i, (unsigned long)(kGeneratedCells - 1 - uint64_t(i)));
+  std::fprintf(f, "endmodule\n");
+}
+
+std::string loaded;
+
+// The named design on flow step 0 ("mem_ctrl", "big" or "generated"), its graph's dependencies
+// extracted; the design before it cleared.
+bool use_design(const std::string& name) {
+  if (loaded == name) return true;
   QuietStdout quiet;
-  library_data fresh;
-  if (load_lef_files({lef}, fresh) != 0) return false;
-  std::swap(library, fresh);
-  lefloaded = 1;
-  if (load_verilog_netlist_MT(netlist, 0, 8) != 0) return false;
+  if (!loaded.empty()) {
+    clear_mlpartitions(0);
+    clear_all_mlobjectsCCs(0);
+    clear_designdata(0);
+    reset_design_load_flags(0);
+  }
+  loaded.clear();
+  if (name == "generated") {
+    const std::string path = write_generated_module("mlobjects", write_generated);
+    if (path.empty()) return false;
+    if (lefloaded == 0) {
+      library_data fresh;
+      if (load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) != 0) return false;
+      std::swap(library, fresh);
+      lefloaded = 1;
+    }
+    const int r = load_verilog_netlist_MT(path, 0, 4);
+    std::remove(path.c_str());
+    if (r != 0) return false;
+  } else {
+    const std::string netlist = shared_data_dir() + "/epfl/" + name + "_osu018.v";
+    if (access(netlist.c_str(), R_OK) != 0) return false;
+    if (lefloaded == 0) {
+      library_data fresh;
+      if (load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) != 0) return false;
+      std::swap(library, fresh);
+      lefloaded = 1;
+    }
+    if (load_verilog_netlist_MT(netlist, 0, 4) != 0) return false;
+  }
   verilogloaded[0] = 1;
-  state = 1;
+  maxthreads = 1;
+  extract_mlobjectsCCs_dependencies(0);
+  loaded = name;
   return true;
 }
 
@@ -52,31 +111,31 @@ uint64_t connections(const mlobjects_graph& g) {
   return n;
 }
 
-void BM_CreateMlobjectsCCs(benchmark::State& state) {
-  if (!big_loaded()) return state.SkipWithError("big_osu018.v not found in the shared data directory");
-  maxthreads = 1;
-  {
-    QuietStdout quiet;
-    extract_mlobjectsCCs_dependencies(0);
-  }
+// args: design name
+void BM_CreateMlobjectsCCs(benchmark::State& state, const char* name) {
+  if (!use_design(name)) return state.SkipWithError("design not found in the shared data directory");
   const long before = status_kb("VmRSS:");
   long peak = 0;
+  double level0 = 0;
   for (auto _ : state) {
     QuietStdout quiet;
+    clear_all_mlobjectsCCs(0);
+    const double start = omp_get_wtime();
     create_mlobjectsCCs(0);
+    level0 = omp_get_wtime() - start;
     peak = std::max(peak, status_kb("VmHWM:"));
   }
   const double n = double(mlobjects_level_size(0, 0));
   const double c = double(connections(mlobjectsCCs[0]) + connections(mlobjectsCCsaux[0]));
   state.counters["mlobjects"] = n;
   state.counters["connections"] = c;
-  state.counters["us_per_connection"] =
-      benchmark::Counter(c, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_connection"] = level0 * 1e6 / c;
   state.counters["growth_MB"] = double(status_kb("VmRSS:") - before) / 1024.0;
   state.counters["estimate_MB"] = (96.0 * 2 * n + 60.0 * c) / (1024.0 * 1024.0);
   state.counters["peak_MB"] = double(peak) / 1024.0;
 }
-BENCHMARK(BM_CreateMlobjectsCCs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CreateMlobjectsCCs, big, "big")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_CreateMlobjectsCCs, generated, "generated")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SortIdsByArea(benchmark::State& state) {
   const uint64_t n = 1000000;
@@ -117,36 +176,121 @@ void BM_SortConnectionsToOneTarget(benchmark::State& state) {
 }
 BENCHMARK(BM_SortConnectionsToOneTarget)->Unit(benchmark::kMillisecond);
 
-// args: k
-void BM_RecursiveBipartitionBig(benchmark::State& state) {
-  if (!big_loaded()) return state.SkipWithError("big_osu018.v not found in the shared data directory");
-  maxthreads = 1;
+// Level 0 of the loaded design built afresh as the partitioning level; its mlobjects and area.
+void fresh_level0(std::vector<uint64_t>& ids, double& area) {
+  {
+    QuietStdout quiet;
+    clear_mlpartitions(0);
+    create_mlobjectsCCs(0);
+  }
+  mlobjectsmlpartitioninglevel[0] = 0;
+  ids.clear();
+  area = 0;
+  get_level_mlobjects(ids, area, 0, 0);
+}
+
+// The first FM pass of the root split of k = 2 (default parameters but one pass), from the
+// initial bipartition, timed alone; per connection of the level (both sides).
+void BM_FMPass(benchmark::State& state, const char* name) {
+  if (!use_design(name)) return state.SkipWithError("design not found in the shared data directory");
+  uint64_t before = 0, after = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<uint64_t> ids;
+    double area = 0;
+    fresh_level0(ids, area);
+    init_mlobjectbipartlist(0);
+    init_recursive_partitions_tree(2, 0);
+    double a0 = 0, a1 = 0;
+    const double ratio = recursivebipartitiontree[0][0].areabalance;
+    {
+      QuietStdout quiet;
+      random_partition_mlobjectbipartlist(ids, a0, a1, 0, 0, ratio);
+    }
+    for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
+    {
+      uint64_t c0 = 0, c1 = 0;
+      extract_bipartition_cutsize_and_gains_mlobjects(0, 0, before, c0, c1, 0);
+      for (uint64_t m : ids) {
+        auto& r = mlobjectbipartlist[0][m];
+        r.gain = r.weightedgain = 0;
+        r.timinggain = r.userdefinedgain = 0;
+      }
+    }
+    const int passes = mlobjectkwaypartheapsizestartegy[0];
+    mlobjectkwaypartheapsizestartegy[0] = 0;
+    std::vector<uint64_t> left, right;
+    state.ResumeTiming();
+    const double start = omp_get_wtime();
+    after = mlobjectsbipartition(0, ids, 0, left, ratio, right, a0, a1, 0, 0);
+    seconds = omp_get_wtime() - start;
+    state.PauseTiming();
+    mlobjectkwaypartheapsizestartegy[0] = passes;
+    clear_mlobjectbipartlist(0);
+    clear_recursive_partitions_tree(0);
+    state.ResumeTiming();
+  }
+  const double c = double(connections(mlobjectsCCs[0]) + connections(mlobjectsCCsaux[0]));
+  state.counters["cut_before"] = double(before);
+  state.counters["cut_after"] = double(after);
+  state.counters["pass_s"] = seconds;
+  state.counters["ns_per_connection"] = seconds * 1e9 / c;
+}
+BENCHMARK_CAPTURE(BM_FMPass, mem_ctrl, "mem_ctrl")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_FMPass, big, "big")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A fingerprint of the mlpartitions: every member in order with its mlpartition (FNV-1a).
+uint64_t fingerprint() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  };
+  for (size_t p = 0; p < mlpartitions[0].size(); ++p)
+    for (size_t i = 0; i < mlpartitions[0][p].members.size(); ++i) {
+      const mlobject_id_record& m = mlpartitions[0][p].members[i];
+      mix(p);
+      mix(uint64_t(mlpartitions[0][p].types[i]));
+      mix(m.first);
+      mix(uint64_t(m.slot));
+      mix(m.group);
+    }
+  return h;
+}
+
+// args: design name; k
+void BM_RecursiveBipartition(benchmark::State& state, const char* name) {
+  if (!use_design(name)) return state.SkipWithError("design not found in the shared data directory");
   const uint64_t k = uint64_t(state.range(0));
   uint64_t cut = 0;
   long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    {
-      QuietStdout quiet;
-      clear_mlpartitions(0);
-      create_mlobjectsCCs(0);
-    }
-    mlobjectsmlpartitioninglevel[0] = 0;
     std::vector<uint64_t> ids;
     double area = 0, ratio = 0;
-    get_level_mlobjects(ids, area, 0, 0);
+    fresh_level0(ids, area);
     state.ResumeTiming();
     QuietStdout quiet;
     cut = recursive_bipartition(ids, k, 0, 0, ratio, area, 0);
     peak = std::max(peak, status_kb("VmHWM:"));
   }
   state.counters["cut"] = double(cut);
+  // On stderr in full, for comparing runs of two builds.
+  std::fprintf(stderr, "mlpartitions %s k=%lu cut=%lu fingerprint=%016lx\n", name, (unsigned long)k,
+               (unsigned long)cut, (unsigned long)fingerprint());
   state.counters["peak_MB"] = double(peak) / 1024.0;
 }
-BENCHMARK(BM_RecursiveBipartitionBig)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_RecursiveBipartition, mem_ctrl, "mem_ctrl")
+    ->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_RecursiveBipartition, big, "big")
+    ->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// After the k = 8 split of big.
 void BM_NetBasedCutBig(benchmark::State& state) {
-  if (!big_loaded() || !mlpartitions_exist(0)) return state.SkipWithError("run after the bipartition of big");
+  if (loaded != "big" || !mlpartitions_exist(0)) return state.SkipWithError("run after the bipartition of big");
   uint64_t hoc = 0, coc = 0;
   for (auto _ : state) extract_mlpartitions_nets_based_cutsize(hoc, coc, 0);
   state.counters["HOC"] = double(hoc);
@@ -154,7 +298,7 @@ void BM_NetBasedCutBig(benchmark::State& state) {
 }
 BENCHMARK(BM_NetBasedCutBig)->Unit(benchmark::kMillisecond);
 
-// An N x N mesh of two-pin connections split in two: the cut over N (2.0 would be a straight cut).
+// An N x N mesh of two-pin connections split in two: the cut over N (1.0 would be a straight cut).
 void BM_MeshBipartition(benchmark::State& state) {
   const uint64_t N = 300;
   std::vector<test_edge> edges;

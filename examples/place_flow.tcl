@@ -12,17 +12,18 @@
 #   set step_defs    1                 (also write the global and the legal placement: def_out with .global.def
 #                                      and .legal.def in place of .def)
 # and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
-# spread_pins (1), lg_method (0), lg_displacementweight (auto).
+# preconditioner (auto), spread_pins (1), lg_method (0), lg_displacementweight (auto).
 #   source examples/place_flow.tcl
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
-# overlap and overlap_bound (at the spreading exit), core, utilisation, ports, displacementweight,
-# legal, steps (the names) and wall,<step> (seconds).
+# overlap and overlap_bound (at the spreading exit), cells, core, utilisation, ports,
+# preconditioner, displacementweight, legal, steps (the names), wall,<step> and, where /proc
+# gives it, cpu,<step> (seconds of user and system time of the process, all its threads).
 #
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 lg_displacementweight auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 preconditioner auto lg_displacementweight auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -36,6 +37,16 @@ set place_flow(steps) {}
 
 namespace eval placeflow {
   variable n 0
+  # The process's user and system time in seconds; -1 without /proc.
+  proc cputime {} {
+    if {[catch {open /proc/[pid]/stat} fh]} { return -1 }
+    set stat [read $fh]
+    close $fh
+    # The fields after the command name (which may hold spaces) in parentheses; utime and stime
+    # are the 14th and 15th of the line, in clock ticks of 1/100 s.
+    set rest [string range $stat [expr {[string last ")" $stat] + 2}] end]
+    return [expr {([lindex $rest 11] + [lindex $rest 12]) / 100.0}]
+  }
   # Runs body in the global scope with its output in the step's log and prints one line:
   # the step, its wall time and what `figure` (a script run afterwards) returns. A failing step
   # names its log and stops the flow.
@@ -46,8 +57,10 @@ namespace eval placeflow {
     flush stdout
     log_output_to_file $log
     set t0 [clock milliseconds]
+    set c0 [cputime]
     set failed [catch {uplevel #0 $body} msg opts]
     set seconds [expr {([clock milliseconds] - $t0) / 1000.0}]
+    set c1 [cputime]
     close_log_output_file
     variable lastlog $log
     if {$failed} {
@@ -55,6 +68,7 @@ namespace eval placeflow {
       return -options $opts $msg
     }
     set ::place_flow(wall,$name) $seconds
+    if {$c0 >= 0 && $c1 >= 0} { set ::place_flow(cpu,$name) [expr {$c1 - $c0}] }
     lappend ::place_flow(steps) $name
     set text [uplevel #0 $figure]
     puts [format "%6.1f s  %s" $seconds $text]
@@ -106,7 +120,9 @@ placeflow::step "floorplan" {
   set_pitchmultipliers {1 1}
   reset_layers_info
   io_place
+  report_area
 } {
+  set place_flow(cells) [placeflow::logged {Total Cells = ([0-9]+)}]
   set place_flow(core) [placeflow::logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
   set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
   set place_flow(ports) [placeflow::logged {Starting Top-Level Pin Placement for ([0-9]+) Top-Level Pins}]
@@ -147,6 +163,18 @@ placeflow::step "global placement" {
   set_global_place_targetmovecoremultiplier {0.005 0.005}
   set_global_place_uppermoveboundcoremultiplier {0.1 0.1}
   set_global_place_overlapmetricexit $overlap_exit
+  # The conjugate-gradient solves of a design of 40,000 cells or more are preconditioned by the
+  # diagonal (Jacobi), whose application the solver's threads share; the incomplete Cholesky
+  # factor is formed and applied on one thread a system (its level sets are a few hundred rows
+  # wide), which on big_osu018 held 6 of the 8 threads idle for over half the CPU time. Smaller
+  # systems are solved on one or two threads anyway, and keep the factor. The choice follows the
+  # design alone, so the placement is the same at any thread count.
+  if {$preconditioner eq "auto"} {
+    set place_flow(preconditioner) [expr {$place_flow(cells) >= 40000 ? 1 : 3}]
+  } else {
+    set place_flow(preconditioner) $preconditioner
+  }
+  set_global_place_cgsolverpreconditionertype $place_flow(preconditioner)
   global_place -solver 4 -gradient 3 -iterations $gp_iterations
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
@@ -187,10 +215,15 @@ placeflow::step "legalisation" {
   format "HPWL %s um" [placeflow::grouped $place_flow(hpwl,legal)]
 }
 
-# A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept.
+# A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept. A pass
+# counts as small below one part in 20,000 of the legal wirelength, or the built-in 100 um where
+# that is more: on big_osu018 the 16th to 24th passes gained 884 um (0.0035 %) at 4 s of CPU
+# each.
 placeflow::step "detailed placement" {
   set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
   set_detail_place_dpacceptbadmoves 0
+  set_detail_place_dpcostimprovementterminalcondition \
+    [expr {5e-5 * $place_flow(hpwl,legal) > 100.0 ? 5e-5 * $place_flow(hpwl,legal) : 100.0}]
   detail_place -optmode 0
   report_placement_HPWL
 } {

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "gui/main_window.h"
@@ -16,16 +17,78 @@ namespace {
 
 const char* const orientationnames[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
 
-// Every name of a table in table order, for the completion.
-template <class Table>
-std::vector<std::string> table_names(Table& table) {
-  std::vector<std::string> names;
-  names.reserve(table.count());
-  table.for_each([&](hashref, const auto& slot) { names.push_back(slot.name); });
-  return names;
+// The completion offers a name only once its minimum key length is typed, and only names that
+// begin with what is typed. Copying every name of a large table into the list store at each
+// open (790,507 gatepins of a 217,717-cell design: 1.4 s and 108 MB) would buy nothing, so the
+// store is filled from the table when that many characters stand in the entry, with the names
+// whose first characters match them, and refilled when those characters change. The
+// completion's own matching then narrows it as usual.
+struct completion_source {
+  int fs = 0;
+  bool gatepins = false;
+  int minlength = 0;
+  bool loaded = false;
+  std::string key;  // the folded first `minlength` characters the store was filled for
+};
+
+template <class F>
+void for_each_name(const completion_source& s, F&& f) {
+  if (s.gatepins) {
+    auto& table = design[s.fs].gatepins;
+    table.for_each([&](hashref r, const auto&) { f(table.name(r)); });
+  } else {
+    auto& table = design[s.fs].components;
+    table.for_each([&](hashref r, const auto&) { f(table.name(r)); });
+  }
 }
 
-void find_dialog(const char* name, const char* markup, const std::vector<std::string>& names, GCallback response) {
+bool ascii(const char* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+  return true;
+}
+
+// Whether a name can match the folded ASCII key: its first key-length bytes equal the key
+// without regard to case. A name with other characters there is kept for the completion's own
+// (Unicode) matching to decide.
+bool may_match(const std::string& key, const char* name, size_t size) {
+  const size_t n = std::min(size, key.size());
+  if (!ascii(name, n)) return true;
+  if (size < key.size()) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (g_ascii_tolower(name[i]) != key[i]) return false;
+  return true;
+}
+
+void refill_completion(GtkEntry* entry, completion_source& s) {
+  const char* text = gtk_entry_get_text(entry);
+  if (g_utf8_strlen(text, -1) < s.minlength) return;
+  const char* end = g_utf8_offset_to_pointer(text, s.minlength);
+  std::string key(text, size_t(end - text));
+  const bool asciikey = ascii(key.data(), key.size());
+  if (asciikey)
+    for (char& c : key) c = g_ascii_tolower(c);
+  if (s.loaded && key == s.key) return;
+  s.loaded = true;
+  s.key = key;
+  GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+  GtkTreeIter iter;
+  for_each_name(s, [&](const auto& name) {
+    if (asciikey && !may_match(key, name.data(), name.size())) return;
+    const std::string copy(name.data(), name.size());
+    gtk_list_store_insert_with_values(store, &iter, -1, 0, copy.c_str(), -1);
+  });
+  gtk_entry_completion_set_model(gtk_entry_get_completion(entry), GTK_TREE_MODEL(store));
+  g_object_unref(store);
+}
+
+void entrychanged(GtkEditable* editable, gpointer source) {
+  refill_completion(GTK_ENTRY(editable), *static_cast<completion_source*>(source));
+}
+
+void free_source(gpointer source) { delete static_cast<completion_source*>(source); }
+
+void find_dialog(const char* name, const char* markup, bool gatepins, GCallback response) {
   GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(qelwindow), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
                                              GTK_BUTTONS_OK_CANCEL, nullptr);
   gtk_widget_set_name(dialog, name);
@@ -33,20 +96,24 @@ void find_dialog(const char* name, const char* markup, const std::vector<std::st
   gtk_widget_set_size_request(dialog, 300, 200);
   GtkWidget* entry = gtk_entry_new();
   gtk_widget_set_name(entry, (std::string(name) + "entry").c_str());
-  GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
-  GtkTreeIter iter;
-  for (const std::string& n : names) {
-    gtk_list_store_append(store, &iter);
-    gtk_list_store_set(store, &iter, 0, n.c_str(), -1);
-  }
+  auto* source = new completion_source;
+  source->fs = currentflowstep;
+  source->gatepins = gatepins;
+  uint64_t count = 0, mean = 0;
+  for_each_name(*source, [&](const auto& n) { mean = running_mean_length(mean, ++count, n.size()); });
+  source->minlength = int(mean);
+  g_object_set_data_full(G_OBJECT(entry), "completionsource", source, free_source);
+  // Connected before the completion attaches, so the store is refilled before it is matched.
+  g_signal_connect(entry, "changed", G_CALLBACK(entrychanged), source);
   GtkEntryCompletion* completion = gtk_entry_completion_new();
+  GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
   gtk_entry_completion_set_model(completion, GTK_TREE_MODEL(store));
+  g_object_unref(store);
   gtk_entry_completion_set_text_column(completion, 0);
   gtk_entry_completion_set_inline_completion(completion, FALSE);
-  gtk_entry_completion_set_minimum_key_length(completion, completion_minimum_key_length(names));
+  gtk_entry_completion_set_minimum_key_length(completion, source->minlength);
   gtk_entry_set_completion(GTK_ENTRY(entry), completion);
   g_object_unref(completion);
-  g_object_unref(store);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), entry, FALSE, FALSE, 0);
   g_signal_connect(dialog, "response", response, entry);
   gtk_widget_show_all(dialog);
@@ -69,12 +136,13 @@ void findnetresponse(GtkDialog* dialog, gint response, gpointer entry) {
 }
 }  // namespace
 
+uint64_t running_mean_length(uint64_t mean, uint64_t count, uint64_t length) {
+  return (length + (count - 1) * mean) / count;
+}
+
 int completion_minimum_key_length(const std::vector<std::string>& names) {
   uint64_t m = 0, c = 0;
-  for (const std::string& n : names) {
-    ++c;
-    m = (n.size() + (c - 1) * m) / c;
-  }
+  for (const std::string& n : names) m = running_mean_length(m, ++c, n.size());
   return int(m);
 }
 
@@ -157,12 +225,10 @@ bool find_net_report(const std::string& name) {
 
 void findgateaction() {
   if (!guard()) return;
-  find_dialog("findgatedialog", "Find Gate\n\nGate Component Name:", table_names(design[currentflowstep].components),
-              G_CALLBACK(findgateresponse));
+  find_dialog("findgatedialog", "Find Gate\n\nGate Component Name:", false, G_CALLBACK(findgateresponse));
 }
 
 void findnetaction() {
   if (!guard()) return;
-  find_dialog("findnetdialog", "Find Net\n\nGate Pin Name:", table_names(design[currentflowstep].gatepins),
-              G_CALLBACK(findnetresponse));
+  find_dialog("findnetdialog", "Find Net\n\nGate Pin Name:", true, G_CALLBACK(findnetresponse));
 }

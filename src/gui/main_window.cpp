@@ -9,7 +9,12 @@
 #include <mutex>
 
 #include "gui/dialogs/floorplan_dialogs.h"
+#include "gui/dialogs/global_place_dialogs.h"
+#include "gui/dialogs/group_dialogs.h"
+#include "gui/dialogs/import_wizard.h"
 #include "gui/dialogs/load_actions.h"
+#include "gui/dialogs/mlcluster_dialogs.h"
+#include "gui/dialogs/placement_dialogs.h"
 #include "gui/dialogs/save_actions.h"
 #include "gui/gui_actions.h"
 #include "gui/gui_state.h"
@@ -125,13 +130,13 @@ const GtkActionEntry entries[] = {
     {"AnalysisAction", nullptr, "_Analysis", nullptr, nullptr, nullptr},
     {"HelpMenuAction", nullptr, "_Help", nullptr, nullptr, nullptr},
     // Import and loads.
-    {"ImportWizardAction", "gtk-about", "Invoke _Import\n Wizard", "<control>I", "Import Design Files Wizard", NOTYET},
-    {"LoadLEFAction", "gtk-file", "Load _LEF", nullptr, "Load LEF File", NOTYET},
-    {"LoadLIBAction", "gtk-file", "Load Li_berty", nullptr, "Load Liberty File", NOTYET},
+    {"ImportWizardAction", "gtk-about", "Invoke _Import\n Wizard", "<control>I", "Import Design Files Wizard", ACT(importaction)},
+    {"LoadLEFAction", "gtk-file", "Load _LEF", nullptr, "Load LEF File", ACT(loadlefaction)},
+    {"LoadLIBAction", "gtk-file", "Load Li_berty", nullptr, "Load Liberty File", ACT(loadlibaction)},
     {"LoadVERILOGAction", "gtk-file", "Load _Verilog", nullptr, "Load Verilog Netlist", ACT(loadverilogaction)},
     {"LoadDEFAction", "gtk-file", "Load _DEF", nullptr, "Load DEF File", ACT(loaddefaction)},
-    {"LoadSTAAction", "gtk-file", "Load _STA Report", nullptr, "Load STA Report", NOTYET},
-    {"LoadSDFAction", "gtk-file", "Load SD_F", nullptr, "Load SDF File", NOTYET},
+    {"LoadSTAAction", "gtk-file", "Load _STA Report", nullptr, "Load STA Report", ACT(loadstaaction)},
+    {"LoadSDFAction", "gtk-file", "Load SD_F", nullptr, "Load SDF File", ACT(loadsdfaction)},
     {"LoadDesignAction", "gtk-directory", "Load Desi_gn", nullptr, "Load Design", ACT(loaddesignaction)},
     {"SaveDesignAction", "gtk-save-as", "_Save Design", "<alt>S", "Load Design", ACT(savedesignaction)},
     {"SourceTCLAction", "gtk-open", "Source TC_L Script", "<control><shift>L", "Source TCL Script", ACT(sourcetclscriptaction)},
@@ -211,16 +216,16 @@ const GtkActionEntry entries[] = {
     {"ListInterComponentTransitiveConnections", "gtk-select-all", "List Inter-Component _Transitive Connections", nullptr, "List Inter-Component Transitive Connections", LISTACT},
     {"ListPathsAction", "gtk-select-all", "List _Paths", "<shift>P", "List Paths", LISTACT},
     // Structural groups.
-    {"PlacementGroupExtractAction", "gtk-dialog-info", "Extract Structural Groups", nullptr, "Extract Structural Groups", NOTYET},
+    {"PlacementGroupExtractAction", "gtk-dialog-info", "Extract Structural Groups", nullptr, "Extract Structural Groups", ACT(placementgroupextractaction)},
     {"ExtractStronglyConnectedSeedGroupsAction", "gtk-dialog-info", "Extract Strongly Connected Seed Groups", nullptr,
-     "Extract Strongly Connected Seed Groups", NOTYET},
-    {"PlacementSeedGroupGrowAction", "gtk-execute", "Grow Seed Groups", nullptr, "Grow Seed Groups", NOTYET},
+     "Extract Strongly Connected Seed Groups", ACT(placementstronglyconnectedgroupextraction)},
+    {"PlacementSeedGroupGrowAction", "gtk-execute", "Grow Seed Groups", nullptr, "Grow Seed Groups", ACT(placementseedgroupgrowaction)},
     {"ListCellGroupsSummaryAction", "gtk-select-all", "List Structural Groups Summar_y", "<control>Y", "List Structural Groups Summary", LISTACT},
     {"ListCellGroupsDetailsAction", "gtk-select-all", "List S_tructural Groups Details", "<control><shift>T", "List Structural Groups Details", LISTACT},
-    {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", NOTYET},
+    {"PlacementGroupsRemoveAction", "gtk-delete", "Remove Structural Groups", nullptr, "Remove Structural Groups", ACT(placementgroupsremoveaction)},
     // Floorplan.
     {"InitialiseFloorplanAction", "gtk-execute", "Initialise Floorplan", nullptr, "Initialise Floorplan", ACT(initialisefloorplanaction)},
-    {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", NOTYET},
+    {"IOPlacementRunAction", "gtk-execute", "Place I/O Pins", nullptr, "Place Top-Level I/O Pins", ACT(ioplacementrunaction)},
     {"ListPlacementModulesAction", "gtk-select-all", "List Placeable _Modules", "<control><alt>M", "List Placeable Modules", LISTACT},
     {"ListPlacementBlockagesAction", "gtk-select-all", "List Placement _Blockages", "<control>B", "List Placement Blockages", LISTACT},
     {"ListPlacedIO", "gtk-select-all", "List Placed Top-Level I/O Pi_ns", "<control><shift>N", "List Placed I/O Pins", LISTACT},
@@ -230,33 +235,37 @@ const GtkActionEntry entries[] = {
     {"ListFloorplanConnectionsAction", "gtk-select-all", "List Floorplan _Connections", "<alt>C", "List Floorplan Connections", LISTACT},
     {"FloorplanRunAction", "gtk-execute", "Run Floorplan", nullptr, "Run Floorplan", ACT(floorplanrunaction)},
     // Placement.
-    {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", NOTYET},
+    {"PlacementSetupAction", "gtk-execute", "Placement Setup", nullptr, "Placement Setup", ACT(placementsetupaction)},
     {"ClusterAutoPreplaceAction", "gtk-execute", "Cluster Automatic Pre-Placement", nullptr,
-     "Cluster Automatic Pre-Placement", NOTYET},
-    {"GlobalFlatPlacementAction", "gtk-execute", "Global Flat Placement", nullptr, "Global Flat Placement", NOTYET},
-    {"GlobalPlacementAction", "gtk-execute", "Global Placement", nullptr, "Global Placement", NOTYET},
-    {"InitialisePlacementAction", "gtk-execute", "Initialise Placement", nullptr, "Initialise Placement", NOTYET},
+     "Cluster Automatic Pre-Placement", ACT(clusterautopreplaceaction)},
+    {"GlobalFlatPlacementAction", "gtk-execute", "Glo_bal Flat Placement", nullptr, "Global Flat Placement",
+     ACT(globalflatplacementaction)},
+    {"GlobalPlacementAction", "gtk-execute", "_Global SDPs/Clusters Placement", nullptr, "Global Placement",
+     ACT(globalplacementaction)},
+    {"InitialisePlacementAction", "gtk-execute", "Initialise Placement", nullptr, "Initialise Placement",
+     ACT(initialiseplacementaction)},
     {"GroupPlacementRunHPWLIntraAction", "gtk-execute", "Group Placement HPWL Intra", nullptr,
-     "Group Placement HPWL Intra", NOTYET},
-    {"GroupPlacementRunIntraAction", "gtk-execute", "Group Placement Intra", "<control>0", "Group Placement Intra", NOTYET},
-    {"GroupPlacementRunAction", "gtk-execute", "Group Placement", nullptr, "Group Placement", NOTYET},
+     "Group Placement HPWL Intra", ACT(groupplacementrunHPWLintraaction)},
+    {"GroupPlacementRunIntraAction", "gtk-execute", "Group Placement Intra", "<control>0", "Group Placement Intra", ACT(groupplacementrunintraaction)},
+    {"GroupPlacementRunAction", "gtk-execute", "Group Placement", nullptr, "Group Placement", ACT(groupplacementrunaction)},
     {"ReportPlacementDensityAction", "gtk-select-all", "Report Placement _Density", "<control>8", "Report Placement Density", ACT(reportplacementdensityaction)},
     {"ReportNetCongestionAction", "gtk-select-all", "Report Net _Congestion", "<control>9", "Report Net Congestion", ACT(reportnetcongestionaction)},
     {"RemoveCongestionMapAction", "gtk-delete", "Remove Congestion _Map", "<control>7", "Remove Congestion Map", ACT(removecongestionmapaction)},
     // Legalisation.
-    {"LegaliseClustersBBsAction", "gtk-execute", "Legalise Cluster BBs", nullptr, "Legalise Cluster BBs", NOTYET},
-    {"LegaliseComponentsAction", "gtk-execute", "Legalise Components", nullptr, "Legalise Components", NOTYET},
-    {"LegaliseRHComponentsAction", "gtk-execute", "Legalise RH Components", "<control><alt>R", "Legalise RH Components", NOTYET},
+    {"LegaliseClustersBBsAction", "gtk-execute", "Legalise Cluster BBs", nullptr, "Legalise Cluster BBs", ACT(legaliseclustersBBsaction)},
+    {"LegaliseComponentsAction", "gtk-execute", "Legalise Components", nullptr, "Legalise Components", ACT(legalisecomponentsaction)},
+    {"LegaliseRHComponentsAction", "gtk-execute", "Legalise RH Components", "<control><alt>R", "Legalise RH Components", ACT(legaliseRHcomponentsaction)},
     // Multi-level placement.
     {"MLClustersExtractAction", "gtk-dialog-info", "Extract Multi-Level Clusters", nullptr,
-     "Extract Multi-Level Clusters", NOTYET},
+     "Extract Multi-Level Clusters", ACT(mlclustersextractaction)},
     {"ListMLClustersHierarchyAction", "gtk-select-all", "List Multi-Level GP Clusters _Hierarchy", "<control>H", "List Multi-Level Clusters Hierarchy", LISTACT},
     {"ListMLClustersAction", "gtk-select-all", "List Multi-Level GP _Clusters", "<control><alt>C", "List Multi-Level Clusters", LISTACT},
-    {"MLClustersRemoveAction", "gtk-delete", "Remove Multi-Level Clusters", nullptr, "Remove Multi-Level Clusters", NOTYET},
-    {"GlobalFlatMLPlacementAction", "gtk-execute", "Global Flat Multi-Level Placement", nullptr,
-     "Global Flat Multi-Level Placement", NOTYET},
-    {"GlobalMLPlacementAction", "gtk-execute", "Global Multi-Level Placement", nullptr, "Global Multi-Level Placement",
-     NOTYET},
+    {"MLClustersRemoveAction", "gtk-delete", "Remove Multi-Level Clusters", nullptr, "Remove Multi-Level Clusters",
+     ACT(mlclustersremoveaction)},
+    {"GlobalFlatMLPlacementAction", "gtk-execute", "Glo_bal Flat Multi-Level Placement", nullptr,
+     "Global Flat Multi-Level Placement", ACT(globalflatmlplacementaction)},
+    {"GlobalMLPlacementAction", "gtk-execute", "_Global SDPs/Clusters Multi-Level Placement", nullptr,
+     "Global Multi-Level Placement", ACT(globalmlplacementaction)},
     // Timing and SET (inactive).
     {"CreateClockAction", "gtk-execute", "Create Clock", nullptr, "Create Clock", ACT([] {})},
     {"ReportTimingArcDelayAction", "gtk-select-all", "Report Timing Arc Delay", nullptr, "Report Timing Arc Delay", ACT([] {})},

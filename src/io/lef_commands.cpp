@@ -21,15 +21,7 @@ LibertyReloadBuilder set_liberty_reload_builder(LibertyReloadBuilder builder) {
   return std::exchange(libertyreloadbuilder, builder);
 }
 
-static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "{<filenames>}");
-  if (!args.count_between(2, 2)) return TCL_ERROR;
-  if (lefloaded) {
-    print_error(
-        "ERROR: LEF design data Exist in Memory!\nLoading a new LEF file requires clearing any loaded LEF, LIB, "
-        "VERILOG, DEF, SDF and STA design data.\n");
-    return TCL_ERROR;
-  }
+int load_lef_library(Tcl_Interp* interp, std::vector<std::string> files, const char* emptyfiletext) {
   // A timing library loaded without LEF sits on cells its own reader made. It is dropped once
   // the LEF files have loaded and read again onto the LEF cells; a LEF load that fails keeps it.
   struct reload_line {
@@ -39,6 +31,36 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     }
   } reload{libertyreloadbuilder ? libertyreloadbuilder() : nullptr};
   if (reload.obj) Tcl_IncrRefCount(reload.obj);
+
+  // Read into a fresh library, so that a failing file leaves no half-filled tables behind.
+  library_data fresh;
+  if (load_lef_files(files, fresh, emptyfiletext) != 0) return LEF_LOAD_FAILED;
+  if (reload.obj) clear_librarydata();
+
+  std::swap(library, fresh);
+  leffilenames = std::move(files);
+  lefloaded = 1;
+
+  init_pinnames();
+  dump_pinnames();
+  sort_libhash_pininfo_by_pinname();
+
+  if (reload.obj) {
+    printf("DEBUG: Reloading previously loaded .lib file, after loading LEF...\n%s\n", Tcl_GetString(reload.obj));
+    if (!tclwrapeval(interp, reload.obj)) return LEF_RELOAD_FAILED;
+  }
+  return 0;
+}
+
+static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "{<filenames>}");
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  if (lefloaded) {
+    print_error(
+        "ERROR: LEF design data Exist in Memory!\nLoading a new LEF file requires clearing any loaded LEF, LIB, "
+        "VERILOG, DEF, SDF and STA design data.\n");
+    return TCL_ERROR;
+  }
   int n = 0;
   Tcl_Obj** elems = nullptr;
   if (Tcl_ListObjGetElements(nullptr, objv[1], &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
@@ -59,25 +81,7 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     }
     files.emplace_back(Tcl_GetString(words[0]));
   }
-
-  // Read into a fresh library, so that a failing file leaves no half-filled tables behind.
-  library_data fresh;
-  if (load_lef_files(files, fresh) != 0) return TCL_ERROR;
-  if (reload.obj) clear_librarydata();
-
-  std::swap(library, fresh);
-  leffilenames = std::move(files);
-  lefloaded = 1;
-
-  init_pinnames();
-  dump_pinnames();
-  sort_libhash_pininfo_by_pinname();
-
-  if (reload.obj) {
-    printf("DEBUG: Reloading previously loaded .lib file, after loading LEF...\n%s\n", Tcl_GetString(reload.obj));
-    if (!tclwrapeval(interp, reload.obj)) return TCL_ERROR;
-  }
-  return TCL_OK;
+  return load_lef_library(interp, std::move(files), nullptr) == 0 ? TCL_OK : TCL_ERROR;
 }
 
 static int set_lefsitename_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -714,14 +714,15 @@ int64_t processLEF(const std::string& path, int pass, library_data& lib, lef_cou
   return int64_t(lib.librarycompnum());
 }
 
-int load_lef_files(const std::vector<std::string>& files, library_data& lib) {
+int load_lef_files(const std::vector<std::string>& files, library_data& lib, const char* emptyfiletext) {
   lef_counts totals;
   lef_load_state state;
   for (const auto& file : files) {
     lef_counts before = totals;
     const int64_t cells = processLEF(file, 1, lib, totals, state);
-    if (cells < 0 || (totals.cells == before.cells && totals.sites == before.sites && totals.layers == before.layers)) {
-      print_error("ERROR: LEF File Error! No Library Elements, Sites or Layers Declared.\n");
+    if (cells < 0 || (totals.cells == before.cells && totals.sites == before.sites && totals.layers == before.layers &&
+                      totals.vias == before.vias)) {
+      print_error("%s", emptyfiletext ? emptyfiletext : "ERROR: LEF File Error! No Library Elements, Sites or Layers Declared.\n");
       return -1;
     }
   }

@@ -29,5 +29,7 @@ int64_t processLEF(const std::string& path, int pass, library_data& lib, lef_cou
 
 // Both passes over a list of files into an empty `lib`. 0 on success. -1 when a file could not
 // be read, is malformed, or (pass 1) declares no cell, site or layer, after its error lines;
-// `lib` is then unusable and should be discarded.
-int load_lef_files(const std::vector<std::string>& files, library_data& lib);
+// `lib` is then unusable and should be discarded. `emptyfiletext`: the error line for a file
+// that declares nothing (null: "ERROR: LEF File Error! No Library Elements, Sites or Layers
+// Declared.").
+int load_lef_files(const std::vector<std::string>& files, library_data& lib, const char* emptyfiletext = nullptr);

@@ -12,6 +12,24 @@
       The net-based cut of a partition given as "name part" lines (part -1: in none): over every
       net driven by a cell output that does not reach a top-level OUTPUT port, COC counts the sink
       pins in another part than the driver, HOC the distinct other parts. Prints "HOC h, COC c".
+  mlclusters <verilog> --lef ... --dump report_mlclusters.txt
+      The two cut counts of the top-level mlclusters read from a `report_mlclusters` dump: each
+      cell's part is the outermost cluster holding it (every unclustered cell in one shared part).
+      Over the nets, as `cut` does; over the cell connections, per driving cell every distinct
+      cell its output nets reach whose part differs (COC) and the distinct parts (HOC). Prints
+      both report lines.
+  saved <verilog> --lef ... --script p.tcl
+      A saved mlpartition script: every cell of the netlist in exactly one create_mlpartition line
+      (top-level ports as "(IO)" at most once), each "# area" the LEF areas of its cells plus one
+      and the same pin box area per port (1e-3), and the net-based cut of that partition, printed
+      as above.
+  metis <verilog> --lef ... --graph g.txt
+      The cells' driver-sink graph as a METIS graph file (pair weight: the sink's pins on the
+      driver's nets, both directions added; vertex weight: the cell's area in 0.01 um^2; no ports),
+      with the cell names in vertex order in g.txt.names.
+  netcut <verilog> --lef ... (--script p.tcl | --metis g.txt.part.k --graph g.txt)
+      Nets with two or more cells in two or more parts, and the largest over the smallest part
+      area, of a saved mlpartition script or of a METIS partition: "nets N, arearatio R".
 """
 import argparse
 import re
@@ -100,9 +118,12 @@ class Netlist:
                     if toks[i] == ".":
                         pin = toks[i + 1]
                         assert toks[i + 2] == "("
-                        net = toks[i + 3] if toks[i + 3] != ")" else None
-                        pins[pin] = net
-                        i += 5 if net else 4
+                        j = i + 3
+                        while toks[j] != ")":
+                            j += 1
+                        # One word is a net; nothing, or a constant such as 1'h1, is no net.
+                        pins[pin] = toks[i + 3] if j == i + 4 else None
+                        i = j + 1
                     else:
                         i += 1
                 i += 2
@@ -218,14 +239,182 @@ def net_cut(netlist, lef, parts):
     return hoc, coc
 
 
+def top_clusters(path, netlist):
+    """{cell key: outermost mlcluster index} from a `report_mlclusters` dump."""
+    record = re.compile(r"^Multi-Level Cluster Index: (\d+), ")
+    parent, direct = {}, {}
+    current = None
+    with open(path) as f:
+        for line in f:
+            m = record.match(line)
+            if m:
+                current = int(m.group(1))
+            elif current is not None and line.startswith("Member is Multi-Level Cluster, Index "):
+                parent[int(line.split()[-1])] = current
+            elif current is not None and line.startswith("Member is Component, Component "):
+                name = line[len("Member is Component, Component "):].strip()
+                direct[name] = current
+            elif line.startswith("Member is Structural Cluster"):
+                raise SystemExit("structural clusters are not read by this checker")
+    top = {}
+    for name, c in direct.items():
+        while c in parent:
+            c = parent[c]
+        top[name if "/" in name else netlist.key(name)] = c
+    return top
+
+
+def cc_cut(netlist, lef, parts):
+    """Over each driving cell's distinct reached cells (its output nets' loads)."""
+    drivers = defaultdict(list)
+    loads = defaultdict(list)
+    for name, cell, pins in netlist.instances:
+        dirs = lef.directions.get(cell, {})
+        for pin, net in pins.items():
+            if net is None:
+                continue
+            net = netlist.net_of(net)
+            (drivers if dirs.get(pin) == "OUTPUT" else loads)[net].append(netlist.key(name))
+    reached = defaultdict(set)
+    for net, ds in drivers.items():
+        for d in ds:
+            reached[d].update(s for s in loads.get(net, []) if s != d)
+    part = lambda c: parts.get(c, -1)
+    hoc = coc = 0
+    for d, sinks in reached.items():
+        other = {part(s) for s in sinks if part(s) != part(d)}
+        coc += sum(1 for s in sinks if part(s) != part(d))
+        hoc += len(other)
+    return hoc, coc
+def tcl_list(text):
+    """The elements of a Tcl list: braced words whole, backslashes escaping the next character."""
+    out, i, n = [], 0, len(text)
+    while i < n:
+        if text[i].isspace():
+            i += 1
+            continue
+        if text[i] == "{":
+            depth, j = 1, i + 1
+            while depth:
+                if text[j] == "\\":
+                    j += 1
+                elif text[j] == "{":
+                    depth += 1
+                elif text[j] == "}":
+                    depth -= 1
+                j += 1
+            out.append(text[i + 1:j - 1])
+            i = j
+            continue
+        word = []
+        while i < n and not text[i].isspace():
+            if text[i] == "\\" and i + 1 < n:
+                i += 1
+            word.append(text[i])
+            i += 1
+        out.append("".join(word))
+    return out
+
+
+def check_saved(netlist, lef, script):
+    cells = {netlist.key(name): cell for name, cell, _ in netlist.instances}
+    ports = {netlist.key(p) for p in netlist.ports}
+    parts, seen, bad, pinarea = {}, set(), 0, None
+    lines = open(script).read().splitlines()
+    for at, line in enumerate(lines):
+        m = re.match(r"create_mlpartition -name MLP(\d+) -height \S+ -width \S+ \{(.*)\}$", line)
+        if not m:
+            continue
+        index = int(m.group(1))
+        words = tcl_list(m.group(2))
+        area = float(re.match(r"# area = (\S+)$", lines[at + 1]).group(1))
+        cellarea, nports = 0.0, 0
+        for name, kind in zip(words[0::2], words[1::2]):
+            if name in seen:
+                print(f"{name} in two mlpartitions")
+                bad += 1
+            seen.add(name)
+            if kind == "(component)" and name in cells:
+                w, h, _ = lef.macros[cells[name]]
+                cellarea += w * h
+                parts[name] = index
+            elif kind == "(IO)" and name in ports:
+                nports += 1
+            else:
+                print(f"MLP{index}: {name} {kind} is no such member")
+                bad += 1
+        if nports:
+            p = (area - cellarea) / nports
+            pinarea = p if pinarea is None else pinarea
+            if abs(p - pinarea) > 1e-3:
+                print(f"MLP{index}: pin box area {p}, others {pinarea}")
+                bad += 1
+        elif abs(area - cellarea) > 1e-3:
+            print(f"MLP{index}: area {area}, cells {cellarea}")
+            bad += 1
+    missing = [c for c in cells if c not in seen]
+    if missing:
+        print(f"{len(missing)} cells in no mlpartition, such as {missing[0]}")
+        bad += 1
+    return bad == 0, parts
+
+
+def cell_nets(netlist):
+    nets = defaultdict(set)
+    for name, _, pins in netlist.instances:
+        for net in pins.values():
+            if net is not None:
+                nets[netlist.net_of(net)].add(netlist.key(name))
+    return nets
+
+
+def write_metis(netlist, lef, graph):
+    succ, _ = level0(netlist, lef)
+    names = [netlist.key(name) for name, _, _ in netlist.instances]
+    index = {n: i for i, n in enumerate(names)}
+    adjacent = [defaultdict(int) for _ in names]
+    for (a, b), w in succ.items():
+        if a in index and b in index and a != b:
+            adjacent[index[a]][index[b]] += w
+            adjacent[index[b]][index[a]] += w
+    cells = {netlist.key(name): cell for name, cell, _ in netlist.instances}
+    edges = sum(len(a) for a in adjacent) // 2
+    with open(graph, "w") as f:
+        f.write(f"{len(names)} {edges} 011\n")
+        for i, n in enumerate(names):
+            w, h, _ = lef.macros[cells[n]]
+            words = [str(max(1, round(w * h * 100)))]
+            for j, weight in sorted(adjacent[i].items()):
+                words += [str(j + 1), str(weight)]
+            f.write(" ".join(words) + "\n")
+    with open(graph + ".names", "w") as f:
+        f.write("\n".join(names) + "\n")
+
+
+def net_cut_and_areas(netlist, lef, parts):
+    cut = 0
+    for cells in cell_nets(netlist).values():
+        if len(cells) >= 2 and len({parts.get(c, -1) for c in cells}) >= 2:
+            cut += 1
+    area = defaultdict(float)
+    for name, cell, _ in netlist.instances:
+        w, h, _ = lef.macros[cell]
+        area[parts.get(netlist.key(name), -1)] += w * h
+    return cut, max(area.values()) / min(area.values())
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("mode", choices=["connections", "cut"])
+    ap.add_argument("mode", choices=["connections", "cut", "mlclusters", "saved", "metis", "netcut"])
     ap.add_argument("verilog")
     ap.add_argument("--lef", nargs="+", required=True)
     ap.add_argument("--succ")
     ap.add_argument("--pred")
     ap.add_argument("--parts")
+    ap.add_argument("--dump")
+    ap.add_argument("--script")
+    ap.add_argument("--graph")
+    ap.add_argument("--metis")
     a = ap.parse_args()
     netlist = Netlist(a.verilog)
     lef = Lef(a.lef)
@@ -234,6 +423,30 @@ def main():
         ok = compare("successors", parse_report(a.succ), succ)
         if a.pred:
             ok = compare("predecessors", parse_report(a.pred), pred) and ok
+        sys.exit(0 if ok else 1)
+    if a.mode == "mlclusters":
+        top = top_clusters(a.dump, netlist)
+        hoc, coc = net_cut(netlist, lef, top)
+        print(f"Nets Based Multi-Level Clusters Cutsize: HOC {hoc}, COC {coc}")
+        hoc, coc = cc_cut(netlist, lef, top)
+        print(f"Multi-Level Clusters Cutsize: HOC {hoc}, COC {coc}")
+        return
+    if a.mode == "metis":
+        write_metis(netlist, lef, a.graph)
+        sys.exit(0)
+    if a.mode == "netcut":
+        if a.script:
+            ok, parts = check_saved(netlist, lef, a.script)
+        else:
+            names = open(a.graph + ".names").read().split()
+            parts = dict(zip(names, (int(w) for w in open(a.metis).read().split())))
+        cut, ratio = net_cut_and_areas(netlist, lef, parts)
+        print(f"nets {cut}, arearatio {ratio:.3f}")
+        sys.exit(0)
+    if a.mode == "saved":
+        ok, parts = check_saved(netlist, lef, a.script)
+        hoc, coc = net_cut(netlist, lef, parts)
+        print(f"HOC {hoc}, COC {coc}")
         sys.exit(0 if ok else 1)
     parts = {}
     with open(a.parts) as f:

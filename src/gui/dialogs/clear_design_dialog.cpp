@@ -25,6 +25,16 @@ void wizard_choices::reset() {
   for (int& e : leffileexist) e = 0;
 }
 
+void clear_library_for_reload() {
+  std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+  // The timing library goes with the cells it mirrors (clear_librarydata calls its clear).
+  clear_librarydata();
+  lefloaded = 0;
+  leffilenames.clear();
+  libloaded = 0;
+  libfilenames.clear();
+}
+
 int cleardesigndatadialog(const char* message, int keeplibrary) {
   GtkWidget* dialog = gtk_message_dialog_new(qelwindow ? GTK_WINDOW(qelwindow) : nullptr, GTK_DIALOG_MODAL,
                                              GTK_MESSAGE_WARNING, GTK_BUTTONS_OK_CANCEL, "%s", message);
@@ -40,15 +50,7 @@ int cleardesigndatadialog(const char* message, int keeplibrary) {
   print_info("%s", clearing_design_data_line(step));
   // The painter draws from the library and the step's tables under the display-list lock.
   if (!keeplibrary) {
-    {
-      std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
-      // The timing library goes with the cells it mirrors (clear_librarydata calls its clear).
-      clear_librarydata();
-      lefloaded = 0;
-      leffilenames.clear();
-      libloaded = 0;
-      libfilenames.clear();
-    }
+    clear_library_for_reload();
     print_info("INFO: LEF/LIB Library Data Removed.\n");
   }
   if (flowdata[step] != 1) return 0;

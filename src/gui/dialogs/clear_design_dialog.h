@@ -18,6 +18,10 @@ struct wizard_choices {
 };
 extern wizard_choices wizardchoices;
 
+// The LEF and Liberty data of all steps removed, under the display-list lock: the painter draws
+// from the library.
+void clear_library_for_reload();
+
 // Modal warning with OK and Cancel holding `message`. OK clears the current flow step's design
 // data and, unless `keeplibrary`, the LEF and Liberty data of all steps; returns 0. Cancel
 // prints "INFO: Aborting Loading Data." and returns -1; closing the window returns -1 silently.

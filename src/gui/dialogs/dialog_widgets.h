@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "gui/main_window.h"
 
@@ -56,3 +58,15 @@ inline GtkWidget* dialog_combo(const char* name, std::initializer_list<const cha
 
 inline double spin_value(GtkWidget* s) { return gtk_spin_button_get_value(GTK_SPIN_BUTTON(s)); }
 inline int spin_int(GtkWidget* s) { return gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(s)); }
+
+// The files a chooser holds, in its order.
+inline std::vector<std::string> chosen_filenames(GtkWidget* chooser) {
+  std::vector<std::string> paths;
+  GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
+  for (GSList* n = names; n; n = n->next) {
+    paths.emplace_back(static_cast<char*>(n->data));
+    g_free(n->data);
+  }
+  g_slist_free(names);
+  return paths;
+}

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "gui/dialogs/dialog_widgets.h"
+#include "gui/dialogs/dialog_frame.h"
 #include "gui/gui_actions.h"
 #include "gui/main_window.h"
 #include "netlist/design/design_state.h"
@@ -22,15 +22,8 @@
 
 namespace {
 
-bool netlist_guard() {
-  if (design_loaded(currentflowstep)) return true;
-  print_error("ERROR: No VERILOG Netlist Loaded For the Current Flow Step.\n");
-  errordialog("ERROR: No VERILOG Netlist Loaded For the Current Flow Step.\n");
-  return false;
-}
-
 // After a floorplan change: the display list, the view at the whole die, the browser.
-void view_follows() {
+void fitted_view_follows() {
   eco_update_drawbuffer();
   if (showgui != 1) return;
   GdkGuard hold;
@@ -104,7 +97,7 @@ void initialisefloorplanaction() {
         GdkGuard hold;
         errordialog("ERROR: Invalid Utilisation!\n\nCannot Initialise Floorplan\n");
       }
-      if (status == 0) view_follows();
+      if (status == 0) fitted_view_follows();
     });
   }
   if (dialog) gtk_widget_destroy(dialog);
@@ -150,7 +143,7 @@ void floorplanrunaction() {
       optimise_fptree(step, maxiterations, deltaiter, deltacutoff, costcutoff, arbound);
       extract_fptree_BB_to_plmodules(step);
       reset_placed_pins(step);
-      view_follows();
+      fitted_view_follows();
     });
   }
   gtk_widget_destroy(dialog);

@@ -16,6 +16,7 @@
 #include "placement/cellgroups/cellgroup_growth.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_reports.h"
+#include "placement/cellgroups/cellgroup_runs.h"
 #include "placement/cellgroups/cellgroup_strong_seeds.h"
 #include "placement/ccnets/group_connections.h"
 #include "netlist/ccnets/cc_model.h"
@@ -48,9 +49,7 @@ const char* const NO_GROUPS_TO_FILTER =
 
 // The growth switches of a command, checked: every word from `first` to `last` (exclusive)
 // must be one of `allowed`; the first that is not gets "Invalid Parameter" and the usage.
-struct growth_switches {
-  bool iso = false, across = false, samecells = false, save = false;
-};
+using growth_switches = cellgroup_growth_choice;
 
 bool read_growth_switches(const CommandArgs& args, int first, int last, const std::vector<const char*>& allowed,
                           growth_switches& s) {
@@ -69,49 +68,6 @@ bool read_growth_switches(const CommandArgs& args, int first, int last, const st
   s.save = args.has("-savecommoncomponents");
   if (s.iso && args.has("-greedy")) return args.usage();
   return true;
-}
-
-void choose_growth(const growth_switches& s) {
-  const char* algorithm = s.iso ? "Isomorphism" : "Greedy";
-  if (s.across) {
-    print_info("INFO: Enabling %s Algorithm Module Crossing.\n", algorithm);
-    growcellgroupstopatmodules = 0;
-  } else {
-    print_info("INFO: Disabling %s Algorithm Module Crossing.\n", algorithm);
-    growcellgroupstopatmodules = 1;
-  }
-  print_info(s.iso ? "INFO: Setting Algorithm Type to Forests and Trees Isomorphism.\n"
-                   : "INFO: Setting Algorithm Type to Greedy.\n");
-}
-
-// The growth of every seed group by the chosen algorithm.
-bool grow_all(const growth_switches& s, int step) {
-  return s.iso ? grow_module_cellgroups_forests_and_trees_isomorphism(step) : grow_module_cellgroups(step);
-}
-
-// The common-components file when asked for; false when it could not be written.
-bool save_common_components(const growth_switches& s, int step) {
-  return !s.save || savecommoncomponentslist(commoncomponents_file(), step) == 0;
-}
-
-// The lookup table of a growth of existing groups: every group member entered, the fixed and
-// don't-cluster components marked.
-void build_growth_lookup(int step) {
-  init_cellgrouplookuphash(step);
-  append_plfixedcomponents_pldontclustercomponents_to_cellgrouplookuphash(step);
-  append_module_cellgroups_to_cellgrouplookuphash(step);
-}
-
-// What every growth command ends with: the list and the table freed, fresh constraint records,
-// and in 2.5D/3D the tier of every group.
-void finish_growth(int step) {
-  clear_commoncomponents();
-  clear_cellgrouplookuphash();
-  init_module_cellgroups_constraints(step);
-  if (currentvintegrationmode != 0) {
-    clear_plcellgrouptier();
-    init_plcellgrouptier(get_total_cellgroups(step));
-  }
 }
 
 int extract_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -144,37 +100,7 @@ int extract_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   const std::string ffname = args.word(at + 1);
   if (set_libffname(ffname) != 0) return TCL_ERROR;
   print_info("INFO: Setting Flip-Flop Cell Name Substring to %s.\n", ffname.c_str());
-  if (plmodulecellgroups[step] == 1) {
-    print_info("INFO: Cell Groups already exist in Memory - Clearing Existing Cell Groups\n");
-    clear_module_cellgroups_constraints(step);
-    clear_module_cellgroups_preplacementBBs(step);
-    clear_module_cellgroups(step);
-  }
-  clear_commoncomponents();
-  init_cellgrouplookuphash(step);
-  append_plfixedcomponents_pldontclustercomponents_to_cellgrouplookuphash(step);
-  const bool modules = plmodulesexist[step] != 0 && plmodules_built(step);
-  extract_module_cellgroups(step);
-  if (!modules) {
-    clear_cellgrouplookuphash();
-    return TCL_ERROR;
-  }
-  if (groupsmaxsize != -1 && plmodulecellgroups[step] == 1) divide_module_cellgroups(step);
-  if (s.samecells) {
-    print_info("INFO: Enabling Identical Cells Constraint for Cell Groups.\n");
-    growcellgroupsidenticalcells = 1;
-    if (s.iso)
-      print_warning("WARNING: Isomorphism Algorithm does NOT support Identical Cells. Results will not be affected.\n");
-  } else {
-    print_info("INFO: Disabling Identical Cells Constraint for Cell Groups.\n");
-    growcellgroupsidenticalcells = 0;
-  }
-  choose_growth(s);
-  // Without seeds there is nothing to grow (the warning of the extraction said why).
-  bool grown = true;
-  if (plmodulecellgroups[step] == 1) grown = grow_all(s, step) && save_common_components(s, step);
-  finish_growth(step);
-  return grown ? TCL_OK : TCL_ERROR;
+  return extract_and_grow_cellgroups(step, s) ? TCL_OK : TCL_ERROR;
 }
 
 int grow_seed_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -195,13 +121,7 @@ int grow_seed_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
                 "Groups.\n");
     return TCL_ERROR;
   }
-  clear_commoncomponents();
-  build_growth_lookup(step);
-  clear_module_cellgroups_constraints(step);
-  choose_growth(s);
-  const bool grown = grow_all(s, step) && save_common_components(s, step);
-  finish_growth(step);
-  return grown ? TCL_OK : TCL_ERROR;
+  return grow_existing_seed_cellgroups(step, s) ? TCL_OK : TCL_ERROR;
 }
 
 int prepare_grow_individual_seed_cellgroup_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
@@ -442,24 +362,7 @@ int extract_strongly_connected_seed_cellgroups_TCL(ClientData, Tcl_Interp*, int,
                 "Cell Groups.\n");
     return TCL_ERROR;
   }
-  const int internal = enableinternalgroupconnections, intra = enableintragroupconnections;
-  enableinternalgroupconnections = 0;
-  enableintragroupconnections = 1;
-  // A model held in intra-group mode may have been built with other connection switches (the
-  // group-internal links would cut every cluster into its bits): it is built again, placement
-  // states kept, from the intra-cluster connections alone.
-  if (CCstate[step] == CC_INTRAGROUP) CCstate[step] = CC_NOCCS;
-  extract_group_connected_components(CC_INTRAGROUP, 1, step);
-  print_info("INFO: Cell Groups Connectivity Mode set to Intra.\n");
-  print_info("INFO: Cell Groups already exist in Memory - Clearing Existing Cell Groups\n");
-  clear_module_cellgroups_constraints(step);
-  clear_module_cellgroups_preplacementBBs(step);
-  const bool done = extract_strongly_connected_cellgroups_from_intra_cluster_connections(step);
-  if (done && groupsmaxsize != -1 && plmodulecellgroups[step] == 1) divide_module_cellgroups(step);
-  enableinternalgroupconnections = internal;
-  enableintragroupconnections = intra;
-  init_module_cellgroups_constraints(step);
-  return done ? TCL_OK : TCL_ERROR;
+  return extract_strongly_connected_seeds(step) ? TCL_OK : TCL_ERROR;
 }
 
 // The component a don't-cluster command names; false after its refusal.

@@ -21,6 +21,7 @@
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/cellgroups/cluster_updates.h"
 #include "placement/cellgroups/cellgroup_editing.h"
+#include "placement/cellgroups/cellgroup_runs.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_ordering.h"
 #include "placement/displaylist/drawbuffer.h"
@@ -380,15 +381,7 @@ int reset_cellgroups_parameters_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const
 }
 
 int remove_cellgroups_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
-  const int step = currentflowstep;
-  clear_module_cellgroups_constraints(step);
-  // Boxes and the component table name groups by index: neither outlives the groups.
-  clear_module_cellgroups_preplacementBBs(step);
-  clear_cellgrouplookuphash();
-  clear_module_cellgroups(step);
-  if (currentvintegrationmode != 0) clear_plcellgrouptier();
-  print_info("INFO: Stored Cell Groups Removed.\n");
-  clear_componentccBBshash(step);
+  remove_all_cellgroups(currentflowstep);
   return TCL_OK;
 }
 

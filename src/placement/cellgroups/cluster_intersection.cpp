@@ -68,37 +68,104 @@ double cluster_width(hashref module, uint64_t root, std::unordered_map<uint64_t,
   return tw;
 }
 
+// A module's groups as the cost reads them: fixed for a run.
+struct module_extents {
+  std::vector<int64_t> roots;
+  std::vector<double> widest, clusterwidest;
+  std::vector<char> checked;
+  // The costed group's own figures, by the look-ups the uncached cost makes: taken when first
+  // asked for.
+  std::vector<int64_t> ownroot;
+  std::vector<double> owncluster;
+  std::vector<char> ownknown;
+};
+
+struct extent_cache {
+  bool active = false;
+  int step = 0;
+  std::unordered_map<hashref, module_extents, hashref_hash> modules;
+};
+extent_cache cache;
+
+module_extents& extents_of(hashref m, const std::vector<cellgroup_record>& groups, int step) {
+  auto [it, fresh] = cache.modules.try_emplace(m);
+  module_extents& e = it->second;
+  if (!fresh) return e;
+  e.roots = get_cellgroup_cluster_roots(groups);
+  e.widest.resize(groups.size());
+  e.clusterwidest.resize(groups.size());
+  e.checked.assign(groups.size(), 0);
+  e.ownroot.assign(groups.size(), -1);
+  e.owncluster.assign(groups.size(), 0.0);
+  e.ownknown.assign(groups.size(), 0);
+  std::unordered_map<uint64_t, double> widths;
+  for (uint64_t k = 0; k < groups.size(); ++k) {
+    double h = 0;
+    uint64_t n = 0;
+    e.widest[k] = get_group_maxcellwidth_maxcellheight_and_size(k, m, h, n, step);
+    e.clusterwidest[k] = e.roots[k] >= 0 ? cluster_width(m, uint64_t(e.roots[k]), widths, step) : 0.0;
+  }
+  return e;
+}
+
 }  // namespace
+
+group_extent_cache_scope::group_extent_cache_scope(int step) : owner_(!cache.active) {
+  if (!owner_) return;
+  cache.active = true;
+  cache.step = step;
+  cache.modules.clear();
+}
+
+group_extent_cache_scope::~group_extent_cache_scope() {
+  if (!owner_) return;
+  cache.active = false;
+  cache.modules.clear();
+}
 
 uint64_t compute_group_intersection_cost(hashref module, uint64_t group, const cellgroup_block_shape& shape,
                                          double& distance, int allmodules, int step) {
   distance = 0;
   const std::vector<cellgroup_record>& own = plmodule(step, module).cellgroups;
   if (group >= own.size()) return 0;
+  const bool cached = cache.active && cache.step == step;
+  module_extents* mine = cached ? &extents_of(module, own, step) : nullptr;
   double h = 0, average = 0;
   uint64_t size = 0;
-  const double tw =
-      get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(group, module, h, average, size, step);
-  const double wg = get_group_maxcellwidth_maxcellheight_and_size(group, module, h, size, step);
+  if (mine && !mine->ownknown[group]) {
+    mine->owncluster[group] = get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(
+        group, module, h, average, size, step);
+    mine->ownroot[group] = get_cellgroup_cluster_parent(group, module, step);
+    mine->ownknown[group] = 1;
+  }
+  const double tw = mine ? mine->owncluster[group]
+                         : get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(
+                               group, module, h, average, size, step);
+  const double wg =
+      mine ? mine->widest[group] : get_group_maxcellwidth_maxcellheight_and_size(group, module, h, size, step);
   const block g = block_of(shape, wg, tw);
   if (!cccomponenthash_exists(step)) {
     print_error("ERROR: CCs are Empty - Unable to Compute Group Intersection Cost.\n");
     return 0;
   }
-  const int64_t ownroot = get_cellgroup_cluster_parent(group, module, step);
+  const int64_t ownroot = mine ? mine->ownroot[group] : get_cellgroup_cluster_parent(group, module, step);
   uint64_t count = 0;
   auto cost_module = [&](hashref m, const std::vector<cellgroup_record>& groups) {
-    const std::vector<int64_t> roots = get_cellgroup_cluster_roots(groups);
+    module_extents* e = cached ? &extents_of(m, groups, step) : nullptr;
+    const std::vector<int64_t> roots = e ? std::vector<int64_t>() : get_cellgroup_cluster_roots(groups);
+    const std::vector<int64_t>& rootof = e ? e->roots : roots;
     std::unordered_map<uint64_t, double> widths;
     for (uint64_t k = 0; k < groups.size(); ++k) {
       const cellgroup_record& r = groups[k];
       if ((m == module && k == group) || r.members.empty()) continue;
-      check_partial_placement(r, step);
-      if (m == module && ownroot >= 0 && roots[k] == ownroot) continue;
+      if (!e || !e->checked[k]) check_partial_placement(r, step);
+      if (e) e->checked[k] = 1;
+      if (m == module && ownroot >= 0 && rootof[k] == ownroot) continue;
       double hh = 0;
       uint64_t n = 0;
-      const double hwg = get_group_maxcellwidth_maxcellheight_and_size(k, m, hh, n, step);
-      const double htw = roots[k] >= 0 ? cluster_width(m, uint64_t(roots[k]), widths, step) : 0.0;
+      const double hwg = e ? e->widest[k] : get_group_maxcellwidth_maxcellheight_and_size(k, m, hh, n, step);
+      const double htw = e ? e->clusterwidest[k]
+                           : rootof[k] >= 0 ? cluster_width(m, uint64_t(rootof[k]), widths, step) : 0.0;
       const cellgroup_block_shape hs{r.rows, r.columns, r.ystride, r.xstride, r.originx, r.originy};
       const block b = block_of(hs, hwg, htw);
       if (overlap(g, b)) ++count;

@@ -22,3 +22,18 @@ struct cellgroup_block_shape {
 // its ERROR line.
 uint64_t compute_group_intersection_cost(hashref module, uint64_t group, const cellgroup_block_shape& shape,
                                          double& distance, int allmodules, int step);
+
+// While one lives, the intersection cost takes every group's widest member, its cluster's widest
+// member and its cluster root from a table made once per module, not once per candidate: they
+// follow from the membership alone, which a placement run leaves as it is. A Phase I run holds
+// one; the partial-placement check then runs once a group per run.
+class group_extent_cache_scope {
+ public:
+  explicit group_extent_cache_scope(int step);
+  ~group_extent_cache_scope();
+  group_extent_cache_scope(const group_extent_cache_scope&) = delete;
+  group_extent_cache_scope& operator=(const group_extent_cache_scope&) = delete;
+
+ private:
+  bool owner_;
+};

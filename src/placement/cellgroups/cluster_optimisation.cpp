@@ -64,8 +64,6 @@ std::vector<group_ref> all_groups(int fs) {
 
 const cellgroup_record& record_of(const group_ref& r, int fs) { return plmodule(fs, r.module).cellgroups[r.group]; }
 
-double& tempplacementcost() { return tempplacementsnapshot.placementcost; }
-double& Bestplacementcost() { return Bestplacementsnapshot.placementcost; }
 
 // One adaptive optimiser: its move kinds and how a move is made.
 struct adaptive_frame {
@@ -133,7 +131,10 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
   print_optinfo("OPT-INFO: INITIAL Placement Cost = %.3f\n", placementcost);
   const double initial = placementcost;
   double reference = placementcost;
-  store_best_placement(fs);
+  // A move is put back from its own log; the moves kept since the best placement add their
+  // first values to the best's log, which puts the best placement back at the end.
+  placement_undo_log movelog, sincebest;
+  sincebest.begin();
   if (maxiterations > 0) {
     uint64_t c = 0, nextcheck = deltaiterations;
     bool initialphase = true, lastgasp = false;
@@ -163,25 +164,35 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
         picked = groups[uint64_t(rand()) % count];
         if ((record_of(picked, fs).level != 0) == relative) break;
       }
-      store_temp_placement(fs);
+      movelog.begin();
       print_optinfo("OPT-INFO: Iteration #%lu: ", (unsigned long)it);
-      const int result = f.move(type, picked);
+      int result = 0;
+      {
+        const undo_log_recording recording(movelog);
+        result = f.move(type, picked);
+      }
+      const double current = movelog.placementcost;
       if (result == -1) {
-        load_temp_placement(fs);
+        movelog.undo(fs);
       } else {
         evaluate_cluster_placement_cost(fs);
         print_optinfo("OPT-INFO: New Cost = %.3f, Current Cost = %.3f, Best Known Cost = %.3f\n", placementcost,
-                      tempplacementcost(), Bestplacementcost());
-        double d = tempplacementcost() - placementcost;
+                      current, sincebest.placementcost);
+        double d = current - placementcost;
+        bool kept = true;
         if (d < 0) {
           const int r = rand() % 100;
-          if (!(100.0 * double(T) / double(maxiterations) > double(r))) load_temp_placement(fs);
-          d = tempplacementcost() - placementcost;
+          if (!(100.0 * double(T) / double(maxiterations) > double(r))) {
+            movelog.undo(fs);
+            kept = false;
+          }
+          d = current - placementcost;
         }
+        if (kept) movelog.merge_into(sincebest);
         gains[size_t(type)] += std::max(0.0, d);
-        if (placementcost < Bestplacementcost()) {
+        if (placementcost < sincebest.placementcost) {
           if (!f.intra) print_plain("DEBUG: Best Solution Cost Improved - Storing to Best Solution\n");
-          store_best_placement(fs);
+          sincebest.begin();
         }
       }
       T = T > 3 ? T - 3 : 0;
@@ -209,10 +220,10 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
           lastgasp = false;
         }
         reference = placementcost;
-        if (placementcost > costcutoff * Bestplacementcost()) {
+        if (placementcost > costcutoff * sincebest.placementcost) {
           print_optinfo("OPT-INFO: Optimisation Saturated (costcutoff = %.2f%%), placementcost = %.2f > %.2f. "
                         "Exiting.\n",
-                        costcutoff, placementcost, costcutoff * Bestplacementcost());
+                        costcutoff, placementcost, costcutoff * sincebest.placementcost);
           break;
         }
         nextcheck = it + deltaiterations;
@@ -220,13 +231,11 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
     }
   }
   dump_gains(f, "OPT-INFO: Final Gains Breakdown:\n", gains);
-  const double best = Bestplacementcost();
+  const double best = sincebest.placementcost;
   print_success("OPT-INFO: Best Placement Cost = %.3f\n", best);
   print_success("OPT-INFO: Reverting to Best Solution Encountered - Distance from Initial (%.3f) = %.3f (%.3f%%).\n",
                 initial, best - initial, percent_of(best - initial, initial));
-  load_best_placement(fs);
-  clear_temp_placement(fs);
-  clear_best_placement(fs);
+  sincebest.undo(fs);
   if (best == initial) {
     print_error("%s", f.failed);
     return -1;
@@ -408,6 +417,7 @@ std::string port_name(uint64_t port, int fs) {
 
 // One pass over the largest nets: -1 on an inconsistency, else 0.
 int walk_largest_nets(const topn_list& list, uint64_t K, int fs) {
+  placement_undo_log movelog;
   for (uint64_t k = 0; k < K; ++k) {
     const net_entry& e = list.entries[k];
     const double hpwl = list.values[k];
@@ -453,7 +463,7 @@ int walk_largest_nets(const topn_list& list, uint64_t K, int fs) {
       q = u;
     }
     if (uint64_t(q) == p) continue;
-    store_temp_placement(fs);
+    movelog.begin();
     std::vector<hashref> moved;
     get_swap_two_cluster_cells_incremental_components(cluster, module, p, uint64_t(q), moved, fs);
     std::vector<double> oldx, oldy;
@@ -463,13 +473,18 @@ int walk_largest_nets(const topn_list& list, uint64_t K, int fs) {
       oldx.push_back(design[fs].components[c].x);
       oldy.push_back(design[fs].components[c].y);
     }
-    if (swap_two_cluster_cells(cluster, module, 1, p, uint64_t(q), 0, fs) == -1) {
-      load_temp_placement(fs);
+    int swapped = 0;
+    {
+      const undo_log_recording recording(movelog);
+      swapped = swap_two_cluster_cells(cluster, module, 1, p, uint64_t(q), 0, fs);
+    }
+    if (swapped == -1) {
+      movelog.undo(fs);
       continue;
     }
     placementcost = compute_placement_connections_cost_HPWL_incremental(moved, oldx, oldy, fs);
-    print_optinfo("OPT-INFO: New Cost = %.3f, Current Cost = %.3f\n", placementcost, tempplacementcost());
-    if (tempplacementcost() - placementcost > kImprovement) {
+    print_optinfo("OPT-INFO: New Cost = %.3f, Current Cost = %.3f\n", placementcost, movelog.placementcost);
+    if (movelog.placementcost - placementcost > kImprovement) {
       auto& mine = (*plmodulehashgroupslock[fs])[module];
       if (cluster < mine.size() && size_t(q) < mine[cluster].size()) mine[cluster][size_t(q)] = 1;
     } else {
@@ -481,11 +496,11 @@ int walk_largest_nets(const topn_list& list, uint64_t K, int fs) {
         swappedx.push_back(design[fs].components[c].x);
         swappedy.push_back(design[fs].components[c].y);
       }
-      load_temp_placement(fs);
+      movelog.undo(fs);
       compute_placement_connections_cost_HPWL_incremental(moved, swappedx, swappedy, fs);
-      THPWL = tempplacementsnapshot.THPWL;
-      IOHPWL = tempplacementsnapshot.IOHPWL;
-      placementcost = tempplacementcost();
+      THPWL = movelog.THPWL;
+      IOHPWL = movelog.IOHPWL;
+      placementcost = movelog.placementcost;
     }
   }
   return 0;

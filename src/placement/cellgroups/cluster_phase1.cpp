@@ -663,6 +663,7 @@ int init_total_sort_cellgroups_PhaseI_placement(int distance, int fs) {
 
 int init_PhaseI_placement(int fs) {
   const clock_t start = clock();
+  const group_extent_cache_scope extents(fs);
   const plmodule_record& top = plmodule(fs, design[fs].topmodule);
   if (top.width == 0 && top.height == 0) {
     print_error("ERROR: Top-level Module Floorplan Area Invalid - Cannot Initialise Phase I Placement - Please "

@@ -27,6 +27,7 @@
 #include "placement/cellgroups/cluster_moves.h"
 #include "placement/cellgroups/cluster_optimisation.h"
 #include "placement/cellgroups/cluster_phase1.h"
+#include "placement/cellgroups/cluster_placement_runs.h"
 #include "placement/cellgroups/cluster_preplacement.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "placement/displaylist/drawbuffer.h"
@@ -109,38 +110,8 @@ int cluster_initial_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
                   "not include GP data.\n");
     incremental = false;
   }
-  const bool snapshot = state != 0;
-  if (snapshot) store_temp_placement(step);
-  extract_group_connected_components(2, incremental ? 1 : 0, step);
-  for (int t = 0; t < trials; ++t) {
-    print_info("INFO: Initial Clustered Placement Trial %d\n", t);
-    reset_cccomponenthash_placed_flag_grouped_cells(step);
-    if (rownum(step) != 0) {
-      clear_row_contents(step);
-      clear_defrows(step);
-    }
-    check_placement_site(step);
-    if (create_placement_rows(step) != 0) break;
-    insert_plblockages_to_rows(step);
-    insert_plfixedcomponents_to_rows(step);
-    if (init_PhaseI_placement(step) == 0) {
-      print_state_line(step);
-      refresh_view();
-      clear_temp_placement(step);
-      print_info("INFO: Initial Clustered Placement Complete.\n");
-      return TCL_OK;
-    }
-  }
-  print_state_line(step);
-  // Every trial failed: the prior placement comes back, and the command fails in every state.
-  if (snapshot) {
-    load_temp_placement(step);
-    placementstate[step] = state;
-    print_info("INFO: Reverting to Prior Placement Data.\n");
-    clear_temp_placement(step);
-    refresh_view();
-  }
-  return TCL_ERROR;
+  // Every trial failing fails the command in every state.
+  return run_phaseI_trials(step, trials, incremental, true) ? TCL_OK : TCL_ERROR;
 }
 
 // The address of a cluster command, resolved: false after the usage answer.
@@ -304,8 +275,7 @@ bool read_maxiterations(const CommandArgs& args, uint64_t operations, uint64_t& 
   long v = 0;
   if (!args.long_after("-maxiterations", v, "ERROR: TCL Error reading maxiterations argument\n")) return false;
   if (v <= 0) {
-    const int step = currentflowstep;
-    out = get_total_cellgroups(step) * get_total_grouped_cells(step) * operations * 10;
+    out = optimisation_iterations(currentflowstep, operations);
     print_info("INFO: Specified Number of Maximum Iterations is Negative or Zero! Setting Maximum Iterations to "
                "Default Value of %lu.\n",
                (unsigned long)out);
@@ -403,21 +373,20 @@ int cluster_placement_optimisation_TCL(ClientData, Tcl_Interp* interp, int objc,
     print_info("INFO: Specified Value of Cost Cut Off is too small! Must be greater than 100.\n");
     return TCL_ERROR;
   }
-  if (state == 3 || state == 4 || ignoreGP) {
-    extract_group_connected_components(intra ? 1 : 2, 1, step);
-  } else if (HPWLtype == 1) {
-    if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
-    extract_componenthashp_connected_components(CC_GATEOUT, step);
-  } else {
-    extract_componenthash_connected_components(CC_GATEOUT, 1, step);
-  }
+  cluster_optimisation_run run;
+  run.intra = intra;
+  run.ignoreGP = ignoreGP;
+  run.pinconnections = HPWLtype == 1;
+  run.maxiterations = maxiterations;
+  run.maxdistancereductionperc = maxdistancereductionperc;
+  run.maxcompactionperc = maxcompactionperc;
+  run.deltaiterations = deltaiterations;
+  run.initialiterations = initialiterations;
+  run.deltacutoffperc = deltacutoff;
+  run.costcutoffperc = costcutoff;
+  build_optimisation_connections(step, run);
   print_info("INFO: Attempting to run Clustered Placement Optimisation\n");
-  const int result =
-      intra ? optimise_intra_cluster_PhaseI_placement(step, maxiterations, deltaiterations, initialiterations,
-                                                      deltacutoff / 100.0, double(costcutoff) / 100.0)
-            : optimise_PhaseI_placement(step, maxiterations, maxdistancereductionperc, maxcompactionperc,
-                                        deltaiterations, initialiterations, deltacutoff / 100.0,
-                                        double(costcutoff) / 100.0);
+  const int result = optimise_clusters(step, run);
   refresh_view();
   print_info(intra ? "INFO: Clustered Placement Optimisation (Intra) Complete.\n"
                    : "INFO: Clustered Placement Optimisation Complete.\n");
@@ -441,16 +410,7 @@ int cluster_placement_HPWL_optimisation_TCL(ClientData, Tcl_Interp* interp, int 
   if (!read_maxiterations(args, 1, maxiterations) || !read_deltaiterations(args, 2, deltaiterations) ||
       !read_deltacutoff(args, deltacutoff))
     return TCL_ERROR;
-  extract_componenthashp_connected_components(CC_GATEOUT, step);
-  if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
-  init_componentclusterindexhash(step);
-  create_componentclusterindexhash(step);
-  print_info("INFO: Attempting to run Clustered Placement Optimisation (largest HPWL nets)\n");
-  const int result =
-      optimise_intra_cluster_PhaseI_placement_largest_HPWL_nets(step, maxiterations, deltaiterations, deltacutoff / 100.0);
-  print_info("INFO: Clustered Placement Optimisation (largest HPWL nets) Complete.\n");
-  clear_componentclusterindexhash();
-  clear_level0grouplists();
+  const int result = optimise_largest_HPWL_nets(step, maxiterations, deltaiterations, deltacutoff);
   return result == 0 ? TCL_OK : TCL_ERROR;
 }
 

@@ -21,6 +21,7 @@
 #include "placement/cellgroups/cellgroup_editing.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
+#include "placement/cellgroups/cluster_intersection.h"
 #include "placement/cellgroups/cluster_moves.h"
 #include "placement/cellgroups/cluster_phase1.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
@@ -42,6 +43,17 @@ void rebuild_rows(int fs) {
   }
   check_placement_site(fs);
   create_placement_rows(fs);
+}
+
+// Empties the rows that hold anything: after the one rebuild of a run they hold only the cluster
+// placed last, so the rest of the core is left as it is. An active undo log notes each row first.
+void empty_rows(int fs) {
+  std::vector<rows_record>& all = rows[fs];
+  for (size_t r = 0; r < all.size(); ++r) {
+    if (all[r].elements.empty()) continue;
+    if (activeundolog) activeundolog->note_row(r, fs);
+    all[r].elements.clear();
+  }
 }
 
 struct extent {
@@ -149,10 +161,12 @@ void repair_excess_width(hashref module, uint64_t group, double L0, int fs) {
   print_warning("WARNING: Excess Width Violation for Cluster %s (preplaceexcesswidthratio = %.3f, groupystride = %d), "
                 "Level 0 Group BB Width = %.3f, Pre-Placement BB Width = %.3f\n",
                 name.c_str(), preplaceexcesswidthratio, ys, L0, P);
-  store_temp_placement(fs);
+  placement_undo_log first;
+  first.begin();
+  const undo_log_recording recording(first);
   const char* mname = design[fs].modules.name(module).c_str();
   for (int k = ys + 1; k <= Y; ++k) {
-    rebuild_rows(fs);
+    empty_rows(fs);
     reset_cluster_cccomponenthash_placed_flag(module, group, fs);
     print_info("INFO: Performing Phase I Pre-Placement with modified groupystride = %d, for Module %s, Cluster %s\n", k,
                mname, name.c_str());
@@ -172,7 +186,7 @@ void repair_excess_width(hashref module, uint64_t group, double L0, int fs) {
   }
   print_warning("WARNING: Could not Satisfy Excess Width Violation, reverting to original groupystride value of %d.\n",
                 ys);
-  load_temp_placement(fs);
+  first.undo(fs);
 }
 
 // Compaction rounds in x then in y, each undone when it fails or breaks the density limit.
@@ -182,9 +196,15 @@ void compact_rounds(hashref module, uint64_t group, int fs) {
   int p = preplacemaxcompactionperc;
   for (int round = 0; round < preplacecompactioniterations && p > 1; ++round) {
     for (int direction = 0; direction < 2; ++direction) {
-      store_temp_placement(fs);
-      if (compact_or_expand_cluster(group, module, p, 0, fs, 0, direction) == -1) {
-        load_temp_placement(fs);
+      placement_undo_log before;
+      before.begin();
+      int compacted = 0;
+      {
+        const undo_log_recording recording(before);
+        compacted = compact_or_expand_cluster(group, module, p, 0, fs, 0, direction);
+      }
+      if (compacted == -1) {
+        before.undo(fs);
         continue;
       }
       if (preplacedensityconstraint == 1) {
@@ -193,7 +213,7 @@ void compact_rounds(hashref module, uint64_t group, int fs) {
           print_warning("WARNING: Maximum Density Violation for Cluster %s during Compaction (maximumdensityconstraint "
                         "= %.3f), Maximum Bin Density/Utilisation = %.3f\n",
                         name.c_str(), maximumdensityconstraint, D);
-          load_temp_placement(fs);
+          before.undo(fs);
         }
       }
     }
@@ -206,7 +226,7 @@ int preplace_cluster(hashref module, uint64_t group, int fs) {
   const char* mname = design[fs].modules.name(module).c_str();
   const std::string name = plmodule(fs, module).cellgroups[group].name;
   const double w = own_width(module, group, fs);
-  rebuild_rows(fs);
+  empty_rows(fs);
   minimumcellspacinginrow = 0;
   print_info("INFO: Performing Phase I Pre-Placement for Module %s, Cluster %s\n", mname, name.c_str());
   if (manual_init_place_cluster(group, module, 1, 0, 1, 0, 1.0, 0, 0, 1, 0, 0, fs) == -1) {
@@ -229,7 +249,7 @@ int preplace_cluster(hashref module, uint64_t group, int fs) {
                  mname, name.c_str());
       while (D > maximumdensityconstraint) {
         minimumcellspacinginrow += plsite.width;
-        rebuild_rows(fs);
+        empty_rows(fs);
         reset_cluster_cccomponenthash_placed_flag(module, group, fs);
         if (manual_init_place_cluster(group, module, 1, 0, 1, 0, 1.0, 0, 0, 1, 0, 0, fs) == -1) {
           print_error("ERROR: Automatic  Density Constraint Inflation Pre-Placement of Cluster %s Failed!\n",
@@ -308,6 +328,10 @@ int auto_PhaseI_preplace_clusters_compute_BBs(int fs, int only, hashref module, 
     print_error("ERROR: Site %s is not Defined!\n", plsitename.c_str());
     return -1;
   }
+  // One rebuild for the run: each cluster then empties only the rows the one before it filled.
+  rebuild_rows(fs);
+  // The membership stays as it is for the run: the intersection cost looks its widths up once.
+  const group_extent_cache_scope extents(fs);
   if (only == 1) {
     if (plmodule(fs, module).cellgroups[group].level == 0 && preplace_cluster(module, group, fs) == -1) return -1;
   } else {

@@ -13,6 +13,7 @@
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cluster_geometry.h"
+#include "placement/cellgroups/placement_snapshots.h"
 #include "shell/messages.h"
 
 namespace {
@@ -116,6 +117,7 @@ double member_width(hashref m, int fs) {
 }  // namespace
 
 void place_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  if (activeundolog) activeundolog->note_group(module, group, fs);
   CCComponentTable* cc = cccomponenthash[fs].get();
   for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
     for (int64_t r = first; r < first + n; ++r) {
@@ -124,8 +126,10 @@ void place_group(hashref module, uint64_t group, const group_placement_params& p
                     (unsigned long)r, (unsigned long)rownum(fs));
         continue;
       }
+      if (activeundolog) activeundolog->note_row(uint64_t(r), fs);
       insert_component_to_row(uint64_t(r), m.bucket, m.slot, ROWELEMENT_COMPONENT, fs, x, member_width(m, fs));
     }
+    if (activeundolog) activeundolog->note_component(m, fs);
     ComponentRec& rec = design[fs].components[m];
     rec.x = x;
     rec.y = row_y(first, fs);
@@ -151,6 +155,7 @@ int check_group_placement_is_valid(hashref module, uint64_t group, const group_p
 }
 
 void unplace_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  if (activeundolog) activeundolog->note_group(module, group, fs);
   CCComponentTable* cc = cccomponenthash[fs].get();
   for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
     for (int64_t r = first; r < first + n; ++r) {
@@ -160,8 +165,10 @@ void unplace_group(hashref module, uint64_t group, const group_placement_params&
         continue;
       }
       // Only the member's own element goes: another cell at x stays in the row.
+      if (activeundolog) activeundolog->note_row(uint64_t(r), fs);
       remove_component_from_row(uint64_t(r), m.bucket, m.slot, fs, x);
     }
+    if (activeundolog) activeundolog->note_component(m, fs);
     ComponentRec& rec = design[fs].components[m];
     rec.x = rec.y = 0;
     rec.orientation = 0;
@@ -234,7 +241,8 @@ int check_cluster_is_placed_no_parameters(hashref module, uint64_t group, int fs
 }
 
 void reset_cluster_parameters(hashref module, uint64_t group, int fs) {
-  for_each_cluster_group(module, group, fs, [&](uint64_t, cellgroup_record& r) {
+  for_each_cluster_group(module, group, fs, [&](uint64_t g, cellgroup_record& r) {
+    if (activeundolog) activeundolog->note_group(module, g, fs);
     r.xstride = r.originx = 0;
     r.ystride = r.rows = r.columns = r.originy = 0;
     return true;
@@ -248,7 +256,10 @@ void reset_cluster_cccomponenthash_placed_flag(hashref module, uint64_t group, i
       print_plain("ERROR: CCs are Empty - Cannot Reset Placed Flag of Cluster %s.\n", r.name.c_str());
       return false;
     }
-    for (hashref m : r.members) (*cc)[m].state = CC_NOTPLACED;
+    for (hashref m : r.members) {
+      if (activeundolog) activeundolog->note_component(m, fs);
+      (*cc)[m].state = CC_NOTPLACED;
+    }
     return true;
   });
 }
@@ -330,7 +341,7 @@ int move_relative_group(uint64_t group, hashref module, int range, int fs, int l
       q.originx = x;
       q.originy = y;
       if (check_group_placement_is_valid(module, group, q, fs)) {
-        place_group(module, group, q, fs);
+        place_group(module, group, q, fs);  // notes the group before its origin changes
         g->originx = x;
         g->originy = y;
         print_info("INFO: Relative Group %lu Successfully Moved.\n", (unsigned long)(group + 1));

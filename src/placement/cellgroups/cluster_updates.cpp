@@ -11,6 +11,7 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
+#include "placement/cellgroups/placement_snapshots.h"
 #include "placement/cellgroups/cluster_primitives.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
@@ -80,7 +81,8 @@ int check_cluster_RC_update(hashref module, uint64_t group, int originy, int, in
 }
 
 void update_cluster_xystrides(hashref module, uint64_t group, int ystride, int fs, double xstride) {
-  walk_cluster(module_groups(module, fs), group, [&](uint64_t, cellgroup_record& g) {
+  walk_cluster(module_groups(module, fs), group, [&](uint64_t k, cellgroup_record& g) {
+    if (activeundolog) activeundolog->note_group(module, k, fs);
     g.xstride = xstride;
     g.ystride = ystride;
     return true;
@@ -88,7 +90,8 @@ void update_cluster_xystrides(hashref module, uint64_t group, int ystride, int f
 }
 
 void update_cluster_RC(hashref module, uint64_t group, int R, int C, int fs) {
-  walk_cluster(module_groups(module, fs), group, [&](uint64_t, cellgroup_record& g) {
+  walk_cluster(module_groups(module, fs), group, [&](uint64_t k, cellgroup_record& g) {
+    if (activeundolog) activeundolog->note_group(module, k, fs);
     g.rows = R;
     g.columns = C;
     return true;
@@ -96,7 +99,8 @@ void update_cluster_RC(hashref module, uint64_t group, int R, int C, int fs) {
 }
 
 void update_cluster_swap_cells(hashref module, uint64_t group, uint64_t a, uint64_t b, int fs) {
-  walk_cluster(module_groups(module, fs), group, [&](uint64_t, cellgroup_record& g) {
+  walk_cluster(module_groups(module, fs), group, [&](uint64_t k, cellgroup_record& g) {
+    if (activeundolog) activeundolog->note_group(module, k, fs);
     if (a < g.members.size() && b < g.members.size()) std::swap(g.members[a], g.members[b]);
     return true;
   });
@@ -134,7 +138,8 @@ int check_cluster_origin_update(hashref module, uint64_t group, int oldoriginy, 
 
 void update_cluster_origin(hashref module, uint64_t group, int oldoriginy, int neworiginy, int, double oldoriginx,
                            double neworiginx, double, double, double, double, int, int, int, int, int fs) {
-  walk_cluster(module_groups(module, fs), group, [&](uint64_t, cellgroup_record& c) {
+  walk_cluster(module_groups(module, fs), group, [&](uint64_t k, cellgroup_record& c) {
+    if (activeundolog) activeundolog->note_group(module, k, fs);
     if (c.level == 0) {
       c.originx = neworiginx;
       c.originy = neworiginy;

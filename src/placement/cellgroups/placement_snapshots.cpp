@@ -12,8 +12,27 @@
 double placementcost = 0;
 placement_snapshot tempplacementsnapshot;
 placement_snapshot Bestplacementsnapshot;
+placement_undo_log* activeundolog = nullptr;
 
 namespace {
+
+// The groups' organisations and member orders as a record holds them.
+void restore_group_placements(const std::vector<groupplacement_record>& stored, int step) {
+  for (const groupplacement_record& s : stored) {
+    if (!plmodules_built(step)) break;
+    std::vector<cellgroup_record>& groups = plmodule(step, s.module).cellgroups;
+    if (s.group >= groups.size()) continue;
+    cellgroup_record& g = groups[s.group];
+    g.xstride = s.xstride;
+    g.ystride = s.ystride;
+    g.rows = s.rows;
+    g.columns = s.columns;
+    g.originx = s.originx;
+    g.originy = s.originy;
+    // Only the order changes between a store and a load (intra-cluster swaps).
+    std::copy_n(s.members.begin(), std::min(s.members.size(), g.members.size()), g.members.begin());
+  }
+}
 
 void clear_snapshot(placement_snapshot& p) {
   p.stored = p.hasgroups = false;
@@ -60,20 +79,7 @@ void load_snapshot(const placement_snapshot& p, int step, const char* which) {
     print_plain("ERROR: %s Group Placement Structure is empty, cannot Load.\n", which);
     return;
   }
-  for (const groupplacement_record& s : p.groups) {
-    if (!plmodules_built(step)) break;
-    std::vector<cellgroup_record>& groups = plmodule(step, s.module).cellgroups;
-    if (s.group >= groups.size()) continue;
-    cellgroup_record& g = groups[s.group];
-    g.xstride = s.xstride;
-    g.ystride = s.ystride;
-    g.rows = s.rows;
-    g.columns = s.columns;
-    g.originx = s.originx;
-    g.originy = s.originy;
-    // Only the order changes between a store and a load (intra-cluster swaps).
-    std::copy_n(s.members.begin(), std::min(s.members.size(), g.members.size()), g.members.begin());
-  }
+  restore_group_placements(p.groups, step);
   placementcost = p.placementcost;
   THPWL = p.THPWL;
   IOHPWL = p.IOHPWL;
@@ -99,4 +105,63 @@ void clear_best_placement(int) { clear_snapshot(Bestplacementsnapshot); }
 void clear_placement_snapshots() {
   clear_snapshot(tempplacementsnapshot);
   clear_snapshot(Bestplacementsnapshot);
+}
+
+void placement_undo_log::begin() {
+  cells_.clear();
+  cellseen_.clear();
+  rows_.clear();
+  rowseen_.clear();
+  groups_.clear();
+  groupseen_.clear();
+  placementcost = ::placementcost;
+  THPWL = ::THPWL;
+  IOHPWL = ::IOHPWL;
+}
+
+void placement_undo_log::note_component(hashref c, int step) {
+  if (!design[step].components.valid(c) || !cellseen_.insert(c).second) return;
+  const ComponentRec& e = design[step].components[c];
+  const CCComponentTable* cc = cccomponenthash[step].get();
+  cells_.push_back({c, e.x, e.y, e.orientation, cc ? (*cc)[c].state : 0});
+}
+
+void placement_undo_log::note_row(uint64_t row, int step) {
+  if (row >= rows[step].size() || !rowseen_.insert(row).second) return;
+  rows_.emplace_back(row, rows[step][size_t(row)].elements);
+}
+
+void placement_undo_log::note_group(hashref module, uint64_t group, int step) {
+  if (!plmodules_built(step)) return;
+  const std::vector<cellgroup_record>& all = plmodule(step, module).cellgroups;
+  if (group >= all.size() || !groupseen_.insert({module, group}).second) return;
+  const cellgroup_record& c = all[group];
+  groups_.push_back({module, group, c.members, c.xstride, c.ystride, c.rows, c.columns, c.originx, c.originy});
+}
+
+void placement_undo_log::undo(int step) const {
+  CCComponentTable* cc = cccomponenthash[step].get();
+  for (const cellplacement_record& c : cells_) {
+    if (!design[step].components.valid(c.component)) continue;
+    ComponentRec& rec = design[step].components[c.component];
+    rec.x = c.x;
+    rec.y = c.y;
+    rec.orientation = c.orientation;
+    if (cc) (*cc)[c.component].state = c.state;
+  }
+  for (const auto& [row, elements] : rows_)
+    if (row < rows[step].size()) rows[step][size_t(row)].elements = elements;
+  restore_group_placements(groups_, step);
+  ::placementcost = placementcost;
+  ::THPWL = THPWL;
+  ::IOHPWL = IOHPWL;
+}
+
+void placement_undo_log::merge_into(placement_undo_log& older) const {
+  for (const cellplacement_record& c : cells_)
+    if (older.cellseen_.insert(c.component).second) older.cells_.push_back(c);
+  for (const auto& r : rows_)
+    if (older.rowseen_.insert(r.first).second) older.rows_.push_back(r);
+  for (const groupplacement_record& g : groups_)
+    if (older.groupseen_.insert({g.module, g.group}).second) older.groups_.push_back(g);
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "netlist/design/placement_rows.h"
@@ -51,3 +53,52 @@ void load_best_placement(int step);
 void clear_best_placement(int step);
 // Both, as a design clear or a new floorplan does.
 void clear_placement_snapshots();
+
+// The undo log of a clustered placement: the value every component, row and group had when it
+// was first touched after the log began, and the three costs then. An optimiser puts a rejected
+// move back from it in the time of what the move touched, where a snapshot copies the whole
+// placement for every move; undoing a log restores exactly what a snapshot taken at its start
+// would have loaded.
+class placement_undo_log {
+ public:
+  // Empties the log and takes the present costs as those to put back.
+  void begin();
+  bool empty() const { return cells_.empty() && rows_.empty() && groups_.empty(); }
+  void note_component(hashref c, int step);
+  void note_row(uint64_t row, int step);
+  void note_group(hashref module, uint64_t group, int step);
+  // Puts every noted component, row and group and the costs back as they were noted.
+  void undo(int step) const;
+  // Hands to an older log (begun earlier, still open) the records it has not noted itself: what
+  // this log noted is what those had when the older one began.
+  void merge_into(placement_undo_log& older) const;
+  double placementcost = 0, THPWL = 0, IOHPWL = 0;
+
+ private:
+  struct group_key_hash {
+    size_t operator()(const std::pair<hashref, uint64_t>& k) const {
+      return hashref_hash()(k.first) ^ (k.second * 0xC2B2AE3D27D4EB4Full);
+    }
+  };
+  std::vector<cellplacement_record> cells_;
+  std::unordered_set<hashref, hashref_hash> cellseen_;
+  std::vector<std::pair<uint64_t, std::vector<rows_element_record>>> rows_;
+  std::unordered_set<uint64_t> rowseen_;
+  std::vector<groupplacement_record> groups_;
+  std::unordered_set<std::pair<hashref, uint64_t>, group_key_hash> groupseen_;
+};
+
+// The log the placement primitives note into before they change anything; null: none.
+extern placement_undo_log* activeundolog;
+
+// Makes a log the active one while it lives (the one before comes back after).
+class undo_log_recording {
+ public:
+  explicit undo_log_recording(placement_undo_log& log) : prior_(activeundolog) { activeundolog = &log; }
+  ~undo_log_recording() { activeundolog = prior_; }
+  undo_log_recording(const undo_log_recording&) = delete;
+  undo_log_recording& operator=(const undo_log_recording&) = delete;
+
+ private:
+  placement_undo_log* prior_;
+};

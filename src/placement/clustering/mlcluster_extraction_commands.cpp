@@ -1,29 +1,13 @@
 // extract_mlclusters: the multi-level hierarchy of the current flow step built by coarsening.
-#include <omp.h>
 #include <tcl.h>
 
-#include <vector>
-
-#include "netlist/ccnets/cc_extraction.h"
-#include "netlist/ccnets/cc_model.h"
-#include "netlist/ccnets/cc_queries.h"
-#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/fptree.h"
-#include "netlist/design/tiers.h"
-#include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
-#include "placement/cellgroups/cellgroup_model.h"
-#include "placement/clustering/coarsening.h"
-#include "placement/clustering/mlcluster_pin_queries.h"
-#include "placement/clustering/mlclustering_parameters.h"
-#include "placement/clustering/mlclusters.h"
-#include "placement/netmetrics/largest_nets.h"
+#include "placement/clustering/mlcluster_build.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
-#include "shell/messages.h"
 #include "shell/switches.h"
-#include "timing/graph/timing_tables.h"
 
 namespace {
 
@@ -34,69 +18,7 @@ int extract_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   if (fptreesize() == 0 &&
       (tcleval(interp, "initialise_floorplan -utilisation 70 -aspectratio 1") != TCL_OK || tcleval(interp, "io_place") != TCL_OK))
     return TCL_ERROR;
-  const uint64_t b = get_total_components(fs), g = get_total_grouped_cells(fs), l = get_total_level0_cellgroups(fs);
-  if (mlfinallevelclustersnum >= b + l - g) {
-    print_error("ERROR: Invalid value for mlfinallevelclustersnum (%lu), must be less than design components (%lu).\n",
-                (unsigned long)mlfinallevelclustersnum, (unsigned long)b);
-    return TCL_ERROR;
-  }
-  if (mllevelupperareaboundratio >= mlupperareaboundratio) {
-    print_error("ERROR: Invalid value for mllevelupperareaboundratio (%.3f), must be less than mlupperareaboundratio "
-                "(%.3f).\n",
-                mllevelupperareaboundratio, mlupperareaboundratio);
-    return TCL_ERROR;
-  }
-  if (mlfinallevelclustersnum <= mlminimumnumberofmembers) {
-    print_error("ERROR: Invalid value for mlminimumnumberofmembers (%lu), must be less than mlfinallevelclustersnum "
-                "(%lu).\n",
-                (unsigned long)mlminimumnumberofmembers, (unsigned long)mlfinallevelclustersnum);
-    return TCL_ERROR;
-  }
-  if (multinetsorttype > 0) {
-    const TimingTable& t = multinettimingtype == 0 ? delaylongestgatepinhash : delayshortestgatepinhash;
-    if (!t.exists()) {
-      print_error(multinettimingtype == 0 ? "ERROR: Worst Case Delay Data Not Found.\n"
-                                          : "ERROR: Best Case Delay Data Not Found.\n");
-      return TCL_ERROR;
-    }
-    mlcdelaygatepinhash = &t;
-  }
-  const double start = omp_get_wtime();
-  extract_componenthashp_connected_components(CC_GATEOUT, fs);
-  bool setmodule = false;
-  if (moduleportspmhash[fs].none()) {
-    moduleportspmhash[fs] = design[fs].topmodule;
-    setmodule = true;
-  }
-  if (!moduleportscc[fs] || !moduleportsccp[fs]) {
-    extract_moduleports_connected_components(design[fs].topmodule, fs);
-    extract_moduleportsp_connected_components(design[fs].topmodule, fs);
-  }
-  std::vector<net_entry> nets;
-  get_largest_size_nets(nets, fs);
-  print_info("INFO: Total Number of Nets: %lu\n", (unsigned long)nets.size());
-  if (mlaffinitytype == 1 || mlaffinitytype == 2) {
-    std::vector<double> area;
-    get_nets_components_area(area, nets, fs);
-    sort_nets_by_affinity(nets, area);
-  }
-  create_mlclusters(nets, fs);
-  print_report("REPORT: CPU Time = %.3f sec\n", omp_get_wtime() - start);
-  print_info("INFO: Multi-Level Clusters Extraction Complete.\n");
-  if (setmodule) {
-    clear_moduleportsccp(fs);
-    moduleportspmhash[fs] = hashref{};
-  }
-  if (currentvintegrationmode) {
-    clear_mlclustertier();
-    init_mlclustertier(mlclusters[initialtierindex].size());
-  }
-  // A build that made no level leaves no hierarchy: that is a failure.
-  if (mlclusters[fs].empty()) {
-    print_error("ERROR: No Multi-Level Cluster Levels were built.\n");
-    return TCL_ERROR;
-  }
-  return TCL_OK;
+  return check_mlcluster_parameters(fs) && build_mlclusters(fs) ? TCL_OK : TCL_ERROR;
 }
 
 const CommandRegistrar registrar({{"extract_mlclusters", extract_mlclusters_TCL}});

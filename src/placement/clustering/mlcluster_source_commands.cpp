@@ -18,6 +18,9 @@
 #include "placement/clustering/mlcluster_boxes.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
+#include "placement/partitioning/mlobjects/mlobjects_build.h"
+#include "placement/partitioning/mlpartition_edits.h"
+#include "placement/partitioning/mlpartitions.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
@@ -174,9 +177,13 @@ int create_mlclusters_from_floorplan_modules_TCL(ClientData, Tcl_Interp* interp,
 
 int create_mlclusters_from_mlpartitions_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  // No flow step can hold partitions until partitioning exists.
-  print_error("ERROR: Multi-Level Partitions do not exist!\n");
-  return TCL_ERROR;
+  const int fs = currentflowstep;
+  if (!mlpartitions_exist(fs)) {
+    print_error("ERROR: Multi-Level Partitions do not exist!\n");
+    return TCL_ERROR;
+  }
+  if (extract_mlobjectsCCs_dependencies(fs) == -1) return TCL_ERROR;
+  return mlpartitions_to_mlclusters(fs) == 1 ? TCL_OK : TCL_ERROR;
 }
 
 int init_mlclusters_physical_parameters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -28,13 +28,6 @@
 
 namespace {
 
-void drop_io_placement(int step) {
-  clear_coresides_contents(step);
-  init_coresides_contents(step);
-  clear_moduleportscc(step);
-  moduleportspmhash[step] = hashref{};
-}
-
 int io_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "");
   if (!args.count_between(1, 1)) return TCL_ERROR;
@@ -46,19 +39,7 @@ int io_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   }
   if (!check_design_loaded()) return TCL_ERROR;
   if (!check_floorplan_initialised(step, "invoking Top-Level I/O Pin Placement")) return TCL_ERROR;
-  extract_moduleports_connected_components(design[step].topmodule, step);
-  check_pinlayers_in_liblayerhash();
-  pinlayernames_get_parameters();
-  if (coresides_hold_pins(step)) {
-    clear_coresides_contents(step);
-    init_coresides_contents(step);
-  }
-  if (coresides_pin_placement(step) != 0) {
-    // A partial placement is no placement: the later placers must not start from it.
-    drop_io_placement(step);
-    return TCL_ERROR;
-  }
-  return TCL_OK;
+  return place_toplevel_io_pins(step) == 0 ? TCL_OK : TCL_ERROR;
 }
 
 int set_port_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -6,6 +6,7 @@
 
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/cc_queries.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
@@ -220,5 +221,28 @@ int coresides_pin_placement(int step) {
   }
   print_info("INFO: Top-Level Pin Placement Complete.\n");
   fflush(stdout);
+  return 0;
+}
+
+void drop_io_placement(int step) {
+  clear_coresides_contents(step);
+  init_coresides_contents(step);
+  clear_moduleportscc(step);
+  moduleportspmhash[step] = hashref{};
+}
+
+int place_toplevel_io_pins(int step) {
+  extract_moduleports_connected_components(design[step].topmodule, step);
+  check_pinlayers_in_liblayerhash();
+  pinlayernames_get_parameters();
+  if (coresides_hold_pins(step)) {
+    clear_coresides_contents(step);
+    init_coresides_contents(step);
+  }
+  if (coresides_pin_placement(step) != 0) {
+    // A partial placement is no placement: the later placers must not start from it.
+    drop_io_placement(step);
+    return -1;
+  }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstdio>
 
+#include "placement/partitioning/bipartition/bipartition_state.h"
 #include "shell/messages.h"
 #include "shell/startup.h"
 
@@ -45,14 +46,6 @@ per_flow_step<int> mlobjectkwaypartheapsizestartegy = all_steps<int>(1);
 per_flow_step<int> mlobjectsCCsrandombipartitionbalancetype = all_steps<int>(2);
 per_flow_step<double> kwaypartiterationtimeout = all_steps<double>(60.0);
 
-per_flow_step<int64_t> minimumlevelgain{};
-per_flow_step<int64_t> maximumlevelgain{};
-per_flow_step<double> minimumlevelarea{};
-per_flow_step<double> maximumlevelarea{};
-per_flow_step<double> minimumleveltimingweight{};
-per_flow_step<double> maximumleveltimingweight{};
-per_flow_step<double> minimumleveluserdefinedweight{};
-per_flow_step<double> maximumleveluserdefinedweight{};
 
 void set_mlpartition_parameter_defaults() {
   for (int fs = 0; fs < FLOWSTEPNUM; ++fs) {

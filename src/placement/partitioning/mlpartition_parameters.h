@@ -36,11 +36,7 @@ extern per_flow_step<int> mlobjectkwaypartheapsizestartegy;          // 1; 0 als
 extern per_flow_step<int> mlobjectsCCsrandombipartitionbalancetype;  // 2
 extern per_flow_step<double> kwaypartiterationtimeout;               // 60 s
 
-// The ranges heap values are scaled to, taken over the level at the start of a bipartition.
-extern per_flow_step<int64_t> minimumlevelgain, maximumlevelgain;
-extern per_flow_step<double> minimumlevelarea, maximumlevelarea;
-extern per_flow_step<double> minimumleveltimingweight, maximumleveltimingweight;
-extern per_flow_step<double> minimumleveluserdefinedweight, maximumleveluserdefinedweight;
+// The ranges heap values are scaled to (minimumlevelgain ...) live with the bipartition tables.
 
 // Every parameter of every step back to its default (the start-up reset).
 void set_mlpartition_parameter_defaults();

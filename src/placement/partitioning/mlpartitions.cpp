@@ -13,6 +13,7 @@
 #include "netlist/tables/side_table.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/partitioning/bipartition/bipartition_tree.h"
+#include "placement/partitioning/kway/unfold.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "shell/messages.h"
@@ -45,9 +46,8 @@ bool find_in_level(const std::string& name, uint64_t& bucket, int& slot, int fs)
 
 }  // namespace
 
-int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs) {
-  const int L = mlobjectsmlpartitioninglevel[fs];
-  const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
+void init_mlpartitionslookuphash(int level, int fs) {
+  const uint64_t offset = mlobjects_level_offset(level, fs), size = mlobjects_level_size(level, fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
   auto& lookup = mlpartitionslookuphash[fs];
   mlpartitionslookuphashsize[fs] = size;
@@ -55,6 +55,14 @@ int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t cou
   lookup.assign(size + 1, {});
   for (uint64_t j = 0; j <= size; ++j)
     lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
+}
+
+int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs) {
+  const int L = mlobjectsmlpartitioninglevel[fs];
+  const uint64_t offset = mlobjects_level_offset(L, fs);
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  auto& lookup = mlpartitionslookuphash[fs];
+  init_mlpartitionslookuphash(L, fs);
   auto& parts = mlpartitions[fs];
   if (parts.empty()) {
     parts.resize(count);
@@ -109,6 +117,7 @@ int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t cou
 }
 
 void clear_mlpartitions(int fs) {
+  clear_unfolded_mlobjects(fs);
   if (mlpartitions[fs].empty()) return;
   std::vector<mlpartitions_record>().swap(mlpartitions[fs]);
   std::vector<std::vector<int>>().swap(mlpartitionslookuphash[fs]);
@@ -281,19 +290,23 @@ void nets_based_cutsize(const SideTable<int>& part, int parts, uint64_t& hoc, ui
     touched.clear();
   };
   const bool reverse = topmodulecomponentshash[fs].built();
+  // Only a component on some port's list can drive an output port: the others need no name
+  // look-up per output pin.
+  const PortListedComponents listed(fs);
   std::vector<uint64_t> ports;
   const CCComponentPTable& pins = *cccomponenthashp[fs];
   d.components.for_each([&](hashref c, auto&) {
     const auto& list = pins[c].cc;
     if (list.empty()) return;
     const int dp = part[c];
+    const bool portlisted = reverse && listed.may_be_listed(c);
     bool skipping = false;
     for (const ccpin_entry& e : list) {
       if (e.component == c) {
         flush();
         ports.clear();
-        skipping = reverse && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT,
-                                                                           ports, fs) != 0;
+        skipping = portlisted && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT,
+                                                                               ports, fs) != 0;
         continue;
       }
       if (skipping || !d.components.valid(e.component)) continue;

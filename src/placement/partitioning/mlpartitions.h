@@ -35,6 +35,8 @@ inline int mlpartitionssize(int fs) { return int(mlpartitions[fs].size()); }
 
 // The box of an area with the core's aspect ratio (nothing for an area below 1).
 void set_mlpartition_box(mlpartitions_record& p, int fs);
+// A fresh lookup over the mlobjects of `level`: every entry -1.
+void init_mlpartitionslookuphash(int level, int fs);
 // The leaves of the flow step's bipartition tree become the mlpartitions (count: the leaves
 // that hold mlobjects, numbered in partition-number order). 0, or -1 after its ERROR line.
 int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs);

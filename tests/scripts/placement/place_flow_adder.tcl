@@ -17,6 +17,13 @@ foreach s {global legal detailed} {
 }
 if {$place_flow(hpwl,detailed) > $place_flow(hpwl,legal)} { error "detailed placement lengthened the wires" }
 if {$place_flow(overlap) > $place_flow(overlap_bound)} { error "overlap $place_flow(overlap)" }
+# A design this small keeps the incomplete Cholesky factor; every step has its CPU time.
+if {$place_flow(cells) != 710 || $place_flow(preconditioner) != 3} {
+  error "cells $place_flow(cells), preconditioner $place_flow(preconditioner)"
+}
+foreach s $place_flow(steps) {
+  if {![string is double -strict $place_flow(cpu,$s)] || $place_flow(cpu,$s) < 0} { error "cpu $s" }
+}
 set fh [open $def_out]
 set def [read $fh]
 close $fh

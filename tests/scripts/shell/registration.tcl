@@ -11,10 +11,6 @@ foreach quoted $names {
 puts "names=[llength $names] missing=[llength $missing] $missing"
 if {[llength $names] != 1130 || [llength $missing] != 0} { error "registration incomplete" }
 
-# A command whose subsystem is not built yet is an error, never a silent no-op.
-foreach cmd {save_TILOS_hmetis_format_mlpartitions mlpartition eco_flatten_mlpartition} {
-  if {![catch {$cmd}]} { error "$cmd succeeded without its subsystem" }
-}
 # The system's exit replaces Tcl's: `exit` with an argument is a usage error, not a process exit.
 if {![catch {exit 3}]} { error "exit 3 accepted" }
 puts "done"

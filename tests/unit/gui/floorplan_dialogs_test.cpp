@@ -21,22 +21,6 @@ const std::string kAdder = std::string(TALVO_SOURCE_DIR) + "/examples/adder_osu0
 
 class FloorplanDialogs : public WindowSession {
  protected:
-  // Runs the action, fills its dialog and presses `response`; what was printed.
-  std::string answer(const char* action, const char* dialogname, std::function<void(GtkWidget*)> fill,
-                     gint response = GTK_RESPONSE_OK, const std::string& png = "") {
-    return plain(captured([&] {
-      wh::Hand hand([&] {
-        GtkWidget* dialog = wh::find_window(dialogname);
-        if (!dialog) return false;
-        fill(dialog);
-        if (!png.empty()) wh::save_png(dialog, wh::picture(scratch_.path, png));
-        gtk_dialog_response(GTK_DIALOG(dialog), response);
-        return true;
-      });
-      wh::activate(action);
-      EXPECT_TRUE(hand.done()) << action;
-    }));
-  }
   static void set(GtkWidget* d, const char* name, double v) {
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(wh::find_widget(d, name)), v);
   }

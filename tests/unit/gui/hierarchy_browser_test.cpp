@@ -4,6 +4,7 @@
 // gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -154,6 +155,36 @@ TEST_F(HierarchyBrowser, RowsClicksAndRefusals) {
   EXPECT_NE(out.find("ERROR: Cannot Find UI Module top in UI Module List"), std::string::npos) << out;
   EXPECT_EQ(selecteduimodule, -1);
   EXPECT_FALSE(gtk_widget_get_visible(hierarchybrowsermenu));
+}
+
+// The module rows (containers aside) are the tree yosys' `hierarchy -top` walks: every module
+// reached from the top at its depth, once per instance path.
+TEST_F(HierarchyBrowser, ModuleRowsAreTheTreeYosysWalks) {
+  if (std::system("yosys -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "yosys absent";
+  ASSERT_EQ(run("load_verilog " + kHier).status, TCL_OK);
+  follow_module_changes();
+  const ScratchDir dir;
+  const std::string command = "yosys -p 'read_liberty -lib " + std::string(TALVO_SOURCE_DIR) +
+                              "/tests/data/osu/osu018_stdcells.lib; read_verilog " + kHier +
+                              "; hierarchy -top top' > " + dir.file("log") + " 2>&1 < /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir.file("log"));
+  // "Top module:  \top", then "Used module:" lines indented four blanks a level.
+  std::vector<std::pair<int, std::string>> yosys;
+  static const std::regex line("(Top|Used) module:( +)\\\\(\\S+)");
+  const std::string log = read_file(dir.file("log"));
+  for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+    // The pass walks the tree again after its clean-up: the first walk is the tree.
+    if ((*it)[1] == "Top" && !yosys.empty()) break;
+    const int blanks = int((*it)[2].length());
+    yosys.emplace_back((*it)[1] == "Top" ? 0 : (blanks - 1) / 4, (*it)[3].str());
+  }
+  ASSERT_FALSE(yosys.empty()) << log;
+  std::vector<std::pair<int, std::string>> ours;
+  for (const Row& r : rows())
+    if (r.hierarchy != "*") ours.emplace_back(r.depth, r.module);
+  std::sort(yosys.begin(), yosys.end());
+  std::sort(ours.begin(), ours.end());
+  EXPECT_EQ(ours, yosys);
 }
 
 // The browser's toggle leaves the floorplan that toggle_floorplan_module leaves in a fresh

@@ -15,6 +15,7 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 
 namespace {
 
@@ -174,6 +175,61 @@ TEST_F(Highlights, RadhardGroupsAreMarkedAndReMarked) {
   // A member's record goes with unhighlight_component like any other.
   ASSERT_EQ(run("unhighlight_component adder/NOR2X1_45").status, TCL_OK);
   EXPECT_EQ(kinds(), (std::vector<int>{14, 14, 13}));
+}
+
+// The same on the EPFL sqrt with a cell triplicated as the radiation-hardening flow does it:
+// the original and its two replicas marked green while within reach, red (the same three
+// records) once a replica stands past the maximum, by the reach distance worked out here.
+TEST_F(Highlights, TriplicatedSqrtCellMarkedThenViolating) {
+  const std::string netlist = shared_data_dir() + "/epfl/sqrt_osu018.v";
+  if (shared_data_dir().empty() || !file_exists(netlist)) GTEST_SKIP() << "sqrt absent";
+  ASSERT_EQ(load_file(netlist).status, TCL_OK) << result();
+  ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK) << result();
+  const DesignStep& d = design[0];
+  std::string original;
+  d.components.for_each([&](hashref r, const auto& sl) {
+    if (original.empty() && !sl.rec.libcell.none()) original = d.components.name(r);
+  });
+  // The voter cells come from the Liberty library.
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "osu/osu018_stdcells.lib}}").status, TCL_OK) << result();
+  const Result tmr = run("eco_tmr_component {" + original + "}");
+  ASSERT_EQ(tmr.status, TCL_OK) << tmr.out;
+  std::string slash = original;
+  for (char& c : slash)
+    if (c == '/') c = '_';
+  const std::string stem = original.substr(0, original.rfind('/') + 1) + slash + "_tmr_replica_";
+  const std::vector<std::string> members = {original, stem + "1", stem + "2"};
+  hashref r;
+  for (const std::string& m : members) ASSERT_TRUE(d.components.find(m, r)) << m;
+  auto place = [&](const std::string& m, double x, double y) {
+    ASSERT_EQ(run("set_component_location -coordinate {" + std::to_string(x) + " " + std::to_string(y) +
+                  "} -orientation N {" + m + "}").status,
+              TCL_OK)
+        << result();
+  };
+  place(members[0], 20, 20);
+  place(members[1], 40, 20);
+  place(members[2], 60, 30);
+  ASSERT_EQ(run("create_RH_group -name g1 -members {" + members[0] + " " + members[1] + " " + members[2] + "}").status,
+            TCL_OK)
+      << result();
+  ASSERT_EQ(run("set_RH_group_spacing -name g1 -min 0 -max 150").status, TCL_OK) << result();
+  ASSERT_EQ(run("highlight_RH_groups -name g1").status, TCL_OK) << result();
+  EXPECT_EQ(kinds(), (std::vector<int>{13, 13, 13}));
+  place(members[2], 60, 320);
+  // Reach of (original, replica 2): right edge to right edge in x, top to top in y; past the
+  // maximum also where it bounds each axis (threshold sqrt(2) x 150).
+  auto at = [&](const std::string& m) {
+    hashref c;
+    d.components.find(m, c);
+    return d.components[c];
+  };
+  const double w0 = library.libhash[at(members[0]).libcell].width, w2 = library.libhash[at(members[2]).libcell].width;
+  const double dx = (60 + w2) - (20 + w0), dy = 320 - 20;
+  EXPECT_GT(std::sqrt(dx * dx + dy * dy), std::sqrt(2.0 * 150 * 150));
+  ASSERT_EQ(run("highlight_RH_groups -all").status, TCL_OK) << result();
+  EXPECT_EQ(kinds(), (std::vector<int>{14, 14, 14}));
+  EXPECT_EQ(listed(run("list_highlights").out), members);
 }
 
 // The rebuild moves component marks to where their components are now, keeps cluster boxes, and

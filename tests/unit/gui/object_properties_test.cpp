@@ -317,3 +317,73 @@ TEST_F(ObjectProperties, RightClickOpensTheCellUnderThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows the completion holds for what stands in the entry of an open find dialog.
+std::vector<std::string> completion_rows(GtkWidget* entry) {
+  std::vector<std::string> rows;
+  GtkTreeModel* model = gtk_entry_completion_get_model(gtk_entry_get_completion(GTK_ENTRY(entry)));
+  GtkTreeIter iter;
+  for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter)) {
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, 0, &text, -1);
+    rows.emplace_back(text);
+    g_free(text);
+  }
+  return rows;
+}
+
+// Find Net's completion is filled once the minimum key length is typed, with every gatepin whose
+// name begins with those characters in any case, in table order, and nothing before; Find Gate's
+// the same over components.
+TEST_F(ObjectProperties, FindCompletionOffersEveryNameOfThePrefixTyped) {
+  if (!wh::start()) GTEST_SKIP() << "no virtual display";
+  ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
+  struct Case {
+    const char* dialog;
+    bool gatepins;
+  };
+  for (const Case& c : {Case{"findnetdialog", true}, Case{"findgatedialog", false}}) {
+    SCOPED_TRACE(c.dialog);
+    std::vector<std::string> names;
+    auto collect = [&](auto& table) { table.for_each([&](hashref r, const auto&) { names.push_back(table.name(r)); }); };
+    if (c.gatepins)
+      collect(design[0].gatepins);
+    else
+      collect(design[0].components);
+    const int m = completion_minimum_key_length(names);
+    ASSERT_GT(m, 3);
+    c.gatepins ? findnetaction() : findgateaction();
+    wh::pump();
+    GtkWidget* dialog = wh::find_window(c.dialog);
+    ASSERT_NE(dialog, nullptr);
+    GtkWidget* entry = wh::find_widget(dialog, (std::string(c.dialog) + "entry").c_str());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(gtk_entry_completion_get_minimum_key_length(gtk_entry_get_completion(GTK_ENTRY(entry))), m);
+    // A name at least m long, typed one short of m, then at m in upper case, then changed.
+    std::string name;
+    for (const std::string& n : names)
+      if (int(n.size()) > m) {
+        name = n;
+        break;
+      }
+    ASSERT_FALSE(name.empty());
+    gtk_entry_set_text(GTK_ENTRY(entry), name.substr(0, size_t(m - 1)).c_str());
+    EXPECT_TRUE(completion_rows(entry).empty());
+    for (const std::string& typed : {name.substr(0, size_t(m)), std::string(name.size() > 6 ? "ADDER/" : "") + name.substr(6, size_t(m - 6)) + "x", names.back()}) {
+      std::string prefix = typed.substr(0, size_t(m));
+      std::vector<std::string> expected;
+      for (const std::string& n : names)
+        if (n.size() >= prefix.size() && g_ascii_strncasecmp(n.c_str(), prefix.c_str(), prefix.size()) == 0)
+          expected.push_back(n);
+      gtk_entry_set_text(GTK_ENTRY(entry), typed.c_str());
+      EXPECT_EQ(completion_rows(entry), expected) << typed;
+      EXPECT_FALSE(expected.empty());
+    }
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    wh::pump();
+  }
+}
+
+}  // namespace

@@ -134,3 +134,16 @@ TEST_F(CommandWords, RunCommandsRefuseStrayWords) {
 }
 
 }  // namespace
+
+// A command whose subsystem is not built yet is an error, never a silent no-op; the answer
+// holds whatever names are still unbound at the time.
+TEST_F(CommandWords, ACommandNotBuiltYetFailsLoudly) {
+  Tcl_Obj* word = Tcl_NewStringObj("partition_the_moon", -1);
+  Tcl_IncrRefCount(word);
+  testing::internal::CaptureStdout();
+  const int status = command_not_available(nullptr, interp_, 1, &word);
+  const std::string out = testing::internal::GetCapturedStdout();
+  Tcl_DecrRefCount(word);
+  EXPECT_EQ(status, TCL_ERROR);
+  EXPECT_NE(out.find("ERROR: Command partition_the_moon is not available yet.\n"), std::string::npos) << out;
+}

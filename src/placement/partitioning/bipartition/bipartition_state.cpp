@@ -1,5 +1,6 @@
 #include "placement/partitioning/bipartition/bipartition_state.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -11,11 +12,23 @@
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
 
-per_flow_step<std::vector<mlobjectbipartlist_record>> mlobjectbipartlist;
-per_flow_step<std::vector<mlobjectbipartheap_record>> mlobjectbipartheap;
-per_flow_step<uint64_t> mlobjectbipartheapindex;
-per_flow_step<std::vector<uint64_t>> mlobjectbipartheaplookup;
-per_flow_step<std::vector<mlobjectbipartitionlog_record>> mlobjectbipartitionlog;
+bipartition_tables flowstep_bipartition_tables;
+
+void bipartheap_positions::reset(uint64_t positions) {
+  for (auto& v : bits) v.assign((positions + 63) / 64, 0);
+  smallest = DBL_MAX;
+  largest = -DBL_MAX;
+}
+
+void bipartheap_positions::clear() {
+  for (auto& v : bits) std::vector<uint64_t>().swap(v);
+}
+
+void bipartheap_positions::unset_all() {
+  for (auto& v : bits) std::fill(v.begin(), v.end(), 0);
+  smallest = DBL_MAX;
+  largest = -DBL_MAX;
+}
 
 namespace {
 
@@ -28,6 +41,7 @@ double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, of
 void place(uint64_t p, const mlobjectbipartheap_record& node, int fs) {
   mlobjectbipartheap[fs][p] = node;
   mlobjectbipartheaplookup[fs][node.mlobject] = p;
+  mlobjectbipartheappositions[fs].set(p, node.side, node.area);
 }
 
 void sift_up(uint64_t p, int fs) {
@@ -42,31 +56,52 @@ void sift_up(uint64_t p, int fs) {
 
 }  // namespace
 
+void cache_mlobjectbipart_areas(const std::vector<uint64_t>& ids, int fs) {
+  auto& a = mlobjectbipartareas[fs];
+  a.assign(size_of(fs), std::nan(""));
+  std::vector<char> wanted(a.size(), 0);
+  for (uint64_t m : ids)
+    if (m < a.size()) wanted[m] = 1;
+  // In level order: the records, and the cells behind them, are read front to back.
+  for (uint64_t m = 0; m < a.size(); ++m)
+    if (wanted[m]) a[m] = area_of(m, fs);
+}
+
+void clear_mlobjectbipart_areas(int fs) { std::vector<double>().swap(mlobjectbipartareas[fs]); }
+
+double mlobjectbipart_area(uint64_t m, int fs) {
+  const auto& a = mlobjectbipartareas[fs];
+  return m < a.size() && !std::isnan(a[m]) ? a[m] : area_of(m, fs);
+}
+
 // ---- heap ----------------------------------------------------------------------------------
 
 void init_mlobjectbipartheap(uint64_t n, int fs) {
   mlobjectbipartheap[fs].assign(n + 1, mlobjectbipartheap_record{});
   mlobjectbipartheapindex[fs] = 0;
+  mlobjectbipartheappositions[fs].reset(n + 1);
 }
 
 void clear_mlobjectbipartheap(int fs) {
   std::vector<mlobjectbipartheap_record>().swap(mlobjectbipartheap[fs]);
   mlobjectbipartheapindex[fs] = 0;
+  mlobjectbipartheappositions[fs].clear();
 }
 
 void empty_mlobjectbipartheap(int fs) {
   if (mlobjectbipartheap[fs].empty()) return;
   std::fill(mlobjectbipartheap[fs].begin(), mlobjectbipartheap[fs].end(), mlobjectbipartheap_record{});
   mlobjectbipartheapindex[fs] = 0;
+  mlobjectbipartheappositions[fs].unset_all();
   init_mlobjectbipartheaplookup(fs);
 }
 
 void mlobjectbipartheap_insert(uint64_t m, int fs) {
   const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
-  const double area = area_of(m, fs);
+  const double area = mlobjectbipart_area(m, fs);
   mlobjectbipartheap_record node{mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain,
                                                                                r.userdefinedgain),
-                                 r.gain, r.weightedgain, area, r.timinggain, r.userdefinedgain, m};
+                                 r.gain, r.weightedgain, area, r.timinggain, r.userdefinedgain, m, r.partition};
   auto& h = mlobjectbipartheap[fs];
   uint64_t& index = mlobjectbipartheapindex[fs];
   if (index == 0) {
@@ -84,16 +119,19 @@ void mlobjectbipartheap_insert(uint64_t m, int fs) {
 void mlobjectbipartheap_heapify(uint64_t p, int fs) {
   auto& h = mlobjectbipartheap[fs];
   const uint64_t index = mlobjectbipartheapindex[fs];
+  // The node sinks through a hole: each larger child moves up once, the node is written once.
+  const mlobjectbipartheap_record a = h[p];
+  const uint64_t start = p;
   for (;;) {
+    double v = a.value;
     uint64_t c = p;
-    if (2 * p < index && h[2 * p].value > h[c].value) c = 2 * p;
-    if (2 * p + 1 < index && h[2 * p + 1].value > h[c].value) c = 2 * p + 1;
-    if (c == p) return;
-    const mlobjectbipartheap_record a = h[p];
+    if (2 * p < index && h[2 * p].value > v) c = 2 * p, v = h[c].value;
+    if (2 * p + 1 < index && h[2 * p + 1].value > v) c = 2 * p + 1;
+    if (c == p) break;
     place(p, h[c], fs);
-    place(c, a, fs);
     p = c;
   }
+  if (p != start) place(p, a, fs);
 }
 
 int mlobjectbipartheap_direct_delete(uint64_t p, int fs) {
@@ -111,11 +149,13 @@ int mlobjectbipartheap_direct_delete(uint64_t p, int fs) {
     std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
     index = 0;
     std::fill(mlobjectbipartheaplookup[fs].begin(), mlobjectbipartheaplookup[fs].end(), 0);
+    mlobjectbipartheappositions[fs].unset(1);
     return 1;
   }
   mlobjectbipartheaplookup[fs][h[p].mlobject] = 0;
   const uint64_t last = index - 1;
   --index;
+  mlobjectbipartheappositions[fs].unset(last);
   if (p == last) return 1;
   place(p, h[last], fs);
   // The last node may belong above the freed position as well as below it.
@@ -137,10 +177,12 @@ int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs) {
   if (index == 2) {
     std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
     index = 0;
+    mlobjectbipartheappositions[fs].unset(1);
     return gain;
   }
   place(1, h[index - 1], fs);
   --index;
+  mlobjectbipartheappositions[fs].unset(index);
   mlobjectbipartheap_heapify(1, fs);
   return gain;
 }
@@ -182,14 +224,24 @@ int dump_mlobjectbipartheap(int fs) {
 bool mlobjectbipartheap_is_consistent(int fs) {
   const auto& h = mlobjectbipartheap[fs];
   const uint64_t index = mlobjectbipartheapindex[fs];
-  if (index == 0) return true;
   for (uint64_t p = 1; p < index; ++p) {
     if (p > 1 && h[p / 2].value < h[p].value) return false;
     if (mlobjectbipartheaplookup[fs][h[p].mlobject] != p) return false;
   }
   uint64_t inheap = 0;
   for (uint64_t v : mlobjectbipartheaplookup[fs]) inheap += v != 0;
-  return inheap == index - 1;
+  if (inheap != (index == 0 ? 0 : index - 1)) return false;
+  // Each position's bit is its node's side; no bit past the last node.
+  const bipartheap_positions& t = mlobjectbipartheappositions[fs];
+  if (t.bits[0].empty()) return true;
+  for (uint64_t p = 0; p < 64 * t.bits[0].size(); ++p) {
+    const int side = p >= 1 && p < index ? mlobjectbipartlist[fs][h[p].mlobject].partition : -2;
+    const int k = side == 0 ? 0 : side == 1 ? 1 : side == -2 ? -1 : 2;
+    for (int i = 0; i < 3; ++i)
+      if (((t.bits[i][p >> 6] >> (p & 63)) & 1) != uint64_t(i == k)) return false;
+    if (k >= 0 && (h[p].area < t.smallest || h[p].area > t.largest)) return false;
+  }
+  return true;
 }
 
 // ---- lookup and list --------------------------------------------------------------------
@@ -206,7 +258,10 @@ void clear_mlobjectbipartheaplookup(int fs) { std::vector<uint64_t>().swap(mlobj
 
 void init_mlobjectbipartlist(int fs) { mlobjectbipartlist[fs].assign(size_of(fs), mlobjectbipartlist_record{}); }
 
-void clear_mlobjectbipartlist(int fs) { std::vector<mlobjectbipartlist_record>().swap(mlobjectbipartlist[fs]); }
+void clear_mlobjectbipartlist(int fs) {
+  std::vector<mlobjectbipartlist_record>().swap(mlobjectbipartlist[fs]);
+  clear_mlobjectbipart_areas(fs);
+}
 
 void insert_mlobjectbipartlist_considered_mlobjects(const std::vector<uint64_t>& ids, int fs) {
   for (uint64_t m : ids) mlobjectbipartlist[fs][m].considered = 1;

@@ -5,6 +5,7 @@
 // incremental update, and the cost functions that end moves and passes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct mlobjectbipartheap_record {
   double timinggain = 0;
   double userdefinedgain = 0;
   uint64_t mlobject = 0;
+  int8_t side = -1;  // the mlobject's side when keyed: a node leaves the heap before it moves
 };
 
 struct mlobjectbipartitionlog_record {
@@ -40,12 +42,88 @@ struct mlobjectbipartitionlog_record {
   uint64_t LHScount = 0, LHSminimum = 0, RHScount = 0, RHSminimum = 0;
 };
 
-extern per_flow_step<std::vector<mlobjectbipartlist_record>> mlobjectbipartlist;
-// 1-based nodes; node 0 unused. Empty = no heap. The index is the next free position (0: empty).
-extern per_flow_step<std::vector<mlobjectbipartheap_record>> mlobjectbipartheap;
-extern per_flow_step<uint64_t> mlobjectbipartheapindex;
-extern per_flow_step<std::vector<uint64_t>> mlobjectbipartheaplookup;  // heap position, 0 = not in it
-extern per_flow_step<std::vector<mlobjectbipartitionlog_record>> mlobjectbipartitionlog;
+// Which heap positions hold a node of side 0, of side 1 (and of any other side), one bit each,
+// with the smallest and largest area the heap has held since it was last emptied. Whether a
+// move is feasible depends on the mlobject only through its side and its area, monotonely in
+// the area; so when the smallest area fails for a side no node of that side is feasible, and
+// the FM pass steps over that side's positions a word at a time instead of testing each of
+// them. The heap keeps it current on every write.
+struct bipartheap_positions {
+  std::vector<uint64_t> bits[3];  // side 0, side 1, any other side
+  double smallest = 0, largest = 0;
+  void reset(uint64_t positions);
+  void clear();
+  void set(uint64_t p, int side, double area) {
+    const uint64_t w = p >> 6, b = uint64_t(1) << (p & 63);
+    if (w >= bits[0].size()) return;
+    const int k = side == 0 ? 0 : side == 1 ? 1 : 2;
+    for (int i = 0; i < 3; ++i) bits[i][w] = i == k ? bits[i][w] | b : bits[i][w] & ~b;
+    if (area < smallest) smallest = area;
+    if (area > largest) largest = area;
+  }
+  void unset(uint64_t p) {
+    const uint64_t w = p >> 6, b = uint64_t(1) << (p & 63);
+    if (w >= bits[0].size()) return;
+    for (auto& v : bits) v[w] &= ~b;
+  }
+  void unset_all();
+};
+// The tables one bipartition works on, per flow step. The flow steps' own set serves every
+// thread but the workers of the threaded driver: each of those points at a private set while it
+// splits its nodes, so that nodes split side by side never share a list record, heap or log.
+struct bipartition_tables {
+  per_flow_step<std::vector<mlobjectbipartlist_record>> list;
+  // 1-based nodes; node 0 unused. Empty = no heap. The index is the next free position (0: empty).
+  per_flow_step<std::vector<mlobjectbipartheap_record>> heap;
+  per_flow_step<uint64_t> heapindex{};
+  per_flow_step<std::vector<uint64_t>> heaplookup;  // heap position, 0 = not in it
+  per_flow_step<std::vector<mlobjectbipartitionlog_record>> log;
+  // The ranges heap values are scaled to, taken over the level at the start of a split.
+  per_flow_step<int64_t> minimumlevelgain{}, maximumlevelgain{};
+  per_flow_step<double> minimumlevelarea{}, maximumlevelarea{};
+  per_flow_step<double> minimumleveltimingweight{}, maximumleveltimingweight{};
+  per_flow_step<double> minimumleveluserdefinedweight{}, maximumleveluserdefinedweight{};
+  per_flow_step<bipartheap_positions> positions;
+  per_flow_step<std::vector<double>> areas;
+};
+extern bipartition_tables flowstep_bipartition_tables;
+// Constant-initialised, so reading it costs no initialisation check.
+inline thread_local bipartition_tables* thread_bipartition_tables = nullptr;
+inline bipartition_tables& active_bipartition_tables() {
+  bipartition_tables* t = thread_bipartition_tables;
+  return t ? *t : flowstep_bipartition_tables;
+}
+// A table of the active set, indexed by the flow step like the other per-step tables.
+template <class T, per_flow_step<T> bipartition_tables::*member>
+struct bipartition_table {
+  T& operator[](int fs) const { return (active_bipartition_tables().*member)[std::size_t(fs)]; }
+};
+inline constexpr bipartition_table<std::vector<mlobjectbipartlist_record>, &bipartition_tables::list> mlobjectbipartlist{};
+inline constexpr bipartition_table<std::vector<mlobjectbipartheap_record>, &bipartition_tables::heap> mlobjectbipartheap{};
+inline constexpr bipartition_table<uint64_t, &bipartition_tables::heapindex> mlobjectbipartheapindex{};
+inline constexpr bipartition_table<std::vector<uint64_t>, &bipartition_tables::heaplookup> mlobjectbipartheaplookup{};
+inline constexpr bipartition_table<std::vector<mlobjectbipartitionlog_record>, &bipartition_tables::log>
+    mlobjectbipartitionlog{};
+inline constexpr bipartition_table<int64_t, &bipartition_tables::minimumlevelgain> minimumlevelgain{};
+inline constexpr bipartition_table<int64_t, &bipartition_tables::maximumlevelgain> maximumlevelgain{};
+inline constexpr bipartition_table<double, &bipartition_tables::minimumlevelarea> minimumlevelarea{};
+inline constexpr bipartition_table<double, &bipartition_tables::maximumlevelarea> maximumlevelarea{};
+inline constexpr bipartition_table<double, &bipartition_tables::minimumleveltimingweight> minimumleveltimingweight{};
+inline constexpr bipartition_table<double, &bipartition_tables::maximumleveltimingweight> maximumleveltimingweight{};
+inline constexpr bipartition_table<double, &bipartition_tables::minimumleveluserdefinedweight>
+    minimumleveluserdefinedweight{};
+inline constexpr bipartition_table<double, &bipartition_tables::maximumleveluserdefinedweight>
+    maximumleveluserdefinedweight{};
+inline constexpr bipartition_table<bipartheap_positions, &bipartition_tables::positions> mlobjectbipartheappositions{};
+
+
+// The areas of the node's mlobjects by level index while one node is split (NaN for the
+// others): the heap keys a node with its area on every insertion, and a component's area lies
+// two records away.
+inline constexpr bipartition_table<std::vector<double>, &bipartition_tables::areas> mlobjectbipartareas{};
+void cache_mlobjectbipart_areas(const std::vector<uint64_t>& ids, int fs);
+void clear_mlobjectbipart_areas(int fs);
+double mlobjectbipart_area(uint64_t m, int fs);
 
 // ---- heap ---------------------------------------------------------------------------------
 void init_mlobjectbipartheap(uint64_t n, int fs);
@@ -58,7 +136,8 @@ int mlobjectbipartheap_direct_delete(uint64_t p, int fs);
 int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs);
 int64_t get_mlobjectbipartheapnode(uint64_t& m, uint64_t p, int fs);
 int dump_mlobjectbipartheap(int fs);
-// True when every node's parent has a value not below its own and the lookup names each node.
+// True when every node's parent has a value not below its own, the lookup names each node and
+// the positions' sides are the nodes' sides.
 bool mlobjectbipartheap_is_consistent(int fs);
 
 // ---- lookup and list ------------------------------------------------------------------------

@@ -11,10 +11,12 @@
 #include "placement/partitioning/bipartition/bipartition_state.h"
 #include "placement/partitioning/bipartition/bipartition_tree.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlobjects/parallel_sorts.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "placement/partitioning/partition_fixes.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -49,13 +51,17 @@ const recursivebipartitiontree_record& node(uint64_t n, int fs) { return recursi
 
 }  // namespace
 
-int quicksort_mlobjects_iterative(uint64_t first, uint64_t last, uint64_t, std::vector<uint64_t>& ids, unsigned key,
-                                  int, int fs, int) {
+double mlobject_sort_key(uint64_t x, unsigned key, int fs) { return key_of(x, key, fs); }
+
+int quicksort_mlobjects_iterative(uint64_t first, uint64_t last, uint64_t count, std::vector<uint64_t>& ids,
+                                  unsigned key, int level, int fs, int threads) {
   if (key > 5) {
     print_error("ERROR: Invalid sorting cost function\n");
     return 0;
   }
   if (ids.empty() || first >= last || last >= ids.size()) return 1;
+  if (threads > 1 && first == 0 && last + 1 == count && count > 1000 * uint64_t(threads))
+    return quicksort_mlobjects_iterative_MT(first, last, count, ids, key, level, fs, threads);
   // Areas repeat per cell type: a stable sort on the key stays O(n log n) and leaves equal keys
   // in their order, whatever the thread count.
   std::vector<std::pair<double, uint64_t>> keyed;
@@ -112,7 +118,7 @@ int random_partition_mlobjectbipartlist(std::vector<uint64_t>& ids, double& area
       return -2;
     }
   }
-  if (F > 1) quicksort_mlobjects_iterative(0, F - 1, F, ids, 1, mlobjectsmlpartitioninglevel[fs], fs, 1);
+  if (F > 1) quicksort_mlobjects_iterative(0, F - 1, F, ids, 1, mlobjectsmlpartitioninglevel[fs], fs, maxthreads);
   uint64_t n0 = 0, n1 = 0;
   auto put = [&](uint64_t m, int side) {
     set_side(m, side, fs);
@@ -168,6 +174,46 @@ int evaluate_bipart_FM_tentative_move(int p, uint64_t c0, uint64_t c1, uint64_t 
   return -1;
 }
 
+uint64_t first_feasible_mlobjectbipartheap_position(uint64_t from, uint64_t c0, uint64_t c1, uint64_t n, double A0,
+                                                    double A1, double ratio, int fs) {
+  const auto& heap = mlobjectbipartheap[fs];
+  const uint64_t index = mlobjectbipartheapindex[fs];
+  if (heap.empty() || index == 0 || from >= index) return 0;
+  const auto& list = mlobjectbipartlist[fs];
+  const bipartheap_positions& t = mlobjectbipartheappositions[fs];
+  double newratio = 0;
+  auto feasible = [&](int side, double a) {
+    return evaluate_bipart_FM_tentative_move(side, c0, c1, n, newratio, fs, A0, A1, ratio, a) != 0;
+  };
+  // A node that fails or is invalid stops the scan just as its own test would.
+  auto node_feasible = [&](uint64_t p) { return feasible(list[heap[p].mlobject].partition, heap[p].area); };
+  if (64 * t.bits[0].size() < index) {
+    for (uint64_t p = from; p < index; ++p)
+      if (node_feasible(p)) return p;
+    return 0;
+  }
+  // The new ratio of a move is monotone in the mlobject's area (side 0: for areas up to A0) and
+  // the window's distance falls then rises, so the feasible areas of a side run from 0 up to a
+  // bound: when the smallest area the heap holds fails, every node of that side fails. Where
+  // that cannot be relied on (negative sides, huge or negative areas) the side is scanned.
+  const bool monotone = A0 >= 0 && A1 >= 0 && A0 + A1 < 1e250 && t.smallest >= 0;
+  const bool open0 = !monotone || t.largest > A0 || feasible(0, t.smallest);
+  const bool open1 = !monotone || feasible(1, t.smallest);
+  const uint64_t mask0 = open0 ? ~uint64_t(0) : 0, mask1 = open1 ? ~uint64_t(0) : 0;
+  const uint64_t words = (index + 63) / 64;
+  for (uint64_t w = from >> 6; w < words; ++w) {
+    uint64_t candidates = (t.bits[0][w] & mask0) | (t.bits[1][w] & mask1) | t.bits[2][w];
+    if (w == from >> 6) candidates &= ~uint64_t(0) << (from & 63);
+    while (candidates) {
+      const uint64_t p = 64 * w + uint64_t(__builtin_ctzll(candidates));
+      if (p >= index) return 0;
+      if (node_feasible(p)) return p;
+      candidates &= candidates - 1;
+    }
+  }
+  return 0;
+}
+
 namespace {
 
 int rekey_centre(uint64_t x, int fs) {
@@ -182,7 +228,8 @@ int rekey_centre(uint64_t x, int fs) {
 
 // Removes a star's contribution with m on side p and adds it back with m on side q.
 int restar(const bipart_star& star, uint64_t m, int p, int q, int fs) {
-  std::vector<int> sides;
+  thread_local std::vector<int> sides;
+  sides.clear();
   mlobjectbipartlist[fs][m].partition = int8_t(p);
   get_mlobjectsCCs_partitions_bipart(star.ids, sides, fs);
   if (!update_mlobjectbipartheap_mlobjectbipartlist_gains(star, sides, -1, fs)) return 0;
@@ -207,7 +254,9 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
       print_error("ERROR: Unable to perform bipartitioning swap because mlobjectsCCtype has invalid value\n");
       return 0;
     }
-    std::vector<uint64_t> centres{m};
+    // Scratch kept between moves: a move allocates nothing.
+    thread_local std::vector<uint64_t> centres;
+    centres.assign(1, m);
     for (const mlobject_connection& c : mlobjectsCCsaux[fs].records[offset + m].ccs) {
       if (weights && c.weight == 0) {
         list[m].partition = int8_t(p);
@@ -216,7 +265,7 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
       if (c.index < offset || c.index - offset >= size) continue;
       if (list[c.index - offset].considered == 1) centres.push_back(c.index - offset);
     }
-    bipart_star star;
+    thread_local bipart_star star;
     for (uint64_t x : centres) {
       star.clear();
       if (!get_mlobjectsCCs_connections_bipart(x, star, fs)) {
@@ -237,7 +286,8 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
       print_error("ERROR: Unable to perform bipartitioning swap because mlobjectsCCtype has invalid value\n");
       return 0;
     }
-    bipart_star star;
+    thread_local bipart_star star;
+    star.clear();
     star.ids.push_back(m);
     star.weights.push_back(0);
     star.timing.push_back(0);
@@ -300,7 +350,7 @@ int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction
     for (size_t i = 0; i < log.size(); ++i) {
       if (!swap_mlobject_bipartition(log[i].mlobject, fs)) return 0;
       cutsize = uint64_t(int64_t(cutsize) - log[i].gain);
-      account_move(log[i].mlobject, area_of(log[i].mlobject, fs), area0, area1, c0, c1, fs);
+      account_move(log[i].mlobject, mlobjectbipart_area(log[i].mlobject, fs), area0, area1, c0, c1, fs);
       reached = int64_t(i);
       if (uint64_t(log[i].cutsize) == lowest) break;
     }
@@ -312,7 +362,8 @@ int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction
       }
       if (!swap_mlobject_bipartition(log[size_t(i)].mlobject, fs)) return 0;
       cutsize = uint64_t(int64_t(cutsize) + log[size_t(i)].gain);
-      account_move(log[size_t(i)].mlobject, area_of(log[size_t(i)].mlobject, fs), area0, area1, c0, c1, fs);
+      account_move(log[size_t(i)].mlobject, mlobjectbipart_area(log[size_t(i)].mlobject, fs), area0, area1, c0, c1,
+                   fs);
     }
     if (best >= 0 && size_t(best) < log.size() && uint64_t(log[size_t(best)].cutsize) != lowest)
       print_error("ERROR: Minimum Cutsize not found at index %d\n", int(best));
@@ -377,6 +428,7 @@ void release_fm(int fs, bool failed) {
   clear_mlobjectbipartheap(fs);
   clear_mlobjectbipartheaplookup(fs);
   clear_mlobjectbipartitionlog(fs);
+  clear_mlobjectbipart_areas(fs);
   if (failed) clear_mlobjectbipartlist(fs);
 }
 
@@ -390,6 +442,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
   const uint64_t lmin = node(2 * n + 1, fs).leafcount, rmin = node(2 * n + 2, fs).leafcount;
   init_mlobjectbipartheap(count, fs);
   create_mlobjectbipartheaplookup(fs);
+  cache_mlobjectbipart_areas(ids, fs);
   clear_mlobjectbipartitionlog(fs);
   uint64_t cut = 0, c0 = 0, c1 = 0;
   if (extract_bipartition_cutsize_and_gains_mlobjects(IOsincluded, 0, cut, c0, c1, fs) == 0) {
@@ -424,30 +477,30 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
     const uint64_t start = cut;
     uint64_t lowest = ~uint64_t(0);
     double A0 = area0, A1 = area1;
-    uint64_t k = 1;
     while (!mlobjectbipartheap[fs].empty() && mlobjectbipartheapindex[fs] != 0) {
-      if (k >= mlobjectbipartheapindex[fs]) {
+      // The candidate is the first node in heap array order whose move is feasible; the
+      // positions index finds it without testing every infeasible node before it.
+      const uint64_t at = first_feasible_mlobjectbipartheap_position(1, c0, c1, n, A0, A1, ratio, fs);
+      if (at == 0) {
         empty_mlobjectbipartheap(fs);
         break;
       }
       uint64_t m = 0;
-      const int64_t gain = get_mlobjectbipartheapnode(m, k, fs);
+      const int64_t gain = get_mlobjectbipartheapnode(m, at, fs);
       if (gain != list[m].gain) {
         print_error("Verification ERROR: mlobjectbipartheap[] and mlobjectbipartlist[] verification failed on mlobject "
                     "%s Gain (H: %lu, L: %ld)\n",
                     get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs).c_str(), (unsigned long)gain,
                     (long)list[m].gain);
         if (results) fclose(results);
+        clear_mlobjectbipart_areas(fs);
         return FAIL;
       }
-      const uint64_t at = k++;
-      // The node holds the area it was keyed with: the scan past infeasible candidates, which
-      // starts over at the root after every move, reads no cell record.
+      // The node holds the area it was keyed with: the candidate search reads no cell record.
       const double a = mlobjectbipartheap[fs][at].area;
       double newratio = 0;
       const int feasible = evaluate_bipart_FM_tentative_move(list[m].partition, c0, c1, n, newratio, fs, A0, A1, ratio, a);
       if (feasible == -1) return fail();
-      if (feasible == 0) continue;
       if (!mlobjectbipartheap_direct_delete(at, fs) || !swap_mlobject_bipartition(m, fs)) return fail();
       account_move(m, a, A0, A1, c0, c1, fs);
       cut = uint64_t(int64_t(cut) - gain);
@@ -465,16 +518,22 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
         empty_mlobjectbipartheap(fs);
         break;
       }
-      k = 1;
     }
     auto& log = mlobjectbipartitionlog[fs];
     if (log.empty()) break;
     int64_t best = 0;
     for (size_t i = 1; i < log.size(); ++i)
       if (log[i].cutsize < log[size_t(best)].cutsize) best = int64_t(i);
-    const uint64_t L = uint64_t(log[size_t(best)].cutsize);
+    uint64_t L = uint64_t(log[size_t(best)].cutsize);
     int direction = 1;
-    if (uint64_t(best) >= log.size() / 2) {
+    // The state before the first move is a point of the pass too: when every logged move left a
+    // larger cut (an early stop right after the pass began), all of them are undone rather than
+    // keeping the least bad one, so that a pass never ends worse than it began.
+    if (L > start) {
+      best = -1;
+      L = start;
+    }
+    if (best < 0 || uint64_t(best) >= log.size() / 2) {
       area0 = log.back().LHSarea;
       area1 = log.back().RHSarea;
     } else {
@@ -539,14 +598,10 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
   return cut;
 }
 
-namespace {
-
-void release_driver(int fs) {
+void release_recursive_bipartition_driver(int fs) {
   clear_mlobjectbipartlist(fs);
   clear_recursive_partitions_tree(fs);
 }
-
-}  // namespace
 
 uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
                                   double& arearatio, double totalarea, int fs) {
@@ -575,12 +630,12 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
     bool skipsplit = false;
     if (initial == -1) {
       print_plain("INFO: Recursive bi-partitioning node %d finished with error\n", int(i));
-      release_driver(fs);
+      release_recursive_bipartition_driver(fs);
       return FAIL;
     }
     if (initial == -2) {
       if (!allowemptypartitions[fs]) {
-        release_driver(fs);
+        release_recursive_bipartition_driver(fs);
         return TOOFEW;
       }
       skipsplit = true;
@@ -602,14 +657,14 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
       const uint64_t cut = mlobjectsbipartition(i, tree[i].mlobjects, tree[i].IOsincluded, left, tree[i].areabalance,
                                                 right, a0, a1, verbose, fs);
       if (cut == FAIL) {
-        release_driver(fs);
+        release_recursive_bipartition_driver(fs);
         return FAIL;
       }
       tree[2 * i + 1].mlobjects = std::move(left);
       tree[2 * i + 2].mlobjects = std::move(right);
       if (!allowemptypartitions[fs] && (a0 == 0 || a1 == 0)) {
         print_error("ERROR: Zero area partition created\n");
-        release_driver(fs);
+        release_recursive_bipartition_driver(fs);
         return FAIL;
       }
       for (uint64_t m : tree[i].mlobjects) {
@@ -636,6 +691,12 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
       }
     }
   }
+  return finish_recursive_bipartition(k, nonempty, total, largest, smallest, arearatio, fs);
+}
+
+uint64_t finish_recursive_bipartition(uint64_t k, uint64_t nonempty, uint64_t total, double largest, double smallest,
+                                      double& arearatio, int fs) {
+  const uint64_t FAIL = ~uint64_t(0);
   const int level_kept = mlobjectsmlpartitioninglevel[fs];
   clear_mlpartitions(fs);
   mlobjectsmlpartitioninglevel[fs] = level_kept;
@@ -644,13 +705,13 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
                int(k - nonempty));
   else if (nonempty != k) {
     print_error("ERROR: Zero area partition detected\n");
-    release_driver(fs);
+    release_recursive_bipartition_driver(fs);
     return FAIL;
   }
   if (update_mlpartitions_from_recursive_bipartition_tree(k, nonempty, fs) != 0) {
     clear_mlpartitions(fs);
     mlobjectsmlpartitioninglevel[fs] = level_kept;
-    release_driver(fs);
+    release_recursive_bipartition_driver(fs);
     return FAIL;
   }
   if (mlobjectbipartgaincalculationtype[fs] == 1) {
@@ -660,12 +721,12 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
   }
   arearatio = k >= 2 && smallest > 0 && smallest < DBL_MAX ? largest / smallest : 0;
   print_info("INFO: Total cutsize: %lu, Area ratio: %lf\n", (unsigned long)total, arearatio);
-  release_driver(fs);
+  release_recursive_bipartition_driver(fs);
   return total;
 }
 
 uint64_t recursive_bipartition(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
                                double& arearatio, double totalarea, int fs) {
-  // The threaded driver comes with its own work; until then every thread count runs this one.
+  if (maxthreads >= 2) return recursive_bipartition_MT(mlobjects, k, level, verbose, arearatio, totalarea, fs);
   return recursive_bipartition_1T(mlobjects, k, level, verbose, arearatio, totalarea, fs);
 }

@@ -1,8 +1,15 @@
 #include "placement/partitioning/kway/kway_level.h"
 
 #include <cfloat>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
 
+#include "placement/clustering/mlclusters.h"
+#include "placement/partitioning/kway/unfold.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
+#include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
 
 // Efforts: 0 low, 1 normal, 2 high, 3 ultra, 4 custom (the user's own settings stay).
@@ -33,5 +40,204 @@ int get_kwaypartitioning_level_timeout_value(int effort, int fs) {
     kwaypartiterationtimeout[fs] = DBL_MAX;
     print_info("INFO: Timeout set for: UNLIMITED\n");
   }
+  return 0;
+}
+
+namespace {
+
+uint64_t level_offset(int fs) { return mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs); }
+uint64_t level_size(int fs) { return mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs); }
+
+// The mlpartition of a name of the level through its lookup cell (-1: in none); false when the
+// name is not in the level's lookup, with the bucket's position in the whole table.
+bool partition_of_name(const std::string& name, int& partition, uint64_t& where, int fs) {
+  const uint64_t size = level_size(fs), offset = level_offset(fs);
+  uint64_t bucket = 0;
+  int slot = 0, found = 0;
+  mlobjects_lookup_find(mlobjectsCCs[fs], name, size, offset, bucket, slot, found);
+  where = offset + bucket;
+  if (!found) return false;
+  const auto& lookup = mlpartitionslookuphash[fs];
+  partition = bucket < lookup.size() && size_t(slot) < lookup[bucket].size() ? lookup[bucket][size_t(slot)] : -1;
+  return true;
+}
+
+// Whether m has a connection on one side into another mlpartition; -1 on a name not found.
+int on_cut(uint64_t m, bool aux, int fs) {
+  const uint64_t offset = level_offset(fs);
+  const mlobjects_graph& side = aux ? mlobjectsCCsaux[fs] : mlobjectsCCs[fs];
+  uint64_t where = 0;
+  auto missing = [&](const std::string& name) {
+    if (aux) print_error("ERROR: Inconsistency between mlobjectsCCsaux and mlobjectsCCslookuphash\n");
+    else
+      print_error("ERROR: Inconsistency between mlobjectsCCs and mlobjectsCCslookuphash. Searching for %s in hash %lu\n",
+                  name.c_str(), (unsigned long)where);
+    return -1;
+  };
+  int own = -1;
+  const std::string name = get_mlobjectsCCs_mlobject_name(m, offset, fs);
+  if (!partition_of_name(name, own, where, fs)) return missing(name);
+  if (offset + m >= side.records.size()) return 0;
+  for (const mlobject_connection& c : side.records[offset + m].ccs) {
+    const std::string other = mlobject_name(c.type, c.id, fs);
+    int p = -1;
+    if (!partition_of_name(other, p, where, fs)) return missing(other);
+    if (p != own) return 1;
+  }
+  return 0;
+}
+
+void inconsistent(std::vector<uint64_t>& list, uint64_t& count, int fs) {
+  const int level = mlobjectsmlpartitioninglevel[fs];
+  dump_mlobjectsCCslookuphash(level, fs);
+  dump_mlobjectsCCslookuphashaux(level, fs);
+  std::vector<uint64_t>().swap(list);
+  count = 0;
+}
+
+}  // namespace
+
+int get_mlobjects_on_cut(std::vector<uint64_t>& list, uint64_t& count, int fs) {
+  const uint64_t size = level_size(fs);
+  for (uint64_t m = 0; m < size; ++m) {
+    const int cut = on_cut(m, false, fs);
+    if (cut < 0) {
+      inconsistent(list, count, fs);
+      return 0;
+    }
+    if (cut) {
+      list.push_back(m);
+      ++count;
+    }
+  }
+  return 1;
+}
+
+int get_unfolded_mlobjects_on_cut(std::vector<uint64_t>& list, uint64_t& count, int fs) {
+  std::vector<uint64_t>().swap(list);
+  count = 0;
+  for (uint64_t m : unfoldedmlobjectsindexes[fs]) {
+    const int cut = on_cut(m, true, fs);
+    if (cut < 0) {
+      inconsistent(list, count, fs);
+      return 0;
+    }
+    if (cut) {
+      list.push_back(m);
+      ++count;
+    }
+  }
+  return 1;
+}
+
+int get_mlobjectslist_from_mlpartitions_and_unfolded_mlobjects(int strategy, std::vector<uint64_t>& list,
+                                                                uint64_t& count, int fs) {
+  std::vector<uint64_t>().swap(list);
+  count = 0;
+  auto missing = [&] {
+    if (unfoldedmlobjectsindexesexist[fs]) return false;
+    print_error("ERROR: Unfolded mlobjects do not exists\n");
+    return true;
+  };
+  auto warn_empty = [&](const char* which) {
+    if (count == 0)
+      print_warning("WARNING: Mlobjects list could not be created due to luck of mlobjects (%s)\n", which);
+  };
+  switch (strategy) {
+    case 0:
+      for (uint64_t m = 0; m < level_size(fs); ++m) list.push_back(m);
+      count = list.size();
+      warn_empty("all_mlobjects");
+      return 1;
+    case 1: return get_mlobjects_on_cut(list, count, fs);
+    case 2: {
+      if (missing() || !get_mlobjects_on_cut(list, count, fs)) return 0;
+      std::vector<char> listed(level_size(fs), 0);
+      for (uint64_t m : list)
+        if (m < listed.size()) listed[m] = 1;
+      for (uint64_t m : unfoldedmlobjectsindexes[fs])
+        if (m < listed.size() && !listed[m]) {
+          listed[m] = 1;
+          list.push_back(m);
+        }
+      count = list.size();
+      warn_empty("unfolded_mlobjects_and_mlobjects_on_cut");
+      return 1;
+    }
+    case 3:
+      if (missing()) return 0;
+      return get_unfolded_mlobjects_on_cut(list, count, fs);
+    case 4:
+      list = unfoldedmlobjectsindexes[fs];
+      count = list.size();
+      warn_empty("unfolded_mlobjects");
+      return 1;
+    default: return 1;
+  }
+}
+
+int get_kwaypartitioning_level_movable_objects(int effort, std::vector<uint64_t>& movable, uint64_t& count,
+                                               uint64_t& found, int fs) {
+  std::vector<uint64_t>().swap(movable);
+  count = 0;
+  print_info("INFO: Movable Objects: ");
+  auto fail = [&] {
+    print_error("ERROR: Failed to get the mlobjects of the next level\n");
+    return -1;
+  };
+  switch (effort) {
+    case 0:
+      if (!unfoldedmlobjectsindexesexist[fs]) {
+        print_error("ERROR: Unfolded mlobjects do not exists\n");
+        return fail();
+      }
+      if (!get_unfolded_mlobjects_on_cut(movable, count, fs)) return fail();
+      printf("unfolded_mlobjects_on_cut selection");
+      break;
+    case 1:
+      movable = unfoldedmlobjectsindexes[fs];
+      if (movable.empty())
+        print_warning("WARNING: Mlobjects list could not be created due to luck of mlobjects (unfolded_mlobjects)\n");
+      printf("unfolded_mlobjects selection");
+      break;
+    case 2:
+    case 3:
+      if (!get_mlobjects_on_cut(movable, count, fs)) return fail();
+      printf("mlobjects_on_cut selection");
+      break;
+    case 4:
+      printf("Custom selection");
+      if (!get_mlobjectslist_from_mlpartitions_and_unfolded_mlobjects(movablemlobjectsstrategy[currentflowstep], movable,
+                                                                      count, fs))
+        return fail();
+      break;
+    default: break;
+  }
+  found = movable.size();
+  const uint64_t bound = mlpartitioninglevelmlobjectsupperbound[fs];
+  if (found > bound) {
+    printf(", Bounded to %lu objects from %lu\n", (unsigned long)bound, (unsigned long)found);
+    movable.resize(bound);
+  } else {
+    printf("\n");
+  }
+  const auto& fixed = mlpartitionfixedobjects[fs];
+  if (!fixed.empty()) {
+    std::unordered_set<hashref, hashref_hash> pinned;
+    for (const mlobject& f : fixed)
+      if (f.type == MLOBJECT_COMPONENT) pinned.insert(f.component());
+    const uint64_t offset = level_offset(fs);
+    // The last entry takes each freed place, which is examined again.
+    for (size_t i = 0; i < movable.size();) {
+      const mlobjectsccs_record& r = mlobjectsCCs[fs].records[offset + movable[i]];
+      if (r.type == MLOBJECT_COMPONENT && pinned.count(hashref{r.id.first, r.id.slot})) {
+        movable[i] = movable.back();
+        movable.pop_back();
+      } else {
+        ++i;
+      }
+    }
+  }
+  count = movable.size();
   return 0;
 }

@@ -58,8 +58,10 @@ bool valid_destination(int d, int fs) {
 // ---- heap ----------------------------------------------------------------------------------
 
 void init_mlobjectkwaypartheap(uint64_t capacity, int fs) {
-  // Position 0 is never a node, so a heap of `capacity` nodes needs one more slot.
-  mlobjectkwaypartheap[fs].assign(capacity + 1, mlobjectkwaypartheap_record{});
+  // The capacity (k nodes per movable mlobject) is what the heap may reach; the candidate
+  // strategies fill a small part of it, so the node array starts with the unused position 0
+  // alone and grows as insertions need.
+  mlobjectkwaypartheap[fs].assign(1, mlobjectkwaypartheap_record{});
   mlobjectkwaypartheapsize[fs] = capacity;
   mlobjectkwaypartheapindex[fs] = 0;
 }
@@ -111,12 +113,13 @@ void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs) {
   uint64_t& index = mlobjectkwaypartheapindex[fs];
   const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), m, d};
   if (index == 0) {
+    if (h.size() < 2) h.resize(2);
     h[0].value = 0;
     index = 2;
     place(1, node, fs);
     return;
   }
-  if (index >= h.size()) h.resize(index + 1);  // never lose a candidate to the capacity
+  if (index >= h.size()) h.resize(std::max<size_t>(index + 1, 2 * h.size()));
   sift_up(index++, node, fs);
 }
 

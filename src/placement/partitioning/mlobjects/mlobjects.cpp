@@ -16,8 +16,10 @@
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "placement/partitioning/mlpartition_parameters.h"
+#include "placement/partitioning/mlobjects/parallel_sorts.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 per_flow_step<mlobjects_graph> mlobjectsCCs;
 per_flow_step<mlobjects_graph> mlobjectsCCsaux;
@@ -618,16 +620,37 @@ int equal_mlobjectsCCs(uint64_t index, uint64_t k1, uint64_t k2, int fs) {
   return same_target(r.ccs[k1], r.ccs[k2]);
 }
 
+namespace {
+
+bool connection_before(const mlobject_connection& a, const mlobject_connection& b, int fs) {
+  return compare(a, b, fs) == -1;
+}
+
+}  // namespace
+
 void quicksort_mlobjectsCCs_iterative(uint64_t index, uint64_t lo, uint64_t hi, uint64_t, int fs) {
   auto& v = mlobjectsCCs[fs].records[index].ccs;
   if (hi >= v.size() || lo >= hi) return;
+  if (lo == 0 && hi + 1 == v.size() && maxthreads > 1 && v.size() > 500 * uint64_t(maxthreads)) {
+    quicksort_mlobjectsCCs_iterative_MT(index, lo, hi, v.size(), fs);
+    return;
+  }
   // Component names repeat rarely but cell types and mlcluster indices do: a stable sort stays
   // O(n log n) on equal keys and leaves them in their order of insertion.
   std::stable_sort(v.begin() + long(lo), v.begin() + long(hi) + 1,
-                   [fs](const mlobject_connection& a, const mlobject_connection& b) {
-                     const int c = compare(a, b, fs);
-                     return c == -1;
-                   });
+                   [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); });
+}
+
+void quicksort_mlobjectsCCs_iterative_MT(uint64_t index, uint64_t, uint64_t, uint64_t, int fs) {
+  auto& v = mlobjectsCCs[fs].records[index].ccs;
+  if (v.size() < 2) return;
+  if (maxthreads < 2 || 500 * uint64_t(maxthreads) >= v.size()) {
+    std::stable_sort(v.begin(), v.end(),
+                     [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); });
+    return;
+  }
+  eight_segment_stable_sort(v.data(), v.size(),
+                            [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); });
 }
 
 void mergesort_mlobjectsCCs_partitions(uint64_t index, uint64_t start1, uint64_t length1, uint64_t start2,

@@ -1,12 +1,23 @@
 #include "placement/partitioning/outside/partitioner_runs.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <omp.h>
+#include <sys/stat.h>
+#include <tcl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+
+#include "io/mapped_file.h"
+#include "io/output_file.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/partitioning/mlobjects/mlobjects_build.h"
+#include "placement/partitioning/outside/hypergraph_files.h"
 #include "placement/partitioning/outside/outside_parameters.h"
+#include "placement/partitioning/outside/partition_mlclusters.h"
 #include "shell/messages.h"
+#include "shell/shell_commands.h"
 
 const char* tool_variable(outside_tool t) {
   switch (t) {
@@ -91,40 +102,231 @@ std::string joined_arguments(const std::vector<std::string>& argv) {
   return s;
 }
 
+namespace {
+
+// The lines of a result file, each split into its blank-separated words; a carriage return
+// before the line end is a blank, and a last line without its line end still counts.
+class result_lines {
+ public:
+  explicit result_lines(std::string_view text) : text_(text) {}
+  // The next line's words (at most 3 kept; `count` has them all); false at the end.
+  bool next(std::string_view (&w)[3], int& count) {
+    if (at_ >= text_.size()) return false;
+    ++number_;
+    size_t end = text_.find('\n', at_);
+    if (end == std::string_view::npos) end = text_.size();
+    count = 0;
+    size_t i = at_;
+    while (i < end) {
+      while (i < end && (text_[i] == ' ' || text_[i] == '\t' || text_[i] == '\r')) ++i;
+      const size_t b = i;
+      while (i < end && text_[i] != ' ' && text_[i] != '\t' && text_[i] != '\r') ++i;
+      if (i > b) {
+        if (count < 3) w[count] = text_.substr(b, i - b);
+        ++count;
+      }
+    }
+    at_ = end + 1;
+    return true;
+  }
+  uint64_t number() const { return number_; }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  uint64_t number_ = 0;
+};
+
+bool whole_integer(std::string_view w, long& v) {
+  const auto r = std::from_chars(w.data(), w.data() + w.size(), v);
+  return r.ec == std::errc() && r.ptr == w.data() + w.size();
+}
+
+bool refuse_line(const std::string& path, uint64_t line, const char* why) {
+  print_error("ERROR: Invalid partition file %s, line %lu: %s\n", path.c_str(), (unsigned long)line, why);
+  return false;
+}
+
+}  // namespace
+
 bool read_partition_result(const std::string& path, uint64_t nodes, int k, std::vector<int>& parts) {
   parts.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  MappedFile file;
+  if (!file.open(path)) {
     print_error("ERROR: Unable to open %s file\n", path.c_str());
     return false;
   }
   std::vector<int> got;
   got.reserve(nodes);
-  std::string line;
-  uint64_t number = 0;
-  auto refuse = [&](const char* why) {
-    print_error("ERROR: Invalid partition file %s, line %lu: %s\n", path.c_str(), (unsigned long)number, why);
-    return false;
-  };
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number > nodes) return refuse("more lines than nodes");
-    std::istringstream words(line);
-    std::string token, extra;
-    if (!(words >> token)) return refuse("no partition");
-    if (words >> extra) return refuse("more than one value");
-    errno = 0;
-    char* end = nullptr;
-    const long p = std::strtol(token.c_str(), &end, 10);
-    if (*end != '\0' || errno != 0) return refuse("not an integer");
-    if (p < 0 || p >= k) return refuse("partition outside 0 .. k-1");
+  result_lines lines(file.text());
+  std::string_view w[3];
+  int count = 0;
+  while (lines.next(w, count)) {
+    const uint64_t number = lines.number();
+    if (number > nodes) return refuse_line(path, number, "more lines than nodes");
+    if (count == 0) return refuse_line(path, number, "no partition");
+    if (count > 1) return refuse_line(path, number, "more than one value");
+    long p = 0;
+    if (!whole_integer(w[0], p)) return refuse_line(path, number, "not an integer");
+    if (p < 0 || p >= k) return refuse_line(path, number, "partition outside 0 .. k-1");
     got.push_back(int(p));
   }
-  if (got.size() != nodes) {
-    ++number;
-    return refuse("fewer lines than nodes");
+  if (got.size() != nodes) return refuse_line(path, lines.number() + 1, "fewer lines than nodes");
+  parts.swap(got);
+  return true;
+}
+
+bool read_membership_result(const std::string& path, uint64_t nodes, int k, std::vector<int>& parts) {
+  parts.clear();
+  MappedFile file;
+  if (!file.open(path)) {
+    print_error("ERROR: Unable to open %s file\n", path.c_str());
+    return false;
+  }
+  std::vector<int> got(nodes, -1);
+  result_lines lines(file.text());
+  std::string_view w[3];
+  int count = 0;
+  while (lines.next(w, count)) {
+    const uint64_t number = lines.number();
+    if (count != 2) return refuse_line(path, number, "not a node and its cluster");
+    long id = 0, c = 0;
+    if (!whole_integer(w[0], id) || !whole_integer(w[1], c)) return refuse_line(path, number, "not an integer");
+    if (id < 0 || uint64_t(id) >= nodes) return refuse_line(path, number, "node outside 0 .. n-1");
+    if (c < 0 || c >= k) return refuse_line(path, number, "cluster outside 0 .. k-1");
+    if (got[size_t(id)] != -1) return refuse_line(path, number, "node named twice");
+    got[size_t(id)] = int(c);
   }
   parts.swap(got);
   return true;
 }
+
+std::string outside_program(const char* variable, const char* name) {
+  const char* value = std::getenv(variable);
+  if (!value || !*value) {
+    print_error("ERROR: Environment variable %s is not set\n", variable);
+    return "";
+  }
+  struct stat st {};
+  if (stat(value, &st) != 0 || !S_ISREG(st.st_mode)) {
+    print_error("ERROR: Unable to locate %s executable\n", name);
+    return "";
+  }
+  // A bare name is the file found here, not one of the search path's.
+  const std::string path = value;
+  return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
+run_files::~run_files() {
+  for (const std::string& p : paths_) unlink(p.c_str());
+}
+
+bool run_outside_program(const std::vector<std::string>& argv, const char* name, const char* timename) {
+  print_plain("system: %s\n", joined_arguments(argv).c_str());
+  fflush(stdout);
+  const double start = omp_get_wtime();
+  const int status = run_program(argv);
+  print_info("INFO: %s Execution time %lf\n", timename, omp_get_wtime() - start);
+  if (status == -1) return false;  // run_program printed why
+  if (status != 0) {
+    print_error("ERROR: %s exited with status %d\n", name, status);
+    return false;
+  }
+  return true;
+}
+
+file_stamp stamp_of(const std::string& path) {
+  file_stamp s;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.regular = S_ISREG(st.st_mode);
+  s.inode = uint64_t(st.st_ino);
+  s.size = int64_t(st.st_size);
+  s.seconds = int64_t(st.st_mtim.tv_sec);
+  s.nanoseconds = int64_t(st.st_mtim.tv_nsec);
+  return s;
+}
+
+bool written_by_program(const std::string& path, const file_stamp& before, const char* name, run_files& files) {
+  const file_stamp after = stamp_of(path);
+  if (!after.exists || !after.regular || after == before) {
+    print_error("ERROR: %s wrote no result file %s\n", name, path.c_str());
+    return false;
+  }
+  files.add(path);
+  return true;
+}
+
+namespace {
+
+struct tool_row {
+  hypergraph_format format;
+  int* k;
+  int* ionets;
+  const char* timename;
+};
+
+tool_row row_of(outside_tool t) {
+  switch (t) {
+    case outside_tool::hmetis: return {hypergraph_format::hmetis, &hmetispartitionsnumber, &hmetisincludeIOconnections, "hMETIS"};
+    case outside_tool::tritonpart:
+      return {hypergraph_format::hmetis, &hmetispartitionsnumber, &hmetisincludeIOconnections, "TritonPart"};
+    case outside_tool::khmetis:
+      return {hypergraph_format::khmetis, &kmetispartitionsnumber, &kmetisincludeIOconnections, "khMETIS"};
+    case outside_tool::patoh: return {hypergraph_format::patoh, &patohpartitionsnumber, &patohincludeIOconnections, "PaToH"};
+    case outside_tool::kahypar:
+      return {hypergraph_format::kahypar, &kahyparpartitionsnumber, &kahyparincludeIOconnections, "KaHyPar"};
+    case outside_tool::mtkahypar:
+      return {hypergraph_format::mtkahypar, &kahyparMTpartitionsnumber, &kahyparMTincludeIOconnections, "MT-KaHyPar"};
+  }
+  return {};
+}
+
+int run_partitioner(outside_tool t, int fs) {
+  const tool_row row = row_of(t);
+  const std::string program = outside_program(tool_variable(t), tool_name(t));
+  if (program.empty()) return TCL_ERROR;
+  const int k = *row.k;
+  if (k < 1) {
+    print_error("ERROR: Invalid %s Partitions Number %d.\n", tool_name(t), k);
+    return TCL_ERROR;
+  }
+  // The successor lists the hyperedges are made of, and the connectivity the result is given.
+  if (extract_mlobjectsCCs_dependencies(fs) == -1) return TCL_ERROR;
+  component_numbering numbers;
+  numbers.build(fs);
+  run_files files;
+  const std::string hgr = hypergraph_file_name(row.format, fs);
+  hypergraph_counts counts;
+  if (!write_hypergraph_file(hgr, row.format, *row.ionets == 1, numbers, fs, counts)) return TCL_ERROR;
+  files.add(hgr);
+  if (t == outside_tool::tritonpart) {
+    OutputFile script;
+    if (!script.open("triton_part.tcl")) {
+      print_error("ERROR: Unable to open triton_part.tcl script file\n");
+      return TCL_ERROR;
+    }
+    fputs(triton_part_script(hgr, k).c_str(), script.get());
+    if (!script.commit("TritonPart script")) return TCL_ERROR;
+  }
+  const std::string result = result_file_name(t, hgr, k);
+  const file_stamp before = stamp_of(result);
+  if (!run_outside_program(tool_arguments(t, program, hgr, k), tool_name(t), row.timename)) {
+    if (!(stamp_of(result) == before)) files.add(result);
+    return TCL_ERROR;
+  }
+  if (!written_by_program(result, before, tool_name(t), files)) return TCL_ERROR;
+  std::vector<int> parts;
+  if (!read_partition_result(result, numbers.size(), k, parts)) return TCL_ERROR;
+  return partitions_to_mlclusters(numbers, parts, k, fs) ? TCL_OK : TCL_ERROR;
+}
+
+}  // namespace
+
+int call_hmetis(int fs) { return run_partitioner(outside_tool::hmetis, fs); }
+int call_triton_part(int fs) { return run_partitioner(outside_tool::tritonpart, fs); }
+int call_kmetis(int fs) { return run_partitioner(outside_tool::khmetis, fs); }
+int call_patoh(int fs) { return run_partitioner(outside_tool::patoh, fs); }
+int call_kahypar(int fs) { return run_partitioner(outside_tool::kahypar, fs); }
+int call_mtkahypar(int fs) { return run_partitioner(outside_tool::mtkahypar, fs); }

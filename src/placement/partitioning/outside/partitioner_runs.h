@@ -29,3 +29,60 @@ std::string joined_arguments(const std::vector<std::string>& argv);
 // one integer token, the last line with or without its line end. False after the red ERROR line
 // that names the file and the line; `parts` is then left empty.
 bool read_partition_result(const std::string& path, uint64_t nodes, int k, std::vector<int>& parts);
+// Reads "<node> <cluster>" lines (node 0..nodes-1 at most once, cluster 0..k-1), the last line
+// with or without its line end; nodes not named get -1. False after the red ERROR line that
+// names the file and the line; `parts` is then left empty.
+bool read_membership_result(const std::string& path, uint64_t nodes, int k, std::vector<int>& parts);
+
+// The program the environment variable names; empty after the red ERROR line when the variable
+// is unset or empty ("Environment variable ... is not set") or names no regular file
+// ("Unable to locate <name> executable").
+std::string outside_program(const char* variable, const char* name);
+
+// Removes the files a run made when it ends, however it ends.
+class run_files {
+ public:
+  run_files() = default;
+  run_files(const run_files&) = delete;
+  run_files& operator=(const run_files&) = delete;
+  ~run_files();
+  void add(const std::string& path) { paths_.push_back(path); }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+// What a path held before a program ran, to tell a file it wrote from one left from before.
+struct file_stamp {
+  bool exists = false, regular = false;
+  uint64_t inode = 0;
+  int64_t size = 0, seconds = 0, nanoseconds = 0;
+  bool operator==(const file_stamp& o) const {
+    return exists == o.exists && regular == o.regular && inode == o.inode && size == o.size && seconds == o.seconds &&
+           nanoseconds == o.nanoseconds;
+  }
+};
+file_stamp stamp_of(const std::string& path);
+// True when the program left a regular file at `path` other than what was there `before`; the
+// file is then one of the run's. Else false after "ERROR: <name> wrote no result file <path>".
+bool written_by_program(const std::string& path, const file_stamp& before, const char* name, run_files& files);
+
+// Runs a program for `name`: prints "system: " with the words joined, runs them (no shell) and
+// prints "INFO: <timename> Execution time" with its wall-clock seconds. False after the red
+// ERROR line when it could not be started or exited with another status than 0.
+bool run_outside_program(const std::vector<std::string>& argv, const char* name, const char* timename);
+
+// The runs of the outside partitioners with the step's component graph: the tool's input is
+// written in the working directory from a numbering made for this run, the tool is run, its
+// result checked whole and each part made one level-0 mlcluster of the step in place of its
+// mlclusters, and the files are removed. TCL_OK, or TCL_ERROR after the red ERROR line with the
+// old mlclusters kept. The partition counts are the tools' parameters.
+int call_hmetis(int fs);
+int call_triton_part(int fs);
+int call_kmetis(int fs);
+int call_patoh(int fs);
+int call_kahypar(int fs);
+int call_mtkahypar(int fs);
+// Node2Vec embeds the graph of the cells and their successors, K-means clusters the embedding
+// into Kmeansclustersnumber groups; the same ending as the runs above.
+int call_Node2Vec(int fs);

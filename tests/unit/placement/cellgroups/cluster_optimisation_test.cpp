@@ -82,6 +82,29 @@ TEST_F(ClusterOptimisation, GreedyRunsKeepNoWorsePlacement) {
   }
 }
 
+// -ignoreGP counts only in the states with global placement; there the group connections
+// drive the run and the state still advances when the cost moves.
+TEST_F(ClusterOptimisation, IgnoringGlobalPlacement) {
+  place(3);
+  srand(7);
+  Result r = run("cluster_placement_optimisation -maxiterations 30 -ignoreGP");
+  EXPECT_TRUE(contains(r.out, "WARNING: Current Placement State does not include Global Placement GP, cannot Ignore "
+                              "GP."))
+      << r.out;
+  EXPECT_FALSE(contains(r.out, "will ignore Global Placement")) << r.out;
+  for (const int state : {5, 6}) {
+    placementstate[0] = state;
+    srand(7);
+    r = run("cluster_placement_optimisation -maxiterations 30 -ignoreGP");
+    EXPECT_TRUE(contains(r.out, "INFO: Clustered Placement Optimisation will ignore Global Placement.")) << r.out;
+    EXPECT_TRUE(contains(r.out, "INFO: Starting Phase I Placement Optimisation...")) << r.out;
+    if (r.status == TCL_OK)
+      EXPECT_EQ(placementstate[0], 6) << state;
+    else
+      EXPECT_EQ(placementstate[0], state);
+  }
+}
+
 TEST_F(ClusterOptimisation, DeltaIterationsAreRaised) {
   place(3);
   const Result r = run("cluster_placement_optimisation -maxiterations 1 -deltaiter 5 -initialiterations 12");
@@ -140,6 +163,7 @@ TEST_F(ClusterOptimisation, Refusals) {
       {"cluster_placement_optimisation -maxiterations 10", state},
       {"cluster_placement_HPWL_optimisation -maxiterations 10", "Cannot Run HPWL-based Clustered Placement"},
       {"eco_compact_all_clusters", "ECO All Cluster Compaction cannot be performed this point."},
+      {"eco_move_placed_cluster -module regbank -groupid 1", "ECO Move Cluster cannot be performed this point."},
   };
   for (const Case& k : unplaced) {
     const Result r = run(k.command);

@@ -143,6 +143,51 @@ TEST_F(ClusterPhaseI, Refusals) {
       << r.out;
 }
 
+// Constraints that no trial can meet: y-stride bounds upside down are refused before any trial;
+// a shape taller than the core fails every trial, and from a placed design the placement before
+// comes back whole.
+TEST_F(ClusterPhaseI, ConstraintsNoTrialCanMeet) {
+  const std::string group = "-module regbank -groupid 1 ";
+  ASSERT_EQ(run("set_group_placement_constraint " + group + "-R 1 -C 4 -originbounds {0 50 0 5} -stridebounds {10 20 4 2}")
+                .status,
+            TCL_OK);
+  Result r = run("cluster_initial_place -trials 1");
+  EXPECT_EQ(r.status, TCL_ERROR);
+  EXPECT_TRUE(contains(r.out, "ERROR: Invalid Cell Groups Placement Constraints.")) << r.out;
+  EXPECT_EQ(placementstate[0], 0);
+  ASSERT_EQ(run("remove_groups_placement_constraints").status, TCL_OK);
+  ASSERT_EQ(place(1).status, TCL_OK);
+  const auto before = positions();
+  ASSERT_EQ(run("set_cluster_place_initialplacementtype 0").status, TCL_OK);
+  ASSERT_EQ(run("set_group_placement_constraint " + group + "-R 40 -C 1 -originbounds {0 50 0 5} -stridebounds {10 20 1 2}")
+                .status,
+            TCL_OK);
+  r = place(2, 2);
+  EXPECT_EQ(r.status, TCL_ERROR);
+  const std::string line = "ERROR: Group " + groups()[0].name +
+                           ": (R x C) = (40 x 1) cannot fit within Module BB. Please appropriately Re-Initialise the "
+                           "Floorplan.";
+  size_t lines = 0;
+  for (size_t at = r.out.find(line); at != std::string::npos; at = r.out.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: Phase I - Initial Placement Failed.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Reverting to Prior Placement Data.")) << r.out;
+  EXPECT_EQ(placementstate[0], 3);
+  EXPECT_EQ(positions(), before);
+  ASSERT_EQ(run("set_cluster_place_initialplacementtype 1").status, TCL_OK);
+  // Only a whole cluster goes, by its level-0 group.
+  for (uint64_t g = 0; g < groups().size(); ++g)
+    if (groups()[g].level > 0) {
+      const std::string name = groups()[g].name;
+      r = run("remove_cellgroup -module regbank -groupid " + std::to_string(g + 1));
+      EXPECT_EQ(r.status, TCL_ERROR);
+      EXPECT_TRUE(contains(r.out, "ERROR: Only entire Clusters, specified by Level 0 Groups may be removed. Group " +
+                                      name + " is not a Cluster!"))
+          << r.out;
+      break;
+    }
+}
+
 TEST_F(ClusterPhaseI, ClusterReportsAndNearestMember) {
   ASSERT_EQ(place(1).status, TCL_OK);
   Result r = run("report_cluster_cellgroups -flatsortedgroupid 0");

@@ -10,6 +10,7 @@
 #include "netlist/design/placement_rows.h"
 #include "../../netlist/netlist_test_util.h"
 #include "placement/cellgroups/cluster_primitives.h"
+#include "placement/cellgroups/cluster_updates.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "placement/netmetrics/wirelength.h"
 
@@ -206,6 +207,62 @@ TEST_F(ClusterPrimitives, ASnapshotPutsPositionsRowsGroupsAndCostsBack) {
   clear_best_placement(0);
   EXPECT_EQ(plain(captured([&] { load_best_placement(0); })),
             "ERROR: Best Placement Cells Structure is empty, cannot Load.\n");
+  placementcost = THPWL = IOHPWL = 0;
+}
+
+// The undo log of the optimisers: what a move touched comes back as the snapshot would bring it;
+// two moves kept one after the other, each handing its first values to the older log, come back
+// together from that log.
+TEST_F(ClusterPrimitives, AnUndoLogPutsBackWhatTheMovesTouched) {
+  place_group(top(), 0, box, 0);
+  cellgroup_record& g = plmodule(0, top()).cellgroups[0];
+  g.originx = box.originx;
+  (*cccomponenthash[0])[member(0, 4)].state = CC_FIXED;
+  placementcost = 7.5;
+  THPWL = 11;
+  const std::string rowsbefore = row_text();
+  const std::vector<hashref> order = g.members;
+  std::vector<ComponentRec> before;
+  for (hashref m : order) before.push_back(rec(m));
+  auto expect_as_before = [&](const char* what) {
+    EXPECT_EQ(row_text(), rowsbefore) << what;
+    EXPECT_EQ(g.members, order) << what;
+    EXPECT_EQ(g.originx, box.originx) << what;
+    EXPECT_EQ(placementcost, 7.5) << what;
+    EXPECT_EQ(THPWL, 11.0) << what;
+    for (size_t i = 0; i < order.size(); ++i) {
+      EXPECT_EQ(rec(order[i]).x, before[i].x) << what << " " << i;
+      EXPECT_EQ(rec(order[i]).y, before[i].y) << what << " " << i;
+      EXPECT_EQ(state(order[i]), i == 4 ? CC_FIXED : CC_PLACED) << what << " " << i;
+    }
+  };
+  // One move: the first two members swapped, the group moved from one origin to another.
+  auto move = [&](placement_undo_log& log, double from, double to) {
+    log.begin();
+    const undo_log_recording recording(log);
+    group_placement_params p = box, q = box;
+    p.originx = from;
+    q.originx = to;
+    unplace_group(top(), 0, p, 0);
+    update_cluster_swap_cells(top(), 0, 0, 1, 0);
+    place_group(top(), 0, q, 0);
+    g.originx = to;
+    placementcost = THPWL = 0;
+  };
+  placement_undo_log one;
+  move(one, box.originx, 100);
+  EXPECT_NE(row_text(), rowsbefore);
+  one.undo(0);
+  expect_as_before("one move");
+  EXPECT_EQ(activeundolog, nullptr);
+  placement_undo_log older, first, second;
+  older.begin();
+  move(first, box.originx, 100);
+  first.merge_into(older);
+  move(second, 100, 60);
+  second.merge_into(older);
+  older.undo(0);
+  expect_as_before("two moves");
   placementcost = THPWL = IOHPWL = 0;
 }
 

@@ -253,6 +253,82 @@ TEST_F(MLBipartition, HeapDeletionMovesTheLastNodeUpWhenItBelongsThere) {
   EXPECT_EQ(mlobjectbipartheapindex[0], 0u);
 }
 
+// The first feasible heap position as the scan of the heap array from position 1 finds it.
+uint64_t scanned_first_feasible(uint64_t c0, uint64_t c1, double A0, double A1, double ratio) {
+  double newratio = 0;
+  for (uint64_t p = 1; p < mlobjectbipartheapindex[0]; ++p) {
+    const auto& node = mlobjectbipartheap[0][p];
+    if (evaluate_bipart_FM_tentative_move(mlobjectbipartlist[0][node.mlobject].partition, c0, c1, 0, newratio, 0, A0,
+                                          A1, ratio, node.area) != 0)
+      return p;
+  }
+  return 0;
+}
+
+TEST_F(MLBipartition, CandidateSearchFindsTheScansChoiceUnderEveryHeapOperation) {
+  const uint64_t n = 300;
+  std::mt19937_64 rng(11);
+  // Areas of a few cell types, some zero, a few larger than a side.
+  std::vector<double> areas(n);
+  for (double& a : areas) {
+    const uint64_t r = rng() % 40;
+    a = r == 0 ? 0.0 : r == 1 ? 400.0 : double(1 + r % 7) * 0.5;
+  }
+  make_test_graph(areas, {}, 3);
+  init_recursive_partitions_tree(4, 0);  // each side keeps at least 2
+  init_mlobjectbipartlist(0);
+  for (uint64_t m = 0; m < n; ++m) {
+    auto& r = mlobjectbipartlist[0][m];
+    r.partition = r.actualpartition = int8_t(rng() % 2);
+    r.considered = r.movable = 1;
+    r.gain = r.weightedgain = int64_t(rng() % 21) - 10;
+  }
+  init_mlobjectbipartheap(n, 0);
+  create_mlobjectbipartheaplookup(0);
+  insert_mlobjectbipartlist_gains_mlobjectbipartheap(0);
+  ASSERT_TRUE(mlobjectbipartheap_is_consistent(0));
+  const double A0s[] = {0.0, 1e-7, 3.0, 99.0, 100.0, 104.99, 110.0, 130.0, 500.0};
+  const double A1s[] = {0.0, 5e-7, 1.0, 100.0, 120.0};
+  int differing = 0, found = 0, cases = 0;
+  for (int step = 0; step < 3000; ++step) {
+    // A heap operation: re-key a node with a new gain, take one out and move it, or put one back.
+    const uint64_t m = rng() % n;
+    auto& r = mlobjectbipartlist[0][m];
+    const uint64_t p = mlobjectbipartheaplookup[0][m];
+    const int op = int(rng() % 3);
+    if (p && op == 0) {
+      r.gain = r.weightedgain = int64_t(rng() % 21) - 10;
+      ASSERT_EQ(mlobjectbipartheap_direct_delete(p, 0), 1);
+      mlobjectbipartheap_insert(m, 0);
+    } else if (p && op == 1) {
+      ASSERT_EQ(mlobjectbipartheap_direct_delete(p, 0), 1);
+      r.partition = int8_t(1 - r.partition);
+    } else if (!p && mlobjectbipartheapindex[0] != 0) {
+      mlobjectbipartheap_insert(m, 0);
+    }
+    if (mlobjectbipartheapindex[0] == 0) mlobjectbipartheap_insert(m, 0);
+    ASSERT_TRUE(mlobjectbipartheap_is_consistent(0)) << step;
+    // The search against the scan over sides of every kind: inside, near and outside the window,
+    // empty or tiny sides, with the minimum counts and without.
+    for (int q = 0; q < 4; ++q) {
+      mlbipartarearatioerrorthreshold[0] = std::vector<double>{0.0, 0.05, 0.1, 0.3}[rng() % 4];
+      allowemptypartitions[0] = rng() % 5 == 0;
+      const double ratio = std::vector<double>{0.5, 1.0, 1.0, 2.0}[rng() % 4];
+      const double A0 = A0s[rng() % 9] * (rng() % 2 ? 1.0 : ratio), A1 = A1s[rng() % 5];
+      const uint64_t c0 = rng() % 4, c1 = rng() % 4 + (rng() % 2) * 100;
+      const uint64_t want = scanned_first_feasible(c0, c1, A0, A1, ratio);
+      const uint64_t got = first_feasible_mlobjectbipartheap_position(1, c0, c1, 0, A0, A1, ratio, 0);
+      differing += want != got;
+      EXPECT_EQ(got, want) << "step " << step << " A0 " << A0 << " A1 " << A1 << " c " << c0 << "/" << c1;
+      found += want > 5;
+      ++cases;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // The cases reach past the first few positions, where the tree is searched.
+  EXPECT_GT(found, cases / 10);
+}
+
 TEST_F(MLBipartition, InitialSplitByAreaAndTooFewMlobjects) {
   make_test_graph({6, 5, 4, 3, 2, 1}, {}, 3);
   init_mlobjectbipartlist(0);
@@ -332,30 +408,58 @@ std::vector<test_edge> two_cliques() {
 }
 
 TEST_F(MLBipartition, CliquesEndOnePerSide) {
-  for (int gaintype : {0, 1}) {
+  // From an interleaved start (each clique 5 : 5, cut 52 per connection, 18 split stars).
+  struct Case {
+    double tolerance;
+    int strategy, gaintype;
+    uint64_t cut;
+    bool one_per_side;
+  };
+  const Case cases[] = {
+      // Twenty unit cells 10 : 10: one move gives 9 : 11 = 0.818, outside [0.9, 1.1] and farther
+      // from it than 1.0, so the default window admits no move at all.
+      {0.1, 1, 0, 52, false},
+      {0.1, 1, 1, 18, false},
+      // Room for one cell of imbalance (9 : 11 within [0.75, 1.25]).
+      {0.25, 0, 0, 2, true},
+      {0.25, 0, 1, 2, true},
+      // Early exit: the second pass stops after moves that all raise the cut (2 -> 10 -> 18);
+      // they are undone, not kept at the least bad one.
+      {0.25, 1, 0, 2, true},
+      {0.25, 1, 1, 2, true},
+      // Greedy: per split star, the third move of the first pass loses 1 and ends it (13, at 9 : 11).
+      {0.25, 2, 0, 2, true},
+      {0.25, 2, 1, 13, false},
+  };
+  for (const Case& c : cases) {
     make_test_graph(std::vector<double>(20, 1.0), two_cliques(), 3);
-    // Room for one cell of imbalance (9 : 11), so that single moves can pass through it.
-    mlbipartarearatioerrorthreshold[0] = 0.25;
-    mlobjectbipartgaincalculationtype[0] = gaintype;
-    bipartFMalgorithmstrategy[0] = 0;
+    mlbipartarearatioerrorthreshold[0] = c.tolerance;
+    mlobjectbipartgaincalculationtype[0] = c.gaintype;
+    bipartFMalgorithmstrategy[0] = c.strategy;
     std::vector<uint64_t> ids(20);
     for (uint64_t i = 0; i < 20; ++i) ids[i] = (i * 7) % 20;  // interleaved start
     double ratio = 0;
     testing::internal::CaptureStdout();
     const uint64_t cut = recursive_bipartition(ids, 2, 0, 0, ratio, 20.0, 0);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(cut, 2u) << out;
-    ASSERT_EQ(mlpartitions[0].size(), 2u);
+    const std::string label = std::to_string(c.tolerance) + " " + std::to_string(c.strategy) + " " +
+                              std::to_string(c.gaintype);
+    EXPECT_EQ(cut, c.cut) << label << out;
+    ASSERT_EQ(mlpartitions[0].size(), 2u) << label;
+    bool one_per_side = true;
     for (const auto& p : mlpartitions[0]) {
-      ASSERT_EQ(p.count(), 10u);
-      const bool first = p.members[0].first < 10;
-      for (const auto& m : p.members) EXPECT_EQ(m.first < 10, first);
+      // Within the window: 10 : 10, or one cell off where the window allows it.
+      EXPECT_LE(p.count(), c.tolerance > 0.2 ? 11u : 10u) << label;
+      for (const auto& m : p.members) one_per_side = one_per_side && (m.first < 10) == (p.members[0].first < 10);
     }
-    EXPECT_NE(out.find("INFO: Total cutsize: 2, Area ratio: 1.000000"), std::string::npos) << out;
-    uint64_t hoc = 0, coc = 0;
-    extract_mlpartitions_cutsize(hoc, coc, 0);
-    EXPECT_EQ(hoc, 2u);
-    EXPECT_EQ(coc, 2u);
+    EXPECT_EQ(one_per_side, c.one_per_side) << label;
+    EXPECT_NE(out.find("INFO: Total cutsize: " + std::to_string(c.cut) + ", Area ratio: "), std::string::npos)
+        << label << out;
+    if (c.gaintype == 0) {
+      uint64_t hoc = 0, coc = 0;
+      extract_mlpartitions_cutsize(hoc, coc, 0);
+      EXPECT_EQ(coc, c.cut) << label;
+    }
     clear_test_graph();
   }
 }

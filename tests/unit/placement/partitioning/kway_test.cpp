@@ -12,6 +12,7 @@
 
 #include "partition_fixtures.h"
 #include "placement/partitioning/kway/kway_level.h"
+#include "placement/partitioning/kway/kway_pass.h"
 #include "placement/partitioning/kway/kway_state.h"
 
 namespace {
@@ -248,6 +249,7 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
           ASSERT_EQ(insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(0), 1);
           const std::string what = "k " + std::to_string(k) + " type " + std::to_string(type) + " weights " +
                                    std::to_string(weights) + " cctype " + std::to_string(cctype);
+          std::vector<std::vector<int>> after;  // the partitions after each move
           for (int move = 0; move < 12; ++move) {
             auto& list = mlobjectkwaypartlist[0];
             uint64_t m = 0;
@@ -272,6 +274,9 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
             }
             ASSERT_EQ(swap_mlobject_kwaypartition(m, d, 0), 1) << what;
             cut -= uint64_t(gain);
+            insert_move_mlobjectkwaypartitionlog(cut, gain, m, d, {}, 0);
+            after.emplace_back();
+            for (const auto& r : list) after.back().push_back(r.partition);
             const auto [recount, gains] = fresh_count();
             ASSERT_EQ(cut, recount) << what << " move " << move;
             for (uint64_t i : considered)
@@ -293,6 +298,43 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
               ASSERT_EQ(list[h[p].mlobject].locked, 0);
             }
             ASSERT_EQ(mlobjectkwaypartheap_mlobjectkwaypartlist_verification(0), 1) << what;
+          }
+          // Committing the best prefix as the pass does, by undoing from the end or replaying on
+          // fresh gains, leaves exactly the state, gains and cut right after the best move.
+          const auto& log = mlobjectkwaypartitionlog[0];
+          if (!log.empty()) {
+            auto& list = mlobjectkwaypartlist[0];
+            int64_t best = 0;
+            for (size_t i = 1; i < log.size(); ++i)
+              if (log[i].cutsize < log[size_t(best)].cutsize) best = int64_t(i);
+            const uint64_t want = log[size_t(best)].cutsize;
+            int direction = 1;
+            empty_mlobjectkwaypartheap(0);
+            if (uint64_t(best) < log.size() / 2) {
+              direction = 0;
+              for (auto& r : list) {
+                r.locked = 0;
+                std::fill(r.NWG.begin(), r.NWG.end(), 0);
+                std::fill(r.WG.begin(), r.WG.end(), 0);
+                std::fill(r.T.begin(), r.T.end(), 0.0);
+                std::fill(r.UD.begin(), r.UD.end(), 0.0);
+                r.partition = r.actualpartition;
+              }
+              ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
+            }
+            std::vector<double> none;
+            ASSERT_EQ(perform_actual_mlobjects_kwaypartitionlog_swaps(want, direction, best, cut, none, 0), 1);
+            std::vector<int> now;
+            for (const auto& r : list) now.push_back(r.partition);
+            EXPECT_EQ(now, after[size_t(best)]) << what;
+            EXPECT_EQ(cut, want) << what;
+            const auto [recount, gains] = fresh_count();
+            EXPECT_EQ(cut, recount) << what;
+            for (uint64_t i : considered)
+              for (int j = 0; j < k; ++j)
+                if (j != list[i].partition) {
+                  ASSERT_EQ(list[i].NWG[size_t(j)], gains[i].NWG[size_t(j)]) << what << " commit " << direction;
+                }
           }
           ++runs;
         }

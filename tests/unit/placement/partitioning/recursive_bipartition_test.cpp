@@ -14,6 +14,7 @@
 #include "placement/partitioning/bipartition/recursive_bipartition.h"
 #include "placement/partitioning/mlobjects/level_mlobjects.h"
 #include "placement/partitioning/partition_fixes.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -164,6 +165,35 @@ TEST_F(MLRecursiveBipartition, PinnedComponentsEndInTheirPartitions) {
     ASSERT_TRUE(design[0].components.find(name, c));
     EXPECT_EQ(get_component_mlpartition(c, 0), p) << name;
   }
+}
+
+// The threaded driver splits the nodes of a depth side by side: every component ends in the
+// same mlpartition, with the same total cut, at any thread count (the one-thread driver at 1).
+TEST_F(MLRecursiveBipartition, ThreadCountsGiveTheSameMlpartitions) {
+  load(kDesigns[0]);
+  const int saved = maxthreads;
+  auto run_at = [&](int threads, uint64_t k, std::string& total) {
+    maxthreads = threads;
+    uint64_t cut = 0;
+    const std::string out = partition(k, cut);
+    EXPECT_LT(cut, ~uint64_t(0) - 1) << out.substr(0, 3000);
+    const size_t at = out.find("INFO: Total cutsize");
+    total = at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    std::vector<int64_t> parts;
+    design[0].components.for_each([&](hashref c, auto&) { parts.push_back(get_component_mlpartition(c, 0)); });
+    EXPECT_EQ(run("remove_mlpartitions").status, TCL_OK);
+    EXPECT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+    return parts;
+  };
+  for (uint64_t k : {2, 8, 64}) {
+    std::string one, eight;
+    const auto a = run_at(1, k, one);
+    const auto b = run_at(8, k, eight);
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, eight) << k;
+    EXPECT_TRUE(a == b) << k;
+  }
+  maxthreads = saved;
 }
 
 }  // namespace

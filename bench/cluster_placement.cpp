@@ -1,0 +1,255 @@
+// Clustered placement figures, per element, on generated flat designs of eight-bit registers
+// whose bits are each fed by a two-level cone (a NAND2 of two inverters of the primary inputs):
+// extraction grows every register two levels, a cluster of four groups and 32 cells.
+//
+//   phase1       cluster_initial_place -trials 1 on 5,000 registers in a 70 % core (CPU s);
+//   snapshot     store plus load of the temporary placement snapshot of 10^6 placed cells in rows
+//                (the adder replicated, see replicated_def.h): CPU s and bytes a cell held;
+//   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells: CPU time per evaluated swap
+//                (each one undone from its log when it does not pay), and the ratio;
+//   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
+//
+//   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
+#include <fcntl.h>
+#include <tcl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "generated_module.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/tables/design_clear.h"
+#include "netlist/tables/design_tables.h"
+#include "placement/ccnets/group_connections.h"
+#include "placement/cellgroups/cellgroup_model.h"
+#include "placement/cellgroups/cluster_intersection.h"
+#include "placement/cellgroups/placement_snapshots.h"
+#include "process_stats.h"
+#include "quiet_stdout.h"
+#include "replicated_def.h"
+#include "shell/command_registry.h"
+
+namespace {
+
+Tcl_Interp* interp = nullptr;
+
+bool eval(const std::string& s) {
+  QuietStdout quiet;
+  return Tcl_Eval(interp, s.c_str()) == TCL_OK;
+}
+
+// The command's output in a file, and its status.
+bool eval_logged(const std::string& s, const std::string& log) {
+  fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int to = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(to, STDOUT_FILENO);
+  const bool ok = Tcl_Eval(interp, s.c_str()) == TCL_OK;
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(to);
+  return ok;
+}
+
+uint64_t count_lines(const std::string& log, const std::string& part) {
+  std::ifstream in(log);
+  uint64_t n = 0;
+  for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+void write_registers(std::FILE* f, uint64_t registers) {
+  std::fprintf(f, "module registers (clk, a, b, q);\n  input clk, a, b;\n  output q;\n");
+  std::fprintf(f, "  wire ia, ib;\n  INVX1 ia_g (.A(a), .Y(ia));\n  INVX1 ib_g (.A(b), .Y(ib));\n");
+  for (uint64_t r = 0; r < registers; ++r) {
+    const std::string reg = register_letters(r);
+    for (int b = 0; b < 8; ++b) {
+      const std::string bit = reg + "_" + std::string(1, char('a' + b));
+      const char* s = bit.c_str();
+      std::fprintf(f, "  wire q_%s, n_%s, u_%s, v_%s;\n", s, s, s, s);
+    }
+    for (int b = 0; b < 8; ++b) {
+      const std::string bit = reg + "_" + std::string(1, char('a' + b));
+      const char* s = bit.c_str();
+      // The cone reads the register's neighbour bits: real wires for the optimiser to shorten.
+      const std::string next = reg + "_" + std::string(1, char('a' + (b + 1) % 8));
+      std::fprintf(f, "  INVX1 u_%s_g (.A(ia), .Y(u_%s));\n", s, s);
+      std::fprintf(f, "  NOR2X1 v_%s_g (.A(ib), .B(q_%s), .Y(v_%s));\n", s, next.c_str(), s);
+      std::fprintf(f, "  NAND2X1 n_%s_g (.A(u_%s), .B(v_%s), .Y(n_%s));\n", s, s, s, s);
+      std::fprintf(f, "  DFFPOSX1 \\%s[%d]_reg  (.D(n_%s), .CLK(clk), .Q(q_%s));\n", reg.c_str(), b, s, s);
+    }
+  }
+  std::fprintf(f, "  BUFX2 q_g (.A(q_ra_a), .Y(q));\nendmodule\n");
+}
+
+void clear_all() {
+  QuietStdout quiet;
+  Tcl_Eval(interp, "clear_design_data");
+}
+
+bool load_registers(uint64_t n, int utilisation) {
+  clear_all();
+  if (!load_generated_module("clusters", [&](std::FILE* f) { write_registers(f, n); })) {
+    std::printf("the generated module did not load\n");
+    return false;
+  }
+  for (const std::string& s : {"initialise_floorplan -utilisation " + std::to_string(utilisation) + " -aspectratio 1",
+                                std::string("extract_cellgroups -ffname DFF")})
+    if (!eval(s)) {
+      std::printf("%s: %s\n", s.c_str(), Tcl_GetStringResult(interp));
+      return false;
+    }
+  return true;
+}
+
+uint64_t level0_groups() {
+  uint64_t n = 0;
+  for (const cellgroup_record& g : plmodule(0, design[0].topmodule).cellgroups) n += g.level == 0;
+  return n;
+}
+
+void phase1() {
+  const uint64_t n = 5000;
+  if (!load_registers(n, 70)) {
+    std::printf("phase1: the generated design did not load\n");
+    return;
+  }
+  const uint64_t groups = plmodule(0, design[0].topmodule).cellgroups.size();
+  const std::string log = "/tmp/talvo_bench_phase1_" + std::to_string(getpid()) + ".log";
+  const double c0 = cpu_seconds();
+  const bool ok = eval_logged("cluster_initial_place -trials 1", log);
+  const double cpu = cpu_seconds() - c0;
+  const uint64_t placed = count_lines(log, "Successfully Placed!"), tries = count_lines(log, "Level 0 Group Iteration");
+  std::remove(log.c_str());
+  std::printf("phase1: %lu clusters (%lu groups, %lu cells), cluster_initial_place -trials 1 %s, %lu groups placed: "
+              "%.2f s CPU (aim <= 10 s), %.1f us a level-0 iteration\n",
+              (unsigned long)level0_groups(), (unsigned long)groups, (unsigned long)design[0].allcomponentnum,
+              ok ? "placed every group" : "failed", (unsigned long)placed, cpu, tries ? 1e6 * cpu / double(tries) : 0.0);
+}
+
+void snapshot() {
+  using namespace replicated_def;
+  clear_all();
+  const adder_sections a = read_adder(adder_path());
+  const int copies = int((1000000 + long(a.components.size()) - 1) / long(a.components.size()));
+  const std::string path = "/tmp/talvo_bench_snapshot_" + std::to_string(getpid()) + ".def";
+  write_replicated(a, path, copies);
+  const bool loaded = eval("load_def " + path + " -fillrows");
+  std::remove(path.c_str());
+  if (!loaded) {
+    std::printf("snapshot: the replicated DEF did not load\n");
+    return;
+  }
+  {
+    QuietStdout quiet;
+    extract_group_connected_components(2, 0, 0);
+  }
+  uint64_t placed = 0;
+  design[0].components.for_each([&](hashref c, auto&) {
+    (*cccomponenthash[0])[c].state = CC_PLACED;
+    ++placed;
+  });
+  const long before = status_kb("VmRSS:");
+  double best = 1e30;
+  size_t bytes = 0;
+  for (int run = 0; run < 3; ++run) {
+    QuietStdout quiet;  // the DEF has no cell groups: the load says so
+    const double c0 = cpu_seconds();
+    store_temp_placement(0);
+    load_temp_placement(0);
+    best = std::min(best, cpu_seconds() - c0);
+    bytes = tempplacementsnapshot.cells.capacity() * sizeof(cellplacement_record);
+    for (const rows_record& r : tempplacementsnapshot.rows)
+      bytes += sizeof(rows_record) + r.elements.capacity() * sizeof(rows_element_record);
+  }
+  const long after = status_kb("VmRSS:");
+  clear_temp_placement(0);
+  std::printf("snapshot: %lu placed cells, store + load %.3f s CPU (aim <= 0.5 s), %.1f bytes a cell held (aim <= "
+              "100), resident +%.1f MB\n",
+              (unsigned long)placed, best, double(bytes) / double(placed), double(after - before) / 1024.0);
+}
+
+// CPU seconds per evaluated swap of the HPWL optimiser on about `cells` cells; 0 on failure.
+double optimiser_per_move(uint64_t cells, uint64_t& moves) {
+  const uint64_t n = (cells + 31) / 32;
+  moves = 0;
+  if (!load_registers(n, 20)) return 0;
+  // Every register a row of eight bits, 16 um a bit: a grid of them set by hand, three free rows
+  // above each for the search of the relative groups (a random search for so many clusters
+  // takes long).
+  const double pitch = 8 * 16.0 + 8;
+  const uint64_t across = std::max<uint64_t>(1, uint64_t((coreareax[0] - plsite.width) / pitch));
+  {
+    const group_extent_cache_scope extents(0);
+    for (uint64_t k = 0; k < n; ++k) {
+      const std::string origin = std::to_string(plsite.width + double(k % across) * pitch) + " " +
+                                 std::to_string(1 + 4 * (k / across));
+      if (!eval("eco_manual_init_place_cluster -module registers -groupid " + std::to_string(k + 1) + " -origin {" + origin +
+                "} -R 1 -C 8")) {
+        std::printf("optimiser: cluster %lu not placed at {%s}\n", (unsigned long)k, origin.c_str());
+        return 0;
+      }
+    }
+  }
+  if (!eval("io_place")) return 0;
+  const std::string log = "/tmp/talvo_bench_optimiser_" + std::to_string(getpid()) + ".log";
+  const double c0 = cpu_seconds();
+  eval_logged("cluster_placement_HPWL_optimisation -maxiterations 3", log);
+  const double cpu = cpu_seconds() - c0;
+  moves = count_lines(log, "OPT-INFO: New Cost");
+  std::remove(log.c_str());
+  return moves ? cpu / double(moves) : 0;
+}
+
+void optimiser() {
+  uint64_t m1 = 0, m2 = 0;
+  const double a = optimiser_per_move(10000, m1);
+  const uint64_t c1 = design[0].allcomponentnum;
+  const double b = optimiser_per_move(100000, m2);
+  const uint64_t c2 = design[0].allcomponentnum;
+  std::printf("optimiser: HPWL cluster optimiser, %lu cells %.1f us a swap (%lu swaps), %lu cells %.1f us a swap "
+              "(%lu swaps): ratio %.2f (aim <= 2)\n",
+              (unsigned long)c1, 1e6 * a, (unsigned long)m1, (unsigned long)c2, 1e6 * b, (unsigned long)m2,
+              a > 0 ? b / a : 0.0);
+}
+
+double preplace_per_cluster(uint64_t registers) {
+  if (!load_registers(registers, 70)) return 0;
+  const double c0 = cpu_seconds();
+  const bool ok = eval("cluster_auto_preplace");
+  const double cpu = cpu_seconds() - c0;
+  return ok ? cpu / double(level0_groups()) : 0;
+}
+
+void preplace() {
+  const double a = preplace_per_cluster(100), b = preplace_per_cluster(1000);
+  std::printf("preplace: cluster_auto_preplace %.2f ms a cluster at 100 clusters, %.2f ms at 1,000: ratio %.2f (aim <= "
+              "1.5)\n",
+              1e3 * a, 1e3 * b, a > 0 ? b / a : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  interp = Tcl_CreateInterp();
+  tclregistercommands(interp);
+  std::set<std::string> parts;
+  for (int i = 1; i < argc; ++i) parts.insert(argv[i]);
+  auto wanted = [&](const char* p) { return parts.empty() || parts.count(p) != 0; };
+  if (wanted("phase1")) phase1();
+  if (wanted("snapshot")) snapshot();
+  if (wanted("optimiser")) optimiser();
+  if (wanted("preplace")) preplace();
+  std::printf("peak memory %.0f MB\n", peak_rss_mb());
+  Tcl_DeleteInterp(interp);
+  return 0;
+}

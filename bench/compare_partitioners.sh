@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The multi-level partitioner against gpmetis (METIS 5, `metis` of scripts/setup). The checker
+# (tests/tools/partition_check.py) writes each design's driver-sink graph for METIS (pair weight:
+# the sink's pins on the driver's nets; vertex weight: the cell's area in 0.01 um^2; no ports) and
+# counts, for both results alike, the nets cut (two or more cells in two or more parts) and the
+# largest over the smallest part area. gpmetis runs with -ufactor=50; Talvo runs extract_mlclusters,
+# set_mlbipartition_gains_counting_type 1, set_mlkwaypartition_arearatio 1.0,
+# set_mlkwaypartition_arearatio_errorthreshold 0.1 and mlpartition at THREADS threads. Printed per
+# design and k: both cuts and their ratio, both area ratios, gpmetis's process wall time and the
+# wall time of the mlpartition command with their ratio.
+# Usage: bench/compare_partitioners.sh [designs...]   (default: mem_ctrl sqrt big aes_core)
+#   K: the partition counts (default "2 4 8"); THREADS (default 8)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/bench/shared_data.sh"
+talvo=$(talvo_binary) || exit 1
+command -v gpmetis > /dev/null || { echo "ERROR: gpmetis not found (metis)" >&2; exit 1; }
+designs=("$@")
+[ ${#designs[@]} -gt 0 ] || designs=(mem_ctrl sqrt big aes_core)
+K=${K:-2 4 8}
+THREADS=${THREADS:-8}
+check="$root/tests/tools/partition_check.py"
+
+work=$(mktemp -d /tmp/talvo_bench_partitioners.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads $THREADS"
+printf '%-9s %3s %9s %9s %6s %8s %8s %9s %9s %6s\n' design k metis_cut talvo_cut xMETIS metis_ar talvo_ar \
+  metis_s talvo_s xMETIS
+for d in "${designs[@]}"; do
+  if [ "$d" = aes_core ]; then
+    verilog=$(shared_data_file tau2015/aes_core/aes_core.v) || exit 1
+    nangate=$(dirname "$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef)") || exit 1
+    lefs=("$nangate/NangateOpenCellLibrary.tech.lef" "$nangate/NangateOpenCellLibrary.macro.mod.lef")
+  else
+    verilog=$(shared_data_file "epfl/${d}_osu018.v") || exit 1
+    lefs=("$(osu018_lef)") || exit 1
+  fi
+  mkdir -p "$work/$d"
+  python3 "$check" metis "$verilog" --lef "${lefs[@]}" --graph "$work/$d/graph"
+  for k in $K; do
+    start=$(date +%s.%N)
+    gpmetis -ufactor=50 "$work/$d/graph" "$k" > "$work/$d/metis.$k.log"
+    metiswall=$(echo "$(date +%s.%N) - $start" | bc)
+    read -r _ mcut _ mratio <<<"$(python3 "$check" netcut "$verilog" --lef "${lefs[@]}" --graph "$work/$d/graph" \
+      --metis "$work/$d/graph.part.$k" | tr -d ,)"
+    cat > "$work/$d/run.$k.tcl" <<EOF
+load_lef {${lefs[*]}}
+load_verilog $verilog
+set_maxthreads $THREADS
+extract_mlclusters
+set_mlbipartition_gains_counting_type 1
+set_mlkwaypartition_arearatio 1.0
+set_mlkwaypartition_arearatio_errorthreshold 0.1
+set start [clock microseconds]
+mlpartition -partitions $k
+puts "MLPARTITION WALL [expr {([clock microseconds] - \$start) / 1e6}]"
+save_mlpartitions $work/$d/p.$k.tcl
+EOF
+    "$talvo" -no_gui -qamode -f "$work/$d/run.$k.tcl" < /dev/null > "$work/$d/talvo.$k.log" 2>&1 ||
+      { echo "ERROR: the run of $d (k = $k) failed:" >&2; tail -5 "$work/$d/talvo.$k.log" >&2; exit 1; }
+    talvowall=$(sed -n 's/^MLPARTITION WALL //p' "$work/$d/talvo.$k.log")
+    read -r _ tcut _ tratio <<<"$(python3 "$check" netcut "$verilog" --lef "${lefs[@]}" --script "$work/$d/p.$k.tcl" |
+      tr -d ,)"
+    awk -v d="$d" -v k="$k" -v mc="$mcut" -v tc="$tcut" -v mr="$mratio" -v tr="$tratio" -v mw="$metiswall" \
+        -v tw="$talvowall" 'BEGIN {
+          printf "%-9s %3d %9d %9d %6.2f %8.3f %8.3f %9.3f %9.3f %6.2f\n", d, k, mc, tc, tc / mc, mr, tr, mw, tw, tw / mw }'
+  done
+done

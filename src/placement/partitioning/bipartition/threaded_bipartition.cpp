@@ -1,0 +1,177 @@
+// The recursive bipartition with the internal nodes of one tree depth split side by side. Each
+// worker splits a node on its own private bipartition tables, so a node's split reads and writes
+// exactly what the one-thread driver's would: the mlpartitions, cut and ratio are the same at any
+// thread count.
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <memory>
+#include <vector>
+
+#include "placement/clustering/mlclustering_parameters.h"
+#include "placement/partitioning/bipartition/bipartition_state.h"
+#include "placement/partitioning/bipartition/bipartition_tree.h"
+#include "placement/partitioning/bipartition/recursive_bipartition.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlpartition_parameters.h"
+#include "placement/partitioning/mlpartitions.h"
+#include "placement/partitioning/partition_fixes.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr uint64_t FAIL = ~uint64_t(0), TOOFEW = ~uint64_t(0) - 1;
+
+// What the split of one node leaves for the driver's bookkeeping.
+struct node_outcome {
+  uint64_t result = 0;  // the node's cut, FAIL or TOOFEW
+  bool split = false;   // false: nothing to split, or an empty side allowed through
+  double area0 = 0, area1 = 0;
+};
+
+// Points the calling thread at its private tables for the length of one node.
+struct tables_of_thread {
+  explicit tables_of_thread(bipartition_tables& t) { thread_bipartition_tables = &t; }
+  ~tables_of_thread() { thread_bipartition_tables = nullptr; }
+};
+
+using pin_map = decltype(fixed_partitions(0));
+
+node_outcome split_node(uint64_t i, int verbose, const pin_map& pins, int fs) {
+  auto& tree = recursivebipartitiontree[fs];
+  node_outcome out;
+  if (tree[i].partitioned != 1) return out;
+  const double began = omp_get_wtime();
+  auto& list = mlobjectbipartlist[fs];
+  const uint64_t offset = mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs);
+  if (list.size() != mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs)) init_mlobjectbipartlist(fs);
+  const int initial = random_partition_mlobjectbipartlist(tree[i].mlobjects, out.area0, out.area1, i, fs,
+                                                          tree[i].areabalance);
+  if (initial == -1) {
+    print_plain("INFO: Recursive bi-partitioning node %d finished with error in %lf sec\n", int(i),
+                omp_get_wtime() - began);
+    out.result = FAIL;
+    return out;
+  }
+  if (initial == -2) {
+    if (!allowemptypartitions[fs]) out.result = TOOFEW;
+    return out;
+  }
+  out.split = true;
+  for (uint64_t m : tree[i].mlobjects) {
+    list[m].considered = 1;
+    list[m].movable = 1;
+  }
+  if (!pins.empty())
+    for (uint64_t m : tree[i].mlobjects) {
+      const mlobjectsccs_record& r = mlobjectsCCs[fs].records[offset + m];
+      if (r.type != MLOBJECT_COMPONENT) continue;
+      auto it = pins.find(hashref{r.id.first, r.id.slot});
+      if (it != pins.end() && it->second >= tree[i].mostlhspartition && it->second <= tree[i].mostrhspartition)
+        list[m].movable = 0;
+    }
+  std::vector<uint64_t> left, right;
+  const uint64_t cut = mlobjectsbipartition(i, tree[i].mlobjects, tree[i].IOsincluded, left, tree[i].areabalance,
+                                            right, out.area0, out.area1, verbose, fs);
+  if (cut == FAIL) {
+    print_error("ERROR: Unable to finish bipartitioning optimisation in thread %d\n", omp_get_thread_num());
+    out.result = FAIL;
+    return out;
+  }
+  tree[2 * i + 1].mlobjects = std::move(left);
+  tree[2 * i + 2].mlobjects = std::move(right);
+  if (!allowemptypartitions[fs] && (out.area0 == 0 || out.area1 == 0)) {
+    print_error("ERROR: Zero area partition created\n");
+    out.result = FAIL;
+    return out;
+  }
+  // The node's records go back to rest with no gains: the next node this thread splits then
+  // finds the same tables whichever nodes the thread split before, so the level ranges of the
+  // scaled heap values come from its own mlobjects only.
+  auto& rested = mlobjectbipartlist[fs];  // the FM pass may have rebuilt the list
+  for (uint64_t m : tree[i].mlobjects) {
+    mlobjectbipartlist_record& r = rested[m];
+    r.considered = 0;
+    r.movable = 0;
+    r.gain = r.weightedgain = 0;
+    r.timinggain = r.userdefinedgain = 0;
+  }
+  std::vector<uint64_t>().swap(tree[i].mlobjects);
+  out.result = cut;
+  return out;
+}
+
+}  // namespace
+
+uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
+                                  double& arearatio, double totalarea, int fs) {
+  const uint64_t n = mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs);
+  if (k > n) {
+    print_info("INFO: Not enough objects at level %d proceeding to the next\n", level);
+    return TOOFEW;
+  }
+  init_mlobjectbipartlist(fs);
+  init_recursive_partitions_tree(k, fs);
+  auto& tree = recursivebipartitiontree[fs];
+  tree[0].mlobjects = std::move(mlobjects);
+  mlobjects.clear();
+  tree[0].area = totalarea;
+  tree[0].partitioned = 1;
+  tree[0].IOsincluded = 0;
+  const int threads = std::max(1, maxthreads);
+  std::vector<std::unique_ptr<bipartition_tables>> tables(static_cast<size_t>(threads));
+  for (auto& t : tables) t = std::make_unique<bipartition_tables>();
+  const pin_map pins = fixed_partitions(fs);
+  uint64_t total = 0, nonempty = k;
+  double largest = 0, smallest = DBL_MAX;
+  const uint64_t internal = k >= 2 ? k - 1 : 0;
+  for (uint64_t first = 0; first < internal; first = 2 * first + 1) {
+    const uint64_t last = std::min(2 * first + 1, internal);  // one depth: nodes first .. last - 1
+    std::vector<node_outcome> outcomes(last - first);
+    std::atomic<int> failed{0}, empty{0};
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int64_t j = 0; j < int64_t(last - first); ++j) {
+      if (failed.load() || empty.load()) continue;
+      const tables_of_thread own(*tables[size_t(omp_get_thread_num())]);
+      node_outcome& o = outcomes[size_t(j)];
+      o = split_node(first + uint64_t(j), verbose, pins, fs);
+      if (o.result == FAIL) {
+        print_plain("ERROR: Recursive bipartitioning Failed\n");
+        failed.store(1);
+      } else if (o.result == TOOFEW) {
+        empty.store(1);
+      }
+    }
+    if (failed.load() || empty.load()) {
+      release_recursive_bipartition_driver(fs);
+      return failed.load() ? FAIL : TOOFEW;
+    }
+    // The children in node order, as the one-thread driver walks them.
+    for (uint64_t i = first; i < last; ++i) {
+      const node_outcome& o = outcomes[i - first];
+      if (tree[i].partitioned != 1) continue;
+      if (o.split) total += o.result;
+      const double areas[2] = {o.area0, o.area1};
+      for (int side = 0; side < 2; ++side) {
+        recursivebipartitiontree_record& child = tree[2 * i + 1 + uint64_t(side)];
+        if (areas[side] == 0) {
+          child.partitioned = 0;
+          nonempty -= child.leaf ? 1 : uint64_t(child.mostrhspartition - child.mostlhspartition + 1);
+        } else {
+          child.partitioned = 1;
+          child.area = areas[side];
+          child.IOsincluded = 0;
+          if (child.leaf) {
+            largest = std::max(largest, child.area);
+            smallest = std::min(smallest, child.area);
+          }
+        }
+      }
+    }
+  }
+  tables.clear();
+  return finish_recursive_bipartition(k, nonempty, total, largest, smallest, arearatio, fs);
+}

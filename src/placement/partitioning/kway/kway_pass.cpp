@@ -1,0 +1,367 @@
+#include "placement/partitioning/kway/kway_pass.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "netlist/tables/design_tables.h"
+#include "placement/partitioning/bipartition/bipartition_state.h"
+#include "placement/partitioning/bipartition/recursive_bipartition.h"
+#include "placement/partitioning/kway/kway_state.h"
+#include "placement/partitioning/mlobjects/level_mlobjects.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlpartition_parameters.h"
+#include "placement/partitioning/mlpartitions.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+int level_of(int fs) { return mlobjectsmlpartitioninglevel[fs]; }
+uint64_t offset_of(int fs) { return mlobjects_level_offset(level_of(fs), fs); }
+double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
+bool near_zero(double a) { return std::fabs(a) < 1e-6; }
+
+// The minimum of the committed areas: an empty partition, where allowed, does not count.
+double rule_minimum(const std::vector<double>& areas, int fs) {
+  double mn = DBL_MAX;
+  for (double a : areas) {
+    if (allowemptypartitions[fs] == 1 && near_zero(a)) continue;
+    mn = std::min(mn, a);
+  }
+  return mn;
+}
+double plain_minimum(const std::vector<double>& areas) {
+  return areas.empty() ? 0 : *std::min_element(areas.begin(), areas.end());
+}
+double maximum_of(const std::vector<double>& areas) {
+  return areas.empty() ? 0 : *std::max_element(areas.begin(), areas.end());
+}
+
+// Every heap node of m, whatever its destination.
+int delete_nodes_of(uint64_t m, int fs) {
+  const uint64_t k = uint64_t(mlpartitionssize(fs));
+  for (uint64_t d = 0; d < k; ++d) {
+    const uint64_t p = mlobjectkwaypartheaplookup[fs][m * k + d];
+    if (p && !mlobjectkwaypartheap_direct_delete(p, fs)) return 0;
+  }
+  return 1;
+}
+
+// The level ranges the scaled heap values are taken over, from the k-way gains of the level.
+void compute_kway_level_ranges(int fs) {
+  double amin = DBL_MAX, amax = 0, tmin = DBL_MAX, tmax = 0, umin = DBL_MAX, umax = 0;
+  int64_t gmin = INT64_MAX, gmax = 0;
+  const auto& list = mlobjectkwaypartlist[fs];
+  for (uint64_t m = 0; m < list.size(); ++m) {
+    const double a = area_of(m, fs);
+    amin = std::min(amin, a);
+    amax = std::max(amax, a);
+    for (size_t j = 0; j < list[m].WG.size(); ++j) {
+      gmin = std::min(gmin, list[m].WG[j]);
+      gmax = std::max(gmax, list[m].WG[j]);
+      tmin = std::min(tmin, list[m].T[j]);
+      tmax = std::max(tmax, list[m].T[j]);
+      umin = std::min(umin, list[m].UD[j]);
+      umax = std::max(umax, list[m].UD[j]);
+    }
+  }
+  minimumlevelarea[fs] = amin;
+  maximumlevelarea[fs] = amax;
+  minimumleveltimingweight[fs] = tmin;
+  maximumleveltimingweight[fs] = tmax;
+  minimumleveluserdefinedweight[fs] = umin;
+  maximumleveluserdefinedweight[fs] = umax;
+  minimumlevelgain[fs] = int64_t(double(gmin) - std::fabs(double(gmin) * 0.25));
+  maximumlevelgain[fs] = int64_t(double(gmax) + std::fabs(double(gmax) * 0.25));
+}
+
+void release_pass(int fs) {
+  clear_mlobjectkwaypartitionlog(fs);
+  clear_mlobjectkwaypartheap(fs);
+  clear_mlobjectkwaypartheaplookup(fs);
+  clear_mlobjectkwaypartlist(fs);
+}
+
+}  // namespace
+
+double kwaypart_band_distance(double x, double R, double T) {
+  if (x <= R - T) return (R - T) - x;
+  if (x >= R + T) return x - (R + T);
+  return 0;
+}
+
+int evaluate_kwaypart_FM_tentative_move(int from, int to, std::vector<double>& areas, double& ratio, int fs, double a,
+                                        double R, double T, double minimum, double maximum) {
+  const double keepf = areas[size_t(from)], keept = areas[size_t(to)];
+  areas[size_t(from)] -= a;
+  areas[size_t(to)] += a;
+  bool refused = false;
+  double mn = minimum;
+  if (areas[size_t(from)] < minimum) {
+    if (near_zero(areas[size_t(from)])) {
+      if (allowemptypartitions[fs] != 1) refused = true;
+    } else {
+      mn = areas[size_t(from)];
+    }
+  }
+  const double mx = std::max(maximum, areas[size_t(to)]);
+  ratio = mx / mn;
+  areas[size_t(from)] = keepf;
+  areas[size_t(to)] = keept;
+  if (refused) return 0;
+  return kwaypart_band_distance(ratio, R, T) <= kwaypart_band_distance(maximum / minimum, R, T) ? 1 : 0;
+}
+
+int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction, int64_t bestindex,
+                                                    uint64_t& cutsize, std::vector<double>& expected, int fs) {
+  const auto& log = mlobjectkwaypartitionlog[fs];
+  auto& list = mlobjectkwaypartlist[fs];
+  if (log.empty()) {
+    print_error("ERROR: Partition Log is Empty - Cannot Perform Actual Partition Log Swaps!\n");
+    return 0;
+  }
+  // The entry where the walk stopped; none when every move was undone (best index -1).
+  int64_t stop = -1;
+  if (direction == 1) {
+    for (int64_t i = int64_t(log.size()) - 1; i >= 0; --i) {
+      const auto& e = log[size_t(i)];
+      if (i == bestindex) {
+        if (e.cutsize != best) print_error("ERROR: Minimum Cutsize not found at index %ld\n", (long)i);
+        stop = i;
+        break;
+      }
+      if (!swap_mlobject_kwaypartition(e.mlobject, list[e.mlobject].actualpartition, fs)) return 0;
+      cutsize += uint64_t(e.gain);
+    }
+  } else {
+    for (size_t i = 0; i < log.size(); ++i) {
+      const auto& e = log[i];
+      if (!swap_mlobject_kwaypartition(e.mlobject, e.destination, fs)) return 0;
+      cutsize -= uint64_t(e.gain);
+      stop = int64_t(i);
+      if (e.cutsize == best) break;
+    }
+  }
+  static const std::vector<double> nothing;
+  const auto& reached = stop >= 0 ? log[size_t(stop)].areas : nothing;
+  for (size_t j = 0; j < expected.size() && j < reached.size(); ++j)
+    if (!(reached[j] == expected[j] || std::fabs(reached[j] - expected[j]) < 1e-6)) {
+      print_error("ERROR: Expected Areas Verification FAILED\n");
+      break;
+    }
+  for (auto& r : list) {
+    r.locked = 0;
+    r.actualpartition = r.partition;
+  }
+  return 1;
+}
+
+void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved) {
+  const int L = level_of(fs);
+  const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  auto& lookup = mlpartitionslookuphash[fs];
+  if (fresh) {
+    mlpartitionslookuphashsize[fs] = size;
+    mlpartitionslookuphashoffset[fs] = offset;
+    lookup.assign(size + 1, {});
+    for (uint64_t j = 0; j <= size; ++j)
+      lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
+  }
+  const auto& list = mlobjectkwaypartlist[fs];
+  auto& parts = mlpartitions[fs];
+  const uint64_t k = list.empty() ? 0 : list[0].NWG.size();
+  if (parts.empty()) {
+    parts.resize(k);
+    for (uint64_t i = 0; i < k; ++i) parts[i].name = "MLP" + std::to_string(i);
+  }
+  std::vector<uint64_t> counts(parts.size(), 0);
+  std::vector<double> areas(parts.size(), 0.0);
+  auto partition_of = [&](uint64_t m) -> int64_t {
+    const int p = list[m].partition;
+    return p >= 0 && size_t(p) < parts.size() ? p : -1;
+  };
+  for (uint64_t m = 0; m < list.size(); ++m) {
+    const int64_t p = list[m].considered ? partition_of(m) : -1;
+    if (p < 0) continue;
+    ++counts[size_t(p)];
+    areas[size_t(p)] += area_of(m, fs);
+  }
+  for (size_t q = 0; q < parts.size(); ++q) {
+    parts[q].types.resize(counts[q]);
+    parts[q].members.resize(counts[q]);
+    parts[q].area = areas[q];
+    set_mlpartition_box(parts[q], fs);
+    counts[q] = 0;
+  }
+  for (uint64_t m = 0; m < list.size(); ++m) {
+    const int64_t p = list[m].considered ? partition_of(m) : -1;
+    if (p < 0) continue;
+    const mlobjectsccs_record& r = g.records[offset + m];
+    const uint64_t at = counts[size_t(p)]++;
+    parts[size_t(p)].types[at] = r.type;
+    parts[size_t(p)].members[at] = r.id;
+  }
+  const uint64_t lsize = mlpartitionslookuphashsize[fs], loffset = mlpartitionslookuphashoffset[fs];
+  const int64_t n = int64_t(moved ? moved->size() : list.size());
+  // Each mlobject owns its own (bucket, slot) entry, so the threads never write the same cell.
+#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, maxthreads))
+  for (int64_t i = 0; i < n; ++i) {
+    const uint64_t m = moved ? (*moved)[size_t(i)] : uint64_t(i);
+    if (m >= list.size()) continue;
+    if (!list[m].considered) continue;
+    uint64_t bucket = 0;
+    int slot = 0, found = 0;
+    mlobjects_lookup_find(g, get_mlobjectsCCs_mlobject_name(m, offset, fs), lsize, loffset, bucket, slot, found);
+    if (!found || bucket >= lookup.size() || size_t(slot) >= lookup[bucket].size()) {
+      print_plain("ERROR\n");
+      continue;
+    }
+    lookup[bucket][size_t(slot)] = list[m].partition;
+  }
+}
+
+int update_mlpartitions_kway_partitioning(int fs) {
+  rebuild_mlpartitions_from_kwaypartlist(true, fs);
+  return 1;
+}
+
+int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, std::vector<uint64_t>& movable,
+                               uint64_t movablecount, int verbose, double& arearatio, double R, double T,
+                               int performance, int fs) {
+  print_info("INFO: Starting K-way Cutsize optimisation...:\n");
+  const uint64_t k = uint64_t(mlpartitionssize(fs));
+  n = std::min<uint64_t>(n, considered.size());
+  movablecount = std::min<uint64_t>(movablecount, movable.size());
+  const std::vector<uint64_t> taken(considered.begin(), considered.begin() + int64_t(n));
+  const std::vector<uint64_t> moving(movable.begin(), movable.begin() + int64_t(movablecount));
+  init_mlobjectkwaypartheap(k * movablecount, fs);
+  create_mlobjectkwaypartheaplookup(fs);
+  clear_mlobjectkwaypartitionlog(fs);
+  init_mlobjectkwaypartlist(taken, fs);
+  if (!insert_mlobjects_partitions_into_mlobjectkwaypartlist(fs)) return -1;
+  insert_mlobjectkwaypartlist_movable_mlobjects(moving, fs);
+  uint64_t cut = 0;
+  extract_kwaypartition_cutsize_and_gains_mlobjects(cut, fs);
+  print_info("INFO: Considered Mlobjects %lu, Movable mlobjects %lu\n", (unsigned long)n, (unsigned long)movablecount);
+
+  std::vector<double> start(k), working(k), expected(k);
+  for (uint64_t q = 0; q < k; ++q) start[q] = mlpartitions[fs][q].area;
+  std::vector<std::string> rows{"Iteration\tCutsize\tArea Ratio\tArea Ratio Error\tPerformed Swaps\tTested Swaps\tExecution "
+                                "Time\t"};
+  if (!performance)
+    rows.push_back(formatted_text("Init\t%lu\t%.3lf\t------\t------\t------\t------\t", (unsigned long)cut,
+                                  maximum_of(start) / plain_minimum(start)));
+  if (mlobjectpartheapscaledvalues[fs] == 1) compute_kway_level_ranges(fs);
+  FILE* results = nullptr;
+  if (verbose) {
+    const DesignStep& d = design[fs];
+    const std::string module = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule) : std::string();
+    results = initialise_results_file("results/" + results_module_name(module) + "/kwaypartitioning/level_" +
+                                      std::to_string(level_of(fs)) + ".txt");
+    if (!results) return -1;
+  }
+  auto fail = [&]() -> int64_t {
+    if (results) fclose(results);
+    return -1;
+  };
+  auto& list = mlobjectkwaypartlist[fs];
+  for (uint64_t iteration = 1;; ++iteration) {
+    const double began = omp_get_wtime();
+    if (!insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(fs)) return fail();
+    const uint64_t startcut = cut;
+    working = start;
+    double mn = plain_minimum(working), mx = maximum_of(working);
+    const double t0 = omp_get_wtime();
+    uint64_t tested = 0, performed = 0, bestcut = UINT64_MAX, p = 1;
+    while (mlobjectkwaypartheapindex[fs] != 0) {
+      if (p >= mlobjectkwaypartheapindex[fs]) {
+        empty_mlobjectkwaypartheap(fs);
+        break;
+      }
+      uint64_t m = 0;
+      int d = 0;
+      const int64_t gain = get_mlobjectkwaypartheapnode(m, d, p, fs);
+      if (d < 0 || uint64_t(d) >= k) return fail();
+      const int f = list[m].partition;
+      const double a = area_of(m, fs);
+      double ratio = 0;
+      ++tested;
+      ++p;
+      if (!evaluate_kwaypart_FM_tentative_move(f, d, working, ratio, fs, a, R, T, mn, mx)) continue;
+      ++performed;
+      if (!delete_nodes_of(m, fs) || !swap_mlobject_kwaypartition(m, d, fs)) return fail();
+      working[size_t(d)] += a;
+      working[size_t(f)] -= a;
+      if (working[size_t(f)] < mn && !(allowemptypartitions[fs] == 1 && near_zero(working[size_t(f)])))
+        mn = working[size_t(f)];
+      mx = std::max(mx, working[size_t(d)]);
+      cut -= uint64_t(gain);
+      bestcut = std::min(bestcut, cut);
+      insert_move_mlobjectkwaypartitionlog(cut, gain, m, d, working, fs);
+      if (results) fprintf(results, "%lu\n", (unsigned long)cut);
+      bool stop = !kwaypart_FM_tentative_moves_cost_function(gain, cut, bestcut, fs);
+      if (!stop && omp_get_wtime() - t0 > kwaypartiterationtimeout[fs]) {
+        print_warning("WARNING: Mlpartitioning exiting internal loop because of timeout. Results may not be "
+                      "deterministic\n");
+        stop = true;
+      }
+      if (stop) {
+        empty_mlobjectkwaypartheap(fs);
+        break;
+      }
+      p = 1;
+    }
+    auto& log = mlobjectkwaypartitionlog[fs];
+    // The state before the first move competes too: an iteration none of whose prefixes lowers
+    // the cut is undone whole rather than left raising it.
+    int64_t bestindex = -1;
+    uint64_t best = startcut;
+    expected = start;
+    for (size_t i = 0; i < log.size(); ++i)
+      if (log[i].cutsize < best) {
+        bestindex = int64_t(i);
+        best = log[i].cutsize;
+      }
+    if (bestindex >= 0) expected = log[size_t(bestindex)].areas;
+    const double emn = rule_minimum(expected, fs), emx = maximum_of(expected);
+    std::string row;
+    if (!performance)
+      row = formatted_text("%lu\t%lu\t%.3lf\t%.3lf\t%lu\t%lu\t", (unsigned long)iteration, (unsigned long)best,
+                           emx / emn, kwaypart_band_distance(emx / emn, R, T), (unsigned long)performed,
+                           (unsigned long)tested);
+    if (log.empty()) {
+      if (!performance) rows.push_back(row + formatted_text("%.3lf\t", omp_get_wtime() - began));
+      break;
+    }
+    int direction = 1;
+    if (bestindex >= 0 && uint64_t(bestindex) < log.size() / 2) {
+      direction = 0;
+      for (auto& r : list) {
+        r.locked = 0;
+        std::fill(r.NWG.begin(), r.NWG.end(), 0);
+        std::fill(r.WG.begin(), r.WG.end(), 0);
+        std::fill(r.T.begin(), r.T.end(), 0.0);
+        std::fill(r.UD.begin(), r.UD.end(), 0.0);
+        r.partition = r.actualpartition;
+      }
+      if (!extract_kwaypartition_cutsize_and_gains_mlobjects(cut, fs)) return fail();
+    }
+    if (!perform_actual_mlobjects_kwaypartitionlog_swaps(best, direction, bestindex, cut, expected, fs)) return fail();
+    start = expected;
+    clear_mlobjectkwaypartitionlog(fs);
+    if (!performance) rows.push_back(row + formatted_text("%.3lf\t", omp_get_wtime() - began));
+    if (!kwaypart_FM_iterations_cost_function(best, startcut, fs)) break;
+  }
+  if (results) fclose(results);
+  update_mlpartitions_kway_partitioning(fs);
+  if (!performance) dump_extended_columnformatted_report(rows, 1, rows.size());
+  arearatio = maximum_of(start) / rule_minimum(start, fs);
+  release_pass(fs);
+  return int64_t(cut);
+}

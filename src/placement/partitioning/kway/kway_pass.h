@@ -1,0 +1,35 @@
+// The k-way Fiduccia-Mattheyses refinement of the partitioning level: iterations of tentative
+// moves from the gain heap under the area-ratio band, the best prefix of each iteration's log
+// committed, and the mlpartitions rebuilt from the result.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Refines the mlpartitions over the first n considered mlobjects (level indices), moving only
+// the first movablecount movable ones. The final cut size, -1 on a failure; the committed
+// largest over smallest partition area goes to arearatio.
+int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, std::vector<uint64_t>& movable,
+                               uint64_t movablecount, int verbose, double& arearatio, double R, double T,
+                               int performance, int fs);
+
+// 1 when moving an area a from partition `from` to `to` keeps the ratio no farther from the band
+// [R - T, R + T] than the current max / min; the ratio it would give goes to `ratio`.
+int evaluate_kwaypart_FM_tentative_move(int from, int to, std::vector<double>& areas, double& ratio, int fs, double a,
+                                        double R, double T, double minimum, double maximum);
+
+// Brings the k-way list to the log's best prefix: undoing from the end (direction 1) or replaying
+// from the start (direction 0, on freshly counted gains), then commits it. 1, or 0.
+int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction, int64_t bestindex,
+                                                    uint64_t& cutsize, std::vector<double>& expected, int fs);
+
+// Rebuilds the mlpartitions' members, areas, boxes and a fresh lookup from the k-way list. 1.
+int update_mlpartitions_kway_partitioning(int fs);
+
+// The rebuild shared with the area balance: members, areas and boxes from the k-way list, and the
+// lookup entries of the considered mlobjects (the lookup arrays made afresh first when `fresh`;
+// only those of `moved` when given, the others being current already).
+void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved = nullptr);
+
+// Distance of a ratio from the band [R - T, R + T]; 0 inside.
+double kwaypart_band_distance(double x, double R, double T);

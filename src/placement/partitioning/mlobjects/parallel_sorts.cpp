@@ -1,0 +1,29 @@
+#include "placement/partitioning/mlobjects/parallel_sorts.h"
+
+#include <iterator>
+#include <utility>
+
+#include "placement/partitioning/bipartition/recursive_bipartition.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
+#include "shell/messages.h"
+
+int quicksort_mlobjects_iterative_MT(uint64_t, uint64_t, uint64_t n, std::vector<uint64_t>& ids, unsigned key,
+                                     int level, int fs, int threads) {
+  if (key > 5) {
+    print_error("ERROR: Invalid sorting cost function\n");
+    return 0;
+  }
+  n = std::min<uint64_t>(n, ids.size());
+  if (n < 2) return 1;
+  if (threads < 2 || 1000 * uint64_t(threads) >= n) return quicksort_mlobjects_iterative(0, n - 1, n, ids, key, level, fs, 1);
+  // Each key is read once; the sort and the merges then touch only the pairs.
+  std::vector<std::pair<double, uint64_t>> keyed(n);
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int64_t i = 0; i < int64_t(n); ++i) keyed[size_t(i)] = {mlobject_sort_key(ids[size_t(i)], key, fs), ids[size_t(i)]};
+  eight_segment_stable_sort(keyed.data(), size_t(n),
+                            [](const std::pair<double, uint64_t>& a, const std::pair<double, uint64_t>& b) {
+                              return a.first > b.first;
+                            });
+  for (uint64_t i = 0; i < n; ++i) ids[i] = keyed[i].second;
+  return 1;
+}
