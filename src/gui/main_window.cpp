@@ -100,16 +100,10 @@ void aboutaction() {
   gtk_widget_destroy(dialog);
 }
 
-// Rows whose dialogs and views are built later.
-void action_not_yet(GtkAction* action, gpointer) {
-  print_error("ERROR: Action %s is not available yet.\n", gtk_action_get_name(action));
-}
-
 void act_zoomin(GtkAction*, gpointer) { zoomin(nullptr); }
 void act_zoomout(GtkAction*, gpointer) { zoomout(nullptr); }
 
 #define ACT(fn) G_CALLBACK(+[](GtkAction*, gpointer) { fn(); })
-#define NOTYET G_CALLBACK(action_not_yet)
 // The single exports find their row by the action's name.
 #define SAVEACT G_CALLBACK(+[](GtkAction* a, gpointer) { saveexportaction(gtk_action_get_name(a)); })
 #define LISTACT G_CALLBACK(list_action_activated)
@@ -303,7 +297,6 @@ const GtkActionEntry entries[] = {
     {"AboutAction", "gtk-about", "About", "A", "About this Program", ACT(aboutaction)},
 };
 #undef ACT
-#undef NOTYET
 #undef LISTACT
 
 // The layout canvas's expose and the 6-second timer only wake the painter; the path canvas is
