@@ -44,7 +44,7 @@ const std::string* libpin_name(hashref component, int libpin, int step) {
 
 // "name (/pin)" followed by `tail`, or the invalid-pin line in its place.
 void print_component_pin(hashref component, int libpin, const char* tail, int step) {
-  const std::string& name = design[step].components.name(component);
+  const auto& name = design[step].components.name(component);
   if (const std::string* pin = libpin_name(component, libpin, step))
     printf("%s (/%s)%s", name.c_str(), pin->c_str(), tail);
   else

@@ -125,7 +125,7 @@ int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& modul
   // Modules are looked up among the placeable ones (every module of a loaded design).
   if (!plmodules_built(step) || d.modules.bucketcount() == 0 || !d.gatepins.valid(gatepin)) return 0;
   auto placeable = [&](hashref m) { return plmodule(step, m).placeable != 0; };
-  const std::string& name = d.gatepins.name(gatepin);
+  const auto& name = d.gatepins.name(gatepin);
   const size_t cut = name.rfind('/');
   if (cut == std::string::npos) {
     printf("ERROR: Could not determine the Module Port name for Gatepin %s\n", name.c_str());

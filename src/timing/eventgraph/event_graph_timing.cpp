@@ -208,7 +208,7 @@ void match_eventgraph_nodes_to_gatepins(eventgraph_record* g, int step) {
   if (moduleportspmhash[step].none()) moduleportspmhash[step] = d.topmodule;
   if (!moduleportsccp[step]) extract_moduleportsp_connected_components(d.topmodule, step);
   for (size_t n = 0; n < g->nodes.size(); ++n) {
-    const std::string& name = g->nodes[n].name;
+    const auto& name = g->nodes[n].name;
     const bool toggle = name.find('~') != std::string::npos, plus = name.find('+') != std::string::npos,
                minus = name.find('-') != std::string::npos;
     const std::string port = name.substr(0, name.find_first_of("~+-"));

@@ -41,7 +41,7 @@ std::vector<hashref> queue_latch_outputs(const latch_record& l, int step) {
   std::vector<hashref> outputs;
   const hashref cell = component_cell(l.component, step);
   const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
-  const std::string& name = component_name(l.component, step);
+  const auto& name = component_name(l.component, step);
   for (size_t p = 0; lc && p < lc->pins.size(); ++p) {
     if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
     hashref q;
