@@ -211,7 +211,7 @@ int highlight_RH_groups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
       const bool violates = check_RH_group_spacing_violations(RH_CHECK_BOTH, g, fs) != 0;
       if (violators && !violates) continue;
       for (const hashref& member : RHgroups[g].components) {
-        const std::string& name = components.name(member);
+        const auto& name = components.name(member);
         bool marked = false;
         {
           std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);

@@ -1181,7 +1181,7 @@ std::string xy(double x, double y) {
 // The Verilog component key of a DEF instance name; false when there is none.
 bool incremental_component_key(const std::string& instance, int step, std::string& key) {
   const DesignStep& d = design[step];
-  const std::string& top = d.modules.name(d.topmodule);
+  const auto& top = d.modules.name(d.topmodule);
   auto lookup = [&](const std::string& inst) {
     uint64_t cut = 0;
     hashref m;

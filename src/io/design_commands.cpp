@@ -31,7 +31,7 @@
 
 namespace {
 
-const std::string& topmodule_name(int step) { return design[step].modules.name(design[step].topmodule); }
+const KeyName& topmodule_name(int step) { return design[step].modules.name(design[step].topmodule); }
 
 // ---- design summary ------------------------------------------------------------------
 
@@ -58,7 +58,7 @@ int report_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
   const DesignStep& d = design[step];
-  const std::string& top = topmodule_name(step);
+  const auto& top = topmodule_name(step);
   // Nets are those of the pin-level connected-component model.
   uint64_t nets = 0;
   with_pin_level_nets(step, [&] {

@@ -83,7 +83,7 @@ int savepracticalformat(const std::string& path, int step) {
   std::vector<int> pins;
   init_gatepinhashv(step);
   d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
-    const std::string& key = d.components.name(c);
+    const auto& key = d.components.name(c);
     const hashref lc = sl.rec.libcell;
     const libcell_record& cell = library.libhash[lc];
     successors.clear();

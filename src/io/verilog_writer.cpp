@@ -106,7 +106,7 @@ class WireMatrix {
 
 bool WireMatrix::visible(hashref g) const {
   if (!d_.gatepins.valid(g)) return false;
-  const std::string& n = d_.gatepins.name(g);
+  const auto& n = d_.gatepins.name(g);
   const size_t slash = n.find('/');
   if (slash == std::string::npos) return false;
   const std::string_view module(n.data(), slash);
@@ -161,7 +161,7 @@ int WireMatrix::build() {
       for (hashref x : rec.cons) visit(x);
       // Only this module's special nets join its gatepins.
       if (!rec.specialnet.none() && d_.specialnets.valid(rec.specialnet) && expanded.insert(rec.specialnet).second) {
-        const std::string& sn = d_.specialnets.name(rec.specialnet);
+        const auto& sn = d_.specialnets.name(rec.specialnet);
         if (sn.compare(0, name_.size() + 1, name_ + "/") == 0)
           for (hashref x : d_.specialnets[rec.specialnet].gatepins) visit(x);
       }
@@ -181,7 +181,7 @@ void WireMatrix::name_net(int id, const std::vector<hashref>& members) {
   int bestrank = 3;
   std::string driver, subport, firstpin, special;
   for (hashref g : members) {
-    const std::string& n = d_.gatepins.name(g);
+    const auto& n = d_.gatepins.name(g);
     const hashref sn = d_.gatepins[g].specialnet;
     if (special.empty() && !sn.none() && d_.specialnets.valid(sn) &&
         d_.specialnets.name(sn).compare(0, prefix.size(), prefix) == 0)
@@ -315,14 +315,14 @@ int VerilogWriter::write_module(hashref module) {
   const std::vector<hashref> submodules = netlist_submodules(mod, step_);
   for (hashref s : submodules)
     if (write_module(s) != 0) return -1;
-  const std::string& name = d_.modules.name(module);
+  const auto& name = d_.modules.name(module);
   const std::vector<bussed_moduleport> ports = get_bussed_moduleports(module, step_);
   WireMatrix wm(step_, module);
   if (wm.build() != 0) return -1;
   // The connections of the submodule instances, made before the wires are declared.
   std::vector<std::vector<std::pair<bussed_moduleport, std::vector<std::string>>>> subconns;
   for (hashref s : submodules) {
-    const std::string& subname = d_.modules.name(s);
+    const auto& subname = d_.modules.name(s);
     subconns.emplace_back();
     for (const auto& p : get_bussed_moduleports(s, step_)) {
       std::vector<std::string> bits;
@@ -404,7 +404,7 @@ int VerilogWriter::write_module(hashref module) {
   for (size_t si = 0; si < submodules.size(); ++si) {
     const hashref s = submodules[si];
     const ModuleRec& sub = d_.modules[s];
-    const std::string& subname = d_.modules.name(s);
+    const auto& subname = d_.modules.name(s);
     if (sub.instancename.empty()) {
       print_error("ERROR: Submodule %s of Module %s has no instance name.\n", subname.c_str(), name.c_str());
       return -1;
@@ -434,7 +434,7 @@ int VerilogWriter::write_module(hashref module) {
   // every signal pin shows; supply pins are written only when the netlist connects them.
   for (hashref c : mod.components) {
     if (!d_.components.valid(c)) continue;
-    const std::string& key = d_.components.name(c);
+    const auto& key = d_.components.name(c);
     const libcell_record* cell = get_libcell(d_.components[c].libcell.bucket, d_.components[c].libcell.slot);
     if (!cell) {
       print_error("ERROR: Component %s has no Library Cell.\n", key.c_str());

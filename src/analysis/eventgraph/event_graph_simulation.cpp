@@ -79,7 +79,7 @@ int get_total_event_occurrences(const std::string& name) {
   if (!simulationeventgraph) return 0;
   int total = 0;
   for (size_t v = 0; v < simulationeventgraph->nodes.size(); ++v) {
-    const std::string& n = simulationeventgraph->nodes[v].name;
+    const auto& n = simulationeventgraph->nodes[v].name;
     if (n.substr(0, n.find('/')) == name) total += nodeeventoccurrences[v];
   }
   return total;
@@ -198,7 +198,7 @@ bool step_eventgraph_SPICE_pwl_file(const eventgraph_record& g, const std::strin
         // The event happens when the latest of the events that enable it was measured.
         double t = 1e-13;
         for (uint64_t ei : n.predecessoredges) {
-          const std::string& source = g.nodes[g.edges[ei].source].name;
+          const auto& source = g.nodes[g.edges[ei].source].name;
           const std::string cutname = source.substr(0, source.find('/'));
           const std::string name = cutname + std::to_string(get_total_event_occurrences(cutname));
           for (const auto& [m, value] : measured)

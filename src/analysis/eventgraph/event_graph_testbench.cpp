@@ -86,7 +86,7 @@ bool saveeventgraphverilogtestbench(eventgraph_record& g, const std::string& pat
     fprintf(f, "\n\n\twhile (i < 2)\n\tbegin\n\t\tstarttime = $realtime();\n");
     for (size_t k = 0; k < waits; ++k) {
       char dir = 0;
-      const std::string& name = g.nodes[cycle[k]].name;
+      const auto& name = g.nodes[cycle[k]].name;
       const std::string signal = signal_of(name, dir);
       if (dir == 0) {
         print_error("ERROR: Cannot Find Node %s Direction!\n", name.c_str());

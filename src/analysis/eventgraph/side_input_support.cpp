@@ -206,7 +206,7 @@ int get_side_input_event_direction(const eventgraph_record* g, uint64_t start, c
     next.clear();
     for (uint64_t v : level) {
       if (visited[v]) continue;
-      const std::string& name = g->nodes[v].name;
+      const auto& name = g->nodes[v].name;
       if (v != start || includestart) {
         size_t cut = name.rfind('+');
         int direction = 1;
@@ -267,7 +267,7 @@ void get_eventgraph_all_signals_state_using_nodes_BFS(const eventgraph_record& g
       if (v >= g.nodes.size()) continue;
       for (uint64_t ei : g.nodes[v].predecessoredges) {
         const uint64_t d = g.edges[ei].source;
-        const std::string& name = g.nodes[d].name;
+        const auto& name = g.nodes[d].name;
         size_t cut = name.find('+');
         signed char state = 1;
         if (cut == std::string::npos) {

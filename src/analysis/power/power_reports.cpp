@@ -113,7 +113,7 @@ int dump_powercomponenthash(int step, int digits) {
   column_format_report_powercomponenthash_header();
   design[size_t(step)].components.for_each([&](hashref r, const auto& sl) {
     const hashref cell = sl.rec.libcell;
-    const std::string cellname = !cell.none() && library.libhash.valid(cell) ? library.libhash.name(cell) : "";
+    const std::string cellname = !cell.none() && library.libhash.valid(cell) ? library.libhash.name(cell).str() : std::string();
     const powercomponent_record& c = p.components[r];
     column_format_report_powercomponenthash(sl.name, cellname, digits, c.leakage, c.switching, 0.0);
   });

@@ -891,7 +891,7 @@ void SaifParser::store_entry() {
                   working_.c_str());
     return;
   }
-  const std::string& modulename = d.modules.name(module);
+  const auto& modulename = d.modules.name(module);
   {
     char* o = trace_.room(64 + working_.size() + modulename.size());
     o = Trace::put(o, "DEBUG: SAIF gatepin ");
@@ -977,7 +977,7 @@ int load_saif_file(const std::string& path, int step) {
 
 int insert_gatepin_saifinfo(hashref gatepin, double TC, double TG, int step, double T0, double T1, double TX) {
   const DesignStep& d = design[size_t(step)];
-  const std::string& name = d.gatepins.name(gatepin);
+  const auto& name = d.gatepins.name(gatepin);
   hashref component, libcell;
   int libpin = -1;
   const GatepinRec& rec = d.gatepins[gatepin];

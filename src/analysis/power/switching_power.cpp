@@ -20,7 +20,7 @@ double calculate_gatepin_switching_activity(const PowerStep& p, hashref componen
 }
 
 double calculate_gateping_switching_power(hashref gatepin, int step, double Cl, double a) {
-  const std::string& name = design[size_t(step)].gatepins.name(gatepin);
+  const auto& name = design[size_t(step)].gatepins.name(gatepin);
   hashref component, libcell;
   if (get_component_from_gatepin(gatepin, component, step) != 1) {
     print_error("ERROR: Component NOT Found For Gatepin %s!\n", name.c_str());

@@ -250,7 +250,7 @@ void build_wizard() {
 
 // The counting pass of one recorded file; OUTSIDE_READ_FAILED after its lines and box.
 uint64_t count_file(int kind, int step) {
-  const std::string& path = chosen_name(kind, step);
+  const auto& path = chosen_name(kind, step);
   const uint64_t n = kind == WIZARD_SDF ? processSDF(path, step, 1, 0) : processSTAreport(path, step, 1, 0);
   if (n == OUTSIDE_READ_FAILED) {
     const char* what = kind == WIZARD_SDF ? "SDF file" : step == 0 ? "STA Report file" : "STA report file";

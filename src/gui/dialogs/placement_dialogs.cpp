@@ -176,7 +176,7 @@ void placementsetupaction() {
         int n = 0;
         library.liblayerhash.for_each([&](hashref r, const KeyedSlot<liblayer_record>& sl) {
           if (sl.rec.type != LAYER_ROUTING) return;
-          const std::string& name = library.liblayerhash.name(r);
+          const auto& name = library.liblayerhash.name(r);
           gtk_combo_box_append_text(GTK_COMBO_BOX(w.hlayer), name.c_str());
           gtk_combo_box_append_text(GTK_COMBO_BOX(w.vlayer), name.c_str());
           if (name == pinlayernameh) gtk_combo_box_set_active(GTK_COMBO_BOX(w.hlayer), n);

@@ -44,7 +44,7 @@ const std::string* libpin_name(hashref component, int libpin, int step) {
 
 // "name (/pin)" followed by `tail`, or the invalid-pin line in its place.
 void print_component_pin(hashref component, int libpin, const char* tail, int step) {
-  const std::string& name = design[step].components.name(component);
+  const auto& name = design[step].components.name(component);
   if (const std::string* pin = libpin_name(component, libpin, step))
     printf("%s (/%s)%s", name.c_str(), pin->c_str(), tail);
   else
@@ -232,7 +232,7 @@ void dump_topmodulecomponentshash(int step) {
 void dump_ccnets(int step) {
   const DesignStep& d = design[step];
   const auto& ports = moduleports_of_record(step);
-  const std::string topname = d.modules.valid(moduleportspmhash[step]) ? d.modules.name(moduleportspmhash[step]) : "";
+  const std::string topname = d.modules.valid(moduleportspmhash[step]) ? d.modules.name(moduleportspmhash[step]).str() : "";
   print_divider_line();
   printf("Dumping Nets (Connected-Component Net Model):\n");
   auto pin_gatepin_name = [&](const ccnet_pin& p) {

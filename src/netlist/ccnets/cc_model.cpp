@@ -154,7 +154,7 @@ const std::vector<ModulePortEntry>& moduleports_of_record(int step) {
 int check_gatepin_is_moduleport(int step, hashref gatepin, hashref& module) {
   const DesignStep& d = design[step];
   if (!d.gatepins.valid(gatepin)) return 0;
-  const std::string& name = d.gatepins.name(gatepin);
+  const auto& name = d.gatepins.name(gatepin);
   if (plmodules_built(step) && d.modules.bucketcount() > 0) {
     for (size_t cut = name.rfind('/'); cut != std::string::npos && cut > 0; cut = name.rfind('/', cut - 1)) {
       hashref m;

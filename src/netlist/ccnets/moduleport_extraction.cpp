@@ -30,7 +30,7 @@ enum class Resolved { Appended, Skipped, NameError };
 Resolved resolve_port_entry(hashref g, int step, std::vector<ccport_entry>* list, std::vector<ccportp_entry>* listp,
                             uint64_t& appended) {
   const DesignStep& d = design[step];
-  const std::string& name = d.gatepins.name(g);
+  const auto& name = d.gatepins.name(g);
   const size_t cut = name.rfind('/');
   if (cut == std::string::npos) {
     printf("ERROR: Could not determine Component name for Gatepin Connection %s\n", name.c_str());

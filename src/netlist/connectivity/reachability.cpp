@@ -64,7 +64,7 @@ ReachContext global_reach_context() {
 
 bool is_constant_gatepin(hashref g, std::string_view portname, int step) {
   if (portname == "1'b1" || portname == "1'b0") return true;
-  const std::string& key = design[step].gatepins.name(g);
+  const auto& key = design[step].gatepins.name(g);
   const size_t cut = key.rfind('/');
   return cut != std::string::npos &&
          (key.compare(cut + 1, std::string::npos, "1'b0") == 0 || key.compare(cut + 1, std::string::npos, "1'b1") == 0);
@@ -82,7 +82,7 @@ bool find_module(int step, std::string_view name, hashref& out) {
 }  // namespace
 
 bool gatepin_direct_moduleport(hashref g, int step, hashref& module) {
-  const std::string& key = design[step].gatepins.name(g);
+  const auto& key = design[step].gatepins.name(g);
   const size_t cut = key.rfind('/');
   if (cut == std::string::npos) {
     ++reachmessages;
@@ -132,7 +132,7 @@ ReachedPin classify_reached_gatepin(hashref n, int step, bool resolvelibpin) {
     }
     return r;
   }
-  const std::string& key = d.gatepins.name(n);
+  const auto& key = d.gatepins.name(n);
   const size_t cut = key.rfind('/');
   if (cut == std::string::npos) {
     walk_error("ERROR: Could not determine Component name for Gatepin Connection %s\n", key.c_str());
@@ -151,7 +151,7 @@ ReachedPin classify_reached_gatepin(hashref n, int step, bool resolvelibpin) {
   if (gatepin_direct_moduleport(n, step, m)) {
     r.kind = ReachedPin::ModulePort;
     r.owner = m;
-    const std::string& mname = d.modules.name(m);
+    const auto& mname = d.modules.name(m);
     r.name = std::string_view(key).substr(std::min(key.size(), mname.size() + 1));
   }
   return r;

@@ -559,7 +559,7 @@ void print_reach_entries(const hashref* entries, const int* pins, size_t count, 
       printf(last ? "%s.\n" : "%s, ", d.gatepins.name(entries[i]).c_str());
       continue;
     }
-    const std::string& cname = d.components.name(entries[i]);
+    const auto& cname = d.components.name(entries[i]);
     if (!pins) {
       printf(last ? "%s.\n" : "%s, ", cname.c_str());
       continue;

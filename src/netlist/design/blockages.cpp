@@ -21,7 +21,7 @@ namespace {
 // Halves round away from zero.
 double nearest(double v) { return std::round(v); }
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 bool site_size(double& w, double& h) { return lefsite_getsite(plsitename.c_str(), &w, &h) != 0; }
 

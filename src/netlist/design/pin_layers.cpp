@@ -89,8 +89,8 @@ int get_lef_lowest_pin_metals() {
     });
   }
   if (!lowest.none() && !second.none()) {
-    const std::string& h = library.liblayerhash.name(lowest);
-    const std::string& v = library.liblayerhash.name(second);
+    const auto& h = library.liblayerhash.name(lowest);
+    const auto& v = library.liblayerhash.name(second);
     print_info("INFO: Top-Level I/O Pin Metal Layers are %s (W, E), and %s (S, N).\n", h.c_str(), v.c_str());
     pinlayernameh = h;
     pinlayernamev = v;

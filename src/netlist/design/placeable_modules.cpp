@@ -153,7 +153,7 @@ int copy_hierarchynames_to_globalhierarchy_names(int step) {
     pl[r].globalhierarchyname = sl.rec.hierarchyname + "/";
   });
   if (d.modules.valid(d.topmodule)) {
-    const std::string& top = d.modules.name(d.topmodule);
+    const auto& top = d.modules.name(d.topmodule);
     pl[d.topmodule].globalhierarchyname = top + "/";
     d.modules[d.topmodule].hierarchyname = top;
   }

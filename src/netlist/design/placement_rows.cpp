@@ -28,7 +28,7 @@ const int orientationfix[2][8] = {
 };
 
 // The rows of every die tier hold components of the first tier's table.
-const std::string& component_name(uint64_t bucket, int slot, int step) {
+const KeyName& component_name(uint64_t bucket, int slot, int step) {
   const int table = currentvintegrationmode != VINTEGRATION_2D ? initialtierindex : step;
   return design[table].components.name(hashref{bucket, slot});
 }

@@ -355,7 +355,7 @@ bool buffer_pin_names(int step, hashref component, std::string& in, std::string&
   if (!d.components.valid(component)) return false;
   const hashref cr = d.components[component].libcell;
   const libcell_record* cell = get_libcell(cr.bucket, cr.slot);
-  const std::string& key = d.components.name(component);
+  const auto& key = d.components.name(component);
   const int i = cell ? last_pin_of_direction(*cell, LIBPIN_INPUT) : -1;
   const int o = cell ? last_pin_of_direction(*cell, LIBPIN_OUTPUT) : -1;
   in = i >= 0 ? key + "/" + cell->pins[size_t(i)].name : key + "/";

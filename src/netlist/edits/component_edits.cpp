@@ -52,7 +52,7 @@ bool check_source(hashref s, int step) {
 // A destination must be a component input or an output module port.
 bool check_destination(hashref t, int step) {
   const DesignStep& d = design[step];
-  const std::string& name = d.gatepins.name(t);
+  const auto& name = d.gatepins.name(t);
   if (globalcrossreferencing == 1) {
     const int kind = d.gatepins[t].kind;
     if (kind != (GATEPIN_MODULEPORT | GATEPIN_OUTPUT) && kind != (GATEPIN_TOPLEVEL | GATEPIN_MODULEPORT | GATEPIN_OUTPUT) &&
@@ -83,7 +83,7 @@ bool check_destination(hashref t, int step) {
 // The checks of disconnect_gatepin_from_driver_gatepin before it changes anything.
 bool check_disconnectable(hashref g, hashref& drv, int step) {
   const DesignStep& d = design[step];
-  const std::string& name = d.gatepins.name(g);
+  const auto& name = d.gatepins.name(g);
   hashref c;
   if (get_component_from_gatepin(g, c, step) == 1) {
     if (component_pin_direction(step, g) != LIBPIN_INPUT) {
@@ -182,7 +182,7 @@ void connect_checked(hashref s, const std::vector<hashref>& dests, uniquehashind
   if (!sr.specialnet.none() && d.specialnets.valid(sr.specialnet) && sr.cons.empty()) {
     // Joins the source's special net.
   } else if (dests.size() + sr.cons.size() > HIGHFANOUT - 1) {
-    const std::string& sname = d.gatepins.name(s);
+    const auto& sname = d.gatepins.name(s);
     const std::string name = toplevel ? sname : std::string(SPNET_PREFIX) + "/" + sname;
     convert_net_to_specialnet(step, name, s, !toplevel);
   } else {
@@ -338,7 +338,7 @@ bool component_input_drivers(hashref c, std::vector<hashref>& drivers, int step)
   const libcell_record* cell = get_libcell(cr.bucket, cr.slot);
   drivers.clear();
   if (!cell) return false;
-  const std::string& key = d.components.name(c);
+  const auto& key = d.components.name(c);
   for (const libpin_record& p : cell->pins) {
     if (p.direction != LIBPIN_INPUT) continue;
     const std::string name = key + "/" + p.name;

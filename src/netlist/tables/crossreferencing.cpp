@@ -156,7 +156,7 @@ int gatepin_is_connected_to_constant(hashref g, int step) {
   const DesignStep& d = design[step];
   auto constant = [&](const hashref_list& list) {
     for (hashref h : list) {
-      const std::string& n = d.gatepins.name(h);
+      const auto& n = d.gatepins.name(h);
       if (n.find("1'b1") != std::string::npos || n.find("1'b0") != std::string::npos) return true;
     }
     return false;
@@ -173,7 +173,7 @@ void get_gatepin_parent_indices(hashref g, hashref& owner, int& index, int step)
   const DesignStep& d = design[step];
   index = -1;
   owner = hashref{};
-  const std::string& name = d.gatepins.name(g);
+  const auto& name = d.gatepins.name(g);
   const std::string_view ownername = name_before_last_slash(name);
   const std::string_view pin = name_after_last_slash(name);
   if (ownername.empty()) return;
@@ -347,8 +347,8 @@ long get_topmoduleport_index_from_gatepin(hashref g, int step) {
 long get_moduleport_index_from_gatepin(hashref g, hashref module, int step) {
   const DesignStep& d = design[step];
   if (!d.gatepins.valid(g) || !d.modules.valid(module)) return -1;
-  const std::string& name = d.gatepins.name(g);
-  const std::string& modname = d.modules.name(module);
+  const auto& name = d.gatepins.name(g);
+  const auto& modname = d.modules.name(module);
   if (name_before_last_slash(name) != modname) return -1;
   if (module == d.topmodule && d.topmoduleports.built()) return get_topmoduleport_index_from_portname(name, step);
   const std::string_view port = name_after_last_slash(name);
@@ -394,7 +394,7 @@ int get_gatepin_from_component_or_moduleport(hashref owner, int index, hashref& 
 
 int get_module_from_gatepin(hashref g, hashref& module, int step) {
   const DesignStep& d = design[step];
-  const std::string& name = d.gatepins.name(g);
+  const auto& name = d.gatepins.name(g);
   const size_t slash = name.find('/');
   if (slash == std::string::npos) return 0;
   return d.modules.find(std::string_view(name).substr(0, slash), module) ? 1 : 0;
@@ -407,7 +407,7 @@ int get_gatepin_hierarchy_name(std::string& out, hashref g, int step) {
   if (!get_module_from_gatepin(g, m, step)) return -1;
   const std::string& h = d.modules[m].hierarchyname;
   if (h.empty()) return -1;
-  const std::string& name = d.gatepins.name(g);
+  const auto& name = d.gatepins.name(g);
   out.clear();
   const size_t hs = h.find('/');
   if (hs != std::string::npos) out.append(h, hs + 1, std::string::npos).append("/");

@@ -72,7 +72,7 @@ void create_unconnectedmoduleports(int mode, int follow, int step) {
         if (loadpins[i] == -1) continue;
         const libcell_record* cell = cell_of(loads[i], step);
         if (!cell || loadpins[i] < 0 || size_t(loadpins[i]) >= cell->pins.size()) continue;
-        const std::string& pin = cell->pins[size_t(loadpins[i])].name;
+        const auto& pin = cell->pins[size_t(loadpins[i])].name;
         printf("DEBUG: %s (/%s).\n", d.components.name(loads[i]).c_str(), pin.c_str());
         const std::string gname = d.components.name(loads[i]) + "/" + pin;
         hashref lg;
@@ -99,7 +99,7 @@ void dump_unconnectedmoduleports(int step) {
   print_divider_line();
   printf("Dumping Unconnected Hierarchical Verilog Module Port Gate Pins:\n");
   for (const auto& r : unconnectedmoduleports[step]) {
-    const std::string& name = design[step].gatepins.name(r.gatepin);
+    const auto& name = design[step].gatepins.name(r.gatepin);
     if (r.direction == 1)
       printf("Gate Pin: %s is an Unconnected Moduleport Input, or connected gatepin to Unconnected Moduleport Input.\n",
              name.c_str());

@@ -1,6 +1,6 @@
 // The memory accounts of the design tables of a flow step, part by part: each table's records
-// (the pool's whole room, reserved or used), its bucket index, the names longer than a string
-// keeps in place, and what the records own on the heap.
+// (the pool's whole room, reserved or used), its bucket index, its name store, and what the
+// records own on the heap.
 #include <cstdint>
 
 #include "netlist/tables/design_tables.h"
@@ -27,9 +27,7 @@ size_t record_bytes(const KeyedTable<Rec>& t) {
 
 template <class Rec>
 size_t name_bytes(const KeyedTable<Rec>& t) {
-  size_t bytes = 0;
-  t.for_each([&](hashref, const typename KeyedTable<Rec>::Slot& sl) { bytes += owned_bytes(sl.name); });
-  return bytes;
+  return t.name_bytes();
 }
 
 // Records, index and names of a table: the parts every table has.
@@ -37,7 +35,7 @@ template <class Rec>
 void add_table_parts(const KeyedTable<Rec>& t, MemoryParts& parts) {
   parts.add("records", record_bytes(t));
   parts.add("index", index_bytes(t));
-  parts.add("long names", name_bytes(t));
+  parts.add("names", name_bytes(t));
 }
 
 // What a keyed table's used records own, summed by `owned`.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "netlist/tables/inline_list.h"
+#include "netlist/tables/key_name.h"
 #include "netlist/tables/run_parts.h"
 
 constexpr int HASHDEPTH = 50;
@@ -99,7 +100,7 @@ enum class InsertStatus {
 
 template <class Rec>
 struct KeyedSlot {
-  std::string name;
+  KeyName name;  // in the table's name store
   int used = 0;
   Rec rec{};
 };
@@ -302,6 +303,8 @@ class KeyedTable : public KeyedIndex {
     index_ = o.index_;
     tags_ = o.tags_;
     pool_ = o.pool_;
+    // The copied records' names go to this table's own store.
+    for (size_t i = 0; i < pool_.size(); ++i) pool_[i].name = names_.make(o.pool_[i].name);
     if (built_) {
       headcapacity_ = n_ + 1;
       heads_.reset(new BucketHead[headcapacity_]);
@@ -338,6 +341,7 @@ class KeyedTable : public KeyedIndex {
   // "none" with N = 0.
   void reset() {
     pool_.reset();
+    names_.clear();
     grown_.clear();
     index_.clear();
     tags_.clear();
@@ -354,6 +358,7 @@ class KeyedTable : public KeyedIndex {
     std::vector<uint32_t>().swap(index_);
     std::vector<uint8_t>().swap(tags_);
     pool_.clear();
+    names_.clear();
     n_ = 0;
     built_ = false;
     count_ = 0;
@@ -428,7 +433,8 @@ class KeyedTable : public KeyedIndex {
     const bool held = index_[first_of(b) + uint64_t(slot)] != NOSLOT;
     Slot& sl = materialise(b, slot);
     if (held) sl.rec = Rec{};
-    sl.name.assign(name.data(), name.size());
+    names_.release(sl.name);
+    sl.name = names_.make(name);
     sl.used = 1;
     tags_[first_of(b) + uint64_t(slot)] = tag;
     ++count_;
@@ -583,8 +589,18 @@ class KeyedTable : public KeyedIndex {
     }
     pool_.append_raw(number[parts] - firstnew);
     for (size_t t : taken) count_ += t;
+    // The names of each item range go to its own run of one block of the name store.
+    std::vector<size_t> nameat(parts + 1, 0);
+    for (size_t c = 0; c < parts; ++c) {
+      size_t bytes = 0;
+      for (size_t i = chunk_begin(int(c)), e = chunk_begin(int(c) + 1); i < e; ++i)
+        if (act[i] != SKIP && !items[i].name.empty()) bytes += NameStore::footprint(items[i].name);
+      nameat[c + 1] = nameat[c] + bytes;
+    }
+    char* const namebase = nameat[parts] ? names_.room(nameat[parts]) : nullptr;
     run_parts(threads, [&](int chunk) {
       size_t next = number[size_t(chunk)];
+      char* nameto = namebase + nameat[size_t(chunk)];
       for (size_t i = chunk_begin(chunk), e = chunk_begin(chunk + 1); i < e; ++i) {
         if (act[i] == SKIP) continue;
         const hashref r = out[i];
@@ -597,7 +613,8 @@ class KeyedTable : public KeyedIndex {
           sl = &pool_[index_[at]];
           sl->rec = Rec{};
         }
-        sl->name.assign(items[i].name.data(), items[i].name.size());
+        sl->name = NameStore::place(nameto, items[i].name);
+        if (!items[i].name.empty()) nameto += NameStore::footprint(items[i].name);
         sl->used = 1;
         tags_[at] = name_tag(items[i].name);  // distinct slots: distinct bytes
       }
@@ -623,7 +640,8 @@ class KeyedTable : public KeyedIndex {
     Slot& sl = materialise(r.bucket, r.slot);
     if (sl.used == 1) return false;
     sl.rec = Rec{};
-    sl.name.assign(name.data(), name.size());
+    names_.release(sl.name);
+    sl.name = names_.make(name);
     sl.used = 1;
     tags_[first_of(r.bucket) + uint64_t(r.slot)] = name_tag(name);
     ++count_;
@@ -691,7 +709,7 @@ class KeyedTable : public KeyedIndex {
   bool erase(hashref r) {
     if (!valid(r)) return false;
     Slot& sl = slot(r);
-    std::string().swap(sl.name);
+    names_.release(sl.name);
     sl.rec = Rec{};
     sl.used = 0;
     tags_[first_of(r.bucket) + uint64_t(r.slot)] = 0;
@@ -713,7 +731,9 @@ class KeyedTable : public KeyedIndex {
   }
   Rec& operator[](hashref r) { return slot(r).rec; }
   const Rec& operator[](hashref r) const { return slot(r).rec; }
-  const std::string& name(hashref r) const { return slot(r).name; }
+  const KeyName& name(hashref r) const { return slot(r).name; }
+  // Bytes of the name store.
+  size_t name_bytes() const { return names_.bytes(); }
   // valid(r) ? &(*this)[r] : nullptr, finding the slot once: for look-ups made millions of
   // times a pass.
   const Rec* find_record(hashref r) const {
@@ -813,6 +833,7 @@ class KeyedTable : public KeyedIndex {
   }
 
   RecordPool<Slot> pool_;
+  NameStore names_;
   size_t count_ = 0;
   BucketDiscipline discipline_ = BucketDiscipline::Dynamic;
   GrowthHook hook_ = nullptr;

@@ -101,8 +101,8 @@ double libcell_area(hashref cell) {
   return c ? c->width * c->height : 0.0;
 }
 
-const std::string& get_libcell_name(uint64_t bucket, int slot) {
-  static const std::string none;
+const KeyName& get_libcell_name(uint64_t bucket, int slot) {
+  static const KeyName none;
   const hashref r{bucket, slot};
   return library.libhash.valid(r) ? library.libhash.name(r) : none;
 }

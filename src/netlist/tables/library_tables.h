@@ -162,7 +162,7 @@ int insert_libhash_pin_type(int code, uint64_t bucket, int slot, int pinindex);
 
 // The cell or nullptr when (bucket, slot) holds none.
 libcell_record* get_libcell(uint64_t bucket, int slot);
-const std::string& get_libcell_name(uint64_t bucket, int slot);
+const KeyName& get_libcell_name(uint64_t bucket, int slot);
 // Width x height of a cell, um^2; 0 for none.
 double libcell_area(hashref cell);
 

@@ -39,7 +39,7 @@ bool no_modules(int step) { return !design[step].modules.built() || modulenum(st
 bool module_of_hierarchyname(int step, std::string_view name, bool useindex, uint64_t& cut, hashref& module) {
   const DesignStep& d = design[step];
   if (!d.modules.valid(d.topmodule)) return false;
-  const std::string& top = d.modules.name(d.topmodule);
+  const auto& top = d.modules.name(d.topmodule);
   size_t p = name.size();
   while (p > 0) {
     const size_t s = name.rfind('/', p - 1);
@@ -78,7 +78,7 @@ int get_gatepin_module(int step, hashref gatepin, hashref& module) {
   }
   uint64_t cut;
   int failed;
-  const std::string& name = design[step].gatepins.name(gatepin);
+  const auto& name = design[step].gatepins.name(gatepin);
   if (module_of_key(step, name, module, cut, failed)) return 1;
   print_error("ERROR: Could not determine the Module name for Gatepin %s\n", name.c_str());
   return 0;
@@ -91,7 +91,7 @@ int get_gatepin_module_and_module_index_flattened_flag(int step, hashref gatepin
     return 0;
   }
   int failed;
-  const std::string& name = design[step].gatepins.name(gatepin);
+  const auto& name = design[step].gatepins.name(gatepin);
   if (module_of_key(step, name, module, cut, failed)) {
     flattened = failed >= 3 ? 1 : 0;
     return 1;
@@ -106,7 +106,7 @@ int get_component_module(int step, hashref component, int& flattened, uint64_t& 
     return 0;
   }
   int failed;
-  const std::string& name = design[step].components.name(component);
+  const auto& name = design[step].components.name(component);
   if (module_of_key(step, name, module, cut, failed)) {
     flattened = failed >= 1 ? 1 : 0;
     return 1;
@@ -130,7 +130,7 @@ int get_component_flat_module_hierarchy_name(hashref component, std::string& nam
   int flattened = 0;
   uint64_t cut = 0;
   hashref m;
-  const std::string& key = design[step].components.name(component);
+  const auto& key = design[step].components.name(component);
   const int found = get_component_module(step, component, flattened, cut, m);
   if (flattened) print_warning("WARNING: Design contains Flattened Instances.\n");
   if (warned) *warned = flattened != 0;
@@ -148,7 +148,7 @@ int get_component_flat_module_hierarchy_name(hashref component, std::string& nam
 
 int get_component_flat_module_hierarchy_name(hashref component, std::string& name, int step, bool* warned,
                                              FlatNameMemo& memo) {
-  const std::string& key = design[step].components.name(component);
+  const auto& key = design[step].components.name(component);
   const size_t s = key.rfind('/');
   if (memo.kept && s != std::string::npos && s == memo.keyprefix.size() && key.compare(0, s, memo.keyprefix) == 0) {
     if (warned) *warned = false;
@@ -280,7 +280,7 @@ int create_topmodulemoduleportshash(uint64_t n, int step) {
   d.topmoduleports.build(n, BucketDiscipline::Fixed);
   if (!d.modules.valid(d.topmodule)) return -1;
   const ModuleRec& top = d.modules[d.topmodule];
-  const std::string& topname = d.modules.name(d.topmodule);
+  const auto& topname = d.modules.name(d.topmodule);
   std::string key;
   for (size_t i = 0; i < top.ports.size(); ++i) {
     key.assign(topname).append("/").append(top.ports[i].name);

@@ -24,7 +24,7 @@ const libcell_record* cell_of(const ComponentRec& c) {
   return c.libcell.none() ? nullptr : get_libcell(c.libcell.bucket, c.libcell.slot);
 }
 
-const std::string& gatepin_name(int step, hashref g) { return design[step].gatepins.name(g); }
+const KeyName& gatepin_name(int step, hashref g) { return design[step].gatepins.name(g); }
 
 // "a, b, c.\n": names of a list with ", " between them and ".\n" after the last.
 template <class NameOf>
@@ -125,7 +125,7 @@ int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& modul
   // Modules are looked up among the placeable ones (every module of a loaded design).
   if (!plmodules_built(step) || d.modules.bucketcount() == 0 || !d.gatepins.valid(gatepin)) return 0;
   auto placeable = [&](hashref m) { return plmodule(step, m).placeable != 0; };
-  const std::string& name = d.gatepins.name(gatepin);
+  const auto& name = d.gatepins.name(gatepin);
   const size_t cut = name.rfind('/');
   if (cut == std::string::npos) {
     printf("ERROR: Could not determine the Module Port name for Gatepin %s\n", name.c_str());
@@ -270,17 +270,17 @@ void print_module_lists(int step, const ModuleRec& m) {
   const DesignStep& d = design[step];
   if (!m.submodules.empty()) {
     printf("Module Submodules: ");
-    print_name_list(m.submodules, [&](hashref s) -> const std::string& { return d.modules.name(s); });
+    print_name_list(m.submodules, [&](hashref s) -> const KeyName& { return d.modules.name(s); });
     print_divider_line();
   }
   if (!m.components.empty()) {
     printf("Module Components (%lu):\n", (unsigned long)m.components.size());
-    print_name_list(m.components, [&](hashref c) -> const std::string& { return d.components.name(c); });
+    print_name_list(m.components, [&](hashref c) -> const KeyName& { return d.components.name(c); });
     print_divider_line();
   }
   if (!m.gatepins.empty()) {
     printf("Module Gate Pins (%lu):\n", (unsigned long)m.gatepins.size());
-    print_name_list(m.gatepins, [&](hashref g) -> const std::string& { return d.gatepins.name(g); });
+    print_name_list(m.gatepins, [&](hashref g) -> const KeyName& { return d.gatepins.name(g); });
     print_divider_line();
   }
 }

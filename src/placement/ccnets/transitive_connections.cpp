@@ -105,7 +105,7 @@ int gatepin_traverse_to_component(hashref source, hashref g, hashref destination
   if (vgatepinhash[g]) {
     // Met again: only the levels of the components on it may fall.
     for (hashref h : connected) {
-      const std::string& name = d.gatepins.name(h);
+      const auto& name = d.gatepins.name(h);
       const size_t cut = name.rfind('/');
       if (cut == std::string::npos) {
         print_error("ERROR: Could not determine Component name for Gatepin Connection (Visited) %s\n", name.c_str());
@@ -182,7 +182,7 @@ int check_component_transitive_connection(hashref source, hashref destination, i
   }
   if (!vgatepinhash.exists() || !lcomponenthash.exists()) init_vgatepinhash_lcomponenthash(step);
   const DesignStep& d = design[step];
-  const std::string& name = d.components.name(source);
+  const auto& name = d.components.name(source);
   const hashref lc = d.components[source].libcell;
   const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
   if (!cell) {

@@ -109,7 +109,7 @@ int filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(int step)
                 break;
               }
           if (!kind) continue;
-          const std::string& name = design[step].components.name(c);
+          const auto& name = design[step].components.name(c);
           print_warning("WARNING: %s Component/Macro %s is a member of Cell Group %s!\n", kind, name.c_str(),
                         r.cellgroups[g].name.c_str());
           const int64_t root = get_cellgroup_cluster_parent(g, module, step);

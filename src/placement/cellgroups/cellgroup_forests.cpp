@@ -426,7 +426,7 @@ void store_node_cellgroups(const node_store& s, hashref x, uint64_t parent, bool
   for (hashref next = node.next; !next.none() && members.size() <= cgtreenodecomponenthash.size();
        next = cgtreenodecomponenthash.get(next).next)
     members.push_back(next);
-  const std::string& xname = design[s.step].components.name(x);
+  const auto& xname = design[s.step].components.name(x);
   if (members.size() != s.n) {
     print_error("ERROR: Number of Tree Matches, %lu, at Tree Node %s, is Inconsistent with Group Size, %lu!\n",
                 static_cast<unsigned long>(members.size()), xname.c_str(), static_cast<unsigned long>(s.n));
@@ -464,7 +464,7 @@ void store_matched_cgforests_cellgroups(hashref module, uint64_t group, int step
   const std::vector<hashref> children = cgtreenodecomponenthash.get(roots[0].node).children;
   for (const hashref& child : children) store_node_cellgroups(s, child, group, false, false);
   for (size_t i = 1; i < roots.size(); ++i) store_node_cellgroups(s, roots[i].node, 0, true, true);
-  const std::string& modulename = design[step].modules.name(module);
+  const auto& modulename = design[step].modules.name(module);
   for (size_t i = 1; i < roots.size(); ++i) {
     const std::string& predecessor =
         roots[i].links.empty() ? std::string() : design[step].components.name(roots[i].links[0].predecessor);
@@ -476,7 +476,7 @@ void store_matched_cgforests_cellgroups(hashref module, uint64_t group, int step
                   predecessor.c_str(), modulename.c_str());
       return;
     }
-    const std::string& rootname = design[step].components.name(roots[i].node);
+    const auto& rootname = design[step].components.name(roots[i].node);
     const int64_t to = module_group_named(r.cellgroups, rootname);
     if (to < 0) {
       print_error("ERROR: Cannot Find Stored Cell Group %s of Tree Root Component, in Module %s - Cannot Store "

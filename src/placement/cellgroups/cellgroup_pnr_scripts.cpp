@@ -81,7 +81,7 @@ int saveInnovuscellgroupscomponentssoftfixedtcl(const std::string& path, int ste
       for (hashref c : g.members) {
         if (!namer(c)) return false;
         const ComponentRec& rec = design[step].components[c];
-        const std::string cell = rec.libcell.none() ? "" : get_libcell_name(rec.libcell.bucket, rec.libcell.slot);
+        const std::string cell = rec.libcell.none() ? "" : get_libcell_name(rec.libcell.bucket, rec.libcell.slot).str();
         const std::string inst = tcl_list_element(namer.name);
         fprintf(f, "ecoChangeCell -inst %s -cell %s -loc %.3f %.3f\n", inst.c_str(), tcl_list_element(cell).c_str(),
                 rec.x, rec.y);
@@ -106,7 +106,7 @@ int saveInnovusgroupinstancestoggledonmodulestcl(int grouptype, const std::strin
     for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
       if (!ok || check_verilog_modules_existence_as_BB(step, m) != 1) return;
       const std::string& hierarchy = design[step].modules[m].hierarchyname;
-      const std::string& own = design[step].modules.name(m);
+      const auto& own = design[step].modules.name(m);
       const std::string group =
           tcl_list_element(!hierarchy.empty() ? hierarchy : own.substr(0, own.empty() ? 0 : own.size() - 1));
       fprintf(f, "createInstGroup %s\nsetInstGroupPhyHier %s\n", group.c_str(), group.c_str());

@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string& module_name(hashref module, int step) { return design[step].modules.name(module); }
+const KeyName& module_name(hashref module, int step) { return design[step].modules.name(module); }
 
 bool is_container(hashref module, int step) { return design[step].modules[module].physicalcontainer != 0; }
 
@@ -104,7 +104,7 @@ void print_cellgroup_parameters(hashref module, uint64_t group, const char* head
 
 void dump_plmodule_cellgroups(hashref module, int width, int step) {
   const plmodule_record& r = plmodule(step, module);
-  const std::string& name = module_name(module, step);
+  const auto& name = module_name(module, step);
   const std::string& hier = design[step].modules[module].hierarchyname;
   const int half = width / 2;
   print_coloured(COLOUR_INFO, "%-*s%-*s", width, segment(name, 0, width).c_str(), width,
@@ -187,7 +187,7 @@ void dump_plmodulehash_cellgroups_details(int step) {
     printf("%-*s%-*s%-*s%-*s\n", w, "FF Group Name", w, "Group Size", w, "Tree Size", w, "Tree Depth");
     dash_line(4, w);
     for (uint64_t g : roots) {
-      const std::string& name = r.cellgroups[g].name;
+      const auto& name = r.cellgroups[g].name;
       print_coloured(COLOUR_INFO, "%-*s", w, segment(name, 0, w).c_str());
       print_coloured(COLOUR_INFO, "%*lu", w / 2, (unsigned long)r.cellgroups[g].members.size());
       print_coloured(COLOUR_ERROR, "%*lu", w, (unsigned long)get_cluster_tree_size(g, m, step));

@@ -30,7 +30,7 @@ void header(FILE* f, int step) {
   savecoresummaryheader(f, step);
 }
 
-const std::string& module_name(hashref m, int step) { return design[step].modules.name(m); }
+const KeyName& module_name(hashref m, int step) { return design[step].modules.name(m); }
 
 std::vector<std::string> member_keys(const cellgroup_record& g, int step) {
   std::vector<std::string> keys;

@@ -34,7 +34,7 @@ namespace {
 bool create_obsolete_cluster(Tcl_Interp* interp, const std::vector<hashref>& cells, int fs) {
   Tcl_Obj* members = Tcl_NewListObj(0, nullptr);
   for (hashref c : cells) {
-    const std::string& n = design[fs].components.name(c);
+    const auto& n = design[fs].components.name(c);
     Tcl_ListObjAppendElement(nullptr, members, Tcl_NewStringObj(n.data(), int(n.size())));
   }
   const std::string name = "MLC" + std::to_string(mlclusters[fs].size());

@@ -230,7 +230,7 @@ bool listable_pin(hashref g, int step) {
   if (globalcrossreferencing != 1 || !gatepinhashv.exists() || !d.gatepins.built() || !d.gatepins.valid(g))
     return false;
   if (reachablecomponentsusespecialnets != 1 || d.specialnets.count() == 0) return true;
-  const std::string& name = d.gatepins.name(g);
+  const auto& name = d.gatepins.name(g);
   if (walkcache && walkcache->step == step && !walkcache->may_name_special_net(name)) return true;
   hashref special;
   return !d.specialnets.find(name, special);

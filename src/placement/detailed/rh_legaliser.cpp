@@ -25,7 +25,7 @@ const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwa
 
 double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
-const std::string& component_name(int step, hashref c) { return design[step].components.name(c); }
+const KeyName& component_name(int step, hashref c) { return design[step].components.name(c); }
 
 // Member by member: each entry once, against all its groups, in the walk of the order.
 double walk_members(int order, const rh_member_vectors& m, uint64_t first, uint64_t count, double x0,

@@ -67,7 +67,7 @@ int set_component_libcell_type(uint64_t b, int s, uint64_t cellb, int cells, int
   std::vector<hashref> touched;
   for (hashref g : cr.pingatepins) {
     if (g.none() || !d.gatepins.valid(g)) continue;
-    const std::string& name = d.gatepins.name(g);
+    const auto& name = d.gatepins.name(g);
     const std::string_view pin = std::string_view(name).substr(name.rfind('/') + 1);
     for (size_t i = 0; i < cell->pins.size(); ++i)
       if (cell->pins[i].name == pin) {

@@ -90,7 +90,7 @@ void extract_intermodule_connections(int /*mode*/, int step) {
         continue;
       }
       for (hashref x : partners) {
-        const std::string& name = d.gatepins.name(x);
+        const auto& name = d.gatepins.name(x);
         if (name.rfind('/') == std::string::npos) {
           print_error("ERROR: Could not determine port name for Gatepin Connection %s\n", name.c_str());
           break;

@@ -349,7 +349,7 @@ int eco_move_cell_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (!read_component(args, c, "ERROR: Specified Component Name %s does not exist!\n")) return TCL_ERROR;
   ensure_rows_and_model(step);
   const bool given = args.has("-orientation");
-  const std::string& name = design[step].components.name(c);
+  const auto& name = design[step].components.name(c);
   // The status line is overwritten by the next output.
   if (threed)
     print_info("INFO: Setting the Component Location of Component %s to (%.3f, %.3f, %ld)%s%s\x1b[2K\r", name.c_str(),
@@ -411,7 +411,7 @@ int set_component_row_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
   if (!read_component(args, c, "ERROR: Specified Component Name %s does not exist!\n")) return TCL_ERROR;
   ensure_rows_and_model(step);
   const DesignStep& d = design[step];
-  const std::string& name = d.components.name(c);
+  const auto& name = d.components.name(c);
   print_info("INFO: Setting the Row Location of Component %s to Row: %ld, Row X-offset: %.3f\n", name.c_str(), row,
              offset);
   if (rownum(step) == 0) return TCL_ERROR;

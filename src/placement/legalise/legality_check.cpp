@@ -23,7 +23,7 @@ std::string element_name(const rows_element_record& e, int step) {
 }  // namespace
 
 int check_cell_row_legality(int step, hashref c, long first, long count) {
-  const std::string& name = design[step].components.name(c);
+  const auto& name = design[step].components.name(c);
   bool found = false, illegal = false;
   for (long r = first; count > 0 && r < first + count; ++r) {
     if (r < 0 || uint64_t(r) >= rows[step].size()) {

@@ -23,7 +23,7 @@ const std::string& port_name(uint64_t port, int step) {
   return port < ports.size() ? ports[port].name : none;
 }
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 const libcell_record* cell_of(hashref c, int step) {
   const hashref lc = design[step].components[c].libcell;

@@ -33,7 +33,7 @@ const std::string& port_name(uint64_t port, int step) {
   return port < ports.size() ? ports[port].name : none;
 }
 
-const std::string& component_name(const net_entry& e, int step) {
+const KeyName& component_name(const net_entry& e, int step) {
   return design[step].components.name(hashref{e.key, e.slot});
 }
 

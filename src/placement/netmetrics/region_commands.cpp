@@ -119,7 +119,7 @@ int report_region_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     std::vector<hashref> found;
     get_components_within_region_using_componenthash(found, count, step, x, y, w, h);
     for (hashref c : found) {
-      const std::string& name = design[step].components.name(c);
+      const auto& name = design[step].components.name(c);
       Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(name.c_str(), -1));
     }
   }

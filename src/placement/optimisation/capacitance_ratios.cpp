@@ -92,7 +92,7 @@ std::optional<std::vector<double>> get_gatepins_list_capacitance_ratios(TimingTa
       print_error("ERROR: Could not find gatepin %s.\n", d.gatepins.in_range(g) ? d.gatepins.name(g).c_str() : "");
       return std::nullopt;
     }
-    const std::string& name = d.gatepins.name(g);
+    const auto& name = d.gatepins.name(g);
     hashref component;
     if (get_component_from_gatepin(g, component, step) != 1) {
       print_error("ERROR: Could not find Component of Gatepin %s.\n", name.c_str());

@@ -74,7 +74,7 @@ void dump_mlpartition(uint64_t index, int fs) {
       case MLOBJECT_MLCLUSTER: printf("Member is Multi-Level Cluster, Index %lu\n", (unsigned long)id.first); break;
       case MLOBJECT_SDP: {
         const hashref module{id.first, id.slot};
-        const std::string modulename = design[fs].modules.valid(module) ? design[fs].modules.name(module) : "";
+        const std::string modulename = design[fs].modules.valid(module) ? design[fs].modules.name(module).str() : "";
         printf("Member is Structural Cluster, Module: %s, Group: %lu, Group Name: %s\n", modulename.c_str(),
                (unsigned long)id.group, get_mlpartition_member_name(index, i, fs).c_str());
         break;

@@ -265,7 +265,7 @@ int64_t get_component_mlpartition(hashref c, int fs) {
 
 int get_topmoduleport_mlpartition(hashref port, int fs) {
   if (!mlpartitions_exist(fs)) return -1;
-  const std::string& name = design[fs].topmoduleports.name(port);
+  const auto& name = design[fs].topmoduleports.name(port);
   uint64_t b = 0;
   int s = 0;
   if (!find_in_level(name, b, s, fs) || b >= mlpartitionslookuphash[fs].size() ||

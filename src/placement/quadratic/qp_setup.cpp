@@ -35,7 +35,7 @@ const std::vector<ccport_entry>* port_list(uint64_t port, int step) {
   return &(*t)[port].cc;
 }
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 const std::string& port_name(uint64_t port, int step) {
   static const std::string none;

@@ -18,7 +18,7 @@ inline constexpr const char* kB2BModeError =
 const hashref_list* cc_list(hashref c, int step);
 // The port's CC entries, or null when it has none.
 const std::vector<ccport_entry>* port_list(uint64_t port, int step);
-const std::string& component_name(hashref c, int step);
+const KeyName& component_name(hashref c, int step);
 const std::string& port_name(uint64_t port, int step);
 // The component's row; -1 with "ERROR: Component Index of Component %s is -1.".
 int64_t row_of(hashref c, int step);

@@ -231,7 +231,7 @@ void prepare_current_vector_voltage_values(uint64_t b, int s, int corner, int pi
   v.thresholdtimes.assign(CCSTHRESHOLDNUM, 0.0);
   v.thresholdvoltages.assign(CCSTHRESHOLDNUM, 0.0);
   const double vop = operating_voltage(corner);
-  const std::string& cell = get_libcell_name(b, s);
+  const auto& cell = get_libcell_name(b, s);
   int j = 0;
   for (int i = 0; i < CCSTHRESHOLDNUM; ++i) {
     const double target = vop * CCSthresholds[size_t(i)];

@@ -73,7 +73,7 @@ void for_each_cell_output(TimingTable& table, hashref in, hashref cell, uint8_t 
   const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
   const timinghash_slot* tc = timing_cell(cell.bucket, cell.slot);
   if (!lc) return;
-  const std::string& inname = d.gatepins.name(in);
+  const auto& inname = d.gatepins.name(in);
   const size_t cut = inname.rfind('/');
   const std::string prefix = cut == std::string::npos ? std::string() : inname.substr(0, cut + 1);
   for (size_t p = 0; p < lc->pins.size(); ++p) {

@@ -208,7 +208,7 @@ void match_eventgraph_nodes_to_gatepins(eventgraph_record* g, int step) {
   if (moduleportspmhash[step].none()) moduleportspmhash[step] = d.topmodule;
   if (!moduleportsccp[step]) extract_moduleportsp_connected_components(d.topmodule, step);
   for (size_t n = 0; n < g->nodes.size(); ++n) {
-    const std::string& name = g->nodes[n].name;
+    const auto& name = g->nodes[n].name;
     const bool toggle = name.find('~') != std::string::npos, plus = name.find('+') != std::string::npos,
                minus = name.find('-') != std::string::npos;
     const std::string port = name.substr(0, name.find_first_of("~+-"));
@@ -445,7 +445,7 @@ int annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(int ste
           const double xr = g.nodes[size_t(r)].x, xf = g.nodes[size_t(f)].x;
           double rise = xr, fall = xf;
           const int outpin = first_output_pin(rk.cell);
-          const std::string component = d.components.valid(rk.component) ? d.components.name(rk.component) : "?";
+          const std::string component = d.components.valid(rk.component) ? d.components.name(rk.component).str() : "?";
           if (ffclock) {
             const int type = get_ff_type(rk.cell, 0, outpin);
             if (type == 0 || type == 1) {

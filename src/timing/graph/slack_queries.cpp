@@ -124,7 +124,7 @@ int update_worstslack_gatepin(TimingTable& table, int step, int /*corner*/) {
     }
   });
   if (d.modules.valid(d.topmodule)) {
-    const std::string& topname = d.modules.name(d.topmodule);
+    const auto& topname = d.modules.name(d.topmodule);
     for (const ModulePortEntry& port : d.modules[d.topmodule].ports) {
       if (port.direction != PORT_OUTPUT) continue;
       name.assign(topname).append("/").append(port.name);

@@ -247,7 +247,7 @@ int insert_toplevel_POs_to_delaygatepinhash(TimingTable& table, int step) {
   if (!table.exists() || table.step() != step) return -1;
   const DesignStep& d = design[step];
   if (!d.modules.valid(d.topmodule)) return 0;
-  const std::string& topname = d.modules.name(d.topmodule);
+  const auto& topname = d.modules.name(d.topmodule);
   const auto& ports = d.modules[d.topmodule].ports;
   std::string portname, drivername;
   for (const ModulePortEntry& port : ports) {

@@ -81,7 +81,7 @@ class SdfWriter {
   // SDF reader looks "top/q" up as pin q of an instance "top"); bus bits escaped.
   std::string port_name(hashref g) const {
     std::string name = d_.gatepins.name(g);
-    const std::string& top = d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule) : std::string();
+    const auto& top = d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule) : std::string();
     if (name.size() > top.size() && name.compare(0, top.size(), top) == 0 && name[top.size()] == '/')
       name.erase(0, top.size() + 1);
     replace_busexpansion(name, 1);
@@ -247,7 +247,7 @@ class SdfWriter {
     if (type != 100 && type != 101) return 0;
     const char* edge = (type == 100) != latch ? "posedge" : "negedge";
     const delaygatepinhash_record& ck = table_[clkgatepin];
-    const std::string& clkname = cell.pins[size_t(clk)].name;
+    const auto& clkname = cell.pins[size_t(clk)].name;
     fprintf(f_, "\t(TIMINGCHECK\n");
     for (size_t p = 0; p < cell.pins.size(); ++p) {
       if (cell.pins[p].direction != LIBPIN_INPUT) continue;

@@ -38,7 +38,7 @@ wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
     compute_pi_model_analytical_delay_slew_multiramp_fall(falltimes, fallvalues, fallcount, w.falldelay, w.fallslew,
                                                           pi.r, pi.cfar + table[driver].fall_load);
   } else if (RCmode == RCMODE_DETAILED) {
-    const std::string& name = design[size_t(step)].gatepins.name(receiver);
+    const auto& name = design[size_t(step)].gatepins.name(receiver);
     const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
     const int node = net ? net->find_node(name) : -1;
     if (node < 0) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 // The first launch clock of a gatepin's clock domains, or -1.
 int first_launch_clock(hashref g) {
@@ -142,7 +142,7 @@ int constraint_verification_ICV(int step, int corner) {
     for (size_t s = 0; s < latchhash[b].size(); ++s) {
       const latch_record& l = latchhash[b][s];
       if (!l.used()) continue;
-      const std::string& name = component_name(l.component, step);
+      const auto& name = component_name(l.component, step);
       const int type = latch_type_of(b, int(s), corner, step);
       const latch_pins p = resolve_latch_pins(l.component, step);
       if (!p.hasen) {
@@ -200,7 +200,7 @@ double get_worst_slack_longest_latch_gatepin(int step, int corner) {
   d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
     if (failed || !is_latch_cell(sl.rec.libcell)) return;
     const latch_pins p = resolve_latch_pins(c, step);
-    const std::string& name = d.components.name(c);
+    const auto& name = d.components.name(c);
     if (!p.dattr) {
       print_warning("WARNING: Cannot Find Latch Input Gatepin %s.\n", p.dname.c_str());
       failed = true;
@@ -288,7 +288,7 @@ void dump_latchgraph(int step, int corner) {
   for (uint64_t b = 1; b <= latchhashsize; ++b) {
     for (const latch_record& l : latchhash[b]) {
       if (!l.used()) continue;
-      const std::string& name = component_name(l.component, step);
+      const auto& name = component_name(l.component, step);
       print_divider_line();
       printf("Latch: %s\n", name.c_str());
       if (l.data_error_flag == '1')
@@ -327,7 +327,7 @@ double get_latch_min_pulse_width(uint64_t cellbucket, int cellslot, int pin, uin
   const timinghash_pin_record* tp = timing_pin(cellbucket, cellslot, corner, pin);
   const libcell_record* lc = get_libcell(cellbucket, cellslot);
   if (!tp || !lc) return 0.0;
-  const std::string& component = design[step].components.name(hashref{componentbucket, componentslot});
+  const auto& component = design[step].components.name(hashref{componentbucket, componentslot});
   double widest = 0.0;
   for (int k = 0; k < tp->containercount(); ++k) {
     const timinghash_arccontainer_record& c = tp->containers[size_t(k)];
@@ -335,7 +335,7 @@ double get_latch_min_pulse_width(uint64_t cellbucket, int cellslot, int pin, uin
       continue;
     for (int a = 0; a < c.arccount() && a < int(c.arcnames.size()); ++a) {
       if (c.arcnames[size_t(a)] != tablename) continue;
-      const std::string& related = lc->pins[size_t(c.relatedpin)].name;
+      const auto& related = lc->pins[size_t(c.relatedpin)].name;
       printf("DEBUG: related_pin : %s\n", related.c_str());
       hashref g;
       if (!find_gatepin_by_name(component + "/" + related, g, step)) {
@@ -364,7 +364,7 @@ void latch_pulse_width_check(int step, int corner) {
     if (!t || t->celltype != CELLTYPE_SEQUENTIAL) return;
     const bool latch = t->seqgroup.type == SEQ_LATCH;
     if (!latch && t->seqgroup.type != SEQ_FF) return;
-    const std::string& name = d.components.name(c);
+    const auto& name = d.components.name(c);
     hashref clk, data;
     const int pin = latch ? get_latch_enable_gatepin(c, cell, clk, corner, step)
                           : get_ff_clock_gatepin(c, cell, clk, corner, step);

@@ -26,7 +26,7 @@ uint8_t latchdataoverruncheck = 0;
 
 namespace {
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 const bool hooked = (latch_departures_of_output = latch_output_departures, true);
 
@@ -44,7 +44,7 @@ void latch_arc_delay(hashref q, int corner, int pin, bool enable, double& rise, 
   const int qpin = get_gatepin_libindices(q, cell, step);
   if (qpin < 0) return;
   const timinghash_slot* t = timing_cell(cell.bucket, cell.slot);
-  const std::string& cellname = get_libcell_name(cell.bucket, cell.slot);
+  const auto& cellname = get_libcell_name(cell.bucket, cell.slot);
   if (!t || t->seqgroup.type == SEQ_NONE) {
     print_error("ERROR: Cell %s is NOT Sequential!\n", cellname.c_str());
     return;
@@ -60,7 +60,7 @@ void latch_arc_delay(hashref q, int corner, int pin, bool enable, double& rise, 
                 attr ? attr->c_str() : "");
     return;
   }
-  const std::string& qname = design[step].gatepins.name(q);
+  const auto& qname = design[step].gatepins.name(q);
   const size_t cut = qname.rfind('/');
   const std::string inname = (cut == std::string::npos ? std::string() : qname.substr(0, cut + 1)) + *attr;
   hashref in;

@@ -32,7 +32,7 @@ latch_record* found_latch(uint64_t bucket, int slot) {
   return l;
 }
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 }  // namespace
 
@@ -112,7 +112,7 @@ hashref component_cell(hashref component, int step) {
 latch_pins resolve_latch_pins(hashref component, int step, bool lastdata) {
   latch_pins p;
   p.cell = component_cell(component, step);
-  const std::string& name = component_name(component, step);
+  const auto& name = component_name(component, step);
   const libcell_record* cell = get_libcell(p.cell.bucket, p.cell.slot);
   p.outpin = first_output_pin(p.cell);
   if (cell && p.outpin >= 0) {
@@ -164,7 +164,7 @@ int get_latchhash_indices(const std::string& name, hashref& out, int step) {
 std::string connection_component_name(hashref gatepin, int step) {
   const auto& gatepins = design[step].gatepins;
   if (!gatepins.valid(gatepin)) return std::string();
-  const std::string& n = gatepins.name(gatepin);
+  const auto& n = gatepins.name(gatepin);
   const size_t cut = n.rfind('/');
   return cut == std::string::npos ? n : n.substr(0, cut);
 }
@@ -247,7 +247,7 @@ void insert_latchlookup_predecessors_to_gatepin(uint64_t bucket, int slot, int s
   if (get_gatepin_libindices(out, cell, step) < 0) return;
   const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
   if (!lc) return;
-  const std::string& name = design[step].gatepins.name(out);
+  const auto& name = design[step].gatepins.name(out);
   const size_t cut = name.rfind('/');
   const std::string prefix = cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
   std::vector<hashref>& own = latchlookup[out];
@@ -412,7 +412,7 @@ void dump_latchhash(int step) {
   for (uint64_t b = 1; b <= latchhashsize; ++b) {
     for (const latch_record& l : latchhash[b]) {
       if (!l.used()) break;
-      const std::string& name = component_name(l.component, step);
+      const auto& name = component_name(l.component, step);
       print_divider_line();
       printf("%s :\n", name.c_str());
       const hashref cell = component_cell(l.component, step);

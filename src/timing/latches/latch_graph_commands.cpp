@@ -61,7 +61,7 @@ int get_latch_successor_latches_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
   }
   Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
   for (const hashref k : next) {
-    const std::string& name = design[step].components.name(latch_at(k)->component);
+    const auto& name = design[step].components.name(latch_at(k)->component);
     Tcl_ListObjAppendElement(interp, list, Tcl_NewStringObj(name.c_str(), int(name.size())));
   }
   Tcl_SetObjResult(interp, list);

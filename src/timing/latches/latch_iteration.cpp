@@ -24,7 +24,7 @@
 
 namespace {
 
-const std::string& component_name(hashref c, int step) { return design[step].components.name(c); }
+const KeyName& component_name(hashref c, int step) { return design[step].components.name(c); }
 
 // While an iteration runs ICVactive is 1; every way out leaves it 0 and the overwrite mode 3.
 struct iteration_scope {
@@ -41,7 +41,7 @@ std::vector<hashref> queue_latch_outputs(const latch_record& l, int step) {
   std::vector<hashref> outputs;
   const hashref cell = component_cell(l.component, step);
   const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
-  const std::string& name = component_name(l.component, step);
+  const auto& name = component_name(l.component, step);
   for (size_t p = 0; lc && p < lc->pins.size(); ++p) {
     if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
     hashref q;

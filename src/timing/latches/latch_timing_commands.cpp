@@ -203,7 +203,7 @@ int report_latchgraph_edge_delay_TCL(ClientData, Tcl_Interp* interp, int objc, T
   const latch_record& l = *latch_at(launch);
   const hashref cell = component_cell(l.component, step);
   const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
-  const std::string& name = design[step].components.name(l.component);
+  const auto& name = design[step].components.name(l.component);
   for (size_t p = 0; lc && p < lc->pins.size(); ++p) {
     if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
     hashref q;

@@ -60,7 +60,7 @@ int dump_latch_worst_path_analysis(int corner, int step) {
     for (size_t s = 0; s < latchhash[b].size(); ++s) {
       const latch_record& l = latchhash[b][s];
       if (!l.used()) continue;
-      const std::string& name = d.components.name(l.component);
+      const auto& name = d.components.name(l.component);
       if (l.successor_connections.empty()) {
         print_warning("WARNING: No Latch Connections Found for Latch %s.\n", name.c_str());
         continue;

@@ -345,7 +345,7 @@ int list_library_flop_trays_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_lef_loaded()) return TCL_ERROR;
   library.libhash.for_each([](hashref, const auto& slot) {
-    const std::string& name = slot.name;
+    const auto& name = slot.name;
     if (name.compare(0, 4, "t0hd") != 0 || name.find("sdf") == std::string::npos) return;
     printf("Cell: %s (%0.3f, %0.3f), Pins: ", name.c_str(), slot.rec.width, slot.rec.height);
     for (const auto& pin : slot.rec.pins) printf("%s (%s), ", pin.name.c_str(), pin_direction_tag(pin.direction));

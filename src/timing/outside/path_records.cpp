@@ -19,7 +19,7 @@ const paths_record* record(int step, uint64_t index) {
   return index < paths.size() ? &paths[index] : nullptr;
 }
 
-const std::string& point_name(int step, hashref g) { return design[step].gatepins.name(g); }
+const KeyName& point_name(int step, hashref g) { return design[step].gatepins.name(g); }
 
 void invalid_parent(uint64_t index, int step) {
   print_one_attr(0, COLOUR_ERROR);
@@ -77,7 +77,7 @@ int64_t path_extract_data(int step, uint64_t index, path_point_data& data, int /
   const size_t n = p->gatepins.size();
   for (size_t i = 0; i < n; ++i) {
     const hashref g = p->gatepins[i];
-    const std::string& name = gatepins.name(g);
+    const auto& name = gatepins.name(g);
     double delay = 0.0;
     if (i + 1 < n) {
       const GatepinRec& rec = gatepins[g];
@@ -187,7 +187,7 @@ uint32_t path_diff(int step, uint64_t index, int step2, uint64_t index2, std::ve
   // point l.
   std::vector<char> marked(count, 0);
   for (size_t k = 1; k <= lena; ++k) {
-    const std::string& name = point_name(step, a->gatepins[k - 1]);
+    const auto& name = point_name(step, a->gatepins[k - 1]);
     for (size_t l = 0; l < lenb; ++l)
       if (point_name(step2, b->gatepins[l]) == name) {
         marked[(l + 1) * w + k] = 1;

@@ -106,12 +106,12 @@ int get_cone(bool backward, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
       if (k >= marks.size()) marks.resize(std::max<size_t>(size_t(k) + 1, d.components.record_numbers()), 0);
       if (marks[k]) continue;
       marks[k] = 1;
-      const std::string& name = d.components.name(c);
+      const auto& name = d.components.name(c);
       Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(name.c_str(), int(name.size())));
     }
   } else {
     for (hashref p : cone) {
-      const std::string& name = d.gatepins.name(p);
+      const auto& name = d.gatepins.name(p);
       Tcl_ListObjAppendElement(nullptr, result, Tcl_NewStringObj(name.c_str(), int(name.size())));
     }
   }

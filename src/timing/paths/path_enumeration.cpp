@@ -202,8 +202,8 @@ class PathSearch {
 
   void report(const std::vector<path_node>& path) {
     const auto& gatepins = design[r_.step].gatepins;
-    const std::string& from = gatepins.name(r_.from);
-    const std::string& to = gatepins.name(r_.to);
+    const auto& from = gatepins.name(r_.from);
+    const auto& to = gatepins.name(r_.to);
     print_info("INFO: Path %lu: (%s -> %s)\n", (unsigned long)number_, from.c_str(), to.c_str());
     gatepin_path p;
     p.reserve(path.size());

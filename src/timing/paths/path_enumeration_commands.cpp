@@ -91,7 +91,7 @@ int get_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   for (const gatepin_path& p : paths) {
     Tcl_Obj* names = Tcl_NewListObj(0, nullptr);
     for (hashref g : p) {
-      const std::string& name = design[step].gatepins.name(g);
+      const auto& name = design[step].gatepins.name(g);
       Tcl_ListObjAppendElement(nullptr, names, Tcl_NewStringObj(name.c_str(), int(name.size())));
     }
     Tcl_ListObjAppendElement(nullptr, result, names);

@@ -133,7 +133,7 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
     if (i < 5) dump_timing_path_column_formatted(*r.table, p, args.has("-capacitance"), digits, step);
     Tcl_Obj* names = Tcl_NewListObj(0, nullptr);
     for (const timingpath_point_record& pt : p) {
-      const std::string& name = gatepins.name(pt.gatepin);
+      const auto& name = gatepins.name(pt.gatepin);
       Tcl_ListObjAppendElement(nullptr, names, Tcl_NewStringObj(name.c_str(), int(name.size())));
     }
     Tcl_ListObjAppendElement(nullptr, result, names);

@@ -30,7 +30,7 @@ int toplevel_direction_or_refuse(hashref g, int step) {
 int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall) {
   const int direction = toplevel_direction_or_refuse(g, step);
   if (direction == PORT_UNKNOWN) return -1;
-  const std::string& name = design[step].gatepins.name(g);
+  const auto& name = design[step].gatepins.name(g);
   if (direction != PORT_INPUT) {
     print_error("ERROR: Moduleport %s is NOT Top-Level Input!\n", name.c_str());
     return -1;
@@ -56,7 +56,7 @@ int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int ste
 int insert_output_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall) {
   const int direction = toplevel_direction_or_refuse(g, step);
   if (direction == PORT_UNKNOWN) return -1;
-  const std::string& name = design[step].gatepins.name(g);
+  const auto& name = design[step].gatepins.name(g);
   if (direction != PORT_OUTPUT) {
     print_error("ERROR: Moduleport %s is NOT Top-Level Output!\n", name.c_str());
     return -1;

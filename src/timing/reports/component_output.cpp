@@ -57,7 +57,7 @@ long get_component_output_gatepin_fanout(hashref gatepin, int step) {
     print_error("ERROR: CCs with library pins are Empty!\n");
     return 0;
   }
-  const std::string& name = design[step].gatepins.name(gatepin);
+  const auto& name = design[step].gatepins.name(gatepin);
   const size_t cut = name.rfind('/');
   if (cut == std::string::npos) {
     print_error("ERROR: Could not determine the Component name for Gatepin %s\n", name.c_str());

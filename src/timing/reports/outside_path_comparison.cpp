@@ -87,7 +87,7 @@ int compare_PBA_to_primetime(const std::vector<timing_path>& paths, const std::s
       failed = true;
     } else {
       const timingpath_point_record& p = own[index];
-      const std::string& pin = gatepins.name(g);
+      const auto& pin = gatepins.name(g);
       if (direction[0] != p.direction) {
         print_error("ERROR: PrimeTime Comparison. Path %ld Gatepin %s has different direction (%c) than expected!\n",
                     path, pin.c_str(), p.direction ? p.direction : '-');

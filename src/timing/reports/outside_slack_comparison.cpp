@@ -51,7 +51,7 @@ std::vector<std::string> report_keys(const std::string& name, int step) {
     hashref module;
     if (get_component_module_by_hierarchyname(step, instancepath, cut, module) == 1 &&
         design[step].modules.valid(module)) {
-      const std::string& m = design[step].modules.name(module);
+      const auto& m = design[step].modules.name(module);
       keys.push_back(m + "/" + instance + name.substr(last));
       keys.push_back(m + "/\\" + instance + name.substr(last));
     }

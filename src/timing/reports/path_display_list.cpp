@@ -35,7 +35,7 @@ hashref port_module(int step) {
 // index is found: in the port list of the module-port module, or through the top-level table.
 bool fill_point(pathdrawbuffer_record& p, hashref g, bool delayfamily, int step) {
   const DesignStep& d = design[step];
-  const std::string& name = d.gatepins.name(g);
+  const auto& name = d.gatepins.name(g);
   p = pathdrawbuffer_record{};
   p.name = &name;
   const size_t slash = name.rfind('/');

@@ -12,7 +12,7 @@
 #include "netlist/tables/keyed_table.h"
 
 struct pathdrawbuffer_record {
-  const std::string* name = nullptr;  // the gatepin's name in the gatepin table (not owned)
+  const KeyName* name = nullptr;  // the gatepin's name in the gatepin table (not owned)
   int isport = 0;                     // 1: a top-level I/O port
   char isoutput = 0;                  // 1: a component output pin or an output port
   double x = 0, y = 0;                // component corner, or the placed pin position

@@ -47,7 +47,7 @@ bool endpoint_flipflop(const TimingTable& table, const timing_path& path, int co
                        int& datapin, hashref& clockpin) {
   const timingpath_point_record& last = path.back();
   if (table[last.gatepin].constraint_flag <= 0) return false;
-  const std::string& name = design[step].gatepins.name(last.gatepin);
+  const auto& name = design[step].gatepins.name(last.gatepin);
   hashref component;
   datapin = get_gatepin_libindices(last.gatepin, cell, step);
   if (datapin < 0) {
@@ -79,7 +79,7 @@ bool capture_period(const TimingTable& table, hashref clockpin, int step, double
       return true;
     }
   }
-  const std::string& name = design[step].gatepins.name(clockpin);
+  const auto& name = design[step].gatepins.name(clockpin);
   if (clocksnum() == 0) {
     print_error("ERROR: Unable to determine Clock for Gatepin %s, and no clock is defined!\n", name.c_str());
     return false;

@@ -119,7 +119,7 @@ void dump_timing_path_column_formatted(const TimingTable& table, const timing_pa
   for (const timingpath_point_record& p : path) {
     const double increment = p.arrival - previous;
     previous = p.arrival;
-    const std::string& name = gatepins.name(p.gatepin);
+    const auto& name = gatepins.name(p.gatepin);
     const char* edge = p.direction == 'r' ? "rise" : "fall";
     if (capacitance)
       lines.push_back(formatted_text("%s\t%.*lf\t%.*lf\t%.*lf\t%.*lf\t%s\t%.*lf\n", name.c_str(), digits,

@@ -92,7 +92,7 @@ bool scan_endpoints(topn_family_kind k, int step, std::vector<candidate>& found)
   const bool levels = is_level_family(k);
   std::string key;
   if (d.modules.valid(d.topmodule)) {
-    const std::string& top = d.modules.name(d.topmodule);
+    const auto& top = d.modules.name(d.topmodule);
     for (const ModulePortEntry& port : d.modules[d.topmodule].ports) {
       if (port.direction != PORT_OUTPUT) continue;
       key.assign(top).append("/").append(port.name);

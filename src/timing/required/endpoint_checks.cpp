@@ -68,7 +68,7 @@ bool ff_capture_period(const TimingTable& table, hashref clockpin, double& perio
     period = clocksarray[0].period;
     return true;
   }
-  const std::string& name = design[step].gatepins.name(clockpin);
+  const auto& name = design[step].gatepins.name(clockpin);
   if (eventgraph) {
     period = eventgraph->period;
   } else if (clocksnum() == 0) {

@@ -155,6 +155,9 @@ class RequiredPropagation {
     maxinverse_ = 0;
     pins_.build_like(d_.gatepins, step_);
     receivers_.clear();
+    // A receiver is usually in one driver's fan-out: one entry a gatepin, taken at once rather
+    // than doubled into (the blocks left behind would stay with the process).
+    receivers_.reserve(d_.gatepins.count());
     for (const hashref g : bfsfrontiers.next) mark(g) |= QUEUED;
     table_.TNS = 0.0;
     propagateRATcomponentswithalloutputsunconnecteddetected = 0;

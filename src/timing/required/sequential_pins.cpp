@@ -123,7 +123,7 @@ int get_ff_type(hashref libcell, int corner, int pin) {
   if (!tp) return -1;
   for (const timinghash_arccontainer_record& c : tp->containers) {
     if (c.relatedpin < 0 || c.relatedpin >= int(cell->pins.size())) continue;
-    const std::string& related = cell->pins[size_t(c.relatedpin)].name;
+    const auto& related = cell->pins[size_t(c.relatedpin)].name;
     if (related != *text && related != clock) continue;
     if (c.timingtype == 100) return 0;
     if (c.timingtype == 101) return 1;

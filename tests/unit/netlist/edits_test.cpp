@@ -46,7 +46,7 @@ std::string snapshot(bool sorted = false) {
     for (hashref h : s.rec.cons) names.push_back(nm(h));
     if (sorted) std::sort(names.begin(), names.end());
     for (const auto& n : names) o << n << ",";
-    o << "] sn=" << (s.rec.specialnet.none() ? "" : d0().specialnets.name(s.rec.specialnet)) << "\n";
+    o << "] sn=" << (s.rec.specialnet.none() ? "" : d0().specialnets.name(s.rec.specialnet).str()) << "\n";
   });
   d0().components.for_each([&](hashref, const KeyedSlot<ComponentRec>& s) {
     o << "C " << s.name << " " << s.rec.libcell.bucket << "\n";

@@ -44,7 +44,7 @@ inline std::vector<hashref> reference_reached_gatepins(hashref start, int direct
         if ((direction == 1 && pin.direction == LIBPIN_INPUT) || (direction == 0 && pin.direction == LIBPIN_OUTPUT))
           found.push_back(n);
       } else if (!gr.owner.none()) {
-        const std::string& key = d.gatepins.name(n);
+        const auto& key = d.gatepins.name(n);
         if (key.size() >= 4 && (key.compare(key.size() - 4, 4, "1'b0") == 0 || key.compare(key.size() - 4, 4, "1'b1") == 0))
           continue;
         if (gr.owner == d.topmodule) {

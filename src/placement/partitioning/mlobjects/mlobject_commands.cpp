@@ -227,7 +227,7 @@ int report_mlobjects_CCs_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
         if (e.component == c) continue;
         int64_t m = -1;
         const std::string label = sink_label(e.component, level, m, fs);
-        const std::string& name = design[fs].components.name(e.component);
+        const auto& name = design[fs].components.name(e.component);
         const std::string pin = libpin_name(e.component, e.libpin, fs);
         line(label, m >= 0 ? formatted_text("%s -> MLC%ld (%s (/%s))\n", driver.c_str(), (long)m, name.c_str(), pin.c_str())
                            : formatted_text("%s -> %s (/%s)\n", driver.c_str(), name.c_str(), pin.c_str()));
@@ -236,7 +236,7 @@ int report_mlobjects_CCs_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
       for (hashref e : (*comps)[c].cc) {
         int64_t m = -1;
         const std::string label = sink_label(e, level, m, fs);
-        const std::string& name = design[fs].components.name(e);
+        const auto& name = design[fs].components.name(e);
         line(label, m >= 0 ? formatted_text("%s -> MLC%ld (%s)\n", driver.c_str(), (long)m, name.c_str())
                            : formatted_text("%s -> %s\n", driver.c_str(), name.c_str()));
       }

@@ -79,7 +79,7 @@ int node_weight(hashref c, int step) {
 
 std::string hypergraph_file_name(hypergraph_format f, int step) {
   const DesignStep& d = design[step];
-  const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule) : "";
+  const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule).str() : "";
   const bool hgr = f == hypergraph_format::hmetis || f == hypergraph_format::khmetis;
   return top + (hgr ? ".hgr" : ".txt");
 }

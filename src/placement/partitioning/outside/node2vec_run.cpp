@@ -103,7 +103,7 @@ int call_Node2Vec(int fs) {
   component_numbering numbers;
   numbers.build(fs);
   const DesignStep& d = design[fs];
-  const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule) : "";
+  const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule).str() : "";
   const std::string edges = top + ".edgelist", emb = top + ".emb";
   const std::string centres = emb + ".cluster_centres", membership = emb + ".membership";
   run_files files;

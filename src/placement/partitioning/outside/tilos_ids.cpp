@@ -55,7 +55,7 @@ bool load_TILOS_HMETIS_IDs(const std::string& path, std::vector<tilos_node>& nod
   }
   const std::string_view text = file.text();
   DesignStep& d = design[fs];
-  const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule) : "";
+  const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule).str() : "";
   std::vector<tilos_node> got;
   std::vector<std::string> references;
   uint64_t count = 0, line = 0;

@@ -40,7 +40,7 @@ class Levelisation : public TimingSession {
   uint64_t level(level_table* t, const std::string& name) { return level_entry(t, gatepin(name))->level; }
   std::string previous(level_table* t, const std::string& name) {
     const hashref p = level_entry(t, gatepin(name))->previous_gatepin;
-    return p.none() ? "none" : design[0].gatepins.name(p);
+    return p.none() ? "none" : design[0].gatepins.name(p).str();
   }
 };
 
