@@ -157,7 +157,8 @@ TEST_F(MLPartitionFiles, SavedScriptLoadsTheSameMembership) {
   const std::string file = scratch_.file("p.tcl");
   ASSERT_EQ(run("save_mlpartitions " + file).status, TCL_OK);
   const std::string text = read_file(file);
-  const mlpartitions_record& p0 = mlpartitions[0][0];
+  // A copy: the records go with remove_mlpartitions below.
+  const mlpartitions_record p0 = mlpartitions[0][0];
   EXPECT_NE(text.find(formatted_text("create_mlpartition -name MLP0 -height %lf -width %lf {top/U1 (component) top/a "
                                      "(IO)}\n# area = %.3f\n",
                                      p0.height, p0.width, p0.area)),
