@@ -166,7 +166,7 @@ void build_wizard() {
   kessowizard = gtk_assistant_new();
   gtk_widget_set_name(kessowizard, "importwizard");
   gtk_widget_set_size_request(kessowizard, 820, 750);
-  gtk_window_set_title(GTK_WINDOW(kessowizard), "Mervik Toolset Import Wizard");
+  gtk_window_set_title(GTK_WINDOW(kessowizard), "Talvo Import Wizard");
   g_signal_connect(kessowizard, "cancel", G_CALLBACK(on_close), nullptr);
   g_signal_connect(kessowizard, "close", G_CALLBACK(on_close), nullptr);
   g_signal_connect(kessowizard, "apply", G_CALLBACK(on_apply), nullptr);
@@ -174,12 +174,12 @@ void build_wizard() {
   GdkPixbuf* header = image("ui/wizard.png");
 
   pimportw[0] = label(
-      "Welcome to the Mervik Toolset Import Wizard!\n\nThe Import Wizard supports the loading of Design Data (LEF, "
+      "Welcome to the Talvo Import Wizard!\n\nThe Import Wizard supports the loading of Design Data (LEF, "
       "SDF, STA, DEF),\nfor multiple steps of the EDA flow.\n\nThe Synthesis step design data required include both "
       "an SDF and an STA file.\n\nPhysical design step data required include all of the following: LEF, DEF\nand an "
       "STA file.\n\nNot all flow step data need to be necessarily loaded.\n\nClick on \"Forward\" to Import Design "
       "Data.");
-  add_page(pimportw[0], "Mervik Toolset Import Wizard", GTK_ASSISTANT_PAGE_INTRO, true, header, nullptr);
+  add_page(pimportw[0], "Talvo Import Wizard", GTK_ASSISTANT_PAGE_INTRO, true, header, nullptr);
 
   GtkWidget* syn = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(syn),
@@ -240,9 +240,9 @@ void build_wizard() {
            "ui/wizstep3.gif");
 
   pimportw[4] = label(
-      "Data Import Specification is now Complete!\n\nPlease click \"Apply\" to close the Import Wizard\nand Import "
-      "the specified Design Data into the Mervik Toolset.");
-  add_page(pimportw[4], "Import File Specification Complete!", GTK_ASSISTANT_PAGE_CONFIRM, true, header,
+      "Data Import Selection is now Complete!\n\nPlease click \"Apply\" to close the Import Wizard\nand Import "
+      "the specified Design Data into Talvo.");
+  add_page(pimportw[4], "Import File Selection Complete!", GTK_ASSISTANT_PAGE_CONFIRM, true, header,
            "ui/wizstep4.gif");
   if (header) g_object_unref(header);
   gtk_widget_show_all(kessowizard);
