@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 
-#include "../tests/unit/gui/xvfb_display.h"
 #include "../tests/unit/test_files.h"
 #include "gui/dialogs/load_actions.h"
 #include "gui/main_window.h"
@@ -26,16 +25,13 @@
 #include "netlist/tables/design_tables.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
+#include "window_bench.h"
 #include "replicated_def.h"
 #include "shell/allocation.h"
 #include "shell/command_registry.h"
 #include "shell/shell_state.h"
 
 namespace {
-
-void pump() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
 
 template <class F>
 double timed(F&& f, bool& ok) {
@@ -58,21 +54,14 @@ int main(int argc, char** argv) {
   const std::string in = dir.file("replicated.def");
   const size_t inbytes = write_replicated(a, in, copies);
 
-  auto display = std::make_unique<XvfbDisplay>();
-  if (!display->available()) {
-    std::printf("SKIPPED: no Xvfb\n");
-    return 0;
-  }
-  setenv("DISPLAY", display->display().c_str(), 1);
   Tcl_Interp* interp = Tcl_CreateInterp();
   tclregistercommands(interp);
   tclinterp = interp;
-  showgui = 1;
-  if (!start_gui() || !qelwindow) {
-    std::printf("SKIPPED: the window could not start\n");
+  std::unique_ptr<XvfbDisplay> display;
+  if (!start_window_on_xvfb(display)) {
+    std::printf("SKIPPED: no Xvfb, or the window could not start\n");
     return 0;
   }
-  pump();
   auto eval = [&](const std::string& s) { return Tcl_Eval(interp, s.c_str()) == TCL_OK; };
   bool ok = true, step = true;
   showgui = 0;
@@ -89,11 +78,11 @@ int main(int argc, char** argv) {
     timed([&] { return eval("clear_design_data"); }, step);
     ok = ok && step;
     showgui = 1;
-    pump();
+    pump_events();
     window = std::min(window, timed(
                                   [&] {
                                     const bool loaded = loaddefbody(in) == 0;
-                                    pump();
+                                    pump_events();
                                     return loaded;
                                   },
                                   step));

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "../tests/unit/gui/xvfb_display.h"
 #include "benchmark_main.h"
 #include "big_core.h"
 #include "gui/find_dialogs.h"
@@ -19,6 +18,7 @@
 #include "netlist/tables/design_tables.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
+#include "window_bench.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -32,47 +32,21 @@ bool window_with_big() {
     QuietStdout quiet;
     if (!load_big_on_core()) return false;
   }
-  display = std::make_unique<XvfbDisplay>();
-  if (!display->available()) return false;
-  setenv("DISPLAY", display->display().c_str(), 1);
-  showgui = 1;
-  if (!start_gui() || !qelwindow) return false;
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  if (!start_window_on_xvfb(display)) return false;
   state = 1;
   return true;
 }
 
 void close_dialog(const char* name) {
-  // Found first, destroyed after: a destroyed window leaves the list.
-  GList* all = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* l = all; l; l = l->next) {
-    const char* n = gtk_widget_get_name(GTK_WIDGET(l->data));
-    if (n && std::string(n) == name) found = GTK_WIDGET(l->data);
-  }
-  g_list_free(all);
-  if (found) gtk_widget_destroy(found);
+  if (GtkWidget* found = window_harness::find_window(name)) gtk_widget_destroy(found);
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
-GtkWidget* named(GtkWidget* root, const std::string& name) {
-  const char* n = gtk_widget_get_name(root);
-  if (n && name == n) return root;
-  if (!GTK_IS_CONTAINER(root)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-  GtkWidget* found = nullptr;
-  for (GList* l = children; l && !found; l = l->next) found = named(GTK_WIDGET(l->data), name);
-  g_list_free(children);
-  return found;
 }
 
 // Types the first gatepin's name up to the completion's minimum key length, which fills the
 // completion with the names of that prefix.
 void type_key_prefix(const char* dialog) {
-  GList* all = gtk_window_list_toplevels();
-  GtkWidget* entry = nullptr;
-  for (GList* l = all; l && !entry; l = l->next) entry = named(GTK_WIDGET(l->data), std::string(dialog) + "entry");
-  g_list_free(all);
+  GtkWidget* entry =
+      window_harness::find_widget(window_harness::find_window(dialog), (std::string(dialog) + "entry").c_str());
   if (!entry) return;
   const int m = gtk_entry_completion_get_minimum_key_length(gtk_entry_get_completion(GTK_ENTRY(entry)));
   std::string first;

@@ -23,7 +23,6 @@
 #include <sstream>
 #include <string>
 
-#include "../tests/unit/gui/xvfb_display.h"
 #include "../tests/unit/test_files.h"
 #include "benchmark_main.h"
 #include "big_core.h"
@@ -32,6 +31,7 @@
 #include "netlist/tables/design_tables.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
+#include "window_bench.h"
 #include "shell/command_registry.h"
 #include "shell/shell_state.h"
 
@@ -63,21 +63,12 @@ Tcl_Interp* interp() {
 
 bool eval(const std::string& s) { return Tcl_Eval(interp(), s.c_str()) == TCL_OK; }
 
-void pump() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
 bool window_started() {
   static int state = -1;
   static std::unique_ptr<XvfbDisplay> display;
   if (state >= 0) return state == 1;
   state = 0;
-  display = std::make_unique<XvfbDisplay>();
-  if (!display->available()) return false;
-  setenv("DISPLAY", display->display().c_str(), 1);
-  showgui = 1;
-  if (!start_gui() || !qelwindow) return false;
-  pump();
+  if (!start_window_on_xvfb(display)) return false;
   state = 1;
   return true;
 }
@@ -104,38 +95,13 @@ std::string def_of(const ScratchDir& dir, const std::string& name) {
   return std::regex_replace(s.str(), date, "");
 }
 
-GtkWidget* named(GtkWidget* root, const char* name) {
-  const char* n = gtk_widget_get_name(root);
-  if (n && std::string(n) == name) return root;
-  if (!GTK_IS_CONTAINER(root)) return nullptr;
-  struct Search {
-    const char* name;
-    GtkWidget* found;
-  } search{name, nullptr};
-  gtk_container_forall(
-      GTK_CONTAINER(root),
-      [](GtkWidget* child, gpointer data) {
-        Search* s = static_cast<Search*>(data);
-        if (!s->found) s->found = named(child, s->name);
-      },
-      &search);
-  return search.found;
-}
-
 // The hand: once the dialog is shown, the values are chosen and OK is clicked.
 gboolean fill_and_answer(gpointer) {
-  GList* all = gtk_window_list_toplevels();
-  GtkWidget* dialog = nullptr;
-  for (GList* l = all; l; l = l->next) {
-    GtkWidget* w = GTK_WIDGET(l->data);
-    const char* n = gtk_widget_get_name(w);
-    if (gtk_widget_get_visible(w) && n && std::string(n) == "globalplacementdialog") dialog = w;
-  }
-  g_list_free(all);
+  GtkWidget* dialog = window_harness::find_window("globalplacementdialog");
   if (!dialog) return TRUE;
-  gtk_combo_box_set_active(GTK_COMBO_BOX(named(dialog, "linearsolver")), 4);
-  gtk_combo_box_set_active(GTK_COMBO_BOX(named(dialog, "gradientsolver")), 3);
-  gtk_spin_button_set_value(GTK_SPIN_BUTTON(named(dialog, "gpiterations")), iterations());
+  gtk_combo_box_set_active(GTK_COMBO_BOX(window_harness::find_widget(dialog, "linearsolver")), 4);
+  gtk_combo_box_set_active(GTK_COMBO_BOX(window_harness::find_widget(dialog, "gradientsolver")), 3);
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(window_harness::find_widget(dialog, "gpiterations")), iterations());
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   return FALSE;
 }
@@ -172,13 +138,13 @@ void BM_FlatGlobalPlaceDialog(benchmark::State& state) {
         return;
       }
       showgui = 1;
-      pump();
+      pump_events();
       t0 = std::chrono::steady_clock::now();
       {
         QuietStdout quiet;
         g_timeout_add(20, fill_and_answer, nullptr);
         globalflatplacementaction();
-        pump();
+        pump_events();
       }
       window = std::min(window, seconds_since(t0));
       same = same && !consoledef.empty() && def_of(dir, "window.def") == consoledef;

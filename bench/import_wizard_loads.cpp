@@ -26,7 +26,6 @@
 #include <memory>
 #include <string>
 
-#include "../tests/unit/gui/xvfb_display.h"
 #include "gui/dialogs/import_wizard.h"
 #include "gui/dialogs/load_actions.h"
 #include "gui/main_window.h"
@@ -34,6 +33,7 @@
 #include "netlist/tables/design_tables.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
+#include "window_bench.h"
 #include "shell/allocation.h"
 #include "shell/command_registry.h"
 #include "shell/shell_state.h"
@@ -41,10 +41,6 @@
 namespace {
 
 const std::string kLef = std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lef";
-
-void pump() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -54,14 +50,7 @@ bool answered = false;
 
 // Answers the wizard's clear-everything question with OK once it is shown.
 gboolean answer_question(gpointer) {
-  GList* all = gtk_window_list_toplevels();
-  GtkWidget* q = nullptr;
-  for (GList* l = all; l; l = l->next) {
-    GtkWidget* w = GTK_WIDGET(l->data);
-    const char* n = gtk_widget_get_name(w);
-    if (gtk_widget_get_visible(w) && n && std::string(n) == "importwizardquestion") q = w;
-  }
-  g_list_free(all);
+  GtkWidget* q = window_harness::find_window("importwizardquestion");
   if (!q) return TRUE;
   gtk_dialog_response(GTK_DIALOG(q), GTK_RESPONSE_OK);
   answered = true;
@@ -74,7 +63,7 @@ bool open_wizard() {
   answered = false;
   const guint hand = g_timeout_add(20, answer_question, nullptr);
   importaction();
-  pump();
+  pump_events();
   if (!answered) g_source_remove(hand);
   return import_wizard_open();
 }
@@ -90,7 +79,7 @@ double walk(const std::string& def, const std::string& sdf, bool& ok) {
     wizardprepare(4);
     wizardapply();
     wizardclose();
-    pump();
+    pump_events();
   }
   const double s = seconds_since(t0);
   ok = ok && defloaded[1] == 1 && (sdf.empty() || sdfloaded[1] == 1);
@@ -107,21 +96,14 @@ int main(int argc, char** argv) {
   }
   const std::string def = argv[1], sdf = argv[2];
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;
-  auto display = std::make_unique<XvfbDisplay>();
-  if (!display->available()) {
-    std::printf("SKIPPED: no Xvfb\n");
-    return 0;
-  }
-  setenv("DISPLAY", display->display().c_str(), 1);
   Tcl_Interp* interp = Tcl_CreateInterp();
   tclregistercommands(interp);
   tclinterp = interp;
-  showgui = 1;
-  if (!start_gui() || !qelwindow) {
-    std::printf("SKIPPED: the window could not start\n");
+  std::unique_ptr<XvfbDisplay> display;
+  if (!start_window_on_xvfb(display)) {
+    std::printf("SKIPPED: no Xvfb, or the window could not start\n");
     return 0;
   }
-  pump();
   auto eval = [&](const std::string& s) {
     QuietStdout quiet;
     return Tcl_Eval(interp, s.c_str()) == TCL_OK;

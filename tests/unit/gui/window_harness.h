@@ -26,6 +26,7 @@
 #include "gui/main_window.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "shell/shell_state.h"
+#include "widget_lookup.h"
 #include "xvfb_display.h"
 
 namespace window_harness {
@@ -75,37 +76,6 @@ inline bool activate(const char* name) {
   if (!action) return false;
   gtk_action_activate(action);
   return true;
-}
-
-// A widget below `root` (internal children included) by its name; null when there is none.
-inline GtkWidget* find_widget(GtkWidget* root, const char* name) {
-  if (!root) return nullptr;
-  if (std::string(gtk_widget_get_name(root)) == name) return root;
-  if (!GTK_IS_CONTAINER(root)) return nullptr;
-  struct Search {
-    const char* name;
-    GtkWidget* found;
-  } search{name, nullptr};
-  gtk_container_forall(
-      GTK_CONTAINER(root),
-      [](GtkWidget* child, gpointer data) {
-        Search* s = static_cast<Search*>(data);
-        if (!s->found) s->found = find_widget(child, s->name);
-      },
-      &search);
-  return search.found;
-}
-
-// The newest shown top-level window of that widget name; null when none is shown.
-inline GtkWidget* find_window(const char* name) {
-  GList* all = gtk_window_list_toplevels();
-  GtkWidget* found = nullptr;
-  for (GList* l = all; l; l = l->next) {
-    GtkWidget* w = GTK_WIDGET(l->data);
-    if (gtk_widget_get_visible(w) && std::string(gtk_widget_get_name(w)) == name) found = w;
-  }
-  g_list_free(all);
-  return found;
 }
 
 // The first button of a dialog's action area whose label is `label`.
