@@ -1,15 +1,19 @@
 // Top-level I/O pins: the core-side queries, the automatic placement of every port without two
-// pins on one slot, and the failures that leave the pins as they were.
+// pins on one slot, the pull of placed cells on their ports, and the failures that leave the
+// pins as they were.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../../test_files.h"
 #include "../../io/real_designs.h"
 #include "floorplan_session.h"
+#include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/pin_layers.h"
+#include "netlist/design/placeable_modules.h"
 
 namespace {
 
@@ -117,6 +121,68 @@ TEST_F(IoPins, EveryPortGetsItsOwnSlotAndFailuresKeepThePins) {
   EXPECT_NE(small.out.find("ERROR: Top-Level Pin Placement Failed."), std::string::npos);
   EXPECT_EQ(check_sides(0), 0u);
   EXPECT_TRUE(moduleportspmhash[0].none());
+}
+
+// A port is drawn towards the placed cells of its net only in a floorplan of several modules;
+// in a single-module floorplan the ports are dealt round the sides whatever is placed. a and b
+// reach only g1, placed at (3, 7); c reaches g2, which is not placed.
+TEST_F(IoPins, PortsAreDrawnToPlacedCellsOnlyInAFloorplanOfSeveralModules) {
+  ASSERT_EQ(load_text("module blk (x, y);\n input x;\n output y;\n INV_X1 g (.A(x), .ZN(y));\nendmodule\n"
+                      "module top (a, b, c, o);\n input a, b, c;\n output o;\n wire w, v;\n"
+                      " NAND2_X1 g1 (.A1(a), .A2(b), .ZN(w));\n INV_X1 g2 (.A(c), .ZN(v));\n"
+                      " blk u (.x(w), .y(o));\nendmodule\n")
+                .status,
+            TCL_OK);
+  struct Pin {
+    int side;
+    double offset;
+  };
+  // Places g1 (only) and the pins with the built-in pin parameters; the side and offset per port.
+  auto place = [&](bool modules) {
+    EXPECT_EQ(run("initialise_floorplan -corewidth 10 -coreheight 10 -exactcore").status, TCL_OK);
+    if (modules) {
+      EXPECT_EQ(run("toggle_floorplan_module blk").status, TCL_OK);
+    }
+    EXPECT_EQ(fptreesize() > 2, modules);
+    extract_componenthash_connected_components(CC_ALL, 0, 0);
+    hashref g1;
+    EXPECT_TRUE(design[0].components.find("top/g1", g1));
+    design[0].components[g1].x = 3.0;
+    design[0].components[g1].y = 7.0;
+    (*cccomponenthash[0])[g1].state = CC_PLACED;
+    plioparametersexist = plionamesinleffile = 1;  // keep the built-in pin parameters
+    EXPECT_EQ(run("io_place").status, TCL_OK);
+    std::vector<Pin> pins;
+    for (uint64_t p = 0; p < 4; ++p) {
+      Pin pin{-1, 0};
+      pin.side = find_pin_in_coresides(p, 0, pin.offset);
+      pins.push_back(pin);
+    }
+    return pins;
+  };
+  const std::vector<Pin> drawn = place(true);
+  ASSERT_DOUBLE_EQ(dieareax[0], 10);
+  ASSERT_DOUBLE_EQ(dieareay[0], 10);
+  // a: the centre (3.01, 7.0) on the pin grid; South at 3.01 is nearest (3.0 against 3.01 West).
+  EXPECT_EQ(drawn[0].side, SIDE_SOUTH);
+  EXPECT_NEAR(drawn[0].offset, 3.01, 1e-9);
+  const plmodule_record& top = plmodule(0, design[0].topmodule);
+  EXPECT_NEAR(top.portpinx[0], 3.01, 1e-9);
+  EXPECT_NEAR(top.portpiny[0], 10.0, 1e-9);
+  EXPECT_EQ(top.portpinside[0], SIDE_SOUTH);
+  // b: South's next slot, a pitch away, is 3.14 from the centre; West at 7.0 is 3.01.
+  EXPECT_EQ(drawn[1].side, SIDE_WEST);
+  EXPECT_NEAR(drawn[1].offset, 7.0, 1e-9);
+  // c has no centre: the side with the fewest pins (East before North on a tie).
+  EXPECT_EQ(drawn[2].side, SIDE_EAST);
+  EXPECT_GE(drawn[3].side, 0);
+
+  const std::vector<Pin> dealt = place(false);
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_EQ(dealt[p].side, p) << "port " << p << ": West, South, East, North in port order";
+    // Each side fills from its middle.
+    EXPECT_NEAR(dealt[p].offset, 5.0, 0.15) << "port " << p;
+  }
 }
 
 TEST_F(IoPins, BigDesignPlacesEveryPort) {
