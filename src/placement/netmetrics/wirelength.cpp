@@ -202,9 +202,11 @@ struct pin_net_index {
     for (uint32_t k = first[n]; k < first[n + 1]; ++k) e.add(memberx[k], membery[k]);
     boxes[n] = e;
   }
-  // The member at k moved to where its component is now; returns the change of its net.
-  double follow(uint32_t k, int s) {
-    const placement_position p = component_location(members[k], s);
+  // The member at k moved to p, where its component is now; returns the change of its net.
+  double follow(uint32_t k, const placement_position& p) {
+    // A member that stayed changes nothing; taking it off and on again would measure its net
+    // anew whenever it alone holds an edge.
+    if (p.x == memberx[k] && p.y == membery[k]) return 0.0;
     edges& e = boxes[owner[k]];
     const double before = e.hpwl();
     const bool kept = e.remove(memberx[k], membery[k]);
@@ -223,6 +225,22 @@ struct pin_net_index {
 };
 
 pin_net_index netindex;
+
+// What the follows of a try overwrote, in the order they did: put back from the end, the first
+// record of a net or member (its value before the try) is the last put back.
+struct hpwl_try_log {
+  std::vector<uint32_t> members, nets;
+  std::vector<placement_position> at;
+  std::vector<pin_net_index::edges> boxes;
+  int step = -1;
+  void clear() {
+    members.clear();
+    nets.clear();
+    at.clear();
+    boxes.clear();
+  }
+};
+hpwl_try_log trylog;
 
 // Collects the nets exactly as the full measure counts them and measures each.
 void build_pin_net_index(int step) {
@@ -732,9 +750,10 @@ double compute_placement_connections_cost_HPWL(int step) {
   return THPWL;
 }
 
-double compute_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
-                                                           const std::vector<double>& oldx,
-                                                           const std::vector<double>& oldy, int step) {
+namespace {
+
+double follow_moves(const std::vector<hashref>& moved, const std::vector<double>& oldx,
+                    const std::vector<double>& oldy, int step, hpwl_try_log* log) {
   DesignStep& d = design[step];
   if (!netindex.current(step)) {
     // Measured where the moved components were, so that the update below is the whole change.
@@ -758,15 +777,52 @@ double compute_placement_connections_cost_HPWL_incremental(const std::vector<has
     if (!d.components.valid(c)) continue;
     const uint32_t id = x.dense[c];
     if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
+    if (x.slotsfirst[id] == x.slotsfirst[id + 1]) continue;
+    const placement_position p = component_location(c, step);
     for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
       const uint32_t k = x.slots[i];
-      const double change = x.follow(k, step);
+      if (log && !(p.x == x.memberx[k] && p.y == x.membery[k])) {
+        log->members.push_back(k);
+        log->at.push_back(placement_position{x.memberx[k], x.membery[k]});
+        log->nets.push_back(x.owner[k]);
+        log->boxes.push_back(x.boxes[x.owner[k]]);
+      }
+      const double change = x.follow(k, p);
       THPWL += change;
       // Port nets count in both totals.
       if (x.owner[k] < x.portnets()) IOHPWL += change;
     }
   }
   return THPWL;
+}
+
+}  // namespace
+
+double compute_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                           const std::vector<double>& oldx,
+                                                           const std::vector<double>& oldy, int step) {
+  return follow_moves(moved, oldx, oldy, step, nullptr);
+}
+
+double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                       const std::vector<double>& oldx,
+                                                       const std::vector<double>& oldy, int step) {
+  trylog.clear();
+  const double h = follow_moves(moved, oldx, oldy, step, &trylog);
+  trylog.step = step;
+  return h;
+}
+
+void undo_placement_connections_cost_HPWL_try() {
+  pin_net_index& x = netindex;
+  if (trylog.step != x.step) return;
+  for (size_t i = trylog.members.size(); i-- > 0;) {
+    x.memberx[trylog.members[i]] = trylog.at[i].x;
+    x.membery[trylog.members[i]] = trylog.at[i].y;
+    x.boxes[trylog.nets[i]] = trylog.boxes[i];
+  }
+  trylog.clear();
+  trylog.step = -1;
 }
 
 bool compute_placement_centre_of_mass(double& meanx, double& meany, double& devx, double& devy, int step) {
