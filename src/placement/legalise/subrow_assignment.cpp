@@ -51,15 +51,22 @@ double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vect
   old.resize(list.count());
   std::vector<double>& ox = scratch_x();
   std::vector<double>& oy = scratch_y();
-  ox.resize(list.count());
-  oy.resize(list.count());
+  // Only the cells that move: the measure follows the others where they stand already, and
+  // most tries add a cell to a run of cells that stays.
+  static thread_local std::vector<hashref> moved;
+  moved.clear();
+  ox.clear();
+  oy.clear();
   for (size_t i = 0; i < list.count(); ++i) {
-    old[i] = t[list.components[i]];
-    ox[i] = old[i].x;
-    oy[i] = old[i].y;
-    t[list.components[i]] = placement_position{list.x[i], list.y[i]};
+    placement_position& at = t[list.components[i]];
+    old[i] = at;
+    if (at.x == list.x[i] && at.y == list.y[i]) continue;
+    moved.push_back(list.components[i]);
+    ox.push_back(at.x);
+    oy.push_back(at.y);
+    at = placement_position{list.x[i], list.y[i]};
   }
-  return try_placement_connections_cost_HPWL_incremental(list.components, ox, oy, step);
+  return try_placement_connections_cost_HPWL_incremental(moved, ox, oy, step);
 }
 
 // Puts the listed cells back, and the measure's nets as they were before the try.
