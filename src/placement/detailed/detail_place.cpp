@@ -157,6 +157,13 @@ int detail_place_components_2D(int mode, int step) {
   print_report("REPORT: Total Cost Improvement = %.3lf (%lf%%)\n", total, percent(total, h0));
   print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(start));
   const double final = compute_placement_connections_cost_HPWL(step);
-  if (mode == 0 && (h0 - total) - final > 1e-8) print_error("ERROR: Difference in HPWL (%lf vs %lf)!\n", h0 - total, final);
+  if (mode == 0 && !dp_hpwl_bookkeeping_agrees(h0 - total, final))
+    print_error("ERROR: Difference in HPWL (%lf vs %lf)!\n", h0 - total, final);
   return 1;
+}
+
+bool dp_hpwl_bookkeeping_agrees(double expected, double measured) {
+  // The gains are sums of many net changes: their rounding grows with the wirelength, so the
+  // bound is a share of it (a design of 2e7 um is off by some 1e-7 um after a run).
+  return std::fabs(expected - measured) <= 1e-9 * std::max(std::fabs(expected), std::fabs(measured));
 }

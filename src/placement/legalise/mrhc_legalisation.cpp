@@ -93,13 +93,10 @@ double tried_HPWL(const modifiedcomponents_list& list, int step) {
     oldy[k] = p.y;
     t[list.components[k]] = placement_position{list.x[k], list.y[k]};
   }
-  const double H = compute_placement_connections_cost_HPWL_incremental(list.components, oldx, oldy, step);
+  const double H = try_placement_connections_cost_HPWL_incremental(list.components, oldx, oldy, step);
   for (size_t k = 0; k < list.count(); ++k) t[list.components[k]] = placement_position{oldx[k], oldy[k]};
-  // The measure follows the positions back; its totals stay those of the try.
-  const double newTH = THPWL, newIO = IOHPWL;
-  compute_placement_connections_cost_HPWL_incremental(list.components, list.x, list.y, step);
-  THPWL = newTH;
-  IOHPWL = newIO;
+  // The measure goes back with the positions; its totals stay those of the try.
+  undo_placement_connections_cost_HPWL_try();
   return H;
 }
 

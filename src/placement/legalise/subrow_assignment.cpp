@@ -33,34 +33,47 @@ struct best_store_entry {
 };
 SideTable<best_store_entry> bestSRHClegalisedcoordinates{SideTableKind::Component};
 
+// Scratch of the tries, kept from one to the next for its room (a run tries millions).
+std::vector<double>& scratch_x() {
+  static thread_local std::vector<double> v;
+  return v;
+}
+std::vector<double>& scratch_y() {
+  static thread_local std::vector<double> v;
+  return v;
+}
+
 // The wirelength after the listed cells took their new legal positions (the pin-level measure
 // follows them); the positions go back before it returns, the measure is left at the new ones.
+
 double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vector<placement_position>& old) {
   auto& t = *legalcomponenthash[size_t(step)];
   old.resize(list.count());
-  std::vector<double> ox(list.count()), oy(list.count());
+  std::vector<double>& ox = scratch_x();
+  std::vector<double>& oy = scratch_y();
+  // Only the cells that move: the measure follows the others where they stand already, and
+  // most tries add a cell to a run of cells that stays.
+  static thread_local std::vector<hashref> moved;
+  moved.clear();
+  ox.clear();
+  oy.clear();
   for (size_t i = 0; i < list.count(); ++i) {
-    old[i] = t[list.components[i]];
-    ox[i] = old[i].x;
-    oy[i] = old[i].y;
-    t[list.components[i]] = placement_position{list.x[i], list.y[i]};
+    placement_position& at = t[list.components[i]];
+    old[i] = at;
+    if (at.x == list.x[i] && at.y == list.y[i]) continue;
+    moved.push_back(list.components[i]);
+    ox.push_back(at.x);
+    oy.push_back(at.y);
+    at = placement_position{list.x[i], list.y[i]};
   }
-  return compute_placement_connections_cost_HPWL_incremental(list.components, ox, oy, step);
+  return try_placement_connections_cost_HPWL_incremental(moved, ox, oy, step);
 }
 
-// Puts the listed cells back and lets the measure follow them.
+// Puts the listed cells back, and the measure's nets as they were before the try.
 void undo_incremental_hpwl(const modifiedcomponents_list& list, int step, const std::vector<placement_position>& old) {
   auto& t = *legalcomponenthash[size_t(step)];
-  std::vector<double> ox(list.count()), oy(list.count());
-  for (size_t i = 0; i < list.count(); ++i) {
-    ox[i] = list.x[i];
-    oy[i] = list.y[i];
-    t[list.components[i]] = old[i];
-  }
-  const double th = THPWL, io = IOHPWL;
-  compute_placement_connections_cost_HPWL_incremental(list.components, ox, oy, step);
-  THPWL = th;
-  IOHPWL = io;
+  for (size_t i = 0; i < list.count(); ++i) t[list.components[i]] = old[i];
+  undo_placement_connections_cost_HPWL_try();
 }
 
 }  // namespace
@@ -68,7 +81,10 @@ void undo_incremental_hpwl(const modifiedcomponents_list& list, int step, const 
 void commit_try_list(int step, const modifiedcomponents_list& list) {
   if (legalisation_weighted_mode()) {
     // The measure follows the committed cells for good.
-    std::vector<double> ox(list.count()), oy(list.count());
+    std::vector<double>& ox = scratch_x();
+    std::vector<double>& oy = scratch_y();
+    ox.resize(list.count());
+    oy.resize(list.count());
     auto& t = *legalcomponenthash[size_t(step)];
     for (size_t k = 0; k < list.count(); ++k) {
       ox[k] = t[list.components[k]].x;
@@ -90,7 +106,7 @@ double legalisation_try_cost(const modifiedcomponents_list& list, double D, doub
   double H = 0, delta = 0;
   if (legalisation_weighted_mode() && (D > 0 || alwayswirelength)) {
     const double T0 = THPWL;
-    std::vector<placement_position> old;
+    static thread_local std::vector<placement_position> old;
     H = incremental_hpwl(list, step, old);
     delta = std::fabs(H - T0);
     undo_incremental_hpwl(list, step, old);

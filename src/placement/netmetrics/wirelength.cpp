@@ -182,8 +182,13 @@ struct pin_net_index {
   uint64_t components = 0;
   std::vector<uint32_t> first;  // member offsets, one past the last net too
   std::vector<hashref> members;
-  std::vector<double> memberx, membery;
-  std::vector<uint32_t> owner;  // the net of each member
+  // Per member its position when last measured and its net, side by side: a move reads them
+  // together, for members spread over the whole index.
+  struct point {
+    double x = 0, y = 0;
+    uint32_t owner = 0;
+  };
+  std::vector<point> points;
   std::vector<box> fixed;       // the fixed points of port nets (port nets come first)
   std::vector<edges> boxes;
   SideTable<uint32_t> dense{SideTableKind::Component, UINT32_MAX};
@@ -199,21 +204,24 @@ struct pin_net_index {
       e.add(fixed[n].xmin, fixed[n].ymin);
       e.add(fixed[n].xmax, fixed[n].ymax);
     }
-    for (uint32_t k = first[n]; k < first[n + 1]; ++k) e.add(memberx[k], membery[k]);
+    for (uint32_t k = first[n]; k < first[n + 1]; ++k) e.add(points[k].x, points[k].y);
     boxes[n] = e;
   }
-  // The member at k moved to where its component is now; returns the change of its net.
-  double follow(uint32_t k, int s) {
-    const placement_position p = component_location(members[k], s);
-    edges& e = boxes[owner[k]];
+  // The member at k moved to p, where its component is now; returns the change of its net.
+  double follow(uint32_t k, const placement_position& p) {
+    // A member that stayed changes nothing; taking it off and on again would measure its net
+    // anew whenever it alone holds an edge.
+    point& m = points[k];
+    if (p.x == m.x && p.y == m.y) return 0.0;
+    edges& e = boxes[m.owner];
     const double before = e.hpwl();
-    const bool kept = e.remove(memberx[k], membery[k]);
-    memberx[k] = p.x;
-    membery[k] = p.y;
+    const bool kept = e.remove(m.x, m.y);
+    m.x = p.x;
+    m.y = p.y;
     if (kept)
       e.add(p.x, p.y);
     else
-      measure(owner[k]);
+      measure(m.owner);
     return e.hpwl() - before;
   }
   bool current(int s) const {
@@ -223,6 +231,22 @@ struct pin_net_index {
 };
 
 pin_net_index netindex;
+
+// What the follows of a try overwrote, in the order they did: put back from the end, the first
+// record of a net or member (its value before the try) is the last put back.
+struct hpwl_try_log {
+  std::vector<uint32_t> members, nets;
+  std::vector<placement_position> at;
+  std::vector<pin_net_index::edges> boxes;
+  int step = -1;
+  void clear() {
+    members.clear();
+    nets.clear();
+    at.clear();
+    boxes.clear();
+  }
+};
+hpwl_try_log trylog;
 
 // Collects the nets exactly as the full measure counts them and measures each.
 void build_pin_net_index(int step) {
@@ -252,11 +276,9 @@ void build_pin_net_index(int step) {
   auto add_member = [&](hashref c) {
     x.members.push_back(c);
     const placement_position& p = where[x.dense[c]];
-    x.memberx.push_back(p.x);
-    x.membery.push_back(p.y);
+    x.points.push_back(pin_net_index::point{p.x, p.y, 0});
   };
-  x.memberx.clear();
-  x.membery.clear();
+  x.points.clear();
   if (const auto& records = moduleportsccp[step]) {
     for (const auto& r : *records)
       for (const ccportp_entry& e : r.cc)
@@ -317,10 +339,9 @@ void build_pin_net_index(int step) {
       if (!list.empty() && !skipping) x.first.push_back(uint32_t(x.members.size()));
     });
   const size_t nets = x.first.size() - 1;
-  x.owner.resize(x.members.size());
   x.boxes.assign(nets, pin_net_index::edges{});
   for (size_t n = 0; n < nets; ++n) {
-    for (uint32_t k = x.first[n]; k < x.first[n + 1]; ++k) x.owner[k] = uint32_t(n);
+    for (uint32_t k = x.first[n]; k < x.first[n + 1]; ++k) x.points[k].owner = uint32_t(n);
     x.measure(n);
   }
   // Places per component, by a counting pass over the members.
@@ -732,9 +753,10 @@ double compute_placement_connections_cost_HPWL(int step) {
   return THPWL;
 }
 
-double compute_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
-                                                           const std::vector<double>& oldx,
-                                                           const std::vector<double>& oldy, int step) {
+namespace {
+
+double follow_moves(const std::vector<hashref>& moved, const std::vector<double>& oldx,
+                    const std::vector<double>& oldy, int step, hpwl_try_log* log) {
   DesignStep& d = design[step];
   if (!netindex.current(step)) {
     // Measured where the moved components were, so that the update below is the whole change.
@@ -758,15 +780,55 @@ double compute_placement_connections_cost_HPWL_incremental(const std::vector<has
     if (!d.components.valid(c)) continue;
     const uint32_t id = x.dense[c];
     if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
+    if (x.slotsfirst[id] == x.slotsfirst[id + 1]) continue;
+    const placement_position p = component_location(c, step);
     for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
       const uint32_t k = x.slots[i];
-      const double change = x.follow(k, step);
+      const pin_net_index::point& m = x.points[k];
+      const uint32_t net = m.owner;
+      if (log && !(p.x == m.x && p.y == m.y)) {
+        log->members.push_back(k);
+        log->at.push_back(placement_position{m.x, m.y});
+        log->nets.push_back(net);
+        log->boxes.push_back(x.boxes[net]);
+      }
+      const double change = x.follow(k, p);
       THPWL += change;
       // Port nets count in both totals.
-      if (x.owner[k] < x.portnets()) IOHPWL += change;
+      if (net < x.portnets()) IOHPWL += change;
     }
   }
   return THPWL;
+}
+
+}  // namespace
+
+double compute_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                           const std::vector<double>& oldx,
+                                                           const std::vector<double>& oldy, int step) {
+  return follow_moves(moved, oldx, oldy, step, nullptr);
+}
+
+double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                       const std::vector<double>& oldx,
+                                                       const std::vector<double>& oldy, int step) {
+  trylog.clear();
+  const double h = follow_moves(moved, oldx, oldy, step, &trylog);
+  trylog.step = step;
+  return h;
+}
+
+void undo_placement_connections_cost_HPWL_try() {
+  pin_net_index& x = netindex;
+  if (trylog.step != x.step) return;
+  for (size_t i = trylog.members.size(); i-- > 0;) {
+    pin_net_index::point& m = x.points[trylog.members[i]];
+    m.x = trylog.at[i].x;
+    m.y = trylog.at[i].y;
+    x.boxes[trylog.nets[i]] = trylog.boxes[i];
+  }
+  trylog.clear();
+  trylog.step = -1;
 }
 
 bool compute_placement_centre_of_mass(double& meanx, double& meany, double& devx, double& devy, int step) {

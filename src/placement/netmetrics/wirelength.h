@@ -103,6 +103,13 @@ double measure_placement_HPWL(int step);
 double compute_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
                                                            const std::vector<double>& oldx,
                                                            const std::vector<double>& oldy, int step);
+// The same for a try that is taken back: undo_placement_connections_cost_HPWL_try then puts the
+// measure's nets and members back as they were before it, at the cost of what the try changed
+// (THPWL and IOHPWL are the caller's to put back). The positions must go back with it.
+double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                       const std::vector<double>& oldx,
+                                                       const std::vector<double>& oldy, int step);
+void undo_placement_connections_cost_HPWL_try();
 
 // Means and population deviations of the stored corners of the placed components; false (and
 // the outputs untouched) without a CC table.

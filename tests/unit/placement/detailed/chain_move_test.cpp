@@ -13,6 +13,7 @@
 #include "../placement_session.h"
 #include "netlist/design/design_state.h"
 #include "placement/detailed/chain_move.h"
+#include "placement/detailed/detail_place.h"
 #include "placement/detailed/dp_candidates.h"
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/dp_state.h"
@@ -318,6 +319,26 @@ TEST_F(ChainMove, BatchedRowEditsAreThoseMadeOneByOne) {
     EXPECT_TRUE(traits_listed(&traits, true)) << "case " << k << " undone";
   }
   rows[step] = start;
+}
+
+// The closing check of detail_place: rounding of the gains (a share of the wirelength) passes
+// on a small design and on one of 2e7 um alike; a real difference fails either way round.
+TEST(DpHpwlCheck, BoundIsAShareOfTheWirelength) {
+  struct {
+    double expected, measured;
+    bool agrees;
+  } cases[] = {
+      {0, 0, true},
+      {1234.5, 1234.5, true},
+      {1234.5, 1234.5 + 1e-7, true},
+      {1234.5, 1234.5 + 1e-5, false},
+      {2.0e7, 2.0e7 + 3e-3, true},  // off by 1.5e-10 of it
+      {2.0e7 + 3e-3, 2.0e7, true},
+      {2.0e7, 2.0e7 + 0.1, false},  // 5e-9
+      {2.0e7 + 0.1, 2.0e7, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dp_hpwl_bookkeeping_agrees(c.expected, c.measured), c.agrees) << c.expected << " vs " << c.measured;
 }
 
 // The chain move takes a cell's candidates from the end of the list sorted by ascending gain

@@ -274,6 +274,89 @@ TEST_F(PlacedAdder, IncrementalHpwlFollowsRandomMoves) {
   EXPECT_NEAR(THPWL, before, 1e-9 * before);
 }
 
+// A try taken back leaves the measure as it was to the last bit: the same moves committed with
+// and without tries between them give the same totals after every move. The tries move several
+// cells at once on a coarse grid (boxes that must shrink or keep an edge), list cells that stay,
+// and list one cell twice.
+TEST_F(PlacedAdder, TriesTakenBackLeaveTheMeasureAsItWas) {
+  ASSERT_EQ(run("report_placement_HPWL").status, TCL_OK);
+  std::vector<hashref> cells;
+  design[0].components.for_each([&](hashref c, auto&) { cells.push_back(c); });
+  std::vector<placement_position> start;
+  for (hashref c : cells) start.push_back(placement_position{design[0].components[c].x, design[0].components[c].y});
+  auto move_to = [&](const std::vector<hashref>& which, const std::vector<placement_position>& to) {
+    std::vector<double> ox, oy;
+    for (size_t i = 0; i < which.size(); ++i) {
+      ComponentRec& r = design[0].components[which[i]];
+      ox.push_back(r.x);
+      oy.push_back(r.y);
+      r.x = to[i].x;
+      r.y = to[i].y;
+    }
+    return std::make_pair(ox, oy);
+  };
+  std::vector<std::pair<double, double>> totals[2];
+  for (int withtries = 0; withtries < 2; ++withtries) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      design[0].components[cells[i]].x = start[i].x;
+      design[0].components[cells[i]].y = start[i].y;
+    }
+    captured([] { compute_placement_connections_cost_HPWL(0); });
+    ASSERT_GT(THPWL, 0);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<size_t> pick(0, cells.size() - 1);
+    std::uniform_int_distribution<int> grid(1, 6);
+    auto where = [&] { return placement_position{100.0 * grid(random), 100.0 * grid(random)}; };
+    for (int move = 0; move < 1500; ++move) {
+      if (withtries) {
+        std::vector<hashref> tried;
+        std::vector<placement_position> to;
+        for (int k = 0; k < 4; ++k) {
+          tried.push_back(cells[pick(random)]);
+          to.push_back(where());
+        }
+        const hashref stays = cells[pick(random)];
+        tried.push_back(stays);
+        to.push_back(placement_position{design[0].components[stays].x, design[0].components[stays].y});
+        tried.push_back(tried[0]);  // listed twice: its second entry stays where the first put it
+        to.push_back(to[0]);
+        const double th = THPWL, io = IOHPWL;
+        std::vector<placement_position> back;
+        for (hashref c : tried) back.push_back(placement_position{design[0].components[c].x, design[0].components[c].y});
+        const auto old = move_to(tried, to);
+        try_placement_connections_cost_HPWL_incremental(tried, old.first, old.second, 0);
+        for (size_t i = tried.size(); i-- > 0;) {
+          design[0].components[tried[i]].x = back[i].x;
+          design[0].components[tried[i]].y = back[i].y;
+        }
+        undo_placement_connections_cost_HPWL_try();
+        THPWL = th;
+        IOHPWL = io;
+      } else {
+        // The same draws as the tries take, so that both runs commit the same moves.
+        for (int k = 0; k < 4; ++k) {
+          pick(random);
+          where();
+        }
+        pick(random);
+      }
+      const hashref c = cells[pick(random)];
+      const auto old = move_to({c}, {where()});
+      compute_placement_connections_cost_HPWL_incremental({c}, old.first, old.second, 0);
+      totals[withtries].emplace_back(THPWL, IOHPWL);
+    }
+  }
+  ASSERT_EQ(totals[0].size(), totals[1].size());
+  for (size_t i = 0; i < totals[0].size(); ++i) {
+    ASSERT_EQ(totals[0][i].first, totals[1][i].first) << "after move " << i;
+    ASSERT_EQ(totals[0][i].second, totals[1][i].second) << "after move " << i;
+  }
+  // And the totals are the full measure's.
+  const double incremental = THPWL;
+  captured([] { compute_placement_connections_cost_HPWL(0); });
+  EXPECT_NEAR(incremental, THPWL, 1e-6 * THPWL);
+}
+
 TEST_F(PlacedAdder, PlacementCostAndCentreOfMass) {
   struct Case {
     const char* command;
