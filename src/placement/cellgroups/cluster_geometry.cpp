@@ -108,6 +108,20 @@ int get_clusters_WH(std::vector<double>& out, int fs) {
   return 0;
 }
 
+void cellgroup_block_WH(uint64_t k, uint64_t g, int fs, double& w, double& h) {
+  w = h = 0;
+  if (k >= level0cellgrouplist.size()) return;
+  const hashref m = cluster_module(k);
+  const std::vector<cellgroup_record>& groups = plmodule(fs, m).cellgroups;
+  if (g >= groups.size()) return;
+  const cellgroup_record& group = groups[g];
+  double maxheight = 0;
+  uint64_t members = 0;
+  const double widest = get_group_maxcellwidth_maxcellheight_and_size(g, m, maxheight, members, fs);
+  w = group.columns > 0 ? double(group.columns - 1) * group.xstride + widest : 0;
+  h = std::max(plsite.height, double(group.ystride) * double(group.rows) * plsite.height);
+}
+
 void prepare_cellgroup_frames(int fs) {
   for (uint64_t k = 0; k < level0cellgrouplist.size(); ++k) frame_of(cluster_module(k), fs);
 }
@@ -141,10 +155,27 @@ void cellgroup_cluster_point(uint64_t k, const std::vector<double>& clusterWH, i
   }
 }
 
+void cellgroup_block_corner(uint64_t k, uint64_t g, int fs, double& x, double& y) {
+  x = y = 0;
+  if (k >= level0cellgrouplist.size()) return;
+  const hashref m = cluster_module(k);
+  const std::vector<cellgroup_record>& groups = plmodule(fs, m).cellgroups;
+  if (g >= groups.size()) return;
+  const plmodule_record& frame = frame_of(m, fs);
+  const int64_t rownum = design[fs].rows.empty() ? INT64_MAX : int64_t(design[fs].rows.size());
+  y = row_y(std::clamp<int64_t>(base_row(frame, fs) + groups[g].originy, 0, rownum - 1), fs);
+  const double ox = frame.x + groups[g].originx;
+  x = plsite.width > 0 ? plsite.width * double(std::lround(ox / plsite.width)) : ox;
+}
+
 void set_cellgroup_cluster_corner(uint64_t k, int fs, double x, double y) {
+  if (k < level0cellgrouplist.size()) set_cellgroup_block_corner(k, level0cellgrouplist[k], fs, x, y);
+}
+
+void set_cellgroup_block_corner(uint64_t k, uint64_t g, int fs, double x, double y) {
+  if (k >= level0cellgrouplist.size()) return;
   const hashref m = cluster_module(k);
   plmodule_record& own = plmodule(fs, m);
-  const uint64_t g = level0cellgrouplist[k];
   if (g >= own.cellgroups.size()) return;
   const plmodule_record& frame = frame_of(m, fs);
   cellgroup_record& group = own.cellgroups[g];
