@@ -108,18 +108,26 @@ int get_clusters_WH(std::vector<double>& out, int fs) {
   return 0;
 }
 
+namespace {
+
+// Group g of numbered cluster k's module; null when either index names none.
+const cellgroup_record* cluster_group(uint64_t k, uint64_t g, int fs) {
+  if (k >= level0cellgrouplist.size()) return nullptr;
+  const std::vector<cellgroup_record>& groups = plmodule(fs, cluster_module(k)).cellgroups;
+  return g < groups.size() ? &groups[g] : nullptr;
+}
+
+}  // namespace
+
 void cellgroup_block_WH(uint64_t k, uint64_t g, int fs, double& w, double& h) {
   w = h = 0;
-  if (k >= level0cellgrouplist.size()) return;
-  const hashref m = cluster_module(k);
-  const std::vector<cellgroup_record>& groups = plmodule(fs, m).cellgroups;
-  if (g >= groups.size()) return;
-  const cellgroup_record& group = groups[g];
+  const cellgroup_record* group = cluster_group(k, g, fs);
+  if (!group) return;
   double maxheight = 0;
   uint64_t members = 0;
-  const double widest = get_group_maxcellwidth_maxcellheight_and_size(g, m, maxheight, members, fs);
-  w = group.columns > 0 ? double(group.columns - 1) * group.xstride + widest : 0;
-  h = std::max(plsite.height, double(group.ystride) * double(group.rows) * plsite.height);
+  const double widest = get_group_maxcellwidth_maxcellheight_and_size(g, cluster_module(k), maxheight, members, fs);
+  w = group->columns > 0 ? double(group->columns - 1) * group->xstride + widest : 0;
+  h = std::max(plsite.height, double(group->ystride) * double(group->rows) * plsite.height);
 }
 
 void prepare_cellgroup_frames(int fs) {
@@ -157,14 +165,12 @@ void cellgroup_cluster_point(uint64_t k, const std::vector<double>& clusterWH, i
 
 void cellgroup_block_corner(uint64_t k, uint64_t g, int fs, double& x, double& y) {
   x = y = 0;
-  if (k >= level0cellgrouplist.size()) return;
-  const hashref m = cluster_module(k);
-  const std::vector<cellgroup_record>& groups = plmodule(fs, m).cellgroups;
-  if (g >= groups.size()) return;
-  const plmodule_record& frame = frame_of(m, fs);
+  const cellgroup_record* group = cluster_group(k, g, fs);
+  if (!group) return;
+  const plmodule_record& frame = frame_of(cluster_module(k), fs);
   const int64_t rownum = design[fs].rows.empty() ? INT64_MAX : int64_t(design[fs].rows.size());
-  y = row_y(std::clamp<int64_t>(base_row(frame, fs) + groups[g].originy, 0, rownum - 1), fs);
-  const double ox = frame.x + groups[g].originx;
+  y = row_y(std::clamp<int64_t>(base_row(frame, fs) + group->originy, 0, rownum - 1), fs);
+  const double ox = frame.x + group->originx;
   x = plsite.width > 0 ? plsite.width * double(std::lround(ox / plsite.width)) : ox;
 }
 
