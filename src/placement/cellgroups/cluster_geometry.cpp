@@ -191,17 +191,24 @@ void set_cellgroup_block_corner(uint64_t k, uint64_t g, int fs, double x, double
   group.originy = int(std::clamp<int64_t>(row, 0, rownum - 1) - base_row(frame, fs));
 }
 
-void get_cluster_cells(uint64_t group, hashref module, std::vector<hashref>& out, int fs) {
+std::vector<uint64_t> get_cluster_groups(uint64_t group, hashref module, int fs) {
   const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
   std::vector<char> seen(groups.size(), 0);
-  std::vector<uint64_t> stack{group};
+  std::vector<uint64_t> out, stack{group};
   // Depth first in relative order, each group once (a relative list may repeat or loop).
   while (!stack.empty()) {
     const uint64_t g = stack.back();
     stack.pop_back();
     if (g >= groups.size() || seen[g]) continue;
     seen[g] = 1;
-    out.insert(out.end(), groups[g].members.begin(), groups[g].members.end());
+    out.push_back(g);
     for (auto it = groups[g].relatives.rbegin(); it != groups[g].relatives.rend(); ++it) stack.push_back(*it);
   }
+  return out;
+}
+
+void get_cluster_cells(uint64_t group, hashref module, std::vector<hashref>& out, int fs) {
+  const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
+  for (uint64_t g : get_cluster_groups(group, module, fs))
+    out.insert(out.end(), groups[g].members.begin(), groups[g].members.end());
 }

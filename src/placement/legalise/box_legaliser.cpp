@@ -12,7 +12,6 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/design_tables.h"
-#include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
@@ -167,12 +166,8 @@ uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, clus
     // relatives' origins where an earlier Phase I put them: their boxes then start at their
     // cluster's corner, to be legalised beside its array.
     const bool atcluster = placementstate[fs] >= STATE_QPCLUSTERED && placementstate[fs] <= STATE_GPCLUSTERED;
-    std::vector<uint64_t> groups;
-    get_cluster_cellgroups(g, m, groups, fs);
-    std::sort(groups.begin(), groups.end());
-    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
-    for (uint64_t d : groups) {
-      if (d == g || d >= r.cellgroups.size() || r.cellgroups[d].rows < 1 || r.cellgroups[d].columns < 1) continue;
+    for (uint64_t d : get_cluster_groups(g, m, fs)) {
+      if (d == g || r.cellgroups[d].rows < 1 || r.cellgroups[d].columns < 1) continue;
       cellgroup_block_corner(k, atcluster ? g : d, fs, x, y);
       cellgroup_block_WH(k, d, fs, w, h);
       halox.push_back(0);

@@ -299,11 +299,12 @@ TEST_F(BoxLegalise, PlacedRelativesAreLegalisedInBoxesOfTheirOwn) {
   start();
   const hashref top = design[0].topmodule;
   // The cluster's relative stands rows and sites from its array, on another cluster's array; a
-  // relative never placed (no rows or columns) has no box and follows its level-0 group.
+  // relative never placed (no rows or columns) has no box and follows its level-0 group; one
+  // listed twice has one box.
   const uint64_t root = add_cellgroup(0, top, "root", cells_of("lo"), 0, 1, 4, 9.6, 1, 4.0, 1);
   const uint64_t rel = add_cellgroup(0, top, "rel", cells_of("hi"), 1, 1, 4, 9.6, 1, 52.0, 1);
   const uint64_t idle = add_cellgroup(0, top, "idle", {}, 1, 0, 0, 0, 1, 20.0, 3);
-  plmodule(0, top).cellgroups[root].relatives = {rel, idle};
+  plmodule(0, top).cellgroups[root].relatives = {rel, idle, rel};
   const uint64_t other = add_cellgroup(0, top, "other", {}, 0, 1, 4, 9.6, 1, 56.0, 1);
 
   // The boxes: two clusters and the placed relative, each box carrying its own cells.
