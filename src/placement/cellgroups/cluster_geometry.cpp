@@ -108,6 +108,28 @@ int get_clusters_WH(std::vector<double>& out, int fs) {
   return 0;
 }
 
+namespace {
+
+// Group g of numbered cluster k's module; null when either index names none.
+const cellgroup_record* cluster_group(uint64_t k, uint64_t g, int fs) {
+  if (k >= level0cellgrouplist.size()) return nullptr;
+  const std::vector<cellgroup_record>& groups = plmodule(fs, cluster_module(k)).cellgroups;
+  return g < groups.size() ? &groups[g] : nullptr;
+}
+
+}  // namespace
+
+void cellgroup_block_WH(uint64_t k, uint64_t g, int fs, double& w, double& h) {
+  w = h = 0;
+  const cellgroup_record* group = cluster_group(k, g, fs);
+  if (!group) return;
+  double maxheight = 0;
+  uint64_t members = 0;
+  const double widest = get_group_maxcellwidth_maxcellheight_and_size(g, cluster_module(k), maxheight, members, fs);
+  w = group->columns > 0 ? double(group->columns - 1) * group->xstride + widest : 0;
+  h = std::max(plsite.height, double(group->ystride) * double(group->rows) * plsite.height);
+}
+
 void prepare_cellgroup_frames(int fs) {
   for (uint64_t k = 0; k < level0cellgrouplist.size(); ++k) frame_of(cluster_module(k), fs);
 }
@@ -141,10 +163,25 @@ void cellgroup_cluster_point(uint64_t k, const std::vector<double>& clusterWH, i
   }
 }
 
+void cellgroup_block_corner(uint64_t k, uint64_t g, int fs, double& x, double& y) {
+  x = y = 0;
+  const cellgroup_record* group = cluster_group(k, g, fs);
+  if (!group) return;
+  const plmodule_record& frame = frame_of(cluster_module(k), fs);
+  const int64_t rownum = design[fs].rows.empty() ? INT64_MAX : int64_t(design[fs].rows.size());
+  y = row_y(std::clamp<int64_t>(base_row(frame, fs) + group->originy, 0, rownum - 1), fs);
+  const double ox = frame.x + group->originx;
+  x = plsite.width > 0 ? plsite.width * double(std::lround(ox / plsite.width)) : ox;
+}
+
 void set_cellgroup_cluster_corner(uint64_t k, int fs, double x, double y) {
+  if (k < level0cellgrouplist.size()) set_cellgroup_block_corner(k, level0cellgrouplist[k], fs, x, y);
+}
+
+void set_cellgroup_block_corner(uint64_t k, uint64_t g, int fs, double x, double y) {
+  if (k >= level0cellgrouplist.size()) return;
   const hashref m = cluster_module(k);
   plmodule_record& own = plmodule(fs, m);
-  const uint64_t g = level0cellgrouplist[k];
   if (g >= own.cellgroups.size()) return;
   const plmodule_record& frame = frame_of(m, fs);
   cellgroup_record& group = own.cellgroups[g];
@@ -154,17 +191,24 @@ void set_cellgroup_cluster_corner(uint64_t k, int fs, double x, double y) {
   group.originy = int(std::clamp<int64_t>(row, 0, rownum - 1) - base_row(frame, fs));
 }
 
-void get_cluster_cells(uint64_t group, hashref module, std::vector<hashref>& out, int fs) {
+std::vector<uint64_t> get_cluster_groups(uint64_t group, hashref module, int fs) {
   const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
   std::vector<char> seen(groups.size(), 0);
-  std::vector<uint64_t> stack{group};
+  std::vector<uint64_t> out, stack{group};
   // Depth first in relative order, each group once (a relative list may repeat or loop).
   while (!stack.empty()) {
     const uint64_t g = stack.back();
     stack.pop_back();
     if (g >= groups.size() || seen[g]) continue;
     seen[g] = 1;
-    out.insert(out.end(), groups[g].members.begin(), groups[g].members.end());
+    out.push_back(g);
     for (auto it = groups[g].relatives.rbegin(); it != groups[g].relatives.rend(); ++it) stack.push_back(*it);
   }
+  return out;
+}
+
+void get_cluster_cells(uint64_t group, hashref module, std::vector<hashref>& out, int fs) {
+  const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
+  for (uint64_t g : get_cluster_groups(group, module, fs))
+    out.insert(out.end(), groups[g].members.begin(), groups[g].members.end());
 }

@@ -33,5 +33,15 @@ void cellgroup_cluster_point(uint64_t cluster, const std::vector<double>& cluste
 // Writes a numbered cluster's corner back into its level-0 group, in the frame the point reads
 // (site columns from the module's x, rows above the module's row).
 void set_cellgroup_cluster_corner(uint64_t cluster, int fs, double x, double y);
+// What a group's array covers, the group being one of numbered cluster k's module: its width,
+// C - 1 x strides and its widest member (the block of get_clusters_WH, measured with the
+// cluster's widest cell, is narrower for a group of narrower cells), and its height, R rows of
+// its y stride (at least one row); its corner snapped to the site grid and onto its row as the
+// cluster point is; and that corner written back as the group's origin.
+void cellgroup_block_WH(uint64_t cluster, uint64_t group, int fs, double& w, double& h);
+void cellgroup_block_corner(uint64_t cluster, uint64_t group, int fs, double& x, double& y);
+void set_cellgroup_block_corner(uint64_t cluster, uint64_t group, int fs, double x, double y);
+// The group and, depth first in relative order, every group below it, each once.
+std::vector<uint64_t> get_cluster_groups(uint64_t group, hashref module, int fs);
 // Every cell of the group and, recursively, of its relatives.
 void get_cluster_cells(uint64_t group, hashref module, std::vector<hashref>& out, int fs);

@@ -64,12 +64,12 @@ box_costing::~box_costing() {
   if (over_cells()) clear_legalcomponenthash(fs_);
 }
 
-void box_costing::carry(mrhc_vectors& v, int kind) {
+void box_costing::carry(mrhc_vectors& v, int kind, const std::function<std::vector<hashref>(uint64_t)>& cellsof) {
   kind_ = kind;
   if (!over_cells()) return;
   for (const uint64_t id : v.boxes) {
     if (id >= cells_.size()) cells_.resize(id + 1);
-    cells_[id] = kind_ == 1 ? cellgroup_cluster_cells(id, fs_) : mlcluster_cells(id, fs_);
+    cells_[id] = cellsof ? cellsof(id) : kind_ == 1 ? cellgroup_cluster_cells(id, fs_) : mlcluster_cells(id, fs_);
     all_.insert(all_.end(), cells_[id].begin(), cells_[id].end());
   }
   unique_cells(all_);

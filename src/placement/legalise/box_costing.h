@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -30,9 +31,9 @@ class box_costing {
   bool over_cells() const { return timing_ || weighted_; }
   bool timing() const { return timing_; }
   bool weighted() const { return weighted_; }
-  // Gives the boxes of v their cells (`kind` 1 cell-group clusters, 2 multi-level clusters),
-  // when positions are costed over cells.
-  void carry(mrhc_vectors& v, int kind);
+  // Gives the boxes of v their cells (`kind` 1 cell-group clusters, 2 multi-level clusters; or
+  // those `cellsof` names for a box id), when positions are costed over cells.
+  void carry(mrhc_vectors& v, int kind, const std::function<std::vector<hashref>(uint64_t)>& cellsof = nullptr);
 
   // The starting best cost, the cost of an order that placed every box with the summed
   // displacement, and whether a cost beats the best (TNS: larger; else smaller, ties to the

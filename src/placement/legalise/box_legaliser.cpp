@@ -10,6 +10,7 @@
 #include "netlist/design/physical_containers.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlcluster_lookup.h"
@@ -27,6 +28,8 @@
 namespace {
 
 const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
+// The clustered global placement states: QP, multi-level QP and global clustered placement.
+constexpr int STATE_QPCLUSTERED = 10, STATE_GPCLUSTERED = 12;
 double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
 // Whole sites or rows of a length: rounded to the nearest, or up (a hair of rounding error in
@@ -66,36 +69,62 @@ std::string cluster_name(uint64_t k, int fs) {
   return level0cellgrouplist[k] < r.cellgroups.size() ? r.cellgroups[level0cellgrouplist[k]].name : "";
 }
 
-uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, cluster_boxes& b) {
+std::string cluster_box_name(const cluster_boxes& b, uint64_t id, int fs) {
+  if (id < b.clusters) return cluster_name(id, fs);
+  if (id - b.clusters >= b.relatives.size()) return "";
+  const auto [k, g] = b.relatives[id - b.clusters];
+  const plmodule_record& r = plmodule(fs, cluster_module(k));
+  return g < r.cellgroups.size() ? r.cellgroups[g].name : "";
+}
+
+std::vector<hashref> cluster_box_cells(const cluster_boxes& b, uint64_t id, int fs) {
+  std::vector<hashref> out;
+  const auto members = [&](uint64_t k, uint64_t g) -> const std::vector<hashref>& {
+    static const std::vector<hashref> none;
+    const plmodule_record& r = plmodule(fs, cluster_module(k));
+    return g < r.cellgroups.size() ? r.cellgroups[g].members : none;
+  };
+  if (id >= b.clusters) {
+    if (id - b.clusters >= b.relatives.size()) return out;
+    const auto [k, g] = b.relatives[id - b.clusters];
+    out = members(k, g);
+  } else {
+    out = cellgroup_cluster_cells(id, fs);
+    // The relatives are listed by cluster number.
+    const auto range = std::equal_range(b.relatives.begin(), b.relatives.end(), std::make_pair(id, uint64_t(0)),
+                                        [](const auto& a, const auto& c) { return a.first < c.first; });
+    std::vector<hashref> own;
+    for (auto it = range.first; it != range.second; ++it) {
+      const std::vector<hashref>& m = members(it->first, it->second);
+      own.insert(own.end(), m.begin(), m.end());
+    }
+    std::sort(own.begin(), own.end());
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [&](hashref c) { return std::binary_search(own.begin(), own.end(), c); }),
+              out.end());
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, cluster_boxes& b, bool relativeboxes) {
   b = cluster_boxes{};
   const uint64_t total = totalindexedgroups;
+  b.clusters = total;
   std::vector<double> WH;
   if (get_clusters_WH(WH, fs) != 0) return 0;
-  b.halo.assign(2 * total, 0.0);
+  std::vector<double> halox(total, 0.0), haloy(total, 0.0);
   const double sw = plsite.width, sh = plsite.height, cx = corexoffset[fs], cy = coreyoffset[fs];
   const bool preplaced = plmodulecellgroupspreplacementBBs[fs] != 0;
   std::vector<double> xs, ys, ws, hs;
-  for (uint64_t k = 0; k < total; ++k) {
-    const hashref m = cluster_module(k);
-    // Each container legalises the clusters of its own modules only.
-    if (region.container && !(legalisation_container(fs, m) == region.module)) continue;
-    const plmodule_record& r = plmodule(fs, m);
-    const uint64_t g = level0cellgrouplist[k];
-    if (g >= r.cellgroups.size()) continue;
-    double x = 0, y = 0;
-    cellgroup_cluster_point(k, {}, fs, x, y);
-    if (preplaced && g < r.cellgrouppreplacementBBs.size()) {
-      x += r.cellgrouppreplacementBBs[g].x;
-      y += r.cellgrouppreplacementBBs[g].y;
-    }
-    x = snap_nearest(x, sw);
-    y = cy + snap_nearest(y - cy, sh);
-    double w = std::max(sw, snap_nearest(WH[k], sw)), h = std::max(sh, snap_nearest(WH[total + k], sh));
+  // One box at its snapped corner: the halo margins, the core, the vectors.
+  auto add = [&](uint64_t id, double x, double y, double w, double h) {
     if (clustershalos == 1) {
       const double dx = snap_up(clustershalostype == 0 ? w * hhalo : hhalo, sw);
       const double dy = snap_up(clustershalostype == 0 ? h * vhalo : vhalo, sh);
-      b.halo[k] = dx;
-      b.halo[total + k] = dy;
+      halox[id] = dx;
+      haloy[id] = dy;
       x -= dx;
       y -= dy;
       w += 2 * dx;
@@ -110,8 +139,46 @@ uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, clus
     ys.push_back(y);
     ws.push_back(w);
     hs.push_back(h);
-    b.v.boxes.push_back(k);
+    b.v.boxes.push_back(id);
+  };
+  for (uint64_t k = 0; k < total; ++k) {
+    const hashref m = cluster_module(k);
+    // Each container legalises the clusters of its own modules only.
+    if (region.container && !(legalisation_container(fs, m) == region.module)) continue;
+    const plmodule_record& r = plmodule(fs, m);
+    const uint64_t g = level0cellgrouplist[k];
+    if (g >= r.cellgroups.size()) continue;
+    double x = 0, y = 0;
+    cellgroup_cluster_point(k, {}, fs, x, y);
+    const bool boxed = preplaced && g < r.cellgrouppreplacementBBs.size();
+    if (boxed) {
+      x += r.cellgrouppreplacementBBs[g].x;
+      y += r.cellgrouppreplacementBBs[g].y;
+    }
+    double w = WH[k], h = WH[total + k];
+    // A pre-placement box holds its whole cluster; else, with the relatives in boxes of their
+    // own, each box holds what its array covers.
+    if (relativeboxes && !preplaced) cellgroup_block_WH(k, g, fs, w, h);
+    add(k, snap_nearest(x, sw), cy + snap_nearest(y - cy, sh), std::max(sw, snap_nearest(w, sw)),
+        std::max(sh, snap_nearest(h, sh)));
+    if (!relativeboxes || preplaced) continue;
+    // A global clustered placement costs every cell of a cluster at its block and leaves the
+    // relatives' origins where an earlier Phase I put them: their boxes then start at their
+    // cluster's corner, to be legalised beside its array.
+    const bool atcluster = placementstate[fs] >= STATE_QPCLUSTERED && placementstate[fs] <= STATE_GPCLUSTERED;
+    for (uint64_t d : get_cluster_groups(g, m, fs)) {
+      if (d == g || r.cellgroups[d].rows < 1 || r.cellgroups[d].columns < 1) continue;
+      cellgroup_block_corner(k, atcluster ? g : d, fs, x, y);
+      cellgroup_block_WH(k, d, fs, w, h);
+      halox.push_back(0);
+      haloy.push_back(0);
+      b.relatives.emplace_back(k, d);
+      add(total + b.relatives.size() - 1, snap_nearest(x, sw), cy + snap_nearest(y - cy, sh),
+          std::max(sw, snap_nearest(w, sw)), std::max(sh, snap_nearest(h, sh)));
+    }
   }
+  b.halo = halox;
+  b.halo.insert(b.halo.end(), haloy.begin(), haloy.end());
   b.v.positions = xs;
   b.v.positions.insert(b.v.positions.end(), ys.begin(), ys.end());
   b.v.sizes = ws;
@@ -120,18 +187,25 @@ uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, clus
 }
 
 void set_clusters_origin_from_clusterXY_vectors(int fs, const cluster_boxes& b, const std::vector<double>& XY) {
-  const uint64_t n = b.v.size(), total = b.halo.size() / 2;
+  const uint64_t n = b.v.size(), ids = b.halo.size() / 2;
   const bool preplaced = plmodulecellgroupspreplacementBBs[fs] != 0;
   for (uint64_t i = 0; i < n; ++i) {
-    const uint64_t k = b.v.boxes[i];
-    double x = XY[i] + (k < total ? b.halo[k] : 0), y = XY[n + i] + (k < total ? b.halo[total + k] : 0);
-    const plmodule_record& r = plmodule(fs, cluster_module(k));
-    const uint64_t g = level0cellgrouplist[k];
+    const uint64_t id = b.v.boxes[i];
+    double x = XY[i] + (id < ids ? b.halo[id] : 0), y = XY[n + i] + (id < ids ? b.halo[ids + id] : 0);
+    if (id >= b.clusters) {
+      if (id - b.clusters < b.relatives.size()) {
+        const auto [k, g] = b.relatives[id - b.clusters];
+        set_cellgroup_block_corner(k, g, fs, std::max(x, corexoffset[fs]), y);
+      }
+      continue;
+    }
+    const plmodule_record& r = plmodule(fs, cluster_module(id));
+    const uint64_t g = level0cellgrouplist[id];
     if (preplaced && g < r.cellgrouppreplacementBBs.size()) {
       x -= r.cellgrouppreplacementBBs[g].x;
       y -= r.cellgrouppreplacementBBs[g].y;
     }
-    set_cellgroup_cluster_corner(k, fs, std::max(x, corexoffset[fs]), y);
+    set_cellgroup_cluster_corner(id, fs, std::max(x, corexoffset[fs]), y);
   }
 }
 
@@ -283,7 +357,7 @@ box_order_choice run_box_orders_2D(int fs, int order, const legal_region& g, con
 
 }  // namespace
 
-bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_costing* totals) {
+bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_costing* totals, bool relativeboxes) {
   const clock_t start = clock();
   print_info("INFO: Starting Cluster BBs Legalisation...:\n");
   init_componentclusterindexhash(fs);
@@ -293,6 +367,14 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
   double totalcost = 0, totaldisplacement = 0;
   uint64_t legal = 0;
   bool failed = false;
+  // The relatives legalised in boxes of their own, with their legal origins: they do not follow
+  // their level-0 group's move.
+  struct written_group {
+    cellgroup_record* g;
+    double originx;
+    int originy;
+  };
+  std::vector<written_group> written;
   for (const box_region& c : cellgroup_box_regions(fs)) {
     const clock_t cstart = clock();
     print_divider_line();
@@ -301,9 +383,11 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
     if (lgdensitymodeflag == 1)
       set_lgdensitybins_dimensions(fs, c.region.width, double(c.region.count) * plsite.height);
     cluster_boxes b;
-    const uint64_t n = create_cluster_vectors_XY_and_WH(fs, c, b);
+    const uint64_t n = create_cluster_vectors_XY_and_WH(fs, c, b, relativeboxes);
     sort_box_vectors(b.v, clustersorttype);
-    print_info("INFO: Clusters Number: %lu\n", (unsigned long)n);
+    // Clusters, not boxes: a cluster's relatives may have boxes of their own.
+    const uint64_t clusters = n - b.relatives.size();
+    print_info("INFO: Clusters Number: %lu\n", (unsigned long)clusters);
     if (n > 0) {
       std::vector<double> best;
       const box_order_choice kept = run(c, b, best);
@@ -312,9 +396,13 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
         failed = true;
       } else {
         set_clusters_origin_from_clusterXY_vectors(fs, b, best);
+        for (const auto& [k, g] : b.relatives) {
+          cellgroup_record& r = plmodule(fs, cluster_module(k)).cellgroups[g];
+          written.push_back(written_group{&r, r.originx, r.originy});
+        }
         totalcost += kept.cost;
         totaldisplacement += kept.displacement;
-        legal += n;
+        legal += clusters;
         print_info("INFO: Clusters Best Displacement Cost: %.3lf\n", kept.displacement);
         if (totals) totals->print_best_wirelength();
         print_info("INFO: Clusters Selection Best Order: %s\n", ordernames[kept.order]);
@@ -325,6 +413,10 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
     print_divider_line();
   }
   shift_clusters_relative_groups_origins(fs);
+  for (const written_group& w : written) {
+    w.g->originx = w.originx;
+    w.g->originy = w.originy;
+  }
   set_clusters_constraints_as_cluster_parameters(fs);
   clear_componentclusterindexhash();
   clear_level0grouplists();
@@ -343,11 +435,11 @@ bool legalise_clusters_2D(int fs, int order) {
   return legalise_cluster_boxes(
       fs,
       [fs, order, &costing](const box_region& c, cluster_boxes& b, std::vector<double>& best) {
-        costing.carry(b.v, 1);
+        costing.carry(b.v, 1, [&b, fs](uint64_t id) { return cluster_box_cells(b, id, fs); });
         return run_box_orders_2D(fs, order, c.region, b.v, "Cluster",
-                                 [fs](uint64_t k) { return cluster_name(k, fs); }, costing, best);
+                                 [&b, fs](uint64_t id) { return cluster_box_name(b, id, fs); }, costing, best);
       },
-      &costing);
+      &costing, true);
 }
 
 bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box_runner& run,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -25,21 +26,33 @@ struct box_region {
 std::vector<box_region> cellgroup_box_regions(int fs);
 
 // Cell-group boxes. The clusters must be numbered (componentclusterindexhash); box i stands for
-// cluster v.boxes[i]. `halo` holds the margins each cluster was widened by, by cluster number
-// (x margins, then y margins).
+// box id v.boxes[i]: the ids below `clusters` are cluster numbers (the level-0 group's array),
+// the others relative groups with boxes of their own, id `clusters` + j being group
+// relatives[j].second of cluster relatives[j].first. `halo` holds the margins each box was
+// widened by, by id (x margins of every id, then y margins).
 struct cluster_boxes {
   mrhc_vectors v;
   std::vector<double> halo;
+  uint64_t clusters = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> relatives;
 };
 // The boxes of the clusters whose module lies in `region` (its array or pre-placement box on
 // the site grid, widened by the halos and then, with halos on, pulled inside the core); the
-// number of boxes.
-uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, cluster_boxes& b);
-// Each box's legal corner (XY laid out like the box positions) back as its level-0 group's
-// origin; the member cells stay where they are.
+// number of boxes. With `relativeboxes`, and no pre-placement boxes, every placed relative group
+// (R and C set) has a box of its own at its array: Phase I puts relatives rows and sites away
+// from their level-0 group, so a legal arrangement of the level-0 arrays alone leaves relatives
+// on other clusters' arrays.
+uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, cluster_boxes& b,
+                                          bool relativeboxes = false);
+// Each box's legal corner (XY laid out like the box positions) back as its group's origin; the
+// member cells stay where they are.
 void set_clusters_origin_from_clusterXY_vectors(int fs, const cluster_boxes& b, const std::vector<double>& XY);
-// The name of the level-0 group of a numbered cluster.
+// The name of the level-0 group of a numbered cluster; of the group a box id stands for.
 std::string cluster_name(uint64_t cluster, int fs);
+std::string cluster_box_name(const cluster_boxes& b, uint64_t id, int fs);
+// The cells a box id carries: a relative group's members; a cluster's cells but for those of its
+// relatives with boxes of their own.
+std::vector<hashref> cluster_box_cells(const cluster_boxes& b, uint64_t id, int fs);
 
 // The multi-level clusters the box legalisers work on: the top of the hierarchy, every cluster
 // that is in no other (their members follow them).
@@ -72,18 +85,21 @@ struct box_order_choice {
 
 class box_costing;
 
-// The level-0 group boxes of every region, in the selected orders (0 all, 1 increasing,
-// 2 decreasing, 3 centre-outwards), the cheapest written back as group origins with the
-// descendant groups following and their constraints frozen. False when a region with boxes kept
-// no order (its groups stay as they were).
+// The boxes of every region, the level-0 groups' and the placed relatives', in the selected
+// orders (0 all, 1 increasing, 2 decreasing, 3 centre-outwards), the cheapest written back as
+// group origins, the unplaced relatives following their level-0 group, and the constraints
+// frozen. False when a region with boxes kept no order (its groups stay as they were).
 bool legalise_clusters_2D(int fs, int order);
 // The container walk behind every form of group-box legalisation: `run` legalises one region's
-// boxes in the selected orders and returns its choice, the best corners in `best`; the walk
-// writes the origins back and reports. With `totals` (the one-step forms) it also reports the
-// best wirelength of a weighted run and closes with the summed cost and the total wirelength.
+// boxes (relative groups with boxes of their own with `relativeboxes`) in the selected orders
+// and returns its choice, the best corners in `best`; the walk writes the origins back, the
+// relatives without boxes following their level-0 group, and reports. With `totals` (the
+// one-step forms) it also reports the best wirelength of a weighted run and closes with the
+// summed cost and the total wirelength.
 using cluster_box_runner = std::function<box_order_choice(const box_region& region, cluster_boxes& b,
                                                           std::vector<double>& best)>;
-bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_costing* totals);
+bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_costing* totals,
+                            bool relativeboxes = false);
 // The scope's multi-level cluster boxes over the core (`list`: the clusters a placement step
 // numbered; null: the top of the hierarchy); false when no order placed them all (the clusters
 // then stay as they were).

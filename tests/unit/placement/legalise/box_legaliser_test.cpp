@@ -7,6 +7,7 @@
 // costs of a box (its cells move with it while it is tried), and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -292,6 +293,80 @@ TEST_F(BoxLegalise, DescendantGroupsFollowTheirLevel0Group) {
   plmodule(0, top).cellgroups[root].originx += 8.0;
   shift_clusters_relative_groups_origins(0);
   EXPECT_DOUBLE_EQ(plmodule(0, top).cellgroups[child].originx, 41.0);
+}
+
+TEST_F(BoxLegalise, PlacedRelativesAreLegalisedInBoxesOfTheirOwn) {
+  start();
+  const hashref top = design[0].topmodule;
+  // The cluster's relative stands rows and sites from its array, on another cluster's array; a
+  // relative never placed (no rows or columns) has no box and follows its level-0 group; one
+  // listed twice has one box.
+  const uint64_t root = add_cellgroup(0, top, "root", cells_of("lo"), 0, 1, 4, 9.6, 1, 4.0, 1);
+  const uint64_t rel = add_cellgroup(0, top, "rel", cells_of("hi"), 1, 1, 4, 9.6, 1, 52.0, 1);
+  const uint64_t idle = add_cellgroup(0, top, "idle", {}, 1, 0, 0, 0, 1, 20.0, 3);
+  plmodule(0, top).cellgroups[root].relatives = {rel, idle, rel};
+  const uint64_t other = add_cellgroup(0, top, "other", {}, 0, 1, 4, 9.6, 1, 56.0, 1);
+
+  // The boxes: two clusters and the placed relative, each box carrying its own cells.
+  number_cellgroup_clusters(0);
+  box_region core;
+  core.region = core_region(0);
+  cluster_boxes b;
+  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, b, true), 3u);
+  ASSERT_EQ(b.relatives.size(), 1u);
+  EXPECT_EQ(b.relatives[0].second, rel);
+  EXPECT_EQ(cluster_box_name(b, b.clusters, 0), "rel");
+  const uint64_t k = cluster_name(0, 0) == "root" ? 0 : 1;
+  std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
+  std::sort(lo.begin(), lo.end());
+  std::sort(hi.begin(), hi.end());
+  EXPECT_EQ(cluster_box_cells(b, k, 0), lo);
+  EXPECT_EQ(cluster_box_cells(b, b.clusters, 0), hi);
+  // The array's own extent: three strides and the widest member.
+  for (uint64_t i = 0; i < b.v.size(); ++i) EXPECT_NEAR(b.v.sizes[i], 3 * 9.6 + (b.v.boxes[i] == 1 - k ? 0 : 9.6), 1e-9);
+  // After a global clustered placement (the fixture's state) the relative's box starts at its
+  // cluster's corner, where its cells were costed; after Phase I at its own array.
+  const auto corner = [](const cluster_boxes& c, uint64_t id) {
+    const uint64_t i = uint64_t(std::find(c.v.boxes.begin(), c.v.boxes.end(), id) - c.v.boxes.begin());
+    return std::make_pair(c.v.positions[i], c.v.positions[c.v.size() + i]);
+  };
+  EXPECT_EQ(corner(b, b.clusters), corner(b, k));
+  placementstate[0] = 5;
+  cluster_boxes phase1;
+  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, phase1, true), 3u);
+  EXPECT_NEAR(corner(phase1, phase1.clusters).first - corner(phase1, k).first, 48.0, 1e-9);
+  EXPECT_NEAR(corner(phase1, phase1.clusters).second, corner(phase1, k).second, 1e-9);
+  placementstate[0] = 10;
+  // Without relative boxes only the two arrays.
+  cluster_boxes arrays;
+  EXPECT_EQ(create_cluster_vectors_XY_and_WH(0, core, arrays), 2u);
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+
+  const Result r = run("legalise_cellgroups -order 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Clusters Number: 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("INFO: Total Legal Clusters: 2\n"), std::string::npos) << r.out;
+  const std::vector<cellgroup_record>& g = plmodule(0, top).cellgroups;
+  const uint64_t placed[3] = {root, rel, other};
+  const double width[3] = {38.4, 38.4, 28.8};
+  for (int i = 0; i < 3; ++i) {
+    const double x = plmodule(0, top).x + g[placed[i]].originx;
+    EXPECT_NEAR((x - corexoffset[0]) / plsite.width, std::round((x - corexoffset[0]) / plsite.width), 1e-6);
+    EXPECT_GE(x, corexoffset[0] - 1e-9) << g[placed[i]].name;
+    EXPECT_LE(x + width[i], corexoffset[0] + coreareax[0] + 1e-9) << g[placed[i]].name;
+    for (int j = 0; j < i; ++j) {
+      const double y = plmodule(0, top).x + g[placed[j]].originx;
+      EXPECT_TRUE(g[placed[i]].originy != g[placed[j]].originy || x + width[i] <= y + 1e-9 || y + width[j] <= x + 1e-9)
+          << g[placed[i]].name << " on " << g[placed[j]].name;
+    }
+  }
+  // The arrangement is frozen as it stands, and the unplaced relative moved with its root.
+  const cellgroup_constraint_record& c = (*plmodule(0, top).cellgroupconstraints)[rel];
+  EXPECT_EQ(c.originxkind, 1);
+  EXPECT_DOUBLE_EQ(c.originxlow, g[rel].originx);
+  EXPECT_NEAR(g[idle].originx - 20.0, g[root].originx - 4.0, 1e-9);
+  EXPECT_EQ(g[idle].originy - 3, g[root].originy - 1);
 }
 
 TEST_F(BoxLegalise, HaloMarginsAndTheirWriteBack) {
