@@ -160,13 +160,21 @@ bool build_design(int step, flat_design& d) {
 // FM passes over one view of the nets. Nodes of the view map to design ids; the partitions
 // live in the design-sized arrays so that views of bins see each other's results.
 class fm_engine {
+  // Per side of a net: its members (the I/O pin of a port net counts on side 0) and the sum of
+  // their nodes, which names the member of a side that holds one.
+  struct net_state {
+    uint32_t count[2] = {0, 0};
+    uint64_t sum[2] = {0, 0};
+    bool cut() const { return count[0] && count[1]; }
+  };
+
  public:
   fm_engine(const flat_design& d, const net_view& v, const std::vector<uint32_t>& nodeid, std::vector<uint8_t>& side)
       : d_(d), v_(v), id_(nodeid), side_(side) {
     const size_t n = nodeid.size();
     gain_.assign(n, 0);
     locked_.assign(n, 1);
-    cnt_.assign(v.nets() * 2, 0);
+    net_.assign(v.nets(), net_state());
   }
 
   // The bin's movable nodes (ascending), its areas; messages of one run.
@@ -202,12 +210,17 @@ class fm_engine {
   // The counts of every net and the cut from the partitions.
   void recount() {
     fresh_ = false;
-    std::fill(cnt_.begin(), cnt_.end(), 0);
+    std::fill(net_.begin(), net_.end(), net_state());
     cut_ = 0;
     for (uint32_t n = 0; n < v_.nets(); ++n) {
-      if (v_.port[n]) ++cnt_[2 * n];
-      for (uint32_t k = v_.start[n]; k < v_.start[n + 1]; ++k) ++cnt_[2 * n + side_of(v_.member[k])];
-      if (cnt_[2 * n] && cnt_[2 * n + 1]) ++cut_;
+      net_state& s = net_[n];
+      if (v_.port[n]) ++s.count[0];
+      for (uint32_t k = v_.start[n]; k < v_.start[n + 1]; ++k) {
+        const uint32_t x = v_.member[k];
+        ++s.count[side_of(x)];
+        s.sum[side_of(x)] += x;
+      }
+      if (s.cut()) ++cut_;
     }
   }
 
@@ -218,9 +231,9 @@ class fm_engine {
     const int f = side_of(x);
     int64_t g = 0;
     for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
-      const uint32_t n = v_.cnet[k];
-      if (cnt_[2 * n + f] == 1) ++g;
-      if (cnt_[2 * n + 1 - f] == 0) --g;
+      const net_state& s = net_[v_.cnet[k]];
+      if (s.count[f] == 1) ++g;
+      if (s.count[1 - f] == 0) --g;
     }
     return g;
   }
@@ -230,9 +243,10 @@ class fm_engine {
     for (uint32_t x : *movable_) gain_[x] = gain_of(x);
   }
 
+  // A locked node's gain is not kept: it is computed again for every pass.
   void change_gain(uint32_t x, int64_t by) {
-    gain_[x] += by;
     if (locked_[x]) return;
+    gain_[x] += by;
     const hashref c = d_.comps[id_[x]];
     const uint64_t at = componentheaplookup[c];
     if (at == 0) return;
@@ -245,34 +259,34 @@ class fm_engine {
   // a fixed member of side 0 and has no gain. Every change re-keys the member in the heap, so
   // that equal keys come out in the order the moves touched them.
   void contribution(uint32_t n, int64_t by) {
-    const uint32_t c0 = cnt_[2 * n], c1 = cnt_[2 * n + 1];
+    const net_state& s = net_[n];
+    const uint32_t c0 = s.count[0], c1 = s.count[1];
     const uint32_t b = v_.start[n], e = v_.start[n + 1];
     if (c0 == 0 || c1 == 0) {
       for (uint32_t k = b; k < e; ++k) change_gain(v_.member[k], -by);
     }
-    if (c1 == 1) {
-      for (uint32_t k = b; k < e; ++k)
-        if (side_of(v_.member[k]) == 1) change_gain(v_.member[k], by);
-    }
-    if (c0 == 1) {
-      for (uint32_t k = b; k < e; ++k)
-        if (side_of(v_.member[k]) == 0) change_gain(v_.member[k], by);
-    }
+    // A side of one member: the sum of its members' nodes is that member (the I/O pin of a
+    // port net is no member and no node).
+    if (c1 == 1) change_gain(uint32_t(s.sum[1]), by);
+    if (c0 == 1 && !v_.port[n]) change_gain(uint32_t(s.sum[0]), by);
   }
 
   // Moves x to the other partition and keeps the counts, the cut and every gain current.
   void move(uint32_t x) {
     const int f = side_of(x), t = 1 - f;
+    // The nets' states are scattered: ask for all of them before the first is read.
+    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) __builtin_prefetch(&net_[v_.cnet[k]]);
     for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
       const uint32_t n = v_.cnet[k];
-      const bool wascut = cnt_[2 * n] && cnt_[2 * n + 1];
+      net_state& s = net_[n];
+      const bool wascut = s.cut();
       contribution(n, -1);
-      side_[id_[x]] = uint8_t(t);
-      --cnt_[2 * n + f];
-      ++cnt_[2 * n + t];
+      --s.count[f];
+      ++s.count[t];
+      s.sum[f] -= x;
+      s.sum[t] += x;
       contribution(n, +1);
-      side_[id_[x]] = uint8_t(f);
-      const bool iscut = cnt_[2 * n] && cnt_[2 * n + 1];
+      const bool iscut = s.cut();
       if (wascut && !iscut) --cut_;
       if (!wascut && iscut) ++cut_;
     }
@@ -371,7 +385,7 @@ class fm_engine {
   std::vector<uint8_t>& side_;
   std::vector<int64_t> gain_;
   std::vector<uint8_t> locked_;
-  std::vector<uint32_t> cnt_;
+  std::vector<net_state> net_;
   const std::vector<uint32_t>* movable_ = nullptr;
   std::vector<log_record> log_;
   std::vector<std::pair<uint32_t, int64_t>> aside_;
