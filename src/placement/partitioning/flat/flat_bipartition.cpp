@@ -175,9 +175,18 @@ class fm_engine {
     gain_.assign(n, 0);
     locked_.assign(n, 1);
     net_.assign(v.nets(), net_state());
+    // What a move reads of its node, in the view's order (the partitions go back after a run).
+    comp_.resize(n);
+    area_.resize(n);
+    sd_.resize(n);
+    for (size_t x = 0; x < n; ++x) {
+      comp_[x] = d.comps[nodeid[x]];
+      area_[x] = d.area[nodeid[x]];
+      sd_[x] = side[nodeid[x]] ? 1 : 0;
+    }
   }
 
-  // The bin's movable nodes (ascending), its areas; messages of one run.
+  // The bin's movable nodes in table order, its areas; messages of one run.
   void run(const std::vector<uint32_t>& movable, double lhs, double rhs, bool greedy) {
     movable_ = &movable;
     for (uint32_t x : movable) locked_[x] = 0;
@@ -195,7 +204,10 @@ class fm_engine {
     for (uint64_t pass = 1;; ++pass)
       if (!one_pass(pass, greedy)) break;
     if (partitionfullrecount) recount();
-    for (uint32_t x : movable) locked_[x] = 1;
+    for (uint32_t x : movable) {
+      locked_[x] = 1;
+      side_[id_[x]] = sd_[x];
+    }
     print_optinfo("OPT-INFO: Best Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area Ratio = %.3f\n", (long)cut_,
                   lhs_, rhs_, lhs_ / rhs_);
     print_info("INFO: Cutsize Optimisation Complete.\n");
@@ -225,7 +237,7 @@ class fm_engine {
   }
 
  private:
-  int side_of(uint32_t x) const { return side_[id_[x]] ? 1 : 0; }
+  int side_of(uint32_t x) const { return sd_[x]; }
 
   int64_t gain_of(uint32_t x) const {
     const int f = side_of(x);
@@ -247,7 +259,7 @@ class fm_engine {
   void change_gain(uint32_t x, int64_t by) {
     if (locked_[x]) return;
     gain_[x] += by;
-    const hashref c = d_.comps[id_[x]];
+    const hashref c = comp_[x];
     const uint64_t at = componentheaplookup[c];
     if (at == 0) return;
     componentheap_direct_delete(at);
@@ -290,11 +302,11 @@ class fm_engine {
       if (wascut && !iscut) --cut_;
       if (!wascut && iscut) ++cut_;
     }
-    side_[id_[x]] = uint8_t(t);
+    sd_[x] = uint8_t(t);
   }
 
   void move_area(uint32_t x, double& l, double& r) const {
-    const double a = d_.area[id_[x]];
+    const double a = area_[x];
     if (side_of(x) == 0) {
       l += a;
       r -= a;
@@ -305,7 +317,7 @@ class fm_engine {
   }
 
   bool one_pass(uint64_t pass, bool greedy) {
-    for (uint32_t x : *movable_) componentheap_insert(gain_[x], d_.comps[id_[x]]);
+    for (uint32_t x : *movable_) componentheap_insert(gain_[x], comp_[x]);
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)pass);
     const uint64_t c0 = cut_;
     const double l0 = lhs_, r0 = rhs_;
@@ -316,7 +328,7 @@ class fm_engine {
       hashref c;
       const int64_t g = componentheap_extract_max(c);
       const uint32_t x = idmap(c);
-      const double a = d_.area[id_[x]];
+      const double a = area_[x];
       double q;
       if (side_of(x) == 0) q = (l - a) / (r + a);
       else q = r - a < RHS_GUARD ? DBL_MAX : (l + a) / (r - a);
@@ -324,7 +336,7 @@ class fm_engine {
         aside_.emplace_back(x, g);
         continue;
       }
-      for (const auto& [y, key] : aside_) componentheap_insert(key, d_.comps[id_[y]]);
+      for (const auto& [y, key] : aside_) componentheap_insert(key, comp_[y]);
       aside_.clear();
       locked_[x] = 1;
       move(x);
@@ -383,6 +395,9 @@ class fm_engine {
   const net_view& v_;
   const std::vector<uint32_t>& id_;
   std::vector<uint8_t>& side_;
+  std::vector<hashref> comp_;
+  std::vector<double> area_;
+  std::vector<uint8_t> sd_;
   std::vector<int64_t> gain_;
   std::vector<uint8_t> locked_;
   std::vector<net_state> net_;
@@ -454,6 +469,40 @@ void bin_view(const flat_design& d, const std::vector<uint32_t>& members, std::v
   out.index(members.size());
 }
 
+// The design's nets over nodes numbered as the nets first name them, so that a net's members
+// and their state lie close together. Nets, their member order and each node's list of nets
+// stay as they are: the moves and their ties are those of table order.
+struct near_view {
+  std::vector<uint32_t> design;  // node -> design id
+  std::vector<uint32_t> node;    // design id -> node
+  net_view nets;
+  explicit near_view(const flat_design& d) {
+    const size_t n = d.comps.size();
+    node.assign(n, ~0u);
+    design.reserve(n);
+    auto number = [&](uint32_t v) {
+      if (node[v] != ~0u) return;
+      node[v] = uint32_t(design.size());
+      design.push_back(v);
+    };
+    for (uint32_t v : d.nets.member) number(v);
+    for (uint32_t v = 0; v < n; ++v) number(v);
+    std::vector<uint32_t> m;
+    for (uint32_t k = 0; k < d.nets.nets(); ++k) {
+      m.clear();
+      for (uint32_t j = d.nets.start[k]; j < d.nets.start[k + 1]; ++j) m.push_back(node[d.nets.member[j]]);
+      nets.add(m, d.nets.port[k]);
+    }
+    nets.index(n);
+  }
+  // Design ids (in table order) as nodes, in the same order.
+  std::vector<uint32_t> nodes(const std::vector<uint32_t>& ids) const {
+    std::vector<uint32_t> out(ids.size());
+    for (size_t k = 0; k < ids.size(); ++k) out[k] = node[ids[k]];
+    return out;
+  }
+};
+
 }  // namespace
 
 bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_result& out) {
@@ -467,8 +516,11 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
   uint64_t cut = 0;
   init_componentheaplookup(step);
   if (kind == flat_partition_kind::whole) {
-    fm_engine fm(d, d.nets, all, side);
-    fm.run(all, lhs, rhs, false);
+    const near_view near(d);
+    fm_engine fm(d, near.nets, near.design, side);
+    fm.nodeof_ = &near.node;
+    const std::vector<uint32_t> movable = near.nodes(all);
+    fm.run(movable, lhs, rhs, false);
     cut = fm.cutsize();
     write_tiers(d, side, all);
   } else {
@@ -477,9 +529,12 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
     std::vector<std::vector<uint32_t>> members(partbinsx * partbinsy);
     for (uint32_t v = 0; v < bin.size(); ++v)
       if (bin[v] != ~uint64_t(0)) members[bin[v]].push_back(v);
+    std::unique_ptr<near_view> near;
     std::unique_ptr<fm_engine> whole;
     if (kind == flat_partition_kind::bins) {
-      whole = std::make_unique<fm_engine>(d, d.nets, all, side);
+      near = std::make_unique<near_view>(d);
+      whole = std::make_unique<fm_engine>(d, near->nets, near->design, side);
+      whole->nodeof_ = &near->node;
       whole->recount();
     }
     std::vector<uint32_t> nodeof(d.comps.size(), ~0u), netstamp(d.nets.nets(), ~0u);
@@ -490,7 +545,8 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
         for (uint32_t v : mine) (side[v] ? r : l) += d.area[v];
         print_info("INFO: Bin (%lu %lu) Partitioning\n", (unsigned long)x, (unsigned long)y);
         if (whole) {
-          whole->run(mine, l, r, false);
+          const std::vector<uint32_t> movable = near->nodes(mine);
+          whole->run(movable, l, r, false);
         } else {
           for (uint32_t k = 0; k < mine.size(); ++k) nodeof[mine[k]] = k;
           net_view v;
