@@ -157,8 +157,8 @@ bool build_design(int step, flat_design& d) {
   return true;
 }
 
-// FM passes over one view of the nets. Nodes of the view map to design ids; the partitions
-// live in the design-sized arrays so that views of bins see each other's results.
+// FM passes over one view of the nets. Nodes of the view map to design ids; a run's partitions
+// go back to the design-sized array at its end, so that views of bins see each other's results.
 class fm_engine {
   // Per side of a net: its members (the I/O pin of a port net counts on side 0) and the sum of
   // their nodes, which names the member of a side that holds one.
@@ -517,6 +517,7 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
   init_componentheaplookup(step);
   if (kind == flat_partition_kind::whole) {
     const near_view near(d);
+    d.nets = net_view();  // only the renumbered copy is read from here on
     fm_engine fm(d, near.nets, near.design, side);
     fm.nodeof_ = &near.node;
     const std::vector<uint32_t> movable = near.nodes(all);
@@ -533,6 +534,7 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
     std::unique_ptr<fm_engine> whole;
     if (kind == flat_partition_kind::bins) {
       near = std::make_unique<near_view>(d);
+      d.nets = net_view();
       whole = std::make_unique<fm_engine>(d, near->nets, near->design, side);
       whole->nodeof_ = &near->node;
       whole->recount();
