@@ -157,19 +157,36 @@ bool build_design(int step, flat_design& d) {
   return true;
 }
 
-// FM passes over one view of the nets. Nodes of the view map to design ids; the partitions
-// live in the design-sized arrays so that views of bins see each other's results.
+// FM passes over one view of the nets. Nodes of the view map to design ids; a run's partitions
+// go back to the design-sized array at its end, so that views of bins see each other's results.
 class fm_engine {
+  // Per side of a net: its members (the I/O pin of a port net counts on side 0) and the sum of
+  // their nodes, which names the member of a side that holds one.
+  struct net_state {
+    uint32_t count[2] = {0, 0};
+    uint64_t sum[2] = {0, 0};
+    bool cut() const { return count[0] && count[1]; }
+  };
+
  public:
   fm_engine(const flat_design& d, const net_view& v, const std::vector<uint32_t>& nodeid, std::vector<uint8_t>& side)
       : d_(d), v_(v), id_(nodeid), side_(side) {
     const size_t n = nodeid.size();
     gain_.assign(n, 0);
     locked_.assign(n, 1);
-    cnt_.assign(v.nets() * 2, 0);
+    net_.assign(v.nets(), net_state());
+    // What a move reads of its node, in the view's order (the partitions go back after a run).
+    comp_.resize(n);
+    area_.resize(n);
+    sd_.resize(n);
+    for (size_t x = 0; x < n; ++x) {
+      comp_[x] = d.comps[nodeid[x]];
+      area_[x] = d.area[nodeid[x]];
+      sd_[x] = side[nodeid[x]] ? 1 : 0;
+    }
   }
 
-  // The bin's movable nodes (ascending), its areas; messages of one run.
+  // The bin's movable nodes in table order, its areas; messages of one run.
   void run(const std::vector<uint32_t>& movable, double lhs, double rhs, bool greedy) {
     movable_ = &movable;
     for (uint32_t x : movable) locked_[x] = 0;
@@ -187,7 +204,10 @@ class fm_engine {
     for (uint64_t pass = 1;; ++pass)
       if (!one_pass(pass, greedy)) break;
     if (partitionfullrecount) recount();
-    for (uint32_t x : movable) locked_[x] = 1;
+    for (uint32_t x : movable) {
+      locked_[x] = 1;
+      side_[id_[x]] = sd_[x];
+    }
     print_optinfo("OPT-INFO: Best Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area Ratio = %.3f\n", (long)cut_,
                   lhs_, rhs_, lhs_ / rhs_);
     print_info("INFO: Cutsize Optimisation Complete.\n");
@@ -202,25 +222,30 @@ class fm_engine {
   // The counts of every net and the cut from the partitions.
   void recount() {
     fresh_ = false;
-    std::fill(cnt_.begin(), cnt_.end(), 0);
+    std::fill(net_.begin(), net_.end(), net_state());
     cut_ = 0;
     for (uint32_t n = 0; n < v_.nets(); ++n) {
-      if (v_.port[n]) ++cnt_[2 * n];
-      for (uint32_t k = v_.start[n]; k < v_.start[n + 1]; ++k) ++cnt_[2 * n + side_of(v_.member[k])];
-      if (cnt_[2 * n] && cnt_[2 * n + 1]) ++cut_;
+      net_state& s = net_[n];
+      if (v_.port[n]) ++s.count[0];
+      for (uint32_t k = v_.start[n]; k < v_.start[n + 1]; ++k) {
+        const uint32_t x = v_.member[k];
+        ++s.count[side_of(x)];
+        s.sum[side_of(x)] += x;
+      }
+      if (s.cut()) ++cut_;
     }
   }
 
  private:
-  int side_of(uint32_t x) const { return side_[id_[x]] ? 1 : 0; }
+  int side_of(uint32_t x) const { return sd_[x]; }
 
   int64_t gain_of(uint32_t x) const {
     const int f = side_of(x);
     int64_t g = 0;
     for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
-      const uint32_t n = v_.cnet[k];
-      if (cnt_[2 * n + f] == 1) ++g;
-      if (cnt_[2 * n + 1 - f] == 0) --g;
+      const net_state& s = net_[v_.cnet[k]];
+      if (s.count[f] == 1) ++g;
+      if (s.count[1 - f] == 0) --g;
     }
     return g;
   }
@@ -230,10 +255,11 @@ class fm_engine {
     for (uint32_t x : *movable_) gain_[x] = gain_of(x);
   }
 
+  // A locked node's gain is not kept: it is computed again for every pass.
   void change_gain(uint32_t x, int64_t by) {
-    gain_[x] += by;
     if (locked_[x]) return;
-    const hashref c = d_.comps[id_[x]];
+    gain_[x] += by;
+    const hashref c = comp_[x];
     const uint64_t at = componentheaplookup[c];
     if (at == 0) return;
     componentheap_direct_delete(at);
@@ -245,42 +271,42 @@ class fm_engine {
   // a fixed member of side 0 and has no gain. Every change re-keys the member in the heap, so
   // that equal keys come out in the order the moves touched them.
   void contribution(uint32_t n, int64_t by) {
-    const uint32_t c0 = cnt_[2 * n], c1 = cnt_[2 * n + 1];
+    const net_state& s = net_[n];
+    const uint32_t c0 = s.count[0], c1 = s.count[1];
     const uint32_t b = v_.start[n], e = v_.start[n + 1];
     if (c0 == 0 || c1 == 0) {
       for (uint32_t k = b; k < e; ++k) change_gain(v_.member[k], -by);
     }
-    if (c1 == 1) {
-      for (uint32_t k = b; k < e; ++k)
-        if (side_of(v_.member[k]) == 1) change_gain(v_.member[k], by);
-    }
-    if (c0 == 1) {
-      for (uint32_t k = b; k < e; ++k)
-        if (side_of(v_.member[k]) == 0) change_gain(v_.member[k], by);
-    }
+    // A side of one member: the sum of its members' nodes is that member (the I/O pin of a
+    // port net is no member and no node).
+    if (c1 == 1) change_gain(uint32_t(s.sum[1]), by);
+    if (c0 == 1 && !v_.port[n]) change_gain(uint32_t(s.sum[0]), by);
   }
 
   // Moves x to the other partition and keeps the counts, the cut and every gain current.
   void move(uint32_t x) {
     const int f = side_of(x), t = 1 - f;
+    // The nets' states are scattered: ask for all of them before the first is read.
+    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) __builtin_prefetch(&net_[v_.cnet[k]]);
     for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
       const uint32_t n = v_.cnet[k];
-      const bool wascut = cnt_[2 * n] && cnt_[2 * n + 1];
+      net_state& s = net_[n];
+      const bool wascut = s.cut();
       contribution(n, -1);
-      side_[id_[x]] = uint8_t(t);
-      --cnt_[2 * n + f];
-      ++cnt_[2 * n + t];
+      --s.count[f];
+      ++s.count[t];
+      s.sum[f] -= x;
+      s.sum[t] += x;
       contribution(n, +1);
-      side_[id_[x]] = uint8_t(f);
-      const bool iscut = cnt_[2 * n] && cnt_[2 * n + 1];
+      const bool iscut = s.cut();
       if (wascut && !iscut) --cut_;
       if (!wascut && iscut) ++cut_;
     }
-    side_[id_[x]] = uint8_t(t);
+    sd_[x] = uint8_t(t);
   }
 
   void move_area(uint32_t x, double& l, double& r) const {
-    const double a = d_.area[id_[x]];
+    const double a = area_[x];
     if (side_of(x) == 0) {
       l += a;
       r -= a;
@@ -291,7 +317,7 @@ class fm_engine {
   }
 
   bool one_pass(uint64_t pass, bool greedy) {
-    for (uint32_t x : *movable_) componentheap_insert(gain_[x], d_.comps[id_[x]]);
+    for (uint32_t x : *movable_) componentheap_insert(gain_[x], comp_[x]);
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)pass);
     const uint64_t c0 = cut_;
     const double l0 = lhs_, r0 = rhs_;
@@ -302,7 +328,7 @@ class fm_engine {
       hashref c;
       const int64_t g = componentheap_extract_max(c);
       const uint32_t x = idmap(c);
-      const double a = d_.area[id_[x]];
+      const double a = area_[x];
       double q;
       if (side_of(x) == 0) q = (l - a) / (r + a);
       else q = r - a < RHS_GUARD ? DBL_MAX : (l + a) / (r - a);
@@ -310,7 +336,7 @@ class fm_engine {
         aside_.emplace_back(x, g);
         continue;
       }
-      for (const auto& [y, key] : aside_) componentheap_insert(key, d_.comps[id_[y]]);
+      for (const auto& [y, key] : aside_) componentheap_insert(key, comp_[y]);
       aside_.clear();
       locked_[x] = 1;
       move(x);
@@ -369,9 +395,12 @@ class fm_engine {
   const net_view& v_;
   const std::vector<uint32_t>& id_;
   std::vector<uint8_t>& side_;
+  std::vector<hashref> comp_;
+  std::vector<double> area_;
+  std::vector<uint8_t> sd_;
   std::vector<int64_t> gain_;
   std::vector<uint8_t> locked_;
-  std::vector<uint32_t> cnt_;
+  std::vector<net_state> net_;
   const std::vector<uint32_t>* movable_ = nullptr;
   std::vector<log_record> log_;
   std::vector<std::pair<uint32_t, int64_t>> aside_;
@@ -440,6 +469,40 @@ void bin_view(const flat_design& d, const std::vector<uint32_t>& members, std::v
   out.index(members.size());
 }
 
+// The design's nets over nodes numbered as the nets first name them, so that a net's members
+// and their state lie close together. Nets, their member order and each node's list of nets
+// stay as they are: the moves and their ties are those of table order.
+struct near_view {
+  std::vector<uint32_t> design;  // node -> design id
+  std::vector<uint32_t> node;    // design id -> node
+  net_view nets;
+  explicit near_view(const flat_design& d) {
+    const size_t n = d.comps.size();
+    node.assign(n, ~0u);
+    design.reserve(n);
+    auto number = [&](uint32_t v) {
+      if (node[v] != ~0u) return;
+      node[v] = uint32_t(design.size());
+      design.push_back(v);
+    };
+    for (uint32_t v : d.nets.member) number(v);
+    for (uint32_t v = 0; v < n; ++v) number(v);
+    std::vector<uint32_t> m;
+    for (uint32_t k = 0; k < d.nets.nets(); ++k) {
+      m.clear();
+      for (uint32_t j = d.nets.start[k]; j < d.nets.start[k + 1]; ++j) m.push_back(node[d.nets.member[j]]);
+      nets.add(m, d.nets.port[k]);
+    }
+    nets.index(n);
+  }
+  // Design ids (in table order) as nodes, in the same order.
+  std::vector<uint32_t> nodes(const std::vector<uint32_t>& ids) const {
+    std::vector<uint32_t> out(ids.size());
+    for (size_t k = 0; k < ids.size(); ++k) out[k] = node[ids[k]];
+    return out;
+  }
+};
+
 }  // namespace
 
 bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_result& out) {
@@ -453,8 +516,12 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
   uint64_t cut = 0;
   init_componentheaplookup(step);
   if (kind == flat_partition_kind::whole) {
-    fm_engine fm(d, d.nets, all, side);
-    fm.run(all, lhs, rhs, false);
+    const near_view near(d);
+    d.nets = net_view();  // only the renumbered copy is read from here on
+    fm_engine fm(d, near.nets, near.design, side);
+    fm.nodeof_ = &near.node;
+    const std::vector<uint32_t> movable = near.nodes(all);
+    fm.run(movable, lhs, rhs, false);
     cut = fm.cutsize();
     write_tiers(d, side, all);
   } else {
@@ -463,9 +530,13 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
     std::vector<std::vector<uint32_t>> members(partbinsx * partbinsy);
     for (uint32_t v = 0; v < bin.size(); ++v)
       if (bin[v] != ~uint64_t(0)) members[bin[v]].push_back(v);
+    std::unique_ptr<near_view> near;
     std::unique_ptr<fm_engine> whole;
     if (kind == flat_partition_kind::bins) {
-      whole = std::make_unique<fm_engine>(d, d.nets, all, side);
+      near = std::make_unique<near_view>(d);
+      d.nets = net_view();
+      whole = std::make_unique<fm_engine>(d, near->nets, near->design, side);
+      whole->nodeof_ = &near->node;
       whole->recount();
     }
     std::vector<uint32_t> nodeof(d.comps.size(), ~0u), netstamp(d.nets.nets(), ~0u);
@@ -476,7 +547,8 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
         for (uint32_t v : mine) (side[v] ? r : l) += d.area[v];
         print_info("INFO: Bin (%lu %lu) Partitioning\n", (unsigned long)x, (unsigned long)y);
         if (whole) {
-          whole->run(mine, l, r, false);
+          const std::vector<uint32_t> movable = near->nodes(mine);
+          whole->run(movable, l, r, false);
         } else {
           for (uint32_t k = 0; k < mine.size(); ++k) nodeof[mine[k]] = k;
           net_view v;

@@ -1,6 +1,8 @@
 #include "placement/partitioning/outside/hypergraph_files.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "io/output_file.h"
@@ -106,15 +108,28 @@ bool write_hypergraph_file(const std::string& path, hypergraph_format f, bool io
       fprintf(fp, "1 %lu %lu %lu 3\n", v, e, (unsigned long)counts.pins);
       break;
   }
+  // A line at a time: a million numbers through fprintf cost more than the rest of the run.
+  std::string line;
+  auto number = [&](long x, char after) {
+    char digits[24];
+    line.append(digits, std::to_chars(digits, digits + sizeof digits, x).ptr);
+    line.push_back(after);
+  };
   for (uint64_t k = 0; k < edges.edges(); ++k) {
     const uint32_t b = edges.start[k], end = edges.start[k + 1];
+    line.clear();
     // The weight of a weighted hyperedge: a port net's cells, or the driver's successors.
-    if (weighted) fprintf(fp, "%u ", end - b - (edges.port[k] ? 0 : 1));
-    for (uint32_t i = b; i < end; ++i) fprintf(fp, "%u ", edges.node[i] + 1);
-    fputc('\n', fp);
+    if (weighted) number(long(end - b - (edges.port[k] ? 0 : 1)), ' ');
+    for (uint32_t i = b; i < end; ++i) number(long(edges.node[i]) + 1, ' ');
+    line.push_back('\n');
+    fwrite(line.data(), 1, line.size(), fp);
   }
   if (weighted)
-    for (const hashref c : n.components) fprintf(fp, "%d\n", node_weight(c, step));
+    for (const hashref c : n.components) {
+      line.clear();
+      number(node_weight(c, step), '\n');
+      fwrite(line.data(), 1, line.size(), fp);
+    }
   printf("Weighted Nodes Assigned %lu\n", v);
   if (!out.commit("hypergraph")) return false;
   printf("hyperedges Created: %lu\n", e);
