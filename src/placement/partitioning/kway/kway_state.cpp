@@ -17,7 +17,47 @@ per_flow_step<uint64_t> mlobjectkwaypartheapindex;
 per_flow_step<std::vector<uint64_t>> mlobjectkwaypartheaplookup;
 per_flow_step<uint64_t> mlobjectkwaypartheaplookupsize;
 per_flow_step<std::vector<mlobjectkwaypartlist_record>> mlobjectkwaypartlist;
+per_flow_step<mlobjectkwaypartgains_table> mlobjectkwaypartgains;
 per_flow_step<std::vector<mlobjectkwaypartitionlog_record>> mlobjectkwaypartitionlog;
+per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
+
+void mlobjectkwaypartgains_table::add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u) {
+  NWGbase[size_t(m)] += nwg;
+  WGbase[size_t(m)] += wg;
+  // Adding a zero leaves a double as it is: without timing or user weights nothing is to do.
+  if (t == 0 && u == 0) return;
+  const size_t i = at(m, 0);
+  for (size_t j = 0; j < size_t(k); ++j) {
+    T[i + j] += t;
+    UD[i + j] += u;
+  }
+}
+
+void mlobjectkwaypartgains_table::assign(uint64_t n, uint64_t partitions) {
+  k = partitions;
+  NWG.assign(size_t(n * k), 0);
+  WG.assign(size_t(n * k), 0);
+  T.assign(size_t(n * k), 0.0);
+  UD.assign(size_t(n * k), 0.0);
+  NWGbase.assign(size_t(n), 0);
+  WGbase.assign(size_t(n), 0);
+}
+
+void mlobjectkwaypartgains_table::zero() {
+  std::fill(NWG.begin(), NWG.end(), 0);
+  std::fill(WG.begin(), WG.end(), 0);
+  std::fill(T.begin(), T.end(), 0.0);
+  std::fill(UD.begin(), UD.end(), 0.0);
+  std::fill(NWGbase.begin(), NWGbase.end(), 0);
+  std::fill(WGbase.begin(), WGbase.end(), 0);
+}
+
+void mlobjectkwaypartgains_table::clear() {
+  for (auto* v : {&NWG, &WG, &NWGbase, &WGbase}) std::vector<int64_t>().swap(*v);
+  std::vector<double>().swap(T);
+  std::vector<double>().swap(UD);
+  k = 0;
+}
 
 namespace {
 
@@ -101,10 +141,9 @@ void empty_mlobjectkwaypartheap(int fs) {
 }
 
 double mlobjectkwaypart_heap_value(uint64_t m, int d, int fs) {
-  const mlobjectkwaypartlist_record& r = mlobjectkwaypartlist[fs][m];
-  return mlobjects_partitioning_heap_value_calculation(r.WG[size_t(d)], fs,
-                                                       get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs),
-                                                       r.T[size_t(d)], r.UD[size_t(d)]);
+  const mlobjectkwaypartgains_table& g = mlobjectkwaypartgains[fs];
+  return mlobjects_partitioning_heap_value_calculation(
+      g.wg(m, d), fs, get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs), g.t(m, d), g.ud(m, d));
 }
 
 void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs) {
@@ -183,7 +222,7 @@ int64_t get_mlobjectkwaypartheapnode(uint64_t& m, int& d, uint64_t p, int fs) {
     print_error("ERROR: Corrupted mlobjectkwaypartheap. Invalid destination partition detected\n");
     return -1;
   }
-  return mlobjectkwaypartlist[fs][m].NWG[size_t(d)];
+  return mlobjectkwaypartgains[fs].nwg(m, d);
 }
 
 int64_t mlobjectkwaypartheap_extract_max(uint64_t& m, int& d, int fs) {
@@ -240,17 +279,15 @@ void init_mlobjectkwaypartlist(const std::vector<uint64_t>& considered, int fs) 
   const uint64_t n = size_of(fs), k = k_of(fs);
   auto& list = mlobjectkwaypartlist[fs];
   list.assign(n, mlobjectkwaypartlist_record{});
-  for (auto& r : list) {
-    r.NWG.assign(k, 0);
-    r.WG.assign(k, 0);
-    r.T.assign(k, 0.0);
-    r.UD.assign(k, 0.0);
-  }
+  mlobjectkwaypartgains[fs].assign(n, k);
   for (uint64_t m : considered)
     if (m < n) list[m].considered = 1;
 }
 
-void clear_mlobjectkwaypartlist(int fs) { std::vector<mlobjectkwaypartlist_record>().swap(mlobjectkwaypartlist[fs]); }
+void clear_mlobjectkwaypartlist(int fs) {
+  std::vector<mlobjectkwaypartlist_record>().swap(mlobjectkwaypartlist[fs]);
+  mlobjectkwaypartgains[fs].clear();
+}
 
 int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
   const mlobjects_graph& g = mlobjectsCCs[fs];
@@ -337,12 +374,13 @@ void dump_mlobjectkwaypartlist(int fs) {
   printf("Dumping Partitioning information per Mlobject:\n");
   for (uint64_t m = 0; m < list.size(); ++m) {
     const auto& r = list[m];
+    const mlobjectkwaypartgains_table& g = mlobjectkwaypartgains[fs];
     print_divider_line();
     printf("Mlobject: %s\n", name_of(m, fs).c_str());
     printf("Mlobject index: %lu, Partition: %d, Actual Partition: %d, Gains: ", (unsigned long)(offset + m),
            r.partition, r.actualpartition);
-    for (size_t j = 0; j < r.NWG.size(); ++j)
-      printf("(NWG: %ld | WG: %ld | T: %lf | UD: %lf), ", (long)r.NWG[j], (long)r.WG[j], r.T[j], r.UD[j]);
+    for (int j = 0; j < int(g.k); ++j)
+      printf("(NWG: %ld | WG: %ld | T: %lf | UD: %lf), ", (long)g.nwg(m, j), (long)g.wg(m, j), g.t(m, j), g.ud(m, j));
     printf("Locked: %d Movable: %d Considered: %d\n", r.locked, r.movable, r.considered);
   }
   print_divider_line();
@@ -378,13 +416,36 @@ int mlobjectkwaypartheap_mlobjectkwaypartlist_verification(int fs) {
 
 // ---- log ----------------------------------------------------------------------------------
 
-void insert_move_mlobjectkwaypartitionlog(uint64_t cutsize, int64_t gain, uint64_t m, int d,
-                                          const std::vector<double>& areas, int fs) {
-  mlobjectkwaypartitionlog[fs].push_back(mlobjectkwaypartitionlog_record{cutsize, gain, d, areas, m});
+void start_mlobjectkwaypartitionlog(const std::vector<double>& areas, int fs) {
+  clear_mlobjectkwaypartitionlog(fs);
+  mlobjectkwaypartitionlogstartareas[fs] = areas;
+}
+
+void insert_move_mlobjectkwaypartitionlog(uint64_t cutsize, int64_t gain, uint64_t m, int from, int d, int fs) {
+  mlobjectkwaypartitionlog[fs].push_back(mlobjectkwaypartitionlog_record{cutsize, gain, d, from, m});
+}
+
+namespace {
+
+// The areas after one more logged move, with the same operations the pass applied to its own.
+void replay_move(std::vector<double>& areas, const mlobjectkwaypartitionlog_record& e, int fs) {
+  const double a = get_mlobjectsCCs_mlobject_area(e.mlobject, offset_of(fs), fs);
+  if (e.destination >= 0 && size_t(e.destination) < areas.size()) areas[size_t(e.destination)] += a;
+  if (e.source >= 0 && size_t(e.source) < areas.size()) areas[size_t(e.source)] -= a;
+}
+
+}  // namespace
+
+std::vector<double> mlobjectkwaypartitionlog_areas(int64_t index, int fs) {
+  std::vector<double> areas = mlobjectkwaypartitionlogstartareas[fs];
+  const auto& log = mlobjectkwaypartitionlog[fs];
+  for (int64_t i = 0; i <= index && size_t(i) < log.size(); ++i) replay_move(areas, log[size_t(i)], fs);
+  return areas;
 }
 
 void clear_mlobjectkwaypartitionlog(int fs) {
   std::vector<mlobjectkwaypartitionlog_record>().swap(mlobjectkwaypartitionlog[fs]);
+  std::vector<double>().swap(mlobjectkwaypartitionlogstartareas[fs]);
 }
 
 int dump_mlobjectkwaypartitionlog(int fs) {
@@ -397,12 +458,14 @@ int dump_mlobjectkwaypartitionlog(int fs) {
   printf("Dumping k-way Partition Log:\n");
   std::vector<std::string> lines{"Index\tMlobject\tCutsize\tGain\tDest Partition\tMIN area\tMAX area\tArea Ratio\t"};
   char buf[512];
+  std::vector<double> areas = mlobjectkwaypartitionlogstartareas[fs];
   for (size_t i = 0; i < log.size(); ++i) {
     const auto& e = log[i];
+    replay_move(areas, e, fs);
     double lo = 0, hi = 0;
-    if (!e.areas.empty()) {
-      lo = *std::min_element(e.areas.begin(), e.areas.end());
-      hi = *std::max_element(e.areas.begin(), e.areas.end());
+    if (!areas.empty()) {
+      lo = *std::min_element(areas.begin(), areas.end());
+      hi = *std::max_element(areas.begin(), areas.end());
     }
     const int part = e.mlobject < mlobjectkwaypartlist[fs].size() ? mlobjectkwaypartlist[fs][e.mlobject].partition : -1;
     snprintf(buf, sizeof buf, "%lu\t%s\t%ld\t%ld\t%d\t%.3f\t%.3f\t%.3f\t", (unsigned long)i,

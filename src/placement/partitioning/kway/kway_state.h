@@ -23,17 +23,52 @@ struct mlobjectkwaypartlist_record {
   int32_t locked = 0;
   int32_t movable = 0;
   int32_t considered = 0;
-  std::vector<int64_t> NWG;  // per destination; the entry at the own partition means nothing
-  std::vector<int64_t> WG;
-  std::vector<double> T;
-  std::vector<double> UD;
 };
 
+// The four gains of every mlobject of the level toward every partition, in four arrays of
+// (level size x k) entries, mlobject by mlobject: one allocation each instead of four per
+// mlobject, which at a few partitions cost more than the gains themselves. The entry at an
+// mlobject's own partition means nothing. An uncut connection changes an mlobject's two integer
+// gains toward every partition alike: that part is kept once per mlobject (the bases), so that
+// counting it costs one addition instead of k.
+struct mlobjectkwaypartgains_table {
+  uint64_t k = 0;
+  std::vector<int64_t> NWG;  // non-weighted, less the base
+  std::vector<int64_t> WG;   // connection weights, less the base
+  std::vector<double> T;     // timing weights
+  std::vector<double> UD;    // user-defined weights
+  std::vector<int64_t> NWGbase, WGbase;  // per mlobject
+  size_t at(uint64_t m, int d) const { return size_t(m * k + uint64_t(d)); }
+  int64_t nwg(uint64_t m, int d) const { return NWGbase[size_t(m)] + NWG[at(m, d)]; }
+  int64_t wg(uint64_t m, int d) const { return WGbase[size_t(m)] + WG[at(m, d)]; }
+  double t(uint64_t m, int d) const { return T[at(m, d)]; }
+  double ud(uint64_t m, int d) const { return UD[at(m, d)]; }
+  void add(uint64_t m, int d, int64_t nwg, int64_t wg, double t, double u) {
+    const size_t i = at(m, d);
+    NWG[i] += nwg;
+    WG[i] += wg;
+    T[i] += t;
+    UD[i] += u;
+  }
+  // The same amounts toward every partition.
+  void add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u);
+  void set(uint64_t m, int d, int64_t nwg, int64_t wg) {
+    NWG[at(m, d)] = nwg - NWGbase[size_t(m)];
+    WG[at(m, d)] = wg - WGbase[size_t(m)];
+  }
+  void assign(uint64_t n, uint64_t partitions);
+  void zero();
+  void clear();
+};
+
+// One logged move. The partition areas after it are not stored with it (k doubles a move
+// outgrew the rest of the state at 64 partitions): the log keeps the areas before its first
+// move, and the areas after any entry follow from replaying the moved areas up to it.
 struct mlobjectkwaypartitionlog_record {
   uint64_t cutsize = 0;
   int64_t gain = 0;
   int32_t destination = 0;
-  std::vector<double> areas;  // the k partition areas after the move
+  int32_t source = 0;
   uint64_t mlobject = 0;
 };
 
@@ -46,7 +81,9 @@ extern per_flow_step<uint64_t> mlobjectkwaypartheapindex;
 extern per_flow_step<std::vector<uint64_t>> mlobjectkwaypartheaplookup;
 extern per_flow_step<uint64_t> mlobjectkwaypartheaplookupsize;
 extern per_flow_step<std::vector<mlobjectkwaypartlist_record>> mlobjectkwaypartlist;
+extern per_flow_step<mlobjectkwaypartgains_table> mlobjectkwaypartgains;
 extern per_flow_step<std::vector<mlobjectkwaypartitionlog_record>> mlobjectkwaypartitionlog;
+extern per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
 
 // ---- heap ---------------------------------------------------------------------------------
 void init_mlobjectkwaypartheap(uint64_t capacity, int fs);
@@ -75,8 +112,11 @@ void dump_mlobjectkwaypartlist(int fs);
 int mlobjectkwaypartheap_mlobjectkwaypartlist_verification(int fs);
 
 // ---- log ----------------------------------------------------------------------------------
-void insert_move_mlobjectkwaypartitionlog(uint64_t cutsize, int64_t gain, uint64_t m, int d,
-                                          const std::vector<double>& areas, int fs);
+// An empty log whose moves start from these partition areas.
+void start_mlobjectkwaypartitionlog(const std::vector<double>& areas, int fs);
+void insert_move_mlobjectkwaypartitionlog(uint64_t cutsize, int64_t gain, uint64_t m, int from, int d, int fs);
+// The partition areas after log entry `index` (-1: before the first).
+std::vector<double> mlobjectkwaypartitionlog_areas(int64_t index, int fs);
 void clear_mlobjectkwaypartitionlog(int fs);
 int dump_mlobjectkwaypartitionlog(int fs);
 

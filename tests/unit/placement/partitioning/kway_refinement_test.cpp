@@ -144,37 +144,40 @@ TEST_F(MLKwayRefinement, LogCommitUndoesOrReplaysToTheBestMove) {
     uint64_t cut = 0;
     ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
     std::vector<double> working(k, 10.0);
+    std::vector<std::vector<double>> areasafter;
     std::vector<std::vector<int>> after;  // partitions after each move
     std::vector<uint64_t> cuts;
     auto& list = mlobjectkwaypartlist[0];
+    start_mlobjectkwaypartitionlog(working, 0);
     for (uint64_t i = 0; i < 10; ++i) {
       const uint64_t m = i * 3;
-      const int d = int((list[m].partition + 1) % int(k));
-      const int64_t gain = list[m].NWG[size_t(d)];
-      working[size_t(list[m].partition)] -= 1;
+      const int f = list[m].partition, d = int((f + 1) % int(k));
+      const int64_t gain = mlobjectkwaypartgains[0].nwg(m, d);
+      working[size_t(f)] -= 1;
       working[size_t(d)] += 1;
+      areasafter.push_back(working);
       ASSERT_EQ(swap_mlobject_kwaypartition(m, d, 0), 1);
       cut -= uint64_t(gain);
       // Distinct markers, so that only the best index stops a replay.
-      insert_move_mlobjectkwaypartitionlog(1000 - i, gain, m, d, working, 0);
+      insert_move_mlobjectkwaypartitionlog(1000 - i, gain, m, f, d, 0);
       std::vector<int> p;
       for (const auto& r : list) p.push_back(r.partition);
       after.push_back(p);
       cuts.push_back(cut);
     }
-    std::vector<double> expected = mlobjectkwaypartitionlog[0][size_t(bestindex)].areas;
+    // The areas after a move are replayed from the log's start areas.
+    for (int64_t i = -1; i < 10; ++i)
+      EXPECT_EQ(mlobjectkwaypartitionlog_areas(i, 0), i < 0 ? std::vector<double>(k, 10.0) : areasafter[size_t(i)]);
+    std::vector<double> expected = areasafter[size_t(bestindex)];
     const uint64_t best = mlobjectkwaypartitionlog[0][size_t(bestindex)].cutsize;
     int direction = 1;
     if (bestindex == 2) {
       direction = 0;
       for (auto& r : list) {
         r.locked = 0;
-        std::fill(r.NWG.begin(), r.NWG.end(), 0);
-        std::fill(r.WG.begin(), r.WG.end(), 0);
-        std::fill(r.T.begin(), r.T.end(), 0.0);
-        std::fill(r.UD.begin(), r.UD.end(), 0.0);
         r.partition = r.actualpartition;
       }
+      mlobjectkwaypartgains[0].zero();
       ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
     }
     testing::internal::CaptureStdout();
@@ -189,20 +192,15 @@ TEST_F(MLKwayRefinement, LogCommitUndoesOrReplaysToTheBestMove) {
     }
     EXPECT_EQ(now, after[size_t(bestindex)]) << bestindex;
     EXPECT_EQ(cut, cuts[size_t(bestindex)]) << bestindex;
-    auto saved = list;
-    for (auto& r : list) {
-      std::fill(r.NWG.begin(), r.NWG.end(), 0);
-      std::fill(r.WG.begin(), r.WG.end(), 0);
-      std::fill(r.T.begin(), r.T.end(), 0.0);
-      std::fill(r.UD.begin(), r.UD.end(), 0.0);
-    }
+    auto saved = mlobjectkwaypartgains[0];
+    mlobjectkwaypartgains[0].zero();
     uint64_t fresh = 0;
     ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(fresh, 0), 1);
     EXPECT_EQ(fresh, cut);
     for (uint64_t m = 0; m < n; ++m)
       for (uint64_t j = 0; j < k; ++j)
         if (int(j) != list[m].partition) {
-          EXPECT_EQ(saved[m].NWG[j], list[m].NWG[j]) << bestindex << " " << m;
+          EXPECT_EQ(saved.nwg(m, int(j)), mlobjectkwaypartgains[0].nwg(m, int(j))) << bestindex << " " << m;
         }
   }
 }
@@ -434,9 +432,22 @@ TEST_F(MLKwayRefinement, MovableListsPerEffort) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(get_kwaypartitioning_level_movable_objects(1, list, count, found, 0), 0);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("WARNING: Mlobjects list could not be created due to luck of mlobjects (unfolded_mlobjects)"),
-            std::string::npos);
+  EXPECT_NE(out.find("INFO: Movable Objects: unfolded_mlobjects selection\nWARNING: Mlobjects list could not be "
+                     "created due to luck of mlobjects (unfolded_mlobjects)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\n\n"), std::string::npos) << out;
   EXPECT_EQ(count, 0u);
+  // The custom selection's own warning starts a line of its own, and no empty line follows.
+  movablemlobjectsstrategy[currentflowstep] = 4;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(get_kwaypartitioning_level_movable_objects(4, list, count, found, 0), 0);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("INFO: Movable Objects: Custom selection\nWARNING: Mlobjects list could not be created due to "
+                     "luck of mlobjects (unfolded_mlobjects)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\n\n"), std::string::npos) << out;
   testing::internal::CaptureStdout();
   EXPECT_EQ(get_kwaypartitioning_level_movable_objects(0, list, count, found, 0), -1);
   out = testing::internal::GetCapturedStdout();
