@@ -126,10 +126,12 @@ int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_flyline(const bip
       gains.add_to_all(c, -sw, -sw, -st, -su);
       gains.add_to_all(e, -sw, -sw, -st, -su);
       if (!heap_active(fs)) continue;
+      const bool re = mlobjectkwaypartheap_nodes_of(e, fs) != 0, rc = mlobjectkwaypartheap_nodes_of(c, fs) != 0;
+      if (!re && !rc) continue;
       for (int j = 0; j < k; ++j) {
         if (j == P0) continue;
-        refresh_by_update(e, j, fs);
-        refresh_by_update(c, j, fs);
+        if (re) refresh_by_update(e, j, fs);
+        if (rc) refresh_by_update(c, j, fs);
       }
     } else {
       // Moving either end into the other's partition uncuts it.
@@ -200,7 +202,7 @@ int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_CCs(const bipart_
       if (t != 0 || u != 0)
         for (int j = 0; j < k; ++j)
           if (count[size_t(j)] == 0) gains.add(e, j, 0, 0, -t, -u);
-      if (heap)
+      if (heap && mlobjectkwaypartheap_nodes_of(e, fs) != 0)
         for (int j = 0; j < k; ++j)
           if (count[size_t(j)] == 0 && !refresh_by_reinsert(e, j, fs)) return 0;
     }
@@ -294,7 +296,7 @@ int swap_mlobject_kwaypartition(uint64_t m, int d, int fs) {
         list[m].partition = old;
         return 0;
       }
-      if (o != m && heap_active(fs) && list[o].movable && !list[o].locked)
+      if (o != m && heap_active(fs) && list[o].movable && !list[o].locked && mlobjectkwaypartheap_nodes_of(o, fs) != 0)
         for (int j = 0; j < k_of(fs); ++j)
           if (j != list[o].partition && !refresh_by_reinsert(o, j, fs)) {
             list[m].partition = old;

@@ -22,8 +22,7 @@
 namespace {
 
 int level_of(int fs) { return mlobjectsmlpartitioninglevel[fs]; }
-uint64_t offset_of(int fs) { return mlobjects_level_offset(level_of(fs), fs); }
-double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
+double area_of(uint64_t m, int fs) { return mlobjectkwaypart_area(m, fs); }
 bool near_zero(double a) { return std::fabs(a) < 1e-6; }
 
 // The minimum of the committed areas: an empty partition, where allowed, does not count.
@@ -161,7 +160,8 @@ int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction
   return 1;
 }
 
-void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved) {
+void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved,
+                                            const std::vector<char>* only) {
   const int L = level_of(fs);
   const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
@@ -184,7 +184,8 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
   std::vector<double> areas(parts.size(), 0.0);
   auto partition_of = [&](uint64_t m) -> int64_t {
     const int p = list[m].partition;
-    return p >= 0 && size_t(p) < parts.size() ? p : -1;
+    if (p < 0 || size_t(p) >= parts.size() || (only && !(*only)[size_t(p)])) return -1;
+    return p;
   };
   for (uint64_t m = 0; m < list.size(); ++m) {
     const int64_t p = list[m].considered ? partition_of(m) : -1;
@@ -193,6 +194,7 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
     areas[size_t(p)] += area_of(m, fs);
   }
   for (size_t q = 0; q < parts.size(); ++q) {
+    if (only && !(*only)[q]) continue;
     parts[q].types.resize(counts[q]);
     parts[q].members.resize(counts[q]);
     parts[q].area = areas[q];
