@@ -187,7 +187,7 @@ void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs) {
   if (!valid_destination(d, fs)) return;
   auto& h = mlobjectkwaypartheap[fs];
   uint64_t& index = mlobjectkwaypartheapindex[fs];
-  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), m, d};
+  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), uint32_t(m), d};
   count_node(m, +1, fs);
   if (index == 0) {
     if (h.size() < 2) h.resize(2);
@@ -196,7 +196,10 @@ void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs) {
     place(1, node, fs);
     return;
   }
-  if (index >= h.size()) h.resize(std::max<size_t>(index + 1, 2 * h.size()));
+  if (index >= h.size()) {
+    if (index >= h.capacity()) h.reserve(std::max<size_t>(index + 1, 2 * h.capacity()));
+    h.resize(index + 1);
+  }
   sift_up(index++, node, fs);
 }
 
@@ -207,7 +210,7 @@ uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs) {
 
 void mlobjectkwaypartheap_update(uint64_t p, uint64_t m, int d, int fs) {
   if (!valid_destination(d, fs)) return;
-  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), m, d};
+  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), uint32_t(m), d};
   mlobjectkwaypartheap_heapify(sift_up(p, node, fs), fs);
 }
 
@@ -391,6 +394,15 @@ int insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(int fs) {
   const uint64_t k = k_of(fs), offset = offset_of(fs), size = size_of(fs);
   const bool weights = FMweightsactivated[fs] != 0;
   auto& list = mlobjectkwaypartlist[fs];
+  if (strategy == 3) {
+    // Every other partition of every movable mlobject: the nodes are known in advance, and a
+    // heap grown by doubling would hold up to twice their room.
+    uint64_t movable = 0;
+    for (const auto& r : list) movable += r.movable && r.considered;
+    auto& h = mlobjectkwaypartheap[fs];
+    const uint64_t need = std::max<uint64_t>(mlobjectkwaypartheapindex[fs], 1) + movable * (k ? k - 1 : 0);
+    if (need > h.capacity()) h.reserve(size_t(need));
+  }
   std::vector<uint64_t> tally(k);
   auto count = [&](const std::vector<mlobjectsccs_record>& records, uint64_t m) {
     for (const mlobject_connection& c : records[offset + m].ccs) {

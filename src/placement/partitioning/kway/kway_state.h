@@ -49,9 +49,11 @@ struct zeroed_allocator {
 template <class T>
 using zeroed_vector = std::vector<T, zeroed_allocator<T>>;
 
+// 16 bytes: a custom effort holds k - 1 nodes per mlobject. A level index fits 32 bits (a
+// level of 2^32 mlobjects would need more memory for its lookup than any machine has).
 struct mlobjectkwaypartheap_record {
   double value = 0;
-  uint64_t mlobject = 0;
+  uint32_t mlobject = 0;
   int32_t destination = 0;
 };
 
