@@ -480,6 +480,54 @@ TEST_F(MLKwayRefinement, MovableListsPerEffort) {
 
 // ---- area balance ---------------------------------------------------------------------------
 
+// After one whole rebuild, rebuilding only the mlpartitions that moves changed gives what a
+// whole rebuild gives: members in level order, areas, boxes and lookup entries.
+TEST_F(MLKwayRefinement, RebuildOfTheChangedMlpartitionsEqualsTheWholeRebuild) {
+  std::mt19937_64 rng(141);
+  const uint64_t n = 40, k = 5;
+  std::vector<double> areas(n);
+  for (double& a : areas) a = double(1 + rng() % 9);
+  std::vector<test_edge> edges;
+  std::set<std::pair<uint64_t, uint64_t>> seen;
+  for (uint64_t e = 0; e < 2 * n; ++e) {
+    const uint64_t a = rng() % n, b = rng() % n;
+    if (a != b && seen.insert({a, b}).second) edges.push_back({a, b, 1 + rng() % 3});
+  }
+  make_test_graph(areas, edges, 3);
+  std::vector<int> parts(n);
+  for (uint64_t i = 0; i < n; ++i) parts[i] = int(rng() % k);
+  make_partitions(parts, int(k));
+  init_mlobjectkwaypartlist(all(n), 0);
+  ASSERT_EQ(insert_mlobjects_partitions_into_mlobjectkwaypartlist(0), 1);
+  rebuild_mlpartitions_from_kwaypartlist(false, 0);
+  auto& list = mlobjectkwaypartlist[0];
+  std::vector<uint64_t> moved;
+  std::vector<char> touched(k, 0);
+  for (uint64_t m = 0; m < n; m += 7) {
+    touched[size_t(list[m].partition)] = 1;
+    list[m].partition = list[m].actualpartition = int((list[m].partition + 2) % int(k));
+    touched[size_t(list[m].partition)] = 1;
+    moved.push_back(m);
+  }
+  rebuild_mlpartitions_from_kwaypartlist(false, 0, &moved, &touched);
+  const auto some = mlpartitions[0];
+  const auto somelookup = mlpartitionslookuphash[0];
+  rebuild_mlpartitions_from_kwaypartlist(false, 0);
+  ASSERT_EQ(some.size(), mlpartitions[0].size());
+  for (size_t q = 0; q < k; ++q) {
+    EXPECT_EQ(some[q].types, mlpartitions[0][q].types) << q;
+    ASSERT_EQ(some[q].count(), mlpartitions[0][q].count()) << q;
+    for (size_t i = 0; i < some[q].count(); ++i) EXPECT_EQ(some[q].members[i].first, mlpartitions[0][q].members[i].first);
+    EXPECT_EQ(some[q].area, mlpartitions[0][q].area) << q;
+    EXPECT_EQ(some[q].width, mlpartitions[0][q].width) << q;
+    EXPECT_EQ(some[q].height, mlpartitions[0][q].height) << q;
+  }
+  EXPECT_EQ(somelookup, mlpartitionslookuphash[0]);
+  std::vector<int> now(n);
+  for (uint64_t m = 0; m < n; ++m) now[m] = list[m].partition;
+  EXPECT_EQ(lookup_parts(n), now);
+}
+
 TEST_F(MLKwayRefinement, AreaBinsOfFourMlpartitions) {
   std::vector<uint64_t> ids{3, 1, 2, 0};
   std::vector<double> areas{40, 80, 60, 100};

@@ -171,6 +171,19 @@ TEST_F(MLKway, HeapOperationsKeepOrderAndLookup) {
   while (mlobjectkwaypartheapindex[0] != 0) order.push_back(mlobjectkwaypartheap_extract_max(m, d, 0));
   EXPECT_EQ(order, (std::vector<int64_t>{6, 5, 3, 2, 1}));
   for (uint64_t v : mlobjectkwaypartheaplookup[0]) EXPECT_EQ(v, 0u);
+  // Emptying a filled heap clears the lookup entries and node counts of its nodes, which are
+  // all that is set: the next fill starts from nothing.
+  for (uint64_t m = 0; m < 3; ++m)
+    for (int j = 0; j < 3; ++j)
+      if (j != int(m)) mlobjectkwaypartheap_insert(m, j, 0);
+  EXPECT_EQ(mlobjectkwaypartheap_nodes_of(1, 0), 2u);
+  empty_mlobjectkwaypartheap(0);
+  EXPECT_EQ(mlobjectkwaypartheapindex[0], 0u);
+  for (uint64_t v : mlobjectkwaypartheaplookup[0]) EXPECT_EQ(v, 0u);
+  for (uint64_t m = 0; m < 3; ++m) EXPECT_EQ(mlobjectkwaypartheap_nodes_of(m, 0), 0u) << m;
+  mlobjectkwaypartheap_insert(2, 0, 0);
+  EXPECT_EQ(heap_nodes(), 1u);
+  EXPECT_EQ(mlobjectkwaypartheaplookup[0][2 * 3 + 0], 1u);
 }
 
 TEST_F(MLKway, EffortSetsHeapDensityAndTimeout) {
