@@ -26,9 +26,9 @@ per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
 
 namespace {
 
-// The cut connections of a level write into nearly every page of the two integer gain arrays,
-// and the heap's nodes into pages of the lookup all over it, one page after another on one
-// thread; making the pages on all threads first costs a fraction of that.
+// The cut connections of a level write into nearly every page of the integer gain array, and
+// the heap's nodes into pages of the lookup all over it, one page after another on one thread;
+// making the pages on all threads first costs a fraction of that.
 template <class T>
 void make_pages(zeroed_vector<T>& v) {
   const int64_t step = int64_t(4096 / sizeof(T)), n = int64_t(v.size());
@@ -117,9 +117,7 @@ void mlobjectkwaypartgains_table::assign(uint64_t n, uint64_t partitions) {
 
 void mlobjectkwaypartgains_table::zero() { assign(NWGbase.size(), k); }
 
-void mlobjectkwaypartgains_table::clear() {
-  assign(0, 0);
-}
+void mlobjectkwaypartgains_table::clear() { assign(0, 0); }
 
 // ---- heap ----------------------------------------------------------------------------------
 
