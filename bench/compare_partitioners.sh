@@ -7,9 +7,13 @@
 # set_mlbipartition_gains_counting_type 1, set_mlkwaypartition_arearatio 1.0,
 # set_mlkwaypartition_arearatio_errorthreshold 0.1 and mlpartition at THREADS threads. Printed per
 # design and k: both cuts and their ratio, both area ratios, gpmetis's process wall time and the
-# wall time of the mlpartition command with their ratio.
+# wall time of the mlpartition command with their ratio. With STEPS=1 each run is followed by
+# the nets-based HOC (the sum over nets of the parts each reaches beyond the first) after every
+# step of the run: the top level's bipartition (bip), the area balance (bal), the k-way pass or
+# the skip of each level reached by unfolding (L<n>, "skip" when skipped) and the optimisation
+# step (post).
 # Usage: bench/compare_partitioners.sh [designs...]   (default: mem_ctrl sqrt big aes_core)
-#   K: the partition counts (default "2 4 8"); THREADS (default 8)
+#   K: the partition counts (default "2 4 8"); THREADS (default 8); STEPS (default 0)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
@@ -19,6 +23,7 @@ designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(mem_ctrl sqrt big aes_core)
 K=${K:-2 4 8}
 THREADS=${THREADS:-8}
+STEPS=${STEPS:-0}
 check="$root/tests/tools/partition_check.py"
 
 work=$(mktemp -d /tmp/talvo_bench_partitioners.XXXXXX)
@@ -64,5 +69,16 @@ EOF
     awk -v d="$d" -v k="$k" -v mc="$mcut" -v tc="$tcut" -v mr="$mratio" -v tr="$tratio" -v mw="$metiswall" \
         -v tw="$talvowall" 'BEGIN {
           printf "%-9s %3d %9d %9d %6.2f %8.3f %8.3f %9.3f %9.3f %6.2f\n", d, k, mc, tc, tc / mc, mr, tr, mw, tw, tw / mw }'
+    if [ "$STEPS" = 1 ]; then
+      awk '/Performing Recursive Bi-partitioning/ { step = "bip" }
+           /Optimizing mlpartitions area ratio/ { step = "bal" }
+           /Performing k-way partitioning in level/ { step = "L" $NF }
+           /Skip level/ { step = "L" $4 "(skip)" }
+           /optimisation Step Starts/ { step = "post" }
+           /REPORT: Total Partitioning CPU Time/ { step = "" }
+           /Nets Based Multi-Level Partitions Cutsize: HOC/ && step != "" {
+             hoc = $8; sub(",", "", hoc); line = line " " step " " hoc; step = "" }
+           END { print "    steps:" line }' "$work/$d/talvo.$k.log"
+    fi
   done
 done

@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <numeric>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "../tests/common/shared_data.h"
@@ -28,6 +31,7 @@
 #include "placement/partitioning/mlobjects/level_mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
 #include "placement/partitioning/mlobjects/parallel_sorts.h"
+#include "placement/partitioning/mlpartitions.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "shell/shell_state.h"
@@ -51,6 +55,44 @@ bool big_loaded() {
   if (extract_mlobjectsCCs_dependencies(0) != 0) return false;
   state = 1;
   return true;
+}
+
+// Standard output into a temporary file while it lives; the text once it ends.
+class CapturedStdout {
+ public:
+  CapturedStdout() : file_(std::tmpfile()) {
+    fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    dup2(fileno(file_), STDOUT_FILENO);
+  }
+  std::string finish() {
+    fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    std::string text;
+    std::rewind(file_);
+    char buf[4096];
+    for (size_t got; (got = fread(buf, 1, sizeof buf, file_)) > 0;) text.append(buf, got);
+    fclose(file_);
+    return text;
+  }
+
+ private:
+  FILE* file_;
+  int saved_ = -1;
+};
+
+// From the k-way pass's statistics table: the initial cut (the "Init" row) and the number of
+// iteration rows.
+void kway_table_figures(const std::string& text, uint64_t& initial, uint64_t& iterations) {
+  std::istringstream in(text);
+  iterations = 0;
+  for (std::string line; std::getline(in, line);) {
+    unsigned long a = 0, b = 0;
+    char bar = 0;
+    if (std::sscanf(line.c_str(), "Init | %lu", &a) == 1) initial = a;
+    else if (std::sscanf(line.c_str(), "%lu %c %lu", &a, &bar, &b) == 3 && bar == '|') ++iterations;
+  }
 }
 
 // The level-0 mlobjects of big split into k mlpartitions; the bipartition's area ratio.
@@ -119,19 +161,20 @@ void BM_ParallelSortIds(benchmark::State& state) {
 }
 BENCHMARK(BM_ParallelSortIds)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// args: k, effort (1 normal, 4 custom: every mlobject movable, all destinations)
+// args: k, effort (1 normal, 4 custom: every mlobject movable, all destinations). The pass's
+// cut before and after are its own (per connection); time per iteration from its table.
 void BM_KwayRefinementBig(benchmark::State& state) {
   if (!big_loaded()) return state.SkipWithError("big_osu018.v not found in the shared data directory");
   const uint64_t k = uint64_t(state.range(0));
   const int effort = int(state.range(1));
   int64_t after = 0;
-  uint64_t before = 0;
+  uint64_t before = 0, iterations = 0, bipartitioncut = 0;
   double seconds = 0;
   long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     maxthreads = 8;
-    bipartition_big(k, before);
+    bipartition_big(k, bipartitioncut);
     std::vector<uint64_t> ids;
     double area = 0, ratio = 0;
     get_level_mlobjects(ids, area, 0, 0);
@@ -143,16 +186,20 @@ void BM_KwayRefinementBig(benchmark::State& state) {
     reset_peak_rss();
     const long base = status_kb("VmRSS:");
     state.ResumeTiming();
+    CapturedStdout table;
     const double t0 = omp_get_wtime();
     after = mlobjectskwaypartition(ids, ids.size(), movable, movable.size(), 0, ratio, mlkwaypartarearatio[0],
-                                   mlkwaypartarearatioerrorthreshold[0], 1, 0);
+                                   mlkwaypartarearatioerrorthreshold[0], 0, 0);
     seconds = omp_get_wtime() - t0;
     peak = std::max(peak, status_kb("VmHWM:") - base);
+    kway_table_figures(table.finish(), before, iterations);
   }
   const double n = double(mlobjects_level_size(0, 0));
   state.counters["cut_before"] = double(before);
   state.counters["cut_after"] = double(after);
   state.counters["seconds"] = seconds;
+  state.counters["iterations"] = double(iterations);
+  state.counters["s_per_iteration"] = iterations ? seconds / double(iterations) : 0;
   state.counters["peak_growth_MB"] = double(peak) / 1024.0;
   state.counters["B_per_mlobject_partition"] = double(peak) * 1024.0 / (n * double(k));
 }
@@ -200,7 +247,15 @@ void BM_AreaBalanceBig(benchmark::State& state) {
     state.ResumeTiming();
     optimise_mlpartitions_area_balance(ids, ids.size(), ids, ids.size(), ratio, 0);
   }
+  // The balanced mlpartitions themselves, to tell that a faster balance gives the same.
+  uint64_t hoc = 0, coc = 0;
+  {
+    QuietStdout quiet;
+    extract_mlpartitions_cutsize(hoc, coc, 0);
+  }
   state.counters["ratio_after"] = ratio;
+  state.counters["HOC_after"] = double(hoc);
+  state.counters["COC_after"] = double(coc);
 }
 BENCHMARK(BM_AreaBalanceBig)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -88,6 +88,10 @@ int optimise_mlpartitions_area_balance(std::vector<uint64_t>& levellist, uint64_
   const uint64_t offset = level_offset(fs), size = level_size(fs);
   int iterations = 0;
   double r = arearatio, r1 = 0;
+  // After the first rebuild every mlpartition holds its members in level order; a later one
+  // changes only the candidate and the destinations it gave to.
+  bool rebuilt = false;
+  std::vector<char> touched(k, 0);
   for (;;) {
     ++iterations;
     std::vector<uint64_t> ids(k);
@@ -141,7 +145,7 @@ int optimise_mlpartitions_area_balance(std::vector<uint64_t>& levellist, uint64_
         release_balance(fs);
         return 0;
       }
-      const double a = get_mlobjectsCCs_mlobject_area(m, offset, fs);
+      const double a = mlobjectkwaypart_area(m, fs);
       if (A - a < median) continue;
       for (uint64_t q = 0; q < k; ++q) {
         const uint64_t p = mlobjectkwaypartheaplookup[fs][m * k + q];
@@ -157,10 +161,16 @@ int optimise_mlpartitions_area_balance(std::vector<uint64_t>& levellist, uint64_
       A -= a;
       list[m].actualpartition = d;
       moved.push_back(m);
+      touched[size_t(d)] = 1;
     }
     tested[uint64_t(candidate)] = 1;
     // Only the moved mlobjects' lookup entries change: the others are refreshed to what they hold.
-    if (!moved.empty()) rebuild_mlpartitions_from_kwaypartlist(false, fs, &moved);
+    if (!moved.empty()) {
+      touched[uint64_t(candidate)] = 1;
+      rebuild_mlpartitions_from_kwaypartlist(false, fs, &moved, rebuilt ? &touched : nullptr);
+      rebuilt = true;
+      std::fill(touched.begin(), touched.end(), 0);
+    }
   }
   print_info("INFO: Optimised area ratio: %lf, Execution time %lf, Iterations: %d\n", r, omp_get_wtime() - began,
              iterations);

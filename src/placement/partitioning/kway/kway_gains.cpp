@@ -41,11 +41,8 @@ int refresh_by_reinsert(uint64_t m, int d, int fs) {
   return 1;
 }
 
-void add_gain(mlobjectkwaypartlist_record& r, int d, int64_t nwg, int64_t wg, double t, double u) {
-  r.NWG[size_t(d)] += nwg;
-  r.WG[size_t(d)] += wg;
-  r.T[size_t(d)] += t;
-  r.UD[size_t(d)] += u;
+void add_gain(mlobjectkwaypartgains_table& g, uint64_t m, int d, int64_t nwg, int64_t wg, double t, double u) {
+  g.add(m, d, nwg, wg, t, u);
 }
 
 // Appends the considered targets of one side's record of m; 0 on a zero weight with weights on.
@@ -111,7 +108,7 @@ int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_flyline(const bip
   const size_t n = star.ids.size();
   if (n < 2) return 1;
   const int k = k_of(fs);
-  auto& list = mlobjectkwaypartlist[fs];
+  auto& gains = mlobjectkwaypartgains[fs];
   const uint64_t c = star.ids[0];
   const int P0 = parts[0];
   for (size_t l = 1; l < n; ++l) {
@@ -126,23 +123,24 @@ int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_flyline(const bip
     const double st = s * star.timing[l], su = s * star.userdefined[l];
     if (Pl == P0) {
       // Moving either end anywhere cuts the connection.
-      for (int j = 0; j < k; ++j) {
-        add_gain(list[c], j, -sw, -sw, -st, -su);
-        add_gain(list[e], j, -sw, -sw, -st, -su);
-      }
+      gains.add_to_all(c, -sw, -sw, -st, -su);
+      gains.add_to_all(e, -sw, -sw, -st, -su);
+      if (!heap_active(fs)) continue;
+      const bool re = mlobjectkwaypartheap_nodes_of(e, fs) != 0, rc = mlobjectkwaypartheap_nodes_of(c, fs) != 0;
+      if (!re && !rc) continue;
       for (int j = 0; j < k; ++j) {
         if (j == P0) continue;
-        refresh_by_update(e, j, fs);
-        refresh_by_update(c, j, fs);
+        if (re) refresh_by_update(e, j, fs);
+        if (rc) refresh_by_update(c, j, fs);
       }
     } else {
       // Moving either end into the other's partition uncuts it.
       if (Pl >= 0 && Pl < k) {
-        add_gain(list[c], Pl, sw, sw, st, su);
+        add_gain(gains, c, Pl, sw, sw, st, su);
         refresh_by_update(c, Pl, fs);
       }
       if (P0 >= 0 && P0 < k) {
-        add_gain(list[e], P0, sw, sw, st, su);
+        add_gain(gains, e, P0, sw, sw, st, su);
         refresh_by_update(e, P0, fs);
       }
     }
@@ -157,32 +155,56 @@ int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_CCs(const bipart_
     return 0;
   }
   const int k = k_of(fs);
-  auto& list = mlobjectkwaypartlist[fs];
-  // Elements per partition, in star order (an element outside 0..k-1 belongs to none).
-  std::vector<std::vector<size_t>> in(static_cast<size_t>(k));
+  auto& gains = mlobjectkwaypartgains[fs];
+  const bool heap = heap_active(fs);
+  // Elements per partition, in star order (an element outside 0..k-1 belongs to none), sorted
+  // by counting into buffers that live as long as the thread, so that a star costs its size and
+  // the partitions it touches, not k.
+  static thread_local std::vector<uint32_t> count;
+  static thread_local std::vector<size_t> order, fill;
+  static thread_local std::vector<int> touched;
+  count.assign(size_t(k), 0);
+  fill.assign(size_t(k), 0);
+  touched.clear();
   for (size_t i = 0; i < star.ids.size(); ++i)
-    if (parts[i] >= 0 && parts[i] < k) in[size_t(parts[i])].push_back(i);
-  for (int p = 0; p < k; ++p) {
-    const auto& here = in[size_t(p)];
-    if (here.size() == 1) {
+    if (parts[i] >= 0 && parts[i] < k && count[size_t(parts[i])]++ == 0) touched.push_back(parts[i]);
+  std::sort(touched.begin(), touched.end());
+  size_t running = 0;
+  for (int p : touched) {
+    running += count[size_t(p)];
+    fill[size_t(p)] = running - count[size_t(p)];  // the next free place of p, at its end after the fill
+  }
+  order.resize(running);
+  for (size_t i = 0; i < star.ids.size(); ++i)
+    if (parts[i] >= 0 && parts[i] < k) order[fill[size_t(parts[i])]++] = i;
+  for (int p : touched) {
+    const size_t first = fill[size_t(p)] - count[size_t(p)], last = fill[size_t(p)];
+    if (count[size_t(p)] == 1) {
       // The lone element leaving for a touched partition lowers the partition count by one.
-      const size_t i = here[0];
+      const size_t i = order[first];
       const uint64_t e = star.ids[i];
-      for (int j = 0; j < k; ++j) {
-        if (j == p || in[size_t(j)].empty()) continue;
-        add_gain(list[e], j, s, s * int64_t(star.weights[i]), s * star.timing[i], s * star.userdefined[i]);
-        if (!refresh_by_reinsert(e, j, fs)) return 0;
+      for (int j : touched) {
+        if (j == p) continue;
+        add_gain(gains, e, j, s, s * int64_t(star.weights[i]), s * star.timing[i], s * star.userdefined[i]);
+        if (heap && !refresh_by_reinsert(e, j, fs)) return 0;
       }
-    } else if (here.size() >= 2) {
-      // One of several leaving for an untouched partition raises it by one.
-      for (size_t i : here) {
-        const uint64_t e = star.ids[i];
-        for (int j = 0; j < k; ++j) {
-          if (!in[size_t(j)].empty()) continue;
-          add_gain(list[e], j, -s, -s * int64_t(star.weights[i]), -s * star.timing[i], -s * star.userdefined[i]);
-          if (!refresh_by_reinsert(e, j, fs)) return 0;
-        }
-      }
+      continue;
+    }
+    // One of several leaving for an untouched partition raises it by one: the integer gains
+    // fall toward every partition and rise back toward the touched ones.
+    for (size_t at = first; at < last; ++at) {
+      const size_t i = order[at];
+      const uint64_t e = star.ids[i];
+      const int64_t w = s * int64_t(star.weights[i]);
+      const double t = s * star.timing[i], u = s * star.userdefined[i];
+      gains.add_to_all(e, -s, -w, 0, 0);
+      for (int j : touched) gains.add(e, j, s, w, 0, 0);
+      if (t != 0 || u != 0)
+        for (int j = 0; j < k; ++j)
+          if (count[size_t(j)] == 0) gains.add(e, j, 0, 0, -t, -u);
+      if (heap && mlobjectkwaypartheap_nodes_of(e, fs) != 0)
+        for (int j = 0; j < k; ++j)
+          if (count[size_t(j)] == 0 && !refresh_by_reinsert(e, j, fs)) return 0;
     }
   }
   return 1;
@@ -274,7 +296,7 @@ int swap_mlobject_kwaypartition(uint64_t m, int d, int fs) {
         list[m].partition = old;
         return 0;
       }
-      if (o != m && heap_active(fs) && list[o].movable && !list[o].locked)
+      if (o != m && heap_active(fs) && list[o].movable && !list[o].locked && mlobjectkwaypartheap_nodes_of(o, fs) != 0)
         for (int j = 0; j < k_of(fs); ++j)
           if (j != list[o].partition && !refresh_by_reinsert(o, j, fs)) {
             list[m].partition = old;

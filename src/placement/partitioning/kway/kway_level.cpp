@@ -48,6 +48,15 @@ namespace {
 uint64_t level_offset(int fs) { return mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs); }
 uint64_t level_size(int fs) { return mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs); }
 
+// "INFO: Movable Objects: <selection>" stays open for the bound that may follow it; a warning or
+// an error of the list builders ends it first, so that it starts a line of its own.
+bool selection_line_open = false;
+void end_selection_line() {
+  if (!selection_line_open) return;
+  printf("\n");
+  selection_line_open = false;
+}
+
 // The mlpartition of a name of the level through its lookup cell (-1: in none); false when the
 // name is not in the level's lookup, with the bucket's position in the whole table.
 bool partition_of_name(const std::string& name, int& partition, uint64_t& where, int fs) {
@@ -68,6 +77,7 @@ int on_cut(uint64_t m, bool aux, int fs) {
   const mlobjects_graph& side = aux ? mlobjectsCCsaux[fs] : mlobjectsCCs[fs];
   uint64_t where = 0;
   auto missing = [&](const std::string& name) {
+    end_selection_line();
     if (aux) print_error("ERROR: Inconsistency between mlobjectsCCsaux and mlobjectsCCslookuphash\n");
     else
       print_error("ERROR: Inconsistency between mlobjectsCCs and mlobjectsCCslookuphash. Searching for %s in hash %lu\n",
@@ -136,12 +146,14 @@ int get_mlobjectslist_from_mlpartitions_and_unfolded_mlobjects(int strategy, std
   count = 0;
   auto missing = [&] {
     if (unfoldedmlobjectsindexesexist[fs]) return false;
+    end_selection_line();
     print_error("ERROR: Unfolded mlobjects do not exists\n");
     return true;
   };
   auto warn_empty = [&](const char* which) {
-    if (count == 0)
-      print_warning("WARNING: Mlobjects list could not be created due to luck of mlobjects (%s)\n", which);
+    if (count != 0) return;
+    end_selection_line();
+    print_warning("WARNING: Mlobjects list could not be created due to luck of mlobjects (%s)\n", which);
   };
   switch (strategy) {
     case 0:
@@ -181,13 +193,16 @@ int get_kwaypartitioning_level_movable_objects(int effort, std::vector<uint64_t>
   std::vector<uint64_t>().swap(movable);
   count = 0;
   print_info("INFO: Movable Objects: ");
+  selection_line_open = true;
   auto fail = [&] {
+    end_selection_line();
     print_error("ERROR: Failed to get the mlobjects of the next level\n");
     return -1;
   };
   switch (effort) {
     case 0:
       if (!unfoldedmlobjectsindexesexist[fs]) {
+        end_selection_line();
         print_error("ERROR: Unfolded mlobjects do not exists\n");
         return fail();
       }
@@ -196,9 +211,11 @@ int get_kwaypartitioning_level_movable_objects(int effort, std::vector<uint64_t>
       break;
     case 1:
       movable = unfoldedmlobjectsindexes[fs];
-      if (movable.empty())
-        print_warning("WARNING: Mlobjects list could not be created due to luck of mlobjects (unfolded_mlobjects)\n");
       printf("unfolded_mlobjects selection");
+      if (movable.empty()) {
+        end_selection_line();
+        print_warning("WARNING: Mlobjects list could not be created due to luck of mlobjects (unfolded_mlobjects)\n");
+      }
       break;
     case 2:
     case 3:
@@ -218,9 +235,10 @@ int get_kwaypartitioning_level_movable_objects(int effort, std::vector<uint64_t>
   if (found > bound) {
     printf(", Bounded to %lu objects from %lu\n", (unsigned long)bound, (unsigned long)found);
     movable.resize(bound);
-  } else {
+  } else if (selection_line_open) {
     printf("\n");
   }
+  selection_line_open = false;
   const auto& fixed = mlpartitionfixedobjects[fs];
   if (!fixed.empty()) {
     std::unordered_set<hashref, hashref_hash> pinned;

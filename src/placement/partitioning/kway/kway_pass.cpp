@@ -22,8 +22,7 @@
 namespace {
 
 int level_of(int fs) { return mlobjectsmlpartitioninglevel[fs]; }
-uint64_t offset_of(int fs) { return mlobjects_level_offset(level_of(fs), fs); }
-double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
+double area_of(uint64_t m, int fs) { return mlobjectkwaypart_area(m, fs); }
 bool near_zero(double a) { return std::fabs(a) < 1e-6; }
 
 // The minimum of the committed areas: an empty partition, where allowed, does not count.
@@ -57,17 +56,18 @@ void compute_kway_level_ranges(int fs) {
   double amin = DBL_MAX, amax = 0, tmin = DBL_MAX, tmax = 0, umin = DBL_MAX, umax = 0;
   int64_t gmin = INT64_MAX, gmax = 0;
   const auto& list = mlobjectkwaypartlist[fs];
+  const mlobjectkwaypartgains_table& g = mlobjectkwaypartgains[fs];
   for (uint64_t m = 0; m < list.size(); ++m) {
     const double a = area_of(m, fs);
     amin = std::min(amin, a);
     amax = std::max(amax, a);
-    for (size_t j = 0; j < list[m].WG.size(); ++j) {
-      gmin = std::min(gmin, list[m].WG[j]);
-      gmax = std::max(gmax, list[m].WG[j]);
-      tmin = std::min(tmin, list[m].T[j]);
-      tmax = std::max(tmax, list[m].T[j]);
-      umin = std::min(umin, list[m].UD[j]);
-      umax = std::max(umax, list[m].UD[j]);
+    for (int j = 0; j < int(g.k); ++j) {
+      gmin = std::min(gmin, g.wg(m, j));
+      gmax = std::max(gmax, g.wg(m, j));
+      tmin = std::min(tmin, g.t(m, j));
+      tmax = std::max(tmax, g.t(m, j));
+      umin = std::min(umin, g.ud(m, j));
+      umax = std::max(umax, g.ud(m, j));
     }
   }
   minimumlevelarea[fs] = amin;
@@ -147,8 +147,7 @@ int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction
       if (e.cutsize == best) break;
     }
   }
-  static const std::vector<double> nothing;
-  const auto& reached = stop >= 0 ? log[size_t(stop)].areas : nothing;
+  const std::vector<double> reached = stop >= 0 ? mlobjectkwaypartitionlog_areas(stop, fs) : std::vector<double>();
   for (size_t j = 0; j < expected.size() && j < reached.size(); ++j)
     if (!(reached[j] == expected[j] || std::fabs(reached[j] - expected[j]) < 1e-6)) {
       print_error("ERROR: Expected Areas Verification FAILED\n");
@@ -161,7 +160,8 @@ int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction
   return 1;
 }
 
-void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved) {
+void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved,
+                                            const std::vector<char>* only) {
   const int L = level_of(fs);
   const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
@@ -175,7 +175,7 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
   }
   const auto& list = mlobjectkwaypartlist[fs];
   auto& parts = mlpartitions[fs];
-  const uint64_t k = list.empty() ? 0 : list[0].NWG.size();
+  const uint64_t k = list.empty() ? 0 : mlobjectkwaypartgains[fs].k;
   if (parts.empty()) {
     parts.resize(k);
     for (uint64_t i = 0; i < k; ++i) parts[i].name = "MLP" + std::to_string(i);
@@ -184,7 +184,8 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
   std::vector<double> areas(parts.size(), 0.0);
   auto partition_of = [&](uint64_t m) -> int64_t {
     const int p = list[m].partition;
-    return p >= 0 && size_t(p) < parts.size() ? p : -1;
+    if (p < 0 || size_t(p) >= parts.size() || (only && !(*only)[size_t(p)])) return -1;
+    return p;
   };
   for (uint64_t m = 0; m < list.size(); ++m) {
     const int64_t p = list[m].considered ? partition_of(m) : -1;
@@ -193,6 +194,7 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
     areas[size_t(p)] += area_of(m, fs);
   }
   for (size_t q = 0; q < parts.size(); ++q) {
+    if (only && !(*only)[q]) continue;
     parts[q].types.resize(counts[q]);
     parts[q].members.resize(counts[q]);
     parts[q].area = areas[q];
@@ -276,6 +278,7 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     if (!insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(fs)) return fail();
     const uint64_t startcut = cut;
     working = start;
+    start_mlobjectkwaypartitionlog(start, fs);
     double mn = plain_minimum(working), mx = maximum_of(working);
     const double t0 = omp_get_wtime();
     uint64_t tested = 0, performed = 0, bestcut = UINT64_MAX, p = 1;
@@ -303,7 +306,7 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
       mx = std::max(mx, working[size_t(d)]);
       cut -= uint64_t(gain);
       bestcut = std::min(bestcut, cut);
-      insert_move_mlobjectkwaypartitionlog(cut, gain, m, d, working, fs);
+      insert_move_mlobjectkwaypartitionlog(cut, gain, m, f, d, fs);
       if (results) fprintf(results, "%lu\n", (unsigned long)cut);
       bool stop = !kwaypart_FM_tentative_moves_cost_function(gain, cut, bestcut, fs);
       if (!stop && omp_get_wtime() - t0 > kwaypartiterationtimeout[fs]) {
@@ -328,7 +331,7 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
         bestindex = int64_t(i);
         best = log[i].cutsize;
       }
-    if (bestindex >= 0) expected = log[size_t(bestindex)].areas;
+    if (bestindex >= 0) expected = mlobjectkwaypartitionlog_areas(bestindex, fs);
     const double emn = rule_minimum(expected, fs), emx = maximum_of(expected);
     std::string row;
     if (!performance)
@@ -344,12 +347,9 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
       direction = 0;
       for (auto& r : list) {
         r.locked = 0;
-        std::fill(r.NWG.begin(), r.NWG.end(), 0);
-        std::fill(r.WG.begin(), r.WG.end(), 0);
-        std::fill(r.T.begin(), r.T.end(), 0.0);
-        std::fill(r.UD.begin(), r.UD.end(), 0.0);
         r.partition = r.actualpartition;
       }
+      mlobjectkwaypartgains[fs].zero();
       if (!extract_kwaypartition_cutsize_and_gains_mlobjects(cut, fs)) return fail();
     }
     if (!perform_actual_mlobjects_kwaypartitionlog_swaps(best, direction, bestindex, cut, expected, fs)) return fail();

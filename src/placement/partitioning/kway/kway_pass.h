@@ -28,8 +28,11 @@ int update_mlpartitions_kway_partitioning(int fs);
 
 // The rebuild shared with the area balance: members, areas and boxes from the k-way list, and the
 // lookup entries of the considered mlobjects (the lookup arrays made afresh first when `fresh`;
-// only those of `moved` when given, the others being current already).
-void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved = nullptr);
+// only those of `moved` when given, the others being current already). With `only`, just the
+// mlpartitions it marks: the others must hold their members in level order already, as a
+// rebuild leaves them, for the result to be the whole rebuild's.
+void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vector<uint64_t>* moved = nullptr,
+                                            const std::vector<char>* only = nullptr);
 
 // Distance of a ratio from the band [R - T, R + T]; 0 inside.
 double kwaypart_band_distance(double x, double R, double T);

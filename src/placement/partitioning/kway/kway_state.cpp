@@ -9,17 +9,34 @@
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 #include "timing/reports/column_report.h"
 
 per_flow_step<std::vector<mlobjectkwaypartheap_record>> mlobjectkwaypartheap;
 per_flow_step<uint64_t> mlobjectkwaypartheapsize;
 per_flow_step<uint64_t> mlobjectkwaypartheapindex;
-per_flow_step<std::vector<uint64_t>> mlobjectkwaypartheaplookup;
+per_flow_step<zeroed_vector<uint64_t>> mlobjectkwaypartheaplookup;
 per_flow_step<uint64_t> mlobjectkwaypartheaplookupsize;
+per_flow_step<std::vector<uint32_t>> mlobjectkwaypartheapnodes;
 per_flow_step<std::vector<mlobjectkwaypartlist_record>> mlobjectkwaypartlist;
+per_flow_step<mlobjectkwaypartgains_table> mlobjectkwaypartgains;
+per_flow_step<std::vector<double>> mlobjectkwaypartareas;
 per_flow_step<std::vector<mlobjectkwaypartitionlog_record>> mlobjectkwaypartitionlog;
+per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
 
 namespace {
+
+// The cut connections of a level write into nearly every page of the integer gain array, and
+// the heap's nodes into pages of the lookup all over it, one page after another on one thread;
+// making the pages on all threads first costs a fraction of that.
+template <class T>
+void make_pages(zeroed_vector<T>& v) {
+  const int64_t step = int64_t(4096 / sizeof(T)), n = int64_t(v.size());
+  if (n < (int64_t(1) << 20)) return;
+  T* const data = v.data();
+#pragma omp parallel for schedule(static) num_threads(std::max(1, maxthreads))
+  for (int64_t i = 0; i < n; i += step) data[i] = T(0);
+}
 
 int level_of(int fs) { return mlobjectsmlpartitioninglevel[fs]; }
 uint64_t offset_of(int fs) { return mlobjects_level_offset(level_of(fs), fs); }
@@ -28,6 +45,13 @@ std::string name_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_name(
 uint64_t k_of(int fs) { return uint64_t(mlpartitionssize(fs)); }
 
 uint64_t& lookup_at(uint64_t m, int d, int fs) { return mlobjectkwaypartheaplookup[fs][m * k_of(fs) + uint64_t(d)]; }
+
+// The nodes an mlobject has in the heap: a gain update skips the look-ups of the k destinations
+// of an mlobject that has none.
+void count_node(uint64_t m, int change, int fs) {
+  auto& nodes = mlobjectkwaypartheapnodes[fs];
+  if (m < nodes.size()) nodes[m] = uint32_t(int64_t(nodes[m]) + change);
+}
 
 void place(uint64_t p, const mlobjectkwaypartheap_record& node, int fs) {
   mlobjectkwaypartheap[fs][p] = node;
@@ -55,6 +79,46 @@ bool valid_destination(int d, int fs) {
 
 }  // namespace
 
+void mlobjectkwaypartgains_table::add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u) {
+  if (WG.empty() && nwg != wg) make_weighted_apart();
+  NWGbase[size_t(m)] += nwg;
+  if (!WG.empty()) WGbase[size_t(m)] += wg;
+  if (t == 0 && u == 0) return;
+  make_timed();
+  const size_t i = at(m, 0);
+  for (size_t j = 0; j < size_t(k); ++j) {
+    T[i + j] += t;
+    UD[i + j] += u;
+  }
+}
+
+void mlobjectkwaypartgains_table::make_weighted_apart() {
+  if (!WG.empty() || NWG.empty()) return;
+  WG = NWG;
+  WGbase = NWGbase;
+}
+
+void mlobjectkwaypartgains_table::make_timed() {
+  if (!T.empty() || NWG.empty()) return;
+  zeroed_vector<double>(NWG.size()).swap(T);
+  zeroed_vector<double>(NWG.size()).swap(UD);
+}
+
+void mlobjectkwaypartgains_table::assign(uint64_t n, uint64_t partitions) {
+  k = partitions;
+  // Made afresh (never resized): zeroed memory is what a zeroed vector relies on.
+  zeroed_vector<int64_t>(size_t(n * k)).swap(NWG);
+  make_pages(NWG);
+  zeroed_vector<int64_t>(size_t(n)).swap(NWGbase);
+  for (auto* v : {&WG, &WGbase}) zeroed_vector<int64_t>().swap(*v);
+  zeroed_vector<double>().swap(T);
+  zeroed_vector<double>().swap(UD);
+}
+
+void mlobjectkwaypartgains_table::zero() { assign(NWGbase.size(), k); }
+
+void mlobjectkwaypartgains_table::clear() { assign(0, 0); }
+
 // ---- heap ----------------------------------------------------------------------------------
 
 void init_mlobjectkwaypartheap(uint64_t capacity, int fs) {
@@ -74,15 +138,25 @@ void clear_mlobjectkwaypartheap(int fs) {
 
 void create_mlobjectkwaypartheaplookup(int fs) {
   const uint64_t n = size_of(fs);
-  mlobjectkwaypartheaplookup[fs].assign(n * k_of(fs), 0);
+  zeroed_vector<uint64_t>(size_t(n * k_of(fs))).swap(mlobjectkwaypartheaplookup[fs]);
+  make_pages(mlobjectkwaypartheaplookup[fs]);
+  mlobjectkwaypartheapnodes[fs].assign(size_t(n), 0);
   mlobjectkwaypartheaplookupsize[fs] = n;
 }
 
 void init_mlobjectkwaypartheaplookup(int fs) {
   const uint64_t n = size_of(fs);
   auto& l = mlobjectkwaypartheaplookup[fs];
-  if (mlobjectkwaypartheaplookupsize[fs] == n && l.size() == n * k_of(fs)) {
-    std::fill(l.begin(), l.end(), 0);
+  const uint64_t index = mlobjectkwaypartheapindex[fs];
+  if (mlobjectkwaypartheaplookupsize[fs] == n && l.size() == n * k_of(fs) && index != 0) {
+    // Only the entries of the nodes in the heap are set: clearing them costs the heap's size,
+    // not the level's times k. (Without nodes a fresh zeroed table costs nothing either.)
+    const auto& h = mlobjectkwaypartheap[fs];
+    auto& nodes = mlobjectkwaypartheapnodes[fs];
+    for (uint64_t p = 1; p < index && p < h.size(); ++p) {
+      lookup_at(h[p].mlobject, h[p].destination, fs) = 0;
+      if (h[p].mlobject < nodes.size()) nodes[h[p].mlobject] = 0;
+    }
     return;
   }
   if (!l.empty()) mlobjectkwaypartheapindex[fs] = 0;
@@ -90,28 +164,29 @@ void init_mlobjectkwaypartheaplookup(int fs) {
 }
 
 void clear_mlobjectkwaypartheaplookup(int fs) {
-  std::vector<uint64_t>().swap(mlobjectkwaypartheaplookup[fs]);
+  zeroed_vector<uint64_t>().swap(mlobjectkwaypartheaplookup[fs]);
+  std::vector<uint32_t>().swap(mlobjectkwaypartheapnodes[fs]);
   mlobjectkwaypartheaplookupsize[fs] = 0;
 }
 
 void empty_mlobjectkwaypartheap(int fs) {
   if (mlobjectkwaypartheap[fs].empty()) return;
+  init_mlobjectkwaypartheaplookup(fs);  // while the nodes still say which entries are set
   mlobjectkwaypartheapindex[fs] = 0;
-  init_mlobjectkwaypartheaplookup(fs);
 }
 
 double mlobjectkwaypart_heap_value(uint64_t m, int d, int fs) {
-  const mlobjectkwaypartlist_record& r = mlobjectkwaypartlist[fs][m];
-  return mlobjects_partitioning_heap_value_calculation(r.WG[size_t(d)], fs,
-                                                       get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs),
-                                                       r.T[size_t(d)], r.UD[size_t(d)]);
+  const mlobjectkwaypartgains_table& g = mlobjectkwaypartgains[fs];
+  return mlobjects_partitioning_heap_value_calculation(
+      g.wg(m, d), fs, mlobjectkwaypart_area(m, fs), g.t(m, d), g.ud(m, d));
 }
 
 void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs) {
   if (!valid_destination(d, fs)) return;
   auto& h = mlobjectkwaypartheap[fs];
   uint64_t& index = mlobjectkwaypartheapindex[fs];
-  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), m, d};
+  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), uint32_t(m), d};
+  count_node(m, +1, fs);
   if (index == 0) {
     if (h.size() < 2) h.resize(2);
     h[0].value = 0;
@@ -119,13 +194,21 @@ void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs) {
     place(1, node, fs);
     return;
   }
-  if (index >= h.size()) h.resize(std::max<size_t>(index + 1, 2 * h.size()));
+  if (index >= h.size()) {
+    if (index >= h.capacity()) h.reserve(std::max<size_t>(index + 1, 2 * h.capacity()));
+    h.resize(index + 1);
+  }
   sift_up(index++, node, fs);
+}
+
+uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs) {
+  const auto& nodes = mlobjectkwaypartheapnodes[fs];
+  return m < nodes.size() ? nodes[m] : 0;
 }
 
 void mlobjectkwaypartheap_update(uint64_t p, uint64_t m, int d, int fs) {
   if (!valid_destination(d, fs)) return;
-  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), m, d};
+  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), uint32_t(m), d};
   mlobjectkwaypartheap_heapify(sift_up(p, node, fs), fs);
 }
 
@@ -156,6 +239,7 @@ int mlobjectkwaypartheap_direct_delete(uint64_t p, int fs) {
     return 0;
   }
   lookup_at(h[p].mlobject, h[p].destination, fs) = 0;
+  count_node(h[p].mlobject, -1, fs);
   if (index == 2) {
     index = 0;
     return 1;
@@ -183,7 +267,7 @@ int64_t get_mlobjectkwaypartheapnode(uint64_t& m, int& d, uint64_t p, int fs) {
     print_error("ERROR: Corrupted mlobjectkwaypartheap. Invalid destination partition detected\n");
     return -1;
   }
-  return mlobjectkwaypartlist[fs][m].NWG[size_t(d)];
+  return mlobjectkwaypartgains[fs].nwg(m, d);
 }
 
 int64_t mlobjectkwaypartheap_extract_max(uint64_t& m, int& d, int fs) {
@@ -196,6 +280,7 @@ int64_t mlobjectkwaypartheap_extract_max(uint64_t& m, int& d, int fs) {
   auto& h = mlobjectkwaypartheap[fs];
   uint64_t& index = mlobjectkwaypartheapindex[fs];
   lookup_at(m, d, fs) = 0;
+  count_node(m, -1, fs);
   if (index <= 2) {
     index = 0;
     return gain;
@@ -240,35 +325,57 @@ void init_mlobjectkwaypartlist(const std::vector<uint64_t>& considered, int fs) 
   const uint64_t n = size_of(fs), k = k_of(fs);
   auto& list = mlobjectkwaypartlist[fs];
   list.assign(n, mlobjectkwaypartlist_record{});
-  for (auto& r : list) {
-    r.NWG.assign(k, 0);
-    r.WG.assign(k, 0);
-    r.T.assign(k, 0.0);
-    r.UD.assign(k, 0.0);
-  }
+  mlobjectkwaypartgains[fs].assign(n, k);
+  auto& areas = mlobjectkwaypartareas[fs];
+  areas.resize(n);
+  const uint64_t offset = offset_of(fs);
+#pragma omp parallel for schedule(static) num_threads(std::max(1, maxthreads))
+  for (int64_t m = 0; m < int64_t(n); ++m) areas[size_t(m)] = get_mlobjectsCCs_mlobject_area(uint64_t(m), offset, fs);
   for (uint64_t m : considered)
     if (m < n) list[m].considered = 1;
 }
 
-void clear_mlobjectkwaypartlist(int fs) { std::vector<mlobjectkwaypartlist_record>().swap(mlobjectkwaypartlist[fs]); }
+double mlobjectkwaypart_area(uint64_t m, int fs) {
+  const auto& areas = mlobjectkwaypartareas[fs];
+  return m < areas.size() ? areas[m] : get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs);
+}
+
+void clear_mlobjectkwaypartlist(int fs) {
+  std::vector<mlobjectkwaypartlist_record>().swap(mlobjectkwaypartlist[fs]);
+  std::vector<double>().swap(mlobjectkwaypartareas[fs]);
+  mlobjectkwaypartgains[fs].clear();
+}
 
 int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
   const mlobjects_graph& g = mlobjectsCCs[fs];
-  const uint64_t size = size_of(fs), offset = offset_of(fs);
+  const uint64_t size = size_of(fs), offset = offset_of(fs), k = k_of(fs);
   auto& list = mlobjectkwaypartlist[fs];
-  for (uint64_t i = 0; i < k_of(fs); ++i) {
-    for (uint64_t j = 0; j < mlpartitions[fs][i].count(); ++j) {
-      const std::string name = get_mlpartition_member_name(i, j, fs);
+  const auto& parts = mlpartitions[fs];
+  // The names are looked up on all threads (the costly part), the partitions then written in
+  // member order on this one, as one thread would: the same result, errors included.
+  std::vector<uint64_t> first(k + 1, 0);
+  for (uint64_t i = 0; i < k; ++i) first[i + 1] = first[i] + parts[i].count();
+  std::vector<uint64_t> found(first[k]);
+  const uint64_t none = UINT64_MAX;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, maxthreads))
+  for (int64_t i = 0; i < int64_t(k); ++i)
+    for (uint64_t j = 0; j < parts[size_t(i)].count(); ++j) {
       uint64_t bucket = 0;
-      int slot = 0, found = 0;
-      const uint64_t index = mlobjects_lookup_find(g, name, size, offset, bucket, slot, found);
-      if (!found || index < offset || index - offset >= list.size()) {
+      int slot = 0, hit = 0;
+      const uint64_t index =
+          mlobjects_lookup_find(g, get_mlpartition_member_name(uint64_t(i), j, fs), size, offset, bucket, slot, hit);
+      found[first[size_t(i)] + j] = hit && index >= offset && index - offset < list.size() ? index - offset : none;
+    }
+  for (uint64_t i = 0; i < k; ++i) {
+    for (uint64_t j = 0; j < parts[i].count(); ++j) {
+      const uint64_t m = found[first[i] + j];
+      if (m == none) {
         print_error("ERROR: Inserting mlobjects into mlobjectkwaypartlist FAILED due to mlobjectsCCslookuphash "
                     "inconsistency (%s)\n",
-                    name.c_str());
+                    get_mlpartition_member_name(i, j, fs).c_str());
         return 0;
       }
-      list[index - offset].partition = list[index - offset].actualpartition = int32_t(i);
+      list[m].partition = list[m].actualpartition = int32_t(i);
     }
   }
   return 1;
@@ -285,6 +392,15 @@ int insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(int fs) {
   const uint64_t k = k_of(fs), offset = offset_of(fs), size = size_of(fs);
   const bool weights = FMweightsactivated[fs] != 0;
   auto& list = mlobjectkwaypartlist[fs];
+  if (strategy == 3) {
+    // Every other partition of every movable mlobject: the nodes are known in advance, and a
+    // heap grown by doubling would hold up to twice their room.
+    uint64_t movable = 0;
+    for (const auto& r : list) movable += r.movable && r.considered;
+    auto& h = mlobjectkwaypartheap[fs];
+    const uint64_t need = std::max<uint64_t>(mlobjectkwaypartheapindex[fs], 1) + movable * (k ? k - 1 : 0);
+    if (need > h.capacity()) h.reserve(size_t(need));
+  }
   std::vector<uint64_t> tally(k);
   auto count = [&](const std::vector<mlobjectsccs_record>& records, uint64_t m) {
     for (const mlobject_connection& c : records[offset + m].ccs) {
@@ -337,12 +453,13 @@ void dump_mlobjectkwaypartlist(int fs) {
   printf("Dumping Partitioning information per Mlobject:\n");
   for (uint64_t m = 0; m < list.size(); ++m) {
     const auto& r = list[m];
+    const mlobjectkwaypartgains_table& g = mlobjectkwaypartgains[fs];
     print_divider_line();
     printf("Mlobject: %s\n", name_of(m, fs).c_str());
     printf("Mlobject index: %lu, Partition: %d, Actual Partition: %d, Gains: ", (unsigned long)(offset + m),
            r.partition, r.actualpartition);
-    for (size_t j = 0; j < r.NWG.size(); ++j)
-      printf("(NWG: %ld | WG: %ld | T: %lf | UD: %lf), ", (long)r.NWG[j], (long)r.WG[j], r.T[j], r.UD[j]);
+    for (int j = 0; j < int(g.k); ++j)
+      printf("(NWG: %ld | WG: %ld | T: %lf | UD: %lf), ", (long)g.nwg(m, j), (long)g.wg(m, j), g.t(m, j), g.ud(m, j));
     printf("Locked: %d Movable: %d Considered: %d\n", r.locked, r.movable, r.considered);
   }
   print_divider_line();
@@ -378,13 +495,36 @@ int mlobjectkwaypartheap_mlobjectkwaypartlist_verification(int fs) {
 
 // ---- log ----------------------------------------------------------------------------------
 
-void insert_move_mlobjectkwaypartitionlog(uint64_t cutsize, int64_t gain, uint64_t m, int d,
-                                          const std::vector<double>& areas, int fs) {
-  mlobjectkwaypartitionlog[fs].push_back(mlobjectkwaypartitionlog_record{cutsize, gain, d, areas, m});
+void start_mlobjectkwaypartitionlog(const std::vector<double>& areas, int fs) {
+  clear_mlobjectkwaypartitionlog(fs);
+  mlobjectkwaypartitionlogstartareas[fs] = areas;
+}
+
+void insert_move_mlobjectkwaypartitionlog(uint64_t cutsize, int64_t gain, uint64_t m, int from, int d, int fs) {
+  mlobjectkwaypartitionlog[fs].push_back(mlobjectkwaypartitionlog_record{cutsize, gain, d, from, m});
+}
+
+namespace {
+
+// The areas after one more logged move, with the same operations the pass applied to its own.
+void replay_move(std::vector<double>& areas, const mlobjectkwaypartitionlog_record& e, int fs) {
+  const double a = mlobjectkwaypart_area(e.mlobject, fs);
+  if (e.destination >= 0 && size_t(e.destination) < areas.size()) areas[size_t(e.destination)] += a;
+  if (e.source >= 0 && size_t(e.source) < areas.size()) areas[size_t(e.source)] -= a;
+}
+
+}  // namespace
+
+std::vector<double> mlobjectkwaypartitionlog_areas(int64_t index, int fs) {
+  std::vector<double> areas = mlobjectkwaypartitionlogstartareas[fs];
+  const auto& log = mlobjectkwaypartitionlog[fs];
+  for (int64_t i = 0; i <= index && size_t(i) < log.size(); ++i) replay_move(areas, log[size_t(i)], fs);
+  return areas;
 }
 
 void clear_mlobjectkwaypartitionlog(int fs) {
   std::vector<mlobjectkwaypartitionlog_record>().swap(mlobjectkwaypartitionlog[fs]);
+  std::vector<double>().swap(mlobjectkwaypartitionlogstartareas[fs]);
 }
 
 int dump_mlobjectkwaypartitionlog(int fs) {
@@ -397,12 +537,14 @@ int dump_mlobjectkwaypartitionlog(int fs) {
   printf("Dumping k-way Partition Log:\n");
   std::vector<std::string> lines{"Index\tMlobject\tCutsize\tGain\tDest Partition\tMIN area\tMAX area\tArea Ratio\t"};
   char buf[512];
+  std::vector<double> areas = mlobjectkwaypartitionlogstartareas[fs];
   for (size_t i = 0; i < log.size(); ++i) {
     const auto& e = log[i];
+    replay_move(areas, e, fs);
     double lo = 0, hi = 0;
-    if (!e.areas.empty()) {
-      lo = *std::min_element(e.areas.begin(), e.areas.end());
-      hi = *std::max_element(e.areas.begin(), e.areas.end());
+    if (!areas.empty()) {
+      lo = *std::min_element(areas.begin(), areas.end());
+      hi = *std::max_element(areas.begin(), areas.end());
     }
     const int part = e.mlobject < mlobjectkwaypartlist[fs].size() ? mlobjectkwaypartlist[fs][e.mlobject].partition : -1;
     snprintf(buf, sizeof buf, "%lu\t%s\t%ld\t%ld\t%d\t%.3f\t%.3f\t%.3f\t", (unsigned long)i,

@@ -6,14 +6,54 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "netlist/tables/flow_step.h"
 #include "placement/partitioning/bipartition/bipartition_state.h"
 
+// Numbers in memory the allocator hands out zeroed (calloc): a large table is not written
+// before use, and its pages that are never touched are never made. Construction without a
+// value leaves the zero in place, so such a vector is only ever sized once, when it is made,
+// never grown after shrinking (the elements beyond its size would keep old values).
+template <class T>
+struct zeroed_allocator {
+  static_assert(std::is_arithmetic<T>::value, "zero bytes are the value zero");
+  using value_type = T;
+  zeroed_allocator() = default;
+  template <class U>
+  zeroed_allocator(const zeroed_allocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  template <class U>
+  bool operator==(const zeroed_allocator<U>&) const {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const zeroed_allocator<U>&) const {
+    return false;
+  }
+};
+template <class T>
+using zeroed_vector = std::vector<T, zeroed_allocator<T>>;
+
+// 16 bytes: a custom effort holds k - 1 nodes per mlobject. A level index fits 32 bits (a
+// level of 2^32 mlobjects would need more memory for its lookup than any machine has).
 struct mlobjectkwaypartheap_record {
   double value = 0;
-  uint64_t mlobject = 0;
+  uint32_t mlobject = 0;
   int32_t destination = 0;
 };
 
@@ -23,17 +63,63 @@ struct mlobjectkwaypartlist_record {
   int32_t locked = 0;
   int32_t movable = 0;
   int32_t considered = 0;
-  std::vector<int64_t> NWG;  // per destination; the entry at the own partition means nothing
-  std::vector<int64_t> WG;
-  std::vector<double> T;
-  std::vector<double> UD;
 };
 
+// The four gains of every mlobject of the level toward every partition, in four arrays of
+// (level size x k) entries, mlobject by mlobject: one allocation each instead of four per
+// mlobject, which at a few partitions cost more than the gains themselves. The entry at an
+// mlobject's own partition means nothing. An uncut connection changes an mlobject's two integer
+// gains toward every partition alike: that part is kept once per mlobject (the bases), so that
+// counting it costs one addition instead of k.
+struct mlobjectkwaypartgains_table {
+  uint64_t k = 0;
+  zeroed_vector<int64_t> NWG;  // non-weighted, less the base
+  // Connection weights, less the base. Counted per connection both gains change by the same
+  // amounts: the weighted ones are then the non-weighted ones and not held twice (empty here)
+  // until an amount differs.
+  zeroed_vector<int64_t> WG;
+  // Timing and user-defined gains: made with the first non-zero amount (adding a zero leaves a
+  // double as it is), so that a design without such weights neither holds nor reads them.
+  zeroed_vector<double> T;
+  zeroed_vector<double> UD;
+  zeroed_vector<int64_t> NWGbase, WGbase;  // per mlobject
+  size_t at(uint64_t m, int d) const { return size_t(m * k + uint64_t(d)); }
+  int64_t nwg(uint64_t m, int d) const { return NWGbase[size_t(m)] + NWG[at(m, d)]; }
+  int64_t wg(uint64_t m, int d) const { return WG.empty() ? nwg(m, d) : WGbase[size_t(m)] + WG[at(m, d)]; }
+  double t(uint64_t m, int d) const { return T.empty() ? 0.0 : T[at(m, d)]; }
+  double ud(uint64_t m, int d) const { return UD.empty() ? 0.0 : UD[at(m, d)]; }
+  void add(uint64_t m, int d, int64_t nwg, int64_t wg, double t, double u) {
+    const size_t i = at(m, d);
+    if (WG.empty() && nwg != wg) make_weighted_apart();
+    NWG[i] += nwg;
+    if (!WG.empty()) WG[i] += wg;
+    if (t == 0 && u == 0) return;
+    make_timed();
+    T[i] += t;
+    UD[i] += u;
+  }
+  // The same amounts toward every partition.
+  void add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u);
+  void set(uint64_t m, int d, int64_t nwg, int64_t wg) {
+    if (WG.empty() && nwg != wg) make_weighted_apart();
+    NWG[at(m, d)] = nwg - NWGbase[size_t(m)];
+    if (!WG.empty()) WG[at(m, d)] = wg - WGbase[size_t(m)];
+  }
+  void make_weighted_apart();
+  void make_timed();
+  void assign(uint64_t n, uint64_t partitions);
+  void zero();
+  void clear();
+};
+
+// One logged move. The partition areas after it are not stored with it (k doubles a move
+// outgrew the rest of the state at 64 partitions): the log keeps the areas before its first
+// move, and the areas after any entry follow from replaying the moved areas up to it.
 struct mlobjectkwaypartitionlog_record {
   uint64_t cutsize = 0;
   int64_t gain = 0;
   int32_t destination = 0;
-  std::vector<double> areas;  // the k partition areas after the move
+  int32_t source = 0;
   uint64_t mlobject = 0;
 };
 
@@ -43,10 +129,17 @@ extern per_flow_step<std::vector<mlobjectkwaypartheap_record>> mlobjectkwayparth
 extern per_flow_step<uint64_t> mlobjectkwaypartheapsize;
 extern per_flow_step<uint64_t> mlobjectkwaypartheapindex;
 // lookup[m * k + d]: heap position of the pair (m, d), 0 for none.
-extern per_flow_step<std::vector<uint64_t>> mlobjectkwaypartheaplookup;
+extern per_flow_step<zeroed_vector<uint64_t>> mlobjectkwaypartheaplookup;
 extern per_flow_step<uint64_t> mlobjectkwaypartheaplookupsize;
+// Per mlobject of the level: how many nodes it has in the heap (kept with the lookup).
+extern per_flow_step<std::vector<uint32_t>> mlobjectkwaypartheapnodes;
 extern per_flow_step<std::vector<mlobjectkwaypartlist_record>> mlobjectkwaypartlist;
+extern per_flow_step<mlobjectkwaypartgains_table> mlobjectkwaypartgains;
+// The area of every mlobject of the level, read once when the list is made: the heap values,
+// the feasibility tests and the rebuilds read it again and again.
+extern per_flow_step<std::vector<double>> mlobjectkwaypartareas;
 extern per_flow_step<std::vector<mlobjectkwaypartitionlog_record>> mlobjectkwaypartitionlog;
+extern per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
 
 // ---- heap ---------------------------------------------------------------------------------
 void init_mlobjectkwaypartheap(uint64_t capacity, int fs);
@@ -61,12 +154,15 @@ void mlobjectkwaypartheap_heapify(uint64_t p, int fs);
 int mlobjectkwaypartheap_direct_delete(uint64_t p, int fs);
 int64_t mlobjectkwaypartheap_extract_max(uint64_t& m, int& d, int fs);
 int64_t get_mlobjectkwaypartheapnode(uint64_t& m, int& d, uint64_t p, int fs);
+uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs);
 // The heap value of the pair (m, d) from the current gains.
 double mlobjectkwaypart_heap_value(uint64_t m, int d, int fs);
 int dump_mlobjectkwaypartheap(int fs);
 
 // ---- list and candidates -------------------------------------------------------------------
 void init_mlobjectkwaypartlist(const std::vector<uint64_t>& considered, int fs);
+// The area of an mlobject of the level (from the list's copy while the list exists).
+double mlobjectkwaypart_area(uint64_t m, int fs);
 void clear_mlobjectkwaypartlist(int fs);
 int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs);
 void insert_mlobjectkwaypartlist_movable_mlobjects(const std::vector<uint64_t>& ids, int fs);
@@ -75,8 +171,11 @@ void dump_mlobjectkwaypartlist(int fs);
 int mlobjectkwaypartheap_mlobjectkwaypartlist_verification(int fs);
 
 // ---- log ----------------------------------------------------------------------------------
-void insert_move_mlobjectkwaypartitionlog(uint64_t cutsize, int64_t gain, uint64_t m, int d,
-                                          const std::vector<double>& areas, int fs);
+// An empty log whose moves start from these partition areas.
+void start_mlobjectkwaypartitionlog(const std::vector<double>& areas, int fs);
+void insert_move_mlobjectkwaypartitionlog(uint64_t cutsize, int64_t gain, uint64_t m, int from, int d, int fs);
+// The partition areas after log entry `index` (-1: before the first).
+std::vector<double> mlobjectkwaypartitionlog_areas(int64_t index, int fs);
 void clear_mlobjectkwaypartitionlog(int fs);
 int dump_mlobjectkwaypartitionlog(int fs);
 

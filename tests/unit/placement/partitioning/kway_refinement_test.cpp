@@ -144,37 +144,40 @@ TEST_F(MLKwayRefinement, LogCommitUndoesOrReplaysToTheBestMove) {
     uint64_t cut = 0;
     ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
     std::vector<double> working(k, 10.0);
+    std::vector<std::vector<double>> areasafter;
     std::vector<std::vector<int>> after;  // partitions after each move
     std::vector<uint64_t> cuts;
     auto& list = mlobjectkwaypartlist[0];
+    start_mlobjectkwaypartitionlog(working, 0);
     for (uint64_t i = 0; i < 10; ++i) {
       const uint64_t m = i * 3;
-      const int d = int((list[m].partition + 1) % int(k));
-      const int64_t gain = list[m].NWG[size_t(d)];
-      working[size_t(list[m].partition)] -= 1;
+      const int f = list[m].partition, d = int((f + 1) % int(k));
+      const int64_t gain = mlobjectkwaypartgains[0].nwg(m, d);
+      working[size_t(f)] -= 1;
       working[size_t(d)] += 1;
+      areasafter.push_back(working);
       ASSERT_EQ(swap_mlobject_kwaypartition(m, d, 0), 1);
       cut -= uint64_t(gain);
       // Distinct markers, so that only the best index stops a replay.
-      insert_move_mlobjectkwaypartitionlog(1000 - i, gain, m, d, working, 0);
+      insert_move_mlobjectkwaypartitionlog(1000 - i, gain, m, f, d, 0);
       std::vector<int> p;
       for (const auto& r : list) p.push_back(r.partition);
       after.push_back(p);
       cuts.push_back(cut);
     }
-    std::vector<double> expected = mlobjectkwaypartitionlog[0][size_t(bestindex)].areas;
+    // The areas after a move are replayed from the log's start areas.
+    for (int64_t i = -1; i < 10; ++i)
+      EXPECT_EQ(mlobjectkwaypartitionlog_areas(i, 0), i < 0 ? std::vector<double>(k, 10.0) : areasafter[size_t(i)]);
+    std::vector<double> expected = areasafter[size_t(bestindex)];
     const uint64_t best = mlobjectkwaypartitionlog[0][size_t(bestindex)].cutsize;
     int direction = 1;
     if (bestindex == 2) {
       direction = 0;
       for (auto& r : list) {
         r.locked = 0;
-        std::fill(r.NWG.begin(), r.NWG.end(), 0);
-        std::fill(r.WG.begin(), r.WG.end(), 0);
-        std::fill(r.T.begin(), r.T.end(), 0.0);
-        std::fill(r.UD.begin(), r.UD.end(), 0.0);
         r.partition = r.actualpartition;
       }
+      mlobjectkwaypartgains[0].zero();
       ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
     }
     testing::internal::CaptureStdout();
@@ -189,20 +192,15 @@ TEST_F(MLKwayRefinement, LogCommitUndoesOrReplaysToTheBestMove) {
     }
     EXPECT_EQ(now, after[size_t(bestindex)]) << bestindex;
     EXPECT_EQ(cut, cuts[size_t(bestindex)]) << bestindex;
-    auto saved = list;
-    for (auto& r : list) {
-      std::fill(r.NWG.begin(), r.NWG.end(), 0);
-      std::fill(r.WG.begin(), r.WG.end(), 0);
-      std::fill(r.T.begin(), r.T.end(), 0.0);
-      std::fill(r.UD.begin(), r.UD.end(), 0.0);
-    }
+    auto saved = mlobjectkwaypartgains[0];
+    mlobjectkwaypartgains[0].zero();
     uint64_t fresh = 0;
     ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(fresh, 0), 1);
     EXPECT_EQ(fresh, cut);
     for (uint64_t m = 0; m < n; ++m)
       for (uint64_t j = 0; j < k; ++j)
         if (int(j) != list[m].partition) {
-          EXPECT_EQ(saved[m].NWG[j], list[m].NWG[j]) << bestindex << " " << m;
+          EXPECT_EQ(saved.nwg(m, int(j)), mlobjectkwaypartgains[0].nwg(m, int(j))) << bestindex << " " << m;
         }
   }
 }
@@ -434,9 +432,22 @@ TEST_F(MLKwayRefinement, MovableListsPerEffort) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(get_kwaypartitioning_level_movable_objects(1, list, count, found, 0), 0);
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("WARNING: Mlobjects list could not be created due to luck of mlobjects (unfolded_mlobjects)"),
-            std::string::npos);
+  EXPECT_NE(out.find("INFO: Movable Objects: unfolded_mlobjects selection\nWARNING: Mlobjects list could not be "
+                     "created due to luck of mlobjects (unfolded_mlobjects)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\n\n"), std::string::npos) << out;
   EXPECT_EQ(count, 0u);
+  // The custom selection's own warning starts a line of its own, and no empty line follows.
+  movablemlobjectsstrategy[currentflowstep] = 4;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(get_kwaypartitioning_level_movable_objects(4, list, count, found, 0), 0);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("INFO: Movable Objects: Custom selection\nWARNING: Mlobjects list could not be created due to "
+                     "luck of mlobjects (unfolded_mlobjects)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\n\n"), std::string::npos) << out;
   testing::internal::CaptureStdout();
   EXPECT_EQ(get_kwaypartitioning_level_movable_objects(0, list, count, found, 0), -1);
   out = testing::internal::GetCapturedStdout();
@@ -468,6 +479,54 @@ TEST_F(MLKwayRefinement, MovableListsPerEffort) {
 }
 
 // ---- area balance ---------------------------------------------------------------------------
+
+// After one whole rebuild, rebuilding only the mlpartitions that moves changed gives what a
+// whole rebuild gives: members in level order, areas, boxes and lookup entries.
+TEST_F(MLKwayRefinement, RebuildOfTheChangedMlpartitionsEqualsTheWholeRebuild) {
+  std::mt19937_64 rng(141);
+  const uint64_t n = 40, k = 5;
+  std::vector<double> areas(n);
+  for (double& a : areas) a = double(1 + rng() % 9);
+  std::vector<test_edge> edges;
+  std::set<std::pair<uint64_t, uint64_t>> seen;
+  for (uint64_t e = 0; e < 2 * n; ++e) {
+    const uint64_t a = rng() % n, b = rng() % n;
+    if (a != b && seen.insert({a, b}).second) edges.push_back({a, b, 1 + rng() % 3});
+  }
+  make_test_graph(areas, edges, 3);
+  std::vector<int> parts(n);
+  for (uint64_t i = 0; i < n; ++i) parts[i] = int(rng() % k);
+  make_partitions(parts, int(k));
+  init_mlobjectkwaypartlist(all(n), 0);
+  ASSERT_EQ(insert_mlobjects_partitions_into_mlobjectkwaypartlist(0), 1);
+  rebuild_mlpartitions_from_kwaypartlist(false, 0);
+  auto& list = mlobjectkwaypartlist[0];
+  std::vector<uint64_t> moved;
+  std::vector<char> touched(k, 0);
+  for (uint64_t m = 0; m < n; m += 7) {
+    touched[size_t(list[m].partition)] = 1;
+    list[m].partition = list[m].actualpartition = int((list[m].partition + 2) % int(k));
+    touched[size_t(list[m].partition)] = 1;
+    moved.push_back(m);
+  }
+  rebuild_mlpartitions_from_kwaypartlist(false, 0, &moved, &touched);
+  const auto some = mlpartitions[0];
+  const auto somelookup = mlpartitionslookuphash[0];
+  rebuild_mlpartitions_from_kwaypartlist(false, 0);
+  ASSERT_EQ(some.size(), mlpartitions[0].size());
+  for (size_t q = 0; q < k; ++q) {
+    EXPECT_EQ(some[q].types, mlpartitions[0][q].types) << q;
+    ASSERT_EQ(some[q].count(), mlpartitions[0][q].count()) << q;
+    for (size_t i = 0; i < some[q].count(); ++i) EXPECT_EQ(some[q].members[i].first, mlpartitions[0][q].members[i].first);
+    EXPECT_EQ(some[q].area, mlpartitions[0][q].area) << q;
+    EXPECT_EQ(some[q].width, mlpartitions[0][q].width) << q;
+    EXPECT_EQ(some[q].height, mlpartitions[0][q].height) << q;
+  }
+  EXPECT_EQ(somelookup, mlpartitionslookuphash[0]);
+  std::vector<int> now(n);
+  for (uint64_t m = 0; m < n; ++m) now[m] = list[m].partition;
+  EXPECT_EQ(lookup_parts(n), now);
+}
 
 TEST_F(MLKwayRefinement, AreaBinsOfFourMlpartitions) {
   std::vector<uint64_t> ids{3, 1, 2, 0};

@@ -52,20 +52,15 @@ std::vector<uint64_t> all(uint64_t n) {
 }
 
 // Cut size and gains counted afresh on a copy of the list; the state is left as it was.
-std::pair<uint64_t, std::vector<mlobjectkwaypartlist_record>> fresh_count() {
-  auto saved = mlobjectkwaypartlist[0];
+std::pair<uint64_t, mlobjectkwaypartgains_table> fresh_count() {
+  auto saved = mlobjectkwaypartgains[0];
   const uint64_t index = mlobjectkwaypartheapindex[0];
   mlobjectkwaypartheapindex[0] = 0;  // no node is refreshed while counting
-  for (auto& r : mlobjectkwaypartlist[0]) {
-    std::fill(r.NWG.begin(), r.NWG.end(), 0);
-    std::fill(r.WG.begin(), r.WG.end(), 0);
-    std::fill(r.T.begin(), r.T.end(), 0.0);
-    std::fill(r.UD.begin(), r.UD.end(), 0.0);
-  }
+  mlobjectkwaypartgains[0].zero();
   uint64_t cut = 0;
   EXPECT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
-  std::pair<uint64_t, std::vector<mlobjectkwaypartlist_record>> out{cut, mlobjectkwaypartlist[0]};
-  mlobjectkwaypartlist[0] = std::move(saved);
+  std::pair<uint64_t, mlobjectkwaypartgains_table> out{cut, mlobjectkwaypartgains[0]};
+  mlobjectkwaypartgains[0] = std::move(saved);
   mlobjectkwaypartheapindex[0] = index;
   return out;
 }
@@ -81,16 +76,17 @@ TEST_F(MLKway, PerConnectionGainsByHand) {
   uint64_t cut = 0;
   ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
   const auto& l = mlobjectkwaypartlist[0];
+  const auto& g = mlobjectkwaypartgains[0];
   EXPECT_EQ(cut, 3u);
-  EXPECT_EQ(l[0].NWG[1], 3);
-  EXPECT_EQ(l[0].NWG[2], 0);
-  EXPECT_EQ(l[1].NWG[0], 3);
+  EXPECT_EQ(g.nwg(0, 1), 3);
+  EXPECT_EQ(g.nwg(0, 2), 0);
+  EXPECT_EQ(g.nwg(1, 0), 3);
   ASSERT_EQ(swap_mlobject_kwaypartition(1, 0, 0), 1);
   EXPECT_EQ(l[1].partition, 0);
   EXPECT_EQ(l[1].locked, 1);
   for (int j : {1, 2}) {
-    EXPECT_EQ(l[0].NWG[size_t(j)], -3) << j;
-    EXPECT_EQ(l[1].NWG[size_t(j)], -3) << j;
+    EXPECT_EQ(g.nwg(0, j), -3) << j;
+    EXPECT_EQ(g.nwg(1, j), -3) << j;
   }
   EXPECT_EQ(fresh_count().first, 0u);
 }
@@ -104,19 +100,19 @@ TEST_F(MLKway, PerSplitNetGainsByHand) {
   make_state(all(4), all(4));
   uint64_t cut = 0;
   ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
-  const auto& l = mlobjectkwaypartlist[0];
+  const auto& g = mlobjectkwaypartgains[0];
   EXPECT_EQ(cut, 1u);
   for (uint64_t m : {0u, 1u}) {
-    EXPECT_EQ(l[m].NWG[2], -1) << m;
-    EXPECT_EQ(l[m].NWG[1], 0) << m;
+    EXPECT_EQ(g.nwg(m, 2), -1) << m;
+    EXPECT_EQ(g.nwg(m, 1), 0) << m;
   }
   for (uint64_t m : {2u, 3u}) {
-    EXPECT_EQ(l[m].NWG[2], -1) << m;
-    EXPECT_EQ(l[m].NWG[0], 0) << m;
+    EXPECT_EQ(g.nwg(m, 2), -1) << m;
+    EXPECT_EQ(g.nwg(m, 0), 0) << m;
   }
   // The centre carries weight 0 in its own star: no weighted gain from it.
-  EXPECT_EQ(l[0].WG[2], 0);
-  EXPECT_EQ(l[1].WG[2], -2);
+  EXPECT_EQ(g.wg(0, 2), 0);
+  EXPECT_EQ(g.wg(1, 2), -2);
 }
 
 TEST_F(MLKway, CandidateMovesPerHeapSizeStrategy) {
@@ -156,8 +152,8 @@ TEST_F(MLKway, HeapOperationsKeepOrderAndLookup) {
   make_test_graph({1, 1, 1}, {{0, 1, 1}, {1, 2, 1}}, 3);
   make_partitions({0, 1, 2}, 3);
   make_state(all(3), all(3));
-  for (auto& r : mlobjectkwaypartlist[0])
-    for (int j = 0; j < 3; ++j) r.WG[size_t(j)] = r.NWG[size_t(j)] = (&r - &mlobjectkwaypartlist[0][0]) * 3 + j;
+  for (uint64_t m = 0; m < 3; ++m)
+    for (int j = 0; j < 3; ++j) mlobjectkwaypartgains[0].set(m, j, int64_t(m) * 3 + j, int64_t(m) * 3 + j);
   for (uint64_t m = 0; m < 3; ++m)
     for (int j = 0; j < 3; ++j)
       if (j != int(m)) mlobjectkwaypartheap_insert(m, j, 0);
@@ -175,6 +171,19 @@ TEST_F(MLKway, HeapOperationsKeepOrderAndLookup) {
   while (mlobjectkwaypartheapindex[0] != 0) order.push_back(mlobjectkwaypartheap_extract_max(m, d, 0));
   EXPECT_EQ(order, (std::vector<int64_t>{6, 5, 3, 2, 1}));
   for (uint64_t v : mlobjectkwaypartheaplookup[0]) EXPECT_EQ(v, 0u);
+  // Emptying a filled heap clears the lookup entries and node counts of its nodes, which are
+  // all that is set: the next fill starts from nothing.
+  for (uint64_t m = 0; m < 3; ++m)
+    for (int j = 0; j < 3; ++j)
+      if (j != int(m)) mlobjectkwaypartheap_insert(m, j, 0);
+  EXPECT_EQ(mlobjectkwaypartheap_nodes_of(1, 0), 2u);
+  empty_mlobjectkwaypartheap(0);
+  EXPECT_EQ(mlobjectkwaypartheapindex[0], 0u);
+  for (uint64_t v : mlobjectkwaypartheaplookup[0]) EXPECT_EQ(v, 0u);
+  for (uint64_t m = 0; m < 3; ++m) EXPECT_EQ(mlobjectkwaypartheap_nodes_of(m, 0), 0u) << m;
+  mlobjectkwaypartheap_insert(2, 0, 0);
+  EXPECT_EQ(heap_nodes(), 1u);
+  EXPECT_EQ(mlobjectkwaypartheaplookup[0][2 * 3 + 0], 1u);
 }
 
 TEST_F(MLKway, EffortSetsHeapDensityAndTimeout) {
@@ -265,7 +274,7 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
               m = free[pick(free.size())];
               d = int(pick(uint64_t(k)));
             }
-            const int64_t gain = d == list[m].partition ? 0 : list[m].NWG[size_t(d)];
+            const int64_t gain = d == list[m].partition ? 0 : mlobjectkwaypartgains[0].nwg(m, d);
             for (int j = 0; j < k; ++j) {
               const uint64_t p = mlobjectkwaypartheaplookup[0][m * uint64_t(k) + uint64_t(j)];
               if (p) {
@@ -274,7 +283,7 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
             }
             ASSERT_EQ(swap_mlobject_kwaypartition(m, d, 0), 1) << what;
             cut -= uint64_t(gain);
-            insert_move_mlobjectkwaypartitionlog(cut, gain, m, d, {}, 0);
+            insert_move_mlobjectkwaypartitionlog(cut, gain, m, list[m].actualpartition, d, 0);
             after.emplace_back();
             for (const auto& r : list) after.back().push_back(r.partition);
             const auto [recount, gains] = fresh_count();
@@ -282,11 +291,11 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
             for (uint64_t i : considered)
               for (int j = 0; j < k; ++j) {
                 if (j == list[i].partition) continue;
-                const size_t J = size_t(j);
-                ASSERT_EQ(list[i].NWG[J], gains[i].NWG[J]) << what << " mlobject " << i << " to " << j;
-                ASSERT_EQ(list[i].WG[J], gains[i].WG[J]) << what << " mlobject " << i << " to " << j;
-                ASSERT_NEAR(list[i].T[J], gains[i].T[J], 1e-9) << what;
-                ASSERT_NEAR(list[i].UD[J], gains[i].UD[J], 1e-9) << what;
+                const auto& now = mlobjectkwaypartgains[0];
+                ASSERT_EQ(now.nwg(i, j), gains.nwg(i, j)) << what << " mlobject " << i << " to " << j;
+                ASSERT_EQ(now.wg(i, j), gains.wg(i, j)) << what << " mlobject " << i << " to " << j;
+                ASSERT_NEAR(now.t(i, j), gains.t(i, j), 1e-9) << what;
+                ASSERT_NEAR(now.ud(i, j), gains.ud(i, j), 1e-9) << what;
               }
             const auto& h = mlobjectkwaypartheap[0];
             for (uint64_t p = 1; p < mlobjectkwaypartheapindex[0]; ++p) {
@@ -314,12 +323,9 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
               direction = 0;
               for (auto& r : list) {
                 r.locked = 0;
-                std::fill(r.NWG.begin(), r.NWG.end(), 0);
-                std::fill(r.WG.begin(), r.WG.end(), 0);
-                std::fill(r.T.begin(), r.T.end(), 0.0);
-                std::fill(r.UD.begin(), r.UD.end(), 0.0);
                 r.partition = r.actualpartition;
               }
+              mlobjectkwaypartgains[0].zero();
               ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
             }
             std::vector<double> none;
@@ -333,7 +339,7 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
             for (uint64_t i : considered)
               for (int j = 0; j < k; ++j)
                 if (j != list[i].partition) {
-                  ASSERT_EQ(list[i].NWG[size_t(j)], gains[i].NWG[size_t(j)]) << what << " commit " << direction;
+                  ASSERT_EQ(mlobjectkwaypartgains[0].nwg(i, j), gains.nwg(i, j)) << what << " commit " << direction;
                 }
           }
           ++runs;

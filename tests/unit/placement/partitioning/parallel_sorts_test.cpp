@@ -86,4 +86,20 @@ TEST_F(MLParallelSorts, EightSegmentsOfEqualKeysStayInOrder) {
   for (int i = 0; i < 8001; ++i) ASSERT_EQ(v[size_t(i)].second, i);
 }
 
+TEST_F(MLParallelSorts, EightSegmentsMergeLikeTheStableSortAtAnySize) {
+  // Sizes below 8 leave segments empty; the merges are cut into pieces across runs of ties.
+  std::mt19937_64 rng(142);
+  for (const size_t n : {size_t(0), size_t(1), size_t(5), size_t(7), size_t(9), size_t(100), size_t(1001),
+                         size_t(8001), size_t(50003)})
+    for (const int keys : {1, 3, 1000}) {
+      std::vector<std::pair<int, size_t>> v(n), expected;
+      for (size_t i = 0; i < n; ++i) v[i] = {int(rng() % unsigned(keys)), i};
+      expected = v;
+      auto by_key = [](const auto& a, const auto& b) { return a.first > b.first; };
+      std::stable_sort(expected.begin(), expected.end(), by_key);
+      eight_segment_stable_sort(v.data(), v.size(), by_key);
+      ASSERT_EQ(v, expected) << n << " elements, " << keys << " keys";
+    }
+}
+
 }  // namespace
