@@ -9,6 +9,7 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_threads.h"
 #include "placement/quadratic/b2b_clique_nets.h"
 #include "placement/quadratic/b2b_edges.h"
 #include "placement/quadratic/b2b_stamping.h"
@@ -55,6 +56,88 @@ void for_each_port_net(int step, F&& f) {
   });
 }
 
+// The component nets of a B2B rebuild stamped slice by slice of the component table into each
+// slice's own triplets, which are then appended to the systems' in slice order: the entries of
+// the walk in table order, so the systems do not depend on the thread count. The slices go in
+// waves, each appended and freed before the next, so that the copies held beside the systems
+// stay a small share of them. A net that has something to say (a component without a row or
+// list, an edge count that does not add up) makes the whole pass give way to the walk on one
+// thread, which says it in order: false then, the systems as they were.
+bool stamp_component_nets_in_slices(int step, int fs) {
+  cs_dl* systems[2] = {qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs};
+  if (!systems[0] || !systems[1]) return false;
+  const long start[2] = {systems[0]->nz, systems[1]->nz};
+  // The boxes' cache is made before the workers read it.
+  if (enableccBBs == 1 && !componentccBBshash[step]) init_componentccBBshash(step);
+  auto& components = design[step].components;
+  const uint64_t slices = table_slices(components), buckets = components.bucketcount() + 1;
+  constexpr uint64_t kWave = 32;
+  const long n = long(qpsystems->QPsystemorder);
+  struct part {
+    cs_dl* t[2] = {nullptr, nullptr};
+    bool quiet = true;
+    long at[2] = {0, 0};
+  };
+  bool quiet = true;
+  for (uint64_t w0 = 0; quiet && w0 < slices; w0 += kWave) {
+    std::vector<part> parts(std::min(kWave, slices - w0));
+    run_slices(
+        parts.size(),
+        [&](uint64_t k) {
+          part& p = parts[k];
+          for (cs_dl*& t : p.t) t = cs_dl_spalloc(n, n, 1024, 1, 1);
+          if (!p.t[0] || !p.t[1]) {
+            p.quiet = false;
+            return;
+          }
+          uint64_t first = 0, last = 0;
+          slice_buckets(buckets, slices, w0 + k, first, last);
+          const MessageHold hold;
+          netBB_record bb;
+          components.for_each_in(first, last, [&](hashref c, auto&) {
+            if (!cc_list(c, step)) return;
+            get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, step);
+            if (bb.ionet == 1) return;
+            row_of(c, step);
+            if (const hashref_list* list = cc_list(c, fs))
+              B2B_stamp_component_net_into(c, *list, bb, fs, p.t[0], p.t[1]);
+            else
+              print_warning("WARNING: Component %s has No Connected Components stored!\n",
+                            component_name(c, fs).c_str());
+          });
+          p.quiet = hold.dropped() == 0;
+        },
+        components.count());
+    for (const part& p : parts) quiet = quiet && p.quiet;
+    for (int d = 0; quiet && d < 2; ++d) {
+      long total = systems[d]->nz;
+      for (part& p : parts) {
+        p.at[d] = total;
+        total += p.t[d]->nz;
+      }
+      if (total > systems[d]->nzmax && !cs_dl_sprealloc(systems[d], total)) quiet = false;
+    }
+    if (quiet) {
+      // Appended at their places, side by side.
+      run_slices(parts.size(), [&](uint64_t k) {
+        for (int d = 0; d < 2; ++d) {
+          const cs_dl* t = parts[k].t[d];
+          cs_dl* into = systems[d];
+          std::copy(t->i, t->i + t->nz, into->i + parts[k].at[d]);
+          std::copy(t->p, t->p + t->nz, into->p + parts[k].at[d]);
+          std::copy(t->x, t->x + t->nz, into->x + parts[k].at[d]);
+        }
+      });
+      for (int d = 0; d < 2; ++d) systems[d]->nz = parts.back().at[d] + parts.back().t[d]->nz;
+    }
+    for (part& p : parts)
+      for (cs_dl* t : p.t) cs_dl_spfree(t);
+  }
+  if (!quiet)
+    for (int d = 0; d < 2; ++d) systems[d]->nz = start[d];
+  return quiet;
+}
+
 }  // namespace
 
 namespace {
@@ -74,15 +157,16 @@ int rebuild_B2B(int type, int step) {
   if (type < 1 || type > 4) return 1;
   const int fs = currentflowstep;
   B2B_cache_row_positions(fs);
-  for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
-    // The walk reads the list of the current flow step, as the enumerators do.
-    if (const hashref_list* list = cc_list(c, fs)) {
-      B2B_stamp_component_net(c, *list, bb, fs);
-    } else {
-      for (int d = 0; d < 2; ++d)
-        print_warning("WARNING: Component %s has No Connected Components stored!\n", component_name(c, fs).c_str());
-    }
-  });
+  if (!stamp_component_nets_in_slices(step, fs))
+    for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
+      // The walk reads the list of the current flow step, as the enumerators do.
+      if (const hashref_list* list = cc_list(c, fs)) {
+        B2B_stamp_component_net(c, *list, bb, fs);
+      } else {
+        for (int d = 0; d < 2; ++d)
+          print_warning("WARNING: Component %s has No Connected Components stored!\n", component_name(c, fs).c_str());
+      }
+    });
   for_each_port_net(step, [&](unsigned long k, const netBB_record& bb) {
     if (const std::vector<ccport_entry>* list = port_list(k, fs)) {
       B2B_stamp_port_net(k, *list, bb, fs);

@@ -7,6 +7,7 @@
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
+#include "placement/placement_threads.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_walk.h"
 #include "placement/quadratic/qp_index.h"
@@ -31,7 +32,9 @@ std::vector<placement_position> rowpoints;
 
 void B2B_cache_row_positions(int step) {
   rowpoints.assign(totalindexedcomponents, placement_position{0.0, 0.0});
-  design[step].components.for_each([&](hashref c, auto&) {
+  // Every row is numbered once, so the slices write apart.
+  auto& components = design[step].components;
+  for_each_sliced(components, table_slices(components), [&](uint64_t, hashref c, auto&) {
     const int64_t r = get_componentindex(c);
     if (r < 0 || uint64_t(r) >= rowpoints.size()) return;
     rowpoints[size_t(r)] = component_location(c, step);
@@ -181,7 +184,8 @@ struct NetEnds {
     member.resize(n);
   }
 };
-NetEnds ends;
+// Each thread's own: rebuilds stamp slices of the component nets side by side.
+thread_local NetEnds ends;
 
 // What component_end gives, for an end that is a component.
 void take_end(size_t k, hashref c, int step) {
@@ -250,13 +254,14 @@ struct NetStamp {
   }
 };
 
-// Both directions of one net whose positions are in `ends` (source at position n).
-void stamp_net(uint64_t n, const netBB_record& bb, uint64_t port, int step) {
+// Both directions of one net whose positions are in `ends` (source at position n), into the
+// triplets tx and ty.
+void stamp_net(uint64_t n, const netBB_record& bb, uint64_t port, int step, cs_dl* tx, cs_dl* ty) {
   const bool timed = GPtimingdriven != 0;
   const double floor = b2berrorthresholdmult * plsite.width;
   auto member = [](int64_t k) { return ends.member[size_t(k)] != 0; };
   for (int d = 0; d < 2; ++d) {
-    cs_dl* t = d == 0 ? qpsystems->QPmatrix_X_cs : qpsystems->QPmatrix_Y_cs;
+    cs_dl* t = d == 0 ? tx : ty;
     if (!t || !room_for(t, 4 * b2b_internal::expected_edges(bb.size))) continue;
     const NetStamp emit{d,    bb.size,   floor, timed,
                         step, size_t(n), t,     d == 0 ? &qpsystems->Bvector_X_cs : &qpsystems->Bvector_Y_cs,
@@ -279,6 +284,11 @@ void stamp_net(uint64_t n, const netBB_record& bb, uint64_t port, int step) {
 }  // namespace
 
 void B2B_stamp_component_net(hashref c, const hashref_list& list, const netBB_record& bb, int step) {
+  B2B_stamp_component_net_into(c, list, bb, step, qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs);
+}
+
+void B2B_stamp_component_net_into(hashref c, const hashref_list& list, const netBB_record& bb, int step, cs_dl* tx,
+                                  cs_dl* ty) {
   if (bb.size == 0) return;
   const size_t n = std::min<size_t>(list.size(), size_t(bb.size - 1));
   ends.resize(n + 1);
@@ -287,7 +297,7 @@ void B2B_stamp_component_net(hashref c, const hashref_list& list, const netBB_re
     ends.member[i] = 1;
   }
   take_end(n, c, step);
-  stamp_net(n, bb, ~uint64_t(0), step);
+  stamp_net(n, bb, ~uint64_t(0), step, tx, ty);
 }
 
 void B2B_stamp_port_net(uint64_t port, const std::vector<ccport_entry>& list, const netBB_record& bb, int step) {
@@ -299,5 +309,5 @@ void B2B_stamp_port_net(uint64_t port, const std::vector<ccport_entry>& list, co
     if (ends.member[i]) take_end(i, list[i].ref, step);
   }
   ends.row[n] = -1;
-  stamp_net(n, bb, port, step);
+  stamp_net(n, bb, port, step, qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs);
 }

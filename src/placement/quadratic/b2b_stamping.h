@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cs.h"
 #include "netlist/ccnets/cc_model.h"
 
 void B2B_components_edge_add_to_QPmatrix(uint64_t abucket, int aslot, uint64_t bbucket, int bslot, int direction,
@@ -54,6 +55,10 @@ void B2B_drop_row_positions();
 // count check prints as the enumerators do. bb is the net's box (size, extreme positions); the
 // row positions must be cached. A component net uses the first bb.size - 1 entries of its list.
 void B2B_stamp_component_net(hashref component, const hashref_list& list, const netBB_record& bb, int step);
+// The same into the triplets tx and ty (a worker's own, for rebuilds that stamp slices of the
+// component nets side by side and join them in slice order); a null triplet is skipped.
+void B2B_stamp_component_net_into(hashref component, const hashref_list& list, const netBB_record& bb, int step,
+                                  cs_dl* tx, cs_dl* ty);
 void B2B_stamp_port_net(uint64_t port, const std::vector<ccport_entry>& list, const netBB_record& bb, int step);
 
 // The weight of a B2B edge between coordinates a and b of a net of `size` objects.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "netlist/design/placement_positions.h"
 #include "placement/netmetrics/net_boxes.h"
@@ -12,7 +13,9 @@
 #include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_positions.h"
 #include "placement/quadratic/qp_setup.h"
+#include "../../test_files.h"
 #include "qp_fixture.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -213,6 +216,47 @@ TEST_F(B2B, ClustersAreNumberedByOwnSizeAndMembersCarryTheirRootsNumber) {
   currentflowstep = 0;
   EXPECT_FALSE(componentclusterindexhash);
   top.cellgroups.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// mem_ctrl (27,228 cells): from 20,000 components on, a rebuild stamps the component nets slice
+// by slice side by side and joins the slices in order.
+class B2BThreads : public QPSession {};
+
+// The raw triplets and right-hand sides, entries in their stored order.
+struct Triplets {
+  std::vector<long> i, p;
+  std::vector<double> x, b;
+  bool operator==(const Triplets& o) const { return i == o.i && p == o.p && x == o.x && b == o.b; }
+};
+Triplets raw(const cs_dl* t, const std::vector<double>& b) {
+  return {std::vector<long>(t->i, t->i + t->nz), std::vector<long>(t->p, t->p + t->nz),
+          std::vector<double>(t->x, t->x + t->nz), b};
+}
+
+TEST_F(B2BThreads, MemCtrlRebuildHoldsTheSameTripletsInTheSameOrderAtOneAndEightThreads) {
+  use_osu();
+  const UnpackedGzip netlist(TALVO_SOURCE_DIR "/tests/data/epfl/mem_ctrl_osu018.v.gz", "mem_ctrl_b2b.v");
+  ASSERT_EQ(load_file(netlist.path).status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -corewidth 1042.4 -coreheight 780").status, TCL_OK);
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  scatter_and_number(3);
+  ASSERT_GT(totalindexedcomponents, 20000u);
+  const int kept = maxthreads;
+  Triplets x[2], y[2];
+  for (int k = 0; k < 2; ++k) {
+    maxthreads = k == 0 ? 1 : 8;
+    ASSERT_EQ(QP_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
+    x[k] = raw(qpsystems->QPmatrix_X_cs, qpsystems->Bvector_X_cs);
+    y[k] = raw(qpsystems->QPmatrix_Y_cs, qpsystems->Bvector_Y_cs);
+  }
+  maxthreads = kept;
+  EXPECT_GT(x[0].x.size(), 4 * totalindexedcomponents);
+  EXPECT_TRUE(x[0] == x[1]);
+  EXPECT_TRUE(y[0] == y[1]);
 }
 
 }  // namespace
