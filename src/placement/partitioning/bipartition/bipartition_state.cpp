@@ -56,18 +56,46 @@ void sift_up(uint64_t p, int fs) {
 
 }  // namespace
 
-void cache_mlobjectbipart_areas(const std::vector<uint64_t>& ids, int fs) {
-  auto& a = mlobjectbipartareas[fs];
-  a.assign(size_of(fs), std::nan(""));
-  std::vector<char> wanted(a.size(), 0);
+void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
+  const uint64_t size = size_of(fs), words = (size + 63) / 64;
+  // One bit per mlobject of the level, all clear between calls: the members come out in level
+  // order for the cost of the node plus a word per 64 mlobjects.
+  thread_local std::vector<uint64_t> marks;
+  if (marks.size() < words) marks.assign(words, 0);
   for (uint64_t m : ids)
-    if (m < a.size()) wanted[m] = 1;
+    if (m < size) marks[m >> 6] |= uint64_t(1) << (m & 63);
+  auto& members = mlobjectbipartmembers[fs];
+  members.clear();
+  members.reserve(ids.size());
+  for (uint64_t w = 0; w < words; ++w) {
+    for (uint64_t b = marks[w]; b; b &= b - 1) members.push_back(64 * w + uint64_t(__builtin_ctzll(b)));
+    marks[w] = 0;
+  }
+  auto& lookup = mlobjectbipartheaplookup[fs];
+  if (lookup.size() != size) lookup.assign(size, 0);
+  else
+    for (uint64_t m : members) lookup[m] = 0;
+  auto& a = mlobjectbipartareas[fs];
+  if (a.size() != size) a.assign(size, std::nan(""));
   // In level order: the records, and the cells behind them, are read front to back.
-  for (uint64_t m = 0; m < a.size(); ++m)
-    if (wanted[m]) a[m] = area_of(m, fs);
+  for (uint64_t m : members) a[m] = area_of(m, fs);
 }
 
-void clear_mlobjectbipart_areas(int fs) { std::vector<double>().swap(mlobjectbipartareas[fs]); }
+void end_mlobjectbipart_node(int fs) {
+  auto& members = mlobjectbipartmembers[fs];
+  auto& lookup = mlobjectbipartheaplookup[fs];
+  auto& a = mlobjectbipartareas[fs];
+  for (uint64_t m : members) {
+    if (m < lookup.size()) lookup[m] = 0;
+    if (m < a.size()) a[m] = std::nan("");
+  }
+  members.clear();
+}
+
+void clear_mlobjectbipart_areas(int fs) {
+  std::vector<double>().swap(mlobjectbipartareas[fs]);
+  std::vector<uint64_t>().swap(mlobjectbipartmembers[fs]);
+}
 
 double mlobjectbipart_area(uint64_t m, int fs) {
   const auto& a = mlobjectbipartareas[fs];
@@ -89,11 +117,18 @@ void clear_mlobjectbipartheap(int fs) {
 }
 
 void empty_mlobjectbipartheap(int fs) {
-  if (mlobjectbipartheap[fs].empty()) return;
-  std::fill(mlobjectbipartheap[fs].begin(), mlobjectbipartheap[fs].end(), mlobjectbipartheap_record{});
+  auto& h = mlobjectbipartheap[fs];
+  if (h.empty()) return;
+  // Only the nodes in the heap have a lookup entry: clearing theirs clears the lookup, at the
+  // cost of the heap rather than of the level.
+  auto& lookup = mlobjectbipartheaplookup[fs];
+  const uint64_t index = mlobjectbipartheapindex[fs];
+  if (lookup.size() != size_of(fs)) init_mlobjectbipartheaplookup(fs);
+  else
+    for (uint64_t p = 1; p < index && p < h.size(); ++p) lookup[h[p].mlobject] = 0;
+  std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].unset_all();
-  init_mlobjectbipartheaplookup(fs);
 }
 
 void mlobjectbipartheap_insert(uint64_t m, int fs) {
@@ -146,9 +181,10 @@ int mlobjectbipartheap_direct_delete(uint64_t p, int fs) {
     return 0;
   }
   if (index == 2) {
+    // The single node's entry is the only one the lookup holds.
+    mlobjectbipartheaplookup[fs][h[1].mlobject] = 0;
     std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
     index = 0;
-    std::fill(mlobjectbipartheaplookup[fs].begin(), mlobjectbipartheaplookup[fs].end(), 0);
     mlobjectbipartheappositions[fs].unset(1);
     return 1;
   }
@@ -256,11 +292,19 @@ void init_mlobjectbipartheaplookup(int fs) {
 
 void clear_mlobjectbipartheaplookup(int fs) { std::vector<uint64_t>().swap(mlobjectbipartheaplookup[fs]); }
 
-void init_mlobjectbipartlist(int fs) { mlobjectbipartlist[fs].assign(size_of(fs), mlobjectbipartlist_record{}); }
+void init_mlobjectbipartlist(int fs) {
+  mlobjectbipartlist[fs].assign(size_of(fs), mlobjectbipartlist_record{});
+  // A new list is a new split of a level: what the tables kept for the last one goes.
+  clear_mlobjectbipartheaplookup(fs);
+  clear_mlobjectbipart_areas(fs);
+  active_bipartition_tables().arearangeknown[size_t(fs)] = false;
+}
 
 void clear_mlobjectbipartlist(int fs) {
   std::vector<mlobjectbipartlist_record>().swap(mlobjectbipartlist[fs]);
+  clear_mlobjectbipartheaplookup(fs);
   clear_mlobjectbipart_areas(fs);
+  active_bipartition_tables().arearangeknown[size_t(fs)] = false;
 }
 
 void insert_mlobjectbipartlist_considered_mlobjects(const std::vector<uint64_t>& ids, int fs) {
@@ -457,10 +501,21 @@ void compute_mlobjects_level_ranges(int fs) {
   double amin = DBL_MAX, amax = 0, tmin = DBL_MAX, tmax = 0, umin = DBL_MAX, umax = 0;
   int64_t gmin = INT64_MAX, gmax = 0;
   const auto& list = mlobjectbipartlist[fs];
+  bipartition_tables& t = active_bipartition_tables();
+  if (!t.arearangeknown[size_t(fs)]) {
+    for (uint64_t m = 0; m < list.size(); ++m) {
+      const double a = area_of(m, fs);
+      t.levelareaminimum[size_t(fs)] = m == 0 ? a : std::min(t.levelareaminimum[size_t(fs)], a);
+      t.levelareamaximum[size_t(fs)] = m == 0 ? a : std::max(t.levelareamaximum[size_t(fs)], a);
+    }
+    t.arearangeknown[size_t(fs)] = true;
+  }
+  if (!list.empty()) {
+    amin = std::min(amin, t.levelareaminimum[size_t(fs)]);
+    amax = std::max(amax, t.levelareamaximum[size_t(fs)]);
+  }
+  // The gains of the whole level: records outside the node keep what their last split left.
   for (uint64_t m = 0; m < list.size(); ++m) {
-    const double a = area_of(m, fs);
-    amin = std::min(amin, a);
-    amax = std::max(amax, a);
     gmin = std::min(gmin, list[m].weightedgain);
     gmax = std::max(gmax, list[m].weightedgain);
     tmin = std::min(tmin, list[m].timinggain);
@@ -624,7 +679,9 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
   const int type = mlobjectbipartgaincalculationtype[fs];
   bipart_star star;
   std::vector<int> sides;
-  for (uint64_t i = 0; i < list.size(); ++i) {
+  const mlobjectbipart_scan scan(fs);
+  for (uint64_t j = 0; j < scan.size(); ++j) {
+    const uint64_t i = scan[j];
     if (list[i].considered != 1) continue;
     if (list[i].partition != 0 && list[i].partition != 1) {
       print_error("ERROR: invalid partition index\n");
@@ -661,8 +718,11 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
 
 void insert_mlobjectbipartlist_gains_mlobjectbipartheap(int fs) {
   const auto& list = mlobjectbipartlist[fs];
-  for (uint64_t m = 0; m < list.size(); ++m)
+  const mlobjectbipart_scan scan(fs);
+  for (uint64_t j = 0; j < scan.size(); ++j) {
+    const uint64_t m = scan[j];
     if (list[m].considered == 1 && list[m].movable == 1 && list[m].locked != 1) mlobjectbipartheap_insert(m, fs);
+  }
 }
 
 // ---- cost functions -----------------------------------------------------------------------

@@ -85,6 +85,10 @@ struct bipartition_tables {
   per_flow_step<double> minimumleveluserdefinedweight{}, maximumleveluserdefinedweight{};
   per_flow_step<bipartheap_positions> positions;
   per_flow_step<std::vector<double>> areas;
+  per_flow_step<std::vector<uint64_t>> members;
+  // The level's area range, taken once per list: areas do not change while a level is split.
+  per_flow_step<bool> arearangeknown{};
+  per_flow_step<double> levelareaminimum{}, levelareamaximum{};
 };
 extern bipartition_tables flowstep_bipartition_tables;
 // Constant-initialised, so reading it costs no initialisation check.
@@ -121,7 +125,32 @@ inline constexpr bipartition_table<bipartheap_positions, &bipartition_tables::po
 // others): the heap keys a node with its area on every insertion, and a component's area lies
 // two records away.
 inline constexpr bipartition_table<std::vector<double>, &bipartition_tables::areas> mlobjectbipartareas{};
-void cache_mlobjectbipart_areas(const std::vector<uint64_t>& ids, int fs);
+// The mlobjects of the node being split in level order, the order the scans over the level took
+// them in; empty outside a split, where those scans cover the whole level. A deep node of a
+// large level then costs what its own mlobjects and connections cost, not what the level does.
+inline constexpr bipartition_table<std::vector<uint64_t>, &bipartition_tables::members> mlobjectbipartmembers{};
+// Readies the tables for splitting the node of these mlobjects: its members in level order,
+// their lookup entries 0 and their areas cached. The level-sized lookup and area cache are made
+// once per list and reset entry by entry afterwards.
+void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs);
+// The node's entries reset and its members forgotten.
+void end_mlobjectbipart_node(int fs);
+// The mlobjects a scan over the level visits, in level order: the node's members while a node is
+// split, else every mlobject of the level.
+class mlobjectbipart_scan {
+ public:
+  explicit mlobjectbipart_scan(int fs) {
+    const std::vector<uint64_t>& m = mlobjectbipartmembers[fs];
+    members_ = m.empty() ? nullptr : &m;
+    size_ = members_ ? m.size() : mlobjectbipartlist[fs].size();
+  }
+  uint64_t size() const { return size_; }
+  uint64_t operator[](uint64_t j) const { return members_ ? (*members_)[j] : j; }
+
+ private:
+  const std::vector<uint64_t>* members_ = nullptr;
+  uint64_t size_ = 0;
+};
 void clear_mlobjectbipart_areas(int fs);
 double mlobjectbipart_area(uint64_t m, int fs);
 

@@ -380,11 +380,15 @@ int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction
     print_error("ERROR: Min Cutsize Verified FAILEDmin: %lu, cut: %lu\n", (unsigned long)lowest, (unsigned long)cutsize);
     return 0;
   }
-  for (auto& r : mlobjectbipartlist[fs])
+  auto& list = mlobjectbipartlist[fs];
+  const mlobjectbipart_scan scan(fs);
+  for (uint64_t j = 0; j < scan.size(); ++j) {
+    mlobjectbipartlist_record& r = list[scan[j]];
     if (r.considered != 0) {
       r.locked = 0;
       r.actualpartition = r.partition;
     }
+  }
   return 1;
 }
 
@@ -423,12 +427,13 @@ FILE* initialise_results_file(const std::string& path) {
 
 namespace {
 
-// Frees what one FM call made, and the bipartition list on a failure.
+// Frees what one FM call made, and the bipartition list (with the lookup and area cache kept
+// for the next node) on a failure.
 void release_fm(int fs, bool failed) {
+  empty_mlobjectbipartheap(fs);
   clear_mlobjectbipartheap(fs);
-  clear_mlobjectbipartheaplookup(fs);
   clear_mlobjectbipartitionlog(fs);
-  clear_mlobjectbipart_areas(fs);
+  end_mlobjectbipart_node(fs);
   if (failed) clear_mlobjectbipartlist(fs);
 }
 
@@ -441,8 +446,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
   const uint64_t count = ids.size();
   const uint64_t lmin = node(2 * n + 1, fs).leafcount, rmin = node(2 * n + 2, fs).leafcount;
   init_mlobjectbipartheap(count, fs);
-  create_mlobjectbipartheaplookup(fs);
-  cache_mlobjectbipart_areas(ids, fs);
+  begin_mlobjectbipart_node(ids, fs);
   clear_mlobjectbipartitionlog(fs);
   uint64_t cut = 0, c0 = 0, c1 = 0;
   if (extract_bipartition_cutsize_and_gains_mlobjects(IOsincluded, 0, cut, c0, c1, fs) == 0) {
