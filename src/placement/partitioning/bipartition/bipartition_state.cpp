@@ -15,17 +15,15 @@
 bipartition_tables flowstep_bipartition_tables;
 
 void bipartheap_positions::reset(uint64_t positions) {
-  for (auto& v : bits) v.assign((positions + 63) / 64, 0);
+  words.assign((positions + 63) / 64, {0, 0, 0});
   smallest = DBL_MAX;
   largest = -DBL_MAX;
 }
 
-void bipartheap_positions::clear() {
-  for (auto& v : bits) std::vector<uint64_t>().swap(v);
-}
+void bipartheap_positions::clear() { std::vector<std::array<uint64_t, 3>>().swap(words); }
 
 void bipartheap_positions::unset_all() {
-  for (auto& v : bits) std::fill(v.begin(), v.end(), 0);
+  std::fill(words.begin(), words.end(), std::array<uint64_t, 3>{0, 0, 0});
   smallest = DBL_MAX;
   largest = -DBL_MAX;
 }
@@ -38,15 +36,15 @@ uint64_t size_of(int fs) { return mlobjects_level_size(level_of(fs), fs); }
 std::string name_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs); }
 double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
 
-void place(uint64_t p, const mlobjectbipartheap_record& node, int fs) {
+void place(uint64_t p, const mlobjectbipartheap_slot& node, int fs) {
   mlobjectbipartheap[fs][p] = node;
   mlobjectbipartheaplookup[fs][node.mlobject] = p;
-  mlobjectbipartheappositions[fs].set(p, node.side, node.area);
+  mlobjectbipartheappositions[fs].set(p, node.side);
 }
 
 void sift_up(uint64_t p, int fs) {
   auto& h = mlobjectbipartheap[fs];
-  const mlobjectbipartheap_record node = h[p];
+  const mlobjectbipartheap_slot node = h[p];
   while (p > 1 && node.value > h[p / 2].value) {
     place(p, h[p / 2], fs);
     p /= 2;
@@ -105,13 +103,16 @@ double mlobjectbipart_area(uint64_t m, int fs) {
 // ---- heap ----------------------------------------------------------------------------------
 
 void init_mlobjectbipartheap(uint64_t n, int fs) {
-  mlobjectbipartheap[fs].assign(n + 1, mlobjectbipartheap_record{});
+  mlobjectbipartheap[fs].assign(n + 1, mlobjectbipartheap_slot{});
+  // By mlobject of the level, kept from node to node like the lookup.
+  auto& copies = mlobjectbipartheapcopies[fs];
+  if (copies.size() != size_of(fs)) copies.assign(size_of(fs), mlobjectbipartheap_copy{});
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].reset(n + 1);
 }
 
 void clear_mlobjectbipartheap(int fs) {
-  std::vector<mlobjectbipartheap_record>().swap(mlobjectbipartheap[fs]);
+  std::vector<mlobjectbipartheap_slot>().swap(mlobjectbipartheap[fs]);
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].clear();
 }
@@ -126,7 +127,7 @@ void empty_mlobjectbipartheap(int fs) {
   if (lookup.size() != size_of(fs)) init_mlobjectbipartheaplookup(fs);
   else
     for (uint64_t p = 1; p < index && p < h.size(); ++p) lookup[h[p].mlobject] = 0;
-  std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
+  std::fill(h.begin(), h.end(), mlobjectbipartheap_slot{});
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].unset_all();
 }
@@ -134,9 +135,11 @@ void empty_mlobjectbipartheap(int fs) {
 void mlobjectbipartheap_insert(uint64_t m, int fs) {
   const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
   const double area = mlobjectbipart_area(m, fs);
-  mlobjectbipartheap_record node{mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain,
-                                                                               r.userdefinedgain),
-                                 r.gain, r.weightedgain, area, r.timinggain, r.userdefinedgain, m, r.partition};
+  const mlobjectbipartheap_slot node{
+      mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain),
+      uint32_t(m), r.partition};
+  mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, area, r.timinggain, r.userdefinedgain};
+  mlobjectbipartheappositions[fs].hold(area);
   auto& h = mlobjectbipartheap[fs];
   uint64_t& index = mlobjectbipartheapindex[fs];
   if (index == 0) {
@@ -155,7 +158,7 @@ void mlobjectbipartheap_heapify(uint64_t p, int fs) {
   auto& h = mlobjectbipartheap[fs];
   const uint64_t index = mlobjectbipartheapindex[fs];
   // The node sinks through a hole: each larger child moves up once, the node is written once.
-  const mlobjectbipartheap_record a = h[p];
+  const mlobjectbipartheap_slot a = h[p];
   const uint64_t start = p;
   for (;;) {
     double v = a.value;
@@ -183,7 +186,7 @@ int mlobjectbipartheap_direct_delete(uint64_t p, int fs) {
   if (index == 2) {
     // The single node's entry is the only one the lookup holds.
     mlobjectbipartheaplookup[fs][h[1].mlobject] = 0;
-    std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
+    std::fill(h.begin(), h.end(), mlobjectbipartheap_slot{});
     index = 0;
     mlobjectbipartheappositions[fs].unset(1);
     return 1;
@@ -208,10 +211,10 @@ int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs) {
     return 0;
   }
   m = h[1].mlobject;
-  const int64_t gain = h[1].gain;
+  const int64_t gain = mlobjectbipartheapcopies[fs][m].gain;
   mlobjectbipartheaplookup[fs][m] = 0;
   if (index == 2) {
-    std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
+    std::fill(h.begin(), h.end(), mlobjectbipartheap_slot{});
     index = 0;
     mlobjectbipartheappositions[fs].unset(1);
     return gain;
@@ -229,7 +232,13 @@ int64_t get_mlobjectbipartheapnode(uint64_t& m, uint64_t p, int fs) {
     return 0;
   }
   m = mlobjectbipartheap[fs][p].mlobject;
-  return mlobjectbipartheap[fs][p].gain;
+  return mlobjectbipartheapcopies[fs][m].gain;
+}
+
+mlobjectbipartheap_record mlobjectbipartheap_node(uint64_t p, int fs) {
+  const mlobjectbipartheap_slot& s = mlobjectbipartheap[fs][p];
+  const mlobjectbipartheap_copy& c = mlobjectbipartheapcopies[fs][s.mlobject];
+  return {s.value, c.gain, c.weightedgain, c.area, c.timinggain, c.userdefinedgain, s.mlobject, s.side};
 }
 
 int dump_mlobjectbipartheap(int fs) {
@@ -243,7 +252,7 @@ int dump_mlobjectbipartheap(int fs) {
     return 1;
   }
   for (uint64_t c = 1; c < index; ++c) {
-    const auto& n = h[c];
+    const mlobjectbipartheap_record n = mlobjectbipartheap_node(c, fs);
     if (mlobjectbipartheaplookup[fs][n.mlobject] != c) {
       print_error("ERROR: Inconsistent Mlobject Heap Reverse Lookup Detected!\n");
       return 0;
@@ -269,13 +278,15 @@ bool mlobjectbipartheap_is_consistent(int fs) {
   if (inheap != (index == 0 ? 0 : index - 1)) return false;
   // Each position's bit is its node's side; no bit past the last node.
   const bipartheap_positions& t = mlobjectbipartheappositions[fs];
-  if (t.bits[0].empty()) return true;
-  for (uint64_t p = 0; p < 64 * t.bits[0].size(); ++p) {
+  if (t.words.empty()) return true;
+  for (uint64_t p = 0; p < 64 * t.words.size(); ++p) {
     const int side = p >= 1 && p < index ? mlobjectbipartlist[fs][h[p].mlobject].partition : -2;
     const int k = side == 0 ? 0 : side == 1 ? 1 : side == -2 ? -1 : 2;
     for (int i = 0; i < 3; ++i)
-      if (((t.bits[i][p >> 6] >> (p & 63)) & 1) != uint64_t(i == k)) return false;
-    if (k >= 0 && (h[p].area < t.smallest || h[p].area > t.largest)) return false;
+      if (((t.bits(i, p >> 6) >> (p & 63)) & 1) != uint64_t(i == k)) return false;
+    if (k < 0) continue;
+    const double area = mlobjectbipartheapcopies[fs][h[p].mlobject].area;
+    if (area < t.smallest || area > t.largest) return false;
   }
   return true;
 }
@@ -296,6 +307,7 @@ void init_mlobjectbipartlist(int fs) {
   mlobjectbipartlist[fs].assign(size_of(fs), mlobjectbipartlist_record{});
   // A new list is a new split of a level: what the tables kept for the last one goes.
   clear_mlobjectbipartheaplookup(fs);
+  std::vector<mlobjectbipartheap_copy>().swap(mlobjectbipartheapcopies[fs]);
   clear_mlobjectbipart_areas(fs);
   active_bipartition_tables().arearangeknown[size_t(fs)] = false;
 }
@@ -303,6 +315,7 @@ void init_mlobjectbipartlist(int fs) {
 void clear_mlobjectbipartlist(int fs) {
   std::vector<mlobjectbipartlist_record>().swap(mlobjectbipartlist[fs]);
   clear_mlobjectbipartheaplookup(fs);
+  std::vector<mlobjectbipartheap_copy>().swap(mlobjectbipartheapcopies[fs]);
   clear_mlobjectbipart_areas(fs);
   active_bipartition_tables().arearangeknown[size_t(fs)] = false;
 }
@@ -417,7 +430,7 @@ int mlobjectbipartheap_mlobjectbipartlist_verification(int fs) {
       print_error("VERIFICATION ERROR: Mlobjectbipartheap is empty but Mlobject %s is not updated\n", name.c_str());
       return 0;
     }
-    const auto& n = h[p];
+    const mlobjectbipartheap_record n = mlobjectbipartheap_node(p, fs);
     if (n.mlobject != j) {
       print_error("VERIFICATION ERROR: Inconsistency between mlobjectbipartheap and mlobjectbipartheaplookup table for "
                   "Mlobject %s\n",

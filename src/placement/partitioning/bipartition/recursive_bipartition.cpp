@@ -186,8 +186,11 @@ uint64_t first_feasible_mlobjectbipartheap_position(uint64_t from, uint64_t c0, 
     return evaluate_bipart_FM_tentative_move(side, c0, c1, n, newratio, fs, A0, A1, ratio, a) != 0;
   };
   // A node that fails or is invalid stops the scan just as its own test would.
-  auto node_feasible = [&](uint64_t p) { return feasible(list[heap[p].mlobject].partition, heap[p].area); };
-  if (64 * t.bits[0].size() < index) {
+  const auto& copies = mlobjectbipartheapcopies[fs];
+  auto node_feasible = [&](uint64_t p) {
+    return feasible(list[heap[p].mlobject].partition, copies[heap[p].mlobject].area);
+  };
+  if (64 * t.words.size() < index) {
     for (uint64_t p = from; p < index; ++p)
       if (node_feasible(p)) return p;
     return 0;
@@ -202,7 +205,8 @@ uint64_t first_feasible_mlobjectbipartheap_position(uint64_t from, uint64_t c0, 
   const uint64_t mask0 = open0 ? ~uint64_t(0) : 0, mask1 = open1 ? ~uint64_t(0) : 0;
   const uint64_t words = (index + 63) / 64;
   for (uint64_t w = from >> 6; w < words; ++w) {
-    uint64_t candidates = (t.bits[0][w] & mask0) | (t.bits[1][w] & mask1) | t.bits[2][w];
+    const auto& v = t.words[w];
+    uint64_t candidates = (v[0] & mask0) | (v[1] & mask1) | v[2];
     if (w == from >> 6) candidates &= ~uint64_t(0) << (from & 63);
     while (candidates) {
       const uint64_t p = 64 * w + uint64_t(__builtin_ctzll(candidates));
@@ -501,7 +505,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
         return FAIL;
       }
       // The node holds the area it was keyed with: the candidate search reads no cell record.
-      const double a = mlobjectbipartheap[fs][at].area;
+      const double a = mlobjectbipartheapcopies[fs][m].area;
       double newratio = 0;
       const int feasible = evaluate_bipart_FM_tentative_move(list[m].partition, c0, c1, n, newratio, fs, A0, A1, ratio, a);
       if (feasible == -1) return fail();
