@@ -136,7 +136,7 @@ void mlobjectbipartheap_insert(uint64_t m, int fs) {
   const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
   const double area = mlobjectbipart_area(m, fs);
   const mlobjectbipartheap_slot node{
-      mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain),
+      mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain), area,
       uint32_t(m), r.partition};
   mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, area, r.timinggain, r.userdefinedgain};
   mlobjectbipartheappositions[fs].hold(area);

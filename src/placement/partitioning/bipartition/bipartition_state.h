@@ -35,11 +35,13 @@ struct mlobjectbipartheap_record {
   uint64_t mlobject = 0;
   int8_t side = -1;  // the mlobject's side when keyed: a node leaves the heap before it moves
 };
-// A heap position holds what sifting compares and moves: the key, the mlobject and its side.
-// The rest of the node (mlobjectbipartheap_copy) stays with the mlobject, which is in the heap
-// at most once: a sift step then moves 16 bytes instead of a whole node.
+// A heap position holds what sifting compares and the candidate search tests: the key, the
+// area, the mlobject and its side. The rest of the node (mlobjectbipartheap_copy) stays with the
+// mlobject, which is in the heap at most once: a sift step moves 24 bytes instead of a whole
+// node, and the search reads the positions front to back without visiting the mlobjects.
 struct mlobjectbipartheap_slot {
   double value = 0;
+  double area = 0;
   uint32_t mlobject = 0;
   int8_t side = -1;
 };

@@ -152,21 +152,30 @@ int random_partition_mlobjectbipartlist(std::vector<uint64_t>& ids, double& area
   return 1;
 }
 
+namespace {
+
+// The distance of a ratio x from the window [r - d, r + d]. A ratio inside the window (its
+// bounds within 1e-4 included) is at distance 0. Measuring a ratio just inside a bound by its
+// distance to that bound would make every move inward look like one away from the window, and a
+// split that starts there could never move at all.
+double window_distance(double x, double r, double d) {
+  if (x < r - d && !feq(x, r - d, 1e-4)) return std::fabs(r - d - x);
+  if (x > r + d && !feq(x, r + d, 1e-4)) return std::fabs(r + d - x);
+  return 0.0;
+}
+
+double moved_ratio(int p, double A0, double A1, double a) {
+  if (p == 0) return (A0 - a) / (A1 + a);
+  return A1 - a < 1e-6 ? DBL_MAX : (A0 + a) / (A1 - a);
+}
+
+}  // namespace
+
 int evaluate_bipart_FM_tentative_move(int p, uint64_t c0, uint64_t c1, uint64_t n, double& newratio, int fs, double A0,
                                       double A1, double r, double a) {
-  const double c = A0 / A1;
-  if (p == 0) newratio = (A0 - a) / (A1 + a);
-  else newratio = A1 - a < 1e-6 ? DBL_MAX : (A0 + a) / (A1 - a);
+  newratio = moved_ratio(p, A0, A1, a);
   const double d = mlbipartarearatioerrorthreshold[fs];
-  // A ratio inside the window (its bounds within 1e-4 included) is at distance 0. Measuring a
-  // ratio just inside a bound by its distance to that bound would make every move inward look
-  // like one away from the window, and a split that starts there could never move at all.
-  auto distance = [&](double x) {
-    if (x < r - d && !feq(x, r - d, 1e-4)) return std::fabs(r - d - x);
-    if (x > r + d && !feq(x, r + d, 1e-4)) return std::fabs(r + d - x);
-    return 0.0;
-  };
-  if (distance(newratio) > distance(c)) return 0;
+  if (window_distance(newratio, r, d) > window_distance(A0 / A1, r, d)) return 0;
   if (allowemptypartitions[fs]) return 1;
   if (p == 0) return c0 - 1 >= node(2 * n + 1, fs).leafcount;
   if (p == 1) return c1 - 1 >= node(2 * n + 2, fs).leafcount;
@@ -179,17 +188,23 @@ uint64_t first_feasible_mlobjectbipartheap_position(uint64_t from, uint64_t c0, 
   const auto& heap = mlobjectbipartheap[fs];
   const uint64_t index = mlobjectbipartheapindex[fs];
   if (heap.empty() || index == 0 || from >= index) return 0;
-  const auto& list = mlobjectbipartlist[fs];
   const bipartheap_positions& t = mlobjectbipartheappositions[fs];
-  double newratio = 0;
+  // evaluate_bipart_FM_tentative_move's test with what one search holds fixed taken once: the
+  // search tests many nodes per move.
+  const double d = mlbipartarearatioerrorthreshold[fs], current = window_distance(A0 / A1, ratio, d);
+  const bool empties = allowemptypartitions[fs] != 0;
+  const bool keeps0 = c0 - 1 >= node(2 * n + 1, fs).leafcount, keeps1 = c1 - 1 >= node(2 * n + 2, fs).leafcount;
   auto feasible = [&](int side, double a) {
+    if (window_distance(moved_ratio(side, A0, A1, a), ratio, d) > current) return false;
+    if (empties) return true;
+    if (side == 0) return keeps0;
+    if (side == 1) return keeps1;
+    double newratio = 0;
     return evaluate_bipart_FM_tentative_move(side, c0, c1, n, newratio, fs, A0, A1, ratio, a) != 0;
   };
   // A node that fails or is invalid stops the scan just as its own test would.
-  const auto& copies = mlobjectbipartheapcopies[fs];
-  auto node_feasible = [&](uint64_t p) {
-    return feasible(list[heap[p].mlobject].partition, copies[heap[p].mlobject].area);
-  };
+  // A node's side is its mlobject's: it leaves the heap before it moves.
+  auto node_feasible = [&](uint64_t p) { return feasible(heap[p].side, heap[p].area); };
   if (64 * t.words.size() < index) {
     for (uint64_t p = from; p < index; ++p)
       if (node_feasible(p)) return p;
@@ -505,7 +520,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
         return FAIL;
       }
       // The node holds the area it was keyed with: the candidate search reads no cell record.
-      const double a = mlobjectbipartheapcopies[fs][m].area;
+      const double a = mlobjectbipartheap[fs][at].area;
       double newratio = 0;
       const int feasible = evaluate_bipart_FM_tentative_move(list[m].partition, c0, c1, n, newratio, fs, A0, A1, ratio, a);
       if (feasible == -1) return fail();
