@@ -138,7 +138,7 @@ void mlobjectbipartheap_insert(uint64_t m, int fs) {
   const mlobjectbipartheap_slot node{
       mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain), area,
       uint32_t(m), r.partition};
-  mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, area, r.timinggain, r.userdefinedgain};
+  mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, r.timinggain, r.userdefinedgain};
   mlobjectbipartheappositions[fs].hold(area);
   auto& h = mlobjectbipartheap[fs];
   uint64_t& index = mlobjectbipartheapindex[fs];
@@ -238,7 +238,7 @@ int64_t get_mlobjectbipartheapnode(uint64_t& m, uint64_t p, int fs) {
 mlobjectbipartheap_record mlobjectbipartheap_node(uint64_t p, int fs) {
   const mlobjectbipartheap_slot& s = mlobjectbipartheap[fs][p];
   const mlobjectbipartheap_copy& c = mlobjectbipartheapcopies[fs][s.mlobject];
-  return {s.value, c.gain, c.weightedgain, c.area, c.timinggain, c.userdefinedgain, s.mlobject, s.side};
+  return {s.value, c.gain, c.weightedgain, s.area, c.timinggain, c.userdefinedgain, s.mlobject, s.side};
 }
 
 int dump_mlobjectbipartheap(int fs) {
@@ -285,7 +285,7 @@ bool mlobjectbipartheap_is_consistent(int fs) {
     for (int i = 0; i < 3; ++i)
       if (((t.bits(i, p >> 6) >> (p & 63)) & 1) != uint64_t(i == k)) return false;
     if (k < 0) continue;
-    const double area = mlobjectbipartheapcopies[fs][h[p].mlobject].area;
+    const double area = h[p].area;
     if (area < t.smallest || area > t.largest) return false;
   }
   return true;

@@ -46,11 +46,8 @@ struct mlobjectbipartheap_slot {
   int8_t side = -1;
 };
 struct mlobjectbipartheap_copy {
-  int64_t gain = 0;
-  int64_t weightedgain = 0;
-  double area = 0;
-  double timinggain = 0;
-  double userdefinedgain = 0;
+  int64_t gain = 0, weightedgain = 0;
+  double timinggain = 0, userdefinedgain = 0;
 };
 
 struct mlobjectbipartitionlog_record {
