@@ -3,8 +3,9 @@
 // level-0 build per connection with its peak growth against the estimate of 96 B per mlobject
 // and 60 B per connection and side, the sorts of ids and of one long connection list (checked
 // against std::stable_sort), one FM pass of the root split per connection, the driver for
-// k = 2, 4, 8 (cut, a fingerprint of the mlpartitions, peak), the net-based cut, and the cut of
-// an N x N mesh. Skipped where the shared data are absent.
+// k = 2, 4, 8 (cut, a fingerprint of the mlpartitions, peak) and on big for k = 8, 64, 256 at
+// one and eight threads, the net-based cut, and the cut of an N x N mesh. Skipped where the
+// shared data are absent.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
@@ -261,10 +262,12 @@ uint64_t fingerprint() {
   return h;
 }
 
-// args: design name; k
+// args: design name; k; threads (1 when absent)
 void BM_RecursiveBipartition(benchmark::State& state, const char* name) {
   if (!use_design(name)) return state.SkipWithError("design not found in the shared data directory");
   const uint64_t k = uint64_t(state.range(0));
+  const int threads = state.range(1) > 0 ? int(state.range(1)) : 1;
+  maxthreads = threads;
   uint64_t cut = 0;
   long peak = 0;
   for (auto _ : state) {
@@ -279,14 +282,15 @@ void BM_RecursiveBipartition(benchmark::State& state, const char* name) {
   }
   state.counters["cut"] = double(cut);
   // On stderr in full, for comparing runs of two builds.
-  std::fprintf(stderr, "mlpartitions %s k=%lu cut=%lu fingerprint=%016lx\n", name, (unsigned long)k,
-               (unsigned long)cut, (unsigned long)fingerprint());
+  std::fprintf(stderr, "mlpartitions %s k=%lu threads=%d cut=%lu fingerprint=%016lx\n", name, (unsigned long)k,
+               threads, (unsigned long)cut, (unsigned long)fingerprint());
   state.counters["peak_MB"] = double(peak) / 1024.0;
+  maxthreads = 1;
 }
 BENCHMARK_CAPTURE(BM_RecursiveBipartition, mem_ctrl, "mem_ctrl")
-    ->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Args({2, 1})->Args({4, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_RecursiveBipartition, big, "big")
-    ->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Args({2, 1})->Args({4, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // After the k = 8 split of big.
 void BM_NetBasedCutBig(benchmark::State& state) {
@@ -297,6 +301,12 @@ void BM_NetBasedCutBig(benchmark::State& state) {
   state.counters["COC"] = double(coc);
 }
 BENCHMARK(BM_NetBasedCutBig)->Unit(benchmark::kMillisecond);
+
+// The threaded driver against the one-thread one: only one depth's nodes run side by side, so the
+// root bounds k = 8 to about 1.7x and k = 256 to about 3.4x at 8 threads. The fingerprints on
+// stderr must agree between the thread counts.
+BENCHMARK_CAPTURE(BM_RecursiveBipartition, big_threads, "big")
+    ->ArgsProduct({{8, 64, 256}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // An N x N mesh of two-pin connections split in two: the cut over N (1.0 would be a straight cut).
 void BM_MeshBipartition(benchmark::State& state) {

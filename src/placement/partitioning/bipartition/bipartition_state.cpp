@@ -15,17 +15,15 @@
 bipartition_tables flowstep_bipartition_tables;
 
 void bipartheap_positions::reset(uint64_t positions) {
-  for (auto& v : bits) v.assign((positions + 63) / 64, 0);
+  words.assign((positions + 63) / 64, {0, 0, 0});
   smallest = DBL_MAX;
   largest = -DBL_MAX;
 }
 
-void bipartheap_positions::clear() {
-  for (auto& v : bits) std::vector<uint64_t>().swap(v);
-}
+void bipartheap_positions::clear() { std::vector<std::array<uint64_t, 3>>().swap(words); }
 
 void bipartheap_positions::unset_all() {
-  for (auto& v : bits) std::fill(v.begin(), v.end(), 0);
+  std::fill(words.begin(), words.end(), std::array<uint64_t, 3>{0, 0, 0});
   smallest = DBL_MAX;
   largest = -DBL_MAX;
 }
@@ -38,15 +36,15 @@ uint64_t size_of(int fs) { return mlobjects_level_size(level_of(fs), fs); }
 std::string name_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs); }
 double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
 
-void place(uint64_t p, const mlobjectbipartheap_record& node, int fs) {
+void place(uint64_t p, const mlobjectbipartheap_slot& node, int fs) {
   mlobjectbipartheap[fs][p] = node;
   mlobjectbipartheaplookup[fs][node.mlobject] = p;
-  mlobjectbipartheappositions[fs].set(p, node.side, node.area);
+  mlobjectbipartheappositions[fs].set(p, node.side);
 }
 
 void sift_up(uint64_t p, int fs) {
   auto& h = mlobjectbipartheap[fs];
-  const mlobjectbipartheap_record node = h[p];
+  const mlobjectbipartheap_slot node = h[p];
   while (p > 1 && node.value > h[p / 2].value) {
     place(p, h[p / 2], fs);
     p /= 2;
@@ -56,18 +54,46 @@ void sift_up(uint64_t p, int fs) {
 
 }  // namespace
 
-void cache_mlobjectbipart_areas(const std::vector<uint64_t>& ids, int fs) {
-  auto& a = mlobjectbipartareas[fs];
-  a.assign(size_of(fs), std::nan(""));
-  std::vector<char> wanted(a.size(), 0);
+void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
+  const uint64_t size = size_of(fs), words = (size + 63) / 64;
+  // One bit per mlobject of the level, all clear between calls: the members come out in level
+  // order for the cost of the node plus a word per 64 mlobjects.
+  thread_local std::vector<uint64_t> marks;
+  if (marks.size() < words) marks.assign(words, 0);
   for (uint64_t m : ids)
-    if (m < a.size()) wanted[m] = 1;
+    if (m < size) marks[m >> 6] |= uint64_t(1) << (m & 63);
+  auto& members = mlobjectbipartmembers[fs];
+  members.clear();
+  members.reserve(ids.size());
+  for (uint64_t w = 0; w < words; ++w) {
+    for (uint64_t b = marks[w]; b; b &= b - 1) members.push_back(64 * w + uint64_t(__builtin_ctzll(b)));
+    marks[w] = 0;
+  }
+  auto& lookup = mlobjectbipartheaplookup[fs];
+  if (lookup.size() != size) lookup.assign(size, 0);
+  else
+    for (uint64_t m : members) lookup[m] = 0;
+  auto& a = mlobjectbipartareas[fs];
+  if (a.size() != size) a.assign(size, std::nan(""));
   // In level order: the records, and the cells behind them, are read front to back.
-  for (uint64_t m = 0; m < a.size(); ++m)
-    if (wanted[m]) a[m] = area_of(m, fs);
+  for (uint64_t m : members) a[m] = area_of(m, fs);
 }
 
-void clear_mlobjectbipart_areas(int fs) { std::vector<double>().swap(mlobjectbipartareas[fs]); }
+void end_mlobjectbipart_node(int fs) {
+  auto& members = mlobjectbipartmembers[fs];
+  auto& lookup = mlobjectbipartheaplookup[fs];
+  auto& a = mlobjectbipartareas[fs];
+  for (uint64_t m : members) {
+    if (m < lookup.size()) lookup[m] = 0;
+    if (m < a.size()) a[m] = std::nan("");
+  }
+  members.clear();
+}
+
+void clear_mlobjectbipart_areas(int fs) {
+  std::vector<double>().swap(mlobjectbipartareas[fs]);
+  std::vector<uint64_t>().swap(mlobjectbipartmembers[fs]);
+}
 
 double mlobjectbipart_area(uint64_t m, int fs) {
   const auto& a = mlobjectbipartareas[fs];
@@ -77,31 +103,43 @@ double mlobjectbipart_area(uint64_t m, int fs) {
 // ---- heap ----------------------------------------------------------------------------------
 
 void init_mlobjectbipartheap(uint64_t n, int fs) {
-  mlobjectbipartheap[fs].assign(n + 1, mlobjectbipartheap_record{});
+  mlobjectbipartheap[fs].assign(n + 1, mlobjectbipartheap_slot{});
+  // By mlobject of the level, kept from node to node like the lookup.
+  auto& copies = mlobjectbipartheapcopies[fs];
+  if (copies.size() != size_of(fs)) copies.assign(size_of(fs), mlobjectbipartheap_copy{});
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].reset(n + 1);
 }
 
 void clear_mlobjectbipartheap(int fs) {
-  std::vector<mlobjectbipartheap_record>().swap(mlobjectbipartheap[fs]);
+  std::vector<mlobjectbipartheap_slot>().swap(mlobjectbipartheap[fs]);
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].clear();
 }
 
 void empty_mlobjectbipartheap(int fs) {
-  if (mlobjectbipartheap[fs].empty()) return;
-  std::fill(mlobjectbipartheap[fs].begin(), mlobjectbipartheap[fs].end(), mlobjectbipartheap_record{});
+  auto& h = mlobjectbipartheap[fs];
+  if (h.empty()) return;
+  // Only the nodes in the heap have a lookup entry: clearing theirs clears the lookup, at the
+  // cost of the heap rather than of the level.
+  auto& lookup = mlobjectbipartheaplookup[fs];
+  const uint64_t index = mlobjectbipartheapindex[fs];
+  if (lookup.size() != size_of(fs)) init_mlobjectbipartheaplookup(fs);
+  else
+    for (uint64_t p = 1; p < index && p < h.size(); ++p) lookup[h[p].mlobject] = 0;
+  std::fill(h.begin(), h.end(), mlobjectbipartheap_slot{});
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].unset_all();
-  init_mlobjectbipartheaplookup(fs);
 }
 
 void mlobjectbipartheap_insert(uint64_t m, int fs) {
   const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
   const double area = mlobjectbipart_area(m, fs);
-  mlobjectbipartheap_record node{mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain,
-                                                                               r.userdefinedgain),
-                                 r.gain, r.weightedgain, area, r.timinggain, r.userdefinedgain, m, r.partition};
+  const mlobjectbipartheap_slot node{
+      mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain), area,
+      uint32_t(m), r.partition};
+  mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, r.timinggain, r.userdefinedgain};
+  mlobjectbipartheappositions[fs].hold(area);
   auto& h = mlobjectbipartheap[fs];
   uint64_t& index = mlobjectbipartheapindex[fs];
   if (index == 0) {
@@ -120,7 +158,7 @@ void mlobjectbipartheap_heapify(uint64_t p, int fs) {
   auto& h = mlobjectbipartheap[fs];
   const uint64_t index = mlobjectbipartheapindex[fs];
   // The node sinks through a hole: each larger child moves up once, the node is written once.
-  const mlobjectbipartheap_record a = h[p];
+  const mlobjectbipartheap_slot a = h[p];
   const uint64_t start = p;
   for (;;) {
     double v = a.value;
@@ -146,9 +184,10 @@ int mlobjectbipartheap_direct_delete(uint64_t p, int fs) {
     return 0;
   }
   if (index == 2) {
-    std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
+    // The single node's entry is the only one the lookup holds.
+    mlobjectbipartheaplookup[fs][h[1].mlobject] = 0;
+    std::fill(h.begin(), h.end(), mlobjectbipartheap_slot{});
     index = 0;
-    std::fill(mlobjectbipartheaplookup[fs].begin(), mlobjectbipartheaplookup[fs].end(), 0);
     mlobjectbipartheappositions[fs].unset(1);
     return 1;
   }
@@ -172,10 +211,10 @@ int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs) {
     return 0;
   }
   m = h[1].mlobject;
-  const int64_t gain = h[1].gain;
+  const int64_t gain = mlobjectbipartheapcopies[fs][m].gain;
   mlobjectbipartheaplookup[fs][m] = 0;
   if (index == 2) {
-    std::fill(h.begin(), h.end(), mlobjectbipartheap_record{});
+    std::fill(h.begin(), h.end(), mlobjectbipartheap_slot{});
     index = 0;
     mlobjectbipartheappositions[fs].unset(1);
     return gain;
@@ -193,7 +232,13 @@ int64_t get_mlobjectbipartheapnode(uint64_t& m, uint64_t p, int fs) {
     return 0;
   }
   m = mlobjectbipartheap[fs][p].mlobject;
-  return mlobjectbipartheap[fs][p].gain;
+  return mlobjectbipartheapcopies[fs][m].gain;
+}
+
+mlobjectbipartheap_record mlobjectbipartheap_node(uint64_t p, int fs) {
+  const mlobjectbipartheap_slot& s = mlobjectbipartheap[fs][p];
+  const mlobjectbipartheap_copy& c = mlobjectbipartheapcopies[fs][s.mlobject];
+  return {s.value, c.gain, c.weightedgain, s.area, c.timinggain, c.userdefinedgain, s.mlobject, s.side};
 }
 
 int dump_mlobjectbipartheap(int fs) {
@@ -207,7 +252,7 @@ int dump_mlobjectbipartheap(int fs) {
     return 1;
   }
   for (uint64_t c = 1; c < index; ++c) {
-    const auto& n = h[c];
+    const mlobjectbipartheap_record n = mlobjectbipartheap_node(c, fs);
     if (mlobjectbipartheaplookup[fs][n.mlobject] != c) {
       print_error("ERROR: Inconsistent Mlobject Heap Reverse Lookup Detected!\n");
       return 0;
@@ -233,13 +278,15 @@ bool mlobjectbipartheap_is_consistent(int fs) {
   if (inheap != (index == 0 ? 0 : index - 1)) return false;
   // Each position's bit is its node's side; no bit past the last node.
   const bipartheap_positions& t = mlobjectbipartheappositions[fs];
-  if (t.bits[0].empty()) return true;
-  for (uint64_t p = 0; p < 64 * t.bits[0].size(); ++p) {
+  if (t.words.empty()) return true;
+  for (uint64_t p = 0; p < 64 * t.words.size(); ++p) {
     const int side = p >= 1 && p < index ? mlobjectbipartlist[fs][h[p].mlobject].partition : -2;
     const int k = side == 0 ? 0 : side == 1 ? 1 : side == -2 ? -1 : 2;
     for (int i = 0; i < 3; ++i)
-      if (((t.bits[i][p >> 6] >> (p & 63)) & 1) != uint64_t(i == k)) return false;
-    if (k >= 0 && (h[p].area < t.smallest || h[p].area > t.largest)) return false;
+      if (((t.bits(i, p >> 6) >> (p & 63)) & 1) != uint64_t(i == k)) return false;
+    if (k < 0) continue;
+    const double area = h[p].area;
+    if (area < t.smallest || area > t.largest) return false;
   }
   return true;
 }
@@ -256,11 +303,21 @@ void init_mlobjectbipartheaplookup(int fs) {
 
 void clear_mlobjectbipartheaplookup(int fs) { std::vector<uint64_t>().swap(mlobjectbipartheaplookup[fs]); }
 
-void init_mlobjectbipartlist(int fs) { mlobjectbipartlist[fs].assign(size_of(fs), mlobjectbipartlist_record{}); }
+void init_mlobjectbipartlist(int fs) {
+  mlobjectbipartlist[fs].assign(size_of(fs), mlobjectbipartlist_record{});
+  // A new list is a new split of a level: what the tables kept for the last one goes.
+  clear_mlobjectbipartheaplookup(fs);
+  std::vector<mlobjectbipartheap_copy>().swap(mlobjectbipartheapcopies[fs]);
+  clear_mlobjectbipart_areas(fs);
+  active_bipartition_tables().arearangeknown[size_t(fs)] = false;
+}
 
 void clear_mlobjectbipartlist(int fs) {
   std::vector<mlobjectbipartlist_record>().swap(mlobjectbipartlist[fs]);
+  clear_mlobjectbipartheaplookup(fs);
+  std::vector<mlobjectbipartheap_copy>().swap(mlobjectbipartheapcopies[fs]);
   clear_mlobjectbipart_areas(fs);
+  active_bipartition_tables().arearangeknown[size_t(fs)] = false;
 }
 
 void insert_mlobjectbipartlist_considered_mlobjects(const std::vector<uint64_t>& ids, int fs) {
@@ -373,7 +430,7 @@ int mlobjectbipartheap_mlobjectbipartlist_verification(int fs) {
       print_error("VERIFICATION ERROR: Mlobjectbipartheap is empty but Mlobject %s is not updated\n", name.c_str());
       return 0;
     }
-    const auto& n = h[p];
+    const mlobjectbipartheap_record n = mlobjectbipartheap_node(p, fs);
     if (n.mlobject != j) {
       print_error("VERIFICATION ERROR: Inconsistency between mlobjectbipartheap and mlobjectbipartheaplookup table for "
                   "Mlobject %s\n",
@@ -457,10 +514,21 @@ void compute_mlobjects_level_ranges(int fs) {
   double amin = DBL_MAX, amax = 0, tmin = DBL_MAX, tmax = 0, umin = DBL_MAX, umax = 0;
   int64_t gmin = INT64_MAX, gmax = 0;
   const auto& list = mlobjectbipartlist[fs];
+  bipartition_tables& t = active_bipartition_tables();
+  if (!t.arearangeknown[size_t(fs)]) {
+    for (uint64_t m = 0; m < list.size(); ++m) {
+      const double a = area_of(m, fs);
+      t.levelareaminimum[size_t(fs)] = m == 0 ? a : std::min(t.levelareaminimum[size_t(fs)], a);
+      t.levelareamaximum[size_t(fs)] = m == 0 ? a : std::max(t.levelareamaximum[size_t(fs)], a);
+    }
+    t.arearangeknown[size_t(fs)] = true;
+  }
+  if (!list.empty()) {
+    amin = std::min(amin, t.levelareaminimum[size_t(fs)]);
+    amax = std::max(amax, t.levelareamaximum[size_t(fs)]);
+  }
+  // The gains of the whole level: records outside the node keep what their last split left.
   for (uint64_t m = 0; m < list.size(); ++m) {
-    const double a = area_of(m, fs);
-    amin = std::min(amin, a);
-    amax = std::max(amax, a);
     gmin = std::min(gmin, list[m].weightedgain);
     gmax = std::max(gmax, list[m].weightedgain);
     tmin = std::min(tmin, list[m].timinggain);
@@ -624,7 +692,9 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
   const int type = mlobjectbipartgaincalculationtype[fs];
   bipart_star star;
   std::vector<int> sides;
-  for (uint64_t i = 0; i < list.size(); ++i) {
+  const mlobjectbipart_scan scan(fs);
+  for (uint64_t j = 0; j < scan.size(); ++j) {
+    const uint64_t i = scan[j];
     if (list[i].considered != 1) continue;
     if (list[i].partition != 0 && list[i].partition != 1) {
       print_error("ERROR: invalid partition index\n");
@@ -661,8 +731,11 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
 
 void insert_mlobjectbipartlist_gains_mlobjectbipartheap(int fs) {
   const auto& list = mlobjectbipartlist[fs];
-  for (uint64_t m = 0; m < list.size(); ++m)
+  const mlobjectbipart_scan scan(fs);
+  for (uint64_t j = 0; j < scan.size(); ++j) {
+    const uint64_t m = scan[j];
     if (list[m].considered == 1 && list[m].movable == 1 && list[m].locked != 1) mlobjectbipartheap_insert(m, fs);
+  }
 }
 
 // ---- cost functions -----------------------------------------------------------------------

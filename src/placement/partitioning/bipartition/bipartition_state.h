@@ -5,6 +5,7 @@
 // incremental update, and the cost functions that end moves and passes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,7 @@ struct mlobjectbipartlist_record {
   double userdefinedgain = 0;
 };
 
+// One heap node as a whole: its key, what it copied of the mlobject when inserted, the mlobject.
 struct mlobjectbipartheap_record {
   double value = 0;
   int64_t gain = 0;
@@ -32,6 +34,20 @@ struct mlobjectbipartheap_record {
   double userdefinedgain = 0;
   uint64_t mlobject = 0;
   int8_t side = -1;  // the mlobject's side when keyed: a node leaves the heap before it moves
+};
+// A heap position holds what sifting compares and the candidate search tests: the key, the
+// area, the mlobject and its side. The rest of the node (mlobjectbipartheap_copy) stays with the
+// mlobject, which is in the heap at most once: a sift step moves 24 bytes instead of a whole
+// node, and the search reads the positions front to back without visiting the mlobjects.
+struct mlobjectbipartheap_slot {
+  double value = 0;
+  double area = 0;
+  uint32_t mlobject = 0;
+  int8_t side = -1;
+};
+struct mlobjectbipartheap_copy {
+  int64_t gain = 0, weightedgain = 0;
+  double timinggain = 0, userdefinedgain = 0;
 };
 
 struct mlobjectbipartitionlog_record {
@@ -49,22 +65,29 @@ struct mlobjectbipartitionlog_record {
 // the FM pass steps over that side's positions a word at a time instead of testing each of
 // them. The heap keeps it current on every write.
 struct bipartheap_positions {
-  std::vector<uint64_t> bits[3];  // side 0, side 1, any other side
+  // Per 64 positions the words of side 0, side 1 and any other side, side by side: a heap write
+  // touches one place.
+  std::vector<std::array<uint64_t, 3>> words;
   double smallest = 0, largest = 0;
   void reset(uint64_t positions);
   void clear();
-  void set(uint64_t p, int side, double area) {
+  uint64_t bits(int k, uint64_t w) const { return words[w][size_t(k)]; }
+  void set(uint64_t p, int side) {
     const uint64_t w = p >> 6, b = uint64_t(1) << (p & 63);
-    if (w >= bits[0].size()) return;
+    if (w >= words.size()) return;
     const int k = side == 0 ? 0 : side == 1 ? 1 : 2;
-    for (int i = 0; i < 3; ++i) bits[i][w] = i == k ? bits[i][w] | b : bits[i][w] & ~b;
+    auto& v = words[w];
+    for (int i = 0; i < 3; ++i) v[size_t(i)] = i == k ? v[size_t(i)] | b : v[size_t(i)] & ~b;
+  }
+  // An area the heap now holds.
+  void hold(double area) {
     if (area < smallest) smallest = area;
     if (area > largest) largest = area;
   }
   void unset(uint64_t p) {
     const uint64_t w = p >> 6, b = uint64_t(1) << (p & 63);
-    if (w >= bits[0].size()) return;
-    for (auto& v : bits) v[w] &= ~b;
+    if (w >= words.size()) return;
+    for (auto& v : words[w]) v &= ~b;
   }
   void unset_all();
 };
@@ -74,7 +97,8 @@ struct bipartheap_positions {
 struct bipartition_tables {
   per_flow_step<std::vector<mlobjectbipartlist_record>> list;
   // 1-based nodes; node 0 unused. Empty = no heap. The index is the next free position (0: empty).
-  per_flow_step<std::vector<mlobjectbipartheap_record>> heap;
+  per_flow_step<std::vector<mlobjectbipartheap_slot>> heap;
+  per_flow_step<std::vector<mlobjectbipartheap_copy>> heapcopies;  // by mlobject
   per_flow_step<uint64_t> heapindex{};
   per_flow_step<std::vector<uint64_t>> heaplookup;  // heap position, 0 = not in it
   per_flow_step<std::vector<mlobjectbipartitionlog_record>> log;
@@ -85,6 +109,10 @@ struct bipartition_tables {
   per_flow_step<double> minimumleveluserdefinedweight{}, maximumleveluserdefinedweight{};
   per_flow_step<bipartheap_positions> positions;
   per_flow_step<std::vector<double>> areas;
+  per_flow_step<std::vector<uint64_t>> members;
+  // The level's area range, taken once per list: areas do not change while a level is split.
+  per_flow_step<bool> arearangeknown{};
+  per_flow_step<double> levelareaminimum{}, levelareamaximum{};
 };
 extern bipartition_tables flowstep_bipartition_tables;
 // Constant-initialised, so reading it costs no initialisation check.
@@ -99,7 +127,9 @@ struct bipartition_table {
   T& operator[](int fs) const { return (active_bipartition_tables().*member)[std::size_t(fs)]; }
 };
 inline constexpr bipartition_table<std::vector<mlobjectbipartlist_record>, &bipartition_tables::list> mlobjectbipartlist{};
-inline constexpr bipartition_table<std::vector<mlobjectbipartheap_record>, &bipartition_tables::heap> mlobjectbipartheap{};
+inline constexpr bipartition_table<std::vector<mlobjectbipartheap_slot>, &bipartition_tables::heap> mlobjectbipartheap{};
+inline constexpr bipartition_table<std::vector<mlobjectbipartheap_copy>, &bipartition_tables::heapcopies>
+    mlobjectbipartheapcopies{};
 inline constexpr bipartition_table<uint64_t, &bipartition_tables::heapindex> mlobjectbipartheapindex{};
 inline constexpr bipartition_table<std::vector<uint64_t>, &bipartition_tables::heaplookup> mlobjectbipartheaplookup{};
 inline constexpr bipartition_table<std::vector<mlobjectbipartitionlog_record>, &bipartition_tables::log>
@@ -121,7 +151,32 @@ inline constexpr bipartition_table<bipartheap_positions, &bipartition_tables::po
 // others): the heap keys a node with its area on every insertion, and a component's area lies
 // two records away.
 inline constexpr bipartition_table<std::vector<double>, &bipartition_tables::areas> mlobjectbipartareas{};
-void cache_mlobjectbipart_areas(const std::vector<uint64_t>& ids, int fs);
+// The mlobjects of the node being split in level order, the order the scans over the level took
+// them in; empty outside a split, where those scans cover the whole level. A deep node of a
+// large level then costs what its own mlobjects and connections cost, not what the level does.
+inline constexpr bipartition_table<std::vector<uint64_t>, &bipartition_tables::members> mlobjectbipartmembers{};
+// Readies the tables for splitting the node of these mlobjects: its members in level order,
+// their lookup entries 0 and their areas cached. The level-sized lookup and area cache are made
+// once per list and reset entry by entry afterwards.
+void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs);
+// The node's entries reset and its members forgotten.
+void end_mlobjectbipart_node(int fs);
+// The mlobjects a scan over the level visits, in level order: the node's members while a node is
+// split, else every mlobject of the level.
+class mlobjectbipart_scan {
+ public:
+  explicit mlobjectbipart_scan(int fs) {
+    const std::vector<uint64_t>& m = mlobjectbipartmembers[fs];
+    members_ = m.empty() ? nullptr : &m;
+    size_ = members_ ? m.size() : mlobjectbipartlist[fs].size();
+  }
+  uint64_t size() const { return size_; }
+  uint64_t operator[](uint64_t j) const { return members_ ? (*members_)[j] : j; }
+
+ private:
+  const std::vector<uint64_t>* members_ = nullptr;
+  uint64_t size_ = 0;
+};
 void clear_mlobjectbipart_areas(int fs);
 double mlobjectbipart_area(uint64_t m, int fs);
 
@@ -135,6 +190,8 @@ void mlobjectbipartheap_heapify(uint64_t p, int fs);
 int mlobjectbipartheap_direct_delete(uint64_t p, int fs);
 int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs);
 int64_t get_mlobjectbipartheapnode(uint64_t& m, uint64_t p, int fs);
+// The whole node at position p.
+mlobjectbipartheap_record mlobjectbipartheap_node(uint64_t p, int fs);
 int dump_mlobjectbipartheap(int fs);
 // True when every node's parent has a value not below its own, the lookup names each node and
 // the positions' sides are the nodes' sides.

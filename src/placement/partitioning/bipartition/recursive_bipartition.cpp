@@ -152,21 +152,30 @@ int random_partition_mlobjectbipartlist(std::vector<uint64_t>& ids, double& area
   return 1;
 }
 
+namespace {
+
+// The distance of a ratio x from the window [r - d, r + d]. A ratio inside the window (its
+// bounds within 1e-4 included) is at distance 0. Measuring a ratio just inside a bound by its
+// distance to that bound would make every move inward look like one away from the window, and a
+// split that starts there could never move at all.
+double window_distance(double x, double r, double d) {
+  if (x < r - d && !feq(x, r - d, 1e-4)) return std::fabs(r - d - x);
+  if (x > r + d && !feq(x, r + d, 1e-4)) return std::fabs(r + d - x);
+  return 0.0;
+}
+
+double moved_ratio(int p, double A0, double A1, double a) {
+  if (p == 0) return (A0 - a) / (A1 + a);
+  return A1 - a < 1e-6 ? DBL_MAX : (A0 + a) / (A1 - a);
+}
+
+}  // namespace
+
 int evaluate_bipart_FM_tentative_move(int p, uint64_t c0, uint64_t c1, uint64_t n, double& newratio, int fs, double A0,
                                       double A1, double r, double a) {
-  const double c = A0 / A1;
-  if (p == 0) newratio = (A0 - a) / (A1 + a);
-  else newratio = A1 - a < 1e-6 ? DBL_MAX : (A0 + a) / (A1 - a);
+  newratio = moved_ratio(p, A0, A1, a);
   const double d = mlbipartarearatioerrorthreshold[fs];
-  // A ratio inside the window (its bounds within 1e-4 included) is at distance 0. Measuring a
-  // ratio just inside a bound by its distance to that bound would make every move inward look
-  // like one away from the window, and a split that starts there could never move at all.
-  auto distance = [&](double x) {
-    if (x < r - d && !feq(x, r - d, 1e-4)) return std::fabs(r - d - x);
-    if (x > r + d && !feq(x, r + d, 1e-4)) return std::fabs(r + d - x);
-    return 0.0;
-  };
-  if (distance(newratio) > distance(c)) return 0;
+  if (window_distance(newratio, r, d) > window_distance(A0 / A1, r, d)) return 0;
   if (allowemptypartitions[fs]) return 1;
   if (p == 0) return c0 - 1 >= node(2 * n + 1, fs).leafcount;
   if (p == 1) return c1 - 1 >= node(2 * n + 2, fs).leafcount;
@@ -179,15 +188,24 @@ uint64_t first_feasible_mlobjectbipartheap_position(uint64_t from, uint64_t c0, 
   const auto& heap = mlobjectbipartheap[fs];
   const uint64_t index = mlobjectbipartheapindex[fs];
   if (heap.empty() || index == 0 || from >= index) return 0;
-  const auto& list = mlobjectbipartlist[fs];
   const bipartheap_positions& t = mlobjectbipartheappositions[fs];
-  double newratio = 0;
+  // evaluate_bipart_FM_tentative_move's test with what one search holds fixed taken once: the
+  // search tests many nodes per move.
+  const double d = mlbipartarearatioerrorthreshold[fs], current = window_distance(A0 / A1, ratio, d);
+  const bool empties = allowemptypartitions[fs] != 0;
+  const bool keeps0 = c0 - 1 >= node(2 * n + 1, fs).leafcount, keeps1 = c1 - 1 >= node(2 * n + 2, fs).leafcount;
   auto feasible = [&](int side, double a) {
+    if (window_distance(moved_ratio(side, A0, A1, a), ratio, d) > current) return false;
+    if (empties) return true;
+    if (side == 0) return keeps0;
+    if (side == 1) return keeps1;
+    double newratio = 0;
     return evaluate_bipart_FM_tentative_move(side, c0, c1, n, newratio, fs, A0, A1, ratio, a) != 0;
   };
   // A node that fails or is invalid stops the scan just as its own test would.
-  auto node_feasible = [&](uint64_t p) { return feasible(list[heap[p].mlobject].partition, heap[p].area); };
-  if (64 * t.bits[0].size() < index) {
+  // A node's side is its mlobject's: it leaves the heap before it moves.
+  auto node_feasible = [&](uint64_t p) { return feasible(heap[p].side, heap[p].area); };
+  if (64 * t.words.size() < index) {
     for (uint64_t p = from; p < index; ++p)
       if (node_feasible(p)) return p;
     return 0;
@@ -202,7 +220,8 @@ uint64_t first_feasible_mlobjectbipartheap_position(uint64_t from, uint64_t c0, 
   const uint64_t mask0 = open0 ? ~uint64_t(0) : 0, mask1 = open1 ? ~uint64_t(0) : 0;
   const uint64_t words = (index + 63) / 64;
   for (uint64_t w = from >> 6; w < words; ++w) {
-    uint64_t candidates = (t.bits[0][w] & mask0) | (t.bits[1][w] & mask1) | t.bits[2][w];
+    const auto& v = t.words[w];
+    uint64_t candidates = (v[0] & mask0) | (v[1] & mask1) | v[2];
     if (w == from >> 6) candidates &= ~uint64_t(0) << (from & 63);
     while (candidates) {
       const uint64_t p = 64 * w + uint64_t(__builtin_ctzll(candidates));
@@ -380,11 +399,15 @@ int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction
     print_error("ERROR: Min Cutsize Verified FAILEDmin: %lu, cut: %lu\n", (unsigned long)lowest, (unsigned long)cutsize);
     return 0;
   }
-  for (auto& r : mlobjectbipartlist[fs])
+  auto& list = mlobjectbipartlist[fs];
+  const mlobjectbipart_scan scan(fs);
+  for (uint64_t j = 0; j < scan.size(); ++j) {
+    mlobjectbipartlist_record& r = list[scan[j]];
     if (r.considered != 0) {
       r.locked = 0;
       r.actualpartition = r.partition;
     }
+  }
   return 1;
 }
 
@@ -423,12 +446,13 @@ FILE* initialise_results_file(const std::string& path) {
 
 namespace {
 
-// Frees what one FM call made, and the bipartition list on a failure.
+// Frees what one FM call made, and the bipartition list (with the lookup and area cache kept
+// for the next node) on a failure.
 void release_fm(int fs, bool failed) {
+  empty_mlobjectbipartheap(fs);
   clear_mlobjectbipartheap(fs);
-  clear_mlobjectbipartheaplookup(fs);
   clear_mlobjectbipartitionlog(fs);
-  clear_mlobjectbipart_areas(fs);
+  end_mlobjectbipart_node(fs);
   if (failed) clear_mlobjectbipartlist(fs);
 }
 
@@ -441,8 +465,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
   const uint64_t count = ids.size();
   const uint64_t lmin = node(2 * n + 1, fs).leafcount, rmin = node(2 * n + 2, fs).leafcount;
   init_mlobjectbipartheap(count, fs);
-  create_mlobjectbipartheaplookup(fs);
-  cache_mlobjectbipart_areas(ids, fs);
+  begin_mlobjectbipart_node(ids, fs);
   clear_mlobjectbipartitionlog(fs);
   uint64_t cut = 0, c0 = 0, c1 = 0;
   if (extract_bipartition_cutsize_and_gains_mlobjects(IOsincluded, 0, cut, c0, c1, fs) == 0) {

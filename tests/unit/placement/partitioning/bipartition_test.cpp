@@ -135,7 +135,7 @@ struct fresh_count {
 fresh_count recount() {
   fresh_count f;
   auto saved = mlobjectbipartlist[0];
-  std::vector<mlobjectbipartheap_record> heap;
+  std::vector<mlobjectbipartheap_slot> heap;
   std::swap(heap, mlobjectbipartheap[0]);
   const uint64_t index = mlobjectbipartheapindex[0];
   mlobjectbipartheapindex[0] = 0;
@@ -257,7 +257,7 @@ TEST_F(MLBipartition, HeapDeletionMovesTheLastNodeUpWhenItBelongsThere) {
 uint64_t scanned_first_feasible(uint64_t c0, uint64_t c1, double A0, double A1, double ratio) {
   double newratio = 0;
   for (uint64_t p = 1; p < mlobjectbipartheapindex[0]; ++p) {
-    const auto& node = mlobjectbipartheap[0][p];
+    const mlobjectbipartheap_record node = mlobjectbipartheap_node(p, 0);
     if (evaluate_bipart_FM_tentative_move(mlobjectbipartlist[0][node.mlobject].partition, c0, c1, 0, newratio, 0, A0,
                                           A1, ratio, node.area) != 0)
       return p;
