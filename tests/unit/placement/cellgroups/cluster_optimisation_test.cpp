@@ -16,6 +16,7 @@
 #include "placement/cellgroups/cluster_optimisation.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/placement_snapshots.h"
+#include "placement/global/loop_parameters.h"
 #include "placement/netmetrics/wirelength.h"
 
 namespace {
@@ -32,6 +33,8 @@ class ClusterOptimisation : public CellGroupSession {
     level0intersectioniterationlimit = 1;
     centroidrowspan = 1;
     placementoptimisationtemperatureratio = 0;
+    preplacedensityconstraint = 0;
+    maximumdensityconstraint = 1.0;
     CellGroupSession::TearDown();
   }
   void place(unsigned seed) {
@@ -240,6 +243,38 @@ TEST_F(ClusterOptimisation, PreplacementBoxesOnTheSiteGrid) {
   EXPECT_TRUE(contains(late.out, "ERROR: Design is NOT in No Placement Data State! Cluster Auto Pre-Placement and "
                                  "Compaction cannot be performed this point."))
       << late.out;
+}
+
+
+// The density limit of the pre-placement reads bins of about ten average cells: a cluster laid
+// out alone exceeds a limit below its own packing and is spread until it meets it.
+TEST_F(ClusterOptimisation, PreplacementDensityLimitSpreadsTheCluster) {
+  ASSERT_EQ(run("set_cluster_place_preplacedensityconstraint 1").status, TCL_OK);
+  srand(1);
+  // Cells in rows never overlap: the default limit 1.0 holds for every cluster.
+  const Result loose = run("cluster_auto_preplace");
+  ASSERT_EQ(loose.status, TCL_OK) << loose.out;
+  EXPECT_FALSE(contains(loose.out, "WARNING: Maximum Density Violation")) << loose.out;
+  ASSERT_EQ(run("set_global_place_maximumdensityconstraint 0.5").status, TCL_OK);
+  srand(1);
+  const Result r = run("cluster_auto_preplace");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Automatic Cluster Pre-Placement Performed Successfully.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "(maximumdensityconstraint = 0.500), Maximum Bin Density/Utilisation = ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Performing Phase I Density Constraint Inflation Pre-Placement for Module "))
+      << r.out;
+  const std::regex met("Maximum Density Constraint Satisfied\\. Maximum Bin Density/Utilisation for Cluster \\S+ = "
+                       "([0-9.]+)\\. Used minimumcellspacinginrow Inflation = ([0-9.]+)\\.");
+  int satisfied = 0;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), met); it != std::sregex_iterator(); ++it) {
+    ++satisfied;
+    EXPECT_LE(std::stod((*it)[1]), 0.5);
+    const double spacing = std::stod((*it)[2]);
+    EXPECT_GT(spacing, 0.0);
+    EXPECT_NEAR(spacing / plsite.width, std::round(spacing / plsite.width), 1e-6);
+  }
+  EXPECT_GT(satisfied, 0) << r.out;
+  EXPECT_EQ(minimumcellspacinginrow, 0.0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/placement_positions.h"
+#include "placement/global/spreading_state.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/largest_nets.h"
 #include "placement/netmetrics/wirelength.h"
@@ -411,6 +412,26 @@ TEST_F(DensityMap, CoveredAreaOnAFineGridIsTheAreaInsideTheCore) {
   EXPECT_EQ(run("list_net_bin 0").status, TCL_OK);
   EXPECT_EQ(run("remove_net_bins").status, TCL_OK);
   EXPECT_EQ(run("list_net_bins").status, TCL_ERROR);
+}
+
+TEST_F(DensityMap, DerivedBinsHoldAboutTenAverageCells) {
+  ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n1, n2;\n"
+                      " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
+                      " INV_X1 u3 (.A(n2), .ZN(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {10 12} -exactcore").status, TCL_OK);
+  ASSERT_EQ(densitybinsx, -1);
+  ASSERT_EQ(binnumx, -1);
+  ASSERT_EQ(kw2state->KW2binsx, -1);
+  // INV_X1 is 0.38 x 1.4: a bin of ten is 5.32 square units, 2.3065 on a side, so the core takes
+  // 17 x 12 of them (a side taken as the area itself gave 8 x 5, bins of 35 cells).
+  density_result d;
+  ASSERT_TRUE(compute_placement_density(d, 1, 1, 0));
+  EXPECT_EQ(d.binsx, 17u);
+  EXPECT_EQ(d.binsy, 12u);
+  const double bin = 40.0 / double(d.binsx) * 28.0 / double(d.binsy), cell = 0.38 * 1.4;
+  EXPECT_NEAR(bin / cell, 10.0, 1.0);
 }
 
 TEST_F(DensityMap, BinCountsAndEmptyDesigns) {
