@@ -60,6 +60,14 @@ bool eval_logged(const std::string& s, const std::string& log) {
   return ok;
 }
 
+// The first line of the log that starts with `prefix`, or "".
+std::string first_line(const std::string& log, const std::string& prefix) {
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, prefix.size(), prefix) == 0) return line;
+  return "";
+}
+
 uint64_t count_lines(const std::string& log, const std::string& part) {
   std::ifstream in(log);
   uint64_t n = 0;
@@ -129,11 +137,13 @@ void phase1() {
   const bool ok = eval_logged("cluster_initial_place -trials 1", log);
   const double cpu = cpu_seconds() - c0;
   const uint64_t placed = count_lines(log, "Successfully Placed!"), tries = count_lines(log, "Level 0 Group Iteration");
+  const std::string refusal = first_line(log, "ERROR: ");
   std::remove(log.c_str());
   std::printf("phase1: %lu clusters (%lu groups, %lu cells), cluster_initial_place -trials 1 %s, %lu groups placed: "
               "%.2f s CPU (aim <= 10 s), %.1f us a level-0 iteration\n",
               (unsigned long)level0_groups(), (unsigned long)groups, (unsigned long)design[0].allcomponentnum,
               ok ? "placed every group" : "failed", (unsigned long)placed, cpu, tries ? 1e6 * cpu / double(tries) : 0.0);
+  if (!refusal.empty()) std::printf("phase1: the trial stopped at: %s\n", refusal.c_str());
 }
 
 void snapshot() {

@@ -1,6 +1,7 @@
 #include "placement/netmetrics/largest_nets.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "netlist/ccnets/cc_extraction.h"
@@ -90,16 +91,14 @@ bool get_largest_size_nets(std::vector<net_entry>& out, int step) {
 }
 
 void topn_list::offer(const net_entry& e, double value) {
-  for (size_t k = 0; k < values.size(); ++k)
-    if (values[k] < value) {
-      for (size_t j = values.size() - 1; j > k; --j) {
-        values[j] = values[j - 1];
-        entries[j] = entries[j - 1];
-      }
-      values[k] = value;
-      entries[k] = e;
-      return;
-    }
+  // The values run from the largest down: most offers lose to the last one at once (a NaN to
+  // every one), and the place of a winner is found by halving, before the first smaller value.
+  if (values.empty() || !(values.back() < value)) return;
+  const size_t k = size_t(std::upper_bound(values.begin(), values.end(), value, std::greater<double>()) - values.begin());
+  std::move_backward(values.begin() + long(k), values.end() - 1, values.end());
+  std::move_backward(entries.begin() + long(k), entries.end() - 1, entries.end());
+  values[k] = value;
+  entries[k] = e;
 }
 
 void get_largest_size_cccomponenthash_nets(topn_list& list, int step) {

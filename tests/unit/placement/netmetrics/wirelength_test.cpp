@@ -359,6 +359,15 @@ TEST(LargestNets, SortIsNonIncreasingPermutationWithLaterChunkFirstOnTies) {
   EXPECT_EQ(top.entries[0].key, 4u);
   EXPECT_EQ(top.entries[1].key, 1u);  // the first of two equal values stays ahead
   EXPECT_EQ(top.entries[2].key, 2u);
+  // A value equal to the last loses to it, a NaN to every one; a larger one goes before the
+  // first smaller value.
+  top.offer(net_entry{5, 0, 0, 1, 0}, 5);
+  top.offer(net_entry{6, 0, 0, 1, 0}, std::nan(""));
+  top.offer(net_entry{7, 0, 0, 1, 0}, 6);
+  EXPECT_EQ(top.entries[0].key, 4u);
+  EXPECT_EQ(top.entries[1].key, 7u);
+  EXPECT_EQ(top.entries[2].key, 1u);
+  EXPECT_EQ(top.values[2], 5.0);
 }
 
 class DensityMap : public FloorplanSession {
