@@ -303,6 +303,69 @@ uint64_t get_largest_HPWL_cccomponenthashp_nets_grouped_cells(topn_list& list, i
   return n;
 }
 
+void grouped_net_lengths::build(int step) {
+  step_ = step;
+  table_ = cccomponenthashp[step].get();
+  count_ = design[step].components.count();
+  components_.clear();
+  position_.clear();
+  readers_.clear();
+  design[step].components.for_each([&](hashref c, auto&) {
+    if (get_componentclusterindex(c) == -1) return;
+    position_.emplace(c, uint32_t(components_.size()));
+    components_.push_back(c);
+  });
+  nets_.assign(components_.size(), {});
+  dirty_.assign(components_.size(), 1);
+  const auto& t = cccomponenthashp[step];
+  if (!t) return;
+  for (uint32_t i = 0; i < components_.size(); ++i) {
+    const hashref c = components_[i];
+    if (c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) continue;
+    for (const ccpin_entry& e : (*t)[c].cc)
+      if (e.component != c) {
+        std::vector<uint32_t>& r = readers_[e.component];
+        if (r.empty() || r.back() != i) r.push_back(i);
+      }
+  }
+}
+
+void grouped_net_lengths::measure(size_t i, int step) {
+  std::vector<pinnet_box> boxes;
+  get_unique_cccomponenthashp_nets_BB_and_size(components_[i], boxes, 0, step);
+  std::vector<kept>& out = nets_[i];
+  out.clear();
+  for (const pinnet_box& b : boxes) {
+    const double w = b.hpwl();
+    if (b.ionet == 1 || w == 0) continue;
+    out.push_back(kept{b.libpin, b.size, w});
+  }
+}
+
+uint64_t grouped_net_lengths::list(topn_list& list, int step) {
+  if (step_ != step || table_ != cccomponenthashp[step].get() || count_ != design[step].components.count())
+    build(step);
+  uint64_t n = 0;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (dirty_[i]) measure(i, step);
+    dirty_[i] = 0;
+    const hashref c = components_[i];
+    for (const kept& k : nets_[i]) {
+      ++n;
+      list.offer(net_entry{c.bucket, c.slot, k.libpin, 1, k.size}, k.hpwl);
+    }
+  }
+  return n;
+}
+
+void grouped_net_lengths::moved(const std::vector<hashref>& components) {
+  for (const hashref c : components) {
+    if (const auto it = position_.find(c); it != position_.end()) dirty_[it->second] = 1;
+    if (const auto it = readers_.find(c); it != readers_.end())
+      for (uint32_t r : it->second) dirty_[r] = 1;
+  }
+}
+
 uint64_t get_totalccstarmoduleports_cellgroups(uint64_t threshold, int step) {
   const auto& table = moduleportscc[step];
   if (!table) return 0;

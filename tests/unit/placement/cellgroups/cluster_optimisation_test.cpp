@@ -17,6 +17,11 @@
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "placement/global/loop_parameters.h"
+#include "placement/netmetrics/largest_nets.h"
+#include "placement/quadratic/qp_index.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "placement/netmetrics/wirelength.h"
 
 namespace {
@@ -139,6 +144,53 @@ TEST_F(ClusterOptimisation, HPWLRunEndsAtTheMeasuredHPWL) {
   } else {
     EXPECT_TRUE(contains(r.out, "HPWL-based Cluster Placement Optimisation Failed - No Cost Improvement.")) << r.out;
   }
+}
+
+// The kept lengths give the full list after cells move, when the moved cells are named: a
+// moved cell changes its own nets and the nets of other grouped cells that hold it.
+TEST_F(ClusterOptimisation, KeptNetLengthsListAsTheFullMeasure) {
+  place(5);
+  ASSERT_EQ(run("io_place").status, TCL_OK) << result();
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
+  init_componentclusterindexhash(0);
+  create_componentclusterindexhash(0);
+  auto same = [&](grouped_net_lengths& kept, const char* when) {
+    topn_list full(50), fast(50);
+    const uint64_t a = get_largest_HPWL_cccomponenthashp_nets_grouped_cells(full, 0);
+    const uint64_t b = kept.list(fast, 0);
+    EXPECT_EQ(a, b) << when;
+    for (size_t k = 0; k < full.values.size(); ++k) {
+      EXPECT_EQ(full.values[k], fast.values[k]) << when << " entry " << k;
+      EXPECT_EQ(full.entries[k].key, fast.entries[k].key) << when << " entry " << k;
+      EXPECT_EQ(full.entries[k].slot, fast.entries[k].slot) << when << " entry " << k;
+      EXPECT_EQ(full.entries[k].pin, fast.entries[k].pin) << when << " entry " << k;
+      EXPECT_EQ(full.entries[k].size, fast.entries[k].size) << when << " entry " << k;
+    }
+  };
+  grouped_net_lengths kept;
+  same(kept, "first list");
+  // A flip-flop sent across the core: its own net and the nets of the cones that read it grow.
+  const hashref ff = groups()[0].members[0];
+  design[0].components[ff].x += 0.6 * coreareax[0];
+  design[0].components[ff].y += 0.5 * coreareay[0];
+  kept.moved({ff});
+  same(kept, "after a move");
+  // Every member of a relative group too.
+  std::vector<hashref> moved;
+  for (const cellgroup_record& g : groups())
+    if (g.level != 0) {
+      for (hashref m : g.members) {
+        design[0].components[m].x = 0.25 * coreareax[0];
+        moved.push_back(m);
+      }
+      break;
+    }
+  ASSERT_FALSE(moved.empty());
+  kept.moved(moved);
+  same(kept, "after a group's move");
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
 }
 
 TEST_F(ClusterOptimisation, CompactAllClusters) {
