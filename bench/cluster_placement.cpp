@@ -25,6 +25,7 @@
 #include "generated_module.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
@@ -188,11 +189,21 @@ void snapshot() {
               (unsigned long)placed, best, double(bytes) / double(placed), double(after - before) / 1024.0);
 }
 
-// CPU seconds per evaluated swap of the HPWL optimiser on about `cells` cells; 0 on failure.
-double optimiser_per_move(uint64_t cells, uint64_t& moves) {
+struct optimiser_figures {
+  double whole = 0;     // CPU seconds of the three-iteration command per evaluated swap
+  double marginal = 0;  // the same for its second and third iterations alone
+  uint64_t moves = 0, later = 0;
+};
+
+// The HPWL optimiser on about `cells` cells; zeros on failure. The later iterations' figure is
+// the difference of a three-iteration and a one-iteration run from the same placement: the
+// command's full measure and first list of every net cancel out.
+optimiser_figures optimiser_per_move(uint64_t cells) {
+  optimiser_figures out;
+  uint64_t& moves = out.moves;
   const uint64_t n = (cells + 31) / 32;
   moves = 0;
-  if (!load_registers(n, 20)) return 0;
+  if (!load_registers(n, 20)) return out;
   // Every register a row of eight bits, 16 um a bit: a grid of them set by hand, three free rows
   // above each for the search of the relative groups (a random search for so many clusters
   // takes long).
@@ -206,30 +217,53 @@ double optimiser_per_move(uint64_t cells, uint64_t& moves) {
       if (!eval("eco_manual_init_place_cluster -module registers -groupid " + std::to_string(k + 1) + " -origin {" + origin +
                 "} -R 1 -C 8")) {
         std::printf("optimiser: cluster %lu not placed at {%s}\n", (unsigned long)k, origin.c_str());
-        return 0;
+        return out;
       }
     }
   }
-  if (!eval("io_place")) return 0;
+  if (!eval("io_place")) return out;
   const std::string log = "/tmp/talvo_bench_optimiser_" + std::to_string(getpid()) + ".log";
-  const double c0 = cpu_seconds();
-  eval_logged("cluster_placement_HPWL_optimisation -maxiterations 3", log);
-  const double cpu = cpu_seconds() - c0;
-  moves = count_lines(log, "OPT-INFO: New Cost");
-  std::remove(log.c_str());
-  return moves ? cpu / double(moves) : 0;
+  const int state = placementstate[0];
+  auto timed = [&](int iterations, uint64_t& swaps) {
+    const double c0 = cpu_seconds();
+    eval_logged("cluster_placement_HPWL_optimisation -maxiterations " + std::to_string(iterations), log);
+    const double cpu = cpu_seconds() - c0;
+    swaps = count_lines(log, "OPT-INFO: New Cost");
+    std::remove(log.c_str());
+    return cpu;
+  };
+  {
+    QuietStdout quiet;
+    store_best_placement(0);
+  }
+  uint64_t first = 0;
+  const double one = timed(1, first);
+  {
+    QuietStdout quiet;
+    load_best_placement(0);
+    clear_best_placement(0);
+  }
+  placementstate[0] = state;
+  const double three = timed(3, moves);
+  out.whole = moves ? three / double(moves) : 0;
+  out.later = moves > first ? moves - first : 0;
+  out.marginal = out.later ? (three - one) / double(out.later) : 0;
+  return out;
 }
 
 void optimiser() {
-  uint64_t m1 = 0, m2 = 0;
-  const double a = optimiser_per_move(10000, m1);
+  const optimiser_figures a = optimiser_per_move(10000);
   const uint64_t c1 = design[0].allcomponentnum;
-  const double b = optimiser_per_move(100000, m2);
+  const optimiser_figures b = optimiser_per_move(100000);
   const uint64_t c2 = design[0].allcomponentnum;
-  std::printf("optimiser: HPWL cluster optimiser, %lu cells %.1f us a swap (%lu swaps), %lu cells %.1f us a swap "
-              "(%lu swaps): ratio %.2f (aim <= 2)\n",
-              (unsigned long)c1, 1e6 * a, (unsigned long)m1, (unsigned long)c2, 1e6 * b, (unsigned long)m2,
-              a > 0 ? b / a : 0.0);
+  std::printf("optimiser: HPWL cluster optimiser, whole command: %lu cells %.1f us a swap (%lu swaps), %lu cells %.1f "
+              "us a swap (%lu swaps): ratio %.2f\n",
+              (unsigned long)c1, 1e6 * a.whole, (unsigned long)a.moves, (unsigned long)c2, 1e6 * b.whole,
+              (unsigned long)b.moves, a.whole > 0 ? b.whole / a.whole : 0.0);
+  std::printf("optimiser: iterations 2 and 3: %.1f us a swap (%lu swaps), %.1f us a swap (%lu swaps): ratio %.2f (aim "
+              "<= 2)\n",
+              1e6 * a.marginal, (unsigned long)a.later, 1e6 * b.marginal, (unsigned long)b.later,
+              a.marginal > 0 ? b.marginal / a.marginal : 0.0);
 }
 
 double preplace_per_cluster(uint64_t registers) {

@@ -304,30 +304,51 @@ uint64_t get_largest_HPWL_cccomponenthashp_nets_grouped_cells(topn_list& list, i
 }
 
 void grouped_net_lengths::build(int step) {
+  const auto& table = design[step].components;
   step_ = step;
   table_ = cccomponenthashp[step].get();
-  count_ = design[step].components.count();
+  count_ = table.count();
+  records_ = table.record_numbers();
   components_.clear();
-  position_.clear();
-  readers_.clear();
-  design[step].components.for_each([&](hashref c, auto&) {
+  position_.assign(records_, UINT32_MAX);
+  table.for_each([&](hashref c, auto&) {
     if (get_componentclusterindex(c) == -1) return;
-    position_.emplace(c, uint32_t(components_.size()));
+    position_[table.record_number(c)] = uint32_t(components_.size());
     components_.push_back(c);
   });
   nets_.assign(components_.size(), {});
   dirty_.assign(components_.size(), 1);
+  // The readers of each component by a counting pass and a filling pass over the grouped cells'
+  // lists; a cell listed twice in one list is one reader.
+  readersfirst_.assign(records_ + 1, 0);
+  readers_.clear();
   const auto& t = cccomponenthashp[step];
   if (!t) return;
-  for (uint32_t i = 0; i < components_.size(); ++i) {
-    const hashref c = components_[i];
-    if (c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) continue;
-    for (const ccpin_entry& e : (*t)[c].cc)
-      if (e.component != c) {
-        std::vector<uint32_t>& r = readers_[e.component];
-        if (r.empty() || r.back() != i) r.push_back(i);
+  auto each_member = [&](auto&& f) {
+    for (uint32_t i = 0; i < components_.size(); ++i) {
+      const hashref c = components_[i];
+      if (c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) continue;
+      for (const ccpin_entry& e : (*t)[c].cc) {
+        const uint32_t r = table.record_number(e.component);
+        if (e.component != c && r < records_) f(i, r);
       }
-  }
+    }
+  };
+  std::vector<uint32_t> last(records_, UINT32_MAX);
+  each_member([&](uint32_t i, uint32_t r) {
+    if (last[r] == i) return;
+    last[r] = i;
+    ++readersfirst_[r + 1];
+  });
+  for (size_t r = 0; r < records_; ++r) readersfirst_[r + 1] += readersfirst_[r];
+  readers_.resize(readersfirst_[records_]);
+  std::vector<uint32_t> fill(readersfirst_.begin(), readersfirst_.end() - 1);
+  last.assign(records_, UINT32_MAX);
+  each_member([&](uint32_t i, uint32_t r) {
+    if (last[r] == i) return;
+    last[r] = i;
+    readers_[fill[r]++] = i;
+  });
 }
 
 void grouped_net_lengths::measure(size_t i, int step) {
@@ -359,10 +380,13 @@ uint64_t grouped_net_lengths::list(topn_list& list, int step) {
 }
 
 void grouped_net_lengths::moved(const std::vector<hashref>& components) {
+  if (step_ < 0) return;  // nothing kept yet: the first list measures every net
+  const auto& table = design[step_].components;
   for (const hashref c : components) {
-    if (const auto it = position_.find(c); it != position_.end()) dirty_[it->second] = 1;
-    if (const auto it = readers_.find(c); it != readers_.end())
-      for (uint32_t r : it->second) dirty_[r] = 1;
+    const uint32_t r = table.valid(c) ? table.record_number(c) : UINT32_MAX;
+    if (r >= records_) continue;
+    if (position_[r] != UINT32_MAX) dirty_[position_[r]] = 1;
+    for (uint32_t k = readersfirst_[r]; k < readersfirst_[r + 1]; ++k) dirty_[readers_[k]] = 1;
   }
 }
 

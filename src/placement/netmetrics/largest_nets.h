@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -81,9 +80,10 @@ class grouped_net_lengths {
   std::vector<hashref> components_;  // the grouped cells, in table order
   std::vector<std::vector<kept>> nets_;
   std::vector<char> dirty_;
-  std::unordered_map<hashref, uint32_t, hashref_hash> position_;
-  // Per component: the grouped cells whose nets hold it.
-  std::unordered_map<hashref, std::vector<uint32_t>, hashref_hash> readers_;
+  size_t records_ = 0;
+  std::vector<uint32_t> position_;  // by record number (UINT32_MAX: not a grouped cell)
+  // By record number: the grouped cells whose nets hold the component (offsets into readers_).
+  std::vector<uint32_t> readersfirst_, readers_;
 };
 // The top-level ports whose CC net star (the port and the distinct objects on its net, the
 // members of one level-0 group counting once) has at least `threshold` points; a net without
