@@ -5,8 +5,9 @@
 //   phase1       cluster_initial_place -trials 1 on 5,000 registers in a 70 % core (CPU s);
 //   snapshot     store plus load of the temporary placement snapshot of 10^6 placed cells in rows
 //                (the adder replicated, see replicated_def.h): CPU s and bytes a cell held;
-//   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells: CPU time per evaluated swap
-//                (each one undone from its log when it does not pay), and the ratio;
+//   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells: CPU time of a one-iteration
+//                command and per evaluated swap of a three-iteration one (each swap undone from its
+//                log when it does not pay), and the ratios;
 //   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
 //
 //   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
@@ -190,14 +191,13 @@ void snapshot() {
 }
 
 struct optimiser_figures {
-  double whole = 0;     // CPU seconds of the three-iteration command per evaluated swap
-  double marginal = 0;  // the same for its second and third iterations alone
-  uint64_t moves = 0, later = 0;
+  double whole = 0;  // CPU seconds of the three-iteration command per evaluated swap
+  double one = 0;    // CPU seconds of a one-iteration command from the same placement
+  uint64_t moves = 0, first = 0;
 };
 
-// The HPWL optimiser on about `cells` cells; zeros on failure. The later iterations' figure is
-// the difference of a three-iteration and a one-iteration run from the same placement: the
-// command's full measure and first list of every net cancel out.
+// The HPWL optimiser on about `cells` cells; zeros on failure: a one-iteration command, then
+// the placement put back and a three-iteration one.
 optimiser_figures optimiser_per_move(uint64_t cells) {
   optimiser_figures out;
   uint64_t& moves = out.moves;
@@ -236,8 +236,8 @@ optimiser_figures optimiser_per_move(uint64_t cells) {
     QuietStdout quiet;
     store_best_placement(0);
   }
-  uint64_t first = 0;
-  const double one = timed(1, first);
+  uint64_t& first = out.first;
+  out.one = timed(1, first);
   {
     QuietStdout quiet;
     load_best_placement(0);
@@ -246,8 +246,6 @@ optimiser_figures optimiser_per_move(uint64_t cells) {
   placementstate[0] = state;
   const double three = timed(3, moves);
   out.whole = moves ? three / double(moves) : 0;
-  out.later = moves > first ? moves - first : 0;
-  out.marginal = out.later ? (three - one) / double(out.later) : 0;
   return out;
 }
 
@@ -260,10 +258,10 @@ void optimiser() {
               "us a swap (%lu swaps): ratio %.2f\n",
               (unsigned long)c1, 1e6 * a.whole, (unsigned long)a.moves, (unsigned long)c2, 1e6 * b.whole,
               (unsigned long)b.moves, a.whole > 0 ? b.whole / a.whole : 0.0);
-  std::printf("optimiser: iterations 2 and 3: %.1f us a swap (%lu swaps), %.1f us a swap (%lu swaps): ratio %.2f (aim "
-              "<= 2)\n",
-              1e6 * a.marginal, (unsigned long)a.later, 1e6 * b.marginal, (unsigned long)b.later,
-              a.marginal > 0 ? b.marginal / a.marginal : 0.0);
+  std::printf("optimiser: one iteration (the command with -maxiterations 1): %.1f ms (%lu swaps), %.1f ms (%lu swaps): "
+              "ratio %.2f (aim <= 2)\n",
+              1e3 * a.one, (unsigned long)a.first, 1e3 * b.one, (unsigned long)b.first,
+              a.one > 0 ? b.one / a.one : 0.0);
 }
 
 double preplace_per_cluster(uint64_t registers) {

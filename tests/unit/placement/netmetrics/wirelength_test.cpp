@@ -378,15 +378,20 @@ class DensityMap : public FloorplanSession {
     densitymapnotation = 0;
     clear_netbins();
   }
+  // Three INV_X1 in a chain on a 40 x 28 core.
+  void load_three_inverters() {
+    ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n1, n2;\n"
+                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
+                        " INV_X1 u3 (.A(n2), .ZN(y));\nendmodule\n")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {10 12} -exactcore").status,
+              TCL_OK);
+  }
 };
 
 TEST_F(DensityMap, CoveredAreaOnAFineGridIsTheAreaInsideTheCore) {
-  ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n1, n2;\n"
-                      " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
-                      " INV_X1 u3 (.A(n2), .ZN(y));\nendmodule\n")
-                .status,
-            TCL_OK);
-  ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {10 12} -exactcore").status, TCL_OK);
+  ASSERT_NO_FATAL_FAILURE(load_three_inverters());
   // u3 hangs 0.19 over the core's right edge; the blockage covers 4 x 2.8 inside.
   const char* places[] = {"{20 20} top/u1", "{30.3 20} top/u2", "{49.81 30} top/u3"};
   for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
@@ -424,12 +429,7 @@ TEST_F(DensityMap, CoveredAreaOnAFineGridIsTheAreaInsideTheCore) {
 }
 
 TEST_F(DensityMap, DerivedBinsHoldAboutTenAverageCells) {
-  ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n1, n2;\n"
-                      " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
-                      " INV_X1 u3 (.A(n2), .ZN(y));\nendmodule\n")
-                .status,
-            TCL_OK);
-  ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {10 12} -exactcore").status, TCL_OK);
+  ASSERT_NO_FATAL_FAILURE(load_three_inverters());
   ASSERT_EQ(densitybinsx, -1);
   ASSERT_EQ(binnumx, -1);
   ASSERT_EQ(kw2state->KW2binsx, -1);
