@@ -5,8 +5,9 @@
 //   phase1       cluster_initial_place -trials 1 on 5,000 registers in a 70 % core (CPU s);
 //   snapshot     store plus load of the temporary placement snapshot of 10^6 placed cells in rows
 //                (the adder replicated, see replicated_def.h): CPU s and bytes a cell held;
-//   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells: CPU time per evaluated swap
-//                (each one undone from its log when it does not pay), and the ratio;
+//   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells: CPU time of a one-iteration
+//                command and per evaluated swap of a three-iteration one (each swap undone from its
+//                log when it does not pay), and the ratios;
 //   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
 //
 //   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
@@ -25,6 +26,7 @@
 #include "generated_module.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_clear.h"
 #include "netlist/tables/design_tables.h"
@@ -58,6 +60,14 @@ bool eval_logged(const std::string& s, const std::string& log) {
   close(saved);
   close(to);
   return ok;
+}
+
+// The first line of the log that starts with `prefix`, or "".
+std::string first_line(const std::string& log, const std::string& prefix) {
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, prefix.size(), prefix) == 0) return line;
+  return "";
 }
 
 uint64_t count_lines(const std::string& log, const std::string& part) {
@@ -129,11 +139,13 @@ void phase1() {
   const bool ok = eval_logged("cluster_initial_place -trials 1", log);
   const double cpu = cpu_seconds() - c0;
   const uint64_t placed = count_lines(log, "Successfully Placed!"), tries = count_lines(log, "Level 0 Group Iteration");
+  const std::string refusal = first_line(log, "ERROR: ");
   std::remove(log.c_str());
   std::printf("phase1: %lu clusters (%lu groups, %lu cells), cluster_initial_place -trials 1 %s, %lu groups placed: "
               "%.2f s CPU (aim <= 10 s), %.1f us a level-0 iteration\n",
               (unsigned long)level0_groups(), (unsigned long)groups, (unsigned long)design[0].allcomponentnum,
               ok ? "placed every group" : "failed", (unsigned long)placed, cpu, tries ? 1e6 * cpu / double(tries) : 0.0);
+  if (!refusal.empty()) std::printf("phase1: the trial stopped at: %s\n", refusal.c_str());
 }
 
 void snapshot() {
@@ -178,11 +190,20 @@ void snapshot() {
               (unsigned long)placed, best, double(bytes) / double(placed), double(after - before) / 1024.0);
 }
 
-// CPU seconds per evaluated swap of the HPWL optimiser on about `cells` cells; 0 on failure.
-double optimiser_per_move(uint64_t cells, uint64_t& moves) {
+struct optimiser_figures {
+  double whole = 0;  // CPU seconds of the three-iteration command per evaluated swap
+  double one = 0;    // CPU seconds of a one-iteration command from the same placement
+  uint64_t moves = 0, first = 0;
+};
+
+// The HPWL optimiser on about `cells` cells; zeros on failure: a one-iteration command, then
+// the placement put back and a three-iteration one.
+optimiser_figures optimiser_per_move(uint64_t cells) {
+  optimiser_figures out;
+  uint64_t& moves = out.moves;
   const uint64_t n = (cells + 31) / 32;
   moves = 0;
-  if (!load_registers(n, 20)) return 0;
+  if (!load_registers(n, 20)) return out;
   // Every register a row of eight bits, 16 um a bit: a grid of them set by hand, three free rows
   // above each for the search of the relative groups (a random search for so many clusters
   // takes long).
@@ -196,30 +217,51 @@ double optimiser_per_move(uint64_t cells, uint64_t& moves) {
       if (!eval("eco_manual_init_place_cluster -module registers -groupid " + std::to_string(k + 1) + " -origin {" + origin +
                 "} -R 1 -C 8")) {
         std::printf("optimiser: cluster %lu not placed at {%s}\n", (unsigned long)k, origin.c_str());
-        return 0;
+        return out;
       }
     }
   }
-  if (!eval("io_place")) return 0;
+  if (!eval("io_place")) return out;
   const std::string log = "/tmp/talvo_bench_optimiser_" + std::to_string(getpid()) + ".log";
-  const double c0 = cpu_seconds();
-  eval_logged("cluster_placement_HPWL_optimisation -maxiterations 3", log);
-  const double cpu = cpu_seconds() - c0;
-  moves = count_lines(log, "OPT-INFO: New Cost");
-  std::remove(log.c_str());
-  return moves ? cpu / double(moves) : 0;
+  const int state = placementstate[0];
+  auto timed = [&](int iterations, uint64_t& swaps) {
+    const double c0 = cpu_seconds();
+    eval_logged("cluster_placement_HPWL_optimisation -maxiterations " + std::to_string(iterations), log);
+    const double cpu = cpu_seconds() - c0;
+    swaps = count_lines(log, "OPT-INFO: New Cost");
+    std::remove(log.c_str());
+    return cpu;
+  };
+  {
+    QuietStdout quiet;
+    store_best_placement(0);
+  }
+  uint64_t& first = out.first;
+  out.one = timed(1, first);
+  {
+    QuietStdout quiet;
+    load_best_placement(0);
+    clear_best_placement(0);
+  }
+  placementstate[0] = state;
+  const double three = timed(3, moves);
+  out.whole = moves ? three / double(moves) : 0;
+  return out;
 }
 
 void optimiser() {
-  uint64_t m1 = 0, m2 = 0;
-  const double a = optimiser_per_move(10000, m1);
+  const optimiser_figures a = optimiser_per_move(10000);
   const uint64_t c1 = design[0].allcomponentnum;
-  const double b = optimiser_per_move(100000, m2);
+  const optimiser_figures b = optimiser_per_move(100000);
   const uint64_t c2 = design[0].allcomponentnum;
-  std::printf("optimiser: HPWL cluster optimiser, %lu cells %.1f us a swap (%lu swaps), %lu cells %.1f us a swap "
-              "(%lu swaps): ratio %.2f (aim <= 2)\n",
-              (unsigned long)c1, 1e6 * a, (unsigned long)m1, (unsigned long)c2, 1e6 * b, (unsigned long)m2,
-              a > 0 ? b / a : 0.0);
+  std::printf("optimiser: HPWL cluster optimiser, whole command: %lu cells %.1f us a swap (%lu swaps), %lu cells %.1f "
+              "us a swap (%lu swaps): ratio %.2f\n",
+              (unsigned long)c1, 1e6 * a.whole, (unsigned long)a.moves, (unsigned long)c2, 1e6 * b.whole,
+              (unsigned long)b.moves, a.whole > 0 ? b.whole / a.whole : 0.0);
+  std::printf("optimiser: one iteration (the command with -maxiterations 1): %.1f ms (%lu swaps), %.1f ms (%lu swaps): "
+              "ratio %.2f (aim <= 2)\n",
+              1e3 * a.one, (unsigned long)a.first, 1e3 * b.one, (unsigned long)b.first,
+              a.one > 0 ? b.one / a.one : 0.0);
 }
 
 double preplace_per_cluster(uint64_t registers) {

@@ -416,7 +416,7 @@ std::string port_name(uint64_t port, int fs) {
 }
 
 // One pass over the largest nets: -1 on an inconsistency, else 0.
-int walk_largest_nets(const topn_list& list, uint64_t K, int fs) {
+int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& lengths, int fs) {
   placement_undo_log movelog;
   for (uint64_t k = 0; k < K; ++k) {
     const net_entry& e = list.entries[k];
@@ -478,6 +478,8 @@ int walk_largest_nets(const topn_list& list, uint64_t K, int fs) {
       const undo_log_recording recording(movelog);
       swapped = swap_two_cluster_cells(cluster, module, 1, p, uint64_t(q), 0, fs);
     }
+    // Kept or put back, the next list measures these cells' nets again.
+    lengths.moved(moved);
     if (swapped == -1) {
       movelog.undo(fs);
       continue;
@@ -520,15 +522,17 @@ int optimise_intra_cluster_PhaseI_placement_largest_HPWL_nets(int fs, uint64_t m
   const uint64_t K = placementoptimisationnumHPWLnets > 0 ? uint64_t(placementoptimisationnumHPWLnets) : 0;
   clear_temp_placement(fs);
   int result = 0;
+  // Only the nets of the swapped cells change from one list to the next.
+  grouped_net_lengths lengths;
   for (uint64_t it = 0; it < maxiterations; ++it) {
     init_plmodulesgroupslock(fs, 0);
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)it);
     const double before = placementcost;
     topn_list list{size_t(K)};
-    const uint64_t n = get_largest_HPWL_cccomponenthashp_nets_grouped_cells(list, fs);
+    const uint64_t n = lengths.list(list, fs);
     // The list measured every net: the incremental costs start from its totals.
     const uint64_t k = std::min(n, K);
-    result = walk_largest_nets(list, k, fs);
+    result = walk_largest_nets(list, k, lengths, fs);
     if (result == -1) {
       clear_plmodulesgroupslock(fs);
       break;

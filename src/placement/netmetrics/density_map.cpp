@@ -66,7 +66,8 @@ bool compute_placement_density(density_result& out, int mode, int startatmean, i
   else if (kw2state->KW2binsx != -1 && kw2state->KW2binsy != -1)
     nx = kw2state->KW2binsx, ny = kw2state->KW2binsy;
   else if (n > 0 && A > 0) {
-    const double s = 10 * A / double(n);
+    // A bin holds about ten average cells: its side is the root of that area, not the area.
+    const double s = std::sqrt(10 * A / double(n));
     nx = std::max<int64_t>(1, int64_t(std::llround(corew / s)));
     ny = std::max<int64_t>(1, int64_t(std::llround(coreh / s)));
   } else {

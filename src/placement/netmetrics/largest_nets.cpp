@@ -1,6 +1,7 @@
 #include "placement/netmetrics/largest_nets.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "netlist/ccnets/cc_extraction.h"
@@ -90,16 +91,14 @@ bool get_largest_size_nets(std::vector<net_entry>& out, int step) {
 }
 
 void topn_list::offer(const net_entry& e, double value) {
-  for (size_t k = 0; k < values.size(); ++k)
-    if (values[k] < value) {
-      for (size_t j = values.size() - 1; j > k; --j) {
-        values[j] = values[j - 1];
-        entries[j] = entries[j - 1];
-      }
-      values[k] = value;
-      entries[k] = e;
-      return;
-    }
+  // The values run from the largest down: most offers lose to the last one at once (a NaN to
+  // every one), and the place of a winner is found by halving, before the first smaller value.
+  if (values.empty() || !(values.back() < value)) return;
+  const size_t k = size_t(std::upper_bound(values.begin(), values.end(), value, std::greater<double>()) - values.begin());
+  std::move_backward(values.begin() + long(k), values.end() - 1, values.end());
+  std::move_backward(entries.begin() + long(k), entries.end() - 1, entries.end());
+  values[k] = value;
+  entries[k] = e;
 }
 
 void get_largest_size_cccomponenthash_nets(topn_list& list, int step) {
@@ -302,6 +301,93 @@ uint64_t get_largest_HPWL_cccomponenthashp_nets_grouped_cells(topn_list& list, i
     }
   });
   return n;
+}
+
+void grouped_net_lengths::build(int step) {
+  const auto& table = design[step].components;
+  step_ = step;
+  table_ = cccomponenthashp[step].get();
+  count_ = table.count();
+  records_ = table.record_numbers();
+  components_.clear();
+  position_.assign(records_, UINT32_MAX);
+  table.for_each([&](hashref c, auto&) {
+    if (get_componentclusterindex(c) == -1) return;
+    position_[table.record_number(c)] = uint32_t(components_.size());
+    components_.push_back(c);
+  });
+  nets_.assign(components_.size(), {});
+  dirty_.assign(components_.size(), 1);
+  // The readers of each component by a counting pass and a filling pass over the grouped cells'
+  // lists; a cell listed twice in one list is one reader.
+  readersfirst_.assign(records_ + 1, 0);
+  readers_.clear();
+  const auto& t = cccomponenthashp[step];
+  if (!t) return;
+  auto each_member = [&](auto&& f) {
+    for (uint32_t i = 0; i < components_.size(); ++i) {
+      const hashref c = components_[i];
+      if (c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) continue;
+      for (const ccpin_entry& e : (*t)[c].cc) {
+        const uint32_t r = table.record_number(e.component);
+        if (e.component != c && r < records_) f(i, r);
+      }
+    }
+  };
+  std::vector<uint32_t> last(records_, UINT32_MAX);
+  each_member([&](uint32_t i, uint32_t r) {
+    if (last[r] == i) return;
+    last[r] = i;
+    ++readersfirst_[r + 1];
+  });
+  for (size_t r = 0; r < records_; ++r) readersfirst_[r + 1] += readersfirst_[r];
+  readers_.resize(readersfirst_[records_]);
+  std::vector<uint32_t> fill(readersfirst_.begin(), readersfirst_.end() - 1);
+  last.assign(records_, UINT32_MAX);
+  each_member([&](uint32_t i, uint32_t r) {
+    if (last[r] == i) return;
+    last[r] = i;
+    readers_[fill[r]++] = i;
+  });
+}
+
+void grouped_net_lengths::measure(size_t i, int step) {
+  std::vector<pinnet_box> boxes;
+  get_unique_cccomponenthashp_nets_BB_and_size(components_[i], boxes, 0, step);
+  std::vector<kept>& out = nets_[i];
+  out.clear();
+  for (const pinnet_box& b : boxes) {
+    const double w = b.hpwl();
+    if (b.ionet == 1 || w == 0) continue;
+    out.push_back(kept{b.libpin, b.size, w});
+  }
+}
+
+uint64_t grouped_net_lengths::list(topn_list& list, int step) {
+  if (step_ != step || table_ != cccomponenthashp[step].get() || count_ != design[step].components.count())
+    build(step);
+  uint64_t n = 0;
+  for (size_t i = 0; i < components_.size(); ++i) {
+    if (dirty_[i]) measure(i, step);
+    dirty_[i] = 0;
+    const hashref c = components_[i];
+    for (const kept& k : nets_[i]) {
+      ++n;
+      list.offer(net_entry{c.bucket, c.slot, k.libpin, 1, k.size}, k.hpwl);
+    }
+  }
+  return n;
+}
+
+void grouped_net_lengths::moved(const std::vector<hashref>& components) {
+  if (step_ < 0) return;  // nothing kept yet: the first list measures every net
+  const auto& table = design[step_].components;
+  for (const hashref c : components) {
+    const uint32_t r = table.valid(c) ? table.record_number(c) : UINT32_MAX;
+    if (r >= records_) continue;
+    if (position_[r] != UINT32_MAX) dirty_[position_[r]] = 1;
+    for (uint32_t k = readersfirst_[r]; k < readersfirst_[r + 1]; ++k) dirty_[readers_[k]] = 1;
+  }
 }
 
 uint64_t get_totalccstarmoduleports_cellgroups(uint64_t threshold, int step) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "netlist/tables/keyed_table.h"
+
 // One net of a list: a top-level port net (kind 0, key = port index) or a component net
 // (kind 1, key = component bucket, with its slot and, pin-level, the library pin).
 struct net_entry {
@@ -53,6 +55,36 @@ void get_largest_HPWL_cccomponenthashp_nets_cellgroups(topn_list& list, int step
 // The pin-level nets of grouped cells (not top-level I/O nets, HPWL not 0) by HPWL; the number
 // of such nets, listed or not. The caller has the cluster numbering made.
 uint64_t get_largest_HPWL_cccomponenthashp_nets_grouped_cells(topn_list& list, int step);
+
+// The same list over and over while only some cells move: the lengths of the grouped cells'
+// nets are kept, and a list measures again only the nets of the cells marked moved and of the
+// grouped cells whose nets hold them, offering every net in the order the full list does (the
+// same list). The nets are found again when the pin-level table or the design changes.
+class grouped_net_lengths {
+ public:
+  uint64_t list(topn_list& list, int step);
+  // The components whose places changed since the last list.
+  void moved(const std::vector<hashref>& components);
+
+ private:
+  struct kept {
+    int libpin = 0;
+    uint64_t size = 0;
+    double hpwl = 0;
+  };
+  void build(int step);
+  void measure(size_t i, int step);
+  int step_ = -1;
+  const void* table_ = nullptr;
+  uint64_t count_ = 0;
+  std::vector<hashref> components_;  // the grouped cells, in table order
+  std::vector<std::vector<kept>> nets_;
+  std::vector<char> dirty_;
+  size_t records_ = 0;
+  std::vector<uint32_t> position_;  // by record number (UINT32_MAX: not a grouped cell)
+  // By record number: the grouped cells whose nets hold the component (offsets into readers_).
+  std::vector<uint32_t> readersfirst_, readers_;
+};
 // The top-level ports whose CC net star (the port and the distinct objects on its net, the
 // members of one level-0 group counting once) has at least `threshold` points; a net without
 // component entries has star size 0. Needs the port CC table and the cluster numbering.

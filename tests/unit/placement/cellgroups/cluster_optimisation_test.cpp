@@ -16,6 +16,12 @@
 #include "placement/cellgroups/cluster_optimisation.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/placement_snapshots.h"
+#include "placement/global/loop_parameters.h"
+#include "placement/netmetrics/largest_nets.h"
+#include "placement/quadratic/qp_index.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "placement/netmetrics/wirelength.h"
 
 namespace {
@@ -32,6 +38,8 @@ class ClusterOptimisation : public CellGroupSession {
     level0intersectioniterationlimit = 1;
     centroidrowspan = 1;
     placementoptimisationtemperatureratio = 0;
+    preplacedensityconstraint = 0;
+    maximumdensityconstraint = 1.0;
     CellGroupSession::TearDown();
   }
   void place(unsigned seed) {
@@ -138,6 +146,53 @@ TEST_F(ClusterOptimisation, HPWLRunEndsAtTheMeasuredHPWL) {
   }
 }
 
+// The kept lengths give the full list after cells move, when the moved cells are named: a
+// moved cell changes its own nets and the nets of other grouped cells that hold it.
+TEST_F(ClusterOptimisation, KeptNetLengthsListAsTheFullMeasure) {
+  place(5);
+  ASSERT_EQ(run("io_place").status, TCL_OK) << result();
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
+  init_componentclusterindexhash(0);
+  create_componentclusterindexhash(0);
+  auto same = [&](grouped_net_lengths& kept, const char* when) {
+    topn_list full(50), fast(50);
+    const uint64_t a = get_largest_HPWL_cccomponenthashp_nets_grouped_cells(full, 0);
+    const uint64_t b = kept.list(fast, 0);
+    EXPECT_EQ(a, b) << when;
+    for (size_t k = 0; k < full.values.size(); ++k) {
+      EXPECT_EQ(full.values[k], fast.values[k]) << when << " entry " << k;
+      EXPECT_EQ(full.entries[k].key, fast.entries[k].key) << when << " entry " << k;
+      EXPECT_EQ(full.entries[k].slot, fast.entries[k].slot) << when << " entry " << k;
+      EXPECT_EQ(full.entries[k].pin, fast.entries[k].pin) << when << " entry " << k;
+      EXPECT_EQ(full.entries[k].size, fast.entries[k].size) << when << " entry " << k;
+    }
+  };
+  grouped_net_lengths kept;
+  same(kept, "first list");
+  // A flip-flop sent across the core: its own net and the nets of the cones that read it grow.
+  const hashref ff = groups()[0].members[0];
+  design[0].components[ff].x += 0.6 * coreareax[0];
+  design[0].components[ff].y += 0.5 * coreareay[0];
+  kept.moved({ff});
+  same(kept, "after a move");
+  // Every member of a relative group too.
+  std::vector<hashref> moved;
+  for (const cellgroup_record& g : groups())
+    if (g.level != 0) {
+      for (hashref m : g.members) {
+        design[0].components[m].x = 0.25 * coreareax[0];
+        moved.push_back(m);
+      }
+      break;
+    }
+  ASSERT_FALSE(moved.empty());
+  kept.moved(moved);
+  same(kept, "after a group's move");
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+}
+
 TEST_F(ClusterOptimisation, CompactAllClusters) {
   place(3);
   Result r = run("eco_compact_all_clusters");
@@ -240,6 +295,38 @@ TEST_F(ClusterOptimisation, PreplacementBoxesOnTheSiteGrid) {
   EXPECT_TRUE(contains(late.out, "ERROR: Design is NOT in No Placement Data State! Cluster Auto Pre-Placement and "
                                  "Compaction cannot be performed this point."))
       << late.out;
+}
+
+
+// The density limit of the pre-placement reads bins of about ten average cells: a cluster laid
+// out alone exceeds a limit below its own packing and is spread until it meets it.
+TEST_F(ClusterOptimisation, PreplacementDensityLimitSpreadsTheCluster) {
+  ASSERT_EQ(run("set_cluster_place_preplacedensityconstraint 1").status, TCL_OK);
+  srand(1);
+  // Cells in rows never overlap: the default limit 1.0 holds for every cluster.
+  const Result loose = run("cluster_auto_preplace");
+  ASSERT_EQ(loose.status, TCL_OK) << loose.out;
+  EXPECT_FALSE(contains(loose.out, "WARNING: Maximum Density Violation")) << loose.out;
+  ASSERT_EQ(run("set_global_place_maximumdensityconstraint 0.5").status, TCL_OK);
+  srand(1);
+  const Result r = run("cluster_auto_preplace");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Automatic Cluster Pre-Placement Performed Successfully.")) << r.out;
+  EXPECT_TRUE(contains(r.out, "(maximumdensityconstraint = 0.500), Maximum Bin Density/Utilisation = ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Performing Phase I Density Constraint Inflation Pre-Placement for Module "))
+      << r.out;
+  const std::regex met("Maximum Density Constraint Satisfied\\. Maximum Bin Density/Utilisation for Cluster \\S+ = "
+                       "([0-9.]+)\\. Used minimumcellspacinginrow Inflation = ([0-9.]+)\\.");
+  int satisfied = 0;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), met); it != std::sregex_iterator(); ++it) {
+    ++satisfied;
+    EXPECT_LE(std::stod((*it)[1]), 0.5);
+    const double spacing = std::stod((*it)[2]);
+    EXPECT_GT(spacing, 0.0);
+    EXPECT_NEAR(spacing / plsite.width, std::round(spacing / plsite.width), 1e-6);
+  }
+  EXPECT_GT(satisfied, 0) << r.out;
+  EXPECT_EQ(minimumcellspacinginrow, 0.0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/placement_positions.h"
+#include "placement/global/spreading_state.h"
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/largest_nets.h"
 #include "placement/netmetrics/wirelength.h"
@@ -441,6 +442,15 @@ TEST(LargestNets, SortIsNonIncreasingPermutationWithLaterChunkFirstOnTies) {
   EXPECT_EQ(top.entries[0].key, 4u);
   EXPECT_EQ(top.entries[1].key, 1u);  // the first of two equal values stays ahead
   EXPECT_EQ(top.entries[2].key, 2u);
+  // A value equal to the last loses to it, a NaN to every one; a larger one goes before the
+  // first smaller value.
+  top.offer(net_entry{5, 0, 0, 1, 0}, 5);
+  top.offer(net_entry{6, 0, 0, 1, 0}, std::nan(""));
+  top.offer(net_entry{7, 0, 0, 1, 0}, 6);
+  EXPECT_EQ(top.entries[0].key, 4u);
+  EXPECT_EQ(top.entries[1].key, 7u);
+  EXPECT_EQ(top.entries[2].key, 1u);
+  EXPECT_EQ(top.values[2], 5.0);
 }
 
 class DensityMap : public FloorplanSession {
@@ -451,15 +461,20 @@ class DensityMap : public FloorplanSession {
     densitymapnotation = 0;
     clear_netbins();
   }
+  // Three INV_X1 in a chain on a 40 x 28 core.
+  void load_three_inverters() {
+    ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n1, n2;\n"
+                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
+                        " INV_X1 u3 (.A(n2), .ZN(y));\nendmodule\n")
+                  .status,
+              TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {10 12} -exactcore").status,
+              TCL_OK);
+  }
 };
 
 TEST_F(DensityMap, CoveredAreaOnAFineGridIsTheAreaInsideTheCore) {
-  ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n1, n2;\n"
-                      " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
-                      " INV_X1 u3 (.A(n2), .ZN(y));\nendmodule\n")
-                .status,
-            TCL_OK);
-  ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {10 12} -exactcore").status, TCL_OK);
+  ASSERT_NO_FATAL_FAILURE(load_three_inverters());
   // u3 hangs 0.19 over the core's right edge; the blockage covers 4 x 2.8 inside.
   const char* places[] = {"{20 20} top/u1", "{30.3 20} top/u2", "{49.81 30} top/u3"};
   for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
@@ -494,6 +509,21 @@ TEST_F(DensityMap, CoveredAreaOnAFineGridIsTheAreaInsideTheCore) {
   EXPECT_EQ(run("list_net_bin 0").status, TCL_OK);
   EXPECT_EQ(run("remove_net_bins").status, TCL_OK);
   EXPECT_EQ(run("list_net_bins").status, TCL_ERROR);
+}
+
+TEST_F(DensityMap, DerivedBinsHoldAboutTenAverageCells) {
+  ASSERT_NO_FATAL_FAILURE(load_three_inverters());
+  ASSERT_EQ(densitybinsx, -1);
+  ASSERT_EQ(binnumx, -1);
+  ASSERT_EQ(kw2state->KW2binsx, -1);
+  // INV_X1 is 0.38 x 1.4: a bin of ten is 5.32 square units, 2.3065 on a side, so the core takes
+  // 17 x 12 of them (a side taken as the area itself gave 8 x 5, bins of 35 cells).
+  density_result d;
+  ASSERT_TRUE(compute_placement_density(d, 1, 1, 0));
+  EXPECT_EQ(d.binsx, 17u);
+  EXPECT_EQ(d.binsy, 12u);
+  const double bin = 40.0 / double(d.binsx) * 28.0 / double(d.binsy), cell = 0.38 * 1.4;
+  EXPECT_NEAR(bin / cell, 10.0, 1.0);
 }
 
 TEST_F(DensityMap, BinCountsAndEmptyDesigns) {
