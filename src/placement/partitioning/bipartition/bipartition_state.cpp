@@ -663,6 +663,9 @@ int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_CCs(const bipart_star
   if (k0 == 0 || k1 == 0) {
     for (size_t i = 0; i < n; ++i) {
       amounts(i, w, t, u);
+      // In an unsplit star every member shares the centre's side, so the centre's sums are already
+      // the negated weights; losing them again would reward the move that cuts every connection.
+      if (i == 0) w = -w, t = -t, u = -u;
       add_gains(list[star.ids[i]], -s, -s * w, -s * t, -s * u);
       if (!rekey(star.ids[i], fs)) return 0;
     }

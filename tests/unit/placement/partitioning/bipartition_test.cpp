@@ -217,6 +217,42 @@ TEST_F(MLBipartition, GainsFollowEverySwapOnRandomGraphs) {
   EXPECT_EQ(checked, 8 * 150);
 }
 
+TEST_F(MLBipartition, SplitNetWeightedGainsAreWhatTheMoveChanges) {
+  // One star: centre 0 with members 1, 2, 3 of weights 2, 3, 4 and timings 0.5, 0.25, 0.75.
+  // Moving the centre of an unsplit star cuts all three connections, so it loses their sum; a lone
+  // entry on its side gains what its move makes uncut.
+  struct Case {
+    std::vector<int> sides;
+    std::vector<int64_t> gain, weighted;
+    double centretiming;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, {-1, -1, -1, -1}, {-9, -2, -3, -4}, -1.5},
+      {{1, 1, 1, 1}, {-1, -1, -1, -1}, {-9, -2, -3, -4}, -1.5},
+      {{1, 0, 0, 0}, {1, 0, 0, 0}, {9, 0, 0, 0}, 1.5},
+      {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 4}, 0.0},
+  };
+  for (const Case& c : cases) {
+    make_test_graph(std::vector<double>(4, 1.0), {{0, 1, 2, 0.5}, {0, 2, 3, 0.25}, {0, 3, 4, 0.75}}, 3);
+    mlobjectbipartgaincalculationtype[0] = 1;
+    FMweightsactivated[0] = 1;
+    init_mlobjectbipartlist(0);
+    for (uint64_t m = 0; m < 4; ++m) {
+      auto& r = mlobjectbipartlist[0][m];
+      r.partition = r.actualpartition = int8_t(c.sides[m]);
+      r.considered = r.movable = 1;
+    }
+    uint64_t cut = 0, c0 = 0, c1 = 0;
+    ASSERT_EQ(extract_bipartition_cutsize_and_gains_mlobjects(0, 0, cut, c0, c1, 0), 1);
+    for (uint64_t m = 0; m < 4; ++m) {
+      EXPECT_EQ(mlobjectbipartlist[0][m].gain, c.gain[m]) << m;
+      EXPECT_EQ(mlobjectbipartlist[0][m].weightedgain, c.weighted[m]) << m;
+    }
+    EXPECT_DOUBLE_EQ(mlobjectbipartlist[0][0].timinggain, c.centretiming);
+    clear_test_graph();
+  }
+}
+
 TEST_F(MLBipartition, HeapDeletionMovesTheLastNodeUpWhenItBelongsThere) {
   // Values by insertion: the last node (9) replaces a deleted node in the other subtree whose
   // parent is smaller than it.
