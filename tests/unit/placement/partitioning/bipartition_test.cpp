@@ -463,9 +463,10 @@ TEST_F(MLBipartition, CliquesEndOnePerSide) {
       // they are undone, not kept at the least bad one.
       {0.25, 1, 0, 2, true},
       {0.25, 1, 1, 2, true},
-      // Greedy: per split star, the third move of the first pass loses 1 and ends it (13, at 9 : 11).
+      // Greedy: with split stars too, since a star's centre no longer looks like a gain while its
+      // move would cut the whole star.
       {0.25, 2, 0, 2, true},
-      {0.25, 2, 1, 13, false},
+      {0.25, 2, 1, 2, true},
   };
   for (const Case& c : cases) {
     make_test_graph(std::vector<double>(20, 1.0), two_cliques(), 3);
