@@ -238,7 +238,9 @@ namespace {
 int rekey_centre(uint64_t x, int fs) {
   if (mlobjectbipartheap[fs].empty()) return 1;
   const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][x];
-  if (r.locked) return 1;
+  // A pinned centre never enters the heap: inserted here, it would hold a copy of gains that no
+  // later update refreshes and could be chosen for a move.
+  if (r.locked || r.movable != 1) return 1;
   const uint64_t p = mlobjectbipartheaplookup[fs][x];
   if (p && !mlobjectbipartheap_direct_delete(p, fs)) return 0;
   mlobjectbipartheap_insert(x, fs);

@@ -157,14 +157,24 @@ TEST_F(MLRecursiveBipartition, PinnedComponentsEndInTheirPartitions) {
   const std::string file = scratch_.file("fix.txt");
   write_file(file, text);
   ASSERT_EQ(run("load_mlpartition_fix_file " + file).status, TCL_OK);
-  uint64_t cut = 0;
-  const std::string out = partition(4, cut);
-  ASSERT_LT(cut, ~uint64_t(0) - 1) << out.substr(0, 3000);
-  for (auto& [name, p] : pins) {
-    hashref c;
-    ASSERT_TRUE(design[0].components.find(name, c));
-    EXPECT_EQ(get_component_mlpartition(c, 0), p) << name;
+  // Per split star, a pinned star centre is re-keyed whenever a member moves: it must stay out of
+  // the heap all the same.
+  const int saved = mlobjectbipartgaincalculationtype[0];
+  for (int gaintype : {0, 1}) {
+    mlobjectbipartgaincalculationtype[0] = gaintype;
+    uint64_t cut = 0;
+    const std::string out = partition(4, cut);
+    ASSERT_LT(cut, ~uint64_t(0) - 1) << out.substr(0, 3000);
+    EXPECT_EQ(out.find("Verification ERROR"), std::string::npos) << gaintype;
+    for (auto& [name, p] : pins) {
+      hashref c;
+      ASSERT_TRUE(design[0].components.find(name, c));
+      EXPECT_EQ(get_component_mlpartition(c, 0), p) << name << " gain type " << gaintype;
+    }
+    ASSERT_EQ(run("remove_mlpartitions").status, TCL_OK);
+    ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
   }
+  mlobjectbipartgaincalculationtype[0] = saved;
 }
 
 // The threaded driver splits the nodes of a depth side by side: every component ends in the
