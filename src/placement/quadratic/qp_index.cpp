@@ -65,6 +65,7 @@ void clear_level0grouplists() {
   std::vector<uint64_t>().swap(level0pmhashlist);
   std::vector<int>().swap(level0pmhashdepthlist);
   std::vector<uint64_t>().swap(level0cellgrouplist);
+  totalindexedgroups = 0;
 }
 
 int64_t get_componentindex(hashref c) { return value_of(componentindexhash, c); }

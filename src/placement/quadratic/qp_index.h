@@ -40,6 +40,8 @@ void clear_componentclusterindexhash();
 // Numbers the clusters of the step into componentclusterindexhash (which must exist), fills the
 // three cluster lists and totalindexedgroups.
 void create_componentclusterindexhash(int step);
+// Empties the three cluster lists and totalindexedgroups, their count: a later run must not
+// take the clusters of a numbering that is gone for its own.
 void clear_level0grouplists();
 // The level-0 group of cluster k in its module's records; null when k or the group is out of range.
 cellgroup_record* level0_group_record(uint64_t k, int step);

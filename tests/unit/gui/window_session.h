@@ -26,6 +26,9 @@ class WindowSession : public PlacementSession {
     tclinterp = interp_;
   }
   void TearDown() override {
+    // The window outlives the test: a GP view left by a global placement run would redraw its
+    // graphs on every step of the runs of later tests.
+    if (qelwindow) run("set_ui_mode singlepath");
     tclinterp = nullptr;
     PlacementSession::TearDown();
   }

@@ -23,6 +23,7 @@
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/quadratic/qp_index.h"
 
 namespace {
 
@@ -138,6 +139,11 @@ TEST_F(ClusterOptimisation, HPWLRunEndsAtTheMeasuredHPWL) {
   EXPECT_TRUE(contains(r.out, "OPT-INFO: Distance from Initial (")) << r.out;
   const double kept = placementcost;
   EXPECT_NEAR(kept, measure_placement_HPWL(0), 1e-6) << r.out;
+  // The run's cluster numbering goes with it: a later placement run would otherwise measure its
+  // wirelength over clusters that are no longer numbered (and print an ERROR on every step).
+  EXPECT_FALSE(componentclusterindexhash);
+  EXPECT_TRUE(level0cellgrouplist.empty());
+  EXPECT_EQ(totalindexedgroups, 0u);
   if (r.status == TCL_OK) {
     EXPECT_EQ(placementstate[0], 4);
     EXPECT_TRUE(contains(r.out, "INFO: Phase I - HPWL-based Cluster Placement Optimisation Complete.")) << r.out;
