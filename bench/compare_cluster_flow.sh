@@ -2,8 +2,8 @@
 # The clustered placement flow against the flat one, per design, on the same core (70 %,
 # aspect ratio 1), the same pin placer, legalisation and detailed placement:
 #   clustered: initialise_floorplan, set_groupsmaxsize 32, extract_cellgroups -ffname DFF,
-#     cluster_initial_place -trials 3 by random spread (the member-centroid search of a fresh load
-#     looks around the core's corner only) with 50 level-0 tries (one, the built-in, fails on
+#     cluster_initial_place -trials 3 by random spread (with the member-centroid search the register
+#     bank's arrays fail legalise_cellgroups) with 50 level-0 tries (one, the built-in, fails on
 #     all but the smallest designs), again up to 5 times while every trial fails, io_place,
 #     global_place_cellgroups -solver 4 -gradient 3, legalise_cellgroups -order 0,
 #     cluster_initial_place -trials 1 (the arrays at the legal arrangement), the grouped members

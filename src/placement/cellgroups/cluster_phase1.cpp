@@ -14,10 +14,12 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/placement_state.h"
+#include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_constraints.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_ordering.h"
+#include "placement/cellgroups/cluster_geometry.h"
 #include "placement/cellgroups/cluster_intersection.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/cluster_primitives.h"
@@ -38,6 +40,9 @@ constexpr int kAttempts = 1000;
 constexpr int STATE_PHASEI = 3, STATE_PHASEIPOSTGP = 5, STATE_PHASEGP = 12;
 
 double snap(double x, double sw) { return sw > 0 ? sw * std::round(x / sw) : x; }
+// Up to whole steps (sites or rows), so that a stride derived from an area holds that area; the
+// tolerance keeps a value already on the grid where it is.
+double snap_up(double x, double step) { return step > 0 ? step * std::ceil(x / step - 1e-9) : x; }
 
 const cellgroup_constraint_record& constraint_of(hashref module, uint64_t group, int fs) {
   static const cellgroup_constraint_record none{};
@@ -137,7 +142,8 @@ int choose_level0_shape(const group_frame& f, bool centroid, int keep, level0_sh
   s.side = f.M > 0 && clusterutil > 0 ? std::sqrt(A / clusterutil / double(f.M)) : 0;
   s.cw = s.C == 1 ? s.side + f.sw : b.width / s.C;
   s.rpr = b.rows / s.R;
-  s.ysb = f.mchr > 0 ? f.mchr * int(std::round(s.side / (f.sh * f.mchr))) : 0;
+  // A member's share of the cluster is side x side: whole rows of its height round up to hold it.
+  s.ysb = f.mchr > 0 ? f.mchr * int(snap_up(s.side / (f.sh * f.mchr), 1.0)) : 0;
   if (s.ysb == 0) s.ysb = f.mchr;
   if (k.xstridekind == 2) {
     s.side = k.xstridelow - f.TW;
@@ -202,7 +208,8 @@ int draw_level0_try(const group_frame& f, bool centroid, int keep, const level0_
       } else {
         t.xs = k.xstridekind == 1 ? k.xstridelow : s.side * scale;
       }
-      t.xs = snap(t.xs, f.sw);
+      // The centroid variant's stride holds the member's share of the cluster area: it rounds up.
+      t.xs = centroid && k.xstridekind != 1 ? snap_up(t.xs, f.sw) : snap(t.xs, f.sw);
       if (!centroid) {
         const double fy = double(r2 % std::max(1, maxgroupystrideperc)) / 100.0;
         if (k.ystridekind == 2)
@@ -215,7 +222,7 @@ int draw_level0_try(const group_frame& f, bool centroid, int keep, const level0_
         if (k.ystridekind == 1)
           t.ys = k.ystridelow, t.ysfixed = true;
         else
-          t.ys = int(std::round(double(s.ysb) / scale)) + minimumystride;
+          t.ys = int(snap_up(double(s.ysb) / scale, 1.0)) + minimumystride;
       }
       const double fox = double(rand() % 100) / 100.0, foy = double(rand() % 100) / 100.0;
       if (k.originxkind == 2)
@@ -241,7 +248,7 @@ int draw_level0_try(const group_frame& f, bool centroid, int keep, const level0_
       right = pb.x + t.ox + pb.width;
       top = int(t.oy + pb.y / f.sh + pb.height / f.sh);
     } else {
-      right = double(s.C) * f.MW + t.ox + double(s.C - 1) * (t.W - f.TW);
+      right = t.ox + phase1_array_width(s.C, t.W, f.MW);
       top = s.R * t.ys + t.oy;
     }
     const bool rejected = right > b.width + f.hs || (top > b.rows && !(t.oyfixed || t.ysfixed)) || t.ox < 0 ||
@@ -358,8 +365,7 @@ int relative_random_try(const group_frame& f, const cellgroup_record& parent, ca
     int oy = parent.originy + sy * rr;
     if (k.originykind == 2 && (oy < k.originylow || oy > k.originyhigh)) continue;
     if (k.originykind == 1) oy = k.originylow;
-    const double right =
-        double(parent.columns) * f.MW + ox + double(parent.columns - 1) * (parent.xstride - f.TW);
+    const double right = ox + phase1_array_width(parent.columns, parent.xstride, f.MW);
     const int top = (parent.rows - 1) * parent.ystride + oy;
     if (right > b.width || top > b.rows || oy < 0 || ox < 0) continue;
     c = candidate{parent.xstride, ox, parent.ystride, oy, parent.rows, parent.columns};
@@ -378,7 +384,7 @@ int relative_centroid_search(const group_frame& f, const cellgroup_record& L, ui
   const int R = L.rows, C = L.columns, LY = L.ystride;
   const double LX = L.xstride;
   double cx = 0, cy = 0;
-  get_cluster_tree_centroid(Lindex, f.module, cx, cy, f.fs);
+  phase1_cluster_centroid(f.module, Lindex, b, cx, cy, f.fs);
   cx -= f.MW / 2;
   cy -= f.MH / 2;
   if (k.originxkind == 1) cx = b.x + k.originxlow;
@@ -401,7 +407,7 @@ int relative_centroid_search(const group_frame& f, const cellgroup_record& L, ui
   int64_t bestrow = -1;
   bool lastcheck = false;
   auto box_fits = [&](double x, int64_t r) {
-    return double(C) * f.MW + (x - b.x) + double(C - 1) * (LX - f.TW) <= b.width &&
+    return (x - b.x) + phase1_array_width(C, LX, f.MW) <= b.width &&
            (R - 1) * LY + (r - b.row) < b.rows && r - b.row >= 0 && x - b.x >= 0;
   };
   auto check = [&](double x, int64_t r) {
@@ -567,6 +573,42 @@ int place_by_type(hashref module, int sort, int distance, const phase1_box& box,
 
 }  // namespace
 
+uint64_t phase1_cluster_centroid(hashref module, uint64_t root, const phase1_box& box, double& x, double& y,
+                                 int fs) {
+  x = y = 0;
+  const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
+  if (root >= groups.size()) return 0;
+  const CCComponentTable* cc = cccomponenthash[fs].get();
+  double sx = 0, sy = 0;
+  uint64_t n = 0;
+  for (uint64_t g : get_cluster_groups(root, module, fs)) {
+    if (groups[g].members.empty()) continue;
+    const hashref first = groups[g].members[0];
+    if (!cc || !((*cc)[first].state & CC_PLACED)) continue;
+    const ComponentRec& c = design[fs].components[first];
+    const libcell_record* cell = get_libcell(c.libcell.bucket, c.libcell.slot);
+    sx += c.x + (cell ? cell->width / 2 : 0);
+    sy += c.y + (cell ? cell->height / 2 : 0);
+    ++n;
+  }
+  if (n > 0) {
+    x = sx / double(n);
+    y = sy / double(n);
+    return n;
+  }
+  const cellgroup_record& L = groups[root];
+  const double sh = plsite.height > 0 ? plsite.height : 1;
+  double h = 0;
+  const double mw = cellgroup_column_width(L, h, fs);
+  x = box.x + L.originx + phase1_array_width(L.columns, L.xstride, mw) / 2;
+  y = coreyoffset[fs] + double(box.row + L.originy) * sh + std::max(1.0, double(L.rows) * double(L.ystride)) * sh / 2;
+  return 0;
+}
+
+double phase1_array_width(int C, double stride, double widest) {
+  return C > 0 ? double(C - 1) * stride + widest : 0;
+}
+
 phase1_box get_phase1_module_box(hashref module, int fs) {
   const hashref container = get_physicalcontainer_or_module(module, fs);
   const plmodule_record& r = plmodule(fs, container);
@@ -690,6 +732,16 @@ int init_PhaseI_placement(int fs) {
   print_info("INFO: %lu Structurally Clustered Cells (%.2f%%)...\n", (unsigned long)clustered,
              components ? 100.0 * double(clustered) / double(components) : 0.0);
   print_info("INFO: Starting Phase I Placement - Initial Placement...\n");
+  // The rows were emptied for this trial: no grouped cell stands anywhere until it is placed again
+  // (what an earlier trial placed must not count in the centroids). Fixed cells keep their state.
+  if (CCComponentTable* cc = cccomponenthash[fs].get())
+    for_each_placeable_module(fs, [&](hashref, plmodule_record& r) {
+      for (const cellgroup_record& g : r.cellgroups)
+        for (hashref m : g.members) {
+          int& state = (*cc)[m].state;
+          if (state == CC_PLACED || state == CC_LEGALISED) state = CC_NOTPLACED;
+        }
+    });
   int result = 0;
   if (check_module_cellgroups_constraints_are_valid(fs) != 1) {
     print_error("ERROR: Invalid Cell Groups Placement Constraints.\n");

@@ -19,6 +19,13 @@ struct phase1_box {
   double aspectratio = 1;
 };
 phase1_box get_phase1_module_box(hashref module, int fs);
+// What C columns of an array span: C - 1 strides and the widest member in the last column.
+double phase1_array_width(int C, double stride, double widest);
+// The point a cluster's relative groups are placed around: the mean centre of the first members
+// of the cluster's groups placed so far (a group not yet placed stands nowhere: on a fresh load
+// at the origin, which would pull its relatives towards the core's corner); with none placed,
+// the centre of the root's own block. Returns the number of placed groups counted.
+uint64_t phase1_cluster_centroid(hashref module, uint64_t root, const phase1_box& box, double& x, double& y, int fs);
 
 // One group (both variants: 0 random spread, else member cluster centroid). 0 placed, -1 not.
 int init_plmodule_PhaseI_placement_group(hashref module, int sort, int distance, const phase1_box& box,

@@ -12,6 +12,7 @@
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cluster_phase1.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/cluster_primitives.h"
 
@@ -209,6 +210,72 @@ TEST_F(ClusterPhaseI, ClusterReportsAndNearestMember) {
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_TRUE(contains(r.out, "INFO: Removing Module regbank, Cluster ")) << r.out;
   EXPECT_LT(groups().size(), before);
+}
+
+// A relative group is placed round the groups of its cluster that stand somewhere: one not placed
+// yet (on a fresh load at the origin) does not count, and with none placed the root's own block
+// is the centre.
+TEST_F(ClusterPhaseI, TheCentroidCountsPlacedGroupsOnly) {
+  ASSERT_EQ(place(1).status, TCL_OK);
+  const phase1_box box = get_phase1_module_box(top(), 0);
+  auto centre = [&](uint64_t g) {
+    const hashref m = groups()[g].members[0];
+    return std::make_pair(design[0].components[m].x + width(m) / 2,
+                          design[0].components[m].y + plsite.height / 2);
+  };
+  bool tested = false;
+  for (uint64_t root = 0; root < groups().size() && !tested; ++root) {
+    if (groups()[root].level != 0 || groups()[root].relatives.empty()) continue;
+    const uint64_t relative = groups()[root].relatives[0];
+    const auto r = centre(root), q = centre(relative);
+    double x = 0, y = 0;
+    EXPECT_GE(phase1_cluster_centroid(top(), root, box, x, y, 0), 2u);
+    // Every group of the cluster out but these two: their mean.
+    std::vector<uint64_t> others;
+    for (uint64_t g = 0; g < groups().size(); ++g)
+      if (g != root && g != relative && get_cellgroup_cluster_parent(g, top(), 0) == int64_t(root)) others.push_back(g);
+    for (uint64_t g : others) unplace_group(top(), g, stored_group_placement_params(top(), g, 0), 0);
+    EXPECT_EQ(phase1_cluster_centroid(top(), root, box, x, y, 0), 2u);
+    EXPECT_NEAR(x, (r.first + q.first) / 2, 1e-9);
+    EXPECT_NEAR(y, (r.second + q.second) / 2, 1e-9);
+    // The relative unplaced too: the root alone, not halfway to the origin.
+    unplace_group(top(), relative, stored_group_placement_params(top(), relative, 0), 0);
+    EXPECT_EQ(phase1_cluster_centroid(top(), root, box, x, y, 0), 1u);
+    EXPECT_NEAR(x, r.first, 1e-9);
+    EXPECT_NEAR(y, r.second, 1e-9);
+    // Nothing placed: the middle of the root's block.
+    const cellgroup_record& L = groups()[root];
+    unplace_group(top(), root, stored_group_placement_params(top(), root, 0), 0);
+    EXPECT_EQ(phase1_cluster_centroid(top(), root, box, x, y, 0), 0u);
+    double h = 0;
+    const double w = phase1_array_width(L.columns, L.xstride, cellgroup_column_width(L, h, 0));
+    EXPECT_NEAR(x, box.x + L.originx + w / 2, 1e-9);
+    EXPECT_NEAR(y, coreyoffset[0] + (box.row + L.originy + L.rows * L.ystride / 2.0) * plsite.height, 1e-9);
+    tested = true;
+  }
+  EXPECT_TRUE(tested) << "no cluster with relative groups";
+}
+
+// The member-centroid strides give each member at least its share of the cluster's cell area (a
+// y stride rounded down to whole rows left the block too small for its relative groups), and the
+// array width is C - 1 strides and the widest member.
+TEST_F(ClusterPhaseI, StridesHoldTheClusterArea) {
+  ASSERT_EQ(place(3).status, TCL_OK);
+  int tested = 0;
+  for (uint64_t g = 0; g < groups().size(); ++g) {
+    const cellgroup_record& L = groups()[g];
+    if (L.level != 0 || L.members.size() < 2) continue;
+    const double share = get_cluster_tree_area(g, top(), 0) / clusterutil / double(L.members.size());
+    EXPECT_GE(L.xstride * L.ystride * plsite.height, share - 1e-6) << L.name;
+    ++tested;
+  }
+  EXPECT_GT(tested, 0);
+  struct Case {
+    int C;
+    double stride, widest, width;
+  };
+  for (const Case& c : {Case{3, 10, 4, 24}, Case{1, 10, 4, 4}, Case{2, 6.4, 6.4, 12.8}, Case{0, 10, 4, 0}})
+    EXPECT_DOUBLE_EQ(phase1_array_width(c.C, c.stride, c.widest), c.width) << c.C;
 }
 
 }  // namespace
