@@ -200,6 +200,92 @@ FactorCache& factor_cache() {
   return cache;
 }
 
+// The start vector from x0 or x; false after the ERROR line when both or neither is given.
+bool start(int kind, const cs_dl* A, Vec& x, const double* x0, bool twin) {
+  if (x0 && !x.empty()) return print_error("ERROR: Both initial_solution and solution vectors initialised\n"), false;
+  if (!x0 && x.empty()) {
+    print_error(kind == BICG && !twin ? "ERROR: Uninitialised initial_solution and solution vectors!\n"
+                                      : "ERROR: Uninitialised initial_solution and solution vectors\n");
+    return false;
+  }
+  if (x0)
+    x.assign(x0, x0 + A->n);
+  else
+    x.resize(size_t(A->n), 0.0);
+  return true;
+}
+
+// The triplet A (n x n) read by rows, straight from its arrays in one pass: the entries of a row
+// in triplet order and, with `merge`, each later duplicate added into its row's first entry in
+// that order. These are the entries, the order and the sums of compressing A with its row and
+// column arrays exchanged, summing duplicates and copying into the compact form.
+std::unique_ptr<RowMatrix> rows_of_triplet(const cs_dl* A, bool merge) {
+  const long n = A->n, nz = A->nz;
+  const long *row = A->i, *col = A->p;
+  const double* val = A->x;
+  std::vector<long> p(size_t(n) + 1, 0);
+  for (long k = 0; k < nz; ++k) ++p[size_t(row[k]) + 1];
+  for (long r = 0; r < n; ++r) p[size_t(r) + 1] += p[size_t(r)];
+  std::vector<int32_t> i(static_cast<size_t>(nz));
+  std::vector<double> x(static_cast<size_t>(nz));
+  {
+    std::vector<long> next(p.begin(), p.end() - 1);
+    for (long k = 0; k < nz; ++k) {
+      const long q = next[size_t(row[k])]++;
+      i[size_t(q)] = int32_t(col[k]);
+      x[size_t(q)] = val[k];
+    }
+  }
+  if (merge) {
+    // where[c]: the place of column c's entry in the row being merged, or below its start
+    std::vector<long> where(size_t(n), -1);
+    long kept = 0;
+    for (long r = 0; r < n; ++r) {
+      const long start = kept, end = p[size_t(r) + 1];
+      for (long k = p[size_t(r)]; k < end; ++k) {
+        const int32_t c = i[size_t(k)];
+        long& w = where[size_t(c)];
+        if (w >= start) {
+          x[size_t(w)] += x[size_t(k)];
+        } else {
+          w = kept;
+          i[size_t(kept)] = c;
+          x[size_t(kept++)] = x[size_t(k)];
+        }
+      }
+      p[size_t(r)] = start;
+    }
+    p[size_t(n)] = kept;
+    i.resize(size_t(kept));
+    x.resize(size_t(kept));
+    i.shrink_to_fit();
+    x.shrink_to_fit();
+  }
+  return std::unique_ptr<RowMatrix>(new RowMatrix(n, std::move(p), std::move(i), std::move(x)));
+}
+
+// Jacobi's preconditioner of a matrix in the compact form: 1 / a_rr from each row's first
+// diagonal entry; a row without one is left out, as in the compressed construction.
+void jacobi_of(const RowMatrix& K, Preconditioner& pc) {
+  const long n = K.n;
+  std::vector<long> p(size_t(n) + 1, 0);
+  std::vector<int32_t> i;
+  std::vector<double> x;
+  i.reserve(size_t(n));
+  x.reserve(size_t(n));
+  for (long r = 0; r < n; ++r) {
+    for (long k = K.p[r]; k < K.p[r + 1]; ++k)
+      if (K.i[k] == r) {
+        i.push_back(int32_t(r));
+        x.push_back(1.0 / K.x[k]);
+        break;
+      }
+    p[size_t(r) + 1] = long(i.size());
+  }
+  if (long(i.size()) == n) pc.diagonal = x;
+  pc.R1.reset(new RowMatrix(n, std::move(p), std::move(i), std::move(x)));
+}
+
 // The entry checks, the compression and the preconditioner; false when the solve is refused.
 bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Compressed& c, Preconditioner& pc,
             int& result) {
@@ -212,6 +298,14 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   }
   if (!A) return print_error("ERROR: Uninitialised Amatrix\n"), false;
   if (A->nz < 0) return print_error("ERROR: Compressed Amatrix\n"), false;
+  if (kind != BICG && ptype == 1) {
+    // Jacobi's preconditioner needs only the diagonal: no compressed copy in between.
+    if (!start(kind, A, x, x0, twin)) return false;
+    c.rows = rows_of_triplet(A, twin && kind == CG);
+    pc.type = 1;
+    jacobi_of(*c.rows, pc);
+    return true;
+  }
   if (kind == BICG) c.Kt = cs_dl_compress(A);
   // Compressed with its row and column arrays exchanged, then restored: the same system solved
   // again is compressed in the same order, so it gives the same bits (and may reuse its factor).
@@ -220,16 +314,7 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   std::swap(A->i, A->p);
   if (twin && kind == CG) cs_dl_dupl(c.K);
   const long n = A->n;
-  if (x0 && !x.empty()) return print_error("ERROR: Both initial_solution and solution vectors initialised\n"), false;
-  if (!x0 && x.empty()) {
-    print_error(kind == BICG && !twin ? "ERROR: Uninitialised initial_solution and solution vectors!\n"
-                                      : "ERROR: Uninitialised initial_solution and solution vectors\n");
-    return false;
-  }
-  if (x0)
-    x.assign(x0, x0 + n);
-  else
-    x.resize(size_t(n), 0.0);
+  if (!start(kind, A, x, x0, twin)) return false;
   if (ptype < 1 || ptype > (kind == BICG ? 2 : 3)) return print_plain("ERROR: NOT SUPPORTED YET\n"), false;
   pc.type = ptype;
   MatrixDigest digest;  // of K, taken where a factor is looked up

@@ -365,3 +365,34 @@ TEST_F(IterativeSolvers, RepeatedSolvesOfOneSystemGiveTheSameBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The multi-thread conjugate gradient sums duplicate entries in triplet order into the place of
+// the first: a system given in two parts gives the bits of the same system given summed.
+TEST_F(IterativeSolvers, DuplicatesSumInTripletOrderInTheThreadedConjugateGradient) {
+  Triplet whole(0);
+  std::vector<double> b;
+  grid_system(whole, b, 12, 9);
+  const long nz = whole.t->nz;
+  Triplet parts(0), summed(0);
+  for (long k = 0; k < nz; ++k) parts.add(whole.t->i[k], whole.t->p[k], 0.3 * whole.t->x[k]);
+  // The second parts in reverse order, so that a row's entries arrive out of column order.
+  for (long k = nz - 1; k >= 0; --k) parts.add(whole.t->i[k], whole.t->p[k], whole.t->x[k] - 0.3 * whole.t->x[k]);
+  for (long k = 0; k < nz; ++k)
+    summed.add(whole.t->i[k], whole.t->p[k], 0.3 * whole.t->x[k] + (whole.t->x[k] - 0.3 * whole.t->x[k]));
+  cgerrorexitcondition = 1e-9;
+  cgsolvertype = 1;
+  for (int preconditioner : {1, 2, 3}) {
+    SCOPED_TRACE(preconditioner);
+    cgsolverpreconditionertype = preconditioner;
+    std::vector<double> start(b.size(), 0.0), x, y;
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(parts.t, b.data(), x, start.data(), 4), 1);
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(summed.t, b.data(), y, start.data(), 4), 1);
+    EXPECT_EQ(x, y);
+    EXPECT_LT(max_difference(x, reference_solution(whole.t, b)), 1e-6);
+    release_kept_preconditioners();
+  }
+}
+
+}  // namespace
