@@ -364,10 +364,6 @@ TEST_F(IterativeSolvers, RepeatedSolvesOfOneSystemGiveTheSameBits) {
   release_kept_preconditioners();
 }
 
-}  // namespace
-
-namespace {
-
 // The multi-thread conjugate gradient sums duplicate entries in triplet order into the place of
 // the first: a system given in two parts gives the bits of the same system given summed.
 TEST_F(IterativeSolvers, DuplicatesSumInTripletOrderInTheThreadedConjugateGradient) {
