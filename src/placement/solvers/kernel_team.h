@@ -92,6 +92,7 @@ class KernelTeam {
   // The thread that prints the messages of the solve.
   bool lead() const { return t_ == 0; }
   int size() const { return w_; }
+  int index() const { return t_; }
 
   void barrier() {
     if (w_ > 1) shared_->barrier.wait(w_);

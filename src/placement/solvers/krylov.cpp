@@ -200,6 +200,132 @@ FactorCache& factor_cache() {
   return cache;
 }
 
+// The start vector from x0 or x; false after the ERROR line when both or neither is given.
+bool start(int kind, const cs_dl* A, Vec& x, const double* x0, bool twin) {
+  if (x0 && !x.empty()) return print_error("ERROR: Both initial_solution and solution vectors initialised\n"), false;
+  if (!x0 && x.empty()) {
+    print_error(kind == BICG && !twin ? "ERROR: Uninitialised initial_solution and solution vectors!\n"
+                                      : "ERROR: Uninitialised initial_solution and solution vectors\n");
+    return false;
+  }
+  if (x0)
+    x.assign(x0, x0 + A->n);
+  else
+    x.resize(size_t(A->n), 0.0);
+  return true;
+}
+
+// The triplet A (n x n) read by rows, straight from its arrays: the entries of a row in triplet
+// order and, with `merge`, each later duplicate added into its row's first entry in that order.
+// These are the entries, the order and the sums of compressing A with its row and column arrays
+// exchanged, summing duplicates and copying into the compact form. A team of up to T threads
+// shares the passes: each counts and places a fixed share of the triplet after the shares before
+// it, so the order (and with it every sum) is the serial one at any number of threads.
+std::unique_ptr<RowMatrix> rows_of_triplet(const cs_dl* A, bool merge, int T) {
+  const long n = A->n, nz = A->nz;
+  const long *row = A->i, *col = A->p;
+  const double* val = A->x;
+  const int most = T <= 1 ? 1 : std::max(1, get_required_threads(uint64_t(n), T));
+  // before[t * n + r]: entries of row r in the shares before share t, then the next place
+  // share t writes in row r (relative to the row's start)
+  std::unique_ptr<long[]> before(new long[size_t(most) * size_t(n)]);
+  std::vector<long> p(size_t(n) + 1, 0);
+  std::vector<int32_t> i(static_cast<size_t>(nz));
+  std::vector<double> x(static_cast<size_t>(nz));
+  std::vector<long> kept(merge ? size_t(n) : 0);
+  KernelTeam::run(n, T, [&](KernelTeam& team) {
+    const int w = team.size(), t = team.index();
+    const long k0 = nz * t / w, k1 = nz * (t + 1) / w;
+    long* mine = before.get() + size_t(t) * size_t(n);
+    std::fill(mine, mine + n, 0L);
+    for (long k = k0; k < k1; ++k) ++mine[row[k]];
+    team.barrier();
+    team.each([&](long r) {
+      long sum = 0;
+      for (int s = 0; s < w; ++s) {
+        long& c = before[size_t(s) * size_t(n) + size_t(r)];
+        const long own = c;
+        c = sum;
+        sum += own;
+      }
+      p[size_t(r) + 1] = sum;
+    });
+    team.barrier();
+    if (team.lead())
+      for (long r = 0; r < n; ++r) p[size_t(r) + 1] += p[size_t(r)];
+    team.barrier();
+    for (long k = k0; k < k1; ++k) {
+      const long q = p[size_t(row[k])] + mine[row[k]]++;
+      i[size_t(q)] = int32_t(col[k]);
+      x[size_t(q)] = val[k];
+    }
+    team.barrier();
+    if (!merge) return;
+    // Each row merged in place at its start. where[c]: the place of column c's entry in the row
+    // being merged, or below its start (a thread's rows come in ascending order).
+    std::vector<long> where(size_t(n), -1);
+    team.each([&](long r) {
+      const long start = p[size_t(r)], end = p[size_t(r) + 1];
+      long next = start;
+      for (long k = start; k < end; ++k) {
+        const int32_t c = i[size_t(k)];
+        long& at = where[size_t(c)];
+        if (at >= start) {
+          x[size_t(at)] += x[size_t(k)];
+        } else {
+          at = next;
+          i[size_t(next)] = c;
+          x[size_t(next++)] = x[size_t(k)];
+        }
+      }
+      kept[size_t(r)] = next - start;
+    });
+  });
+  if (merge) {
+    // The merged rows closed up (nothing moves when no row had a duplicate).
+    long to = 0;
+    for (long r = 0; r < n; ++r) {
+      const long from = p[size_t(r)], count = kept[size_t(r)];
+      if (to != from) {
+        std::memmove(i.data() + to, i.data() + from, size_t(count) * sizeof(int32_t));
+        std::memmove(x.data() + to, x.data() + from, size_t(count) * sizeof(double));
+      }
+      p[size_t(r)] = to;
+      to += count;
+    }
+    p[size_t(n)] = to;
+    if (to != nz) {
+      i.resize(size_t(to));
+      x.resize(size_t(to));
+      i.shrink_to_fit();
+      x.shrink_to_fit();
+    }
+  }
+  return std::unique_ptr<RowMatrix>(new RowMatrix(n, std::move(p), std::move(i), std::move(x)));
+}
+
+// Jacobi's preconditioner of a matrix in the compact form: 1 / a_rr from each row's first
+// diagonal entry; a row without one is left out, as in the compressed construction.
+void jacobi_of(const RowMatrix& K, Preconditioner& pc) {
+  const long n = K.n;
+  std::vector<long> p(size_t(n) + 1, 0);
+  std::vector<int32_t> i;
+  std::vector<double> x;
+  i.reserve(size_t(n));
+  x.reserve(size_t(n));
+  for (long r = 0; r < n; ++r) {
+    for (long k = K.p[r]; k < K.p[r + 1]; ++k)
+      if (K.i[k] == r) {
+        i.push_back(int32_t(r));
+        x.push_back(1.0 / K.x[k]);
+        break;
+      }
+    p[size_t(r) + 1] = long(i.size());
+  }
+  if (long(i.size()) == n) pc.diagonal = x;
+  pc.R1.reset(new RowMatrix(n, std::move(p), std::move(i), std::move(x)));
+}
+
 // The entry checks, the compression and the preconditioner; false when the solve is refused.
 bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Compressed& c, Preconditioner& pc,
             int& result) {
@@ -212,6 +338,14 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   }
   if (!A) return print_error("ERROR: Uninitialised Amatrix\n"), false;
   if (A->nz < 0) return print_error("ERROR: Compressed Amatrix\n"), false;
+  if (kind != BICG && ptype == 1) {
+    // Jacobi's preconditioner needs only the diagonal: no compressed copy in between.
+    if (!start(kind, A, x, x0, twin)) return false;
+    c.rows = rows_of_triplet(A, twin && kind == CG, twin ? T : 1);
+    pc.type = 1;
+    jacobi_of(*c.rows, pc);
+    return true;
+  }
   if (kind == BICG) c.Kt = cs_dl_compress(A);
   // Compressed with its row and column arrays exchanged, then restored: the same system solved
   // again is compressed in the same order, so it gives the same bits (and may reuse its factor).
@@ -220,16 +354,7 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   std::swap(A->i, A->p);
   if (twin && kind == CG) cs_dl_dupl(c.K);
   const long n = A->n;
-  if (x0 && !x.empty()) return print_error("ERROR: Both initial_solution and solution vectors initialised\n"), false;
-  if (!x0 && x.empty()) {
-    print_error(kind == BICG && !twin ? "ERROR: Uninitialised initial_solution and solution vectors!\n"
-                                      : "ERROR: Uninitialised initial_solution and solution vectors\n");
-    return false;
-  }
-  if (x0)
-    x.assign(x0, x0 + n);
-  else
-    x.resize(size_t(n), 0.0);
+  if (!start(kind, A, x, x0, twin)) return false;
   if (ptype < 1 || ptype > (kind == BICG ? 2 : 3)) return print_plain("ERROR: NOT SUPPORTED YET\n"), false;
   pc.type = ptype;
   MatrixDigest digest;  // of K, taken where a factor is looked up

@@ -4,9 +4,10 @@
 // cgsolverpreconditionertype: 1 Jacobi, 2 SSOR approximate inverse, 3 ICT (not for BiCG).
 // A is the caller's triplet (n x n). The solvers compress it themselves, exchanging its row and
 // column arrays for the compression so the compressed matrix read by rows is A (dl_gaxpy); A is
-// left as it came. The CG solvers keep the last two incomplete Cholesky factors and reuse one
-// for a compressed matrix with the same sizes and the same 128-bit digest of its arrays (the
-// matrices themselves are not kept).
+// left as it came; with Jacobi's preconditioner the CG solvers read it by rows straight from its
+// arrays, to the same entries in the same order. The CG solvers keep the last two incomplete
+// Cholesky factors and reuse one for a compressed matrix with the same sizes and the same 128-bit
+// digest of its arrays (the matrices themselves are not kept).
 // Solution: with x0, x must be empty and receives a copy of x0 as the start; without x0, x holds
 // the start. On return x holds the last iterate. Stop: cgmaxiterations or ||r||2 <=
 // cgerrorexitcondition (absolute).

@@ -364,4 +364,45 @@ TEST_F(IterativeSolvers, RepeatedSolvesOfOneSystemGiveTheSameBits) {
   release_kept_preconditioners();
 }
 
+// The multi-thread conjugate gradient sums duplicate entries in triplet order into the place of
+// the first: a system given in two parts gives the bits of the same system given summed, on one
+// thread and (from 20000 rows) on a team.
+TEST_F(IterativeSolvers, DuplicatesSumInTripletOrderInTheThreadedConjugateGradient) {
+  for (long side : {12L, 150L}) {
+    SCOPED_TRACE(side);
+    Triplet whole(0);
+    std::vector<double> b;
+    grid_system(whole, b, side, side - 3);
+    const long nz = whole.t->nz;
+    Triplet parts(0), summed(0);
+    // Three parts, whose sum depends on the order of adding; the second in reverse order, so
+    // that a row's entries arrive out of column order.
+    auto part = [&](long k, int which) {
+      const double v = whole.t->x[k];
+      return which == 0 ? 0.3 * v : which == 1 ? 0.5 * v : v - 0.3 * v - 0.5 * v;
+    };
+    for (long k = 0; k < nz; ++k) parts.add(whole.t->i[k], whole.t->p[k], part(k, 0));
+    for (long k = nz - 1; k >= 0; --k) parts.add(whole.t->i[k], whole.t->p[k], part(k, 1));
+    for (long k = 0; k < nz; ++k) parts.add(whole.t->i[k], whole.t->p[k], part(k, 2));
+    for (long k = 0; k < nz; ++k) summed.add(whole.t->i[k], whole.t->p[k], part(k, 0) + part(k, 1) + part(k, 2));
+    cgerrorexitcondition = 1e-9;
+    // The bits of some iterations show the order; convergence is the small system's to show.
+    cgmaxiterations = side > 12 ? 40 : 4000;
+    cgsolvertype = 1;
+    // The team reads Jacobi's systems straight from the triplet; the others come compressed.
+    for (int preconditioner : side > 12 ? std::vector<int>{1} : std::vector<int>{1, 2, 3}) {
+      SCOPED_TRACE(preconditioner);
+      cgsolverpreconditionertype = preconditioner;
+      std::vector<double> start(b.size(), 0.0), x, y;
+      ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(parts.t, b.data(), x, start.data(), 4), 1);
+      ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(summed.t, b.data(), y, start.data(), 4), 1);
+      EXPECT_EQ(x, y);
+      if (side == 12) {
+        EXPECT_LT(max_difference(x, reference_solution(whole.t, b)), 1e-6);
+      }
+      release_kept_preconditioners();
+    }
+  }
+}
+
 }  // namespace
