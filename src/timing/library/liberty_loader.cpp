@@ -127,6 +127,8 @@ void clear_liberty_library_data() {
   libloaded = 0;
   // The names of a library that is not loaded must not be replayed.
   libfilenames.clear();
+  // Nor its units: numbers typed in afterwards (clock periods, edges) are in the start-up units.
+  init_lib_units();
 }
 
 int count_lib_cells(const char* path) {

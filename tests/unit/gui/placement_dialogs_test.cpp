@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../placement/pin_parameters.h"
 #include "../placement/placement_session.h"
 #include "gui/dialogs/placement_dialogs.h"
 #include "netlist/ccnets/cc_model.h"
@@ -38,8 +39,8 @@ class PlacementDialogs : public WindowSession {
     clustershalos = 1;
     clustershalostype = 0;
     hhalo = vhalo = 0;
-    pinlayernameh = "M1";
-    pinlayernamev = "M2";
+    // The setup dialog derives the pin parameters from its chosen layers.
+    restore_pin_parameters();
     WindowSession::TearDown();
   }
   void adder_floorplan() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "netlist/tables/library_tables.h"
+#include "pin_parameters.h"
 
 namespace {
 
@@ -12,16 +13,7 @@ class PinLayers : public ::testing::Test {
   void TearDown() override { reset(); }
   static void reset() {
     clear_librarydata();
-    pinlayernameh = "M1";
-    pinlayernamev = "M2";
-    pinsize[0] = pinsize[1] = 0.05;
-    pinheight[0] = pinheight[1] = 0.15;
-    minimumpinspacingincoreside[0] = 0.09;
-    minimumpinspacingincoreside[1] = 0.05;
-    pinoffset[0] = 0.07;
-    pinoffset[1] = 0.0;
-    pitchmultiplier[0] = pitchmultiplier[1] = 1;
-    plioparametersexist = plionamesinleffile = lowestpinmetalsWARNING = 0;
+    restore_pin_parameters();
   }
   static liblayer_record& add_layer(const char* name, int type, double height) {
     if (!library.liblayerhash.built()) library.init_liblayerhash(5);

@@ -2,10 +2,10 @@
 // parameters, the site name) is back at its start-up values after every test.
 #pragma once
 
+#include "../pin_parameters.h"
 #include "../placement_session.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
-#include "netlist/design/pin_layers.h"
 #include "netlist/design/placement_rows.h"
 #include "placement/floorplan/fptree_connections.h"
 
@@ -20,19 +20,9 @@ class FloorplanSession : public PlacementSession {
     fphierarchymode = 1;
     fpfirstcutmethodtype = fpflatmodecutmethodtype = 0;
     plsitename = "CORE";
-    const double size[2] = {0.05, 0.05}, height[2] = {0.15, 0.15}, spacing[2] = {0.09, 0.05}, offset[2] = {0.07, 0.0};
-    for (int i = 0; i < 2; ++i) {
-      pinsize[i] = size[i];
-      pinheight[i] = height[i];
-      minimumpinspacingincoreside[i] = spacing[i];
-      pinoffset[i] = offset[i];
-      pitchmultiplier[i] = 1;
-    }
-    plioparametersexist = plionamesinleffile = lowestpinmetalsWARNING = 0;
     // A library without the named layers makes the pin placement choose others: the next
     // session's library must start from the names of start-up again.
-    pinlayernameh = "M1";
-    pinlayernamev = "M2";
+    restore_pin_parameters();
     for (int s = 0; s < FLOWSTEPNUM; ++s)
       dieareax[s] = dieareay[s] = coreareax[s] = coreareay[s] = corexoffset[s] = coreyoffset[s] = 0;
   }

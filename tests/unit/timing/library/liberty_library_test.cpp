@@ -285,6 +285,18 @@ TEST_F(TimingLibrary, WrittenLibrariesReadBackIdentically) {
   }
 }
 
+// A dropped library takes its units with it: a ps library's time unit must not stay behind for
+// the numbers typed in after it (the clock relation grid is set by it).
+TEST_F(TimingLibrary, ClearedLibraryLeavesTheStartUpUnits) {
+  ASSERT_EQ(run("load_lib {{" + taulate + "}}"), TCL_OK);
+  EXPECT_EQ(timeunit, -12);
+  EXPECT_EQ(capacitanceunit, -15);
+  ASSERT_EQ(run("clear_lib_data"), TCL_OK);
+  EXPECT_EQ(timeunit, -9);
+  EXPECT_EQ(capacitanceunit, -12);
+  EXPECT_EQ(voltageunit, 0);
+}
+
 // A library whose pad pins are inout loses them in the written text (only inputs and
 // outputs are written); from then on writing and reading is a fixed point.
 TEST_F(TimingLibrary, WrittenLibraryIsAFixedPointAfterOneTrip) {
