@@ -2,7 +2,9 @@
 // when the object goes. available() is false when Xvfb is not installed or does not start.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,16 @@ class XvfbDisplay {
     if (pipe(fds) != 0) return;
     const pid_t pid = fork();
     if (pid == 0) {
+      // The server goes with the test process, however that ends, and never holds the test's output:
+      // a test that crashed would otherwise leave its runner waiting on a pipe the server keeps open.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() == 1) _exit(127);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(null);
+      }
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
