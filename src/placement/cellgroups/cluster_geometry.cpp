@@ -10,6 +10,7 @@
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/cluster_phase1.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
@@ -126,7 +127,7 @@ void cellgroup_block_WH(uint64_t k, uint64_t g, int fs, double& w, double& h) {
   double maxheight = 0;
   uint64_t members = 0;
   const double widest = get_group_maxcellwidth_maxcellheight_and_size(g, cluster_module(k), maxheight, members, fs);
-  w = group->columns > 0 ? double(group->columns - 1) * group->xstride + widest : 0;
+  w = phase1_array_width(group->columns, group->xstride, widest);
   h = std::max(plsite.height, double(group->ystride) * double(group->rows) * plsite.height);
 }
 
