@@ -121,9 +121,8 @@ uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, 
     const uint64_t last = std::min(2 * first + 1, internal);  // one depth: nodes first .. last - 1
     std::vector<node_outcome> outcomes(last - first);
     std::atomic<int> failed{0}, empty{0};
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int64_t j = 0; j < int64_t(last - first); ++j) {
-      if (failed.load() || empty.load()) continue;
+    auto run = [&](int64_t j) {
+      if (failed.load() || empty.load()) return;
       const tables_of_thread own(*tables[size_t(omp_get_thread_num())]);
       node_outcome& o = outcomes[size_t(j)];
       o = split_node(first + uint64_t(j), verbose, pins, fs);
@@ -133,6 +132,13 @@ uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, 
       } else if (o.result == TOOFEW) {
         empty.store(1);
       }
+    };
+    // A depth of one node (the root) runs on this thread, outside a parallel region: the sorts
+    // inside its split then get the threads a nested region would not.
+    if (last - first == 1) run(0);
+    else {
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+      for (int64_t j = 0; j < int64_t(last - first); ++j) run(j);
     }
     if (failed.load() || empty.load()) {
       release_recursive_bipartition_driver(fs);

@@ -217,6 +217,78 @@ TEST_F(MLBipartition, GainsFollowEverySwapOnRandomGraphs) {
   EXPECT_EQ(checked, 8 * 150);
 }
 
+// A random graph of n mlobjects (areas 1..9, at most one connection per pair) with random sides;
+// every fourth mlobject lies outside the node being split.
+void random_node_graph(uint64_t n, int cctype, std::mt19937_64& rng) {
+  std::vector<double> areas(n);
+  for (double& a : areas) a = double(1 + rng() % 9);
+  std::vector<test_edge> edges;
+  std::vector<std::vector<char>> taken(n, std::vector<char>(n, 0));
+  for (uint64_t e = 0; e < 3 * n + n / 2; ++e) {
+    const uint64_t a = rng() % n, b = rng() % n;
+    if (a == b || taken[a][b] || taken[b][a]) continue;
+    taken[a][b] = 1;
+    edges.push_back({a, b, 1 + rng() % 4, double(rng() % 8) / 4.0, double(rng() % 5)});
+  }
+  make_test_graph(areas, edges, cctype);
+  init_mlobjectbipartlist(0);
+  for (uint64_t m = 0; m < n; ++m) {
+    auto& r = mlobjectbipartlist[0][m];
+    r.partition = r.actualpartition = int8_t(rng() % 2);
+    r.considered = m % 4 == 3 ? 0 : 1;
+    r.movable = 1;
+  }
+}
+
+TEST_F(MLBipartition, WholeSplitsOfRandomGraphsReturnTheirRecountedCut) {
+  // Every FM strategy and gain counting: the cut a split returns is the cut of the sides it leaves,
+  // no larger than the initial split's, and the sides' areas are the lists' areas.
+  const uint64_t n = 300;
+  for (int cctype : {2, 3})
+    for (int gaintype : {0, 1})
+      for (int strategy : {0, 1, 2})
+        for (int weights : {1, 0}) {
+          const std::string label =
+              std::to_string(cctype) + std::to_string(gaintype) + std::to_string(strategy) + std::to_string(weights);
+          std::mt19937_64 rng(uint64_t(1000 + cctype * 100 + gaintype * 10 + strategy * 3 + weights));
+          random_node_graph(n, cctype, rng);
+          mlobjectbipartgaincalculationtype[0] = gaintype;
+          bipartFMalgorithmstrategy[0] = strategy;
+          FMweightsactivated[0] = weights;
+          mlbipartarearatioerrorthreshold[0] = 0.2;
+          init_recursive_partitions_tree(2, 0);
+          std::vector<uint64_t> ids;
+          for (uint64_t m = 0; m < n; ++m)
+            if (m % 4 != 3) ids.push_back(m);
+          double a0 = 0, a1 = 0;
+          testing::internal::CaptureStdout();
+          ASSERT_EQ(random_partition_mlobjectbipartlist(ids, a0, a1, 0, 0, 1.0), 1) << label;
+          testing::internal::GetCapturedStdout();
+          for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
+          const uint64_t initial = recount().cut;
+          std::vector<uint64_t> lhs, rhs;
+          const uint64_t cut = mlobjectsbipartition(0, ids, 0, lhs, 1.0, rhs, a0, a1, 0, 0);
+          ASSERT_NE(cut, ~uint64_t(0)) << label;
+          EXPECT_EQ(cut, recount().cut) << label;
+          EXPECT_LE(cut, initial) << label;
+          EXPECT_EQ(lhs.size() + rhs.size(), ids.size()) << label;
+          double l = 0, r = 0;
+          for (uint64_t m : lhs) {
+            l += mlclusters[0][m].area;
+            EXPECT_EQ(mlobjectbipartlist[0][m].partition, 0);
+          }
+          for (uint64_t m : rhs) {
+            r += mlclusters[0][m].area;
+            EXPECT_EQ(mlobjectbipartlist[0][m].partition, 1);
+          }
+          EXPECT_DOUBLE_EQ(a0, l) << label;
+          EXPECT_DOUBLE_EQ(a1, r) << label;
+          clear_mlobjectbipartlist(0);
+          clear_recursive_partitions_tree(0);
+          clear_test_graph();
+        }
+}
+
 TEST_F(MLBipartition, SplitNetWeightedGainsAreWhatTheMoveChanges) {
   // One star: centre 0 with members 1, 2, 3 of weights 2, 3, 4 and timings 0.5, 0.25, 0.75.
   // Moving the centre of an unsplit star cuts all three connections, so it loses their sum; a lone
