@@ -149,6 +149,29 @@ fresh_count recount() {
   return f;
 }
 
+// A random graph of n mlobjects (areas 1..9, at most one connection per pair) with random sides;
+// every fourth mlobject lies outside the node being split.
+void random_node_graph(uint64_t n, int cctype, std::mt19937_64& rng) {
+  std::vector<double> areas(n);
+  for (double& a : areas) a = double(1 + rng() % 9);
+  std::vector<test_edge> edges;
+  std::vector<std::vector<char>> taken(n, std::vector<char>(n, 0));
+  for (uint64_t e = 0; e < 3 * n + n / 2; ++e) {
+    const uint64_t a = rng() % n, b = rng() % n;
+    if (a == b || taken[a][b] || taken[b][a]) continue;
+    taken[a][b] = 1;
+    edges.push_back({a, b, 1 + rng() % 4, double(rng() % 8) / 4.0, double(rng() % 5)});
+  }
+  make_test_graph(areas, edges, cctype);
+  init_mlobjectbipartlist(0);
+  for (uint64_t m = 0; m < n; ++m) {
+    auto& r = mlobjectbipartlist[0][m];
+    r.partition = r.actualpartition = int8_t(rng() % 2);
+    r.considered = m % 4 == 3 ? 0 : 1;
+    r.movable = 1;
+  }
+}
+
 TEST_F(MLBipartition, GainsFollowEverySwapOnRandomGraphs) {
   const uint64_t n = 200;
   int checked = 0;
@@ -156,28 +179,9 @@ TEST_F(MLBipartition, GainsFollowEverySwapOnRandomGraphs) {
     for (int gaintype : {0, 1})
       for (int weights : {1, 0}) {
         std::mt19937_64 rng(uint64_t(cctype * 100 + gaintype * 10 + weights));
-        std::vector<double> areas(n);
-        for (double& a : areas) a = double(1 + rng() % 9);
-        // Random connections, at most one between two mlobjects (in one direction).
-        std::vector<test_edge> edges;
-        std::vector<std::vector<char>> taken(n, std::vector<char>(n, 0));
-        for (int e = 0; e < 700; ++e) {
-          const uint64_t a = rng() % n, b = rng() % n;
-          if (a == b || taken[a][b] || taken[b][a]) continue;
-          taken[a][b] = 1;
-          edges.push_back({a, b, 1 + rng() % 4, double(rng() % 8) / 4.0, double(rng() % 5)});
-        }
-        make_test_graph(areas, edges, cctype);
+        random_node_graph(n, cctype, rng);
         mlobjectbipartgaincalculationtype[0] = gaintype;
         FMweightsactivated[0] = weights;
-        init_mlobjectbipartlist(0);
-        // A quarter of the level is outside the node being split.
-        for (uint64_t m = 0; m < n; ++m) {
-          auto& r = mlobjectbipartlist[0][m];
-          r.partition = r.actualpartition = int8_t(rng() % 2);
-          r.considered = m % 4 == 3 ? 0 : 1;
-          r.movable = 1;
-        }
         init_mlobjectbipartheap(n, 0);
         create_mlobjectbipartheaplookup(0);
         uint64_t cut = 0, c0 = 0, c1 = 0;
@@ -215,29 +219,6 @@ TEST_F(MLBipartition, GainsFollowEverySwapOnRandomGraphs) {
         clear_test_graph();
       }
   EXPECT_EQ(checked, 8 * 150);
-}
-
-// A random graph of n mlobjects (areas 1..9, at most one connection per pair) with random sides;
-// every fourth mlobject lies outside the node being split.
-void random_node_graph(uint64_t n, int cctype, std::mt19937_64& rng) {
-  std::vector<double> areas(n);
-  for (double& a : areas) a = double(1 + rng() % 9);
-  std::vector<test_edge> edges;
-  std::vector<std::vector<char>> taken(n, std::vector<char>(n, 0));
-  for (uint64_t e = 0; e < 3 * n + n / 2; ++e) {
-    const uint64_t a = rng() % n, b = rng() % n;
-    if (a == b || taken[a][b] || taken[b][a]) continue;
-    taken[a][b] = 1;
-    edges.push_back({a, b, 1 + rng() % 4, double(rng() % 8) / 4.0, double(rng() % 5)});
-  }
-  make_test_graph(areas, edges, cctype);
-  init_mlobjectbipartlist(0);
-  for (uint64_t m = 0; m < n; ++m) {
-    auto& r = mlobjectbipartlist[0][m];
-    r.partition = r.actualpartition = int8_t(rng() % 2);
-    r.considered = m % 4 == 3 ? 0 : 1;
-    r.movable = 1;
-  }
 }
 
 TEST_F(MLBipartition, WholeSplitsOfRandomGraphsReturnTheirRecountedCut) {
