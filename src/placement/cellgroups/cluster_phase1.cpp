@@ -63,6 +63,7 @@ struct group_frame {
   int mchr = 0;
   int fs = 0;
   bool boxes = false;  // the module has pre-placement boxes
+  int64_t root = -2;   // the cluster root when the run's table gave it, else -2
 };
 
 // A placement found by an attempt, in the group's frame.
@@ -362,7 +363,7 @@ const cellgroup_record* shape_source(const group_frame& f, bool centroid, uint64
       return nullptr;
     }
   } else {
-    const int64_t root = get_cellgroup_cluster_parent(f.group, f.module, f.fs);
+    const int64_t root = f.root != -2 ? f.root : get_cellgroup_cluster_parent(f.group, f.module, f.fs);
     if (root < 0 || uint64_t(root) >= groups.size()) {
       print_plain("ERROR: Could not Identify Parent of Group %lu.\n", (unsigned long)f.group);
       return nullptr;
@@ -533,10 +534,16 @@ int place_one_group(bool centroid, hashref module, int sort, int distance, const
   f.sw = plsite.width;
   f.sh = plsite.height > 0 ? plsite.height : 1;
   f.hs = 0.5 * f.sw;
-  double average = 0;
-  uint64_t clustersize = 0;
-  f.TW = get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(group, module, f.TH, average,
-                                                                                   clustersize, fs);
+  // The run's table answers without climbing to the root through every group's relatives.
+  int64_t root = -1;
+  if (!cellgroup_run_cluster_figures(module, group, fs, root, f.TW, f.TH)) {
+    double average = 0;
+    uint64_t clustersize = 0;
+    f.TW = get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(group, module, f.TH, average,
+                                                                                     clustersize, fs);
+    root = -2;  // not known yet
+  }
+  f.root = root;
   f.MW = cellgroup_column_width(*f.g, f.MH, fs);
   f.M = f.g->members.size();
   f.mchr = int(f.TH / f.sh);
