@@ -44,5 +44,5 @@ double get_cluster_tree_area(uint64_t group, hashref module, int fs);
 // The mean over the subtree's groups of the centre of each group's first member; returns the
 // group count. Without the CC table: its ERROR line, (0, 0) and 0.
 uint64_t get_cluster_tree_centroid(uint64_t group, hashref module, double& x, double& y, int fs);
-// The group and, depth first, every group below it.
+// Appends the group and, depth first in relative order, every group below it, each once.
 void get_cluster_cellgroups(uint64_t group, hashref module, std::vector<uint64_t>& out, int fs);

@@ -193,18 +193,8 @@ void set_cellgroup_block_corner(uint64_t k, uint64_t g, int fs, double x, double
 }
 
 std::vector<uint64_t> get_cluster_groups(uint64_t group, hashref module, int fs) {
-  const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
-  std::vector<char> seen(groups.size(), 0);
-  std::vector<uint64_t> out, stack{group};
-  // Depth first in relative order, each group once (a relative list may repeat or loop).
-  while (!stack.empty()) {
-    const uint64_t g = stack.back();
-    stack.pop_back();
-    if (g >= groups.size() || seen[g]) continue;
-    seen[g] = 1;
-    out.push_back(g);
-    for (auto it = groups[g].relatives.rbegin(); it != groups[g].relatives.rend(); ++it) stack.push_back(*it);
-  }
+  std::vector<uint64_t> out;
+  get_cluster_cellgroups(group, module, out, fs);
   return out;
 }
 

@@ -41,7 +41,7 @@ void set_cellgroup_cluster_corner(uint64_t cluster, int fs, double x, double y);
 void cellgroup_block_WH(uint64_t cluster, uint64_t group, int fs, double& w, double& h);
 void cellgroup_block_corner(uint64_t cluster, uint64_t group, int fs, double& x, double& y);
 void set_cellgroup_block_corner(uint64_t cluster, uint64_t group, int fs, double x, double y);
-// The group and, depth first in relative order, every group below it, each once.
+// get_cluster_cellgroups as a list of its own.
 std::vector<uint64_t> get_cluster_groups(uint64_t group, hashref module, int fs);
 // Every cell of the group and, recursively, of its relatives.
 void get_cluster_cells(uint64_t group, hashref module, std::vector<hashref>& out, int fs);

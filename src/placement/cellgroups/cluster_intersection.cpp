@@ -56,22 +56,28 @@ void check_partial_placement(const cellgroup_record& h, int step) {
   }
 }
 
-// The widest member of a cluster (its root's figures), computed once per root.
-double cluster_width(hashref module, uint64_t root, std::unordered_map<uint64_t, double>& cache, int step) {
+// The widest and the tallest member of a cluster (its root's figures), computed once per root.
+std::pair<double, double> cluster_figures(hashref module, uint64_t root,
+                                          std::unordered_map<uint64_t, std::pair<double, double>>& cache, int step) {
   const auto it = cache.find(root);
   if (it != cache.end()) return it->second;
   double h = 0, average = 0;
   uint64_t size = 0;
   const double tw =
       get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(root, module, h, average, size, step);
-  cache.emplace(root, tw);
-  return tw;
+  cache.emplace(root, std::make_pair(tw, h));
+  return {tw, h};
+}
+
+double cluster_width(hashref module, uint64_t root, std::unordered_map<uint64_t, std::pair<double, double>>& cache,
+                     int step) {
+  return cluster_figures(module, root, cache, step).first;
 }
 
 // A module's groups as the cost reads them: fixed for a run.
 struct module_extents {
   std::vector<int64_t> roots;
-  std::vector<double> widest, clusterwidest;
+  std::vector<double> widest, clusterwidest, clustertallest;
   std::vector<char> checked;
   // The costed group's own figures, by the look-ups the uncached cost makes: taken when first
   // asked for.
@@ -94,16 +100,20 @@ module_extents& extents_of(hashref m, const std::vector<cellgroup_record>& group
   e.roots = get_cellgroup_cluster_roots(groups);
   e.widest.resize(groups.size());
   e.clusterwidest.resize(groups.size());
+  e.clustertallest.resize(groups.size());
   e.checked.assign(groups.size(), 0);
   e.ownroot.assign(groups.size(), -1);
   e.owncluster.assign(groups.size(), 0.0);
   e.ownknown.assign(groups.size(), 0);
-  std::unordered_map<uint64_t, double> widths;
+  std::unordered_map<uint64_t, std::pair<double, double>> figures;
   for (uint64_t k = 0; k < groups.size(); ++k) {
     double h = 0;
     uint64_t n = 0;
     e.widest[k] = get_group_maxcellwidth_maxcellheight_and_size(k, m, h, n, step);
-    e.clusterwidest[k] = e.roots[k] >= 0 ? cluster_width(m, uint64_t(e.roots[k]), widths, step) : 0.0;
+    const std::pair<double, double> c =
+        e.roots[k] >= 0 ? cluster_figures(m, uint64_t(e.roots[k]), figures, step) : std::make_pair(0.0, 0.0);
+    e.clusterwidest[k] = c.first;
+    e.clustertallest[k] = c.second;
   }
   return e;
 }
@@ -121,6 +131,18 @@ group_extent_cache_scope::~group_extent_cache_scope() {
   if (!owner_) return;
   cache.active = false;
   cache.modules.clear();
+}
+
+bool cellgroup_run_cluster_figures(hashref module, uint64_t group, int step, int64_t& root, double& widest,
+                                   double& tallest) {
+  if (!cache.active || cache.step != step) return false;
+  const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
+  if (group >= groups.size()) return false;
+  const module_extents& e = extents_of(module, groups, step);
+  root = e.roots[group];
+  widest = e.clusterwidest[group];
+  tallest = e.clustertallest[group];
+  return true;
 }
 
 uint64_t compute_group_intersection_cost(hashref module, uint64_t group, const cellgroup_block_shape& shape,
@@ -154,7 +176,7 @@ uint64_t compute_group_intersection_cost(hashref module, uint64_t group, const c
     module_extents* e = cached ? &extents_of(m, groups, step) : nullptr;
     const std::vector<int64_t> roots = e ? std::vector<int64_t>() : get_cellgroup_cluster_roots(groups);
     const std::vector<int64_t>& rootof = e ? e->roots : roots;
-    std::unordered_map<uint64_t, double> widths;
+    std::unordered_map<uint64_t, std::pair<double, double>> widths;
     for (uint64_t k = 0; k < groups.size(); ++k) {
       const cellgroup_record& r = groups[k];
       if ((m == module && k == group) || r.members.empty()) continue;

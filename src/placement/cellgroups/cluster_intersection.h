@@ -27,6 +27,11 @@ uint64_t compute_group_intersection_cost(hashref module, uint64_t group, const c
 // member and its cluster root from a table made once per module, not once per candidate: they
 // follow from the membership alone, which a placement run leaves as it is. A Phase I run holds
 // one; the partial-placement check then runs once a group per run.
+// While a scope lives: the group's cluster root (-1 for none), its cluster's widest and tallest
+// member from that table, and true; false when no scope lives.
+bool cellgroup_run_cluster_figures(hashref module, uint64_t group, int step, int64_t& root, double& widest,
+                                   double& tallest);
+
 class group_extent_cache_scope {
  public:
   explicit group_extent_cache_scope(int step);

@@ -63,6 +63,7 @@ struct group_frame {
   int mchr = 0;
   int fs = 0;
   bool boxes = false;  // the module has pre-placement boxes
+  int64_t root = -2;   // the cluster root when the run's table gave it, else -2
 };
 
 // A placement found by an attempt, in the group's frame.
@@ -98,6 +99,8 @@ struct level0_shape {
   double side = 0;
   int ysb = 0;
   double slo = 0, shi = 0;
+  double slot = 0;       // the widest members of the cluster's groups abreast
+  double widestrel = 0;  // the widest member of its relative groups
 };
 
 int choose_level0_shape(const group_frame& f, bool centroid, int keep, level0_shape& s) {
@@ -142,8 +145,20 @@ int choose_level0_shape(const group_frame& f, bool centroid, int keep, level0_sh
   s.side = f.M > 0 && clusterutil > 0 ? std::sqrt(A / clusterutil / double(f.M)) : 0;
   s.cw = s.C == 1 ? s.side + f.sw : b.width / s.C;
   s.rpr = b.rows / s.R;
-  // A member's share of the cluster is side x side: whole rows of its height round up to hold it.
-  s.ysb = f.mchr > 0 ? f.mchr * int(snap_up(s.side / (f.sh * f.mchr), 1.0)) : 0;
+  {
+    const std::vector<cellgroup_record>& groups = plmodule(f.fs, f.module).cellgroups;
+    double h = 0;
+    for (uint64_t q : get_cluster_groups(f.group, f.module, f.fs)) {
+      const double w = cellgroup_column_width(groups[q], h, f.fs) + minimumcellspacinginrow;
+      s.slot += w;
+      if (q != f.group) s.widestrel = std::max(s.widestrel, w);
+    }
+  }
+  // The nearest whole number of the cluster's rows for what a cell as wide as the cluster's widest
+  // member leaves of a member's share; the x stride makes up the rest (rounding up to whole rows
+  // left blocks up to twice their cluster's area, on picorv32 two thirds of the core).
+  const double cellwidth = std::max(s.side, f.TW);
+  s.ysb = f.mchr > 0 && cellwidth > 0 ? f.mchr * int(std::round(s.side * s.side / (cellwidth * f.sh * f.mchr))) : 0;
   if (s.ysb == 0) s.ysb = f.mchr;
   if (k.xstridekind == 2) {
     s.side = k.xstridelow - f.TW;
@@ -163,7 +178,9 @@ int choose_level0_shape(const group_frame& f, bool centroid, int keep, level0_sh
     return -1;
   }
   if ((s.C > 1 && b.width / s.C <= f.hs) || (s.R > 1 && b.rows / s.R <= 0)) return cannot_fit();
-  if (f.M == 1) s.ysb = 0, s.side = 0;
+  // A single member needs no stride, but its one array row spans the member's rows (a y stride of
+  // 0 is below every member's row span: the group could never be placed).
+  if (f.M == 1) s.ysb = f.mchr, s.side = 0;
   return 0;
 }
 
@@ -205,11 +222,8 @@ int draw_level0_try(const group_frame& f, bool centroid, int keep, const level0_
         t.xs = k.xstridekind == 2 ? k.xstridelow + (k.xstridehigh - k.xstridelow) * fx
                : k.xstridekind == 1 ? k.xstridelow
                                     : s.cw * fx;
-      } else {
-        t.xs = k.xstridekind == 1 ? k.xstridelow : s.side * scale;
+        t.xs = snap(t.xs, f.sw);
       }
-      // The centroid variant's stride holds the member's share of the cluster area: it rounds up.
-      t.xs = centroid && k.xstridekind != 1 ? snap_up(t.xs, f.sw) : snap(t.xs, f.sw);
       if (!centroid) {
         const double fy = double(r2 % std::max(1, maxgroupystrideperc)) / 100.0;
         if (k.ystridekind == 2)
@@ -222,7 +236,21 @@ int draw_level0_try(const group_frame& f, bool centroid, int keep, const level0_
         if (k.ystridekind == 1)
           t.ys = k.ystridelow, t.ysfixed = true;
         else
-          t.ys = int(snap_up(double(s.ysb) / scale, 1.0)) + minimumystride;
+          t.ys = int(std::round(double(s.ysb) / scale)) + minimumystride;
+        if (k.xstridekind == 1) {
+          t.xs = snap(k.xstridelow, f.sw);
+        } else {
+          // A member's cell, x stride by y stride rows, holds its share of the cluster area and,
+          // abreast in its rows, one member of every group of the cluster (first fit finds room in
+          // one of several rows when each has the widest relative to spare); whole sites.
+          t.xs = s.side * scale;
+          if (k.xstridekind == 0 && t.ys > 0) {
+            t.xs = std::max(t.xs, s.side * s.side / (double(t.ys) * f.sh));
+            const int rowsper = f.mchr > 0 ? std::max(1, t.ys / f.mchr) : 1;
+            t.xs = std::max(t.xs, s.slot / rowsper + (rowsper > 1 ? s.widestrel : 0.0));
+          }
+          t.xs = snap_up(t.xs, f.sw);
+        }
       }
       const double fox = double(rand() % 100) / 100.0, foy = double(rand() % 100) / 100.0;
       if (k.originxkind == 2)
@@ -277,16 +305,18 @@ int level0_search(const group_frame& f, bool centroid, int sort, int distance, i
       for (int i = 0; i < localspread0; ++i) {
         const double ox = t.ox + double(i) * f.MW;
         if (k.originxkind == 2 && ox > k.originxhigh) break;
-        double dsum = 0;
-        const uint64_t count =
-            compute_group_intersection_cost(f.module, f.group,
-                                            cellgroup_block_shape{s.R, s.C, t.ys, t.W, centroid ? ox : t.ox,
-                                                                  centroid ? t.oy + j : t.oy},
-                                            dsum, allmodules, f.fs);
-        const bool goes_on = (distance == 1 && count <= bestcount) || (distance == 0 && count < bestcount);
-        if (goes_on) {
-          const candidate c{t.W, ox, t.ys, t.oy + j, s.R, s.C};
-          if (valid_at(f, c)) {
+        // A place the rows refuse is never taken, whatever it costs: the rows are asked first,
+        // as they answer in a few look-ups and the cost walks every group.
+        const candidate c{t.W, ox, t.ys, t.oy + j, s.R, s.C};
+        if ((distance == 0 || distance == 1) && valid_at(f, c)) {
+          double dsum = 0;
+          const uint64_t count =
+              compute_group_intersection_cost(f.module, f.group,
+                                              cellgroup_block_shape{s.R, s.C, t.ys, t.W, centroid ? ox : t.ox,
+                                                                    centroid ? t.oy + j : t.oy},
+                                              dsum, allmodules, f.fs);
+          const bool goes_on = (distance == 1 && count <= bestcount) || (distance == 0 && count < bestcount);
+          if (goes_on) {
             const bool take =
                 distance == 0 || count < bestcount || (count == bestcount && dsum > bestdistance);
             if (take) {
@@ -333,7 +363,7 @@ const cellgroup_record* shape_source(const group_frame& f, bool centroid, uint64
       return nullptr;
     }
   } else {
-    const int64_t root = get_cellgroup_cluster_parent(f.group, f.module, f.fs);
+    const int64_t root = f.root != -2 ? f.root : get_cellgroup_cluster_parent(f.group, f.module, f.fs);
     if (root < 0 || uint64_t(root) >= groups.size()) {
       print_plain("ERROR: Could not Identify Parent of Group %lu.\n", (unsigned long)f.group);
       return nullptr;
@@ -504,10 +534,16 @@ int place_one_group(bool centroid, hashref module, int sort, int distance, const
   f.sw = plsite.width;
   f.sh = plsite.height > 0 ? plsite.height : 1;
   f.hs = 0.5 * f.sw;
-  double average = 0;
-  uint64_t clustersize = 0;
-  f.TW = get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(group, module, f.TH, average,
-                                                                                   clustersize, fs);
+  // The run's table answers without climbing to the root through every group's relatives.
+  int64_t root = -1;
+  if (!cellgroup_run_cluster_figures(module, group, fs, root, f.TW, f.TH)) {
+    double average = 0;
+    uint64_t clustersize = 0;
+    f.TW = get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(group, module, f.TH, average,
+                                                                                     clustersize, fs);
+    root = -2;  // not known yet
+  }
+  f.root = root;
   f.MW = cellgroup_column_width(*f.g, f.MH, fs);
   f.M = f.g->members.size();
   f.mchr = int(f.TH / f.sh);

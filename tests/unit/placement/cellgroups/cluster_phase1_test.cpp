@@ -12,6 +12,7 @@
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cluster_geometry.h"
 #include "placement/cellgroups/cluster_phase1.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/cluster_primitives.h"
@@ -276,6 +277,89 @@ TEST_F(ClusterPhaseI, StridesHoldTheClusterArea) {
   };
   for (const Case& c : {Case{3, 10, 4, 24}, Case{1, 10, 4, 4}, Case{2, 6.4, 6.4, 12.8}, Case{0, 10, 4, 0}})
     EXPECT_DOUBLE_EQ(phase1_array_width(c.C, c.stride, c.widest), c.width) << c.C;
+}
+
+}  // namespace
+
+namespace {
+
+// A cluster walk lists each group once, in depth-first relative order, even when a relative list
+// repeats a group or names an ancestor (the walk recursed for ever).
+TEST_F(ClusterPhaseI, ClusterWalksEndOnLoopingRelatives) {
+  uint64_t root = groups().size();
+  for (uint64_t g = 0; g < groups().size() && root == groups().size(); ++g)
+    if (groups()[g].level == 0 && !groups()[g].relatives.empty()) root = g;
+  ASSERT_LT(root, groups().size());
+  std::vector<uint64_t> tree;
+  get_cluster_cellgroups(root, top(), tree, 0);
+  ASSERT_GE(tree.size(), 2u);
+  std::vector<cellgroup_record>& all = plmodule(0, top()).cellgroups;
+  const uint64_t relative = all[root].relatives[0];
+  const std::vector<uint64_t> kept = all[relative].relatives;
+  all[relative].relatives.push_back(root);
+  all[relative].relatives.push_back(relative);
+  all[root].relatives.push_back(relative);
+  std::vector<uint64_t> walked{99999};  // appended to
+  get_cluster_cellgroups(root, top(), walked, 0);
+  all[relative].relatives = kept;
+  all[root].relatives.pop_back();
+  walked.erase(walked.begin());
+  EXPECT_EQ(walked, tree);
+  EXPECT_EQ(get_cluster_groups(root, top(), 0), tree);
+}
+
+// A group of one member is placed by the member-centroid search: its y stride spans the member's
+// row (a stride of 0 is below every member's row span, so the check refused every place).
+TEST_F(ClusterPhaseI, SingleMemberGroupsArePlaced) {
+  const std::vector<std::string> cells = member_names(0);
+  ASSERT_GE(cells.size(), 3u);
+  ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+  const Result one = run("create_cellgroup -module regbank -groupid 1 -groupname S {{" + cells[0] + "}}");
+  ASSERT_EQ(one.status, TCL_OK) << one.out;
+  const Result two =
+      run("create_cellgroup -module regbank -groupid 2 -groupname T {{" + cells[1] + "} {" + cells[2] + "}}");
+  ASSERT_EQ(two.status, TCL_OK) << two.out;
+  ASSERT_EQ(initialplacementtype, 1);
+  const Result r = place(1, 1);
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Group 1 (1/2) Successfully Placed!")) << r.out;
+  EXPECT_EQ(groups()[0].rows * groups()[0].columns, 1);
+  EXPECT_GE(groups()[0].ystride, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// picorv32 in a 70 % core (its register banks grown into clusters of up to 32-member groups): the
+// member-centroid blocks stay near their clusters' cell area, so that the roots find room and the
+// relative groups fit beside their roots. With the rows rounded up to whole rows the blocks took
+// 1.8 times the cell area, two thirds of the core, and every trial failed.
+class ClusterPhaseIRiscv : public CellGroupSession {};
+
+TEST_F(ClusterPhaseIRiscv, BlocksHoldTheirClustersWithoutDoublingThem) {
+  load_osu_design(TALVO_SOURCE_DIR "/examples/picorv32/picorv32_osu018.v");
+  for (const char* s : {"initialise_floorplan -utilisation 70 -aspectratio 1", "set_groupsmaxsize 32",
+                        "extract_cellgroups -ffname DFF", "set_cluster_place_level0intersectioniterationlimit 50"}) {
+    const Result r = run(s);
+    ASSERT_EQ(r.status, TCL_OK) << s << "\n" << r.out.substr(0, 2000);
+  }
+  srand(1);
+  const Result r = run("cluster_initial_place -trials 3");
+  level0intersectioniterationlimit = 1;
+  centroidrowspan = 1;
+  ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  double blocks = 0, cells = 0;
+  for (uint64_t g = 0; g < groups().size(); ++g) {
+    const cellgroup_record& L = groups()[g];
+    if (L.level != 0) continue;
+    double h = 0;
+    blocks += phase1_array_width(L.columns, L.xstride, cellgroup_column_width(L, h, 0)) * L.rows * L.ystride *
+              plsite.height;
+    cells += get_cluster_tree_area(g, top(), 0);
+  }
+  ASSERT_GT(cells, 0);
+  EXPECT_LT(blocks / cells, 1.4);
 }
 
 }  // namespace
