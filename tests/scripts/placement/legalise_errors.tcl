@@ -1,5 +1,6 @@
 # legalise_components refusals: each its ERROR line and a Tcl error; a run that cannot place
-# every cell puts the placement, the row contents and the placement state back as they were.
+# every cell puts the placement, the row contents and the placement state back as they were,
+# while among several orders one whose cell finds no row is only dropped.
 set tmp $env(TALVO_TEST_TMP)
 set lef tests/data/osu/osu018_stdcells.lef
 proc refused {command} {
@@ -76,3 +77,27 @@ refused {legalise_MRHC_components}
 legalise_components -order 1 -blockagesmethod 1
 refused {legalise_MRHC_components -order 0}
 report_design
+
+# A core whose free width fits every cell, yet the increasing order packs the rows so that its
+# last cell finds no row with room: run alone, that order fails the run and nothing moves; among
+# all orders it is dropped while the others finish, and the cheapest of them is kept (by either
+# search).
+clear_design_data
+load_def tests/data/def/full_rows.def
+set_placementstate 9 {1 0 0 0 0}
+save_def $tmp/before.def
+refused {legalise_components -order 1 -blockagesmethod 0}
+save_def $tmp/after.def
+if {[components $tmp/before.def] ne [components $tmp/after.def]} { error "a failed run moved cells" }
+report_design
+foreach method {0 1} {
+  clear_design_data
+  load_def tests/data/def/full_rows.def
+  set_placementstate 9 {1 0 0 0 0}
+  legalise_components -order 0 -blockagesmethod $method
+  if {![check_placement_is_legal]} { error "method $method: not legal" }
+  report_design
+  save_def -nets $tmp/legal$method.def
+  set check [exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/legal$method.def]
+  if {![string match "*violations: 0*" $check]} { error "method $method: checker: $check" }
+}
