@@ -1,5 +1,6 @@
 #include "placement/partitioning/mlpartitions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 per_flow_step<std::vector<mlpartitions_record>> mlpartitions;
 per_flow_step<int> mlobjectsmlpartitioninglevel;
@@ -348,14 +350,18 @@ bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int f
   const int P = mlpartitionssize(fs);
   SideTable<int> part(SideTableKind::Component, -1);
   part.build_like(d.components);
-  bool ok = true;
-  d.components.for_each([&](hashref c, auto&) {
-    if (!ok) return;
-    const int64_t v = get_component_mlpartition(c, fs);
-    if (v == -2) ok = false;
-    part[c] = v < 0 || v >= P ? P : int(v);
-  });
-  if (!ok) {
+  // The look-ups only read the tables, so disjoint bucket ranges go side by side.
+  int failed = 0;
+  const int threads = std::max(1, maxthreads);
+  const uint64_t buckets = d.components.bucketcount() + 1;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) reduction(| : failed)
+  for (int64_t b = 0; b < int64_t(buckets); b += 1024)
+    d.components.for_each_in(uint64_t(b), std::min<uint64_t>(uint64_t(b) + 1024, buckets), [&](hashref c, auto&) {
+      const int64_t v = get_component_mlpartition(c, fs);
+      if (v == -2) failed = 1;
+      part[c] = v < 0 || v >= P ? P : int(v);
+    });
+  if (failed) {
     hoc = coc = 0;
     return false;
   }
