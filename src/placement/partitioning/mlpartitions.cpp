@@ -284,44 +284,55 @@ namespace {
 // each component counted in part[c] of `parts` parts.
 void nets_based_cutsize(const SideTable<int>& part, int parts, uint64_t& hoc, uint64_t& coc, int fs) {
   DesignStep& d = design[fs];
-  std::vector<char> flag(size_t(parts), 0);
-  std::vector<int> touched;
-  auto flush = [&] {
-    hoc += touched.size();
-    for (int q : touched) flag[size_t(q)] = 0;
-    touched.clear();
-  };
   const bool reverse = topmodulecomponentshash[fs].built();
   // Only a component on some port's list can drive an output port: the others need no name
   // look-up per output pin.
   const PortListedComponents listed(fs);
-  std::vector<uint64_t> ports;
   const CCComponentPTable& pins = *cccomponenthashp[fs];
-  d.components.for_each([&](hashref c, auto&) {
-    const auto& list = pins[c].cc;
-    if (list.empty()) return;
-    const int dp = part[c];
-    const bool portlisted = reverse && listed.may_be_listed(c);
-    bool skipping = false;
-    for (const ccpin_entry& e : list) {
-      if (e.component == c) {
+  const uint64_t buckets = d.components.bucketcount() + 1;
+  uint64_t H = 0, C = 0;
+  // A driver's nets are counted from its own list alone: disjoint bucket ranges side by side,
+  // each thread with its own flags, the counts summed.
+#pragma omp parallel num_threads(std::max(1, maxthreads)) reduction(+ : H, C)
+  {
+    std::vector<char> flag(size_t(parts), 0);
+    std::vector<int> touched;
+    std::vector<uint64_t> ports;
+    auto flush = [&] {
+      H += touched.size();
+      for (int q : touched) flag[size_t(q)] = 0;
+      touched.clear();
+    };
+#pragma omp for schedule(dynamic, 1)
+    for (int64_t b = 0; b < int64_t(buckets); b += 1024)
+      d.components.for_each_in(uint64_t(b), std::min<uint64_t>(uint64_t(b) + 1024, buckets), [&](hashref c, auto&) {
+        const auto& list = pins[c].cc;
+        if (list.empty()) return;
+        const int dp = part[c];
+        const bool portlisted = reverse && listed.may_be_listed(c);
+        bool skipping = false;
+        for (const ccpin_entry& e : list) {
+          if (e.component == c) {
+            flush();
+            ports.clear();
+            skipping = portlisted && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT,
+                                                                                   LIBPIN_OUTPUT, ports, fs) != 0;
+            continue;
+          }
+          if (skipping || !d.components.valid(e.component)) continue;
+          const int ep = part[e.component];
+          if (ep == dp) continue;
+          if (!flag[size_t(ep)]) {
+            flag[size_t(ep)] = 1;
+            touched.push_back(ep);
+          }
+          ++C;
+        }
         flush();
-        ports.clear();
-        skipping = portlisted && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT,
-                                                                               ports, fs) != 0;
-        continue;
-      }
-      if (skipping || !d.components.valid(e.component)) continue;
-      const int ep = part[e.component];
-      if (ep == dp) continue;
-      if (!flag[size_t(ep)]) {
-        flag[size_t(ep)] = 1;
-        touched.push_back(ep);
-      }
-      ++coc;
-    }
-    flush();
-  });
+      });
+  }
+  hoc += H;
+  coc += C;
 }
 
 // The mlcluster standing for a component at the highest level, -1 for none.
