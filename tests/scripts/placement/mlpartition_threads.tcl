@@ -50,10 +50,14 @@ foreach threads {1 8} {
 }
 if {[lindex $results 0] ne [lindex $results 1]} { error "the mlobject levels at 8 threads differ from one" }
 puts "SAME levels [string length [lindex $results 0]]"
+# Level by level with the optimisation step: the k-way passes and the unfolding too.
+set_mlpartition_optimisation_step 1
 set cuts {}
 foreach threads {1 8} {
   set_maxthreads $threads
-  mlpartition -partitions 4 -toplevelonly
+  # A level-by-level run leaves level 0 only: every run starts from all the levels.
+  extract_mlobjects_CCs
+  mlpartition -partitions 4
   log_output_to_file $tmp/cut.log
   report_net_based_mlpartitions_cutsize
   close_log_output_file
