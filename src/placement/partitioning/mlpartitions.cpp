@@ -1,5 +1,6 @@
 #include "placement/partitioning/mlpartitions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 per_flow_step<std::vector<mlpartitions_record>> mlpartitions;
 per_flow_step<int> mlobjectsmlpartitioninglevel;
@@ -282,44 +284,55 @@ namespace {
 // each component counted in part[c] of `parts` parts.
 void nets_based_cutsize(const SideTable<int>& part, int parts, uint64_t& hoc, uint64_t& coc, int fs) {
   DesignStep& d = design[fs];
-  std::vector<char> flag(size_t(parts), 0);
-  std::vector<int> touched;
-  auto flush = [&] {
-    hoc += touched.size();
-    for (int q : touched) flag[size_t(q)] = 0;
-    touched.clear();
-  };
   const bool reverse = topmodulecomponentshash[fs].built();
   // Only a component on some port's list can drive an output port: the others need no name
   // look-up per output pin.
   const PortListedComponents listed(fs);
-  std::vector<uint64_t> ports;
   const CCComponentPTable& pins = *cccomponenthashp[fs];
-  d.components.for_each([&](hashref c, auto&) {
-    const auto& list = pins[c].cc;
-    if (list.empty()) return;
-    const int dp = part[c];
-    const bool portlisted = reverse && listed.may_be_listed(c);
-    bool skipping = false;
-    for (const ccpin_entry& e : list) {
-      if (e.component == c) {
+  const uint64_t buckets = d.components.bucketcount() + 1;
+  uint64_t H = 0, C = 0;
+  // A driver's nets are counted from its own list alone: disjoint bucket ranges side by side,
+  // each thread with its own flags, the counts summed.
+#pragma omp parallel num_threads(std::max(1, maxthreads)) reduction(+ : H, C)
+  {
+    std::vector<char> flag(size_t(parts), 0);
+    std::vector<int> touched;
+    std::vector<uint64_t> ports;
+    auto flush = [&] {
+      H += touched.size();
+      for (int q : touched) flag[size_t(q)] = 0;
+      touched.clear();
+    };
+#pragma omp for schedule(dynamic, 1)
+    for (int64_t b = 0; b < int64_t(buckets); b += 1024)
+      d.components.for_each_in(uint64_t(b), std::min<uint64_t>(uint64_t(b) + 1024, buckets), [&](hashref c, auto&) {
+        const auto& list = pins[c].cc;
+        if (list.empty()) return;
+        const int dp = part[c];
+        const bool portlisted = reverse && listed.may_be_listed(c);
+        bool skipping = false;
+        for (const ccpin_entry& e : list) {
+          if (e.component == c) {
+            flush();
+            ports.clear();
+            skipping = portlisted && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT,
+                                                                                   LIBPIN_OUTPUT, ports, fs) != 0;
+            continue;
+          }
+          if (skipping || !d.components.valid(e.component)) continue;
+          const int ep = part[e.component];
+          if (ep == dp) continue;
+          if (!flag[size_t(ep)]) {
+            flag[size_t(ep)] = 1;
+            touched.push_back(ep);
+          }
+          ++C;
+        }
         flush();
-        ports.clear();
-        skipping = portlisted && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT,
-                                                                               ports, fs) != 0;
-        continue;
-      }
-      if (skipping || !d.components.valid(e.component)) continue;
-      const int ep = part[e.component];
-      if (ep == dp) continue;
-      if (!flag[size_t(ep)]) {
-        flag[size_t(ep)] = 1;
-        touched.push_back(ep);
-      }
-      ++coc;
-    }
-    flush();
-  });
+      });
+  }
+  hoc += H;
+  coc += C;
 }
 
 // The mlcluster standing for a component at the highest level, -1 for none.
@@ -348,14 +361,18 @@ bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int f
   const int P = mlpartitionssize(fs);
   SideTable<int> part(SideTableKind::Component, -1);
   part.build_like(d.components);
-  bool ok = true;
-  d.components.for_each([&](hashref c, auto&) {
-    if (!ok) return;
-    const int64_t v = get_component_mlpartition(c, fs);
-    if (v == -2) ok = false;
-    part[c] = v < 0 || v >= P ? P : int(v);
-  });
-  if (!ok) {
+  // The look-ups only read the tables, so disjoint bucket ranges go side by side.
+  int failed = 0;
+  const int threads = std::max(1, maxthreads);
+  const uint64_t buckets = d.components.bucketcount() + 1;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) reduction(| : failed)
+  for (int64_t b = 0; b < int64_t(buckets); b += 1024)
+    d.components.for_each_in(uint64_t(b), std::min<uint64_t>(uint64_t(b) + 1024, buckets), [&](hashref c, auto&) {
+      const int64_t v = get_component_mlpartition(c, fs);
+      if (v == -2) failed = 1;
+      part[c] = v < 0 || v >= P ? P : int(v);
+    });
+  if (failed) {
     hoc = coc = 0;
     return false;
   }

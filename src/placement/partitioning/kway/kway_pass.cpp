@@ -287,16 +287,24 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
         empty_mlobjectkwaypartheap(fs);
         break;
       }
-      uint64_t m = 0;
-      int d = 0;
-      const int64_t gain = get_mlobjectkwaypartheapnode(m, d, p, fs);
-      if (d < 0 || uint64_t(d) >= k) return fail();
+      // Most nodes tried are infeasible: their gain is read only once a move is taken.
+      const mlobjectkwaypartheap_record& node = mlobjectkwaypartheap[fs][p];
+      uint64_t m = node.mlobject;
+      int d = node.destination;
+      if (d < 0 || uint64_t(d) >= k) {
+        get_mlobjectkwaypartheapnode(m, d, p, fs);  // its message
+        return fail();
+      }
       const int f = list[m].partition;
       const double a = area_of(m, fs);
       double ratio = 0;
       ++tested;
+      if (!evaluate_kwaypart_FM_tentative_move(f, d, working, ratio, fs, a, R, T, mn, mx)) {
+        ++p;
+        continue;
+      }
+      const int64_t gain = get_mlobjectkwaypartheapnode(m, d, p, fs);
       ++p;
-      if (!evaluate_kwaypart_FM_tentative_move(f, d, working, ratio, fs, a, R, T, mn, mx)) continue;
       ++performed;
       if (!delete_nodes_of(m, fs) || !swap_mlobject_kwaypartition(m, d, fs)) return fail();
       working[size_t(d)] += a;

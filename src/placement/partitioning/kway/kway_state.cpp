@@ -357,15 +357,16 @@ int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
   for (uint64_t i = 0; i < k; ++i) first[i + 1] = first[i] + parts[i].count();
   std::vector<uint64_t> found(first[k]);
   const uint64_t none = UINT64_MAX;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, maxthreads))
-  for (int64_t i = 0; i < int64_t(k); ++i)
-    for (uint64_t j = 0; j < parts[size_t(i)].count(); ++j) {
-      uint64_t bucket = 0;
-      int slot = 0, hit = 0;
-      const uint64_t index =
-          mlobjects_lookup_find(g, get_mlpartition_member_name(uint64_t(i), j, fs), size, offset, bucket, slot, hit);
-      found[first[size_t(i)] + j] = hit && index >= offset && index - offset < list.size() ? index - offset : none;
-    }
+  // Over all members at once, not per mlpartition, so that a few large ones keep every thread busy.
+#pragma omp parallel for schedule(dynamic, 512) num_threads(std::max(1, maxthreads))
+  for (int64_t x = 0; x < int64_t(first[k]); ++x) {
+    const uint64_t i = uint64_t(std::upper_bound(first.begin(), first.end(), uint64_t(x)) - first.begin()) - 1;
+    const uint64_t j = uint64_t(x) - first[i];
+    uint64_t bucket = 0;
+    int slot = 0, hit = 0;
+    const uint64_t index = mlobjects_lookup_find(g, get_mlpartition_member_name(i, j, fs), size, offset, bucket, slot, hit);
+    found[size_t(x)] = hit && index >= offset && index - offset < list.size() ? index - offset : none;
+  }
   for (uint64_t i = 0; i < k; ++i) {
     for (uint64_t j = 0; j < parts[i].count(); ++j) {
       const uint64_t m = found[first[i] + j];

@@ -703,11 +703,22 @@ void filter_mlobjectsCCs_duplicates_and_update_weights(uint64_t index, int fs) {
 
 void sort_and_merge_mlobjectsCCs(uint64_t first, uint64_t last, int fs) {
   auto& recs = mlobjectsCCs[fs].records;
-  for (uint64_t i = first; i < last && i < recs.size(); ++i) {
+  last = std::min<uint64_t>(last, recs.size());
+  if (first >= last) return;
+  // Each record sorts and merges only its own list, so the records go side by side; the few
+  // long enough for the threaded sort take it afterwards, one at a time.
+  const int threads = std::max(1, maxthreads);
+  const uint64_t longlist = maxthreads > 1 ? 500 * uint64_t(maxthreads) : UINT64_MAX;
+  auto one = [&](uint64_t i) {
     const uint64_t n = recs[i].count();
     if (n > 1) quicksort_mlobjectsCCs_iterative(i, 0, n - 1, n, fs);
     if (n > 0) filter_mlobjectsCCs_duplicates_and_update_weights(i, fs);
-  }
+  };
+#pragma omp parallel for schedule(dynamic, 256) num_threads(threads)
+  for (int64_t i = int64_t(first); i < int64_t(last); ++i)
+    if (recs[size_t(i)].count() <= longlist) one(uint64_t(i));
+  for (uint64_t i = first; i < last; ++i)
+    if (recs[i].count() > longlist) one(i);
 }
 
 // ---- reports -------------------------------------------------------------------------------

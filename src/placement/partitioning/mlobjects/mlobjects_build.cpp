@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/propagation/timing_weights.h"
 
@@ -170,7 +172,10 @@ void build_level0_with_components(int portrule, const timing_context& timing, in
   open_level(g, 0, 0, g.records.size(), fs);
   const level_index at(g, 0, g.records.size(), fs);
   const component_lists lists = lists_of_type(fs);
-  for (mlobjectsccs_record& r : g.records) {
+  // Each component fills only its own record's list.
+#pragma omp parallel for schedule(dynamic, 256) num_threads(std::max(1, maxthreads))
+  for (int64_t i = 0; i < int64_t(g.records.size()); ++i) {
+    mlobjectsccs_record& r = g.records[size_t(i)];
     if (r.type != MLOBJECT_COMPONENT) continue;
     const hashref c{r.id.first, r.id.slot};
     const double t = timing.component(c, fs);
@@ -310,6 +315,7 @@ void build_higher_level(int L, int m, int fs) {
       }
     }
   const uint64_t first = oldend;
+  const int threads = std::max(1, maxthreads);
   for (uint64_t x = lo; x < hi; ++x) {
     if (mlclusters[fs][x].members.empty()) continue;
     mlobjectsccs_record r = make_record(MLOBJECT_MLCLUSTER, mlobject_id_record{x, 0, 0});
@@ -336,13 +342,21 @@ void build_higher_level(int L, int m, int fs) {
     }
     g.records.push_back(std::move(r));
   }
+  // The unmarked mlobjects carried up, copied side by side into their places.
+  std::vector<uint64_t> carried;
   for (uint64_t i = oldfirst; i < oldend; ++i)
-    if (!marked[i - oldfirst]) g.records.push_back(g.records[i]);
+    if (!marked[i - oldfirst]) carried.push_back(i);
+  const uint64_t clustersend = g.records.size();
+  g.records.resize(clustersend + carried.size());
+#pragma omp parallel for schedule(dynamic, 512) num_threads(threads)
+  for (int64_t q = 0; q < int64_t(carried.size()); ++q) g.records[clustersend + uint64_t(q)] = g.records[carried[size_t(q)]];
   const uint64_t end = g.records.size();
   open_level(g, L, first, end, fs);
   const level_index now(g, first, end, fs);
-  for (uint64_t i = first; i < end; ++i) {
-    auto& ccs = g.records[i].ccs;
+  // Each record repoints only its own connections; the tables read here stay as they are.
+#pragma omp parallel for schedule(dynamic, 256) num_threads(threads)
+  for (int64_t ii = int64_t(first); ii < int64_t(end); ++ii) {
+    auto& ccs = g.records[size_t(ii)].ccs;
     size_t j = 0;
     for (size_t q = 0; q < ccs.size(); ++q) {
       mlobject_connection c = ccs[q];
