@@ -241,7 +241,11 @@ void extract_mlpartitions_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
     }
 }
 
-int64_t get_component_mlpartition(hashref c, int fs) {
+namespace {
+
+// The component's mlpartition, or -2 with the name it was looked up by in `missing`; prints nothing,
+// so that threads may ask side by side.
+int64_t find_component_mlpartition(hashref c, int fs, std::string& missing) {
   if (!mlpartitions_exist(fs)) {
     const auto& t = componentmllookuphash[fs];
     if (!t || t->levels.empty()) return -1;
@@ -259,10 +263,23 @@ int64_t get_component_mlpartition(hashref c, int fs) {
   int s = 0;
   if (!find_in_level(name, b, s, fs) || b >= mlpartitionslookuphash[fs].size() ||
       size_t(s) >= mlpartitionslookuphash[fs][b].size()) {
-    print_error("ERROR: Unable to located mlobject %s in mlobjectsCCslookuphash\n", name.c_str());
+    missing = std::move(name);
     return -2;
   }
   return mlpartitionslookuphash[fs][b][size_t(s)];
+}
+
+void print_missing_mlobject(const std::string& name) {
+  print_error("ERROR: Unable to located mlobject %s in mlobjectsCCslookuphash\n", name.c_str());
+}
+
+}  // namespace
+
+int64_t get_component_mlpartition(hashref c, int fs) {
+  std::string missing;
+  const int64_t v = find_component_mlpartition(c, fs, missing);
+  if (v == -2) print_missing_mlobject(missing);
+  return v;
 }
 
 int get_topmoduleport_mlpartition(hashref port, int fs) {
@@ -361,21 +378,27 @@ bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int f
   const int P = mlpartitionssize(fs);
   SideTable<int> part(SideTableKind::Component, -1);
   part.build_like(d.components);
-  // The look-ups only read the tables, so disjoint bucket ranges go side by side.
-  int failed = 0;
+  // The look-ups only read the tables, so disjoint bucket ranges go side by side; the first
+  // component in table order that is not found is named once, as a serial scan would.
   const int threads = std::max(1, maxthreads);
   const uint64_t buckets = d.components.bucketcount() + 1;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) reduction(| : failed)
-  for (int64_t b = 0; b < int64_t(buckets); b += 1024)
-    d.components.for_each_in(uint64_t(b), std::min<uint64_t>(uint64_t(b) + 1024, buckets), [&](hashref c, auto&) {
-      const int64_t v = get_component_mlpartition(c, fs);
-      if (v == -2) failed = 1;
+  const int64_t ranges = int64_t((buckets + 1023) / 1024);
+  std::vector<std::string> missing(static_cast<size_t>(ranges));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+  for (int64_t r = 0; r < ranges; ++r) {
+    const uint64_t b = uint64_t(r) * 1024;
+    d.components.for_each_in(b, std::min<uint64_t>(b + 1024, buckets), [&](hashref c, auto&) {
+      if (!missing[size_t(r)].empty()) return;
+      const int64_t v = find_component_mlpartition(c, fs, missing[size_t(r)]);
       part[c] = v < 0 || v >= P ? P : int(v);
     });
-  if (failed) {
-    hoc = coc = 0;
-    return false;
   }
+  for (const std::string& name : missing)
+    if (!name.empty()) {
+      print_missing_mlobject(name);
+      hoc = coc = 0;
+      return false;
+    }
   nets_based_cutsize(part, P + 1, hoc, coc, fs);
   return true;
 }

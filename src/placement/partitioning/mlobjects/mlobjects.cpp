@@ -649,8 +649,10 @@ void quicksort_mlobjectsCCs_iterative_MT(uint64_t index, uint64_t, uint64_t, uin
                      [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); });
     return;
   }
-  eight_segment_stable_sort(v.data(), v.size(),
-                            [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); });
+  eight_segment_stable_sort(
+      v.data(), v.size(),
+      [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); },
+      maxthreads);
 }
 
 void mergesort_mlobjectsCCs_partitions(uint64_t index, uint64_t start1, uint64_t length1, uint64_t start2,

@@ -23,7 +23,7 @@ int quicksort_mlobjects_iterative_MT(uint64_t, uint64_t, uint64_t n, std::vector
   parallel_sort_detail::scratch_buffer<keyed_id> keyed(n), scratch(n);
   keyed_id* const pairs = keyed.data;
   auto by_key = [](const keyed_id& a, const keyed_id& b) { return a.first > b.first; };
-#pragma omp parallel num_threads(8)
+#pragma omp parallel num_threads(std::min(threads, 8))
   {
 #pragma omp for schedule(static)
     for (int64_t i = 0; i < int64_t(n); ++i)

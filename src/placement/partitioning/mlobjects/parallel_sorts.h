@@ -112,10 +112,12 @@ void eight_segment_stable_sort_in_region(T* v, T* other, size_t n, Less& less) {
   }
 }
 
+// The segments are fixed at eight whatever the team, so the order never depends on `threads`
+// (at most eight are used).
 template <class T, class Less>
-void eight_segment_stable_sort(T* v, size_t n, Less less) {
+void eight_segment_stable_sort(T* v, size_t n, Less less, int threads = 8) {
   parallel_sort_detail::scratch_buffer<T> buffer(n);
-#pragma omp parallel num_threads(8)
+#pragma omp parallel num_threads(std::max(1, std::min(threads, 8)))
   eight_segment_stable_sort_in_region(v, buffer.data, n, less);
 }
 
