@@ -114,7 +114,7 @@ namespace {
 // (in walk order, the level-0 group being 0) (j mod s) rows above the array's origin for y
 // stride s, and whole arrays of R x s rows above for j >= s: the groups share R, C and strides,
 // so no two members meet. The box becomes the extent of them all; false (nothing recorded) when
-// it is taller than the region's `rows`.
+// it is taller than the region's `rows` or a relative is organised otherwise.
 bool stack_relatives(uint64_t k, uint64_t g, int fs, uint64_t rows, cluster_boxes& b, double& w, double& h) {
   const hashref m = cluster_module(k);
   const plmodule_record& r = plmodule(fs, m);
@@ -126,13 +126,18 @@ bool stack_relatives(uint64_t k, uint64_t g, int fs, uint64_t rows, cluster_boxe
   get_group_maxcellwidth_maxcellheight_and_size(g, m, tallest, members, fs);
   top = std::max(top, double((R - 1) * s) * plsite.height + tallest);
   for (uint64_t d : get_cluster_groups(g, m, fs)) {
-    if (d == g || r.cellgroups[d].rows < 1 || r.cellgroups[d].columns < 1) continue;
+    const cellgroup_record& rel = r.cellgroups[d];
+    if (d == g || rel.rows < 1 || rel.columns < 1) continue;
+    // Another organisation than the cluster's could meet its members.
+    if (rel.rows != root.rows || rel.columns != root.columns || rel.xstride != root.xstride ||
+        rel.ystride != root.ystride)
+      return false;
     const int64_t j = int64_t(stacked.size()) + 1;
     const int64_t offset = j % s + j / s * R * s;
     cellgroup_block_WH(k, d, fs, gw, gh);
     get_group_maxcellwidth_maxcellheight_and_size(d, m, tallest, members, fs);
     bw = std::max(bw, gw);
-    top = std::max(top, double(offset + (r.cellgroups[d].rows - 1) * s) * plsite.height + tallest);
+    top = std::max(top, double(offset + (rel.rows - 1) * s) * plsite.height + tallest);
     stacked.emplace_back(d, int(offset));
   }
   if (plsite.height > 0 && top > double(rows) * plsite.height + 1e-9) return false;

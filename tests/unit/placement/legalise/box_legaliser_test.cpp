@@ -428,6 +428,12 @@ TEST_F(BoxLegalise, RelativesLieOnTheRowsTheirClustersStrideLeavesFree) {
   ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, b, true), 4u);
   EXPECT_TRUE(b.stacked.empty());
   EXPECT_EQ(b.relatives.size(), 3u);
+  // Nor can a relative of another y stride be laid into the array's rows.
+  core.region.count = 12;
+  plmodule(0, top).cellgroups[r1].ystride = 2;
+  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, b, true), 4u);
+  EXPECT_TRUE(b.stacked.empty());
+  plmodule(0, top).cellgroups[r1].ystride = 3;
   clear_componentclusterindexhash();
   clear_level0grouplists();
 
