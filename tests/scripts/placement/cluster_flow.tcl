@@ -67,13 +67,6 @@ save_def -nets $dir/final.def
 "
 }
 
-proc read_file {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return $text
-}
-
 # Runs the flow with a seed and checks its arrays and its final DEF; the flow's output.
 proc check_flow {utilisation seed} {
   global tmp bin lef
@@ -104,14 +97,14 @@ set out [check_flow 40 1]
 if {[string first $fallback $out] >= 0} { error "relatives in boxes of their own on the 40 % core\n$out" }
 # Every relative at its cluster's origin x, rows above its origin row.
 set root {}
-foreach line [split [read_file $tmp/u40/groups.tcl] "\n"] {
+foreach line [split [read [set f [open $tmp/u40/groups.tcl]]][close $f] "\n"] {
   if {[lindex $line 0] ne "create_cellgroup"} continue
   set id [lindex $line [expr {[lsearch $line -groupid] + 1}]]
   set name($id) [lindex $line [expr {[lsearch $line -groupname] + 1}]]
   set p [lsearch $line -parentgroupid]
   if {$p >= 0} { set parent($id) [lindex $line [expr {$p + 1}]] }
 }
-foreach line [split [read_file $tmp/u40/parameters.tcl] "\n"] {
+foreach line [split [read [set f [open $tmp/u40/parameters.tcl]]][close $f] "\n"] {
   if {[lindex $line 0] ne "set_group_parameters"} continue
   set origin([lindex $line [expr {[lsearch $line -groupname] + 1}]]) [lindex $line [expr {[lsearch $line -origin] + 1}]]
 }
