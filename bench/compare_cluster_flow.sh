@@ -17,6 +17,10 @@
 # that fails ends that flow; the table says where.
 # Usage: bench/compare_cluster_flow.sh [designs...]   (default: aes_core ac97_ctrl picorv32 regbank)
 #   SEED (default 1): TALVO_TEST_SEED of both runs
+#   STEPS=1: also the cell-pin HPWL after each step, a line a design below the table: flat global
+#     placement, legalisation, detailed placement; clustered arrays (the members after the second
+#     Phase I, the other cells where the global placement left them), legalisation, detailed
+#     placement; then the ratios of the clustered steps to the flat ones (arrays to global).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
@@ -25,6 +29,7 @@ data=$(shared_data_dir) || exit 1
 osu=$(osu018_lef) || exit 1
 nangate="$data/nangate45/NangateOpenCellLibrary.tech.lef $data/nangate45/NangateOpenCellLibrary.macro.mod.lef"
 designs=("$@")
+steplines=()
 [ ${#designs[@]} -gt 0 ] || designs=(aes_core ac97_ctrl picorv32 regbank)
 work=$(mktemp -d /tmp/talvo_bench_clusterflow.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -77,11 +82,14 @@ for d in "${designs[@]}"; do
   lefargs=()
   for l in $lefs; do lefargs+=(--lef "$l"); done
 
+  step_save() { [ -z "${STEPS:-}" ] || echo "save_def -nets {$w/$1.def}"; }
   cat > "$w/flat.tcl" <<EOF
 $loads
 io_place
 global_place -solver 4 -gradient 3
+$(step_save flat_gp)
 legalise_components -order 0 -blockagesmethod 0
+$(step_save flat_lg)
 set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
 set_detail_place_dpacceptbadmoves 0
 detail_place -optmode 0
@@ -100,7 +108,7 @@ io_place
 global_place_cellgroups -solver 4 -gradient 3
 legalise_cellgroups -order 0
 cluster_initial_place -trials 1
-save_def {$w/arrays.def}
+save_def ${STEPS:+-nets }{$w/arrays.def}
 save_cellgroups {$w/groups.tcl}
 save_cellgroups_parameters {$w/parameters.tcl}
 EOF
@@ -114,6 +122,7 @@ EOF
     { grep -v '^save_' "$w/phase1.tcl"
       echo "source {$w/fix.tcl}"
       echo "legalise_components -order 0 -blockagesmethod 0"
+      step_save clustered_lg
       echo "set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0"
       echo "set_detail_place_dpacceptbadmoves 0"
       echo "detail_place -optmode 0"
@@ -145,5 +154,20 @@ EOF
     done
   fi
   printf '%-10s %8s %14s %14s %7s %9s %9s %9s %9s %s\n' "$d" "$cells" "$fh" "$ch" "$ratio" "$fl" "$cl" "$fp" "$cp" "$status"
+  if [ -n "${STEPS:-}" ]; then
+    declare -A sh=()
+    for k in flat_gp flat_lg flat arrays clustered_lg clustered; do
+      sh[$k]=-
+      [ -s "$w/$k.def" ] &&
+        sh[$k]=$(python3 "$root/tests/tools/check_legal_placement.py" "${lefargs[@]}" "$w/$k.def" | sed -n 's/^hpwl: //p')
+    done
+    line="steps $d: flat GP ${sh[flat_gp]} LG ${sh[flat_lg]} DP ${sh[flat]}; clustered arrays ${sh[arrays]}"
+    line="$line LG ${sh[clustered_lg]} DP ${sh[clustered]}; ratios"
+    for p in arrays:flat_gp clustered_lg:flat_lg clustered:flat; do
+      line="$line $(awk -v a="${sh[${p%%:*}]}" -v b="${sh[${p#*:}]}" 'BEGIN { if (a != "-" && b > 0) printf "%.3f", a / b; else print "-" }')"
+    done
+    steplines+=("$line")
+  fi
   [ -z "${KEEP:-}" ] || { rm -rf "${KEEP:?}/$d"; cp -r "$w" "$KEEP/"; }
 done
+for line in "${steplines[@]}"; do echo "$line"; done

@@ -108,7 +108,49 @@ std::vector<hashref> cluster_box_cells(const cluster_boxes& b, uint64_t id, int 
   return out;
 }
 
-uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, cluster_boxes& b, bool relativeboxes) {
+namespace {
+
+// The placed relatives of cluster k (level-0 group g) laid into the cluster's array, relative j
+// (in walk order, the level-0 group being 0) (j mod s) rows above the array's origin for y
+// stride s, and whole arrays of R x s rows above for j >= s: the groups share R, C and strides,
+// so no two members meet. The box becomes the extent of them all; false (nothing recorded) when
+// it is taller than the region's `rows` or a relative is organised otherwise.
+bool stack_relatives(uint64_t k, uint64_t g, int fs, uint64_t rows, cluster_boxes& b, double& w, double& h) {
+  const hashref m = cluster_module(k);
+  const plmodule_record& r = plmodule(fs, m);
+  const cellgroup_record& root = r.cellgroups[g];
+  const int64_t s = std::max(1, root.ystride), R = std::max(1, root.rows);
+  std::vector<std::pair<uint64_t, int>> stacked;
+  double bw = w, top = h, gw = 0, gh = 0, tallest = 0;
+  uint64_t members = 0;
+  get_group_maxcellwidth_maxcellheight_and_size(g, m, tallest, members, fs);
+  top = std::max(top, double((R - 1) * s) * plsite.height + tallest);
+  for (uint64_t d : get_cluster_groups(g, m, fs)) {
+    const cellgroup_record& rel = r.cellgroups[d];
+    if (d == g || rel.rows < 1 || rel.columns < 1) continue;
+    // Another organisation than the cluster's could meet its members.
+    if (rel.rows != root.rows || rel.columns != root.columns || rel.xstride != root.xstride ||
+        rel.ystride != root.ystride)
+      return false;
+    const int64_t j = int64_t(stacked.size()) + 1;
+    const int64_t offset = j % s + j / s * R * s;
+    cellgroup_block_WH(k, d, fs, gw, gh);
+    get_group_maxcellwidth_maxcellheight_and_size(d, m, tallest, members, fs);
+    bw = std::max(bw, gw);
+    top = std::max(top, double(offset + (rel.rows - 1) * s) * plsite.height + tallest);
+    stacked.emplace_back(d, int(offset));
+  }
+  if (plsite.height > 0 && top > double(rows) * plsite.height + 1e-9) return false;
+  for (const auto& [d, offset] : stacked) b.stacked.push_back(stacked_relative{k, d, offset});
+  w = bw;
+  h = top;
+  return true;
+}
+
+}  // namespace
+
+uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, cluster_boxes& b, bool relativeboxes,
+                                          bool stack) {
   b = cluster_boxes{};
   const uint64_t total = totalindexedgroups;
   b.clusters = total;
@@ -159,13 +201,19 @@ uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, clus
     // A pre-placement box holds its whole cluster; else, with the relatives in boxes of their
     // own, each box holds what its array covers.
     if (relativeboxes && !preplaced) cellgroup_block_WH(k, g, fs, w, h);
+    // A global clustered placement costs every cell of a cluster at its block and leaves the
+    // relatives' origins where an earlier Phase I put them: the relatives then go into their
+    // cluster's box, on the rows its y stride leaves free.
+    const bool atcluster = placementstate[fs] >= STATE_QPCLUSTERED && placementstate[fs] <= STATE_GPCLUSTERED;
+    if (relativeboxes && stack && !preplaced && atcluster && stack_relatives(k, g, fs, region.region.count, b, w, h)) {
+      add(k, snap_nearest(x, sw), cy + snap_nearest(y - cy, sh), std::max(sw, snap_nearest(w, sw)),
+          std::max(sh, snap_nearest(h, sh)));
+      continue;
+    }
     add(k, snap_nearest(x, sw), cy + snap_nearest(y - cy, sh), std::max(sw, snap_nearest(w, sw)),
         std::max(sh, snap_nearest(h, sh)));
     if (!relativeboxes || preplaced) continue;
-    // A global clustered placement costs every cell of a cluster at its block and leaves the
-    // relatives' origins where an earlier Phase I put them: their boxes then start at their
-    // cluster's corner, to be legalised beside its array.
-    const bool atcluster = placementstate[fs] >= STATE_QPCLUSTERED && placementstate[fs] <= STATE_GPCLUSTERED;
+    // Relatives that do not fit their cluster's box start at its corner, to be legalised beside it.
     for (uint64_t d : get_cluster_groups(g, m, fs)) {
       if (d == g || r.cellgroups[d].rows < 1 || r.cellgroups[d].columns < 1) continue;
       cellgroup_block_corner(k, atcluster ? g : d, fs, x, y);
@@ -367,8 +415,8 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
   double totalcost = 0, totaldisplacement = 0;
   uint64_t legal = 0;
   bool failed = false;
-  // The relatives legalised in boxes of their own, with their legal origins: they do not follow
-  // their level-0 group's move.
+  // The relatives legalised in boxes of their own, with their legal origins, and those laid into
+  // their cluster's box, at their rows on its array: they do not follow their level-0 group's move.
   struct written_group {
     cellgroup_record* g;
     double originx;
@@ -390,7 +438,15 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
     print_info("INFO: Clusters Number: %lu\n", (unsigned long)clusters);
     if (n > 0) {
       std::vector<double> best;
-      const box_order_choice kept = run(c, b, best);
+      box_order_choice kept = run(c, b, best);
+      // Taller boxes pack less well into few rows: the relatives then try boxes of their own.
+      if (kept.order == 0 && !b.stacked.empty()) {
+        print_info("INFO: Clusters with their Relatives Cannot Be Legalised - Legalising Relatives in BBs of their "
+                   "Own.\n");
+        create_cluster_vectors_XY_and_WH(fs, c, b, relativeboxes, false);
+        sort_box_vectors(b.v, clustersorttype);
+        kept = run(c, b, best);
+      }
       if (kept.order == 0) {
         print_error("ERROR: Cluster BB Legalisation Failed.\n");
         failed = true;
@@ -399,6 +455,11 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
         for (const auto& [k, g] : b.relatives) {
           cellgroup_record& r = plmodule(fs, cluster_module(k)).cellgroups[g];
           written.push_back(written_group{&r, r.originx, r.originy});
+        }
+        for (const stacked_relative& s : b.stacked) {
+          std::vector<cellgroup_record>& groups = plmodule(fs, cluster_module(s.cluster)).cellgroups;
+          const cellgroup_record& root = groups[level0cellgrouplist[s.cluster]];
+          written.push_back(written_group{&groups[s.group], root.originx, root.originy + s.rows});
         }
         totalcost += kept.cost;
         totaldisplacement += kept.displacement;

@@ -29,21 +29,31 @@ std::vector<box_region> cellgroup_box_regions(int fs);
 // box id v.boxes[i]: the ids below `clusters` are cluster numbers (the level-0 group's array),
 // the others relative groups with boxes of their own, id `clusters` + j being group
 // relatives[j].second of cluster relatives[j].first. `halo` holds the margins each box was
-// widened by, by id (x margins of every id, then y margins).
+// widened by, by id (x margins of every id, then y margins). `stacked` lists the relatives laid
+// into their cluster's box: group `group` of cluster `cluster` at the array's origin x, `rows`
+// rows above its origin row.
+struct stacked_relative {
+  uint64_t cluster = 0, group = 0;
+  int rows = 0;
+};
 struct cluster_boxes {
   mrhc_vectors v;
   std::vector<double> halo;
   uint64_t clusters = 0;
   std::vector<std::pair<uint64_t, uint64_t>> relatives;
+  std::vector<stacked_relative> stacked;
 };
 // The boxes of the clusters whose module lies in `region` (its array or pre-placement box on
 // the site grid, widened by the halos and then, with halos on, pulled inside the core); the
 // number of boxes. With `relativeboxes`, and no pre-placement boxes, every placed relative group
 // (R and C set) has a box of its own at its array: Phase I puts relatives rows and sites away
 // from their level-0 group, so a legal arrangement of the level-0 arrays alone leaves relatives
-// on other clusters' arrays.
+// on other clusters' arrays. After a global clustered placement, which costs a cluster's cells
+// at its block, the relatives are laid into their cluster's box instead (`stacked`), unless the
+// box would grow taller than the region, or `stack` is false; then theirs start at the
+// cluster's corner.
 uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, cluster_boxes& b,
-                                          bool relativeboxes = false);
+                                          bool relativeboxes = false, bool stack = true);
 // Each box's legal corner (XY laid out like the box positions) back as its group's origin; the
 // member cells stay where they are.
 void set_clusters_origin_from_clusterXY_vectors(int fs, const cluster_boxes& b, const std::vector<double>& XY);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -298,9 +299,10 @@ TEST_F(BoxLegalise, DescendantGroupsFollowTheirLevel0Group) {
 TEST_F(BoxLegalise, PlacedRelativesAreLegalisedInBoxesOfTheirOwn) {
   start();
   const hashref top = design[0].topmodule;
-  // The cluster's relative stands rows and sites from its array, on another cluster's array; a
-  // relative never placed (no rows or columns) has no box and follows its level-0 group; one
-  // listed twice has one box.
+  // After Phase I (state 5) the cluster's relative stands rows and sites from its array, on
+  // another cluster's array; a relative never placed (no rows or columns) has no box and follows
+  // its level-0 group; one listed twice has one box.
+  placementstate[0] = 5;
   const uint64_t root = add_cellgroup(0, top, "root", cells_of("lo"), 0, 1, 4, 9.6, 1, 4.0, 1);
   const uint64_t rel = add_cellgroup(0, top, "rel", cells_of("hi"), 1, 1, 4, 9.6, 1, 52.0, 1);
   const uint64_t idle = add_cellgroup(0, top, "idle", {}, 1, 0, 0, 0, 1, 20.0, 3);
@@ -314,32 +316,51 @@ TEST_F(BoxLegalise, PlacedRelativesAreLegalisedInBoxesOfTheirOwn) {
   cluster_boxes b;
   ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, b, true), 3u);
   ASSERT_EQ(b.relatives.size(), 1u);
+  EXPECT_TRUE(b.stacked.empty());
   EXPECT_EQ(b.relatives[0].second, rel);
   EXPECT_EQ(cluster_box_name(b, b.clusters, 0), "rel");
   const uint64_t k = cluster_name(0, 0) == "root" ? 0 : 1;
-  std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
+  std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi"), both = lo;
+  both.insert(both.end(), hi.begin(), hi.end());
   std::sort(lo.begin(), lo.end());
   std::sort(hi.begin(), hi.end());
+  std::sort(both.begin(), both.end());
   EXPECT_EQ(cluster_box_cells(b, k, 0), lo);
   EXPECT_EQ(cluster_box_cells(b, b.clusters, 0), hi);
   // The array's own extent: three strides and the widest member.
   for (uint64_t i = 0; i < b.v.size(); ++i) EXPECT_NEAR(b.v.sizes[i], 3 * 9.6 + (b.v.boxes[i] == 1 - k ? 0 : 9.6), 1e-9);
-  // After a global clustered placement (the fixture's state) the relative's box starts at its
-  // cluster's corner, where its cells were costed; after Phase I at its own array.
   const auto corner = [](const cluster_boxes& c, uint64_t id) {
     const uint64_t i = uint64_t(std::find(c.v.boxes.begin(), c.v.boxes.end(), id) - c.v.boxes.begin());
     return std::make_pair(c.v.positions[i], c.v.positions[c.v.size() + i]);
   };
-  EXPECT_EQ(corner(b, b.clusters), corner(b, k));
-  placementstate[0] = 5;
-  cluster_boxes phase1;
-  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, phase1, true), 3u);
-  EXPECT_NEAR(corner(phase1, phase1.clusters).first - corner(phase1, k).first, 48.0, 1e-9);
-  EXPECT_NEAR(corner(phase1, phase1.clusters).second, corner(phase1, k).second, 1e-9);
+  const auto size = [](const cluster_boxes& c, uint64_t id) {
+    const uint64_t i = uint64_t(std::find(c.v.boxes.begin(), c.v.boxes.end(), id) - c.v.boxes.begin());
+    return std::make_pair(c.v.sizes[i], c.v.sizes[c.v.size() + i]);
+  };
+  EXPECT_NEAR(corner(b, b.clusters).first - corner(b, k).first, 48.0, 1e-9);
+  EXPECT_NEAR(corner(b, b.clusters).second, corner(b, k).second, 1e-9);
+  // After a global clustered placement, which left the relative where Phase I put it, the
+  // relative lies in its cluster's box, one row above the array (its y stride leaves none free):
+  // one box two rows high carrying both groups' cells.
   placementstate[0] = 10;
-  // Without relative boxes only the two arrays.
+  cluster_boxes gp;
+  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, gp, true), 2u);
+  EXPECT_TRUE(gp.relatives.empty());
+  ASSERT_EQ(gp.stacked.size(), 1u);
+  EXPECT_EQ(gp.stacked[0].group, rel);
+  EXPECT_EQ(gp.stacked[0].rows, 1);
+  EXPECT_NEAR(size(gp, k).first, 38.4, 1e-9);
+  EXPECT_NEAR(size(gp, k).second, 20.0, 1e-9);
+  EXPECT_EQ(cluster_box_cells(gp, k, 0), both);
+  // Without stacking the relative's box starts at its cluster's corner, where its cells were
+  // costed; without relative boxes only the two arrays.
+  cluster_boxes beside;
+  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, beside, true, false), 3u);
+  EXPECT_TRUE(beside.stacked.empty());
+  EXPECT_EQ(corner(beside, beside.clusters), corner(beside, k));
   cluster_boxes arrays;
   EXPECT_EQ(create_cluster_vectors_XY_and_WH(0, core, arrays), 2u);
+  EXPECT_TRUE(arrays.stacked.empty());
   clear_componentclusterindexhash();
   clear_level0grouplists();
 
@@ -347,6 +368,7 @@ TEST_F(BoxLegalise, PlacedRelativesAreLegalisedInBoxesOfTheirOwn) {
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_NE(r.out.find("INFO: Clusters Number: 2\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("INFO: Total Legal Clusters: 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Relatives in BBs of their Own"), std::string::npos) << r.out;
   const std::vector<cellgroup_record>& g = plmodule(0, top).cellgroups;
   const uint64_t placed[3] = {root, rel, other};
   const double width[3] = {38.4, 38.4, 28.8};
@@ -361,12 +383,108 @@ TEST_F(BoxLegalise, PlacedRelativesAreLegalisedInBoxesOfTheirOwn) {
           << g[placed[i]].name << " on " << g[placed[j]].name;
     }
   }
-  // The arrangement is frozen as it stands, and the unplaced relative moved with its root.
+  // The relative on its cluster's array, a row up; the arrangement frozen as it stands, and the
+  // unplaced relative moved with its root.
+  EXPECT_DOUBLE_EQ(g[rel].originx, g[root].originx);
+  EXPECT_EQ(g[rel].originy, g[root].originy + 1);
   const cellgroup_constraint_record& c = (*plmodule(0, top).cellgroupconstraints)[rel];
   EXPECT_EQ(c.originxkind, 1);
   EXPECT_DOUBLE_EQ(c.originxlow, g[rel].originx);
   EXPECT_NEAR(g[idle].originx - 20.0, g[root].originx - 4.0, 1e-9);
   EXPECT_EQ(g[idle].originy - 3, g[root].originy - 1);
+}
+
+// Relatives laid into their cluster's box after a global clustered placement: on the rows the
+// y stride leaves free, then whole arrays above; too tall a box, or boxes that cannot all be
+// legalised so, and the relatives have boxes of their own.
+TEST_F(BoxLegalise, RelativesLieOnTheRowsTheirClustersStrideLeavesFree) {
+  start();
+  const hashref top = design[0].topmodule;
+  std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
+  // Two rows of two columns, y stride 3: rows 0 and 3 of the array are the root's, rows 1, 2,
+  // 4 and 5 free; relatives 1 and 2 take rows 1 and 2, relative 3 the array above (rows 6, 9).
+  const uint64_t root = add_cellgroup(0, top, "root", {lo[0], lo[1], lo[2]}, 0, 2, 2, 9.6, 3, 0.0, 0);
+  const uint64_t r1 = add_cellgroup(0, top, "r1", {lo[3]}, 1, 2, 2, 9.6, 3, 50.0, 5);
+  const uint64_t r2 = add_cellgroup(0, top, "r2", {hi[0]}, 1, 2, 2, 9.6, 3, 60.0, 5);
+  const uint64_t r3 = add_cellgroup(0, top, "r3", {hi[1]}, 2, 2, 2, 9.6, 3, 70.0, 5);
+  plmodule(0, top).cellgroups[root].relatives = {r1, r2};
+  plmodule(0, top).cellgroups[r2].relatives = {r3};
+  number_cellgroup_clusters(0);
+  box_region core;
+  core.region = core_region(0);
+  ASSERT_EQ(core.region.count, 6u);
+  core.region.count = 12;
+  cluster_boxes b;
+  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, b, true), 1u);
+  ASSERT_EQ(b.stacked.size(), 3u);
+  std::map<uint64_t, int> rows;
+  for (const stacked_relative& s : b.stacked) rows[s.group] = s.rows;
+  EXPECT_EQ(rows, (std::map<uint64_t, int>{{r1, 1}, {r2, 2}, {r3, 6}}));
+  // Up to the top of r3's second row, 9 rows above the array's: ten rows; two columns wide.
+  EXPECT_NEAR(b.v.sizes[0], 9.6 + 9.6, 1e-9);
+  EXPECT_NEAR(b.v.sizes[1], 100.0, 1e-9);
+  // The core's six rows cannot take it: boxes of their own.
+  core.region.count = 6;
+  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, b, true), 4u);
+  EXPECT_TRUE(b.stacked.empty());
+  EXPECT_EQ(b.relatives.size(), 3u);
+  // Nor can a relative of another y stride be laid into the array's rows.
+  core.region.count = 12;
+  plmodule(0, top).cellgroups[r1].ystride = 2;
+  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, b, true), 4u);
+  EXPECT_TRUE(b.stacked.empty());
+  plmodule(0, top).cellgroups[r1].ystride = 3;
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+
+  // Without r3 the cluster's box is one array of six rows with r1 and r2 on its free rows.
+  plmodule(0, top).cellgroups[r2].relatives.clear();
+  plmodule(0, top).cellgroups[r3].rows = plmodule(0, top).cellgroups[r3].columns = 0;
+  Result r = run("legalise_cellgroups -order 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const std::vector<cellgroup_record>& g = plmodule(0, top).cellgroups;
+  EXPECT_DOUBLE_EQ(g[r1].originx, g[root].originx);
+  EXPECT_DOUBLE_EQ(g[r2].originx, g[root].originx);
+  EXPECT_EQ(g[r1].originy, g[root].originy + 1);
+  EXPECT_EQ(g[r2].originy, g[root].originy + 2);
+
+}
+
+TEST_F(BoxLegalise, StackedClustersThatCannotAllBeLegalisedGiveTheirRelativesBoxes) {
+  start();
+  const hashref top = design[0].topmodule;
+  // Two one-row clusters of one-cell groups, 48 and 57.6 um wide, with three and two relatives:
+  // stacked four and three rows high they cannot stand side by side in the 100 um core, nor
+  // above each other in its six rows; in boxes of their own two of the narrower fit a row.
+  const std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
+  const uint64_t a = add_cellgroup(0, top, "a", {lo[0]}, 0, 1, 5, 9.6, 1, 0.0, 0);
+  const uint64_t b = add_cellgroup(0, top, "b", {hi[0]}, 0, 1, 6, 9.6, 1, 0.0, 3);
+  for (int j = 1; j < 4; ++j) {
+    const uint64_t rel = add_cellgroup(0, top, "a" + std::to_string(j), {lo[j]}, 1, 1, 5, 9.6, 1);
+    plmodule(0, top).cellgroups[a].relatives.push_back(rel);
+  }
+  for (int j = 1; j < 3; ++j) {
+    const uint64_t rel = add_cellgroup(0, top, "b" + std::to_string(j), {hi[j]}, 1, 1, 6, 9.6, 1);
+    plmodule(0, top).cellgroups[b].relatives.push_back(rel);
+  }
+  const Result r = run("legalise_cellgroups -order 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Clusters with their Relatives Cannot Be Legalised - Legalising Relatives in BBs of "
+                       "their Own.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("INFO: Total Legal Clusters: 2\n"), std::string::npos) << r.out;
+  // Every group's array inside the core, none on another's.
+  const std::vector<cellgroup_record>& g = plmodule(0, top).cellgroups;
+  for (size_t i = 0; i < g.size(); ++i) {
+    const double xi = g[i].originx, wi = g[i].columns * 9.6;
+    EXPECT_LE(xi + wi, coreareax[0] + 1e-9) << g[i].name;
+    for (size_t j = 0; j < i; ++j) {
+      const double xj = g[j].originx, wj = g[j].columns * 9.6;
+      EXPECT_TRUE(g[i].originy != g[j].originy || xi + wi <= xj + 1e-9 || xj + wj <= xi + 1e-9)
+          << g[i].name << " on " << g[j].name;
+    }
+  }
 }
 
 TEST_F(BoxLegalise, HaloMarginsAndTheirWriteBack) {
