@@ -176,15 +176,20 @@ class fm_engine {
     uint8_t side = 0;
     uint8_t locked = 1;
   };
+  // What a move reads of its node: its area and the range of its nets in the view.
+  struct mover {
+    double area;
+    uint32_t begin, end;
+  };
 
  public:
   fm_engine(const flat_design& d, const net_view& v, const std::vector<uint32_t>& nodeid, std::vector<uint8_t>& side)
       : v_(v), id_(nodeid), side_(side) {
     const size_t n = nodeid.size();
     node_.assign(n, node_state());
-    area_.resize(n);
+    mover_.resize(n);
     for (size_t x = 0; x < n; ++x) {
-      area_[x] = d.area[nodeid[x]];
+      mover_[x] = {d.area[nodeid[x]], v.cstart[x], v.cstart[x + 1]};
       node_[x].side = side[nodeid[x]] ? 1 : 0;
     }
     net_.assign(v.nets(), net_state());
@@ -250,7 +255,7 @@ class fm_engine {
   int64_t gain_of(uint32_t x) const {
     const int f = side_of(x);
     int64_t g = 0;
-    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
+    for (uint32_t k = mover_[x].begin; k < mover_[x].end; ++k) {
       const net_state& s = net_[v_.cnet[k]];
       if (s.count[f] == 1) ++g;
       if (s.count[1 - f] == 0) --g;
@@ -292,8 +297,9 @@ class fm_engine {
   void move(uint32_t x) {
     const int f = side_of(x), t = 1 - f;
     // The nets' states are scattered: ask for all of them before the first is read.
-    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) __builtin_prefetch(&net_[v_.cnet[k]]);
-    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
+    const uint32_t b = mover_[x].begin, e = mover_[x].end;
+    for (uint32_t k = b; k < e; ++k) __builtin_prefetch(&net_[v_.cnet[k]]);
+    for (uint32_t k = b; k < e; ++k) {
       net_state& s = net_[v_.cnet[k]];
       const bool wascut = s.cut();
       if (gains) contribution(s, -1);
@@ -310,7 +316,7 @@ class fm_engine {
   }
 
   void move_area(uint32_t x, double& l, double& r) const {
-    const double a = area_[x];
+    const double a = mover_[x].area;
     if (side_of(x) == 0) {
       l += a;
       r -= a;
@@ -331,7 +337,7 @@ class fm_engine {
     while (!heap_.empty()) {
       uint32_t x;
       const int32_t g = heap_.extract_max(x);
-      const double a = area_[x];
+      const double a = mover_[x].area;
       double q;
       if (side_of(x) == 0) q = (l - a) / (r + a);
       else q = r - a < RHS_GUARD ? DBL_MAX : (l + a) / (r - a);
@@ -364,8 +370,7 @@ class fm_engine {
     if (greedy && pass > 10) fputs("-", stdout);
     const bool improved = b.cutsize < c0;
     const size_t keep = improved ? best + 1 : 0;
-    // The moves behind the best prefix are undone, last first (the heap is empty now).
-    for (size_t i = log_.size(); i-- > keep;) move<false>(log_[i].node);
+    undo_after(keep);
     unlock();
     if (!improved) {
       gains_of_movable();
@@ -384,6 +389,19 @@ class fm_engine {
     return true;
   }
 
+  // Undoes the moves behind the first `keep` of the log: one by one, last first, or, when they
+  // touch more pins than the view holds, by flipping them back and counting every net again.
+  void undo_after(size_t keep) {
+    uint64_t pins = 0;
+    for (size_t i = keep; i < log_.size(); ++i) pins += mover_[log_[i].node].end - mover_[log_[i].node].begin;
+    if (pins * 2 < v_.member.size()) {
+      for (size_t i = log_.size(); i-- > keep;) move<false>(log_[i].node);
+      return;
+    }
+    for (size_t i = keep; i < log_.size(); ++i) node_[log_[i].node].side ^= 1;
+    recount();
+  }
+
   void unlock() {
     for (uint32_t x : *movable_) node_[x].locked = 0;
   }
@@ -396,7 +414,7 @@ class fm_engine {
   const net_view& v_;
   const std::vector<uint32_t>& id_;
   std::vector<uint8_t>& side_;
-  std::vector<double> area_;
+  std::vector<mover> mover_;
   std::vector<node_state> node_;
   std::vector<net_state> net_;
   id_heap<int32_t> heap_;
