@@ -173,13 +173,18 @@ class fm_engine {
   // What a gain change reads of a member.
   struct node_state {
     int32_t gain = 0;
-    uint8_t side = 0;
     uint8_t locked = 1;
   };
-  // What a move reads of its node: its area and the range of its nets in the view.
-  struct mover {
-    double area;
-    uint32_t begin, end;
+  // What a move reads of its node, in one cache line's half: its area, partition and nets, the
+  // nets inline when they are few (most cells), else their range in the view.
+  static constexpr uint32_t INLINE_NETS = 4;
+  struct alignas(32) mover {
+    double area = 0;
+    uint32_t begin = 0;
+    uint16_t count = 0;
+    uint8_t side = 0;
+    uint32_t net[INLINE_NETS] = {};
+    const uint32_t* nets(const net_view& v) const { return count <= INLINE_NETS ? net : &v.cnet[begin]; }
   };
 
  public:
@@ -189,8 +194,13 @@ class fm_engine {
     node_.assign(n, node_state());
     mover_.resize(n);
     for (size_t x = 0; x < n; ++x) {
-      mover_[x] = {d.area[nodeid[x]], v.cstart[x], v.cstart[x + 1]};
-      node_[x].side = side[nodeid[x]] ? 1 : 0;
+      mover& m = mover_[x];
+      m.area = d.area[nodeid[x]];
+      m.begin = v.cstart[x];
+      const uint32_t count = v.cstart[x + 1] - v.cstart[x];
+      m.count = uint16_t(std::min<uint32_t>(count, UINT16_MAX));
+      for (uint32_t k = 0; k < count && k < INLINE_NETS; ++k) m.net[k] = v.cnet[m.begin + k];
+      m.side = side[nodeid[x]] ? 1 : 0;
     }
     net_.assign(v.nets(), net_state());
     for (uint32_t k = 0; k < v.nets(); ++k) {
@@ -220,7 +230,7 @@ class fm_engine {
     if (partitionfullrecount) recount();
     for (uint32_t x : movable) {
       node_[x].locked = 1;
-      side_[id_[x]] = node_[x].side;
+      side_[id_[x]] = mover_[x].side;
     }
     print_optinfo("OPT-INFO: Best Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area Ratio = %.3f\n", (long)cut_,
                   lhs_, rhs_, lhs_ / rhs_);
@@ -250,13 +260,17 @@ class fm_engine {
   }
 
  private:
-  int side_of(uint32_t x) const { return node_[x].side; }
+  int side_of(uint32_t x) const { return mover_[x].side; }
+  uint32_t net_count(uint32_t x) const {
+    return mover_[x].count < UINT16_MAX ? mover_[x].count : v_.cstart[x + 1] - v_.cstart[x];
+  }
 
   int64_t gain_of(uint32_t x) const {
     const int f = side_of(x);
     int64_t g = 0;
-    for (uint32_t k = mover_[x].begin; k < mover_[x].end; ++k) {
-      const net_state& s = net_[v_.cnet[k]];
+    const uint32_t* nets = mover_[x].nets(v_);
+    for (uint32_t k = 0, e = net_count(x); k < e; ++k) {
+      const net_state& s = net_[nets[k]];
       if (s.count[f] == 1) ++g;
       if (s.count[1 - f] == 0) --g;
     }
@@ -297,10 +311,11 @@ class fm_engine {
   void move(uint32_t x) {
     const int f = side_of(x), t = 1 - f;
     // The nets' states are scattered: ask for all of them before the first is read.
-    const uint32_t b = mover_[x].begin, e = mover_[x].end;
-    for (uint32_t k = b; k < e; ++k) __builtin_prefetch(&net_[v_.cnet[k]]);
-    for (uint32_t k = b; k < e; ++k) {
-      net_state& s = net_[v_.cnet[k]];
+    const uint32_t* nets = mover_[x].nets(v_);
+    const uint32_t e = net_count(x);
+    for (uint32_t k = 0; k < e; ++k) __builtin_prefetch(&net_[nets[k]]);
+    for (uint32_t k = 0; k < e; ++k) {
+      net_state& s = net_[nets[k]];
       const bool wascut = s.cut();
       if (gains) contribution(s, -1);
       --s.count[f];
@@ -312,7 +327,7 @@ class fm_engine {
       if (wascut && !iscut) --cut_;
       if (!wascut && iscut) ++cut_;
     }
-    node_[x].side = uint8_t(t);
+    mover_[x].side = uint8_t(t);
   }
 
   void move_area(uint32_t x, double& l, double& r) const {
@@ -393,12 +408,12 @@ class fm_engine {
   // touch more pins than the view holds, by flipping them back and counting every net again.
   void undo_after(size_t keep) {
     uint64_t pins = 0;
-    for (size_t i = keep; i < log_.size(); ++i) pins += mover_[log_[i].node].end - mover_[log_[i].node].begin;
+    for (size_t i = keep; i < log_.size(); ++i) pins += net_count(log_[i].node);
     if (pins * 2 < v_.member.size()) {
       for (size_t i = log_.size(); i-- > keep;) move<false>(log_[i].node);
       return;
     }
-    for (size_t i = keep; i < log_.size(); ++i) node_[log_[i].node].side ^= 1;
+    for (size_t i = keep; i < log_.size(); ++i) mover_[log_[i].node].side ^= 1;
     recount();
   }
 
