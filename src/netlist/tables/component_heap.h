@@ -74,6 +74,7 @@ class id_heap {
   }
   bool empty() const { return heap_.size() < 2; }
   bool holds(uint32_t id) const { return node_[id] != 0; }
+  uint32_t top() const { return heap_[1].id; }  // the heap must not be empty
   void insert(Key key, uint32_t id) {
     heap_.push_back({key, id});
     heap_rise(heap_, heap_.size() - 1, mark());

@@ -162,13 +162,18 @@ bool build_design(int step, flat_design& d) {
 class fm_engine {
   // A net as a move reads it, in one record: per side its members (the I/O pin of a port net
   // counts on side 0) and the sum of their nodes modulo 2^32, which names the member of a side
-  // that holds one; its members' range in the view.
-  struct alignas(32) net_state {
+  // that holds one; its members, inline when they are few (most nets), else their range in the
+  // view. One cache line.
+  static constexpr uint32_t INLINE_MEMBERS = 10;
+  struct alignas(64) net_state {
     uint32_t count[2] = {0, 0};
     uint32_t sum[2] = {0, 0};
-    uint32_t begin = 0, end = 0;
-    uint32_t port = 0;
+    uint32_t begin = 0, size = 0;
+    uint32_t member[INLINE_MEMBERS] = {};
     bool cut() const { return count[0] && count[1]; }
+    bool port() const { return size >> 31; }
+    uint32_t members() const { return size & 0x7fffffffu; }
+    const uint32_t* first(const net_view& v) const { return members() <= INLINE_MEMBERS ? member : &v.member[begin]; }
   };
   // What a gain change reads of a member.
   struct node_state {
@@ -204,9 +209,11 @@ class fm_engine {
     }
     net_.assign(v.nets(), net_state());
     for (uint32_t k = 0; k < v.nets(); ++k) {
-      net_[k].begin = v.start[k];
-      net_[k].end = v.start[k + 1];
-      net_[k].port = v.port[k];
+      net_state& s = net_[k];
+      s.begin = v.start[k];
+      const uint32_t size = v.start[k + 1] - v.start[k];
+      s.size = size | (v.port[k] ? 0x80000000u : 0);
+      for (uint32_t j = 0; j < size && j < INLINE_MEMBERS; ++j) s.member[j] = v.member[s.begin + j];
     }
   }
 
@@ -247,11 +254,12 @@ class fm_engine {
     fresh_ = false;
     cut_ = 0;
     for (net_state& s : net_) {
-      s.count[0] = s.port ? 1 : 0;
+      s.count[0] = s.port() ? 1 : 0;
       s.count[1] = 0;
       s.sum[0] = s.sum[1] = 0;
-      for (uint32_t k = s.begin; k < s.end; ++k) {
-        const uint32_t x = v_.member[k];
+      const uint32_t* m = s.first(v_);
+      for (uint32_t k = 0, e = s.members(); k < e; ++k) {
+        const uint32_t x = m[k];
         ++s.count[side_of(x)];
         s.sum[side_of(x)] += x;
       }
@@ -297,12 +305,13 @@ class fm_engine {
   void contribution(const net_state& s, int32_t by) {
     const uint32_t c0 = s.count[0], c1 = s.count[1];
     if (c0 == 0 || c1 == 0) {
-      for (uint32_t k = s.begin; k < s.end; ++k) change_gain(v_.member[k], -by);
+      const uint32_t* m = s.first(v_);
+      for (uint32_t k = 0, e = s.members(); k < e; ++k) change_gain(m[k], -by);
     }
     // A side of one member: the sum of its members' nodes is that member (the I/O pin of a
     // port net is no member and no node).
     if (c1 == 1) change_gain(s.sum[1], by);
-    if (c0 == 1 && !s.port) change_gain(s.sum[0], by);
+    if (c0 == 1 && !s.port()) change_gain(s.sum[0], by);
   }
 
   // Moves x to the other partition and keeps the counts, the cut and, with `gains`, every gain
@@ -350,6 +359,8 @@ class fm_engine {
     log_.clear();
     aside_.clear();
     while (!heap_.empty()) {
+      // The root's record is read first thing after the root leaves: ask for it before.
+      __builtin_prefetch(&mover_[heap_.top()]);
       uint32_t x;
       const int32_t g = heap_.extract_max(x);
       const double a = mover_[x].area;
