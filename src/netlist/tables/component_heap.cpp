@@ -9,21 +9,11 @@ SideTable<uint64_t> componentheaplookup(SideTableKind::Component, 0);
 
 namespace {
 void place(uint64_t node, const componentheap_record& rec) {
-  componentheap[node] = rec;
   if (componentheaplookup.exists()) componentheaplookup[rec.component] = node;
 }
 
 void forget(hashref component) {
   if (componentheaplookup.exists()) componentheaplookup[component] = 0;
-}
-
-void rise(uint64_t node) {
-  const componentheap_record rec = componentheap[node];
-  while (node > 1 && componentheap[heap_parent(node)].key < rec.key) {
-    place(node, componentheap[heap_parent(node)]);
-    node = heap_parent(node);
-  }
-  place(node, rec);
 }
 
 void make_empty() { std::vector<componentheap_record>().swap(componentheap); }
@@ -38,7 +28,7 @@ void clear_componentheaplookup() { componentheaplookup.clear(); }
 void componentheap_insert(int64_t key, hashref component) {
   if (componentheap.empty()) componentheap.push_back(componentheap_record{});
   componentheap.push_back({key, component});
-  rise(componentheap.size() - 1);
+  heap_rise(componentheap, componentheap.size() - 1, place);
 }
 
 int64_t componentheap_maximum(hashref& component) {
@@ -51,18 +41,7 @@ int64_t componentheap_maximum(hashref& component) {
 }
 
 void componentheap_heapify(uint64_t i) {
-  const uint64_t n = componentheap.size();
-  for (;;) {
-    uint64_t largest = i;
-    const uint64_t l = 2 * i, r = 2 * i + 1;
-    if (l < n && componentheap[l].key > componentheap[largest].key) largest = l;
-    if (r < n && componentheap[r].key > componentheap[largest].key) largest = r;
-    if (largest == i) return;
-    const componentheap_record a = componentheap[i];
-    place(i, componentheap[largest]);
-    place(largest, a);
-    i = largest;
-  }
+  if (i >= 1 && i < componentheap.size()) heap_sink(componentheap, i, place);
 }
 
 int64_t componentheap_extract_max(hashref& component) {
@@ -77,9 +56,7 @@ int64_t componentheap_extract_max(hashref& component) {
     make_empty();
     return root.key;
   }
-  place(1, componentheap.back());
-  componentheap.pop_back();
-  componentheap_heapify(1);
+  heap_remove(componentheap, 1, place);
   return root.key;
 }
 
@@ -97,14 +74,7 @@ int componentheap_direct_delete(uint64_t node) {
     make_empty();
     return 0;
   }
-  const bool last = node == componentheap.size() - 1;
-  if (!last) place(node, componentheap.back());
-  componentheap.pop_back();
-  if (last) return 0;
-  if (node > 1 && componentheap[node].key > componentheap[heap_parent(node)].key)
-    rise(node);
-  else
-    componentheap_heapify(node);
+  heap_remove(componentheap, node, place);
   return 0;
 }
 

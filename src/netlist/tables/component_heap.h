@@ -1,5 +1,7 @@
 // Max-heap of components by a signed key, with a reverse lookup (a component side table)
-// giving each component's node in constant time. One heap at a time.
+// giving each component's node in constant time. One heap at a time. The same heap discipline
+// over dense ids, with the positions in an array indexed by id, serves engines that number
+// their components (`id_heap`): both yield equal keys in the same order.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,97 @@
 
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/side_table.h"
+
+// Node 0 of a heap array is a placeholder; nodes 1..size-1 hold the heap. `place`(node, record)
+// is told each record's new node, so that a reverse lookup follows the moves.
+template <class Rec, class Place>
+void heap_rise(std::vector<Rec>& h, uint64_t node, Place place) {
+  const Rec rec = h[node];
+  while (node > 1 && h[node / 2].key < rec.key) {
+    h[node] = h[node / 2];
+    place(node, h[node]);
+    node /= 2;
+  }
+  h[node] = rec;
+  place(node, rec);
+}
+
+// Sinks node i below every child of larger key; on equal keys of the two children the left one
+// rises.
+template <class Rec, class Place>
+void heap_sink(std::vector<Rec>& h, uint64_t i, Place place) {
+  const uint64_t n = h.size();
+  const Rec rec = h[i];
+  for (;;) {
+    const uint64_t l = 2 * i, r = l + 1;
+    uint64_t largest = i;
+    auto key = [&](uint64_t k) { return k == i ? rec.key : h[k].key; };
+    if (l < n && h[l].key > key(largest)) largest = l;
+    if (r < n && h[r].key > key(largest)) largest = r;
+    if (largest == i) break;
+    h[i] = h[largest];
+    place(i, h[i]);
+    i = largest;
+  }
+  h[i] = rec;
+  place(i, rec);
+}
+
+// Removes node i (1 <= i < size): the last record takes its place and rises or sinks.
+template <class Rec, class Place>
+void heap_remove(std::vector<Rec>& h, uint64_t i, Place place) {
+  const bool last = i == h.size() - 1;
+  if (!last) h[i] = h.back();
+  h.pop_back();
+  if (last) return;
+  if (i > 1 && h[i].key > h[i / 2].key)
+    heap_rise(h, i, place);
+  else
+    heap_sink(h, i, place);
+}
+
+// Ids 0..n-1 by key; every id at most once.
+template <class Key>
+class id_heap {
+ public:
+  struct record {
+    Key key;
+    uint32_t id;
+  };
+  // Empty, for ids 0..ids-1 (an emptied heap has every position 0 already).
+  void reset(size_t ids) {
+    for (size_t n = 1; n < heap_.size(); ++n) node_[heap_[n].id] = 0;
+    heap_.assign(1, record{});
+    node_.resize(ids, 0);
+  }
+  bool empty() const { return heap_.size() < 2; }
+  bool holds(uint32_t id) const { return node_[id] != 0; }
+  uint32_t top() const { return heap_[1].id; }  // the heap must not be empty
+  void insert(Key key, uint32_t id) {
+    heap_.push_back({key, id});
+    heap_rise(heap_, heap_.size() - 1, mark());
+  }
+  // The root's id and key, removed; the heap must not be empty.
+  Key extract_max(uint32_t& id) {
+    const record root = heap_[1];
+    id = root.id;
+    node_[id] = 0;
+    heap_remove(heap_, 1, mark());
+    return root.key;
+  }
+  // Removed and inserted again with the new key, as the component heap re-keys.
+  void rekey(uint32_t id, Key key) {
+    heap_remove(heap_, node_[id], mark());
+    insert(key, id);
+  }
+
+ private:
+  auto mark() {
+    return [this](uint64_t n, const record& r) { node_[r.id] = uint32_t(n); };
+  }
+  std::vector<record> heap_;
+  std::vector<uint32_t> node_;  // id -> its node, 0 outside the heap
+};
 
 struct componentheap_record {
   int64_t key = 0;

@@ -1,4 +1,7 @@
 #include "netlist/tables/component_heap.h"
+
+#include <random>
+
 #include "netlist/tables/visit_marks.h"
 #include "netlist_test_util.h"
 
@@ -58,6 +61,42 @@ TEST_F(Heap, DirectDeleteRisesOrSinks) {
   out = captured([] { dump_componentheap(0); });
   EXPECT_FALSE(contains(out, "Inconsistent"));
   EXPECT_TRUE(contains(out, "Node 1: Value: 10, Component: m/c0"));
+}
+
+// The heap over dense ids must yield exactly the component heap's order (equal keys included)
+// under the same inserts, re-keys and extractions: the flat bipartition's results depend on it.
+TEST_F(Heap, IdHeapFollowsTheComponentHeapsOrder) {
+  id_heap<int32_t> ids;
+  ids.reset(comps.size());
+  std::mt19937 random(7);
+  std::vector<bool> held(comps.size(), false);
+  for (int step = 0; step < 4000; ++step) {
+    const uint32_t v = uint32_t(random() % comps.size());
+    const int32_t key = int32_t(random() % 4) - 1;  // few keys: many ties
+    const unsigned op = random() % 3;
+    if (op == 0 && !held[v]) {
+      componentheap_insert(key, comps[v]);
+      ids.insert(key, v);
+      held[v] = true;
+    } else if (op == 1 && held[v]) {
+      componentheap_direct_delete(componentheaplookup[comps[v]]);
+      componentheap_insert(key, comps[v]);
+      ids.rekey(v, key);
+    } else if (op == 2 && !ids.empty()) {
+      hashref c;
+      uint32_t id = 0;
+      const int64_t a = componentheap_extract_max(c);
+      const int32_t b = ids.extract_max(id);
+      ASSERT_EQ(a, b) << "step " << step;
+      ASSERT_EQ(c, comps[id]) << "step " << step;
+      held[id] = false;
+    }
+    for (uint32_t i = 0; i < comps.size(); ++i)
+      ASSERT_EQ(ids.holds(i), componentheaplookup[comps[i]] != 0) << "step " << step << " id " << i;
+    if (!ids.empty()) {
+      ASSERT_EQ(comps[ids.top()], componentheap[1].component) << "step " << step;
+    }
+  }
 }
 
 TEST_F(Heap, LookupGrowsWithTheComponentTable) {

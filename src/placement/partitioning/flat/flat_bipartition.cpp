@@ -160,39 +160,70 @@ bool build_design(int step, flat_design& d) {
 // FM passes over one view of the nets. Nodes of the view map to design ids; a run's partitions
 // go back to the design-sized array at its end, so that views of bins see each other's results.
 class fm_engine {
-  // Per side of a net: its members (the I/O pin of a port net counts on side 0) and the sum of
-  // their nodes, which names the member of a side that holds one.
-  struct net_state {
+  // A net as a move reads it, in one record: per side its members (the I/O pin of a port net
+  // counts on side 0) and the sum of their nodes modulo 2^32, which names the member of a side
+  // that holds one; its members, inline when they are few (most nets), else their range in the
+  // view. One cache line.
+  static constexpr uint32_t INLINE_MEMBERS = 10;
+  struct alignas(64) net_state {
     uint32_t count[2] = {0, 0};
-    uint64_t sum[2] = {0, 0};
+    uint32_t sum[2] = {0, 0};
+    uint32_t begin = 0, size = 0;
+    uint32_t member[INLINE_MEMBERS] = {};
     bool cut() const { return count[0] && count[1]; }
+    bool port() const { return size >> 31; }
+    uint32_t members() const { return size & 0x7fffffffu; }
+    const uint32_t* first(const net_view& v) const { return members() <= INLINE_MEMBERS ? member : &v.member[begin]; }
+  };
+  // What a gain change reads of a member.
+  struct node_state {
+    int32_t gain = 0;
+    uint8_t locked = 1;
+  };
+  // What a move reads of its node, in one cache line's half: its area, partition and nets, the
+  // nets inline when they are few (most cells), else their range in the view.
+  static constexpr uint32_t INLINE_NETS = 4;
+  struct alignas(32) mover {
+    double area = 0;
+    uint32_t begin = 0;
+    uint16_t count = 0;
+    uint8_t side = 0;
+    uint32_t net[INLINE_NETS] = {};
+    const uint32_t* nets(const net_view& v) const { return count <= INLINE_NETS ? net : &v.cnet[begin]; }
   };
 
  public:
   fm_engine(const flat_design& d, const net_view& v, const std::vector<uint32_t>& nodeid, std::vector<uint8_t>& side)
-      : d_(d), v_(v), id_(nodeid), side_(side) {
+      : v_(v), id_(nodeid), side_(side) {
     const size_t n = nodeid.size();
-    gain_.assign(n, 0);
-    locked_.assign(n, 1);
-    net_.assign(v.nets(), net_state());
-    // What a move reads of its node, in the view's order (the partitions go back after a run).
-    comp_.resize(n);
-    area_.resize(n);
-    sd_.resize(n);
+    node_.assign(n, node_state());
+    mover_.resize(n);
     for (size_t x = 0; x < n; ++x) {
-      comp_[x] = d.comps[nodeid[x]];
-      area_[x] = d.area[nodeid[x]];
-      sd_[x] = side[nodeid[x]] ? 1 : 0;
+      mover& m = mover_[x];
+      m.area = d.area[nodeid[x]];
+      m.begin = v.cstart[x];
+      const uint32_t count = v.cstart[x + 1] - v.cstart[x];
+      m.count = uint16_t(std::min<uint32_t>(count, UINT16_MAX));
+      for (uint32_t k = 0; k < count && k < INLINE_NETS; ++k) m.net[k] = v.cnet[m.begin + k];
+      m.side = side[nodeid[x]] ? 1 : 0;
+    }
+    net_.assign(v.nets(), net_state());
+    for (uint32_t k = 0; k < v.nets(); ++k) {
+      net_state& s = net_[k];
+      s.begin = v.start[k];
+      const uint32_t size = v.start[k + 1] - v.start[k];
+      s.size = size | (v.port[k] ? 0x80000000u : 0);
+      for (uint32_t j = 0; j < size && j < INLINE_MEMBERS; ++j) s.member[j] = v.member[s.begin + j];
     }
   }
 
   // The bin's movable nodes in table order, its areas; messages of one run.
   void run(const std::vector<uint32_t>& movable, double lhs, double rhs, bool greedy) {
     movable_ = &movable;
-    for (uint32_t x : movable) locked_[x] = 0;
+    for (uint32_t x : movable) node_[x].locked = 0;
     print_info("INFO: Starting Cutsize Optimisation...:\n");
     const double t0 = omp_get_wtime();
-    init_componentheap();
+    heap_.reset(node_.size());
     // A bin of the whole design continues from the counts the earlier bins left.
     if (fresh_ || partitionfullrecount) recount();
     fresh_ = false;
@@ -205,14 +236,13 @@ class fm_engine {
       if (!one_pass(pass, greedy)) break;
     if (partitionfullrecount) recount();
     for (uint32_t x : movable) {
-      locked_[x] = 1;
-      side_[id_[x]] = sd_[x];
+      node_[x].locked = 1;
+      side_[id_[x]] = mover_[x].side;
     }
     print_optinfo("OPT-INFO: Best Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area Ratio = %.3f\n", (long)cut_,
                   lhs_, rhs_, lhs_ / rhs_);
     print_info("INFO: Cutsize Optimisation Complete.\n");
     print_report("REPORT: CPU Time = %.3f sec\n", omp_get_wtime() - t0);
-    clear_componentheap();
   }
 
   uint64_t cutsize() const { return cut_; }
@@ -222,13 +252,14 @@ class fm_engine {
   // The counts of every net and the cut from the partitions.
   void recount() {
     fresh_ = false;
-    std::fill(net_.begin(), net_.end(), net_state());
     cut_ = 0;
-    for (uint32_t n = 0; n < v_.nets(); ++n) {
-      net_state& s = net_[n];
-      if (v_.port[n]) ++s.count[0];
-      for (uint32_t k = v_.start[n]; k < v_.start[n + 1]; ++k) {
-        const uint32_t x = v_.member[k];
+    for (net_state& s : net_) {
+      s.count[0] = s.port() ? 1 : 0;
+      s.count[1] = 0;
+      s.sum[0] = s.sum[1] = 0;
+      const uint32_t* m = s.first(v_);
+      for (uint32_t k = 0, e = s.members(); k < e; ++k) {
+        const uint32_t x = m[k];
         ++s.count[side_of(x)];
         s.sum[side_of(x)] += x;
       }
@@ -237,13 +268,17 @@ class fm_engine {
   }
 
  private:
-  int side_of(uint32_t x) const { return sd_[x]; }
+  int side_of(uint32_t x) const { return mover_[x].side; }
+  uint32_t net_count(uint32_t x) const {
+    return mover_[x].count < UINT16_MAX ? mover_[x].count : v_.cstart[x + 1] - v_.cstart[x];
+  }
 
   int64_t gain_of(uint32_t x) const {
     const int f = side_of(x);
     int64_t g = 0;
-    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
-      const net_state& s = net_[v_.cnet[k]];
+    const uint32_t* nets = mover_[x].nets(v_);
+    for (uint32_t k = 0, e = net_count(x); k < e; ++k) {
+      const net_state& s = net_[nets[k]];
       if (s.count[f] == 1) ++g;
       if (s.count[1 - f] == 0) --g;
     }
@@ -252,61 +287,60 @@ class fm_engine {
 
   void gains_of_movable() {
     if (partitionfullrecount) recount();
-    for (uint32_t x : *movable_) gain_[x] = gain_of(x);
+    for (uint32_t x : *movable_) node_[x].gain = int32_t(gain_of(x));
   }
 
   // A locked node's gain is not kept: it is computed again for every pass.
-  void change_gain(uint32_t x, int64_t by) {
-    if (locked_[x]) return;
-    gain_[x] += by;
-    const hashref c = comp_[x];
-    const uint64_t at = componentheaplookup[c];
-    if (at == 0) return;
-    componentheap_direct_delete(at);
-    componentheap_insert(gain_[x], c);
+  void change_gain(uint32_t x, int32_t by) {
+    node_state& v = node_[x];
+    if (v.locked) return;
+    v.gain += by;
+    if (heap_.holds(x)) heap_.rekey(x, v.gain);
   }
 
-  // Adds (by +1) or removes (by -1) what net n gives its members' gains: -1 to each when the
+  // Adds (by +1) or removes (by -1) what net s gives its members' gains: -1 to each when the
   // net lies wholly on one side, +1 to a member alone on its side; the I/O pin of a port net is
   // a fixed member of side 0 and has no gain. Every change re-keys the member in the heap, so
   // that equal keys come out in the order the moves touched them.
-  void contribution(uint32_t n, int64_t by) {
-    const net_state& s = net_[n];
+  void contribution(const net_state& s, int32_t by) {
     const uint32_t c0 = s.count[0], c1 = s.count[1];
-    const uint32_t b = v_.start[n], e = v_.start[n + 1];
     if (c0 == 0 || c1 == 0) {
-      for (uint32_t k = b; k < e; ++k) change_gain(v_.member[k], -by);
+      const uint32_t* m = s.first(v_);
+      for (uint32_t k = 0, e = s.members(); k < e; ++k) change_gain(m[k], -by);
     }
     // A side of one member: the sum of its members' nodes is that member (the I/O pin of a
     // port net is no member and no node).
-    if (c1 == 1) change_gain(uint32_t(s.sum[1]), by);
-    if (c0 == 1 && !v_.port[n]) change_gain(uint32_t(s.sum[0]), by);
+    if (c1 == 1) change_gain(s.sum[1], by);
+    if (c0 == 1 && !s.port()) change_gain(s.sum[0], by);
   }
 
-  // Moves x to the other partition and keeps the counts, the cut and every gain current.
+  // Moves x to the other partition and keeps the counts, the cut and, with `gains`, every gain
+  // current (an undo leaves the gains, which the pass's end computes again).
+  template <bool gains>
   void move(uint32_t x) {
     const int f = side_of(x), t = 1 - f;
     // The nets' states are scattered: ask for all of them before the first is read.
-    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) __builtin_prefetch(&net_[v_.cnet[k]]);
-    for (uint32_t k = v_.cstart[x]; k < v_.cstart[x + 1]; ++k) {
-      const uint32_t n = v_.cnet[k];
-      net_state& s = net_[n];
+    const uint32_t* nets = mover_[x].nets(v_);
+    const uint32_t e = net_count(x);
+    for (uint32_t k = 0; k < e; ++k) __builtin_prefetch(&net_[nets[k]]);
+    for (uint32_t k = 0; k < e; ++k) {
+      net_state& s = net_[nets[k]];
       const bool wascut = s.cut();
-      contribution(n, -1);
+      if (gains) contribution(s, -1);
       --s.count[f];
       ++s.count[t];
       s.sum[f] -= x;
       s.sum[t] += x;
-      contribution(n, +1);
+      if (gains) contribution(s, +1);
       const bool iscut = s.cut();
       if (wascut && !iscut) --cut_;
       if (!wascut && iscut) ++cut_;
     }
-    sd_[x] = uint8_t(t);
+    mover_[x].side = uint8_t(t);
   }
 
   void move_area(uint32_t x, double& l, double& r) const {
-    const double a = area_[x];
+    const double a = mover_[x].area;
     if (side_of(x) == 0) {
       l += a;
       r -= a;
@@ -317,29 +351,30 @@ class fm_engine {
   }
 
   bool one_pass(uint64_t pass, bool greedy) {
-    for (uint32_t x : *movable_) componentheap_insert(gain_[x], comp_[x]);
+    for (uint32_t x : *movable_) heap_.insert(node_[x].gain, x);
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)pass);
     const uint64_t c0 = cut_;
     const double l0 = lhs_, r0 = rhs_;
     double l = l0, r = r0;
     log_.clear();
     aside_.clear();
-    while (componentheapsize() > 1) {
-      hashref c;
-      const int64_t g = componentheap_extract_max(c);
-      const uint32_t x = idmap(c);
-      const double a = area_[x];
+    while (!heap_.empty()) {
+      // The root's record is read first thing after the root leaves: ask for it before.
+      __builtin_prefetch(&mover_[heap_.top()]);
+      uint32_t x;
+      const int32_t g = heap_.extract_max(x);
+      const double a = mover_[x].area;
       double q;
       if (side_of(x) == 0) q = (l - a) / (r + a);
       else q = r - a < RHS_GUARD ? DBL_MAX : (l + a) / (r - a);
       if (areabalance > q || areabalance > 1 / q) {
-        aside_.emplace_back(x, g);
+        aside_.push_back({x, g});
         continue;
       }
-      for (const auto& [y, key] : aside_) componentheap_insert(key, comp_[y]);
+      for (const aside_record& y : aside_) heap_.insert(y.key, y.node);
       aside_.clear();
-      locked_[x] = 1;
-      move(x);
+      node_[x].locked = 1;
+      move<true>(x);
       move_area(x, l, r);
       log_.push_back({cut_, g, l, r, x});
     }
@@ -361,8 +396,7 @@ class fm_engine {
     if (greedy && pass > 10) fputs("-", stdout);
     const bool improved = b.cutsize < c0;
     const size_t keep = improved ? best + 1 : 0;
-    // The moves behind the best prefix are undone, last first (the heap is empty now).
-    for (size_t i = log_.size(); i-- > keep;) move(log_[i].node);
+    undo_after(keep);
     unlock();
     if (!improved) {
       gains_of_movable();
@@ -381,29 +415,38 @@ class fm_engine {
     return true;
   }
 
-  void unlock() {
-    for (uint32_t x : *movable_) locked_[x] = 0;
+  // Undoes the moves behind the first `keep` of the log: one by one, last first, or, when they
+  // touch more pins than the view holds, by flipping them back and counting every net again.
+  void undo_after(size_t keep) {
+    uint64_t pins = 0;
+    for (size_t i = keep; i < log_.size(); ++i) pins += net_count(log_[i].node);
+    if (pins * 2 < v_.member.size()) {
+      for (size_t i = log_.size(); i-- > keep;) move<false>(log_[i].node);
+      return;
+    }
+    for (size_t i = keep; i < log_.size(); ++i) mover_[log_[i].node].side ^= 1;
+    recount();
   }
 
-  uint32_t idmap(hashref c) const { return nodeof_ ? (*nodeof_)[d_.id(c)] : d_.id(c); }
+  void unlock() {
+    for (uint32_t x : *movable_) node_[x].locked = 0;
+  }
 
- public:
-  const std::vector<uint32_t>* nodeof_ = nullptr;  // design id -> node, for views of a bin
+  struct aside_record {
+    uint32_t node;
+    int32_t key;
+  };
 
- private:
-  const flat_design& d_;
   const net_view& v_;
   const std::vector<uint32_t>& id_;
   std::vector<uint8_t>& side_;
-  std::vector<hashref> comp_;
-  std::vector<double> area_;
-  std::vector<uint8_t> sd_;
-  std::vector<int64_t> gain_;
-  std::vector<uint8_t> locked_;
+  std::vector<mover> mover_;
+  std::vector<node_state> node_;
   std::vector<net_state> net_;
+  id_heap<int32_t> heap_;
   const std::vector<uint32_t>* movable_ = nullptr;
   std::vector<log_record> log_;
-  std::vector<std::pair<uint32_t, int64_t>> aside_;
+  std::vector<aside_record> aside_;
   uint64_t cut_ = 0;
   bool fresh_ = true;
   double lhs_ = 0, rhs_ = 0;
@@ -514,12 +557,10 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
   std::vector<uint32_t> all(d.comps.size());
   for (uint32_t v = 0; v < all.size(); ++v) all[v] = v;
   uint64_t cut = 0;
-  init_componentheaplookup(step);
   if (kind == flat_partition_kind::whole) {
     const near_view near(d);
     d.nets = net_view();  // only the renumbered copy is read from here on
     fm_engine fm(d, near.nets, near.design, side);
-    fm.nodeof_ = &near.node;
     const std::vector<uint32_t> movable = near.nodes(all);
     fm.run(movable, lhs, rhs, false);
     cut = fm.cutsize();
@@ -536,7 +577,6 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
       near = std::make_unique<near_view>(d);
       d.nets = net_view();
       whole = std::make_unique<fm_engine>(d, near->nets, near->design, side);
-      whole->nodeof_ = &near->node;
       whole->recount();
     }
     std::vector<uint32_t> nodeof(d.comps.size(), ~0u), netstamp(d.nets.nets(), ~0u);
@@ -556,7 +596,6 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
           std::vector<uint32_t> local(mine.size());
           for (uint32_t k = 0; k < local.size(); ++k) local[k] = k;
           fm_engine fm(d, v, mine, side);
-          fm.nodeof_ = &nodeof;
           fm.run(local, l, r, true);
           for (uint32_t m : mine) nodeof[m] = ~0u;
         }
@@ -572,7 +611,6 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
     }
     print_report("REPORT: CPU Time = %.3f sec\n", omp_get_wtime() - t0);
   }
-  clear_componentheaplookup();
   out.components = std::move(d.comps);
   out.side = std::move(side);
   out.cutsize = cut;
