@@ -126,7 +126,7 @@ class KernelTeam {
     if (w_ > 1) shared_->barrier.wait(w_);
   }
 
-  // f(i) for the rows of this thread's block (f writes only row i of its outputs).
+  // f(i) for every row, as one row pass (f writes only row i of its outputs).
   template <class F>
   void each(F f) {
     if (shared_) {
@@ -157,7 +157,7 @@ class KernelTeam {
     return s;
   }
 
-  // y = A x on this thread's rows.
+  // y = A x, as one row pass.
   template <class M>
   void product(const M* A, const double* x, double* y) {
     each([&](long r) { y[r] = row_product(A, x, r); });
