@@ -259,8 +259,9 @@ class KernelTeam {
   void finish(long k, size_t count) {
     Shared& sh = *shared_;
     if (count > 0) {
-      for (const Padded& r : sh.reached)
-        while (r.v.load(std::memory_order_acquire) <= k - kRing) spin_wait();
+      // Only the threads the region got: the others' entries never move.
+      for (int u = 0; u < w_; ++u)
+        while (sh.reached[size_t(u)].v.load(std::memory_order_acquire) <= k - kRing) spin_wait();
       const Line* slot = sh.slots[size_t(k & 1)].data();
       Line& total = sh.totals[size_t(k % kRing)];
       for (size_t j = 0; j < count; ++j) total.v[j] = 0;
