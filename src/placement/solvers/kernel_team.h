@@ -11,10 +11,16 @@
 // chunks of kSumChunk rows in row order, and the blocks are whole chunks: the bits are the same
 // for every worker count, one thread included, so a placement does not depend on the number of
 // threads it ran on.
-// Synchronisation: a barrier wherever data cross blocks. The team remembers whether rows were
-// written or read across blocks since its last barrier and waits only when the next step
-// needs it: a product (reads every row) after writes, a block write after a product's reads.
-// The barrier is the team's own (TeamBarrier), not OpenMP's: see there.
+// Row passes (each, sums, products) share their chunks out: a thread takes the chunks of its own
+// block in order, then those still untaken in the other blocks, and the pass ends when every
+// chunk is done, not when every thread has arrived. On a machine with more runnable threads than
+// cores a thread is often off its core for a time slice; the others then take the rest of its
+// block instead of waiting for it at a barrier. A thread that is passes behind takes nothing
+// until it catches up: the sums of the passes it missed wait for it in a ring (PassGate).
+// Which thread takes a chunk never changes a value: a chunk's partial sums go to its own slot
+// and the pass's sums add the slots in chunk order.
+// Other steps (the level-scheduled triangular solve, the callers' own work between barriers)
+// synchronise by barrier(): the team's own (TeamBarrier), not OpenMP's: see there.
 #pragma once
 
 #include <omp.h>
@@ -63,6 +69,24 @@ class TeamBarrier {
   alignas(64) std::atomic<int> sleepers_{0};
 };
 
+// The end of a team's row passes: the thread that finishes a pass's last chunk publishes the
+// number of passes ended; the others wait for it as TeamBarrier's waiters do (a learnt spin,
+// then asleep on the count).
+class PassGate {
+ public:
+  // Publishes `ended` passes and wakes the sleepers.
+  void open(uint32_t ended);
+  // Returns once at least `ended` passes are published.
+  void await(uint32_t ended);
+
+ private:
+  bool reached(uint32_t ended) const {
+    return int32_t(published_.load(std::memory_order_acquire) - ended) >= 0;
+  }
+  alignas(64) std::atomic<uint32_t> published_{0};  // the word sleepers wait on
+  alignas(64) std::atomic<int> sleepers_{0};
+};
+
 class KernelTeam {
  public:
   // Rows per partial sum of a chunked sum.
@@ -80,11 +104,12 @@ class KernelTeam {
       body(team);
       return;
     }
-    std::unique_ptr<Shared> shared(new Shared(size_t((n + kSumChunk - 1) / kSumChunk)));
+    std::unique_ptr<Shared> shared(new Shared(size_t((n + kSumChunk - 1) / kSumChunk), W));
 #pragma omp parallel num_threads(W)
     {
       // The blocks and the barrier count the threads the region got, W or fewer.
       KernelTeam team(n, omp_get_thread_num(), omp_get_num_threads(), shared.get(), rowstart);
+      team.barrier();
       body(team);
     }
   }
@@ -93,18 +118,22 @@ class KernelTeam {
   bool lead() const { return t_ == 0; }
   int size() const { return w_; }
   int index() const { return t_; }
+  // This thread's own block of rows [first, last): the chunks its row passes take first.
+  long block_first() const { return first_; }
+  long block_last() const { return last_; }
 
   void barrier() {
     if (w_ > 1) shared_->barrier.wait(w_);
-    wrote_ = crossread_ = false;
   }
 
-  // f(i) for the rows of this thread's block (f writes only row i of its outputs).
+  // f(i) for every row, as one row pass (f writes only row i of its outputs).
   template <class F>
   void each(F f) {
-    if (crossread_) barrier();
+    if (shared_) {
+      sums_after(f);
+      return;
+    }
     for (long i = first_; i < last_; ++i) f(i);
-    wrote_ = true;
   }
 
   // The sum of f(i) over all rows, the same value on every thread.
@@ -128,12 +157,10 @@ class KernelTeam {
     return s;
   }
 
-  // y = A x on this thread's rows.
+  // y = A x, as one row pass.
   template <class M>
   void product(const M* A, const double* x, double* y) {
-    if (wrote_ || crossread_) barrier();
-    for (long r = first_; r < last_; ++r) y[r] = row_product(A, x, r);
-    wrote_ = crossread_ = true;
+    each([&](long r) { y[r] = row_product(A, x, r); });
   }
 
   // y = A x, and in the same pass the sums of f(i) over the rows (f may read row i of y): one
@@ -141,8 +168,6 @@ class KernelTeam {
   // product() followed by sums(f...).
   template <class M, class... F>
   std::array<double, sizeof...(F)> product_sums(const M* A, const double* x, double* y, F... f) {
-    if (wrote_ || crossread_) barrier();
-    crossread_ = true;
     return sums_after([&](long r) { y[r] = row_product(A, x, r); }, f...);
   }
 
@@ -151,8 +176,6 @@ class KernelTeam {
   template <class M, class... F>
   std::array<double, sizeof...(F)> products_sums(const M* A, const double* x, double* y, const M* B, const double* u,
                                                  double* v, F... f) {
-    if (wrote_ || crossread_) barrier();
-    crossread_ = true;
     return sums_after(
         [&](long r) {
           y[r] = row_product(A, x, r);
@@ -172,8 +195,8 @@ class KernelTeam {
                         const std::vector<std::vector<int>>& levels, const std::vector<char>& split, bool anysplit);
 
  private:
-  // The sums of f over this thread's rows, each row first given to pre; one barrier when the
-  // team has several threads (after which every thread has finished the pass).
+  // The sums of f over all rows, each row first given to pre: one row pass (after which every
+  // row is done).
   template <class P, class... F>
   std::array<double, sizeof...(F)> sums_after(P pre, F... f) {
     static_assert(sizeof...(F) <= kStride, "one cache line of partial sums per chunk");
@@ -204,18 +227,50 @@ class KernelTeam {
       }
       return a;
     }
-    Line* slot = shared_->slots[parity_ ? 1 : 0].data();
-    parity_ = !parity_;
-    for (long c = firstchunk; c < lastchunk; ++c) {
-      const std::array<double, sizeof...(F)> part = chunk(c);
-      for (size_t k = 0; k < a.size(); ++k) slot[c].v[k] = part[k];
-    }
-    barrier();
+    // Pass k's chunk claims of block b are the values k len .. (k + 1) len - 1 of the block's
+    // counter (len: its chunks), so a claim never reaches into another pass.
+    Shared& sh = *shared_;
+    const long k = pass_++;
     const long all = chunks();
-    for (long c = 0; c < all; ++c)
-      for (size_t k = 0; k < a.size(); ++k) a[k] += slot[c].v[k];
+    Line* slot = sh.slots[size_t(k & 1)].data();
+    auto take = [&](Block& block) {
+      const long len = block.last - block.first, end = (k + 1) * len;
+      long c = block.next.load(std::memory_order_relaxed);
+      while (c < end) {
+        if (!block.next.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+          continue;
+        const long at = block.first + c - k * len;
+        const std::array<double, sizeof...(F)> part = chunk(at);
+        for (size_t j = 0; j < a.size(); ++j) slot[at].v[j] = part[j];
+        if (sh.done.fetch_add(1, std::memory_order_acq_rel) + 1 == (k + 1) * all) finish(k, sizeof...(F));
+        c = block.next.load(std::memory_order_relaxed);
+      }
+    };
+    for (int v = 0; v < w_; ++v) take(sh.blocks[size_t((t_ + v) % w_)]);
+    sh.gate.await(uint32_t(k + 1));
+    const Line& total = sh.totals[size_t(k % kRing)];
+    for (size_t j = 0; j < a.size(); ++j) a[j] = total.v[j];
+    sh.reached[size_t(t_)].v.store(k + 1, std::memory_order_release);
     return a;
   }
+
+  // Pass k's sums (`count` of them) from the chunk slots in chunk order into the ring, once every
+  // thread has read the pass that used the same ring place, then the pass published.
+  void finish(long k, size_t count) {
+    Shared& sh = *shared_;
+    if (count > 0) {
+      // Only the threads the region got: the others' entries never move.
+      for (int u = 0; u < w_; ++u)
+        while (sh.reached[size_t(u)].v.load(std::memory_order_acquire) <= k - kRing) spin_wait();
+      const Line* slot = sh.slots[size_t(k & 1)].data();
+      Line& total = sh.totals[size_t(k % kRing)];
+      for (size_t j = 0; j < count; ++j) total.v[j] = 0;
+      for (long c = 0, all = chunks(); c < all; ++c)
+        for (size_t j = 0; j < count; ++j) total.v[j] += slot[c].v[j];
+    }
+    sh.gate.open(uint32_t(k + 1));
+  }
+  static void spin_wait();
 
   // Partial sums, one cache line per chunk, in two alternating sets: a thread may publish the
   // next sum while a slower one still reads the previous set.
@@ -223,10 +278,30 @@ class KernelTeam {
   struct alignas(64) Line {
     double v[kStride];
   };
+  // Passes whose sums the ring keeps: a thread may fall that many passes behind before the
+  // finisher of a pass waits for it.
+  static constexpr long kRing = 64;
+  // A block's chunks [first, last) and its claim counter.
+  struct alignas(64) Block {
+    long first = 0, last = 0;
+    std::atomic<long> next{0};
+  };
+  struct alignas(64) Padded {
+    std::atomic<long> v{0};
+  };
   struct Shared {
-    explicit Shared(size_t lines) : slots{std::vector<Line>(lines), std::vector<Line>(lines)} {}
+    Shared(size_t lines, int w)
+        : slots{std::vector<Line>(lines), std::vector<Line>(lines)},
+          totals(size_t(kRing)),
+          blocks(size_t(w)),
+          reached(size_t(w)) {}
     TeamBarrier barrier;
+    PassGate gate;
     std::array<std::vector<Line>, 2> slots;
+    std::vector<Line> totals;
+    std::vector<Block> blocks;
+    std::vector<Padded> reached;  // per thread: the passes whose sums it has read
+    alignas(64) std::atomic<long> done{0};  // chunks finished, all passes together
   };
 
   // Chunked sums from the size at which a team could first split, so that no team ever splits a
@@ -237,14 +312,18 @@ class KernelTeam {
   KernelTeam(long n, int t, int w, Shared* shared, const long* rowstart)
       : t_(t), w_(w), n_(n), chunked_(chunked(n)), shared_(shared) {
     const long units = chunked_ ? chunks() : n;
-    if (chunked_ && rowstart && w > 1) {
-      first_ = std::min(n, weighted_chunk(rowstart, t) * kSumChunk);
-      last_ = std::min(n, weighted_chunk(rowstart, t + 1) * kSumChunk);
-      return;
-    }
     const long q = units / w, m = units % w;
-    first_ = long(t) * q + (t < m ? t : m);
-    last_ = first_ + q + (t < m ? 1 : 0);
+    auto start = [&](int b) {
+      if (chunked_ && rowstart && w > 1) return weighted_chunk(rowstart, b);
+      return long(b) * q + (b < m ? b : m);
+    };
+    first_ = start(t);
+    last_ = t + 1 == w ? units : start(t + 1);
+    // Each thread records its own block; run() lets the team pass a barrier before any claim.
+    if (shared_) {
+      shared_->blocks[size_t(t)].first = first_;
+      shared_->blocks[size_t(t)].last = last_;
+    }
     if (chunked_) {
       first_ = std::min(n, first_ * kSumChunk);
       last_ = std::min(n, last_ * kSumChunk);
@@ -275,6 +354,5 @@ class KernelTeam {
   bool chunked_;
   long first_ = 0, last_ = 0;
   Shared* shared_;
-  bool parity_ = false;
-  bool wrote_ = false, crossread_ = false;
+  long pass_ = 0;  // row passes this thread has begun
 };

@@ -3,6 +3,7 @@
 #include <linux/futex.h>
 #include <omp.h>
 #include <sys/resource.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -322,11 +323,45 @@ void TeamBarrier::wait(int w) {
   if (crowded) crowdeduntil.store(steady_ns() + kCrowdedNs, std::memory_order_relaxed);
 }
 
+// The waiters spin for the barrier's learnt budget (the floor on a crowded machine, or at once
+// asleep when a spinner finds it lost its core), then sleep on the count.
+void PassGate::await(uint32_t ended) {
+  if (reached(ended)) return;
+  const int64_t start = steady_ns();
+  const int64_t budget =
+      start < crowdeduntil.load(std::memory_order_relaxed) ? TeamBarrier::kMinSpinNs : TeamBarrier::spin_budget();
+  for (int64_t k = 1, seen = start;; ++k) {
+    if (reached(ended)) return;
+    spin_pause();
+    if (k % 64 != 0) continue;
+    const int64_t t = steady_ns();
+    if (t - seen > TeamBarrier::kOffCoreNs && preempted_since_last_asked()) {
+      crowdeduntil.store(t + TeamBarrier::kCrowdedNs, std::memory_order_relaxed);
+      break;
+    }
+    if (t - start > budget) break;
+    seen = t;
+  }
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  for (;;) {
+    const uint32_t now = published_.load(std::memory_order_seq_cst);
+    if (int32_t(now - ended) >= 0) break;
+    futex(published_, FUTEX_WAIT_PRIVATE, now);
+  }
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void PassGate::open(uint32_t ended) {
+  published_.store(ended, std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) > 0) futex(published_, FUTEX_WAKE_PRIVATE, INT_MAX);
+}
+
+void KernelTeam::spin_wait() { sched_yield(); }
+
 template <class M>
 void KernelTeam::triangular_solve(const M* L, const M* Lt, const double* b, double* x,
                                   const std::vector<std::vector<int>>& levels, const std::vector<char>& split,
                                   bool anysplit) {
-  if (wrote_ || crossread_) barrier();
   if (!anysplit || w_ == 1) {
     if (lead()) {
       if (b != x) std::copy(b, b + n_, x);
@@ -367,7 +402,6 @@ void KernelTeam::triangular_solve(const M* L, const M* Lt, const double* b, doub
     }
     if (pending) barrier();
   }
-  wrote_ = crossread_ = false;
 }
 
 template void KernelTeam::triangular_solve(const cs_dl*, const cs_dl*, const double*, double*,

@@ -262,7 +262,7 @@ std::unique_ptr<RowMatrix> rows_of_triplet(const cs_dl* A, bool merge, int T) {
     team.barrier();
     if (!merge) return;
     // Each row merged in place at its start. where[c]: the place of column c's entry in the row
-    // being merged, or below its start (a thread's rows come in ascending order).
+    // being merged, or outside the part of it merged so far (a place another row left).
     std::vector<long> where(size_t(n), -1);
     team.each([&](long r) {
       const long start = p[size_t(r)], end = p[size_t(r) + 1];
@@ -270,7 +270,7 @@ std::unique_ptr<RowMatrix> rows_of_triplet(const cs_dl* A, bool merge, int T) {
       for (long k = start; k < end; ++k) {
         const int32_t c = i[size_t(k)];
         long& at = where[size_t(c)];
-        if (at >= start) {
+        if (at >= start && at < next) {
           x[size_t(at)] += x[size_t(k)];
         } else {
           at = next;

@@ -234,9 +234,39 @@ TEST(KernelTeam, SumsRepeatTheStandAloneReductions) {
   }
 }
 
+// A thread that falls behind does not hold the others up: one sleeps inside a chunk (the others
+// take the rest of its block), one sleeps between passes for longer than the ring of sums keeps
+// (the others go on, then wait for it); every thread still sees every pass's sums with the
+// one-thread bits, and each row is written once a pass.
+TEST(KernelTeam, PassesGoOnWithoutALateThread) {
+  const long n = 100000;
+  std::vector<double> a(static_cast<size_t>(n)), b(static_cast<size_t>(n), 0.0);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = std::sin(double(i)) * 1e3;
+  const double serial = dl_vector_norm2_MT(a.data(), uint64_t(n), 1);
+  const int rounds = 200;
+  std::atomic<int> wrong{0}, stolen{0};
+  KernelTeam::run(n, 4, [&](KernelTeam& team) {
+    const int t = team.index();
+    for (int round = 0; round < rounds; ++round) {
+      if (t == 1 && round == 3) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      const double count = round + 1;
+      team.each([&](long i) {
+        if (t == 2 && round == 10 && i == team.block_first()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (round == 10 && (i < team.block_first() || i >= team.block_last())) ++stolen;
+        b[size_t(i)] += 1.0;
+      });
+      const double s = std::sqrt(team.sum([&](long i) { return b[size_t(i)] == count ? a[size_t(i)] * a[size_t(i)] : 1.0; }));
+      if (s != serial) ++wrong;
+    }
+  });
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(stolen, 0);
+}
+
 // Blocks weighed by row starts: however the entries lie (all in the first rows, evenly, all in
-// the last), every row belongs to exactly one thread, each block is a run of whole chunks, the
-// heavy rows are shared out, and the sums keep the one-thread bits.
+// the last), every row belongs to exactly one block and is taken by one thread in whole chunks,
+// each block is a run of whole chunks, the heavy rows are shared out, and the sums keep the
+// one-thread bits.
 TEST(KernelTeam, WeightedBlocksCoverEveryRowOnce) {
   const long n = 100000;
   std::vector<double> a(static_cast<size_t>(n));
@@ -253,7 +283,7 @@ TEST(KernelTeam, WeightedBlocksCoverEveryRowOnce) {
       std::vector<long> rowstart(static_cast<size_t>(n) + 1, 0);
       for (long r = 0; r < n; ++r)
         rowstart[size_t(r) + 1] = rowstart[size_t(r)] + (r >= c.heavyfirst && r < c.heavylast ? 50 : 1);
-      std::vector<int> owner(static_cast<size_t>(n), -1);
+      std::vector<int> owner(static_cast<size_t>(n), -1), blocks(static_cast<size_t>(n), 0);
       std::atomic<int> twice{0}, ragged{0};
       std::vector<long> weight(size_t(T), 0);
       double norm = 0;
@@ -261,18 +291,15 @@ TEST(KernelTeam, WeightedBlocksCoverEveryRowOnce) {
           n, T,
           [&](KernelTeam& team) {
             const int t = omp_get_thread_num();
-            long first = n, last = -1;
             team.each([&](long i) {
               if (owner[size_t(i)] != -1) ++twice;
               owner[size_t(i)] = t;
-              first = std::min(first, i);
-              last = std::max(last, i);
             });
-            if (last >= first) {
-              if (first % KernelTeam::kSumChunk != 0 || (last + 1 != n && (last + 1) % KernelTeam::kSumChunk != 0))
-                ++ragged;
-              weight[size_t(t)] = rowstart[size_t(last) + 1] - rowstart[size_t(first)] + (last + 1 - first);
-            }
+            const long first = team.block_first(), last = team.block_last();
+            if (first % KernelTeam::kSumChunk != 0 || (last != n && last % KernelTeam::kSumChunk != 0)) ++ragged;
+            weight[size_t(t)] = rowstart[size_t(last)] - rowstart[size_t(first)] + (last - first);
+#pragma omp critical
+            for (long i = first; i < last; ++i) ++blocks[size_t(i)];
             const double s = std::sqrt(team.sum([&](long i) { return a[size_t(i)] * a[size_t(i)]; }));
             if (team.lead()) norm = s;
           },
@@ -280,6 +307,9 @@ TEST(KernelTeam, WeightedBlocksCoverEveryRowOnce) {
       EXPECT_EQ(twice, 0);
       EXPECT_EQ(ragged, 0);
       EXPECT_EQ(std::count(owner.begin(), owner.end(), -1), 0);
+      EXPECT_EQ(std::count(blocks.begin(), blocks.end(), 1), n);
+      for (long c = 0; c < n; c += KernelTeam::kSumChunk)
+        for (long i = c; i < std::min(n, c + KernelTeam::kSumChunk); ++i) ASSERT_EQ(owner[size_t(i)], owner[size_t(c)]);
       const long total = rowstart.back() + n;
       for (long w : weight) EXPECT_LE(w, total / T + 51 * KernelTeam::kSumChunk);
       EXPECT_EQ(norm, serial);
