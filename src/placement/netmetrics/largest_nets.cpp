@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
@@ -307,8 +309,10 @@ void grouped_net_lengths::build(int step) {
   const auto& table = design[step].components;
   step_ = step;
   table_ = cccomponenthashp[step].get();
+  ports_ = moduleportsccp[step].get();
   count_ = table.count();
   records_ = table.record_numbers();
+  drivers_ = std::make_unique<PortDrivers>(step);
   components_.clear();
   position_.assign(records_, UINT32_MAX);
   table.for_each([&](hashref c, auto&) {
@@ -318,42 +322,37 @@ void grouped_net_lengths::build(int step) {
   });
   nets_.assign(components_.size(), {});
   dirty_.assign(components_.size(), 1);
-  // The readers of each component by a counting pass and a filling pass over the grouped cells'
-  // lists; a cell listed twice in one list is one reader.
+  // The readers of each component from one walk over the grouped cells' lists (the lists lie
+  // all over memory: the pairs are sorted out by counting); a cell listed twice in one list is
+  // one reader.
   readersfirst_.assign(records_ + 1, 0);
   readers_.clear();
   const auto& t = cccomponenthashp[step];
   if (!t) return;
-  auto each_member = [&](auto&& f) {
-    for (uint32_t i = 0; i < components_.size(); ++i) {
-      const hashref c = components_[i];
-      if (c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) continue;
-      for (const ccpin_entry& e : (*t)[c].cc) {
-        const uint32_t r = table.record_number(e.component);
-        if (e.component != c && r < records_) f(i, r);
-      }
-    }
-  };
   std::vector<uint32_t> last(records_, UINT32_MAX);
-  each_member([&](uint32_t i, uint32_t r) {
-    if (last[r] == i) return;
-    last[r] = i;
-    ++readersfirst_[r + 1];
-  });
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;  // (record, reader) by increasing reader
+  for (uint32_t i = 0; i < components_.size(); ++i) {
+    const hashref c = components_[i];
+    if (c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) continue;
+    for (const ccpin_entry& e : (*t)[c].cc) {
+      const uint32_t r = table.record_number(e.component);
+      if (e.component == c || r >= records_ || last[r] == i) continue;
+      last[r] = i;
+      pairs.emplace_back(r, i);
+      ++readersfirst_[r + 1];
+    }
+  }
   for (size_t r = 0; r < records_; ++r) readersfirst_[r + 1] += readersfirst_[r];
   readers_.resize(readersfirst_[records_]);
-  std::vector<uint32_t> fill(readersfirst_.begin(), readersfirst_.end() - 1);
-  last.assign(records_, UINT32_MAX);
-  each_member([&](uint32_t i, uint32_t r) {
-    if (last[r] == i) return;
-    last[r] = i;
-    readers_[fill[r]++] = i;
-  });
+  std::vector<uint32_t>& fill = last;
+  fill.assign(readersfirst_.begin(), readersfirst_.end() - 1);
+  for (const auto& [r, i] : pairs) readers_[fill[r]++] = i;
 }
 
 void grouped_net_lengths::measure(size_t i, int step) {
-  std::vector<pinnet_box> boxes;
-  get_unique_cccomponenthashp_nets_BB_and_size(components_[i], boxes, 0, step);
+  std::vector<pinnet_box>& boxes = boxes_;
+  boxes.clear();
+  get_unique_cccomponenthashp_nets_BB_and_size(components_[i], boxes, *drivers_, step);
   std::vector<kept>& out = nets_[i];
   out.clear();
   for (const pinnet_box& b : boxes) {
@@ -364,7 +363,8 @@ void grouped_net_lengths::measure(size_t i, int step) {
 }
 
 uint64_t grouped_net_lengths::list(topn_list& list, int step) {
-  if (step_ != step || table_ != cccomponenthashp[step].get() || count_ != design[step].components.count())
+  if (step_ != step || table_ != cccomponenthashp[step].get() || ports_ != moduleportsccp[step].get() ||
+      count_ != design[step].components.count())
     build(step);
   uint64_t n = 0;
   for (size_t i = 0; i < components_.size(); ++i) {

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
+#include "placement/netmetrics/net_boxes.h"
 
 // One net of a list: a top-level port net (kind 0, key = port index) or a component net
 // (kind 1, key = component bucket, with its slot and, pin-level, the library pin).
@@ -59,7 +61,7 @@ uint64_t get_largest_HPWL_cccomponenthashp_nets_grouped_cells(topn_list& list, i
 // The same list over and over while only some cells move: the lengths of the grouped cells'
 // nets are kept, and a list measures again only the nets of the cells marked moved and of the
 // grouped cells whose nets hold them, offering every net in the order the full list does (the
-// same list). The nets are found again when the pin-level table or the design changes.
+// same list). The nets are found again when the pin-level tables or the design change.
 class grouped_net_lengths {
  public:
   uint64_t list(topn_list& list, int step);
@@ -76,6 +78,7 @@ class grouped_net_lengths {
   void measure(size_t i, int step);
   int step_ = -1;
   const void* table_ = nullptr;
+  const void* ports_ = nullptr;
   uint64_t count_ = 0;
   std::vector<hashref> components_;  // the grouped cells, in table order
   std::vector<std::vector<kept>> nets_;
@@ -84,6 +87,8 @@ class grouped_net_lengths {
   std::vector<uint32_t> position_;  // by record number (UINT32_MAX: not a grouped cell)
   // By record number: the grouped cells whose nets hold the component (offsets into readers_).
   std::vector<uint32_t> readersfirst_, readers_;
+  std::unique_ptr<PortDrivers> drivers_;  // made with the nets
+  std::vector<pinnet_box> boxes_;         // scratch of a measure
 };
 // The top-level ports whose CC net star (the port and the distinct objects on its net, the
 // members of one level-0 group counting once) has at least `threshold` points; a net without

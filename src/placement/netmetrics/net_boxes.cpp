@@ -327,7 +327,9 @@ uint64_t moduleportsccp_net(uint64_t port, std::vector<pinnet_box>& out, int ver
   return box.size;
 }
 
-void cccomponenthashp_nets(hashref c, std::vector<pinnet_box>& out, int verbose, int step, bool tiers) {
+// `drivers` (may be null): the components that may drive a port; the others are not looked up.
+void cccomponenthashp_nets(hashref c, std::vector<pinnet_box>& out, int verbose, int step, bool tiers,
+                           const PortDrivers* drivers = nullptr) {
   const placement_position own = component_location(c, step);
   const int owntier = tiers ? component_tier(c) : 0;
   const double ownz = owntier * tiersdistance;
@@ -385,7 +387,7 @@ void cccomponenthashp_nets(hashref c, std::vector<pinnet_box>& out, int verbose,
     }
   };
   restart(0);
-  const bool reverse = topmodulecomponentshash[step].built();
+  const bool reverse = topmodulecomponentshash[step].built() && (!drivers || drivers->may_drive(c));
   for (size_t i = 0; i < list->size(); ++i) {
     const ccpin_entry& e = (*list)[i];
     if (e.component == c && pin_direction(c, e.libpin, step) == LIBPIN_OUTPUT) {
@@ -427,6 +429,29 @@ void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_
 
 uint64_t get_moduleportsccp_net_BB_and_size_3D(uint64_t port, std::vector<pinnet_box>& out, int verbose, int step) {
   return moduleportsccp_net(port, out, verbose, step, true);
+}
+
+PortDrivers::PortDrivers(int step) : step_(step) {
+  const auto& components = design[step].components;
+  drives_.assign(components.record_numbers(), 0);
+  const auto& records = moduleportsccp[step];
+  if (!records) return;
+  for (const auto& r : *records)
+    for (const ccportp_entry& e : r.cc)
+      if (e.type == CC_ENTRY_COMPONENT && e.direction == LIBPIN_OUTPUT) {
+        const uint32_t i = components.record_number(e.ref);
+        if (i < drives_.size()) drives_[i] = 1;
+      }
+}
+
+bool PortDrivers::may_drive(hashref component) const {
+  const uint32_t i = design[step_].components.record_number(component);
+  return i < drives_.size() && drives_[i];
+}
+
+void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_box>& out, const PortDrivers& drivers,
+                                                   int step) {
+  cccomponenthashp_nets(c, out, 0, step, false, &drivers);
 }
 
 void get_unique_cccomponenthashp_nets_BB_and_size_3D(hashref c, std::vector<pinnet_box>& out, int verbose, int step) {

@@ -67,6 +67,21 @@ uint64_t get_moduleportsccp_net_BB_and_size(uint64_t port, std::vector<pinnet_bo
 // is that port's net, with ionet 1).
 void get_unique_cccomponenthashp_nets_BB_and_size(hashref component, std::vector<pinnet_box>& out, int verbose,
                                                    int step);
+// The components with an output pin on some top-level port's pin-level list, by record number:
+// only they can drive a top-level output, so a walk over many components looks no other one up
+// by name.
+class PortDrivers {
+ public:
+  explicit PortDrivers(int step);
+  bool may_drive(hashref component) const;
+
+ private:
+  int step_;
+  std::vector<char> drives_;
+};
+// The same, quiet, for a walk over many components.
+void get_unique_cccomponenthashp_nets_BB_and_size(hashref component, std::vector<pinnet_box>& out,
+                                                   const PortDrivers& drivers, int step);
 
 // The same two measures in 2.5D/3D designs, with the tier span of each net: a component is on
 // its tier of the tier table, a placed port on the tier of the step measured (tier 0 when the

@@ -265,10 +265,13 @@ void build_pin_net_index(int step) {
   uint32_t count = 0;
   std::vector<uint8_t> isplaced, drivesport;
   std::vector<placement_position> where;
+  std::vector<hashref> order;  // by dense number: the nets below walk it, not the table again
   isplaced.reserve(x.components);
   where.reserve(x.components);
+  order.reserve(x.components);
   d.components.for_each([&](hashref c, auto&) {
     x.dense[c] = count++;
+    order.push_back(c);
     isplaced.push_back(placed(c, step));
     where.push_back(component_location(c, step));
   });
@@ -316,9 +319,9 @@ void build_pin_net_index(int step) {
   const bool reverse = topmodulecomponentshash[step].built();
   std::vector<uint64_t> ports;
   if (t)
-    d.components.for_each([&](hashref c, auto&) {
-      const uint32_t own = x.dense[c];
-      if (!isplaced[own] || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) return;
+    for (uint32_t own = 0; own < count; ++own) {
+      const hashref c = order[own];
+      if (!isplaced[own] || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) continue;
       const std::vector<ccpin_entry>& list = (*t)[c].cc;
       const bool toports = reverse && drivesport[own];
       bool skipping = true;
@@ -337,7 +340,7 @@ void build_pin_net_index(int step) {
         add_member(e.component);
       }
       if (!list.empty() && !skipping) x.first.push_back(uint32_t(x.members.size()));
-    });
+    }
   const size_t nets = x.first.size() - 1;
   x.boxes.assign(nets, pin_net_index::edges{});
   for (size_t n = 0; n < nets; ++n) {

@@ -117,8 +117,10 @@ void create_componentclusterindexhash(int step) {
   QPIndexTable& table = *componentclusterindexhash;
   design[step].modules.for_each([&](hashref m, auto&) {
     const auto& groups = plmodule(step, m).cellgroups;
+    // The roots in one walk: a parent search per group costs the square of the groups.
+    const std::vector<int64_t> roots = get_cellgroup_cluster_roots(groups);
     for (uint64_t g = 0; g < groups.size(); ++g) {
-      const int64_t root = groups[g].level == 0 ? int64_t(g) : get_cellgroup_cluster_parent(g, m, step);
+      const int64_t root = roots[g];
       const int64_t k = root >= 0 ? cluster_of(m, uint64_t(root)) : -1;
       if (k < 0) print_error("ERROR: Cannot identify Cluster, i.e. Level 0 group index, for Group %s!\n",
                              groups[g].name.c_str());
