@@ -1057,18 +1057,21 @@ void lower_to(uint32_t& v, uint32_t mark) {
 void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order,
                                   size_t cells) {
   const net_walk_cache& w = *walkcache;
-  // The nets in the order of first mention, as the questions build them.
+  // The nets in the order of first mention, as the questions build them (the list's cell i is
+  // entry i of a cache filed for this list, another entry in a cache filed before).
   std::vector<uint32_t> ids;
   nets.resize(w.nets.size());
   uint32_t top = 0;
-  for (size_t i = 0; i < cells; ++i)
-    for (uint32_t k = w.cells[i].first; k < w.cells[i].first + w.cells[i].count; ++k) {
+  for (size_t i = 0; i < cells; ++i) {
+    const net_walk_cache::cell_nets& e = w.cells[std::as_const(w.cellindex)[list[order[i]]]];
+    for (uint32_t k = e.first; k < e.first + e.count; ++k) {
       const uint32_t id = w.cellnets[k];
       if (nets[id].built) continue;
       nets[id].built = true;
       ids.push_back(id);
       top = std::max(top, id + 1);
     }
+  }
   nets.resize(top);
   const uint64_t slices = prewalk_slices(ids.size());
   auto each = [&](uint64_t s, auto f) {
@@ -1113,7 +1116,7 @@ void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std
           members[k].at = component_location(c, step);
         });
   }
-  // The others on the threads: their cells all have entries (the list's cell i is entry i).
+  // The others on the threads: their cells all have entries.
   const uint32_t most = topmember.empty() ? 0 : *std::max_element(topmember.begin(), topmember.end());
   if (members.size() < most) members.resize(most);
   run_slices(
@@ -1127,7 +1130,13 @@ void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std
         });
       },
       ids.size());
-  // Each member met gets its position and the last net it was met on.
+  // Each member met gets its position and the last net it was met on; a member filed above
+  // has its position already.
+  std::vector<gatepinref> cellof(members.size());
+  design[step].components.for_each([&](hashref c, auto&) {
+    const uint32_t k = std::as_const(w.cellindex)[c];
+    if (k < cellof.size()) cellof[k] = c;
+  });
   const uint64_t memberslices = prewalk_slices(members.size());
   run_slices(
       memberslices,
@@ -1136,7 +1145,7 @@ void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std
           cell_members& m = members[k];
           if (m.lastnet == NONE) continue;
           m.lastnet = ids[ahead_place(m.lastnet)];
-          if (k < order.size()) m.at = component_location(list[order[k]], step);
+          if (!hashref(cellof[k]).none()) m.at = component_location(cellof[k], step);
         }
       },
       members.size());
@@ -1158,12 +1167,41 @@ void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std
 
 }  // namespace
 
+namespace {
+
+// A cache filed by an earlier run (a pass before this one): the leading cells of the list whose
+// nets are all kept, for their present library cell, and plain; with an empty box tracker their
+// nets are built too, as the questions in list order would build them.
+size_t walk_cache_ready(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step) {
+  const net_walk_cache& w = *walkcache;
+  const DesignStep& d = design[step];
+  size_t ready = 0;
+  for (; ready < order.size(); ++ready) {
+    const hashref c = list[order[ready]];
+    const uint32_t k = std::as_const(w.cellindex)[c];
+    if (k == UINT32_MAX || k >= w.cells.size() || !(hashref(w.cells[k].libcell) == d.components[c].libcell)) break;
+    const net_walk_cache::cell_nets& e = w.cells[k];
+    bool plain = true;
+    for (uint32_t j = e.first; plain && j < e.first + e.count; ++j) {
+      const resolved_net& r = w.nets[w.cellnets[j]];
+      plain = r.drivercomponent() || r.driverport();
+    }
+    if (!plain) break;
+  }
+  if (!boxtracker || boxtracker->step != step) return ready;
+  if (!boxtracker->nets.empty() || !boxtracker->members.empty()) return 0;
+  boxtracker->build_ahead(list, order, ready);
+  return ready;
+}
+
+}  // namespace
+
 size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step) {
   // The walked nets and cells are filed as the questions would file them, numbered in the
   // order of the list: the stores must hold none yet.
-  if (!walkcache || walkcache->step != step || !walkcache->nets.empty() || !walkcache->cells.empty() ||
-      !walkcache->netindex.exists())
-    return 0;
+  if (!walkcache || walkcache->step != step) return 0;
+  if (!walkcache->nets.empty() || !walkcache->cells.empty() || !walkcache->netindex.exists())
+    return walk_cache_ready(list, order, step);
   net_walk_cache& w = *walkcache;
   const DesignStep& d = design[step];
   const bool ownmarks = !gatepinhashv.exists();

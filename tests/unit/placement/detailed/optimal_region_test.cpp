@@ -668,3 +668,84 @@ TEST_F(OptimalRegionAhead, NetsWalkedAheadGiveWhatFreshWalksGive) {
     EXPECT_EQ(differ, 0u);
   }
 }
+
+// A later pass keeps the nets the first one walked and asks its cells, moved meanwhile, in
+// another order under a fresh box tracker: the tracker's nets built ahead for that order must be
+// the stores, in the same places, that its questions build one by one, and the questions the
+// walk reports ready, run on the threads at once, give what fresh walks give.
+TEST_F(OptimalRegionAhead, NetsKeptByAnEarlierPassAreBuiltAheadForTheNextOrder) {
+  std::vector<uint32_t> first, next;
+  for (size_t i = cells.size(); i-- > 0;) first.push_back(uint32_t(i));
+  for (size_t i = 0; i < cells.size(); ++i) next.push_back(uint32_t((i * 7) % cells.size()));
+  ASSERT_EQ(cells.size() % 7 == 0, false);
+  auto move_some = [&] {
+    for (size_t i = 0; i < cells.size(); i += 3) {
+      ComponentRec& r = design[0].components[cells[i]];
+      r.x = 5 + double((i * 61) % 400);
+    }
+  };
+  auto ask = [&](const std::vector<uint32_t>& order) {
+    optimal_region r;
+    for (const uint32_t i : order) find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], r, 0, 0, 0);
+  };
+  const int threads = maxthreads;
+  std::vector<double> xs;
+  for (const hashref c : cells) xs.push_back(design[0].components[c].x);
+  auto put_back = [&] {
+    for (size_t i = 0; i < cells.size(); ++i) design[0].components[cells[i]].x = xs[i];
+  };
+  uint64_t lazy = 0;
+  std::vector<optimal_region> fresh(cells.size());
+  {
+    maxthreads = 1;
+    const net_walk_cache_scope kept(0, true);
+    {
+      const net_box_tracker_scope boxes(0, true);
+      net_walk_cache_prewalk(cells, first, 0);
+      ask(first);
+    }
+    net_caches_settled();
+    move_some();
+    for (size_t i = 0; i < cells.size(); ++i)
+      find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], fresh[i], 0, 0, 0);
+    const net_box_tracker_scope boxes(0, true);
+    ask(next);
+    lazy = net_caches_digest();
+    put_back();
+  }
+  for (const int t : {1, 4, 8}) {
+    SCOPED_TRACE(std::to_string(t) + " threads");
+    maxthreads = t;
+    const net_walk_cache_scope kept(0, true);
+    {
+      const net_box_tracker_scope boxes(0, true);
+      net_walk_cache_prewalk(cells, first, 0);
+      ask(first);
+    }
+    net_caches_settled();
+    move_some();
+    const net_box_tracker_scope boxes(0, true);
+    const size_t ready = net_walk_cache_prewalk(cells, next, 0);
+    EXPECT_GT(ready, 0u);
+    std::vector<optimal_region> got(cells.size());
+    run_slices(
+        (ready + 63) / 64,
+        [&](uint64_t s) {
+          for (size_t k = s * 64; k < std::min(ready, (s + 1) * 64); ++k)
+            find_component_nets_BB_center_of_mass_ignoring_current_component(cells[next[k]], got[next[k]], 0, 0, 0);
+        },
+        ready);
+    for (size_t k = ready; k < next.size(); ++k)
+      find_component_nets_BB_center_of_mass_ignoring_current_component(cells[next[k]], got[next[k]], 0, 0, 0);
+    EXPECT_EQ(net_caches_digest(), lazy);
+    maxthreads = threads;
+    size_t differ = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+      if (!same_region(got[i], fresh[i]) && differ++ == 0) {
+        SCOPED_TRACE(design[0].components.name(cells[i]));
+        expect_same_boxes(got[i], fresh[i]);
+      }
+    EXPECT_EQ(differ, 0u);
+    put_back();
+  }
+}
