@@ -233,7 +233,9 @@ placeflow::step "legalisation" {
     set place_flow(displacementweight) $w
     set_legalisation_displacementweight $w
     if {![catch {legalise_components -order 0 -blockagesmethod $lg_method} msg]} { break }
-    if {$w eq [lindex $place_flow(displacementweights) end]} { error $msg }
+    if {$w eq [lindex $place_flow(displacementweights) end]} {
+      error "ERROR: Legalisation Failed at every displacement weight tried ($place_flow(displacementweights))."
+    }
   }
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].legal.def }
