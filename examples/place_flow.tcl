@@ -18,8 +18,9 @@
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
 # overlap and overlap_bound (at the spreading exit), cells, core, utilisation, ports,
-# preconditioner, bins, displacementweight (the one that legalised), legal, steps (the names), wall,<step> and, where /proc
-# gives it, cpu,<step> (seconds of user and system time of the process, all its threads).
+# preconditioner, bins, displacementweights (those to try) and displacementweight (the one that
+# legalised), legal, steps (the names), wall,<step> and, where /proc gives it, cpu,<step> (seconds
+# of user and system time of the process, all its threads).
 #
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
