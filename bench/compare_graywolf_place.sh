@@ -13,7 +13,8 @@
 #     a square core at 70 % utilisation; big is big_osu018)
 #   Settings (examples/place_flow.tcl's variables): THREADS (8), EXIT (overlap_exit), ITERATIONS
 #     (gp_iterations), PRECONDITIONER (preconditioner),
-#     SPREAD_PINS (spread_pins), LG_METHOD (lg_method), LG_DW (lg_displacementweight), PIN_LAYERS (pin_layers; default
+#     SPREAD_PINS (spread_pins), LG_METHOD (lg_method), LG_DW (lg_displacementweight, a list to try in turn),
+#     GP_BINS (gp_bins, "<x> <y>"), PIN_LAYERS (pin_layers; default
 #     "metal1 metal2": the OSU LEF gives its layers no heights, so none are found by themselves);
 #     unset ones keep the flow's values.
 #   KEEP=<dir> keeps the DEFs and logs there.
@@ -37,7 +38,7 @@ else
   work=$(mktemp -d /tmp/talvo_bench_place.XXXXXX)
   trap 'rm -rf "$work"' EXIT
 fi
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}${EXIT:+; overlap exit $EXIT}${ITERATIONS:+; iterations $ITERATIONS}${PRECONDITIONER:+; preconditioner $PRECONDITIONER}${SPREAD_PINS:+; spread_pins $SPREAD_PINS}${LG_METHOD:+; lg_method $LG_METHOD}${LG_DW:+; displacement weight $LG_DW}; pin layers ${PIN_LAYERS-metal1 metal2}"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}${EXIT:+; overlap exit $EXIT}${ITERATIONS:+; iterations $ITERATIONS}${PRECONDITIONER:+; preconditioner $PRECONDITIONER}${SPREAD_PINS:+; spread_pins $SPREAD_PINS}${LG_METHOD:+; lg_method $LG_METHOD}${LG_DW:+; displacement weights $LG_DW}${GP_BINS:+; bins $GP_BINS}; pin layers ${PIN_LAYERS-metal1 metal2}"
 status=0
 printf '%-14s %-17s %6s %11s %11s %11s %11s %10s %8s %6s %6s %6s %7s %6s %6s\n' \
   design core_um overlap GP_um LG_um DP_um graywolf_um disp_um maxd_um LG/GP DP/GP DP/GW wall_s GW_x peakMB
@@ -69,7 +70,8 @@ for spec in "${designs[@]}"; do
     [ -z "${PRECONDITIONER:-}" ] || echo "set preconditioner $PRECONDITIONER"
     [ -z "${SPREAD_PINS:-}" ] || echo "set spread_pins $SPREAD_PINS"
     [ -z "${LG_METHOD:-}" ] || echo "set lg_method $LG_METHOD"
-    [ -z "${LG_DW:-}" ] || echo "set lg_displacementweight $LG_DW"
+    [ -z "${LG_DW:-}" ] || echo "set lg_displacementweight {$LG_DW}"
+    [ -z "${GP_BINS:-}" ] || echo "set gp_bins {$GP_BINS}"
     echo "set pin_layers {${PIN_LAYERS-metal1 metal2}}"
     echo "set_tempoutputdirectory {$dir/}"
     echo "source {$root/examples/place_flow.tcl}"
@@ -81,7 +83,7 @@ for spec in "${designs[@]}"; do
     echo 'puts "flow walls: [join $w {, }]"'
     echo 'set c {}; foreach s $place_flow(steps) { if {[info exists place_flow(cpu,$s)]} { lappend c "$s [format %.1f $place_flow(cpu,$s)] s" } }'
     echo 'puts "flow cpus: [join $c {, }]"'
-    echo 'puts "flow settings: overlap exit $place_flow(overlap_bound), iterations $gp_iterations, legaliser displacement weight $place_flow(displacementweight), preconditioner $place_flow(preconditioner), pins $place_flow(ports)"'
+    echo 'puts "flow settings: overlap exit $place_flow(overlap_bound), iterations $gp_iterations, bins $place_flow(bins), legaliser displacement weight $place_flow(displacementweight) (of $place_flow(displacementweights)), preconditioner $place_flow(preconditioner), pins $place_flow(ports)"'
   } > "$dir/run.tcl"
   /usr/bin/time -f "%e %M" -o "$dir/time" "$talvo" -no_gui -qamode -f "$dir/run.tcl" > "$dir/log" 2>&1 || {
     echo "ERROR: $spec did not finish: $(grep -m1 '^ERROR\|FAILED' "$dir/log" || tail -1 "$dir/log")" >&2

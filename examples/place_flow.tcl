@@ -12,18 +12,20 @@
 #   set step_defs    1                 (also write the global and the legal placement: def_out with .global.def
 #                                      and .legal.def in place of .def)
 # and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
-# preconditioner (auto), spread_pins (1), lg_method (0), lg_displacementweight (auto).
+# preconditioner (auto), spread_pins (1), lg_method (0), gp_bins (auto, or {<x> <y>}),
+# lg_displacementweight (auto, or the weights to try in turn).
 #   source examples/place_flow.tcl
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
 # overlap and overlap_bound (at the spreading exit), cells, core, utilisation, ports,
-# preconditioner, displacementweight, legal, steps (the names), wall,<step> and, where /proc
-# gives it, cpu,<step> (seconds of user and system time of the process, all its threads).
+# preconditioner, bins, displacementweights (those to try) and displacementweight (the one that
+# legalised), legal, steps (the names), wall,<step> and, where /proc gives it, cpu,<step> (seconds
+# of user and system time of the process, all its threads).
 #
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 preconditioner auto lg_displacementweight auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 preconditioner auto lg_displacementweight auto gp_bins auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -126,6 +128,7 @@ placeflow::step "floorplan" {
   set place_flow(core) [placeflow::logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
   set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
   set place_flow(ports) [placeflow::logged {Starting Top-Level Pin Placement for ([0-9]+) Top-Level Pins}]
+  set place_flow(rowheight) [placeflow::logged {LEF Placement Selected Site: \S+ \([0-9.]+ x ([0-9.]+)\)}]
   # Without layers in the LEF no pitch is derived, and the multipliers would change nothing.
   if {![regexp {Effective Horizonal \S+ Pitch is ([0-9.]+), Vertical \S+ Pitch is ([0-9.]+)} [placeflow::logtext] \
           -> place_flow(pitchh) place_flow(pitchv)]} {
@@ -175,6 +178,25 @@ placeflow::step "global placement" {
     set place_flow(preconditioner) $preconditioner
   }
   set_global_place_cgsolverpreconditionertype $place_flow(preconditioner)
+  # The density bins: the built-in count, the square root of the cell count each way (set here
+  # too, as a setting once made stays for the next run). In a core packed to 90 % or more the rows
+  # have no room to spare, and bins that straddle the row boundaries let the spreading leave rows
+  # alternately over and under full (on the adder 0.87 and 1.12 of their length), which the
+  # legaliser then pays for; there a whole number of bins fits a row (or of rows a bin).
+  set nx [expr {$place_flow(cells) > 0 ? round(sqrt($place_flow(cells))) : 1}]
+  if {$gp_bins ne "auto"} {
+    set place_flow(bins) $gp_bins
+  } elseif {$place_flow(utilisation) < 90} {
+    set place_flow(bins) [list $nx $nx]
+  } else {
+    set rows [expr {round([lindex [split $place_flow(core) ,] 1] / $place_flow(rowheight))}]
+    if {$rows < 1} { set rows 1 }
+    set r [expr {double($nx) / $rows}]
+    set ny [expr {$r >= 1 ? $rows * round($r) : round($rows / round(1.0 / $r))}]
+    if {$ny < 1} { set ny 1 }
+    set place_flow(bins) [list $nx $ny]
+  }
+  set_global_place_binnum $place_flow(bins)
   global_place -solver 4 -gradient 3 -iterations $gp_iterations
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
@@ -198,16 +220,24 @@ if {$place_flow(unspread)} {
 }
 
 # Each cell goes to the subrow where it costs least: with room in the rows, 0.1 of its displacement
-# and 0.9 of the wirelength it adds; in a core packed to 90 % or more, its displacement alone (there
-# the wirelength term sends cells further and takes many times as long).
+# and 0.9 of the wirelength it adds; in a core packed to 90 % or more, 0.75 of its displacement
+# (a larger wirelength share sends cells further there). A packed core can leave a cell no row
+# with room at one weight and not at another; the legaliser then restores the placement, and the
+# next weight of the list (0.9, then displacement alone) is tried.
 placeflow::step "legalisation" {
   if {$lg_displacementweight eq "auto"} {
-    set place_flow(displacementweight) [expr {$place_flow(utilisation) < 90 ? 0.1 : 1.0}]
+    set place_flow(displacementweights) [expr {$place_flow(utilisation) < 90 ? 0.1 : {0.75 0.9 1.0}}]
   } else {
-    set place_flow(displacementweight) $lg_displacementweight
+    set place_flow(displacementweights) $lg_displacementweight
   }
-  set_legalisation_displacementweight $place_flow(displacementweight)
-  legalise_components -order 0 -blockagesmethod $lg_method
+  foreach w $place_flow(displacementweights) {
+    set place_flow(displacementweight) $w
+    set_legalisation_displacementweight $w
+    if {![catch {legalise_components -order 0 -blockagesmethod $lg_method} msg]} { break }
+    if {$w eq [lindex $place_flow(displacementweights) end]} {
+      error "ERROR: Legalisation Failed at every displacement weight tried ($place_flow(displacementweights))."
+    }
+  }
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].legal.def }
 } {

@@ -21,6 +21,10 @@ if {$place_flow(overlap) > $place_flow(overlap_bound)} { error "overlap $place_f
 if {$place_flow(cells) != 710 || $place_flow(preconditioner) != 3} {
   error "cells $place_flow(cells), preconditioner $place_flow(preconditioner)"
 }
+# With room in the rows the bins are the built-in count, the square root of the cell count.
+if {$place_flow(bins) ne {27 27} || $place_flow(displacementweight) != 0.1} {
+  error "bins $place_flow(bins), weight $place_flow(displacementweight)"
+}
 foreach s $place_flow(steps) {
   if {![string is double -strict $place_flow(cpu,$s)] || $place_flow(cpu,$s) < 0} { error "cpu $s" }
 }
@@ -46,4 +50,22 @@ if {[file exists $def_out]} { error "an unspread placement was written" }
 if {$place_flow(overlap_bound) != 0.001 || $place_flow(overlap) <= 0.001} {
   error "overlap $place_flow(overlap) against $place_flow(overlap_bound)"
 }
+
+# graywolf's core, 99.6 % full: the bins fit the 13 rows two to a row. Displacement alone leaves
+# a cell no row with room there; the legaliser restores the placement and the next weight
+# legalises it. A list that all fail stops the flow without a DEF.
+set overlap_exit 0.1
+set gp_iterations 200
+set lg_displacementweight {1.0 0.75}
+set def_out $tmp/full.def
+source examples/place_flow.tcl
+if {$place_flow(bins) ne {27 26} || $place_flow(displacementweight) != 0.75 || $place_flow(legal) ne "legal"} {
+  error "bins $place_flow(bins), weight $place_flow(displacementweight), $place_flow(legal)"
+}
+set lg_displacementweight 1.0
+set def_out $tmp/unlegalised.def
+if {![catch {source examples/place_flow.tcl} msg] || ![string match "*Legalisation Failed*" $msg]} {
+  error "the flow went on: $msg"
+}
+if {[file exists $def_out]} { error "an unlegalised placement was written" }
 report_placementstate
