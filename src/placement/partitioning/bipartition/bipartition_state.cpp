@@ -92,10 +92,10 @@ struct heap_view {
   }
 };
 
-// The heap node of mlobject m keyed from its list record; its copy of the gains kept beside it.
-mlobjectbipartheap_slot keyed_node(uint64_t m, int fs) {
+// The heap node of mlobject m of this area keyed from its list record; its copy of the gains
+// kept beside it.
+mlobjectbipartheap_slot keyed_node(uint64_t m, double area, int fs) {
   const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
-  const double area = mlobjectbipart_area(m, fs);
   mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, r.timinggain, r.userdefinedgain};
   mlobjectbipartheappositions[fs].hold(area);
   return {mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain),
@@ -192,7 +192,7 @@ void empty_mlobjectbipartheap(int fs) {
 }
 
 void mlobjectbipartheap_insert(uint64_t m, int fs) {
-  const mlobjectbipartheap_slot node = keyed_node(m, fs);
+  const mlobjectbipartheap_slot node = keyed_node(m, mlobjectbipart_area(m, fs), fs);
   heap_view v(fs);
   if (v.index == 0) {
     v.h[0].value = 0;
@@ -238,7 +238,9 @@ int mlobjectbipartheap_rekey(uint64_t m, int fs) {
     print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
     return 0;
   }
-  const mlobjectbipartheap_slot node = keyed_node(m, fs);
+  // Areas do not change while a node is split: the one the node holds saves a look-up by
+  // mlobject.
+  const mlobjectbipartheap_slot node = keyed_node(m, v.h[p].area, fs);
   const uint64_t last = v.index - 1;
   if (p != last) {
     v.lookup[m] = 0;
