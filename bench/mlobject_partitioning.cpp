@@ -308,6 +308,13 @@ BENCHMARK(BM_NetBasedCutBig)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RecursiveBipartition, big_threads, "big")
     ->ArgsProduct({{8, 64, 256}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The fingerprints two builds are compared by: both designs, k = 2, 8, 256 at 1, 2, 4 and 8
+// threads (filter on "fingerprints"; the stderr lines must agree line by line).
+BENCHMARK_CAPTURE(BM_RecursiveBipartition, mem_ctrl_fingerprints, "mem_ctrl")
+    ->ArgsProduct({{2, 8, 256}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_RecursiveBipartition, big_fingerprints, "big")
+    ->ArgsProduct({{2, 8, 256}, {1, 2, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 // An N x N mesh of two-pin connections split in two: the cut over N (1.0 would be a straight cut).
 void BM_MeshBipartition(benchmark::State& state) {
   const uint64_t N = 300;

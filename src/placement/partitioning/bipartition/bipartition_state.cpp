@@ -36,20 +36,79 @@ uint64_t size_of(int fs) { return mlobjects_level_size(level_of(fs), fs); }
 std::string name_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs); }
 double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
 
-void place(uint64_t p, const mlobjectbipartheap_slot& node, int fs) {
-  mlobjectbipartheap[fs][p] = node;
-  mlobjectbipartheaplookup[fs][node.mlobject] = p;
-  mlobjectbipartheappositions[fs].set(p, node.side);
+// The heap's arrays taken from the thread's table set once per operation: sifting then steps on
+// plain pointers instead of going back through the set (and its flow step) at every level.
+// Every operation that moves nodes goes through rise, sink and settle, so the layout of the
+// heap, which the candidate search reads in array order, has one definition.
+struct heap_view {
+  mlobjectbipartheap_slot* h;
+  uint32_t* lookup;
+  bipartheap_positions& positions;
+  uint64_t& index;
+  explicit heap_view(int fs)
+      : h(mlobjectbipartheap[fs].data()),
+        lookup(mlobjectbipartheaplookup[fs].data()),
+        positions(mlobjectbipartheappositions[fs]),
+        index(mlobjectbipartheapindex[fs]) {}
+  void place(uint64_t p, const mlobjectbipartheap_slot& node) {
+    h[p] = node;
+    lookup[node.mlobject] = uint32_t(p);
+    positions.set(p, node.side);
+  }
+  // The node goes up from p past every parent of a smaller value.
+  void rise(uint64_t p, const mlobjectbipartheap_slot node) {
+    while (p > 1 && node.value > h[p / 2].value) {
+      place(p, h[p / 2]);
+      p /= 2;
+    }
+    place(p, node);
+  }
+  // The node sinks from p through a hole: each larger child moves up once (the left one on a
+  // tie), the node is written once; a node that stays where it is is not rewritten.
+  void sink(uint64_t p, const mlobjectbipartheap_slot node, bool written) {
+    const uint64_t start = p;
+    for (;;) {
+      double v = node.value;
+      uint64_t c = p;
+      if (2 * p < index && h[2 * p].value > v) c = 2 * p, v = h[c].value;
+      if (2 * p + 1 < index && h[2 * p + 1].value > v) c = 2 * p + 1;
+      if (c == p) break;
+      place(p, h[c]);
+      p = c;
+    }
+    if (p != start || !written) place(p, node);
+  }
+  // A node put at p, which lies inside the heap, may belong above it as well as below it.
+  void settle(uint64_t p, const mlobjectbipartheap_slot node) {
+    if (p > 1 && node.value > h[p / 2].value) rise(p, node);
+    else sink(p, node, false);
+  }
+  // Takes the node at p (1 <= p < index, at least two nodes) out: the last node fills the gap.
+  void remove(uint64_t p) {
+    lookup[h[p].mlobject] = 0;
+    const uint64_t last = --index;
+    positions.unset(last);
+    if (p != last) settle(p, h[last]);
+  }
+};
+
+// The heap node of mlobject m of this area keyed from its list record; its copy of the gains
+// kept beside it.
+mlobjectbipartheap_slot keyed_node(uint64_t m, double area, int fs) {
+  const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
+  mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, r.timinggain, r.userdefinedgain};
+  mlobjectbipartheappositions[fs].hold(area);
+  return {mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain),
+          area, uint32_t(m), r.partition};
 }
 
-void sift_up(uint64_t p, int fs) {
+// The heap emptied by taking out its only node.
+void empty_single(heap_view& v, int fs) {
+  v.lookup[v.h[1].mlobject] = 0;
   auto& h = mlobjectbipartheap[fs];
-  const mlobjectbipartheap_slot node = h[p];
-  while (p > 1 && node.value > h[p / 2].value) {
-    place(p, h[p / 2], fs);
-    p /= 2;
-  }
-  place(p, node, fs);
+  std::fill(h.begin(), h.end(), mlobjectbipartheap_slot{});
+  v.index = 0;
+  v.positions.unset(1);
 }
 
 }  // namespace
@@ -133,96 +192,76 @@ void empty_mlobjectbipartheap(int fs) {
 }
 
 void mlobjectbipartheap_insert(uint64_t m, int fs) {
-  const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
-  const double area = mlobjectbipart_area(m, fs);
-  const mlobjectbipartheap_slot node{
-      mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain), area,
-      uint32_t(m), r.partition};
-  mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, r.timinggain, r.userdefinedgain};
-  mlobjectbipartheappositions[fs].hold(area);
-  auto& h = mlobjectbipartheap[fs];
-  uint64_t& index = mlobjectbipartheapindex[fs];
-  if (index == 0) {
-    h[0].value = 0;
-    index = 2;
-    place(1, node, fs);
+  const mlobjectbipartheap_slot node = keyed_node(m, mlobjectbipart_area(m, fs), fs);
+  heap_view v(fs);
+  if (v.index == 0) {
+    v.h[0].value = 0;
+    v.index = 2;
+    v.place(1, node);
     return;
   }
-  uint64_t p = index++;
-  if (p < 1) p = 1;
-  h[p] = node;
-  sift_up(p, fs);
+  v.rise(v.index++, node);
 }
 
 void mlobjectbipartheap_heapify(uint64_t p, int fs) {
-  auto& h = mlobjectbipartheap[fs];
-  const uint64_t index = mlobjectbipartheapindex[fs];
-  // The node sinks through a hole: each larger child moves up once, the node is written once.
-  const mlobjectbipartheap_slot a = h[p];
-  const uint64_t start = p;
-  for (;;) {
-    double v = a.value;
-    uint64_t c = p;
-    if (2 * p < index && h[2 * p].value > v) c = 2 * p, v = h[c].value;
-    if (2 * p + 1 < index && h[2 * p + 1].value > v) c = 2 * p + 1;
-    if (c == p) break;
-    place(p, h[c], fs);
-    p = c;
-  }
-  if (p != start) place(p, a, fs);
+  heap_view v(fs);
+  v.sink(p, v.h[p], true);
 }
 
 int mlobjectbipartheap_direct_delete(uint64_t p, int fs) {
-  auto& h = mlobjectbipartheap[fs];
-  uint64_t& index = mlobjectbipartheapindex[fs];
-  if (h.empty()) {
+  if (mlobjectbipartheap[fs].empty()) {
     print_error("ERROR: Mlobjects Heap is Empty - Cannot Delete!\n");
     return 0;
   }
-  if (p == 0 || p >= index) {
+  heap_view v(fs);
+  if (p == 0 || p >= v.index) {
     print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
     return 0;
   }
-  if (index == 2) {
-    // The single node's entry is the only one the lookup holds.
-    mlobjectbipartheaplookup[fs][h[1].mlobject] = 0;
-    std::fill(h.begin(), h.end(), mlobjectbipartheap_slot{});
-    index = 0;
-    mlobjectbipartheappositions[fs].unset(1);
+  if (v.index == 2) empty_single(v, fs);
+  else v.remove(p);
+  return 1;
+}
+
+// Taking the node out and inserting it again in one: the freed last position is where the
+// insertion starts, so it is never cleared and set again.
+int mlobjectbipartheap_rekey(uint64_t m, int fs) {
+  auto& heap = mlobjectbipartheap[fs];
+  if (heap.empty()) return 1;
+  const uint64_t p = m < mlobjectbipartheaplookup[fs].size() ? mlobjectbipartheaplookup[fs][m] : 0;
+  if (p == 0) {
+    mlobjectbipartheap_insert(m, fs);
     return 1;
   }
-  mlobjectbipartheaplookup[fs][h[p].mlobject] = 0;
-  const uint64_t last = index - 1;
-  --index;
-  mlobjectbipartheappositions[fs].unset(last);
-  if (p == last) return 1;
-  place(p, h[last], fs);
-  // The last node may belong above the freed position as well as below it.
-  if (p > 1 && h[p].value > h[p / 2].value) sift_up(p, fs);
-  else mlobjectbipartheap_heapify(p, fs);
+  heap_view v(fs);
+  if (p >= v.index) {
+    print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
+    return 0;
+  }
+  // Areas do not change while a node is split: the one the node holds saves a look-up by
+  // mlobject.
+  const mlobjectbipartheap_slot node = keyed_node(m, v.h[p].area, fs);
+  const uint64_t last = v.index - 1;
+  if (p != last) {
+    v.lookup[m] = 0;
+    v.index = last;
+    v.settle(p, v.h[last]);
+    v.index = last + 1;
+  }
+  v.rise(last, node);
   return 1;
 }
 
 int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs) {
-  auto& h = mlobjectbipartheap[fs];
-  uint64_t& index = mlobjectbipartheapindex[fs];
-  if (h.empty() || index < 2) {
+  heap_view v(fs);
+  if (mlobjectbipartheap[fs].empty() || v.index < 2) {
     print_error("ERROR: mlobject Heap is Empty - Cannot Extract Maximum Heap Value!\n");
     return 0;
   }
-  m = h[1].mlobject;
+  m = v.h[1].mlobject;
   const int64_t gain = mlobjectbipartheapcopies[fs][m].gain;
-  mlobjectbipartheaplookup[fs][m] = 0;
-  if (index == 2) {
-    std::fill(h.begin(), h.end(), mlobjectbipartheap_slot{});
-    index = 0;
-    mlobjectbipartheappositions[fs].unset(1);
-    return gain;
-  }
-  place(1, h[index - 1], fs);
-  --index;
-  mlobjectbipartheappositions[fs].unset(index);
-  mlobjectbipartheap_heapify(1, fs);
+  if (v.index == 2) empty_single(v, fs);
+  else v.remove(1);
   return gain;
 }
 
@@ -301,7 +340,7 @@ void init_mlobjectbipartheaplookup(int fs) {
   else l.assign(size_of(fs), 0);
 }
 
-void clear_mlobjectbipartheaplookup(int fs) { std::vector<uint64_t>().swap(mlobjectbipartheaplookup[fs]); }
+void clear_mlobjectbipartheaplookup(int fs) { std::vector<uint32_t>().swap(mlobjectbipartheaplookup[fs]); }
 
 void init_mlobjectbipartlist(int fs) {
   mlobjectbipartlist[fs].assign(size_of(fs), mlobjectbipartlist_record{});
@@ -555,10 +594,7 @@ int rekey(uint64_t m, int fs) {
   if (mlobjectbipartheap[fs].empty() || mlobjectbipartheapindex[fs] == 0) return 1;
   const auto& r = mlobjectbipartlist[fs][m];
   if (r.locked != 0 || r.movable != 1) return 1;
-  const uint64_t p = mlobjectbipartheaplookup[fs][m];
-  if (p && !mlobjectbipartheap_direct_delete(p, fs)) return 0;
-  mlobjectbipartheap_insert(m, fs);
-  return 1;
+  return mlobjectbipartheap_rekey(m, fs);
 }
 
 void add_gains(mlobjectbipartlist_record& r, int64_t g, int64_t w, double t, double u) {

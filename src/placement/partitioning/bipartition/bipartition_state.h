@@ -100,7 +100,7 @@ struct bipartition_tables {
   per_flow_step<std::vector<mlobjectbipartheap_slot>> heap;
   per_flow_step<std::vector<mlobjectbipartheap_copy>> heapcopies;  // by mlobject
   per_flow_step<uint64_t> heapindex{};
-  per_flow_step<std::vector<uint64_t>> heaplookup;  // heap position, 0 = not in it
+  per_flow_step<std::vector<uint32_t>> heaplookup;  // heap position, 0 = not in it
   per_flow_step<std::vector<mlobjectbipartitionlog_record>> log;
   // The ranges heap values are scaled to, taken over the level at the start of a split.
   per_flow_step<int64_t> minimumlevelgain{}, maximumlevelgain{};
@@ -131,7 +131,7 @@ inline constexpr bipartition_table<std::vector<mlobjectbipartheap_slot>, &bipart
 inline constexpr bipartition_table<std::vector<mlobjectbipartheap_copy>, &bipartition_tables::heapcopies>
     mlobjectbipartheapcopies{};
 inline constexpr bipartition_table<uint64_t, &bipartition_tables::heapindex> mlobjectbipartheapindex{};
-inline constexpr bipartition_table<std::vector<uint64_t>, &bipartition_tables::heaplookup> mlobjectbipartheaplookup{};
+inline constexpr bipartition_table<std::vector<uint32_t>, &bipartition_tables::heaplookup> mlobjectbipartheaplookup{};
 inline constexpr bipartition_table<std::vector<mlobjectbipartitionlog_record>, &bipartition_tables::log>
     mlobjectbipartitionlog{};
 inline constexpr bipartition_table<int64_t, &bipartition_tables::minimumlevelgain> minimumlevelgain{};
@@ -188,6 +188,9 @@ void mlobjectbipartheap_insert(uint64_t m, int fs);
 void mlobjectbipartheap_heapify(uint64_t p, int fs);
 // The last node takes the freed position and moves up or down to where it belongs.
 int mlobjectbipartheap_direct_delete(uint64_t p, int fs);
+// Mlobject m keyed afresh from its list record: taken out if in the heap, then inserted, with
+// the layout those two steps leave. 0 on a lookup past the heap.
+int mlobjectbipartheap_rekey(uint64_t m, int fs);
 int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs);
 int64_t get_mlobjectbipartheapnode(uint64_t& m, uint64_t p, int fs);
 // The whole node at position p.

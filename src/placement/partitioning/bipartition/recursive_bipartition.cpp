@@ -241,10 +241,7 @@ int rekey_centre(uint64_t x, int fs) {
   // A pinned centre never enters the heap: inserted here, it would hold a copy of gains that no
   // later update refreshes and could be chosen for a move.
   if (r.locked || r.movable != 1) return 1;
-  const uint64_t p = mlobjectbipartheaplookup[fs][x];
-  if (p && !mlobjectbipartheap_direct_delete(p, fs)) return 0;
-  mlobjectbipartheap_insert(x, fs);
-  return 1;
+  return mlobjectbipartheap_rekey(x, fs);
 }
 
 // Removes a star's contribution with m on side p and adds it back with m on side q.

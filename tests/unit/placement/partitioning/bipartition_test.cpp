@@ -342,6 +342,110 @@ TEST_F(MLBipartition, HeapDeletionMovesTheLastNodeUpWhenItBelongsThere) {
   EXPECT_EQ(mlobjectbipartheapindex[0], 0u);
 }
 
+// The binary max-heap the FM pass has always kept, written plainly: insertion at the end rising
+// past smaller parents, deletion filling the gap with the last node, which rises or sinks (a
+// child moves up only when strictly larger, the left one first), a re-key as a deletion and an
+// insertion. The candidate search reads the heap in array order, so the layout is the result.
+struct plain_heap {
+  std::vector<std::pair<double, uint64_t>> h{{0.0, 0}};  // position 0 unused
+  void up(size_t p) {
+    const auto node = h[p];
+    for (; p > 1 && node.first > h[p / 2].first; p /= 2) h[p] = h[p / 2];
+    h[p] = node;
+  }
+  void down(size_t p) {
+    const auto node = h[p];
+    for (;;) {
+      size_t c = p;
+      double v = node.first;
+      if (2 * p < h.size() && h[2 * p].first > v) c = 2 * p, v = h[c].first;
+      if (2 * p + 1 < h.size() && h[2 * p + 1].first > v) c = 2 * p + 1;
+      if (c == p) break;
+      h[p] = h[c];
+      p = c;
+    }
+    h[p] = node;
+  }
+  void push(double v, uint64_t m) {
+    h.emplace_back(v, m);
+    up(h.size() - 1);
+  }
+  void erase(size_t p) {
+    const size_t last = h.size() - 1;
+    h[p] = h[last];
+    h.pop_back();
+    if (p == last) return;
+    if (p > 1 && h[p].first > h[p / 2].first) up(p);
+    else down(p);
+  }
+  size_t position(uint64_t m) const {
+    for (size_t p = 1; p < h.size(); ++p)
+      if (h[p].second == m) return p;
+    return 0;
+  }
+};
+
+TEST_F(MLBipartition, HeapKeepsThePlainHeapsLayoutUnderRandomOperations) {
+  const uint64_t n = 200;
+  make_test_graph(std::vector<double>(n, 1.0), {}, 3);
+  init_mlobjectbipartlist(0);
+  init_mlobjectbipartheap(n, 0);
+  create_mlobjectbipartheaplookup(0);
+  plain_heap want;
+  std::mt19937_64 rng(87);
+  auto key = [&](uint64_t m) {
+    const auto& r = mlobjectbipartlist[0][m];
+    return mlobjects_partitioning_heap_value_calculation(r.weightedgain, 0, 1.0, r.timinggain, r.userdefinedgain);
+  };
+  int rekeys = 0, deletes = 0, extracts = 0;
+  for (int step = 0; step < 20000; ++step) {
+    const uint64_t m = rng() % n;
+    auto& r = mlobjectbipartlist[0][m];
+    const uint64_t op = rng() % 10;
+    const size_t in = want.position(m);
+    // Five gains only: most keys are tied with many others.
+    const int64_t gain = int64_t(rng() % 5) - 2;
+    // A node keeps the side it was keyed with while it is in the heap.
+    if (op < 5) {
+      r.partition = int8_t(rng() % 2);
+      r.gain = r.weightedgain = gain;
+      if (in) want.erase(in), ++rekeys;
+      want.push(key(m), m);
+      ASSERT_EQ(mlobjectbipartheap_rekey(m, 0), 1);
+    } else if (op < 7 && !in) {
+      r.partition = int8_t(rng() % 2);
+      r.gain = r.weightedgain = gain;
+      want.push(key(m), m);
+      mlobjectbipartheap_insert(m, 0);
+    } else if (op < 9 && want.h.size() > 1) {
+      const size_t p = 1 + rng() % (want.h.size() - 1);
+      want.erase(p);
+      ASSERT_EQ(mlobjectbipartheap_direct_delete(p, 0), 1);
+      ++deletes;
+    } else if (want.h.size() > 1) {
+      const uint64_t top = want.h[1].second;
+      want.erase(1);
+      uint64_t got = n;
+      EXPECT_EQ(mlobjectbipartheap_extract_max(got, 0), mlobjectbipartlist[0][top].gain);
+      ASSERT_EQ(got, top) << step;
+      ++extracts;
+    }
+    const uint64_t index = mlobjectbipartheapindex[0];
+    ASSERT_EQ(index == 0 ? 1 : index, want.h.size()) << step;
+    for (size_t p = 1; p < want.h.size(); ++p) {
+      ASSERT_EQ(mlobjectbipartheap[0][p].mlobject, want.h[p].second) << "step " << step << " position " << p;
+      ASSERT_EQ(mlobjectbipartheap[0][p].value, want.h[p].first) << step;
+    }
+    if (step % 97 == 0) {
+      ASSERT_TRUE(mlobjectbipartheap_is_consistent(0)) << step;
+    }
+  }
+  EXPECT_GT(rekeys, 1000);
+  EXPECT_GT(deletes, 1000);
+  EXPECT_GT(extracts, 500);
+  clear_test_graph();
+}
+
 // The first feasible heap position as the scan of the heap array from position 1 finds it.
 uint64_t scanned_first_feasible(uint64_t c0, uint64_t c1, double A0, double A1, double ratio) {
   double newratio = 0;
