@@ -600,6 +600,18 @@ bool same_region(const optimal_region& r, const optimal_region& f) {
   return same;
 }
 
+// Every cell's region is its fresh walk's; the first that differs says how.
+void expect_regions_as_fresh(const std::vector<gatepinref>& cells, const std::vector<optimal_region>& got,
+                             const std::vector<optimal_region>& fresh) {
+  size_t differ = 0;
+  for (size_t i = 0; i < cells.size(); ++i)
+    if (!same_region(got[i], fresh[i]) && differ++ == 0) {
+      SCOPED_TRACE(design[0].components.name(cells[i]));
+      expect_same_boxes(got[i], fresh[i]);
+    }
+  EXPECT_EQ(differ, 0u);
+}
+
 // A run whose nets were walked ahead for a list of cells, on one thread or several, must give
 // every cell what fresh walks give, whatever the order of the questions, and the questions the
 // walk ahead reports ready may run on the threads at once; a cell left out of the list is walked
@@ -659,13 +671,7 @@ TEST_F(OptimalRegionAhead, NetsWalkedAheadGiveWhatFreshWalksGive) {
       EXPECT_EQ(net_caches_digest(), lazy);
     }
     maxthreads = threads;
-    size_t differ = 0;
-    for (size_t i = 0; i < cells.size(); ++i)
-      if (!same_region(got[i], fresh[i]) && differ++ == 0) {
-        SCOPED_TRACE(design[0].components.name(cells[i]));
-        expect_same_boxes(got[i], fresh[i]);
-      }
-    EXPECT_EQ(differ, 0u);
+    expect_regions_as_fresh(cells, got, fresh);
   }
 }
 
@@ -739,13 +745,7 @@ TEST_F(OptimalRegionAhead, NetsKeptByAnEarlierPassAreBuiltAheadForTheNextOrder) 
       find_component_nets_BB_center_of_mass_ignoring_current_component(cells[next[k]], got[next[k]], 0, 0, 0);
     EXPECT_EQ(net_caches_digest(), lazy);
     maxthreads = threads;
-    size_t differ = 0;
-    for (size_t i = 0; i < cells.size(); ++i)
-      if (!same_region(got[i], fresh[i]) && differ++ == 0) {
-        SCOPED_TRACE(design[0].components.name(cells[i]));
-        expect_same_boxes(got[i], fresh[i]);
-      }
-    EXPECT_EQ(differ, 0u);
+    expect_regions_as_fresh(cells, got, fresh);
     put_back();
   }
 }
