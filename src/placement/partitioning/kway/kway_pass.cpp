@@ -80,6 +80,26 @@ void compute_kway_level_ranges(int fs) {
   maximumlevelgain[fs] = int64_t(double(gmax) + std::fabs(double(gmax) * 0.25));
 }
 
+// The destinations no node can enter in the test's state, marked in `closed` (k entries): even
+// the smallest movable area `amin` would carry their area, and so the ratio, past the band by
+// more than now. The ratio only grows with the area moved (the destination's area grows, the
+// minimum never rises, and an overdrawn source gives a negative ratio, farther from the band
+// than the current one while that lies below R - T), and no node points to its own partition;
+// so a node toward a closed destination is refused without reading its mlobject, as the full
+// test would refuse it. Nothing is closed where these bounds do not hold.
+void close_destinations(const kwaypart_move_test& test, const std::vector<double>& areas, double amin,
+                        std::vector<char>& closed) {
+  std::fill(closed.begin(), closed.end(), 0);
+  const double lo = test.R - test.T, hi = test.R + test.T;
+  if (!(test.T >= 0 && lo >= 0 && test.current < lo && test.minimum > 0 && test.maximum > 0 && amin >= 0) ||
+      !std::isfinite(test.maximum) || !std::isfinite(amin))
+    return;
+  for (size_t d = 0; d < closed.size() && d < areas.size(); ++d) {
+    const double x = std::max(test.maximum, areas[d] + amin) / test.minimum;
+    closed[d] = x > lo && x >= hi && kwaypart_band_distance(x, test.R, test.T) > test.current;
+  }
+}
+
 void release_pass(int fs) {
   clear_mlobjectkwaypartitionlog(fs);
   clear_mlobjectkwaypartheap(fs);
@@ -89,32 +109,10 @@ void release_pass(int fs) {
 
 }  // namespace
 
-double kwaypart_band_distance(double x, double R, double T) {
-  if (x <= R - T) return (R - T) - x;
-  if (x >= R + T) return x - (R + T);
-  return 0;
-}
-
 int evaluate_kwaypart_FM_tentative_move(int from, int to, std::vector<double>& areas, double& ratio, int fs, double a,
                                         double R, double T, double minimum, double maximum) {
-  const double keepf = areas[size_t(from)], keept = areas[size_t(to)];
-  areas[size_t(from)] -= a;
-  areas[size_t(to)] += a;
-  bool refused = false;
-  double mn = minimum;
-  if (areas[size_t(from)] < minimum) {
-    if (near_zero(areas[size_t(from)])) {
-      if (allowemptypartitions[fs] != 1) refused = true;
-    } else {
-      mn = areas[size_t(from)];
-    }
-  }
-  const double mx = std::max(maximum, areas[size_t(to)]);
-  ratio = mx / mn;
-  areas[size_t(from)] = keepf;
-  areas[size_t(to)] = keept;
-  if (refused) return 0;
-  return kwaypart_band_distance(ratio, R, T) <= kwaypart_band_distance(maximum / minimum, R, T) ? 1 : 0;
+  return kwaypart_move_test(areas.data(), minimum, maximum, R, T, allowemptypartitions[fs] == 1)
+      .feasible(from, to, a, ratio);
 }
 
 int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction, int64_t bestindex,
@@ -273,6 +271,11 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     return -1;
   };
   auto& list = mlobjectkwaypartlist[fs];
+  const auto& areas = mlobjectkwaypartareas[fs];
+  double amin = moving.empty() ? 0 : DBL_MAX;
+  for (uint64_t m : moving)
+    if (m < list.size()) amin = std::min(amin, m < areas.size() ? areas[m] : area_of(m, fs));
+  std::vector<char> closed(k, 0);
   for (uint64_t iteration = 1;; ++iteration) {
     const double began = omp_get_wtime();
     if (!insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(fs)) return fail();
@@ -280,6 +283,8 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     working = start;
     start_mlobjectkwaypartitionlog(start, fs);
     double mn = plain_minimum(working), mx = maximum_of(working);
+    kwaypart_move_test test(working.data(), mn, mx, R, T, allowemptypartitions[fs] == 1);
+    close_destinations(test, working, amin, closed);
     const double t0 = omp_get_wtime();
     uint64_t tested = 0, performed = 0, bestcut = UINT64_MAX, p = 1;
     while (mlobjectkwaypartheapindex[fs] != 0) {
@@ -295,11 +300,15 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
         get_mlobjectkwaypartheapnode(m, d, p, fs);  // its message
         return fail();
       }
-      const int f = list[m].partition;
-      const double a = area_of(m, fs);
-      double ratio = 0;
       ++tested;
-      if (!evaluate_kwaypart_FM_tentative_move(f, d, working, ratio, fs, a, R, T, mn, mx)) {
+      if (closed[size_t(d)]) {
+        ++p;
+        continue;
+      }
+      const int f = list[m].partition;
+      const double a = m < areas.size() ? areas[m] : area_of(m, fs);
+      double ratio = 0;
+      if (!test.feasible(f, d, a, ratio)) {
         ++p;
         continue;
       }
@@ -312,6 +321,8 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
       if (working[size_t(f)] < mn && !(allowemptypartitions[fs] == 1 && near_zero(working[size_t(f)])))
         mn = working[size_t(f)];
       mx = std::max(mx, working[size_t(d)]);
+      test = kwaypart_move_test(working.data(), mn, mx, R, T, allowemptypartitions[fs] == 1);
+      close_destinations(test, working, amin, closed);
       cut -= uint64_t(gain);
       bestcut = std::min(bestcut, cut);
       insert_move_mlobjectkwaypartitionlog(cut, gain, m, f, d, fs);
