@@ -208,6 +208,25 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
     parts[size_t(p)].members[at] = r.id;
   }
   const uint64_t lsize = mlpartitionslookuphashsize[fs], loffset = mlpartitionslookuphashoffset[fs];
+  if (!moved && lsize == size && loffset == offset) {
+    // Every entry at once: each slot of the level's lookup holds its mlobject's index (names are
+    // unique in a level), so one walk over it finds them all without building and hashing a
+    // name per mlobject.
+    std::vector<char> reached(list.size(), 0);
+    for (uint64_t j = 0; j <= size && j < lookup.size() && offset + j < g.lookup.size(); ++j) {
+      const auto& slots = g.lookup[offset + j].slots;
+      for (size_t s = 0; s < slots.size() && s < lookup[j].size(); ++s) {
+        if (slots[s].used != 1 || slots[s].index < int64_t(offset)) continue;
+        const uint64_t m = uint64_t(slots[s].index) - offset;
+        if (m >= list.size() || !list[m].considered || reached[m]) continue;
+        reached[m] = 1;
+        lookup[j][s] = list[m].partition;
+      }
+    }
+    for (uint64_t m = 0; m < list.size(); ++m)
+      if (list[m].considered && !reached[m]) print_plain("ERROR\n");
+    return;
+  }
   const int64_t n = int64_t(moved ? moved->size() : list.size());
   // Each mlobject owns its own (bucket, slot) entry, so the threads never write the same cell.
 #pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, maxthreads))
