@@ -80,26 +80,6 @@ void compute_kway_level_ranges(int fs) {
   maximumlevelgain[fs] = int64_t(double(gmax) + std::fabs(double(gmax) * 0.25));
 }
 
-// The destinations no node can enter in the test's state, marked in `closed` (k entries): even
-// the smallest movable area `amin` would carry their area, and so the ratio, past the band by
-// more than now. The ratio only grows with the area moved (the destination's area grows, the
-// minimum never rises, and an overdrawn source gives a negative ratio, farther from the band
-// than the current one while that lies below R - T), and no node points to its own partition;
-// so a node toward a closed destination is refused without reading its mlobject, as the full
-// test would refuse it. Nothing is closed where these bounds do not hold.
-void close_destinations(const kwaypart_move_test& test, const std::vector<double>& areas, double amin,
-                        std::vector<char>& closed) {
-  std::fill(closed.begin(), closed.end(), 0);
-  const double lo = test.R - test.T, hi = test.R + test.T;
-  if (!(test.T >= 0 && lo >= 0 && test.current < lo && test.minimum > 0 && test.maximum > 0 && amin >= 0) ||
-      !std::isfinite(test.maximum) || !std::isfinite(amin))
-    return;
-  for (size_t d = 0; d < closed.size() && d < areas.size(); ++d) {
-    const double x = std::max(test.maximum, areas[d] + amin) / test.minimum;
-    closed[d] = x > lo && x >= hi && kwaypart_band_distance(x, test.R, test.T) > test.current;
-  }
-}
-
 void release_pass(int fs) {
   clear_mlobjectkwaypartitionlog(fs);
   clear_mlobjectkwaypartheap(fs);
@@ -113,6 +93,19 @@ int evaluate_kwaypart_FM_tentative_move(int from, int to, std::vector<double>& a
                                         double R, double T, double minimum, double maximum) {
   return kwaypart_move_test(areas.data(), minimum, maximum, R, T, allowemptypartitions[fs] == 1)
       .feasible(from, to, a, ratio);
+}
+
+void kwaypart_close_destinations(const kwaypart_move_test& test, const std::vector<double>& areas, double amin,
+                                 std::vector<char>& closed) {
+  std::fill(closed.begin(), closed.end(), 0);
+  const double lo = test.R - test.T, hi = test.R + test.T;
+  if (!(test.T >= 0 && lo >= 0 && test.current < lo && test.minimum > 0 && test.maximum > 0 && amin >= 0) ||
+      !std::isfinite(test.maximum) || !std::isfinite(amin))
+    return;
+  for (size_t d = 0; d < closed.size() && d < areas.size(); ++d) {
+    const double x = std::max(test.maximum, areas[d] + amin) / test.minimum;
+    closed[d] = x > lo && x >= hi && kwaypart_band_distance(x, test.R, test.T) > test.current;
+  }
 }
 
 int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction, int64_t bestindex,
@@ -303,7 +296,7 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     start_mlobjectkwaypartitionlog(start, fs);
     double mn = plain_minimum(working), mx = maximum_of(working);
     kwaypart_move_test test(working.data(), mn, mx, R, T, allowemptypartitions[fs] == 1);
-    close_destinations(test, working, amin, closed);
+    kwaypart_close_destinations(test, working, amin, closed);
     const double t0 = omp_get_wtime();
     uint64_t tested = 0, performed = 0, bestcut = UINT64_MAX, p = 1;
     while (mlobjectkwaypartheapindex[fs] != 0) {
@@ -341,7 +334,7 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
         mn = working[size_t(f)];
       mx = std::max(mx, working[size_t(d)]);
       test = kwaypart_move_test(working.data(), mn, mx, R, T, allowemptypartitions[fs] == 1);
-      close_destinations(test, working, amin, closed);
+      kwaypart_close_destinations(test, working, amin, closed);
       cut -= uint64_t(gain);
       bestcut = std::min(bestcut, cut);
       insert_move_mlobjectkwaypartitionlog(cut, gain, m, f, d, fs);

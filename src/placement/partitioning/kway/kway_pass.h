@@ -68,3 +68,13 @@ struct kwaypart_move_test {
     return !refused && kwaypart_band_distance(ratio, R, T) <= current;
   }
 };
+
+// The destinations no node can enter in the test's state, marked in `closed` (k entries): even
+// the smallest movable area `amin` would carry their area, and so the ratio, past the band by
+// more than now. The ratio only grows with the area moved (the destination's area grows, the
+// minimum never rises, and an overdrawn source gives a negative ratio, farther from the band
+// than the current one while that lies below R - T), and no node points to its own partition;
+// so a node toward a closed destination is refused without reading its mlobject, as the full
+// test would refuse it. Nothing is closed where these bounds do not hold.
+void kwaypart_close_destinations(const kwaypart_move_test& test, const std::vector<double>& areas, double amin,
+                                 std::vector<char>& closed);
