@@ -89,32 +89,23 @@ void release_pass(int fs) {
 
 }  // namespace
 
-double kwaypart_band_distance(double x, double R, double T) {
-  if (x <= R - T) return (R - T) - x;
-  if (x >= R + T) return x - (R + T);
-  return 0;
-}
-
 int evaluate_kwaypart_FM_tentative_move(int from, int to, std::vector<double>& areas, double& ratio, int fs, double a,
                                         double R, double T, double minimum, double maximum) {
-  const double keepf = areas[size_t(from)], keept = areas[size_t(to)];
-  areas[size_t(from)] -= a;
-  areas[size_t(to)] += a;
-  bool refused = false;
-  double mn = minimum;
-  if (areas[size_t(from)] < minimum) {
-    if (near_zero(areas[size_t(from)])) {
-      if (allowemptypartitions[fs] != 1) refused = true;
-    } else {
-      mn = areas[size_t(from)];
-    }
+  return kwaypart_move_test(areas.data(), minimum, maximum, R, T, allowemptypartitions[fs] == 1)
+      .feasible(from, to, a, ratio);
+}
+
+void kwaypart_close_destinations(const kwaypart_move_test& test, const std::vector<double>& areas, double amin,
+                                 std::vector<char>& closed) {
+  std::fill(closed.begin(), closed.end(), 0);
+  const double lo = test.R - test.T, hi = test.R + test.T;
+  if (!(test.T >= 0 && lo >= 0 && test.current < lo && test.minimum > 0 && test.maximum > 0 && amin >= 0) ||
+      !std::isfinite(test.maximum) || !std::isfinite(amin))
+    return;
+  for (size_t d = 0; d < closed.size() && d < areas.size(); ++d) {
+    const double x = std::max(test.maximum, areas[d] + amin) / test.minimum;
+    closed[d] = x > lo && x >= hi && kwaypart_band_distance(x, test.R, test.T) > test.current;
   }
-  const double mx = std::max(maximum, areas[size_t(to)]);
-  ratio = mx / mn;
-  areas[size_t(from)] = keepf;
-  areas[size_t(to)] = keept;
-  if (refused) return 0;
-  return kwaypart_band_distance(ratio, R, T) <= kwaypart_band_distance(maximum / minimum, R, T) ? 1 : 0;
 }
 
 int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction, int64_t bestindex,
@@ -210,6 +201,25 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
     parts[size_t(p)].members[at] = r.id;
   }
   const uint64_t lsize = mlpartitionslookuphashsize[fs], loffset = mlpartitionslookuphashoffset[fs];
+  if (!moved && lsize == size && loffset == offset) {
+    // Every entry at once: each slot of the level's lookup holds its mlobject's index (names are
+    // unique in a level), so one walk over it finds them all without building and hashing a
+    // name per mlobject.
+    std::vector<char> reached(list.size(), 0);
+    for (uint64_t j = 0; j <= size && j < lookup.size() && offset + j < g.lookup.size(); ++j) {
+      const auto& slots = g.lookup[offset + j].slots;
+      for (size_t s = 0; s < slots.size() && s < lookup[j].size(); ++s) {
+        if (slots[s].used != 1 || slots[s].index < int64_t(offset)) continue;
+        const uint64_t m = uint64_t(slots[s].index) - offset;
+        if (m >= list.size() || !list[m].considered || reached[m]) continue;
+        reached[m] = 1;
+        lookup[j][s] = list[m].partition;
+      }
+    }
+    for (uint64_t m = 0; m < list.size(); ++m)
+      if (list[m].considered && !reached[m]) print_plain("ERROR\n");
+    return;
+  }
   const int64_t n = int64_t(moved ? moved->size() : list.size());
   // Each mlobject owns its own (bucket, slot) entry, so the threads never write the same cell.
 #pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, maxthreads))
@@ -273,6 +283,11 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     return -1;
   };
   auto& list = mlobjectkwaypartlist[fs];
+  const auto& areas = mlobjectkwaypartareas[fs];
+  double amin = moving.empty() ? 0 : DBL_MAX;
+  for (uint64_t m : moving)
+    if (m < list.size()) amin = std::min(amin, m < areas.size() ? areas[m] : area_of(m, fs));
+  std::vector<char> closed(k, 0);
   for (uint64_t iteration = 1;; ++iteration) {
     const double began = omp_get_wtime();
     if (!insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(fs)) return fail();
@@ -280,6 +295,8 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     working = start;
     start_mlobjectkwaypartitionlog(start, fs);
     double mn = plain_minimum(working), mx = maximum_of(working);
+    kwaypart_move_test test(working.data(), mn, mx, R, T, allowemptypartitions[fs] == 1);
+    kwaypart_close_destinations(test, working, amin, closed);
     const double t0 = omp_get_wtime();
     uint64_t tested = 0, performed = 0, bestcut = UINT64_MAX, p = 1;
     while (mlobjectkwaypartheapindex[fs] != 0) {
@@ -295,11 +312,15 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
         get_mlobjectkwaypartheapnode(m, d, p, fs);  // its message
         return fail();
       }
-      const int f = list[m].partition;
-      const double a = area_of(m, fs);
-      double ratio = 0;
       ++tested;
-      if (!evaluate_kwaypart_FM_tentative_move(f, d, working, ratio, fs, a, R, T, mn, mx)) {
+      if (closed[size_t(d)]) {
+        ++p;
+        continue;
+      }
+      const int f = list[m].partition;
+      const double a = m < areas.size() ? areas[m] : area_of(m, fs);
+      double ratio = 0;
+      if (!test.feasible(f, d, a, ratio)) {
         ++p;
         continue;
       }
@@ -312,6 +333,8 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
       if (working[size_t(f)] < mn && !(allowemptypartitions[fs] == 1 && near_zero(working[size_t(f)])))
         mn = working[size_t(f)];
       mx = std::max(mx, working[size_t(d)]);
+      test = kwaypart_move_test(working.data(), mn, mx, R, T, allowemptypartitions[fs] == 1);
+      kwaypart_close_destinations(test, working, amin, closed);
       cut -= uint64_t(gain);
       bestcut = std::min(bestcut, cut);
       insert_move_mlobjectkwaypartitionlog(cut, gain, m, f, d, fs);

@@ -3,6 +3,8 @@
 // committed, and the mlpartitions rebuilt from the result.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -35,4 +37,44 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
                                             const std::vector<char>* only = nullptr);
 
 // Distance of a ratio from the band [R - T, R + T]; 0 inside.
-double kwaypart_band_distance(double x, double R, double T);
+inline double kwaypart_band_distance(double x, double R, double T) {
+  if (x <= R - T) return (R - T) - x;
+  if (x >= R + T) return x - (R + T);
+  return 0;
+}
+
+// The area test of tentative moves against one state of the partition areas (their current
+// minimum and maximum), which holds for every node tried until a move is taken: the distance of
+// the current ratio is taken once per state rather than once per node, most nodes being refused.
+struct kwaypart_move_test {
+  const double* areas;
+  double minimum, maximum, R, T, current;
+  bool allowempty;
+  kwaypart_move_test(const double* a, double mn, double mx, double r, double t, bool empty)
+      : areas(a), minimum(mn), maximum(mx), R(r), T(t), current(kwaypart_band_distance(mx / mn, r, t)),
+        allowempty(empty) {}
+  // The area of `from` after the move is that of `to` when both are one (moved out, then in).
+  bool feasible(int from, int to, double a, double& ratio) const {
+    const double out = areas[from] - a;
+    const double in = from == to ? out + a : areas[to] + a;
+    const double after = from == to ? in : out;
+    double mn = minimum;
+    bool refused = false;
+    if (after < minimum) {
+      if (std::fabs(after) < 1e-6) refused = !allowempty;
+      else mn = after;
+    }
+    ratio = std::max(maximum, in) / mn;
+    return !refused && kwaypart_band_distance(ratio, R, T) <= current;
+  }
+};
+
+// The destinations no node can enter in the test's state, marked in `closed` (k entries): even
+// the smallest movable area `amin` would carry their area, and so the ratio, past the band by
+// more than now. The ratio only grows with the area moved (the destination's area grows, the
+// minimum never rises, and an overdrawn source gives a negative ratio, farther from the band
+// than the current one while that lies below R - T), and no node points to its own partition;
+// so a node toward a closed destination is refused without reading its mlobject, as the full
+// test would refuse it. Nothing is closed where these bounds do not hold.
+void kwaypart_close_destinations(const kwaypart_move_test& test, const std::vector<double>& areas, double amin,
+                                 std::vector<char>& closed);

@@ -215,16 +215,19 @@ void mlobjectkwaypartheap_update(uint64_t p, uint64_t m, int d, int fs) {
 void mlobjectkwaypartheap_heapify(uint64_t p, int fs) {
   auto& h = mlobjectkwaypartheap[fs];
   const uint64_t index = mlobjectkwaypartheapindex[fs];
+  // The node sinks through a hole: each larger child moves up once, the node is written once,
+  // where swapping it down level by level would write it (and its lookup entry) at every level.
+  const mlobjectkwaypartheap_record a = h[p];
   for (;;) {
     uint64_t c = p;
-    if (2 * p < index && h[2 * p].value > h[c].value) c = 2 * p;
-    if (2 * p + 1 < index && h[2 * p + 1].value > h[c].value) c = 2 * p + 1;
-    if (c == p) return;
-    const mlobjectkwaypartheap_record a = h[p];
+    double v = a.value;
+    if (2 * p < index && h[2 * p].value > v) c = 2 * p, v = h[c].value;
+    if (2 * p + 1 < index && h[2 * p + 1].value > v) c = 2 * p + 1;
+    if (c == p) break;
     place(p, h[c], fs);
-    place(c, a, fs);
     p = c;
   }
+  place(p, a, fs);
 }
 
 int mlobjectkwaypartheap_direct_delete(uint64_t p, int fs) {

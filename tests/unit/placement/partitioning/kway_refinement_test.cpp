@@ -118,6 +118,41 @@ TEST_F(MLKwayRefinement, FeasibilityKeepsTheRatioNoFartherFromTheBand) {
   EXPECT_DOUBLE_EQ(kwaypart_band_distance(2.0, 3.0, 0.5), 0.5);
 }
 
+// A destination the pass closes refuses every node the full test is asked about: any area of
+// at least the smallest movable one, from any other partition, near the band's edges and with
+// sources about to empty.
+TEST(KwayPass, ClosedDestinationsRefuseEveryMoveTheFullTestWouldRefuse) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  uint64_t closures = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const int k = 2 + trial % 6;
+    const double R = trial % 3 == 0 ? 3.0 : 1.0, T = trial % 2 ? 0.1 : 0.5;
+    const bool allowempty = trial % 5 == 0;
+    std::vector<double> areas(static_cast<size_t>(k));
+    for (double& a : areas) a = 100.0 * (1.0 + (R + T - 1.0) * unit(rng));
+    if (trial % 7 == 0) areas[0] = 1e-7;  // a source about to empty
+    const double mn = *std::min_element(areas.begin(), areas.end()) * (trial % 4 ? 1.0 : 0.97);
+    const double mx = *std::max_element(areas.begin(), areas.end());
+    const double amin = trial % 11 == 0 ? 0.0 : 5.0 * unit(rng);
+    const kwaypart_move_test test(areas.data(), mn, mx, R, T, allowempty);
+    std::vector<char> closed(static_cast<size_t>(k), 1);
+    kwaypart_close_destinations(test, areas, amin, closed);
+    for (int d = 0; d < k; ++d) {
+      if (!closed[size_t(d)]) continue;
+      ++closures;
+      for (int f = 0; f < k; ++f) {
+        if (f == d) continue;
+        for (double a : {amin, amin + 1e-9, amin * (1 + unit(rng)), areas[size_t(f)], areas[size_t(f)] + 1.0}) {
+          double ratio = 0;
+          EXPECT_FALSE(test.feasible(f, d, a, ratio)) << trial << " " << f << "->" << d << " " << a;
+        }
+      }
+    }
+  }
+  EXPECT_GT(closures, 100u);
+}
+
 // Ten logged moves on a random graph, then the commit of best index 9, 8 (undoing from the end)
 // and 2 (replaying from a fresh count): the list, the running cut and the gains are those of the
 // state right after the best move.
