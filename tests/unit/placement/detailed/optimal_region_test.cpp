@@ -700,11 +700,8 @@ TEST_F(OptimalRegionAhead, NetsKeptByAnEarlierPassAreBuiltAheadForTheNextOrder) 
   auto put_back = [&] {
     for (size_t i = 0; i < cells.size(); ++i) design[0].components[cells[i]].x = xs[i];
   };
-  uint64_t lazy = 0;
-  std::vector<optimal_region> fresh(cells.size());
-  {
-    maxthreads = 1;
-    const net_walk_cache_scope kept(0, true);
+  // The first pass, its nets kept (inside the caller's cache scope), then some cells moved.
+  auto first_pass_then_move = [&] {
     {
       const net_box_tracker_scope boxes(0, true);
       net_walk_cache_prewalk(cells, first, 0);
@@ -712,6 +709,13 @@ TEST_F(OptimalRegionAhead, NetsKeptByAnEarlierPassAreBuiltAheadForTheNextOrder) 
     }
     net_caches_settled();
     move_some();
+  };
+  uint64_t lazy = 0;
+  std::vector<optimal_region> fresh(cells.size());
+  {
+    maxthreads = 1;
+    const net_walk_cache_scope kept(0, true);
+    first_pass_then_move();
     for (size_t i = 0; i < cells.size(); ++i)
       find_component_nets_BB_center_of_mass_ignoring_current_component(cells[i], fresh[i], 0, 0, 0);
     const net_box_tracker_scope boxes(0, true);
@@ -723,13 +727,7 @@ TEST_F(OptimalRegionAhead, NetsKeptByAnEarlierPassAreBuiltAheadForTheNextOrder) 
     SCOPED_TRACE(std::to_string(t) + " threads");
     maxthreads = t;
     const net_walk_cache_scope kept(0, true);
-    {
-      const net_box_tracker_scope boxes(0, true);
-      net_walk_cache_prewalk(cells, first, 0);
-      ask(first);
-    }
-    net_caches_settled();
-    move_some();
+    first_pass_then_move();
     const net_box_tracker_scope boxes(0, true);
     const size_t ready = net_walk_cache_prewalk(cells, next, 0);
     EXPECT_GT(ready, 0u);
