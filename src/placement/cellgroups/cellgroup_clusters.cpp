@@ -155,35 +155,36 @@ uint64_t get_cluster_tree_size(uint64_t group, hashref module, int fs) {
   return n;
 }
 
-uint64_t get_cluster_tree_depth(uint64_t group, hashref module, int fs) {
-  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+namespace {
+
+// The tree walks below visit a group once: a relative list that repeats a group or names an
+// ancestor would otherwise recurse for ever. On a true tree nothing is skipped, so the sums keep
+// their order.
+bool first_visit(uint64_t group, const std::vector<cellgroup_record>& all, std::vector<char>& seen) {
+  if (group >= all.size() || seen[group]) return false;
+  seen[group] = 1;
+  return true;
+}
+
+uint64_t tree_depth(uint64_t group, const std::vector<cellgroup_record>& all, std::vector<char>& seen) {
   uint64_t deepest = 0;
-  if (group < all.size())
-    for (uint64_t child : all[group].relatives)
-      if (child < all.size()) deepest = std::max(deepest, get_cluster_tree_depth(child, module, fs));
+  for (uint64_t child : all[group].relatives)
+    if (first_visit(child, all, seen)) deepest = std::max(deepest, tree_depth(child, all, seen));
   return deepest + 1;
 }
 
-double get_cluster_tree_area(uint64_t group, hashref module, int fs) {
-  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
-  if (group >= all.size()) return 0;
+double tree_area(uint64_t group, const std::vector<cellgroup_record>& all, std::vector<char>& seen, int fs) {
   double area = 0;
   for (hashref m : all[group].members)
     if (const libcell_record* cell = member_cell(fs, m)) area += (cell->width + minimumcellspacinginrow) * cell->height;
   for (uint64_t child : all[group].relatives)
-    if (child < all.size()) area += get_cluster_tree_area(child, module, fs);
+    if (first_visit(child, all, seen)) area += tree_area(child, all, seen, fs);
   return area;
 }
 
-uint64_t get_cluster_tree_centroid(uint64_t group, hashref module, double& x, double& y, int fs) {
-  if (!cccomponenthash_exists(fs)) {
-    print_error("ERROR: CCs are Empty - Unable to Compute Cluster Tree Centroid.\n");
-    x = y = 0;
-    return 0;
-  }
-  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+uint64_t tree_centroid(uint64_t group, const std::vector<cellgroup_record>& all, std::vector<char>& seen, double& x,
+                       double& y, int fs) {
   x = y = 0;
-  if (group >= all.size()) return 0;
   double px = 0, py = 0;
   if (!all[group].members.empty()) {
     const hashref first = all[group].members[0];
@@ -195,9 +196,9 @@ uint64_t get_cluster_tree_centroid(uint64_t group, hashref module, double& x, do
   double qx = 0, qy = 0;
   uint64_t N = 0;
   for (uint64_t child : all[group].relatives) {
-    if (child >= all.size()) continue;
+    if (!first_visit(child, all, seen)) continue;
     double cx = 0, cy = 0;
-    const uint64_t Nc = get_cluster_tree_centroid(child, module, cx, cy, fs);
+    const uint64_t Nc = tree_centroid(child, all, seen, cx, cy, fs);
     if (N == 0) {
       qx = cx;
       qy = cy;
@@ -210,6 +211,32 @@ uint64_t get_cluster_tree_centroid(uint64_t group, hashref module, double& x, do
   x = (double(N) * qx + px) / double(N + 1);
   y = (double(N) * qy + py) / double(N + 1);
   return N + 1;
+}
+
+}  // namespace
+
+uint64_t get_cluster_tree_depth(uint64_t group, hashref module, int fs) {
+  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+  std::vector<char> seen(all.size(), 0);
+  return first_visit(group, all, seen) ? tree_depth(group, all, seen) : 1;
+}
+
+double get_cluster_tree_area(uint64_t group, hashref module, int fs) {
+  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+  std::vector<char> seen(all.size(), 0);
+  return first_visit(group, all, seen) ? tree_area(group, all, seen, fs) : 0;
+}
+
+uint64_t get_cluster_tree_centroid(uint64_t group, hashref module, double& x, double& y, int fs) {
+  if (!cccomponenthash_exists(fs)) {
+    print_error("ERROR: CCs are Empty - Unable to Compute Cluster Tree Centroid.\n");
+    x = y = 0;
+    return 0;
+  }
+  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+  x = y = 0;
+  std::vector<char> seen(all.size(), 0);
+  return first_visit(group, all, seen) ? tree_centroid(group, all, seen, x, y, fs) : 0;
 }
 
 void get_cluster_cellgroups(uint64_t group, hashref module, std::vector<uint64_t>& out, int fs) {

@@ -283,8 +283,9 @@ TEST_F(ClusterPhaseI, StridesHoldTheClusterArea) {
 
 namespace {
 
-// A cluster walk lists each group once, in depth-first relative order, even when a relative list
-// repeats a group or names an ancestor (the walk recursed for ever).
+// A cluster walk lists each group once, in depth-first relative order, and the tree's depth, area
+// and centroid count each group once, even when a relative list repeats a group or names an
+// ancestor (the walks recursed for ever).
 TEST_F(ClusterPhaseI, ClusterWalksEndOnLoopingRelatives) {
   uint64_t root = groups().size();
   for (uint64_t g = 0; g < groups().size() && root == groups().size(); ++g)
@@ -296,11 +297,22 @@ TEST_F(ClusterPhaseI, ClusterWalksEndOnLoopingRelatives) {
   std::vector<cellgroup_record>& all = plmodule(0, top()).cellgroups;
   const uint64_t relative = all[root].relatives[0];
   const std::vector<uint64_t> kept = all[relative].relatives;
+  const uint64_t depth = get_cluster_tree_depth(root, top(), 0);
+  const double area = get_cluster_tree_area(root, top(), 0);
+  double cx = 0, cy = 0;
+  const uint64_t placed = get_cluster_tree_centroid(root, top(), cx, cy, 0);
   all[relative].relatives.push_back(root);
   all[relative].relatives.push_back(relative);
   all[root].relatives.push_back(relative);
   std::vector<uint64_t> walked{99999};  // appended to
   get_cluster_cellgroups(root, top(), walked, 0);
+  // The tree measures too end, each group counted once, as on the true tree.
+  EXPECT_EQ(get_cluster_tree_depth(root, top(), 0), depth);
+  EXPECT_EQ(get_cluster_tree_area(root, top(), 0), area);
+  double lx = 0, ly = 0;
+  EXPECT_EQ(get_cluster_tree_centroid(root, top(), lx, ly, 0), placed);
+  EXPECT_EQ(lx, cx);
+  EXPECT_EQ(ly, cy);
   all[relative].relatives = kept;
   all[root].relatives.pop_back();
   walked.erase(walked.begin());
