@@ -85,6 +85,24 @@ bool PortListedComponents::may_be_listed(hashref component) const {
   return i >= listed_.size() || listed_[i];
 }
 
+PortDrivers::PortDrivers(int step) : step_(step) {
+  const auto& components = design[step].components;
+  drives_.assign(components.record_numbers(), 0);
+  const auto& records = moduleportsccp[step];
+  if (!records) return;
+  for (const auto& r : *records)
+    for (const ccportp_entry& e : r.cc)
+      if (e.type == CC_ENTRY_COMPONENT && e.direction == LIBPIN_OUTPUT) {
+        const uint32_t i = components.record_number(e.ref);
+        if (i < drives_.size()) drives_[i] = 1;
+      }
+}
+
+bool PortDrivers::may_drive(hashref component) const {
+  const uint32_t i = design[step_].components.record_number(component);
+  return i < drives_.size() && drives_[i];
+}
+
 bool visit_unique_ccnets(int step, const std::function<void(const ccnet_record&)>& f) {
   if (!cccomponenthashp[step]) {
     print_error("ERROR: CCs with library pins are Empty!\n");

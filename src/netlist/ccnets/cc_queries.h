@@ -34,6 +34,19 @@ class PortListedComponents {
   std::vector<bool> listed_;  // by component record number
 };
 
+// Narrower: the components with an output pin on some top-level port's pin-level list, by record number:
+// only they can drive a top-level output, so a walk over many components looks no other one up
+// by name.
+class PortDrivers {
+ public:
+  explicit PortDrivers(int step);
+  bool may_drive(hashref component) const;
+
+ private:
+  int step_;
+  std::vector<char> drives_;
+};
+
 // Distinct nets of the pin-level model (mode 4): the port nets and the component output-pin
 // nets that drive no top-level output; pins receives the number of pins on them.
 uint64_t get_total_unique_moduleportsccp_cccomponenthashp_nets(int step, uint64_t& pins);

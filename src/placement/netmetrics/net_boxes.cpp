@@ -431,24 +431,6 @@ uint64_t get_moduleportsccp_net_BB_and_size_3D(uint64_t port, std::vector<pinnet
   return moduleportsccp_net(port, out, verbose, step, true);
 }
 
-PortDrivers::PortDrivers(int step) : step_(step) {
-  const auto& components = design[step].components;
-  drives_.assign(components.record_numbers(), 0);
-  const auto& records = moduleportsccp[step];
-  if (!records) return;
-  for (const auto& r : *records)
-    for (const ccportp_entry& e : r.cc)
-      if (e.type == CC_ENTRY_COMPONENT && e.direction == LIBPIN_OUTPUT) {
-        const uint32_t i = components.record_number(e.ref);
-        if (i < drives_.size()) drives_[i] = 1;
-      }
-}
-
-bool PortDrivers::may_drive(hashref component) const {
-  const uint32_t i = design[step_].components.record_number(component);
-  return i < drives_.size() && drives_[i];
-}
-
 void get_unique_cccomponenthashp_nets_BB_and_size(hashref c, std::vector<pinnet_box>& out, const PortDrivers& drivers,
                                                    int step) {
   cccomponenthashp_nets(c, out, 0, step, false, &drivers);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
 #include "netlist/tables/keyed_table.h"
 
 // 1 (default): component CC boxes are kept in and read from componentccBBshash.
@@ -67,18 +68,6 @@ uint64_t get_moduleportsccp_net_BB_and_size(uint64_t port, std::vector<pinnet_bo
 // is that port's net, with ionet 1).
 void get_unique_cccomponenthashp_nets_BB_and_size(hashref component, std::vector<pinnet_box>& out, int verbose,
                                                    int step);
-// The components with an output pin on some top-level port's pin-level list, by record number:
-// only they can drive a top-level output, so a walk over many components looks no other one up
-// by name.
-class PortDrivers {
- public:
-  explicit PortDrivers(int step);
-  bool may_drive(hashref component) const;
-
- private:
-  int step_;
-  std::vector<char> drives_;
-};
 // The same, quiet, for a walk over many components.
 void get_unique_cccomponenthashp_nets_BB_and_size(hashref component, std::vector<pinnet_box>& out,
                                                    const PortDrivers& drivers, int step);
