@@ -32,11 +32,26 @@ awk -v graph="$graph" '
   }' "$data" > TOPLOT
 
 columns=$(awk 'NR == 1 { print NF; exit }' TOPLOT)
+# gnuplot warns of an empty range when every point has the same x (one iteration so far) or the
+# same values (a constant weight): such an axis gets a range around its one value.
+ranges=$(awk '
+  BEGIN { FS = "\t" }
+  {
+    if (NR == 1) { x0 = x1 = $1; y0 = y1 = $2 }
+    if ($1 < x0) x0 = $1; if ($1 > x1) x1 = $1
+    for (i = 2; i <= NF; ++i) { if ($i < y0) y0 = $i; if ($i > y1) y1 = $i }
+  }
+  END {
+    if (NR == 0) exit
+    if (x0 == x1) printf "set xrange [%.17g:%.17g]\n", x0 - 1, x1 + 1
+    if (y0 == y1) { d = (y0 < 0 ? -y0 : y0) * 0.01; if (d == 0) d = 1; printf "set yrange [%.17g:%.17g]\n", y0 - d, y1 + d }
+  }' TOPLOT)
 {
   # The template's size and output, then the labels of the graph's own script.
   grep -v '^plot' gnuplottemplatePNG
   echo 'set datafile separator "\t"'
   if [ -f "$style" ]; then grep -E '^set (title|xlabel|ylabel|grid|key)' "$style"; fi
+  [ -n "$ranges" ] && echo "$ranges"
   if [ "${columns:-2}" -le 2 ]; then
     # One series: the title says what it is.
     echo "$(grep '^plot' gnuplottemplatePNG) notitle"
