@@ -17,6 +17,7 @@
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "placement/global/loop_parameters.h"
+#include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/largest_nets.h"
 #include "placement/quadratic/qp_index.h"
 #include "netlist/ccnets/cc_extraction.h"
@@ -31,6 +32,9 @@ class ClusterOptimisation : public CellGroupSession {
  protected:
   void SetUp() override {
     CellGroupSession::SetUp();
+    // A global placement earlier in the process leaves its bin grid as the density map's; the
+    // pre-placement density tests measure on the grid the regbank itself derives.
+    densitybinsx = densitybinsy = -1;
     load_osu_design(kDesignData + "cellgroups/regbank.v");
     ASSERT_EQ(run("initialise_floorplan -utilisation 35 -aspectratio 1").status, TCL_OK);
     ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
