@@ -154,7 +154,8 @@ uint64_t placement_fingerprint() {
   auto mix = [&](const void* p, size_t n) {
     for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
   };
-  design[0].components.for_each([&](hashref, auto& c) {
+  design[0].components.for_each([&](hashref, auto& slot) {
+    const ComponentRec& c = slot.rec;
     mix(&c.x, sizeof c.x);
     mix(&c.y, sizeof c.y);
     mix(&c.orientation, sizeof c.orientation);
