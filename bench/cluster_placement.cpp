@@ -18,7 +18,7 @@
 //   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
 //
 //   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
-//   TALVO_BENCH_REGISTERS=<n> sets phase1's register count.
+//   TALVO_BENCH_REGISTERS=<n> sets phase1's register count, TALVO_TEST_SEED=<n> the random seed.
 #include <fcntl.h>
 #include <tcl.h>
 #include <unistd.h>
@@ -328,7 +328,9 @@ int main(int argc, char** argv) {
   std::set<std::string> parts;
   for (int i = 1; i < argc; ++i) parts.insert(argv[i]);
   auto wanted = [&](const char* p) { return parts.empty() || parts.count(p) != 0; };
+  // TALVO_TEST_SEED seeds the random sequence as the program's start-up does (else glibc's 1);
   // TALVO_BENCH_REGISTERS sets phase1's register count (a smaller case to compare placements on).
+  if (const char* seed = getenv("TALVO_TEST_SEED")) srand(unsigned(std::strtoul(seed, nullptr, 10)));
   const char* registers = getenv("TALVO_BENCH_REGISTERS");
   if (wanted("phase1")) phase1(registers ? std::strtoull(registers, nullptr, 10) : 5000);
   if (wanted("snapshot")) snapshot();
