@@ -305,8 +305,7 @@ int level0_search(const group_frame& f, bool centroid, int sort, int distance, i
       for (int i = 0; i < localspread0; ++i) {
         const double ox = t.ox + double(i) * f.MW;
         if (k.originxkind == 2 && ox > k.originxhigh) break;
-        // A place the rows refuse is never taken, whatever it costs: the rows are asked first,
-        // as they answer in a few look-ups and the cost walks every group.
+        // A place the rows refuse is never taken, whatever it costs: the rows are asked first.
         const candidate c{t.W, ox, t.ys, t.oy + j, s.R, s.C};
         if ((distance == 0 || distance == 1) && valid_at(f, c)) {
           intersection_probe cost = probe_group_intersection(
