@@ -13,7 +13,6 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
-#include "placement/cellgroups/cluster_primitives.h"
 #include "shell/messages.h"
 
 namespace {
@@ -203,6 +202,17 @@ module_extents& extents_of(hashref m, const std::vector<cellgroup_record>& group
   return e;
 }
 
+// The costed group's own cluster width and root, by the look-ups the uncached cost makes.
+void learn_own_figures(module_extents& e, hashref module, uint64_t group, int step) {
+  if (e.ownknown[group]) return;
+  double h = 0, average = 0;
+  uint64_t size = 0;
+  e.owncluster[group] =
+      get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(group, module, h, average, size, step);
+  e.ownroot[group] = get_cellgroup_cluster_parent(group, module, step);
+  e.ownknown[group] = 1;
+}
+
 }  // namespace
 
 group_extent_cache_scope::group_extent_cache_scope(int step) : owner_(!cache.active) {
@@ -239,12 +249,7 @@ uint64_t compute_group_intersection_cost(hashref module, uint64_t group, const c
   module_extents* mine = cached ? &extents_of(module, own, step) : nullptr;
   double h = 0, average = 0;
   uint64_t size = 0;
-  if (mine && !mine->ownknown[group]) {
-    mine->owncluster[group] = get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(
-        group, module, h, average, size, step);
-    mine->ownroot[group] = get_cellgroup_cluster_parent(group, module, step);
-    mine->ownknown[group] = 1;
-  }
+  if (mine) learn_own_figures(*mine, module, group, step);
   const double tw = mine ? mine->owncluster[group]
                          : get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(
                                group, module, h, average, size, step);
@@ -337,10 +342,15 @@ block_index& built_index(hashref m, const std::vector<cellgroup_record>& groups,
   x = block_index{};
   x.built = true;
   const uint64_t n = groups.size();
-  int boxrow = 0, boxrows = 0;
-  double boxx = 0, boxwidth = 0;
-  get_cellgroup_container_box(m, step, boxrow, boxx, boxwidth, boxrows);
+  // The grid spans the module's own rectangle (its container's box, where the blocks are
+  // measured from, is looked up with warnings for a flat design): a block outside it goes to the
+  // edge cells, which only costs time.
+  const plmodule_record& rect = plmodule(step, m);
   const double sw = plsite.width > 0 ? plsite.width : 1;
+  const double boxwidth = std::isfinite(rect.width) ? rect.width : 0;
+  const int boxrows = plsite.height > 0 && std::isfinite(rect.height)
+                          ? int(std::clamp(std::ceil(rect.height / plsite.height), 0.0, 1e7))
+                          : 0;
   x.cellwidth = 16 * sw;
   x.nx = int(std::clamp(std::ceil(boxwidth / x.cellwidth), 1.0, 65536.0));
   x.ny = std::clamp((boxrows + x.cellrows - 1) / x.cellrows, 1, 65536);
@@ -466,14 +476,7 @@ intersection_probe probe_group_intersection(hashref module, uint64_t group, cons
       block_index_active && cache.active && cache.step == step && group < own.size() && cccomponenthash_exists(step);
   if (indexed) {
     module_extents& mine = extents_of(module, own, step);
-    double h = 0, average = 0;
-    uint64_t size = 0;
-    if (!mine.ownknown[group]) {
-      mine.owncluster[group] = get_cluster_level0_maxcellwidth_maxcellheight_averagemaxcellwidth_and_size(
-          group, module, h, average, size, step);
-      mine.ownroot[group] = get_cellgroup_cluster_parent(group, module, step);
-      mine.ownknown[group] = 1;
-    }
+    learn_own_figures(mine, module, group, step);
     const block g = block_of(shape, mine.widest[group], mine.owncluster[group]);
     const int64_t ownroot = mine.ownroot[group];
     bool ok = finite_block(g);

@@ -185,6 +185,16 @@ TEST_F(CellGroupConnections, SwapSearchFindsTheFarthestMemberAndItsMeanPlace) {
             std::string::npos);
 }
 
+// One row of two columns a cell apart at x 10, rows 5 to 6 (y stride 1).
+void place_one_row_at_10_5(cellgroup_record& s, double cell) {
+  s.rows = 1;
+  s.columns = 2;
+  s.ystride = 1;
+  s.xstride = cell;
+  s.originx = 10;
+  s.originy = 5;
+}
+
 TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
   create(1, "R", {"r_reg_0_", "r_reg_1_"});
   create(2, "S", {"s_reg_0_", "s_reg_1_"});
@@ -193,14 +203,8 @@ TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
   uint64_t n = 0;
   const double cell = get_group_maxcellwidth_maxcellheight_and_size(1, top(), h, n, 0);
   plmodule_record& r = plmodule(0, top());
-  // S: one row of two columns at x 10, rows 5 to 6 (y stride 1).
   cellgroup_record& s = r.cellgroups[1];
-  s.rows = 1;
-  s.columns = 2;
-  s.ystride = 1;
-  s.xstride = cell;
-  s.originx = 10;
-  s.originy = 5;
+  place_one_row_at_10_5(s, cell);
   const double sright = 10 + 2 * cell;
   struct Case {
     double originx;
@@ -260,12 +264,7 @@ TEST_F(CellGroupConnections, RunIndexCostsAsTheCost) {
   uint64_t n = 0;
   const double cell = get_group_maxcellwidth_maxcellheight_and_size(1, top(), h, n, 0);
   cellgroup_record& s = plmodule(0, top()).cellgroups[1];
-  s.rows = 1;
-  s.columns = 2;
-  s.ystride = 1;
-  s.xstride = cell;
-  s.originx = 10;
-  s.originy = 5;
+  place_one_row_at_10_5(s, cell);
   const group_extent_cache_scope extents(0);
   const group_block_index_scope blocks;
   const std::pair<double, int> places[] = {{10, 5},         {10 - 2 * cell, 5}, {10 - 2 * cell + 0.01, 5},
