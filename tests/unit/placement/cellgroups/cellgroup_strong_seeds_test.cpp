@@ -185,26 +185,33 @@ TEST_F(CellGroupConnections, SwapSearchFindsTheFarthestMemberAndItsMeanPlace) {
             std::string::npos);
 }
 
-// One row of two columns a cell apart at x 10, rows 5 to 6 (y stride 1).
-void place_one_row_at_10_5(cellgroup_record& s, double cell) {
-  s.rows = 1;
-  s.columns = 2;
-  s.ystride = 1;
-  s.xstride = cell;
-  s.originx = 10;
-  s.originy = 5;
-}
+// Groups R and S of two members each, S one row of two columns a cell apart at x 10, rows 5 to 6
+// (y stride 1).
+class CellGroupIntersection : public CellGroupConnections {
+ protected:
+  // The width of a member's cell.
+  double r_and_s() {
+    create(1, "R", {"r_reg_0_", "r_reg_1_"});
+    create(2, "S", {"s_reg_0_", "s_reg_1_"});
+    lists(CC_INTRAGROUP, {});
+    double h = 0;
+    uint64_t n = 0;
+    const double cell = get_group_maxcellwidth_maxcellheight_and_size(1, top(), h, n, 0);
+    cellgroup_record& s = plmodule(0, top()).cellgroups[1];
+    s.rows = 1;
+    s.columns = 2;
+    s.ystride = 1;
+    s.xstride = cell;
+    s.originx = 10;
+    s.originy = 5;
+    return cell;
+  }
+};
 
-TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
-  create(1, "R", {"r_reg_0_", "r_reg_1_"});
-  create(2, "S", {"s_reg_0_", "s_reg_1_"});
-  lists(CC_INTRAGROUP, {});
-  double h = 0;
-  uint64_t n = 0;
-  const double cell = get_group_maxcellwidth_maxcellheight_and_size(1, top(), h, n, 0);
+TEST_F(CellGroupIntersection, IntersectionCountsOverlapsOfOtherClustersOnly) {
+  const double cell = r_and_s();
   plmodule_record& r = plmodule(0, top());
   cellgroup_record& s = r.cellgroups[1];
-  place_one_row_at_10_5(s, cell);
   const double sright = 10 + 2 * cell;
   struct Case {
     double originx;
@@ -256,15 +263,9 @@ TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
 
 // A Phase I run's index of the blocks gives the cost's own counts and orders the distance sums as
 // the cost's doubles do, and follows a record the run notes.
-TEST_F(CellGroupConnections, RunIndexCostsAsTheCost) {
-  create(1, "R", {"r_reg_0_", "r_reg_1_"});
-  create(2, "S", {"s_reg_0_", "s_reg_1_"});
-  lists(CC_INTRAGROUP, {});
-  double h = 0;
-  uint64_t n = 0;
-  const double cell = get_group_maxcellwidth_maxcellheight_and_size(1, top(), h, n, 0);
+TEST_F(CellGroupIntersection, RunIndexCostsAsTheCost) {
+  const double cell = r_and_s();
   cellgroup_record& s = plmodule(0, top()).cellgroups[1];
-  place_one_row_at_10_5(s, cell);
   const group_extent_cache_scope extents(0);
   const group_block_index_scope blocks;
   const std::pair<double, int> places[] = {{10, 5},         {10 - 2 * cell, 5}, {10 - 2 * cell + 0.01, 5},
