@@ -2,7 +2,14 @@
 // whose bits are each fed by a two-level cone (a NAND2 of two inverters of the primary inputs):
 // extraction grows every register two levels, a cluster of four groups and 32 cells.
 //
-//   phase1       cluster_initial_place -trials 1 on 5,000 registers in a 70 % core (CPU s);
+//   phase1       cluster_initial_place -trials 1 on 5,000 registers in a 70 % core (CPU and wall s, and a
+//                fingerprint of the members' places to compare runs with: TALVO_TEST_SEED fixes the
+//                random sequence). The registers are half the design's cell area, beside as much
+//                logic that no group takes (a full-adder chain), as in a real netlist (picorv32's
+//                groups hold 0.38 of its 70 % core), and the roots search 50 level-0 tries, as the
+//                flow scripts set: the built-in single try ends a trial as soon as its 3 x 3 scan
+//                meets placed cells (a few hundred clusters into any core), and arrays of 100 %
+//                density cannot cover 70 % of a core by random tries at all (they jam near 55 %);
 //   snapshot     store plus load of the temporary placement snapshot of 10^6 placed cells in rows
 //                (the adder replicated, see replicated_def.h): CPU s and bytes a cell held;
 //   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells: CPU time of a one-iteration
@@ -11,11 +18,13 @@
 //   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
 //
 //   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
+//   TALVO_BENCH_REGISTERS=<n> sets phase1's register count, TALVO_TEST_SEED=<n> the random seed.
 #include <fcntl.h>
 #include <tcl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,7 +86,9 @@ uint64_t count_lines(const std::string& log, const std::string& part) {
   return n;
 }
 
-void write_registers(std::FILE* f, uint64_t registers) {
+// With `flat`, every bit has as much logic beside it that no group takes: a full adder of a
+// carry chain through the register's bits, a NAND2 and an inverter, fed by the inputs only.
+void write_registers(std::FILE* f, uint64_t registers, bool flat = false) {
   std::fprintf(f, "module registers (clk, a, b, q);\n  input clk, a, b;\n  output q;\n");
   std::fprintf(f, "  wire ia, ib;\n  INVX1 ia_g (.A(a), .Y(ia));\n  INVX1 ib_g (.A(b), .Y(ib));\n");
   for (uint64_t r = 0; r < registers; ++r) {
@@ -97,6 +108,16 @@ void write_registers(std::FILE* f, uint64_t registers) {
       std::fprintf(f, "  NAND2X1 n_%s_g (.A(u_%s), .B(v_%s), .Y(n_%s));\n", s, s, s, s);
       std::fprintf(f, "  DFFPOSX1 \\%s[%d]_reg  (.D(n_%s), .CLK(clk), .Q(q_%s));\n", reg.c_str(), b, s, s);
     }
+    if (!flat) continue;
+    for (int b = 0; b < 8; ++b) {
+      const std::string bit = reg + "_" + std::string(1, char('a' + b));
+      const char* s = bit.c_str();
+      const std::string carry = b == 0 ? std::string("b") : "c_" + reg + "_" + std::string(1, char('a' + b - 1));
+      std::fprintf(f, "  wire c_%s, s_%s, t_%s, w_%s;\n", s, s, s, s);
+      std::fprintf(f, "  FAX1 f_%s_g (.A(a), .B(b), .C(%s), .YC(c_%s), .YS(s_%s));\n", s, carry.c_str(), s, s);
+      std::fprintf(f, "  NAND2X1 t_%s_g (.A(s_%s), .B(a), .Y(t_%s));\n", s, s, s);
+      std::fprintf(f, "  INVX1 w_%s_g (.A(t_%s), .Y(w_%s));\n", s, s, s);
+    }
   }
   std::fprintf(f, "  BUFX2 q_g (.A(q_ra_a), .Y(q));\nendmodule\n");
 }
@@ -106,9 +127,9 @@ void clear_all() {
   Tcl_Eval(interp, "clear_design_data");
 }
 
-bool load_registers(uint64_t n, int utilisation) {
+bool load_registers(uint64_t n, int utilisation, bool flat = false) {
   clear_all();
-  if (!load_generated_module("clusters", [&](std::FILE* f) { write_registers(f, n); })) {
+  if (!load_generated_module("clusters", [&](std::FILE* f) { write_registers(f, n, flat); })) {
     std::printf("the generated module did not load\n");
     return false;
   }
@@ -127,24 +148,44 @@ uint64_t level0_groups() {
   return n;
 }
 
-void phase1() {
-  const uint64_t n = 5000;
-  if (!load_registers(n, 70)) {
+// FNV-1a over every component's place and orientation, in table order.
+uint64_t placement_fingerprint() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+  };
+  design[0].components.for_each([&](hashref, auto& slot) {
+    const ComponentRec& c = slot.rec;
+    mix(&c.x, sizeof c.x);
+    mix(&c.y, sizeof c.y);
+    mix(&c.orientation, sizeof c.orientation);
+  });
+  return h;
+}
+
+void phase1(uint64_t n) {
+  if (!load_registers(n, 70, true) || !eval("set_cluster_place_level0intersectioniterationlimit 50")) {
     std::printf("phase1: the generated design did not load\n");
     return;
   }
   const uint64_t groups = plmodule(0, design[0].topmodule).cellgroups.size();
+  uint64_t grouped = 0;
+  for (const cellgroup_record& g : plmodule(0, design[0].topmodule).cellgroups) grouped += g.members.size();
   const std::string log = "/tmp/talvo_bench_phase1_" + std::to_string(getpid()) + ".log";
   const double c0 = cpu_seconds();
+  const auto w0 = std::chrono::steady_clock::now();
   const bool ok = eval_logged("cluster_initial_place -trials 1", log);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
   const double cpu = cpu_seconds() - c0;
   const uint64_t placed = count_lines(log, "Successfully Placed!"), tries = count_lines(log, "Level 0 Group Iteration");
   const std::string refusal = first_line(log, "ERROR: ");
   std::remove(log.c_str());
-  std::printf("phase1: %lu clusters (%lu groups, %lu cells), cluster_initial_place -trials 1 %s, %lu groups placed: "
-              "%.2f s CPU (aim <= 10 s), %.1f us a level-0 iteration\n",
-              (unsigned long)level0_groups(), (unsigned long)groups, (unsigned long)design[0].allcomponentnum,
-              ok ? "placed every group" : "failed", (unsigned long)placed, cpu, tries ? 1e6 * cpu / double(tries) : 0.0);
+  std::printf("phase1: %lu clusters (%lu groups, %lu of %lu cells grouped), 50 level-0 tries, cluster_initial_place "
+              "-trials 1 %s, %lu groups placed: %.2f s CPU, %.2f s wall (aim <= 10 s), %.1f us a level-0 iteration, "
+              "places %016llx\n",
+              (unsigned long)level0_groups(), (unsigned long)groups, (unsigned long)grouped,
+              (unsigned long)design[0].allcomponentnum, ok ? "placed every group" : "failed", (unsigned long)placed,
+              cpu, wall, tries ? 1e6 * cpu / double(tries) : 0.0, (unsigned long long)placement_fingerprint());
   if (!refusal.empty()) std::printf("phase1: the trial stopped at: %s\n", refusal.c_str());
 }
 
@@ -287,7 +328,11 @@ int main(int argc, char** argv) {
   std::set<std::string> parts;
   for (int i = 1; i < argc; ++i) parts.insert(argv[i]);
   auto wanted = [&](const char* p) { return parts.empty() || parts.count(p) != 0; };
-  if (wanted("phase1")) phase1();
+  // TALVO_TEST_SEED seeds the random sequence as the program's start-up does (else glibc's 1);
+  // TALVO_BENCH_REGISTERS sets phase1's register count (a smaller case to compare placements on).
+  if (const char* seed = getenv("TALVO_TEST_SEED")) srand(unsigned(std::strtoul(seed, nullptr, 10)));
+  const char* registers = getenv("TALVO_BENCH_REGISTERS");
+  if (wanted("phase1")) phase1(registers ? std::strtoull(registers, nullptr, 10) : 5000);
   if (wanted("snapshot")) snapshot();
   if (wanted("optimiser")) optimiser();
   if (wanted("preplace")) preplace();

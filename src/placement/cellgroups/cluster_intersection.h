@@ -42,3 +42,39 @@ class group_extent_cache_scope {
  private:
   bool owner_;
 };
+
+// The cost of a candidate as the level-0 search compares candidates, while a Phase I run holds a
+// group_block_index_scope: the overlap count from a grid of the groups' blocks and the distance
+// sum from sorted centres, each group's block taken once per run (and again when the run places
+// it), not once per candidate. The count is the cost's own; the distance sum is exact in steps
+// of 2^-20 of x, and compared with another to the last bit of the cost's sum of doubles: where
+// the two may round apart, both are measured by the cost itself. Without a scope, the cost.
+struct intersection_probe {
+  uint64_t count = 0;
+  int64_t steps = 0;   // the distance sum in steps of 2^-20
+  double bound = 0;    // how far the cost's own sum may lie from it
+  bool measured = false;
+  double distance = 0;  // the cost's own sum, once measured
+  hashref module;
+  uint64_t group = 0;
+  cellgroup_block_shape shape;
+  int allmodules = 0, step = 0;
+};
+intersection_probe probe_group_intersection(hashref module, uint64_t group, const cellgroup_block_shape& shape,
+                                            int allmodules, int step);
+// Whether a's distance sum exceeds b's as the cost's doubles compare them.
+bool intersection_distance_exceeds(intersection_probe& a, intersection_probe& b);
+
+// A Phase I run: groups' blocks indexed within a group_extent_cache_scope, and the run notes each
+// group whose record it changes (nothing else may change a record while it lives).
+class group_block_index_scope {
+ public:
+  group_block_index_scope();
+  ~group_block_index_scope();
+  group_block_index_scope(const group_block_index_scope&) = delete;
+  group_block_index_scope& operator=(const group_block_index_scope&) = delete;
+
+ private:
+  bool owner_;
+};
+void note_group_block_changed(hashref module, uint64_t group, int step);

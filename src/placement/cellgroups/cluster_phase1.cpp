@@ -294,7 +294,7 @@ int level0_search(const group_frame& f, bool centroid, int sort, int distance, i
                   const level0_shape& s, candidate& best) {
   const cellgroup_constraint_record& k = *f.k;
   uint64_t bestcount = UINT64_MAX;
-  double bestdistance = 0;
+  intersection_probe bestcost;
   bool taken = false;
   for (uint64_t it = 0; it < level0intersectioniterationlimit; ++it) {
     print_info("INFO: Level 0 Group Iteration %d\n", int(it));
@@ -305,23 +305,23 @@ int level0_search(const group_frame& f, bool centroid, int sort, int distance, i
       for (int i = 0; i < localspread0; ++i) {
         const double ox = t.ox + double(i) * f.MW;
         if (k.originxkind == 2 && ox > k.originxhigh) break;
-        // A place the rows refuse is never taken, whatever it costs: the rows are asked first,
-        // as they answer in a few look-ups and the cost walks every group.
+        // A place the rows refuse is never taken, whatever it costs: the rows are asked first.
         const candidate c{t.W, ox, t.ys, t.oy + j, s.R, s.C};
         if ((distance == 0 || distance == 1) && valid_at(f, c)) {
-          double dsum = 0;
-          const uint64_t count =
-              compute_group_intersection_cost(f.module, f.group,
-                                              cellgroup_block_shape{s.R, s.C, t.ys, t.W, centroid ? ox : t.ox,
-                                                                    centroid ? t.oy + j : t.oy},
-                                              dsum, allmodules, f.fs);
+          intersection_probe cost = probe_group_intersection(
+              f.module, f.group,
+              cellgroup_block_shape{s.R, s.C, t.ys, t.W, centroid ? ox : t.ox, centroid ? t.oy + j : t.oy}, allmodules,
+              f.fs);
+          const uint64_t count = cost.count;
           const bool goes_on = (distance == 1 && count <= bestcount) || (distance == 0 && count < bestcount);
           if (goes_on) {
-            const bool take =
-                distance == 0 || count < bestcount || (count == bestcount && dsum > bestdistance);
+            // The distance sums are compared only for equal counts (and then measured only when
+            // they lie too close for their exact steps to tell).
+            const bool take = distance == 0 || count < bestcount ||
+                              (count == bestcount && intersection_distance_exceeds(cost, bestcost));
             if (take) {
               bestcount = count;
-              bestdistance = dsum;
+              bestcost = cost;
               best = c;
               taken = true;
             }
@@ -473,10 +473,16 @@ int relative_centroid_search(const group_frame& f, const cellgroup_record& L, ui
     if (at >= int64_t(e.size())) at = int64_t(e.size()) - 1;
     if (at > 0 && std::fabs(ccx - e[size_t(at) - 1].x) < std::fabs(ccx - e[size_t(at)].x)) --at;
     const double S = minimumcellspacinginrow;
+    // The elements lie in x order, so every place beside a later element of the scan lies at
+    // least as far from the centroid as this element's edge allows: once that passes the best
+    // distance nothing further is taken, and the scan stops instead of walking the whole row.
+    const double rowterm = std::fabs(double(r - crow)) * f.sh;
+    auto beyond = [&](double nearest) { return nearest > bestdistance + 1e-6; };
     // Right of the elements.
     bool marked = false;
     double takenx = 0;
     for (int64_t q = at; q < int64_t(e.size()); ++q) {
+      if (beyond(e[size_t(q)].x + std::min(S, 0.0) - 0.5 * f.sw - ccx + rowterm)) break;
       bool endscan = false;
       for (int t = 0; t < localspread; ++t) {
         const double x = snap(e[size_t(q)].x + e[size_t(q)].width + S + t * f.sw, f.sw);
@@ -494,6 +500,7 @@ int relative_centroid_search(const group_frame& f, const cellgroup_record& L, ui
     marked = false;
     bool endrow = false;
     for (int64_t q = at; q >= 0 && !endrow; --q) {
+      if (beyond(ccx - e[size_t(q)].x + 0.5 * f.sw + S + rowterm)) break;
       for (int t = 0; t < localspread; ++t) {
         const double x = snap(e[size_t(q)].x - f.sw - S - t * f.sw, f.sw);
         if (x < 0) {
@@ -591,6 +598,7 @@ int place_one_group(bool centroid, hashref module, int sort, int distance, const
     g.originx = c.originx;
     g.ystride = c.ystride;
     g.originy = c.originy;
+    note_group_block_changed(module, group, fs);
     print_info("INFO: Group %lu (%lu/%lu) Successfully Placed!\n", (unsigned long)(group + 1),
                (unsigned long)(position + 1), (unsigned long)count);
     return 0;
@@ -742,6 +750,7 @@ int init_total_sort_cellgroups_PhaseI_placement(int distance, int fs) {
 int init_PhaseI_placement(int fs) {
   const clock_t start = clock();
   const group_extent_cache_scope extents(fs);
+  const group_block_index_scope blocks;
   const plmodule_record& top = plmodule(fs, design[fs].topmodule);
   if (top.width == 0 && top.height == 0) {
     print_error("ERROR: Top-level Module Floorplan Area Invalid - Cannot Initialise Phase I Placement - Please "

@@ -79,39 +79,43 @@ group_placement_params stored_group_placement_params(hashref module, uint64_t gr
   return p;
 }
 
-void cellgroup_member_layout(hashref module, uint64_t group, uint64_t i, const group_placement_params& p, int fs,
-                             double& x, int64_t& firstrow, int& n) {
+namespace {
+
+// Member i's place in the layout: the column and array row of its index, its rows from its cell.
+void member_place(const group_placement_params& p, uint64_t i, const libcell_record* cell, double& x,
+                  int64_t& firstrow, int& n) {
   const uint64_t C = p.C > 0 ? uint64_t(p.C) : 1;
   const uint64_t j = i % C, k = i / C;
   x = snap(double(j) * p.xstride + p.boxx + p.originx);
   firstrow = int64_t(p.boxrow) + p.originy + int64_t(k) * p.ystride;
-  n = 0;
+  n = cell && plsite.height > 0 ? int(cell->height / plsite.height) : 0;
+}
+
+}  // namespace
+
+void cellgroup_member_layout(hashref module, uint64_t group, uint64_t i, const group_placement_params& p, int fs,
+                             double& x, int64_t& firstrow, int& n) {
   const cellgroup_record* g = group_record(module, group, fs);
-  if (!g || i >= g->members.size() || !(plsite.height > 0)) return;
-  if (const libcell_record* cell = member_cell(g->members[i], fs)) n = int(cell->height / plsite.height);
+  member_place(p, i, g && i < g->members.size() ? member_cell(g->members[i], fs) : nullptr, x, firstrow, n);
 }
 
 namespace {
 
-// Every member of the group with its layout place: f(member, x, first row, rows) returns false
-// to stop; false when it stopped.
+// Every member of the group with its layout place and cell width: f(member, x, first row, rows,
+// width) returns false to stop; false when it stopped. The group and each cell are looked up once.
 template <class F>
 bool for_each_member_place(hashref module, uint64_t group, const group_placement_params& p, int fs, F&& f) {
   const cellgroup_record* g = group_record(module, group, fs);
   if (!g) return true;
   for (uint64_t i = 0; i < g->members.size(); ++i) {
+    const libcell_record* cell = member_cell(g->members[i], fs);
     double x = 0;
     int64_t first = 0;
     int n = 0;
-    cellgroup_member_layout(module, group, i, p, fs, x, first, n);
-    if (!f(g->members[i], x, first, n)) return false;
+    member_place(p, i, cell, x, first, n);
+    if (!f(g->members[i], x, first, n, cell ? cell->width : 0.0)) return false;
   }
   return true;
-}
-
-double member_width(hashref m, int fs) {
-  const libcell_record* cell = member_cell(m, fs);
-  return cell ? cell->width : 0;
 }
 
 }  // namespace
@@ -119,7 +123,7 @@ double member_width(hashref m, int fs) {
 void place_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
   if (activeundolog) activeundolog->note_group(module, group, fs);
   CCComponentTable* cc = cccomponenthash[fs].get();
-  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
+  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n, double width) {
     for (int64_t r = first; r < first + n; ++r) {
       if (r < 0 || uint64_t(r) >= rownum(fs)) {
         print_error("ERROR: Row %lu exceeds number of Core Boundary Rows (%lu) - Cannot Insert Component to Row.\n",
@@ -127,7 +131,7 @@ void place_group(hashref module, uint64_t group, const group_placement_params& p
         continue;
       }
       if (activeundolog) activeundolog->note_row(uint64_t(r), fs);
-      insert_component_to_row(uint64_t(r), m.bucket, m.slot, ROWELEMENT_COMPONENT, fs, x, member_width(m, fs));
+      insert_component_to_row(uint64_t(r), m.bucket, m.slot, ROWELEMENT_COMPONENT, fs, x, width);
     }
     if (activeundolog) activeundolog->note_component(m, fs);
     ComponentRec& rec = design[fs].components[m];
@@ -141,23 +145,23 @@ void place_group(hashref module, uint64_t group, const group_placement_params& p
 }
 
 int check_group_placement_is_valid(hashref module, uint64_t group, const group_placement_params& p, int fs) {
-  const bool valid = for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
+  auto fits = [&](hashref m, double x, int64_t first, int n, double width) {
     if (p.ystride < n) return false;
     for (int64_t r = first; r < first + n; ++r) {
       // A negative row is out of bounds too: compared unsigned, as the row count is.
-      if (check_component_insertion_to_row_for_overlaps(uint64_t(r), m.bucket, m.slot, fs, x, member_width(m, fs),
+      if (check_component_insertion_to_row_for_overlaps(uint64_t(r), m.bucket, m.slot, fs, x, width,
                                                         p.boxx + p.boxwidth) == 0)
         return false;
     }
     return true;
-  });
-  return valid ? 1 : 0;
+  };
+  return for_each_member_place(module, group, p, fs, fits) ? 1 : 0;
 }
 
 void unplace_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
   if (activeundolog) activeundolog->note_group(module, group, fs);
   CCComponentTable* cc = cccomponenthash[fs].get();
-  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
+  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n, double) {
     for (int64_t r = first; r < first + n; ++r) {
       if (r < 0 || uint64_t(r) >= rows[fs].size() || rows[fs][size_t(r)].elements.empty()) {
         print_error("ERROR: Component %s is not placed in Row %lu - Cannot Remove.\n", component_text(m, fs).c_str(),
@@ -182,7 +186,7 @@ int check_group_is_placed(hashref module, uint64_t group, const group_placement_
   if (!g || g->members.empty()) return 0;
   const double K = plsite.width / 2;
   uint64_t hits = 0;
-  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n) {
+  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n, double) {
     for (int64_t r = first; r < first + n; ++r) {
       if (r < 0 || uint64_t(r) >= rownum(fs) || uint64_t(r) >= rows[fs].size()) continue;
       const std::vector<rows_element_record>& e = rows[fs][size_t(r)].elements;

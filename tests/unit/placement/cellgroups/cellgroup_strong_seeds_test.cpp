@@ -185,22 +185,33 @@ TEST_F(CellGroupConnections, SwapSearchFindsTheFarthestMemberAndItsMeanPlace) {
             std::string::npos);
 }
 
-TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
-  create(1, "R", {"r_reg_0_", "r_reg_1_"});
-  create(2, "S", {"s_reg_0_", "s_reg_1_"});
-  lists(CC_INTRAGROUP, {});
-  double h = 0;
-  uint64_t n = 0;
-  const double cell = get_group_maxcellwidth_maxcellheight_and_size(1, top(), h, n, 0);
+// Groups R and S of two members each, S one row of two columns a cell apart at x 10, rows 5 to 6
+// (y stride 1).
+class CellGroupIntersection : public CellGroupConnections {
+ protected:
+  // The width of a member's cell.
+  double r_and_s() {
+    create(1, "R", {"r_reg_0_", "r_reg_1_"});
+    create(2, "S", {"s_reg_0_", "s_reg_1_"});
+    lists(CC_INTRAGROUP, {});
+    double h = 0;
+    uint64_t n = 0;
+    const double cell = get_group_maxcellwidth_maxcellheight_and_size(1, top(), h, n, 0);
+    cellgroup_record& s = plmodule(0, top()).cellgroups[1];
+    s.rows = 1;
+    s.columns = 2;
+    s.ystride = 1;
+    s.xstride = cell;
+    s.originx = 10;
+    s.originy = 5;
+    return cell;
+  }
+};
+
+TEST_F(CellGroupIntersection, IntersectionCountsOverlapsOfOtherClustersOnly) {
+  const double cell = r_and_s();
   plmodule_record& r = plmodule(0, top());
-  // S: one row of two columns at x 10, rows 5 to 6 (y stride 1).
   cellgroup_record& s = r.cellgroups[1];
-  s.rows = 1;
-  s.columns = 2;
-  s.ystride = 1;
-  s.xstride = cell;
-  s.originx = 10;
-  s.originy = 5;
   const double sright = 10 + 2 * cell;
   struct Case {
     double originx;
@@ -248,6 +259,42 @@ TEST_F(CellGroupConnections, IntersectionCountsOverlapsOfOtherClustersOnly) {
       testing::internal::GetCapturedStdout().find("ERROR: CCs are Empty - Unable to Compute Group Intersection Cost."),
       std::string::npos);
   EXPECT_EQ(distance, 0.0);
+}
+
+// A Phase I run's index of the blocks gives the cost's own counts and orders the distance sums as
+// the cost's doubles do, and follows a record the run notes.
+TEST_F(CellGroupIntersection, RunIndexCostsAsTheCost) {
+  const double cell = r_and_s();
+  cellgroup_record& s = plmodule(0, top()).cellgroups[1];
+  const group_extent_cache_scope extents(0);
+  const group_block_index_scope blocks;
+  const std::pair<double, int> places[] = {{10, 5},         {10 - 2 * cell, 5}, {10 - 2 * cell + 0.01, 5},
+                                           {10 + 2 * cell, 5}, {10, 6},         {10, 7},
+                                           {10, 4},         {0, 0},            {20 - 0.1, 5}};
+  auto check = [&](const char* when) {
+    std::vector<intersection_probe> probes;
+    std::vector<double> distances;
+    for (const auto& [x, y] : places) {
+      const cellgroup_block_shape shape{1, 2, 1, cell, x, y};
+      double distance = 0;
+      const uint64_t count = compute_group_intersection_cost(top(), 0, shape, distance, 0, 0);
+      probes.push_back(probe_group_intersection(top(), 0, shape, 0, 0));
+      EXPECT_FALSE(probes.back().measured) << when;
+      EXPECT_EQ(probes.back().count, count) << when << " " << x << " " << y;
+      distances.push_back(distance);
+    }
+    for (size_t a = 0; a < probes.size(); ++a)
+      for (size_t b = 0; b < probes.size(); ++b) {
+        intersection_probe pa = probes[a], pb = probes[b];
+        EXPECT_EQ(intersection_distance_exceeds(pa, pb), distances[a] > distances[b]) << when << " " << a << " " << b;
+      }
+  };
+  check("as created");
+  // The run moves S and notes it: the index follows.
+  s.originx = 40;
+  s.originy = 2;
+  note_group_block_changed(top(), 1, 0);
+  check("after the move");
 }
 
 }  // namespace
