@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "netlist/tables/component_heap.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
@@ -55,33 +56,20 @@ struct heap_view {
     lookup[node.mlobject] = uint32_t(p);
     positions.set(p, node.side);
   }
-  // The node goes up from p past every parent of a smaller value.
-  void rise(uint64_t p, const mlobjectbipartheap_slot node) {
-    while (p > 1 && node.value > h[p / 2].value) {
-      place(p, h[p / 2]);
-      p /= 2;
-    }
-    place(p, node);
+  // The shared sifts, ordered by value; `place` keeps the lookup and the positions current.
+  static auto value_of() {
+    return [](const mlobjectbipartheap_slot& node) { return node.value; };
   }
-  // The node sinks from p through a hole: each larger child moves up once (the left one on a
-  // tie), the node is written once; a node that stays where it is is not rewritten.
+  auto placer() {
+    return [this](uint64_t p, const mlobjectbipartheap_slot& node) { place(p, node); };
+  }
+  void rise(uint64_t p, const mlobjectbipartheap_slot node) { heap_rise_at(h, p, node, value_of(), placer()); }
+  // A node that stays where it is is not rewritten.
   void sink(uint64_t p, const mlobjectbipartheap_slot node, bool written) {
-    const uint64_t start = p;
-    for (;;) {
-      double v = node.value;
-      uint64_t c = p;
-      if (2 * p < index && h[2 * p].value > v) c = 2 * p, v = h[c].value;
-      if (2 * p + 1 < index && h[2 * p + 1].value > v) c = 2 * p + 1;
-      if (c == p) break;
-      place(p, h[c]);
-      p = c;
-    }
-    if (p != start || !written) place(p, node);
+    heap_sink_at(h, index, p, node, value_of(), placer(), written);
   }
-  // A node put at p, which lies inside the heap, may belong above it as well as below it.
   void settle(uint64_t p, const mlobjectbipartheap_slot node) {
-    if (p > 1 && node.value > h[p / 2].value) rise(p, node);
-    else sink(p, node, false);
+    heap_settle_at(h, index, p, node, value_of(), placer());
   }
   // Takes the node at p (1 <= p < index, at least two nodes) out: the last node fills the gap.
   void remove(uint64_t p) {
