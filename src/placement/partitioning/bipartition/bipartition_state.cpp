@@ -12,8 +12,27 @@
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 bipartition_tables flowstep_bipartition_tables;
+per_flow_step<std::vector<double>> bipartitionlevelareas;
+
+void take_bipartition_level_areas(int fs) {
+  const uint64_t offset = mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs);
+  const int64_t size = int64_t(mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs));
+  auto& a = bipartitionlevelareas[fs];
+  a.resize(size_t(size));
+#pragma omp parallel for schedule(static) num_threads(std::max(1, maxthreads)) if (maxthreads > 1 && size > 10000)
+  for (int64_t m = 0; m < size; ++m) a[size_t(m)] = get_mlobjectsCCs_mlobject_area(uint64_t(m), offset, fs);
+}
+
+void clear_bipartition_level_areas(int fs) { std::vector<double>().swap(bipartitionlevelareas[fs]); }
+
+double bipartition_mlobject_area(uint64_t m, int fs) {
+  const auto& a = bipartitionlevelareas[fs];
+  if (m < a.size()) return a[m];
+  return get_mlobjectsCCs_mlobject_area(m, mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs), fs);
+}
 
 void bipartheap_positions::reset(uint64_t positions) {
   words.assign((positions + 63) / 64, {0, 0, 0});
@@ -35,7 +54,7 @@ int level_of(int fs) { return mlobjectsmlpartitioninglevel[fs]; }
 uint64_t offset_of(int fs) { return mlobjects_level_offset(level_of(fs), fs); }
 uint64_t size_of(int fs) { return mlobjects_level_size(level_of(fs), fs); }
 std::string name_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs); }
-double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
+double area_of(uint64_t m, int fs) { return bipartition_mlobject_area(m, fs); }
 
 // The heap's arrays taken from the thread's table set once per operation: sifting then steps on
 // plain pointers instead of going back through the set (and its flow step) at every level.
