@@ -304,9 +304,9 @@ void BM_NetBasedCutBig(benchmark::State& state) {
 }
 BENCHMARK(BM_NetBasedCutBig)->Unit(benchmark::kMillisecond);
 
-// The threaded driver against the one-thread one: only one depth's nodes run side by side, so the
-// root bounds k = 8 to about 1.7x and k = 256 to about 3.4x at 8 threads. The fingerprints on
-// stderr must agree between the thread counts.
+// The threaded driver against the one-thread one: a node waits for its parent, so the root runs
+// alone and its two children side by side, which bounds k = 8 to about 1.7x and k = 256 to about
+// 3.4x at 8 threads. The fingerprints on stderr must agree between the thread counts.
 BENCHMARK_CAPTURE(BM_RecursiveBipartition, big_threads, "big")
     ->ArgsProduct({{8, 64, 256}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
