@@ -1,8 +1,8 @@
 // The mlobject graph and the one-thread recursive bipartition on real OSU 0.18 um netlists (the
 // EPFL "mem_ctrl" and "big", 217,717 cells) and on a generated netlist of 10^6 cells: the
 // level-0 build per connection with its peak growth against the estimate of 96 B per mlobject
-// and 60 B per connection and side, the sorts of ids and of one long connection list (checked
-// against std::stable_sort), one FM pass of the root split per connection, the driver for
+// and 60 B per connection and side, the sorts of ids (one and eight threads) and of one long
+// connection list (checked against std::stable_sort), one FM pass of the root split per connection, the driver for
 // k = 2, 4, 8 (cut, a fingerprint of the mlpartitions, peak) and on big for k = 8, 64, 256 at
 // one and eight threads, the net-based cut, and the cut of an N x N mesh. Skipped where the
 // shared data are absent.
@@ -138,8 +138,10 @@ void BM_CreateMlobjectsCCs(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_CreateMlobjectsCCs, big, "big")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_CreateMlobjectsCCs, generated, "generated")->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// args: threads (the 8-segment sort at 2 and more)
 void BM_SortIdsByArea(benchmark::State& state) {
   const uint64_t n = 1000000;
+  const int threads = int(state.range(0));
   std::vector<double> areas(n);
   std::mt19937_64 rng(5);
   for (double& a : areas) a = double(1 + rng() % 20);
@@ -152,12 +154,12 @@ void BM_SortIdsByArea(benchmark::State& state) {
     state.PauseTiming();
     std::iota(ids.begin(), ids.end(), 0);
     state.ResumeTiming();
-    quicksort_mlobjects_iterative(0, n - 1, n, ids, 1, 0, 0, 1);
+    quicksort_mlobjects_iterative(0, n - 1, n, ids, 1, 0, 0, threads);
   }
   if (ids != want) state.SkipWithError("not std::stable_sort's order");
   clear_test_graph();
 }
-BENCHMARK(BM_SortIdsByArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortIdsByArea)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SortConnectionsToOneTarget(benchmark::State& state) {
   make_test_graph(std::vector<double>(3, 1.0), {}, 3);
@@ -302,9 +304,9 @@ void BM_NetBasedCutBig(benchmark::State& state) {
 }
 BENCHMARK(BM_NetBasedCutBig)->Unit(benchmark::kMillisecond);
 
-// The threaded driver against the one-thread one: only one depth's nodes run side by side, so the
-// root bounds k = 8 to about 1.7x and k = 256 to about 3.4x at 8 threads. The fingerprints on
-// stderr must agree between the thread counts.
+// The threaded driver against the one-thread one: a node waits for its parent, so the root runs
+// alone and its two children side by side, which bounds k = 8 to about 1.7x and k = 256 to about
+// 3.4x at 8 threads. The fingerprints on stderr must agree between the thread counts.
 BENCHMARK_CAPTURE(BM_RecursiveBipartition, big_threads, "big")
     ->ArgsProduct({{8, 64, 256}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

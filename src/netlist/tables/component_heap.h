@@ -10,52 +10,84 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/side_table.h"
 
-// Node 0 of a heap array is a placeholder; nodes 1..size-1 hold the heap. `place`(node, record)
-// is told each record's new node, so that a reverse lookup follows the moves.
-template <class Rec, class Place>
-void heap_rise(std::vector<Rec>& h, uint64_t node, Place place) {
-  const Rec rec = h[node];
-  while (node > 1 && h[node / 2].key < rec.key) {
-    h[node] = h[node / 2];
-    place(node, h[node]);
+// Node 0 of a heap array is a placeholder; nodes 1..size-1 hold the heap. The sifts below work on
+// the array's nodes through two functions: `key`(record) orders them, `place`(node, record)
+// writes a record to a node and keeps whatever follows the records (a reverse lookup) current.
+// Every heap moves its nodes through them, so equal keys come out in one order everywhere.
+
+// Record rec, meant for node `node`, goes up past every parent of a smaller key.
+template <class Rec, class Key, class Place>
+void heap_rise_at(Rec* h, uint64_t node, const Rec rec, Key key, Place place) {
+  const auto k = key(rec);
+  while (node > 1 && key(h[node / 2]) < k) {
+    place(node, h[node / 2]);
     node /= 2;
   }
-  h[node] = rec;
   place(node, rec);
 }
 
-// Sinks node i below every child of larger key; on equal keys of the two children the left one
-// rises.
-template <class Rec, class Place>
-void heap_sink(std::vector<Rec>& h, uint64_t i, Place place) {
-  const uint64_t n = h.size();
-  const Rec rec = h[i];
+// Record rec, meant for node i, sinks below every child of larger key, each such child moving up
+// once; on equal keys of the two children the left one rises. `written`: rec is at node i
+// already, and is not written again when it stays there.
+template <class Rec, class Key, class Place>
+void heap_sink_at(Rec* h, uint64_t size, uint64_t i, const Rec rec, Key key, Place place, bool written) {
+  const uint64_t start = i;
+  const auto k = key(rec);
   for (;;) {
     const uint64_t l = 2 * i, r = l + 1;
     uint64_t largest = i;
-    auto key = [&](uint64_t k) { return k == i ? rec.key : h[k].key; };
-    if (l < n && h[l].key > key(largest)) largest = l;
-    if (r < n && h[r].key > key(largest)) largest = r;
+    auto v = k;
+    if (l < size && key(h[l]) > v) largest = l, v = key(h[l]);
+    if (r < size && key(h[r]) > v) largest = r;
     if (largest == i) break;
-    h[i] = h[largest];
-    place(i, h[i]);
+    place(i, h[largest]);
     i = largest;
   }
-  h[i] = rec;
-  place(i, rec);
+  if (i != start || !written) place(i, rec);
+}
+
+// Record rec put at node i, which lies inside the heap, where it may belong above as well as below.
+template <class Rec, class Key, class Place>
+void heap_settle_at(Rec* h, uint64_t size, uint64_t i, const Rec rec, Key key, Place place) {
+  if (i > 1 && key(rec) > key(h[i / 2])) heap_rise_at(h, i, rec, key, place);
+  else heap_sink_at(h, size, i, rec, key, place, false);
+}
+
+namespace heap_detail {
+template <class Rec>
+auto record_key() {
+  return [](const Rec& r) { return r.key; };
+}
+// The vector heaps' `place` is told each record's new node after the record is written there.
+template <class Rec, class Place>
+auto write_then(std::vector<Rec>& h, Place& place) {
+  return [&h, &place](uint64_t n, const Rec& r) {
+    h[n] = r;
+    place(n, h[n]);
+  };
+}
+}  // namespace heap_detail
+
+// The same sifts over a vector holding nodes 0..size-1, ordered by the records' `key`; `place`
+// (node, record) is told each record's new node, so that a reverse lookup follows the moves.
+template <class Rec, class Place>
+void heap_rise(std::vector<Rec>& h, uint64_t node, Place place) {
+  heap_rise_at(h.data(), node, h[node], heap_detail::record_key<Rec>(), heap_detail::write_then(h, place));
+}
+
+template <class Rec, class Place>
+void heap_sink(std::vector<Rec>& h, uint64_t i, Place place) {
+  heap_sink_at(h.data(), h.size(), i, h[i], heap_detail::record_key<Rec>(), heap_detail::write_then(h, place), false);
 }
 
 // Removes node i (1 <= i < size): the last record takes its place and rises or sinks.
 template <class Rec, class Place>
 void heap_remove(std::vector<Rec>& h, uint64_t i, Place place) {
   const bool last = i == h.size() - 1;
-  if (!last) h[i] = h.back();
+  const Rec moved = h.back();
   h.pop_back();
   if (last) return;
-  if (i > 1 && h[i].key > h[i / 2].key)
-    heap_rise(h, i, place);
-  else
-    heap_sink(h, i, place);
+  heap_settle_at(h.data(), h.size(), i, moved, heap_detail::record_key<Rec>(), heap_detail::write_then(h, place));
 }
 
 // Ids 0..n-1 by key; every id at most once.

@@ -85,7 +85,15 @@ int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t cou
     for (uint64_t p = 0; p < k; ++p)
       if (byleafpartition[p] >= 0) number[p] = next++;
   }
-  for (uint64_t j = 0; j < k; ++j) {
+  // The leaves fill disjoint records and lookup entries: they are filled side by side, and what
+  // each found wrong is told afterwards in leaf order, as one pass over them would tell it.
+  std::vector<std::string> missing(k);
+  std::vector<double> sums(k, 0.0);
+  std::vector<char> filled(k, 0);
+  const int64_t leaves = int64_t(k);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, maxthreads)) if (maxthreads > 1 && k > 1)
+  for (int64_t jj = 0; jj < leaves; ++jj) {
+    const uint64_t j = uint64_t(jj);
     const recursivebipartitiontree_record& leaf = tree[2 * k - 2 - j];
     if (leaf.mlobjects.empty()) continue;
     const int64_t p = number[size_t(leaf.mostlhspartition)];
@@ -96,24 +104,34 @@ int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t cou
     rec.area = leaf.area;
     set_mlpartition_box(rec, fs);
     double sum = 0;
+    filled[j] = 1;
     for (size_t i = 0; i < leaf.mlobjects.size(); ++i) {
       const mlobjectsccs_record& r = g.records[offset + leaf.mlobjects[i]];
       rec.types[i] = r.type;
       rec.members[i] = r.id;
-      const std::string name = mlobject_name(r.type, r.id, fs);
+      std::string name = mlobject_name(r.type, r.id, fs);
       uint64_t b = 0;
       int s = 0;
       if (!find_in_level(name, b, s, fs)) {
-        print_error("ERROR: Unable to locate mlobject %s in mlobjectsCCslookuphash\n", name.c_str());
-        return -1;
+        missing[j] = std::move(name);
+        break;
       }
       lookup[b][size_t(s)] = int(p);
       sum += mlobject_area(r.type, r.id, fs);
     }
-    if (std::fabs(sum - rec.area) >= 1e-7)
+    sums[j] = sum;
+  }
+  for (uint64_t j = 0; j < k; ++j) {
+    if (!filled[j]) continue;
+    if (!missing[j].empty()) {
+      print_error("ERROR: Unable to locate mlobject %s in mlobjectsCCslookuphash\n", missing[j].c_str());
+      return -1;
+    }
+    const double area = tree[2 * k - 2 - j].area;
+    if (std::fabs(sums[j] - area) >= 1e-7)
       print_error("ERROR: Unfolding process verification failed. Detected inconsistency in mlpartitions area %.20lf / "
                   "%.20lf\n",
-                  sum, rec.area);
+                  sums[j], area);
   }
   return 0;
 }

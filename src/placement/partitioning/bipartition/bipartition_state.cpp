@@ -7,12 +7,32 @@
 #include <cstdio>
 #include <string>
 
+#include "netlist/tables/component_heap.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 bipartition_tables flowstep_bipartition_tables;
+per_flow_step<std::vector<double>> bipartitionlevelareas;
+
+void take_bipartition_level_areas(int fs) {
+  const uint64_t offset = mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs);
+  const int64_t size = int64_t(mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs));
+  auto& a = bipartitionlevelareas[fs];
+  a.resize(size_t(size));
+#pragma omp parallel for schedule(static) num_threads(std::max(1, maxthreads)) if (maxthreads > 1 && size > 10000)
+  for (int64_t m = 0; m < size; ++m) a[size_t(m)] = get_mlobjectsCCs_mlobject_area(uint64_t(m), offset, fs);
+}
+
+void clear_bipartition_level_areas(int fs) { std::vector<double>().swap(bipartitionlevelareas[fs]); }
+
+double bipartition_mlobject_area(uint64_t m, int fs) {
+  const auto& a = bipartitionlevelareas[fs];
+  if (m < a.size()) return a[m];
+  return get_mlobjectsCCs_mlobject_area(m, mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs), fs);
+}
 
 void bipartheap_positions::reset(uint64_t positions) {
   words.assign((positions + 63) / 64, {0, 0, 0});
@@ -34,7 +54,7 @@ int level_of(int fs) { return mlobjectsmlpartitioninglevel[fs]; }
 uint64_t offset_of(int fs) { return mlobjects_level_offset(level_of(fs), fs); }
 uint64_t size_of(int fs) { return mlobjects_level_size(level_of(fs), fs); }
 std::string name_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs); }
-double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
+double area_of(uint64_t m, int fs) { return bipartition_mlobject_area(m, fs); }
 
 // The heap's arrays taken from the thread's table set once per operation: sifting then steps on
 // plain pointers instead of going back through the set (and its flow step) at every level.
@@ -55,33 +75,20 @@ struct heap_view {
     lookup[node.mlobject] = uint32_t(p);
     positions.set(p, node.side);
   }
-  // The node goes up from p past every parent of a smaller value.
-  void rise(uint64_t p, const mlobjectbipartheap_slot node) {
-    while (p > 1 && node.value > h[p / 2].value) {
-      place(p, h[p / 2]);
-      p /= 2;
-    }
-    place(p, node);
+  // The shared sifts, ordered by value; `place` keeps the lookup and the positions current.
+  static auto value_of() {
+    return [](const mlobjectbipartheap_slot& node) { return node.value; };
   }
-  // The node sinks from p through a hole: each larger child moves up once (the left one on a
-  // tie), the node is written once; a node that stays where it is is not rewritten.
+  auto placer() {
+    return [this](uint64_t p, const mlobjectbipartheap_slot& node) { place(p, node); };
+  }
+  void rise(uint64_t p, const mlobjectbipartheap_slot node) { heap_rise_at(h, p, node, value_of(), placer()); }
+  // A node that stays where it is is not rewritten.
   void sink(uint64_t p, const mlobjectbipartheap_slot node, bool written) {
-    const uint64_t start = p;
-    for (;;) {
-      double v = node.value;
-      uint64_t c = p;
-      if (2 * p < index && h[2 * p].value > v) c = 2 * p, v = h[c].value;
-      if (2 * p + 1 < index && h[2 * p + 1].value > v) c = 2 * p + 1;
-      if (c == p) break;
-      place(p, h[c]);
-      p = c;
-    }
-    if (p != start || !written) place(p, node);
+    heap_sink_at(h, index, p, node, value_of(), placer(), written);
   }
-  // A node put at p, which lies inside the heap, may belong above it as well as below it.
   void settle(uint64_t p, const mlobjectbipartheap_slot node) {
-    if (p > 1 && node.value > h[p / 2].value) rise(p, node);
-    else sink(p, node, false);
+    heap_settle_at(h, index, p, node, value_of(), placer());
   }
   // Takes the node at p (1 <= p < index, at least two nodes) out: the last node fills the gap.
   void remove(uint64_t p) {

@@ -179,6 +179,15 @@ class mlobjectbipart_scan {
 };
 void clear_mlobjectbipart_areas(int fs);
 double mlobjectbipart_area(uint64_t m, int fs);
+// The areas of the partitioning level's mlobjects by level index while a recursive bipartition
+// runs, shared by its threads (empty otherwise): every split asks for each member's area several
+// times (sort keys, initial sides, the heap, the sides' sums), and an mlobject's area lies a few
+// records away. Taken once per run, side by side.
+extern per_flow_step<std::vector<double>> bipartitionlevelareas;
+void take_bipartition_level_areas(int fs);
+void clear_bipartition_level_areas(int fs);
+// Mlobject m's area: from the run's table when there is one, else from its records.
+double bipartition_mlobject_area(uint64_t m, int fs);
 
 // ---- heap ---------------------------------------------------------------------------------
 void init_mlobjectbipartheap(uint64_t n, int fs);

@@ -21,17 +21,14 @@
 namespace {
 
 uint64_t offset_of(int fs) { return mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs); }
-double area_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs); }
+double area_of(uint64_t m, int fs) { return bipartition_mlobject_area(m, fs); }
 bool feq(double a, double b, double tolerance) { return a == b || std::fabs(a - b) < tolerance; }
 
 double key_of(uint64_t x, unsigned key, int fs) {
   const uint64_t offset = offset_of(fs);
   switch (key) {
     case 0: return double(x);
-    case 1: {
-      const mlobjectsccs_record& r = mlobjectsCCs[fs].records[offset + x];
-      return mlobject_own_area(r.type, r.id, fs);
-    }
+    case 1: return bipartition_mlobject_area(x, fs);
     case 2: return double(get_mlobjectsCCs_mlobject_connectionsnum(x, offset, fs));
     case 3: return double(get_mlobjectsCCs_mlobject_connectionsweight(x, offset, fs));
     case 4: return double(get_mlobjectsCCsaux_mlobject_connectionsnum(x, offset, fs));
@@ -622,6 +619,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
 
 void release_recursive_bipartition_driver(int fs) {
   clear_mlobjectbipartlist(fs);
+  clear_bipartition_level_areas(fs);
   clear_recursive_partitions_tree(fs);
 }
 
@@ -632,6 +630,7 @@ bool start_recursive_bipartition(std::vector<uint64_t>& mlobjects, uint64_t k, i
     return false;
   }
   init_mlobjectbipartlist(fs);
+  take_bipartition_level_areas(fs);
   init_recursive_partitions_tree(k, fs);
   auto& tree = recursivebipartitiontree[fs];
   tree[0].mlobjects = std::move(mlobjects);

@@ -1,5 +1,5 @@
-// The recursive bipartition with the internal nodes of one tree depth split side by side. Each
-// worker splits a node on its own private bipartition tables, so a node's split reads and writes
+// The recursive bipartition with its nodes split side by side, each as soon as its parent is.
+// Each worker splits a node on its own private bipartition tables, so a node's split reads and writes
 // exactly what the one-thread driver's would: the mlpartitions, cut and ratio are the same at any
 // thread count.
 #include <omp.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,22 @@ node_outcome split_node(uint64_t i, int verbose, const pin_map& pins, int fs) {
   return out;
 }
 
+// Gives the children of a split node their areas, as the one-thread driver does after each
+// split: a child with area takes part, one without does not.
+void settle_children(uint64_t i, const node_outcome& o, int fs) {
+  auto& tree = recursivebipartitiontree[fs];
+  const double areas[2] = {o.area0, o.area1};
+  for (int side = 0; side < 2; ++side) {
+    recursivebipartitiontree_record& child = tree[2 * i + 1 + uint64_t(side)];
+    if (areas[side] == 0) child.partitioned = 0;
+    else {
+      child.partitioned = 1;
+      child.area = areas[side];
+      child.IOsincluded = 0;
+    }
+  }
+}
+
 }  // namespace
 
 uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, int level, int verbose,
@@ -114,56 +131,71 @@ uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, 
   std::vector<std::unique_ptr<bipartition_tables>> tables(static_cast<size_t>(threads));
   for (auto& t : tables) t = std::make_unique<bipartition_tables>();
   const pin_map pins = fixed_partitions(fs);
+  const uint64_t internal = k >= 2 ? k - 1 : 0;
+  std::vector<node_outcome> outcomes(internal);
+  std::atomic<int> failed{0}, empty{0};
+  // One node's split on the calling thread's tables; its children's areas set. True when the
+  // children may be split in turn.
+  auto run = [&](uint64_t i, bipartition_tables& own_tables) {
+    if (failed.load() || empty.load()) return false;
+    node_outcome& o = outcomes[i];
+    {
+      const tables_of_thread own(own_tables);
+      o = split_node(i, verbose, pins, fs);
+    }
+    if (o.result == FAIL) {
+      print_plain("ERROR: Recursive bipartitioning Failed\n");
+      failed.store(1);
+      return false;
+    }
+    if (o.result == TOOFEW) {
+      empty.store(1);
+      return false;
+    }
+    if (tree[i].partitioned == 1) settle_children(i, o, fs);
+    return true;
+  };
+  // A node's split depends on its own mlobjects only, and every thread's tables are left as it
+  // found them: a node may be split as soon as its parent is, on any thread, without waiting for
+  // the rest of its parent's depth. The root runs on this thread, outside a parallel region, so
+  // that the sorts inside its split get the threads a nested region would not.
+  std::function<void(uint64_t)> spawn = [&](uint64_t i) {
+    // A child task is created only after this node's tables are released: a thread may run
+    // the child at the creation point, on those same tables.
+    if (!run(i, *tables[size_t(omp_get_thread_num())])) return;
+    for (uint64_t c = 2 * i + 1; c <= 2 * i + 2; ++c)
+      if (c < internal && tree[c].partitioned == 1) {
+#pragma omp task firstprivate(c) shared(spawn)
+        spawn(c);
+      }
+  };
+  if (internal > 0 && run(0, *tables[0]) && internal > 1) {
+#pragma omp parallel num_threads(threads)
+#pragma omp single
+    for (uint64_t c = 1; c <= 2; ++c)
+      if (c < internal && tree[c].partitioned == 1) {
+#pragma omp task firstprivate(c) shared(spawn)
+        spawn(c);
+      }
+  }
+  if (failed.load() || empty.load()) {
+    release_recursive_bipartition_driver(fs);
+    return failed.load() ? FAIL : TOOFEW;
+  }
+  // The cut and the leaves' areas in node order, as the one-thread driver walks them.
   uint64_t total = 0, nonempty = k;
   double largest = 0, smallest = DBL_MAX;
-  const uint64_t internal = k >= 2 ? k - 1 : 0;
-  for (uint64_t first = 0; first < internal; first = 2 * first + 1) {
-    const uint64_t last = std::min(2 * first + 1, internal);  // one depth: nodes first .. last - 1
-    std::vector<node_outcome> outcomes(last - first);
-    std::atomic<int> failed{0}, empty{0};
-    auto run = [&](int64_t j) {
-      if (failed.load() || empty.load()) return;
-      const tables_of_thread own(*tables[size_t(omp_get_thread_num())]);
-      node_outcome& o = outcomes[size_t(j)];
-      o = split_node(first + uint64_t(j), verbose, pins, fs);
-      if (o.result == FAIL) {
-        print_plain("ERROR: Recursive bipartitioning Failed\n");
-        failed.store(1);
-      } else if (o.result == TOOFEW) {
-        empty.store(1);
-      }
-    };
-    // A depth of one node (the root) runs on this thread, outside a parallel region: the sorts
-    // inside its split then get the threads a nested region would not.
-    if (last - first == 1) run(0);
-    else {
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-      for (int64_t j = 0; j < int64_t(last - first); ++j) run(j);
-    }
-    if (failed.load() || empty.load()) {
-      release_recursive_bipartition_driver(fs);
-      return failed.load() ? FAIL : TOOFEW;
-    }
-    // The children in node order, as the one-thread driver walks them.
-    for (uint64_t i = first; i < last; ++i) {
-      const node_outcome& o = outcomes[i - first];
-      if (tree[i].partitioned != 1) continue;
-      if (o.split) total += o.result;
-      const double areas[2] = {o.area0, o.area1};
-      for (int side = 0; side < 2; ++side) {
-        recursivebipartitiontree_record& child = tree[2 * i + 1 + uint64_t(side)];
-        if (areas[side] == 0) {
-          child.partitioned = 0;
-          nonempty -= child.leaf ? 1 : uint64_t(child.mostrhspartition - child.mostlhspartition + 1);
-        } else {
-          child.partitioned = 1;
-          child.area = areas[side];
-          child.IOsincluded = 0;
-          if (child.leaf) {
-            largest = std::max(largest, child.area);
-            smallest = std::min(smallest, child.area);
-          }
-        }
+  for (uint64_t i = 0; i < internal; ++i) {
+    const node_outcome& o = outcomes[i];
+    if (tree[i].partitioned != 1) continue;
+    if (o.split) total += o.result;
+    const double areas[2] = {o.area0, o.area1};
+    for (int side = 0; side < 2; ++side) {
+      const recursivebipartitiontree_record& child = tree[2 * i + 1 + uint64_t(side)];
+      if (areas[side] == 0) nonempty -= child.leaf ? 1 : uint64_t(child.mostrhspartition - child.mostlhspartition + 1);
+      else if (child.leaf) {
+        largest = std::max(largest, child.area);
+        smallest = std::min(smallest, child.area);
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "partition_fixtures.h"
 #include "placement/partitioning/bipartition/recursive_bipartition.h"
 #include "placement/partitioning/mlobjects/level_mlobjects.h"
+#include "placement/partitioning/mlpartition_parameters.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -40,6 +41,7 @@ struct Outcome {
   uint64_t cut = 0;
   std::vector<int> parts;
   std::string total;
+  std::string empties;  // the line naming the partitions left without area
 };
 
 Outcome split(uint64_t k, int threads) {
@@ -55,6 +57,8 @@ Outcome split(uint64_t k, int threads) {
   const std::string out = testing::internal::GetCapturedStdout();
   const size_t at = out.find("INFO: Total cutsize");
   if (at != std::string::npos) o.total = out.substr(at, out.find('\n', at) - at);
+  const size_t form = out.find("INFO: Form");
+  if (form != std::string::npos) o.empties = out.substr(form, out.find('\n', form) - form);
   o.parts = mlpartition_of_level_records(0);
   return o;
 }
@@ -76,6 +80,21 @@ TEST_F(MLThreadedBipartition, SameMlpartitionsAtEveryThreadCount) {
   EXPECT_EQ(two.total, four.total);
   EXPECT_EQ(two.total, eight.total);
   EXPECT_TRUE(two.parts == four.parts && two.parts == eight.parts);
+}
+
+// Nodes of a few mlobjects leave sides without area: their subtrees are never split, at any
+// thread count.
+TEST_F(MLThreadedBipartition, EmptyPartitionsAllowedAtEveryThreadCount) {
+  random_graph(40, 9);
+  allowemptypartitions[0] = 1;
+  const Outcome one = split(32, 1), eight = split(32, 8);
+  allowemptypartitions[0] = 0;
+  EXPECT_EQ(one.empties, eight.empties);
+  EXPECT_EQ(one.empties.rfind("INFO: Form 32 requested partitions ", 0), 0u) << one.empties;
+  EXPECT_NE(one.empties, "INFO: Form 32 requested partitions 0 are zero area and will not be created");
+  EXPECT_EQ(one.total, eight.total);
+  EXPECT_EQ(one.cut, eight.cut);
+  EXPECT_TRUE(one.parts == eight.parts);
 }
 
 TEST_F(MLThreadedBipartition, NoDepthAndTooFewMlobjects) {
