@@ -46,7 +46,8 @@ std::vector<double>& scratch_y() {
 // The wirelength after the listed cells took their new legal positions (the pin-level measure
 // follows them); the positions go back before it returns, the measure is left at the new ones.
 
-double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vector<placement_position>& old) {
+double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vector<placement_position>& old,
+                        const hashref* focus, double& focuschange) {
   auto& t = *legalcomponenthash[size_t(step)];
   old.resize(list.count());
   std::vector<double>& ox = scratch_x();
@@ -66,6 +67,8 @@ double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vect
     oy.push_back(at.y);
     at = placement_position{list.x[i], list.y[i]};
   }
+  focuschange = 0;
+  if (focus) return try_placement_connections_cost_HPWL_incremental(moved, ox, oy, step, *focus, focuschange);
   return try_placement_connections_cost_HPWL_incremental(moved, ox, oy, step);
 }
 
@@ -102,13 +105,19 @@ void commit_try_list(int step, const modifiedcomponents_list& list) {
 }
 
 double legalisation_try_cost(const modifiedcomponents_list& list, double D, double n, double& bound, int step,
-                             bool alwayswirelength) {
-  double H = 0, delta = 0;
+                             bool alwayswirelength, bool lastcellnets) {
+  double H = 0, delta = 0, H2 = 0, lastchange = 0;
+  // The single-cell measure prices the wirelength as if only the last listed cell's nets had
+  // changed, as its displacement counts that cell alone.
+  const bool single = lastcellnets && displacementcostfunction == 2 && lgtimingdrivenmodeflag == 0 &&
+                      list.count() > 0;
   if (legalisation_weighted_mode() && (D > 0 || alwayswirelength)) {
     const double T0 = THPWL;
     static thread_local std::vector<placement_position> old;
-    H = incremental_hpwl(list, step, old);
+    const hashref last = single ? list.components[list.count() - 1] : hashref{};
+    H = incremental_hpwl(list, step, old, single ? &last : nullptr, lastchange);
     delta = std::fabs(H - T0);
+    H2 = T0 + lastchange;
     undo_incremental_hpwl(list, step, old);
     THPWL = H;  // the new totals stay, as the callers expect; they restore them after the try
   }
@@ -120,6 +129,10 @@ double legalisation_try_cost(const modifiedcomponents_list& list, double D, doub
   if (displacementcostfunction == 1) {
     bound = (bw * D + (1 - bw) * delta) / n;
     return dw * D / n + (1 - dw) * H;
+  }
+  if (single) {
+    bound = bw * D + (1 - bw) * std::fabs(lastchange);
+    return dw * D + (1 - dw) * H2;
   }
   bound = bw * D + (1 - bw) * delta;
   return dw * D + (1 - dw) * H;
@@ -158,7 +171,7 @@ double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step,
       for (uint64_t k = 0; k < g.count; ++k) list.push(s.cells.at_index(g.first + long(k)).component, xs[k], yrow);
   }
   if (listonly) return D;
-  return legalisation_try_cost(list, D, double(n), bound, step, false);
+  return legalisation_try_cost(list, D, double(n), bound, step, false, true);
 }
 
 int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double binxorigin) {

@@ -191,6 +191,7 @@ struct pin_net_index {
   std::vector<point> points;
   std::vector<box> fixed;       // the fixed points of port nets (port nets come first)
   std::vector<edges> boxes;
+  std::vector<uint32_t> driver;  // per net the member that drives it (UINT32_MAX: none placed)
   SideTable<uint32_t> dense{SideTableKind::Component, UINT32_MAX};
   std::vector<uint32_t> slotsfirst;  // per dense component: offsets into slots
   std::vector<uint32_t> slots;       // member positions
@@ -259,6 +260,7 @@ void build_pin_net_index(int step) {
   x.first.assign(1, 0);
   x.members.clear();
   x.fixed.clear();
+  x.driver.clear();
   // One pass in table order for what the nets read of every member (dense number, placed
   // flag, position): the nets then read small arrays instead of the component records.
   x.dense.build_like(d.components);
@@ -294,9 +296,11 @@ void build_pin_net_index(int step) {
       moduleport_point(p, step, px, py);
       box b(px, py);
       int drivers = 0;
+      uint32_t by = UINT32_MAX;
       for (const ccportp_entry& e : list) {
         if (e.type == CC_ENTRY_COMPONENT) {
           if (!isplaced[x.dense[e.ref]]) continue;
+          if (e.direction == LIBPIN_OUTPUT && by == UINT32_MAX) by = uint32_t(x.members.size());
           add_member(e.ref);
           drivers += e.direction == LIBPIN_OUTPUT;
         } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
@@ -309,6 +313,7 @@ void build_pin_net_index(int step) {
                     "Component CCs!\n",
                     port_name(p, step).c_str(), drivers);
       x.fixed.push_back(b);
+      x.driver.push_back(by);
       x.first.push_back(uint32_t(x.members.size()));
     }
   }
@@ -333,7 +338,10 @@ void build_pin_net_index(int step) {
           skipping = e.component == c && toports &&
                      get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT, ports,
                                                                   step) != 0;
-          if (!skipping) add_member(c);
+          if (!skipping) {
+            x.driver.push_back(uint32_t(x.members.size()));
+            add_member(c);
+          }
           if (e.component == c) continue;
         }
         if (skipping || !isplaced[x.dense[e.component]]) continue;
@@ -758,8 +766,39 @@ double compute_placement_connections_cost_HPWL(int step) {
 
 namespace {
 
+// The nets whose length is put down to component f: the nets it is on and the other nets that
+// its drivers drive (a port net counts only when f is on it), each once.
+void focus_nets(hashref f, int step, std::vector<uint32_t>& nets) {
+  nets.clear();
+  pin_net_index& x = netindex;
+  if (!design[step].components.valid(f)) return;
+  auto places = [&](hashref c, auto&& each) {
+    const uint32_t id = x.dense[c];
+    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) return;
+    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) each(x.slots[i]);
+  };
+  static thread_local std::vector<hashref> drivers;
+  drivers.clear();
+  places(f, [&](uint32_t k) {
+    const uint32_t net = x.points[k].owner;
+    nets.push_back(net);
+    const uint32_t by = x.driver[net];
+    if (by == UINT32_MAX || by == k) return;
+    const hashref d = x.members[by];
+    if (d != f && std::find(drivers.begin(), drivers.end(), d) == drivers.end()) drivers.push_back(d);
+  });
+  for (const hashref d : drivers)
+    places(d, [&](uint32_t k) {
+      const uint32_t net = x.points[k].owner;
+      if (net >= x.portnets() && x.driver[net] == k) nets.push_back(net);
+    });
+  std::sort(nets.begin(), nets.end());
+  nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
+}
+
 double follow_moves(const std::vector<hashref>& moved, const std::vector<double>& oldx,
-                    const std::vector<double>& oldy, int step, hpwl_try_log* log) {
+                    const std::vector<double>& oldy, int step, hpwl_try_log* log, const hashref* focus = nullptr,
+                    double* focuschange = nullptr) {
   DesignStep& d = design[step];
   if (!netindex.current(step)) {
     // Measured where the moved components were, so that the update below is the whole change.
@@ -779,6 +818,13 @@ double follow_moves(const std::vector<hashref>& moved, const std::vector<double>
     }
   }
   pin_net_index& x = netindex;
+  static thread_local std::vector<uint32_t> focused;
+  static thread_local std::vector<double> focusbefore;
+  if (focus) {
+    focus_nets(*focus, step, focused);
+    focusbefore.resize(focused.size());
+    for (size_t i = 0; i < focused.size(); ++i) focusbefore[i] = x.hpwl(focused[i]);
+  }
   for (const hashref c : moved) {
     if (!d.components.valid(c)) continue;
     const uint32_t id = x.dense[c];
@@ -801,6 +847,11 @@ double follow_moves(const std::vector<hashref>& moved, const std::vector<double>
       if (net < x.portnets()) IOHPWL += change;
     }
   }
+  if (focus) {
+    double change = 0;
+    for (size_t i = 0; i < focused.size(); ++i) change += x.hpwl(focused[i]) - focusbefore[i];
+    *focuschange = change;
+  }
   return THPWL;
 }
 
@@ -817,6 +868,17 @@ double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref
                                                        const std::vector<double>& oldy, int step) {
   trylog.clear();
   const double h = follow_moves(moved, oldx, oldy, step, &trylog);
+  trylog.step = step;
+  return h;
+}
+
+double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                       const std::vector<double>& oldx,
+                                                       const std::vector<double>& oldy, int step, hashref focus,
+                                                       double& focuschange) {
+  trylog.clear();
+  focuschange = 0;
+  const double h = follow_moves(moved, oldx, oldy, step, &trylog, &focus, &focuschange);
   trylog.step = step;
   return h;
 }

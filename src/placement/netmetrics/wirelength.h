@@ -109,6 +109,12 @@ double compute_placement_connections_cost_HPWL_incremental(const std::vector<has
 double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
                                                        const std::vector<double>& oldx,
                                                        const std::vector<double>& oldy, int step);
+// The same try, and in focuschange the part of the change that falls on the nets of `focus`
+// (those it is on) and on the other nets its drivers drive.
+double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                       const std::vector<double>& oldx,
+                                                       const std::vector<double>& oldy, int step, hashref focus,
+                                                       double& focuschange);
 void undo_placement_connections_cost_HPWL_try();
 
 // Means and population deviations of the stored corners of the placed components; false (and
