@@ -177,6 +177,7 @@ struct pin_net_index {
     double hpwl() const { return empty ? 0.0 : b.hpwl(); }
   };
   int step = -1;
+  uint64_t generation = 0;  // one more at every build
   const void* cctable = nullptr;
   const void* porttable = nullptr;
   uint64_t components = 0;
@@ -254,6 +255,7 @@ void build_pin_net_index(int step) {
   pin_net_index& x = netindex;
   const DesignStep& d = design[step];
   x.step = step;
+  ++x.generation;
   x.cctable = cccomponenthashp[step].get();
   x.porttable = moduleportsccp[step].get();
   x.components = d.components.count();
@@ -766,12 +768,24 @@ double compute_placement_connections_cost_HPWL(int step) {
 
 namespace {
 
+const std::vector<uint32_t>& no_nets() {
+  static const std::vector<uint32_t> none;
+  return none;
+}
+
 // The nets whose length is put down to component f: the nets it is on and the other nets that
 // its drivers drive (a port net counts only when f is on it), each once.
-void focus_nets(hashref f, int step, std::vector<uint32_t>& nets) {
-  nets.clear();
+const std::vector<uint32_t>& focus_nets(hashref f, int step) {
   pin_net_index& x = netindex;
-  if (!design[step].components.valid(f)) return;
+  // A cell is tried in many places in a row: its nets are the same each time.
+  static thread_local std::vector<uint32_t> nets;
+  static thread_local hashref lastfocus;
+  static thread_local uint64_t lastgeneration = 0;
+  if (lastgeneration == x.generation && lastfocus == f) return nets;
+  lastfocus = f;
+  lastgeneration = x.generation;
+  nets.clear();
+  if (!design[step].components.valid(f)) return nets;
   auto places = [&](hashref c, auto&& each) {
     const uint32_t id = x.dense[c];
     if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) return;
@@ -794,11 +808,13 @@ void focus_nets(hashref f, int step, std::vector<uint32_t>& nets) {
     });
   std::sort(nets.begin(), nets.end());
   nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
+  return nets;
 }
 
-double follow_moves(const std::vector<hashref>& moved, const std::vector<double>& oldx,
-                    const std::vector<double>& oldy, int step, hpwl_try_log* log, const hashref* focus = nullptr,
-                    double* focuschange = nullptr) {
+// The index of the step, built where the moved components were when it is not current, so that
+// following them is the whole change.
+void current_index(const std::vector<hashref>& moved, const std::vector<double>& oldx,
+                   const std::vector<double>& oldy, int step) {
   DesignStep& d = design[step];
   if (!netindex.current(step)) {
     // Measured where the moved components were, so that the update below is the whole change.
@@ -817,11 +833,28 @@ double follow_moves(const std::vector<hashref>& moved, const std::vector<double>
       r.y = newy[i];
     }
   }
+}
+
+// Notes what a follow of member k is about to overwrite.
+void log_follow(hpwl_try_log* log, uint32_t k, const placement_position& p) {
+  const pin_net_index& x = netindex;
+  const pin_net_index::point& m = x.points[k];
+  if (!log || (p.x == m.x && p.y == m.y)) return;
+  log->members.push_back(k);
+  log->at.push_back(placement_position{m.x, m.y});
+  log->nets.push_back(m.owner);
+  log->boxes.push_back(x.boxes[m.owner]);
+}
+
+double follow_moves(const std::vector<hashref>& moved, const std::vector<double>& oldx,
+                    const std::vector<double>& oldy, int step, hpwl_try_log* log, const hashref* focus = nullptr,
+                    double* focuschange = nullptr) {
+  DesignStep& d = design[step];
+  current_index(moved, oldx, oldy, step);
   pin_net_index& x = netindex;
-  static thread_local std::vector<uint32_t> focused;
   static thread_local std::vector<double> focusbefore;
+  const std::vector<uint32_t>& focused = focus ? focus_nets(*focus, step) : no_nets();
   if (focus) {
-    focus_nets(*focus, step, focused);
     focusbefore.resize(focused.size());
     for (size_t i = 0; i < focused.size(); ++i) focusbefore[i] = x.hpwl(focused[i]);
   }
@@ -833,14 +866,8 @@ double follow_moves(const std::vector<hashref>& moved, const std::vector<double>
     const placement_position p = component_location(c, step);
     for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
       const uint32_t k = x.slots[i];
-      const pin_net_index::point& m = x.points[k];
-      const uint32_t net = m.owner;
-      if (log && !(p.x == m.x && p.y == m.y)) {
-        log->members.push_back(k);
-        log->at.push_back(placement_position{m.x, m.y});
-        log->nets.push_back(net);
-        log->boxes.push_back(x.boxes[net]);
-      }
+      const uint32_t net = x.points[k].owner;
+      log_follow(log, k, p);
       const double change = x.follow(k, p);
       THPWL += change;
       // Port nets count in both totals.
@@ -881,6 +908,48 @@ double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref
   const double h = follow_moves(moved, oldx, oldy, step, &trylog, &focus, &focuschange);
   trylog.step = step;
   return h;
+}
+
+double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vector<double>& oldx,
+                             const std::vector<double>& oldy, int step, hashref focus) {
+  trylog.clear();
+  trylog.step = step;
+  current_index(moved, oldx, oldy, step);
+  pin_net_index& x = netindex;
+  static thread_local std::vector<double> before;
+  static thread_local std::vector<char> onfocus;
+  const std::vector<uint32_t>& focused = focus_nets(focus, step);
+  if (focused.empty()) return 0.0;
+  if (onfocus.size() < x.size()) onfocus.resize(x.size(), 0);
+  before.resize(focused.size());
+  for (size_t i = 0; i < focused.size(); ++i) {
+    before[i] = x.hpwl(focused[i]);
+    onfocus[focused[i]] = 1;
+  }
+  const DesignStep& d = design[step];
+  for (const hashref c : moved) {
+    if (!d.components.valid(c)) continue;
+    const uint32_t id = x.dense[c];
+    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
+    bool located = false;
+    placement_position p;
+    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
+      const uint32_t k = x.slots[i];
+      if (!onfocus[x.points[k].owner]) continue;
+      if (!located) {
+        p = component_location(c, step);
+        located = true;
+      }
+      log_follow(&trylog, k, p);
+      x.follow(k, p);
+    }
+  }
+  double change = 0;
+  for (size_t i = 0; i < focused.size(); ++i) {
+    change += x.hpwl(focused[i]) - before[i];
+    onfocus[focused[i]] = 0;
+  }
+  return change;
 }
 
 void undo_placement_connections_cost_HPWL_try() {
