@@ -98,18 +98,24 @@ void undo_incremental_hpwl(const modifiedcomponents_list& list, int step, const 
 void commit_try_list(int step, const modifiedcomponents_list& list, double* newTHPWL, double* newIOHPWL) {
   if (legalisation_weighted_mode()) {
     // The measure follows the committed cells for good.
+    // Only the cells that move, as in the tries: a cell that stays changes no net.
     std::vector<double>& ox = scratch_x();
     std::vector<double>& oy = scratch_y();
-    ox.resize(list.count());
-    oy.resize(list.count());
+    static thread_local std::vector<hashref> moved;
+    moved.clear();
+    ox.clear();
+    oy.clear();
     auto& t = *legalcomponenthash[size_t(step)];
     for (size_t k = 0; k < list.count(); ++k) {
-      ox[k] = t[list.components[k]].x;
-      oy[k] = t[list.components[k]].y;
+      const placement_position& at = t[list.components[k]];
+      if (at.x == list.x[k] && at.y == list.y[k]) continue;
+      moved.push_back(list.components[k]);
+      ox.push_back(at.x);
+      oy.push_back(at.y);
     }
     update_legalcomponenthash(step, list);
     const double th = THPWL, io = IOHPWL;
-    compute_placement_connections_cost_HPWL_incremental(list.components, ox, oy, step);
+    compute_placement_connections_cost_HPWL_incremental(moved, ox, oy, step);
     if (newTHPWL) *newTHPWL = THPWL;
     if (newIOHPWL) *newIOHPWL = IOHPWL;
     THPWL = th;
