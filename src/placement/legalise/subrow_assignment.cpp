@@ -46,7 +46,12 @@ std::vector<double>& scratch_y() {
 // The wirelength after the listed cells took their new legal positions (the pin-level measure
 // follows them); the positions go back before it returns, the measure is left at the new ones.
 
-double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vector<placement_position>& old) {
+// How a try's wirelength is measured: the new totals; the totals and the part of the change on
+// the focus cell's nets; or that part alone, the totals left as they are.
+enum class try_measure { totals, totals_and_focus, focus_only };
+
+double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vector<placement_position>& old,
+                        try_measure how, hashref focus, double& focuschange) {
   auto& t = *legalcomponenthash[size_t(step)];
   old.resize(list.count());
   std::vector<double>& ox = scratch_x();
@@ -66,8 +71,20 @@ double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vect
     oy.push_back(at.y);
     at = placement_position{list.x[i], list.y[i]};
   }
-  return try_placement_connections_cost_HPWL_incremental(moved, ox, oy, step);
+  focuschange = 0;
+  switch (how) {
+    case try_measure::totals_and_focus:
+      return try_placement_connections_cost_HPWL_incremental(moved, ox, oy, step, focus, focuschange);
+    case try_measure::focus_only:
+      focuschange = try_focus_HPWL_change(moved, ox, oy, step, focus);
+      return THPWL + focuschange;
+    default:
+      return try_placement_connections_cost_HPWL_incremental(moved, ox, oy, step);
+  }
 }
+
+// Whether the last try measured the focus cell's part of the change alone (the totals not).
+bool lasttryfocusonly = false;
 
 // Puts the listed cells back, and the measure's nets as they were before the try.
 void undo_incremental_hpwl(const modifiedcomponents_list& list, int step, const std::vector<placement_position>& old) {
@@ -78,21 +95,29 @@ void undo_incremental_hpwl(const modifiedcomponents_list& list, int step, const 
 
 }  // namespace
 
-void commit_try_list(int step, const modifiedcomponents_list& list) {
+void commit_try_list(int step, const modifiedcomponents_list& list, double* newTHPWL, double* newIOHPWL) {
   if (legalisation_weighted_mode()) {
     // The measure follows the committed cells for good.
+    // Only the cells that move, as in the tries: a cell that stays changes no net.
     std::vector<double>& ox = scratch_x();
     std::vector<double>& oy = scratch_y();
-    ox.resize(list.count());
-    oy.resize(list.count());
+    static thread_local std::vector<hashref> moved;
+    moved.clear();
+    ox.clear();
+    oy.clear();
     auto& t = *legalcomponenthash[size_t(step)];
     for (size_t k = 0; k < list.count(); ++k) {
-      ox[k] = t[list.components[k]].x;
-      oy[k] = t[list.components[k]].y;
+      const placement_position& at = t[list.components[k]];
+      if (at.x == list.x[k] && at.y == list.y[k]) continue;
+      moved.push_back(list.components[k]);
+      ox.push_back(at.x);
+      oy.push_back(at.y);
     }
     update_legalcomponenthash(step, list);
     const double th = THPWL, io = IOHPWL;
-    compute_placement_connections_cost_HPWL_incremental(list.components, ox, oy, step);
+    compute_placement_connections_cost_HPWL_incremental(moved, ox, oy, step);
+    if (newTHPWL) *newTHPWL = THPWL;
+    if (newIOHPWL) *newIOHPWL = IOHPWL;
     THPWL = th;
     IOHPWL = io;
   } else {
@@ -102,15 +127,25 @@ void commit_try_list(int step, const modifiedcomponents_list& list) {
 }
 
 double legalisation_try_cost(const modifiedcomponents_list& list, double D, double n, double& bound, int step,
-                             bool alwayswirelength) {
-  double H = 0, delta = 0;
+                             bool alwayswirelength, bool lastcellnets, bool totals) {
+  double H = 0, delta = 0, H2 = 0, lastchange = 0;
+  // The single-cell measure prices the wirelength as if only the last listed cell's nets had
+  // changed, as its displacement counts that cell alone.
+  const bool single = lastcellnets && displacementcostfunction == 2 && lgtimingdrivenmodeflag == 0 &&
+                      list.count() > 0;
+  lasttryfocusonly = false;
   if (legalisation_weighted_mode() && (D > 0 || alwayswirelength)) {
     const double T0 = THPWL;
     static thread_local std::vector<placement_position> old;
-    H = incremental_hpwl(list, step, old);
+    const try_measure how = !single ? try_measure::totals : totals ? try_measure::totals_and_focus : try_measure::focus_only;
+    H = incremental_hpwl(list, step, old, how, single ? list.components[list.count() - 1] : hashref{}, lastchange);
     delta = std::fabs(H - T0);
+    H2 = T0 + lastchange;
     undo_incremental_hpwl(list, step, old);
-    THPWL = H;  // the new totals stay, as the callers expect; they restore them after the try
+    // The new totals stay, as the callers expect; they restore them after the try. A try that
+    // measured the focus alone leaves them as they were.
+    if (how != try_measure::focus_only) THPWL = H;
+    lasttryfocusonly = how == try_measure::focus_only;
   }
   const double dw = displacementweight, bw = boundweight;
   if (lgtimingdrivenmodeflag != 0) {
@@ -121,12 +156,16 @@ double legalisation_try_cost(const modifiedcomponents_list& list, double D, doub
     bound = (bw * D + (1 - bw) * delta) / n;
     return dw * D / n + (1 - dw) * H;
   }
+  if (single) {
+    bound = bw * D + (1 - bw) * std::fabs(lastchange);
+    return dw * D + (1 - dw) * H2;
+  }
   bound = bw * D + (1 - bw) * delta;
   return dw * D + (1 - dw) * H;
 }
 
 double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step, uint64_t row, uint64_t subrow,
-                         int ordertype, hashref placed, bool fill, bool listonly) {
+                         int ordertype, hashref placed, bool fill, bool listonly, bool totals) {
   list.clear();
   const bool weighted = legalisation_weighted_mode();
   fill = fill || weighted || lgtimingdrivenmodeflag != 0;
@@ -158,7 +197,7 @@ double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step,
       for (uint64_t k = 0; k < g.count; ++k) list.push(s.cells.at_index(g.first + long(k)).component, xs[k], yrow);
   }
   if (listonly) return D;
-  return legalisation_try_cost(list, D, double(n), bound, step, false);
+  return legalisation_try_cost(list, D, double(n), bound, step, false, true, totals);
 }
 
 int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double binxorigin) {
@@ -169,6 +208,7 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
   if (rowcount == 0) n = firstrow;
 
   double bestcost = DBL_MAX, bestTHPWL = DBL_MAX, bestIOHPWL = DBL_MAX, bestx = 0;
+  bool bestfocusonly = false;
   long bestrow = -1, bestsubrow = -1;
   const bool timing = lgtimingdrivenmodeflag != 0;
   timing_best tbest;
@@ -189,7 +229,9 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
       place_row(r, k, step, rowcomponent_record{cell.component, cx}, ordertype, step, &log);
       const double th = THPWL, io = IOHPWL;
       double bound = 0;
-      const double cost = determine_cost_2D(trylist, bound, step, r, k, ordertype, cell.component, false);
+      // The totals come from the commit (the same sums): the tries need only their cost.
+      const double cost = determine_cost_2D(trylist, bound, step, r, k, ordertype, cell.component, false, false,
+                                            false);
       bool better = cost < bestcost;
       if (timing) {
         const double wns = legalisation_worst_slack(step);
@@ -204,6 +246,7 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
         bestx = cx;
         bestTHPWL = THPWL;
         bestIOHPWL = IOHPWL;
+        bestfocusonly = lasttryfocusonly;
         result = long(std::ceil(bound / sh - 1e-9));
         if (result < 0) result = 0;
       }
@@ -239,8 +282,13 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
   double bound = 0;
   determine_cost_2D(trylist, bound, step, uint64_t(bestrow), uint64_t(bestsubrow), ordertype, cell.component, true,
                     true);
-  commit_try_list(step, trylist);
-  if (bestTHPWL != DBL_MAX && bestIOHPWL != DBL_MAX) {
+  double committedTHPWL = THPWL, committedIOHPWL = IOHPWL;
+  commit_try_list(step, trylist, &committedTHPWL, &committedIOHPWL);
+  if (bestfocusonly) {
+    // The totals the best try would have left: the commit follows the same cells in the same order.
+    THPWL = committedTHPWL;
+    IOHPWL = committedIOHPWL;
+  } else if (bestTHPWL != DBL_MAX && bestIOHPWL != DBL_MAX) {
     THPWL = bestTHPWL;
     IOHPWL = bestIOHPWL;
   }

@@ -18,18 +18,24 @@ extern std::vector<sortedcomponents_record> sortedcomponents;
 // Cost of the cell just put into the subrow by place_row; fills the list with the moved
 // group's members and their legal positions when `fill` (always in weighted and timing mode).
 // With `listonly` the list is filled and the displacement returned, nothing is costed.
+// Without `totals` a try may leave THPWL/IOHPWL as they were when its cost needs only part of
+// the change.
 double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step, uint64_t row, uint64_t subrow,
-                         int ordertype, hashref placed, bool fill, bool listonly = false);
+                         int ordertype, hashref placed, bool fill, bool listonly = false, bool totals = true);
 // The cost of a try from the displacement D of the cells it moved (listed with their legal
 // positions; n divides under the mean measure): D, optionally mixed with the wirelength after
 // the try, or in timing mode the total negative slack after timing it (the caller rolls the
 // timing back). The new wirelength totals stay in THPWL/IOHPWL for the caller to record and put
 // back. The wirelength is evaluated only for a try that moved something unless `alwayswirelength`.
+// With `lastcellnets`, under the single-cell displacement measure the wirelength term is the total
+// as it would be had only the nets of the last listed cell (and its drivers' other nets) changed.
 double legalisation_try_cost(const modifiedcomponents_list& list, double D, double n, double& bound, int step,
-                             bool alwayswirelength);
+                             bool alwayswirelength, bool lastcellnets = false, bool totals = true);
 // Writes a committed try's cells into the legal positions; the wirelength measure follows them
 // (its totals left to the caller) and in timing mode they are timed for good.
-void commit_try_list(int step, const modifiedcomponents_list& list);
+// In weighted mode the new totals after the commit go to newTHPWL/newIOHPWL when given.
+void commit_try_list(int step, const modifiedcomponents_list& list, double* newTHPWL = nullptr,
+                     double* newIOHPWL = nullptr);
 
 // Places sortedcomponents[i]: 0 when placed, 1 (after its ERROR line) when no subrow took it.
 int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double binxorigin);

@@ -177,6 +177,7 @@ struct pin_net_index {
     double hpwl() const { return empty ? 0.0 : b.hpwl(); }
   };
   int step = -1;
+  uint64_t generation = 0;  // one more at every build
   const void* cctable = nullptr;
   const void* porttable = nullptr;
   uint64_t components = 0;
@@ -191,6 +192,7 @@ struct pin_net_index {
   std::vector<point> points;
   std::vector<box> fixed;       // the fixed points of port nets (port nets come first)
   std::vector<edges> boxes;
+  std::vector<uint32_t> driver;  // per net the member that drives it (UINT32_MAX: none placed)
   SideTable<uint32_t> dense{SideTableKind::Component, UINT32_MAX};
   std::vector<uint32_t> slotsfirst;  // per dense component: offsets into slots
   std::vector<uint32_t> slots;       // member positions
@@ -253,12 +255,14 @@ void build_pin_net_index(int step) {
   pin_net_index& x = netindex;
   const DesignStep& d = design[step];
   x.step = step;
+  ++x.generation;
   x.cctable = cccomponenthashp[step].get();
   x.porttable = moduleportsccp[step].get();
   x.components = d.components.count();
   x.first.assign(1, 0);
   x.members.clear();
   x.fixed.clear();
+  x.driver.clear();
   // One pass in table order for what the nets read of every member (dense number, placed
   // flag, position): the nets then read small arrays instead of the component records.
   x.dense.build_like(d.components);
@@ -294,9 +298,11 @@ void build_pin_net_index(int step) {
       moduleport_point(p, step, px, py);
       box b(px, py);
       int drivers = 0;
+      uint32_t by = UINT32_MAX;
       for (const ccportp_entry& e : list) {
         if (e.type == CC_ENTRY_COMPONENT) {
           if (!isplaced[x.dense[e.ref]]) continue;
+          if (e.direction == LIBPIN_OUTPUT && by == UINT32_MAX) by = uint32_t(x.members.size());
           add_member(e.ref);
           drivers += e.direction == LIBPIN_OUTPUT;
         } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
@@ -309,6 +315,7 @@ void build_pin_net_index(int step) {
                     "Component CCs!\n",
                     port_name(p, step).c_str(), drivers);
       x.fixed.push_back(b);
+      x.driver.push_back(by);
       x.first.push_back(uint32_t(x.members.size()));
     }
   }
@@ -333,7 +340,10 @@ void build_pin_net_index(int step) {
           skipping = e.component == c && toports &&
                      get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT, ports,
                                                                   step) != 0;
-          if (!skipping) add_member(c);
+          if (!skipping) {
+            x.driver.push_back(uint32_t(x.members.size()));
+            add_member(c);
+          }
           if (e.component == c) continue;
         }
         if (skipping || !isplaced[x.dense[e.component]]) continue;
@@ -758,8 +768,53 @@ double compute_placement_connections_cost_HPWL(int step) {
 
 namespace {
 
-double follow_moves(const std::vector<hashref>& moved, const std::vector<double>& oldx,
-                    const std::vector<double>& oldy, int step, hpwl_try_log* log) {
+const std::vector<uint32_t>& no_nets() {
+  static const std::vector<uint32_t> none;
+  return none;
+}
+
+// The nets whose length is put down to component f: the nets it is on and the other nets that
+// its drivers drive (a port net counts only when f is on it), each once.
+const std::vector<uint32_t>& focus_nets(hashref f, int step) {
+  pin_net_index& x = netindex;
+  // A cell is tried in many places in a row: its nets are the same each time.
+  static thread_local std::vector<uint32_t> nets;
+  static thread_local hashref lastfocus;
+  static thread_local uint64_t lastgeneration = 0;
+  if (lastgeneration == x.generation && lastfocus == f) return nets;
+  lastfocus = f;
+  lastgeneration = x.generation;
+  nets.clear();
+  if (!design[step].components.valid(f)) return nets;
+  auto places = [&](hashref c, auto&& each) {
+    const uint32_t id = x.dense[c];
+    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) return;
+    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) each(x.slots[i]);
+  };
+  static thread_local std::vector<hashref> drivers;
+  drivers.clear();
+  places(f, [&](uint32_t k) {
+    const uint32_t net = x.points[k].owner;
+    nets.push_back(net);
+    const uint32_t by = x.driver[net];
+    if (by == UINT32_MAX || by == k) return;
+    const hashref d = x.members[by];
+    if (d != f && std::find(drivers.begin(), drivers.end(), d) == drivers.end()) drivers.push_back(d);
+  });
+  for (const hashref d : drivers)
+    places(d, [&](uint32_t k) {
+      const uint32_t net = x.points[k].owner;
+      if (net >= x.portnets() && x.driver[net] == k) nets.push_back(net);
+    });
+  std::sort(nets.begin(), nets.end());
+  nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
+  return nets;
+}
+
+// The index of the step, built where the moved components were when it is not current, so that
+// following them is the whole change.
+void current_index(const std::vector<hashref>& moved, const std::vector<double>& oldx,
+                   const std::vector<double>& oldy, int step) {
   DesignStep& d = design[step];
   if (!netindex.current(step)) {
     // Measured where the moved components were, so that the update below is the whole change.
@@ -778,7 +833,31 @@ double follow_moves(const std::vector<hashref>& moved, const std::vector<double>
       r.y = newy[i];
     }
   }
+}
+
+// Notes what a follow of member k is about to overwrite.
+void log_follow(hpwl_try_log* log, uint32_t k, const placement_position& p) {
+  const pin_net_index& x = netindex;
+  const pin_net_index::point& m = x.points[k];
+  if (!log || (p.x == m.x && p.y == m.y)) return;
+  log->members.push_back(k);
+  log->at.push_back(placement_position{m.x, m.y});
+  log->nets.push_back(m.owner);
+  log->boxes.push_back(x.boxes[m.owner]);
+}
+
+double follow_moves(const std::vector<hashref>& moved, const std::vector<double>& oldx,
+                    const std::vector<double>& oldy, int step, hpwl_try_log* log, const hashref* focus = nullptr,
+                    double* focuschange = nullptr) {
+  DesignStep& d = design[step];
+  current_index(moved, oldx, oldy, step);
   pin_net_index& x = netindex;
+  static thread_local std::vector<double> focusbefore;
+  const std::vector<uint32_t>& focused = focus ? focus_nets(*focus, step) : no_nets();
+  if (focus) {
+    focusbefore.resize(focused.size());
+    for (size_t i = 0; i < focused.size(); ++i) focusbefore[i] = x.hpwl(focused[i]);
+  }
   for (const hashref c : moved) {
     if (!d.components.valid(c)) continue;
     const uint32_t id = x.dense[c];
@@ -787,19 +866,18 @@ double follow_moves(const std::vector<hashref>& moved, const std::vector<double>
     const placement_position p = component_location(c, step);
     for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
       const uint32_t k = x.slots[i];
-      const pin_net_index::point& m = x.points[k];
-      const uint32_t net = m.owner;
-      if (log && !(p.x == m.x && p.y == m.y)) {
-        log->members.push_back(k);
-        log->at.push_back(placement_position{m.x, m.y});
-        log->nets.push_back(net);
-        log->boxes.push_back(x.boxes[net]);
-      }
+      const uint32_t net = x.points[k].owner;
+      log_follow(log, k, p);
       const double change = x.follow(k, p);
       THPWL += change;
       // Port nets count in both totals.
       if (net < x.portnets()) IOHPWL += change;
     }
+  }
+  if (focus) {
+    double change = 0;
+    for (size_t i = 0; i < focused.size(); ++i) change += x.hpwl(focused[i]) - focusbefore[i];
+    *focuschange = change;
   }
   return THPWL;
 }
@@ -819,6 +897,59 @@ double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref
   const double h = follow_moves(moved, oldx, oldy, step, &trylog);
   trylog.step = step;
   return h;
+}
+
+double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                       const std::vector<double>& oldx,
+                                                       const std::vector<double>& oldy, int step, hashref focus,
+                                                       double& focuschange) {
+  trylog.clear();
+  focuschange = 0;
+  const double h = follow_moves(moved, oldx, oldy, step, &trylog, &focus, &focuschange);
+  trylog.step = step;
+  return h;
+}
+
+double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vector<double>& oldx,
+                             const std::vector<double>& oldy, int step, hashref focus) {
+  trylog.clear();
+  trylog.step = step;
+  current_index(moved, oldx, oldy, step);
+  pin_net_index& x = netindex;
+  static thread_local std::vector<double> before;
+  static thread_local std::vector<char> onfocus;
+  const std::vector<uint32_t>& focused = focus_nets(focus, step);
+  if (focused.empty()) return 0.0;
+  if (onfocus.size() < x.size()) onfocus.resize(x.size(), 0);
+  before.resize(focused.size());
+  for (size_t i = 0; i < focused.size(); ++i) {
+    before[i] = x.hpwl(focused[i]);
+    onfocus[focused[i]] = 1;
+  }
+  const DesignStep& d = design[step];
+  for (const hashref c : moved) {
+    if (!d.components.valid(c)) continue;
+    const uint32_t id = x.dense[c];
+    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
+    bool located = false;
+    placement_position p;
+    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
+      const uint32_t k = x.slots[i];
+      if (!onfocus[x.points[k].owner]) continue;
+      if (!located) {
+        p = component_location(c, step);
+        located = true;
+      }
+      log_follow(&trylog, k, p);
+      x.follow(k, p);
+    }
+  }
+  double change = 0;
+  for (size_t i = 0; i < focused.size(); ++i) {
+    change += x.hpwl(focused[i]) - before[i];
+    onfocus[focused[i]] = 0;
+  }
+  return change;
 }
 
 void undo_placement_connections_cost_HPWL_try() {

@@ -109,6 +109,16 @@ double compute_placement_connections_cost_HPWL_incremental(const std::vector<has
 double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
                                                        const std::vector<double>& oldx,
                                                        const std::vector<double>& oldy, int step);
+// The same try, and in focuschange the part of the change that falls on the nets of `focus`
+// (those it is on) and on the other nets its drivers drive.
+double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref>& moved,
+                                                       const std::vector<double>& oldx,
+                                                       const std::vector<double>& oldy, int step, hashref focus,
+                                                       double& focuschange);
+// Only that part: the change of the nets of `focus` (and its drivers' other nets) after the
+// moves, the other nets left as they were and THPWL and IOHPWL untouched; taken back in the same way.
+double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vector<double>& oldx,
+                             const std::vector<double>& oldy, int step, hashref focus);
 void undo_placement_connections_cost_HPWL_try();
 
 // Means and population deviations of the stored corners of the placed components; false (and

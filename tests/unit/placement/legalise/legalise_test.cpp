@@ -1,13 +1,14 @@
 // Row legalisation: the subrows a row's obstacles leave, the cut of a subrow by a placed object,
 // the Abacus row groups (and the exact undo of a try), the tolerant sort's order on equal keys,
 // the density-bin fit, the legality check, and the running wirelength of the weighted mode
-// against a full measure after every committed cell.
+// against a full measure after every committed cell, and the nets a try's wirelength term prices.
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "../placement_session.h"
 #include "netlist/design/design_state.h"
+#include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/legalise/abacus_rows.h"
@@ -259,6 +260,70 @@ TEST_F(WeightedLegaliseTest, RunningWirelengthMatchesAFullMeasureAfterEveryCommi
   EXPECT_EQ(commits, 710u);
   EXPECT_LT(worst, 1e-6);
   EXPECT_NE(run("check_placement_is_legal").out.find("INFO: Current Placement is legal."), std::string::npos);
+}
+
+// Under the single-cell displacement measure a try's wirelength term is the total as it would be
+// had only the nets of the last listed cell changed: those it is on and the other nets of its
+// drivers. Cells p (a half adder), b, q, a: p's two outputs drive b and q, b drives r, a drives s.
+TEST_F(WeightedLegaliseTest, SingleCellMeasurePricesTheLastCellsNets) {
+  use_osu();
+  ASSERT_EQ(run("load_def " + kDesignData + "def/legal_cost_nets.def").status, TCL_OK);
+  ASSERT_EQ(run("set_legalisation_displacementweight 0.25").status, TCL_OK);
+  ASSERT_EQ(run("set_legalisation_boundweight 0.5").status, TCL_OK);
+  struct Defaults {
+    ~Defaults() {
+      displacementweight = boundweight = 1.0;
+      displacementcostfunction = 2;
+      clear_legalcomponenthash(0);
+    }
+  } defaults;
+  auto cell = [](const char* n) {
+    hashref c;
+    EXPECT_TRUE(design[0].components.find(std::string("costnets/") + n, c)) << n;
+    return c;
+  };
+  const hashref a = cell("a"), q = cell("q"), b = cell("b");
+  start_legalisation_run(0, true);
+  auto& legal = *legalcomponenthash[0];
+  const placement_position wasa = legal[a], wasq = legal[q], wasb = legal[b];
+  // The try: a, q and b side by side in row 0, b last.
+  modifiedcomponents_list list;
+  list.push(a, 20.0, 0);
+  list.push(q, 21.6, 0);
+  list.push(b, 23.2, 0);
+  // The totals by full measures: all three moved, and a left where it was.
+  auto measured = [&](bool movea) {
+    if (movea) legal[a] = placement_position{20.0, 0};
+    legal[q] = placement_position{21.6, 0};
+    legal[b] = placement_position{23.2, 0};
+    const double h = measure_placement_HPWL(0);
+    legal[a] = wasa;
+    legal[q] = wasq;
+    legal[b] = wasb;
+    return h;
+  };
+  const double all = measured(true), withouta = measured(false);
+  const double T0 = measure_placement_HPWL(0);
+  ASSERT_GT(std::fabs(all - withouta), 1.0);  // a's own net moves: the two measures differ
+  const double D = 5;
+  struct Case {
+    int costfunction;
+    bool lastcellnets;
+    double H, change;
+  };
+  for (const Case& k : {Case{2, true, withouta, withouta - T0}, Case{2, false, all, all - T0},
+                        Case{0, true, all, all - T0}}) {
+    SCOPED_TRACE(testing::Message() << "cost function " << k.costfunction << ", last cell " << k.lastcellnets);
+    displacementcostfunction = k.costfunction;
+    double bound = 0;
+    const double cost = legalisation_try_cost(list, D, 3, bound, 0, false, k.lastcellnets);
+    EXPECT_NEAR(cost, 0.25 * D + 0.75 * k.H, 1e-6);
+    EXPECT_NEAR(bound, 0.5 * D + 0.5 * std::fabs(k.change), 1e-6);
+    EXPECT_NEAR(THPWL, all, 1e-6);  // the running total is the try's whole one
+    EXPECT_EQ(legal[a].x, wasa.x);  // the try is taken back
+    THPWL = T0;
+  }
+  EXPECT_NEAR(measure_placement_HPWL(0), T0, 1e-9);
 }
 
 }  // namespace
