@@ -9,6 +9,9 @@
 #   whose setup is parallel, unlike the serial incomplete-Cholesky factorisation of the default).
 #   SOLVERTYPE=<type> runs set_global_place_cgsolvertype <type> first (3: Chronopoulos-Gear, one
 #   wait of the team per iteration for its sums where the plain method needs two).
+#   CGEXIT=<bound> and CGITERATIONS=<n> run set_global_place_cgerrorexitcondition <bound> and
+#   set_global_place_cgmaxiterations <n> first (the recommended flow's 0.01 and 50 with Jacobi:
+#   a solve stops at that residual norm or after n iterations, instead of 1e-5 and 4000).
 #   PERF=1 records a perf profile of each run (perf.data in the run's folder).
 #   OMP_WAIT_POLICY=passive (read by the OpenMP runtime at start-up) makes idle OpenMP threads
 #   sleep at once instead of spinning: on a busy machine the spinners take cores from the threads
@@ -31,7 +34,7 @@ counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1 8)
 work=${WORK:-$(mktemp -d /tmp/talvo_bench_big.XXXXXX)}
 mkdir -p "$work"
-echo "$design, runs in $work${OMP_WAIT_POLICY:+, OMP_WAIT_POLICY=$OMP_WAIT_POLICY}"
+echo "$design, runs in $work${OMP_WAIT_POLICY:+, OMP_WAIT_POLICY=$OMP_WAIT_POLICY}${CGEXIT:+, cg exit $CGEXIT}${CGITERATIONS:+, cg iterations $CGITERATIONS}"
 # The command's own wall and CPU time (user + system ticks of /proc/self/stat) beside the whole
 # run's: loading the design is serial and not part of the placement.
 tick=$(getconf CLK_TCK)
@@ -49,6 +52,8 @@ initialise_floorplan -corewidth $width -coreheight $height
 io_place
 ${PRECONDITIONER:+set_global_place_cgsolverpreconditionertype $PRECONDITIONER}
 ${SOLVERTYPE:+set_global_place_cgsolvertype $SOLVERTYPE}
+${CGEXIT:+set_global_place_cgerrorexitcondition $CGEXIT}
+${CGITERATIONS:+set_global_place_cgmaxiterations $CGITERATIONS}
 proc cputicks {} { set f [open /proc/self/stat]; set s [read \$f]; close \$f
   set s [string range \$s [expr {[string last ")" \$s] + 2}] end]; expr {[lindex \$s 11] + [lindex \$s 12]} }
 set c0 [cputicks]; set t0 [clock milliseconds]

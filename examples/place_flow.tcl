@@ -12,20 +12,20 @@
 #   set step_defs    1                 (also write the global and the legal placement: def_out with .global.def
 #                                      and .legal.def in place of .def)
 # and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
-# preconditioner (auto), spread_pins (1), lg_method (0), gp_bins (auto, or {<x> <y>}),
-# lg_displacementweight (auto, or the weights to try in turn).
+# preconditioner (auto), cg_exit (auto), cg_iterations (auto), spread_pins (1), lg_method (0),
+# gp_bins (auto, or {<x> <y>}), lg_displacementweight (auto, or the weights to try in turn).
 #   source examples/place_flow.tcl
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
 # overlap and overlap_bound (at the spreading exit), cells, core, utilisation, ports,
-# preconditioner, bins, displacementweights (those to try) and displacementweight (the one that
-# legalised), legal, steps (the names), wall,<step> and, where /proc gives it, cpu,<step> (seconds
-# of user and system time of the process, all its threads).
+# preconditioner, cg_exit, cg_iterations, bins, displacementweights (those to try) and
+# displacementweight (the one that legalised), legal, steps (the names), wall,<step> and, where
+# /proc gives it, cpu,<step> (seconds of user and system time of the process, all its threads).
 #
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 preconditioner auto lg_displacementweight auto gp_bins auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -197,6 +197,27 @@ placeflow::step "global placement" {
     set place_flow(bins) [list $nx $ny]
   }
   set_global_place_binnum $place_flow(bins)
+  # With the diagonal as preconditioner a solve takes hundreds of iterations to the built-in
+  # residual bound (1e-5, absolute), with the incomplete Cholesky factor a dozen or so. The
+  # diagonal's solves stop at 0.01 or after 50 iterations, whichever comes first: the next
+  # spreading step starts from where the solve stopped, so the early solves need not converge.
+  # On big_osu018 that took the loop's CPU time from 614 s to 163 s and the wirelength after
+  # every step 0.2 % to 0.4 % down; after 25 iterations it came out 5 % longer. The factor's
+  # keep the built-in bounds: below 40,000 cells the solves cost little, and the legal
+  # wirelength in a packed core moves by up to 2 % with any change of the global placement's
+  # bits (the adder on graywolf's core: 1.8 % longer at 0.01).
+  if {$cg_exit eq "auto"} {
+    set place_flow(cg_exit) [expr {$place_flow(preconditioner) == 1 ? 0.01 : 1e-5}]
+  } else {
+    set place_flow(cg_exit) $cg_exit
+  }
+  if {$cg_iterations eq "auto"} {
+    set place_flow(cg_iterations) [expr {$place_flow(preconditioner) == 1 ? 50 : 4000}]
+  } else {
+    set place_flow(cg_iterations) $cg_iterations
+  }
+  set_global_place_cgerrorexitcondition $place_flow(cg_exit)
+  set_global_place_cgmaxiterations $place_flow(cg_iterations)
   global_place -solver 4 -gradient 3 -iterations $gp_iterations
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }

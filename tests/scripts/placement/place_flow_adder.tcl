@@ -17,9 +17,12 @@ foreach s {global legal detailed} {
 }
 if {$place_flow(hpwl,detailed) > $place_flow(hpwl,legal)} { error "detailed placement lengthened the wires" }
 if {$place_flow(overlap) > $place_flow(overlap_bound)} { error "overlap $place_flow(overlap)" }
-# A design this small keeps the incomplete Cholesky factor; every step has its CPU time.
-if {$place_flow(cells) != 710 || $place_flow(preconditioner) != 3} {
-  error "cells $place_flow(cells), preconditioner $place_flow(preconditioner)"
+# A design this small keeps the incomplete Cholesky factor and with it the built-in bounds of
+# its solves; every step has its CPU time.
+if {$place_flow(cells) != 710 || $place_flow(preconditioner) != 3 || $place_flow(cg_exit) != 1e-5 ||
+    $place_flow(cg_iterations) != 4000} {
+  error "cells $place_flow(cells), preconditioner $place_flow(preconditioner),\
+    cg exit $place_flow(cg_exit) after $place_flow(cg_iterations)"
 }
 # With room in the rows the bins are the built-in count, the square root of the cell count.
 if {$place_flow(bins) ne {27 27} || $place_flow(displacementweight) != 0.1} {
@@ -35,11 +38,13 @@ regexp {\nCOMPONENTS.*?\nEND COMPONENTS} $def components
 if {[llength [regexp -all -inline {\+ PLACED} $components]] != 710} { error "not every cell placed in $def_out" }
 
 # An exit out of reach: the warning names the overlap and the bound, and the flow stops before
-# legalisation with the state of global placement.
+# legalisation with the state of global placement. The diagonal's solves stop at 0.01 or after
+# 50 iterations.
 set corewidth 181.6
 set coreheight 130
 set overlap_exit 0.001
 set gp_iterations 50
+set preconditioner 1
 set lef ""
 set verilog ""
 set def_out $tmp/unspread.def
@@ -50,6 +55,10 @@ if {[file exists $def_out]} { error "an unspread placement was written" }
 if {$place_flow(overlap_bound) != 0.001 || $place_flow(overlap) <= 0.001} {
   error "overlap $place_flow(overlap) against $place_flow(overlap_bound)"
 }
+if {$place_flow(preconditioner) != 1 || $place_flow(cg_exit) != 0.01 || $place_flow(cg_iterations) != 50} {
+  error "preconditioner $place_flow(preconditioner), cg exit $place_flow(cg_exit) after $place_flow(cg_iterations)"
+}
+set preconditioner auto
 
 # graywolf's core, 99.6 % full: the bins fit the 13 rows two to a row. Displacement alone leaves
 # a cell no row with room there; the legaliser restores the placement and the next weight
