@@ -175,11 +175,24 @@ class fm_engine {
     uint32_t members() const { return size & 0x7fffffffu; }
     const uint32_t* first(const net_view& v) const { return members() <= INLINE_MEMBERS ? member : &v.member[begin]; }
   };
-  // What a gain change reads of a member.
+  // What a gain change reads of a member, in one record: its gain and where it stands, locked
+  // or at its node of the gain heap (0: unlocked and outside the heap, as when set aside).
+  static constexpr uint32_t LOCKED = 0x80000000u;
   struct node_state {
     int32_t gain = 0;
-    uint8_t locked = 1;
+    uint32_t at = LOCKED;
   };
+  // The gain heap over node ids, with the shared heap discipline of the component heap (equal
+  // keys leave in the same order), its positions kept in the nodes' own records.
+  struct heap_record {
+    int32_t key;
+    uint32_t id;
+  };
+  struct place_in {
+    std::vector<node_state>& node;
+    void operator()(uint64_t n, const heap_record& r) const { node[r.id].at = uint32_t(n); }
+  };
+  place_in place() { return place_in{node_}; }
   // What a move reads of its node, in one cache line's half: its area, partition and nets, the
   // nets inline when they are few (most cells), else their range in the view.
   static constexpr uint32_t INLINE_NETS = 4;
@@ -220,10 +233,10 @@ class fm_engine {
   // The bin's movable nodes in table order, its areas; messages of one run.
   void run(const std::vector<uint32_t>& movable, double lhs, double rhs, bool greedy) {
     movable_ = &movable;
-    for (uint32_t x : movable) node_[x].locked = 0;
+    for (uint32_t x : movable) node_[x].at = 0;
     print_info("INFO: Starting Cutsize Optimisation...:\n");
     const double t0 = omp_get_wtime();
-    heap_.reset(node_.size());
+    heap_.assign(1, heap_record{});
     // A bin of the whole design continues from the counts the earlier bins left.
     if (fresh_ || partitionfullrecount) recount();
     fresh_ = false;
@@ -236,7 +249,7 @@ class fm_engine {
       if (!one_pass(pass, greedy)) break;
     if (partitionfullrecount) recount();
     for (uint32_t x : movable) {
-      node_[x].locked = 1;
+      node_[x].at = LOCKED;
       side_[id_[x]] = mover_[x].side;
     }
     print_optinfo("OPT-INFO: Best Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area Ratio = %.3f\n", (long)cut_,
@@ -293,9 +306,24 @@ class fm_engine {
   // A locked node's gain is not kept: it is computed again for every pass.
   void change_gain(uint32_t x, int32_t by) {
     node_state& v = node_[x];
-    if (v.locked) return;
+    if (v.at & LOCKED) return;
     v.gain += by;
-    if (heap_.holds(x)) heap_.rekey(x, v.gain);
+    if (v.at) {
+      heap_remove(heap_, v.at, place());
+      heap_insert(v.gain, x);
+    }
+  }
+
+  void heap_insert(int32_t key, uint32_t x) {
+    heap_.push_back({key, x});
+    heap_rise(heap_, heap_.size() - 1, place());
+  }
+  int32_t heap_extract_max(uint32_t& x) {
+    const heap_record root = heap_[1];
+    x = root.id;
+    node_[x].at = 0;
+    heap_remove(heap_, 1, place());
+    return root.key;
   }
 
   // Adds (by +1) or removes (by -1) what net s gives its members' gains: -1 to each when the
@@ -351,18 +379,18 @@ class fm_engine {
   }
 
   bool one_pass(uint64_t pass, bool greedy) {
-    for (uint32_t x : *movable_) heap_.insert(node_[x].gain, x);
+    for (uint32_t x : *movable_) heap_insert(node_[x].gain, x);
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)pass);
     const uint64_t c0 = cut_;
     const double l0 = lhs_, r0 = rhs_;
     double l = l0, r = r0;
     log_.clear();
     aside_.clear();
-    while (!heap_.empty()) {
+    while (heap_.size() > 1) {
       // The root's record is read first thing after the root leaves: ask for it before.
-      __builtin_prefetch(&mover_[heap_.top()]);
+      __builtin_prefetch(&mover_[heap_[1].id]);
       uint32_t x;
-      const int32_t g = heap_.extract_max(x);
+      const int32_t g = heap_extract_max(x);
       const double a = mover_[x].area;
       double q;
       if (side_of(x) == 0) q = (l - a) / (r + a);
@@ -371,9 +399,9 @@ class fm_engine {
         aside_.push_back({x, g});
         continue;
       }
-      for (const aside_record& y : aside_) heap_.insert(y.key, y.node);
+      for (const aside_record& y : aside_) heap_insert(y.key, y.node);
       aside_.clear();
-      node_[x].locked = 1;
+      node_[x].at = LOCKED;
       move<true>(x);
       move_area(x, l, r);
       log_.push_back({cut_, g, l, r, x});
@@ -429,7 +457,7 @@ class fm_engine {
   }
 
   void unlock() {
-    for (uint32_t x : *movable_) node_[x].locked = 0;
+    for (uint32_t x : *movable_) node_[x].at = 0;
   }
 
   struct aside_record {
@@ -443,7 +471,7 @@ class fm_engine {
   std::vector<mover> mover_;
   std::vector<node_state> node_;
   std::vector<net_state> net_;
-  id_heap<int32_t> heap_;
+  std::vector<heap_record> heap_;  // node 0 a placeholder
   const std::vector<uint32_t>* movable_ = nullptr;
   std::vector<log_record> log_;
   std::vector<aside_record> aside_;
