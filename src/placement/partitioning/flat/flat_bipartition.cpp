@@ -129,6 +129,7 @@ bool build_design(int step, flat_design& d, bool index) {
     if (!m.empty()) d.nets.add(m, true);
   }
   const bool reverse = topmodulecomponentshash[step].built();
+  const PortDrivers portdrivers(step);  // only they can be asked for a top-level output by name
   std::vector<uint64_t> reached;
   for (uint32_t v = 0; v < d.comps.size(); ++v) {
     const hashref c = d.comps[v];
@@ -150,7 +151,8 @@ bool build_design(int step, flat_design& d, bool index) {
       for (; k < list->size() && !opens((*list)[k]); ++k) take(d.id((*list)[k].component));
       // A net that reaches a top-level output is its port's net.
       reached.clear();
-      const bool portnet = reverse && get_component_toplevel_pins_to_component_pin(c, libpin, reached, step) > 0;
+      const bool portnet = reverse && portdrivers.may_drive(c) &&
+                           get_component_toplevel_pins_to_component_pin(c, libpin, reached, step) > 0;
       if (!portnet && m.size() >= 2) d.nets.add(m, false);
       i = k;
     }
