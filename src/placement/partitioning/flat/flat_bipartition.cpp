@@ -431,8 +431,13 @@ class fm_engine {
     log_.clear();
     aside_.clear();
     while (heap_.size() > 1) {
-      // The root's record is read first thing after the root leaves: ask for it before.
+      // The root's record is read first thing after the root leaves: ask for it before, and
+      // for those of its children, of which one mostly leaves next.
       __builtin_prefetch(&mover_[heap_[1].id()]);
+      for (size_t c = 2; c < 4 && c < heap_.size(); ++c) {
+        __builtin_prefetch(&mover_[heap_[c].id()]);
+        __builtin_prefetch(&node_[heap_[c].id()]);
+      }
       uint32_t x;
       const int32_t g = heap_extract_max(x);
       const double a = mover_[x].area;
