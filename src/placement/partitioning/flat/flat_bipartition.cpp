@@ -433,7 +433,11 @@ class fm_engine {
     while (heap_.size() > 1) {
       // The root's record is read first thing after the root leaves: ask for it before, and
       // for those of its children, of which one mostly leaves next.
-      __builtin_prefetch(&mover_[heap_[1].id()]);
+      {
+        // Its record mostly came with its parent's move: ask for its nets' states as well.
+        const mover& m = mover_[heap_[1].id()];
+        for (uint32_t k = 0; k < m.count && k < INLINE_NETS; ++k) __builtin_prefetch(&net_[m.net[k]]);
+      }
       for (size_t c = 2; c < 4 && c < heap_.size(); ++c) {
         __builtin_prefetch(&mover_[heap_[c].id()]);
         __builtin_prefetch(&node_[heap_[c].id()]);
