@@ -77,7 +77,9 @@ struct flat_design {
   uint32_t id(hashref c) const { return numbers.id(c); }
 };
 
-bool build_design(int step, flat_design& d) {
+// `index`: each node's list of nets too (only the design-ordered view of the greedy bins reads
+// them; the others index their renumbered copy).
+bool build_design(int step, flat_design& d, bool index) {
   if (!moduleportsccp[step]) {
     print_plain("ERROR: Module Ports CCs with library pins are Empty!\n");
     return false;
@@ -127,6 +129,7 @@ bool build_design(int step, flat_design& d) {
     if (!m.empty()) d.nets.add(m, true);
   }
   const bool reverse = topmodulecomponentshash[step].built();
+  const PortDrivers portdrivers(step);  // only they can be asked for a top-level output by name
   std::vector<uint64_t> reached;
   for (uint32_t v = 0; v < d.comps.size(); ++v) {
     const hashref c = d.comps[v];
@@ -148,17 +151,47 @@ bool build_design(int step, flat_design& d) {
       for (; k < list->size() && !opens((*list)[k]); ++k) take(d.id((*list)[k].component));
       // A net that reaches a top-level output is its port's net.
       reached.clear();
-      const bool portnet = reverse && get_component_toplevel_pins_to_component_pin(c, libpin, reached, step) > 0;
+      const bool portnet = reverse && portdrivers.may_drive(c) &&
+                           get_component_toplevel_pins_to_component_pin(c, libpin, reached, step) > 0;
       if (!portnet && m.size() >= 2) d.nets.add(m, false);
       i = k;
     }
   }
-  d.nets.index(d.comps.size());
+  if (index) d.nets.index(d.comps.size());
   return true;
 }
 
+// Records of the gain heap: a gain and a node id. Packed in one word (gain above, id below; keys
+// compare the gains alone) where every id and gain fits, which halves what the heap's moves
+// read; else side by side.
+struct packed_record {
+  static constexpr uint32_t ID_BITS = 20;
+  static constexpr int32_t BIAS = 1 << (31 - ID_BITS);
+  struct key_type {
+    uint32_t v;
+    bool operator<(key_type o) const { return (v >> ID_BITS) < (o.v >> ID_BITS); }
+    bool operator>(key_type o) const { return (v >> ID_BITS) > (o.v >> ID_BITS); }
+  };
+  key_type key;
+  // A gain never exceeds the node's count of nets.
+  static bool fits(size_t nodes, uint64_t nets) { return nodes <= (1u << ID_BITS) && nets < uint64_t(BIAS); }
+  static packed_record make(int32_t gain, uint32_t id) {
+    return packed_record{{(uint32_t(gain + BIAS) << ID_BITS) | id}};
+  }
+  uint32_t id() const { return key.v & ((1u << ID_BITS) - 1); }
+  int32_t gain() const { return int32_t(key.v >> ID_BITS) - BIAS; }
+};
+struct wide_record {
+  int32_t key;
+  uint32_t node;
+  static wide_record make(int32_t gain, uint32_t id) { return wide_record{gain, id}; }
+  uint32_t id() const { return node; }
+  int32_t gain() const { return key; }
+};
+
 // FM passes over one view of the nets. Nodes of the view map to design ids; a run's partitions
 // go back to the design-sized array at its end, so that views of bins see each other's results.
+template <class heap_record>
 class fm_engine {
   // A net as a move reads it, in one record: per side its members (the I/O pin of a port net
   // counts on side 0) and the sum of their nodes modulo 2^32, which names the member of a side
@@ -175,11 +208,20 @@ class fm_engine {
     uint32_t members() const { return size & 0x7fffffffu; }
     const uint32_t* first(const net_view& v) const { return members() <= INLINE_MEMBERS ? member : &v.member[begin]; }
   };
-  // What a gain change reads of a member.
+  // What a gain change reads of a member, in one record: its gain and where it stands, locked
+  // or at its node of the gain heap (0: unlocked and outside the heap, as when set aside).
+  static constexpr uint32_t LOCKED = 0x80000000u;
   struct node_state {
     int32_t gain = 0;
-    uint8_t locked = 1;
+    uint32_t at = LOCKED;
   };
+  // The gain heap over node ids, with the shared heap discipline of the component heap (equal
+  // keys leave in the same order), its positions kept in the nodes' own records.
+  struct place_in {
+    std::vector<node_state>& node;
+    void operator()(uint64_t n, const heap_record& r) const { node[r.id()].at = uint32_t(n); }
+  };
+  place_in place() { return place_in{node_}; }
   // What a move reads of its node, in one cache line's half: its area, partition and nets, the
   // nets inline when they are few (most cells), else their range in the view.
   static constexpr uint32_t INLINE_NETS = 4;
@@ -220,10 +262,10 @@ class fm_engine {
   // The bin's movable nodes in table order, its areas; messages of one run.
   void run(const std::vector<uint32_t>& movable, double lhs, double rhs, bool greedy) {
     movable_ = &movable;
-    for (uint32_t x : movable) node_[x].locked = 0;
+    for (uint32_t x : movable) node_[x].at = 0;
     print_info("INFO: Starting Cutsize Optimisation...:\n");
     const double t0 = omp_get_wtime();
-    heap_.reset(node_.size());
+    heap_.assign(1, heap_record::make(0, 0));
     // A bin of the whole design continues from the counts the earlier bins left.
     if (fresh_ || partitionfullrecount) recount();
     fresh_ = false;
@@ -236,7 +278,7 @@ class fm_engine {
       if (!one_pass(pass, greedy)) break;
     if (partitionfullrecount) recount();
     for (uint32_t x : movable) {
-      node_[x].locked = 1;
+      node_[x].at = LOCKED;
       side_[id_[x]] = mover_[x].side;
     }
     print_optinfo("OPT-INFO: Best Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area Ratio = %.3f\n", (long)cut_,
@@ -285,17 +327,47 @@ class fm_engine {
     return g;
   }
 
+  // When every node moves, net by net: the nets' records are read in order, once each, and
+  // the members they change lie mostly close together.
   void gains_of_movable() {
     if (partitionfullrecount) recount();
-    for (uint32_t x : *movable_) node_[x].gain = int32_t(gain_of(x));
+    if (movable_->size() < node_.size()) {
+      for (uint32_t x : *movable_) node_[x].gain = int32_t(gain_of(x));
+      return;
+    }
+    for (node_state& v : node_) v.gain = 0;
+    for (const net_state& s : net_) {
+      const uint32_t c0 = s.count[0], c1 = s.count[1];
+      if (c0 == 0 || c1 == 0) {
+        const uint32_t* m = s.first(v_);
+        for (uint32_t k = 0, e = s.members(); k < e; ++k) --node_[m[k]].gain;
+      }
+      if (c1 == 1) ++node_[s.sum[1]].gain;
+      if (c0 == 1 && !s.port()) ++node_[s.sum[0]].gain;
+    }
   }
 
   // A locked node's gain is not kept: it is computed again for every pass.
   void change_gain(uint32_t x, int32_t by) {
     node_state& v = node_[x];
-    if (v.locked) return;
+    if (v.at & LOCKED) return;
     v.gain += by;
-    if (heap_.holds(x)) heap_.rekey(x, v.gain);
+    if (v.at) {
+      heap_remove(heap_, v.at, place());
+      heap_insert(v.gain, x);
+    }
+  }
+
+  void heap_insert(int32_t key, uint32_t x) {
+    heap_.push_back(heap_record::make(key, x));
+    heap_rise(heap_, heap_.size() - 1, place());
+  }
+  int32_t heap_extract_max(uint32_t& x) {
+    const heap_record root = heap_[1];
+    x = root.id();
+    node_[x].at = 0;
+    heap_remove(heap_, 1, place());
+    return root.gain();
   }
 
   // Adds (by +1) or removes (by -1) what net s gives its members' gains: -1 to each when the
@@ -351,18 +423,27 @@ class fm_engine {
   }
 
   bool one_pass(uint64_t pass, bool greedy) {
-    for (uint32_t x : *movable_) heap_.insert(node_[x].gain, x);
+    for (uint32_t x : *movable_) heap_insert(node_[x].gain, x);
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)pass);
     const uint64_t c0 = cut_;
     const double l0 = lhs_, r0 = rhs_;
     double l = l0, r = r0;
     log_.clear();
     aside_.clear();
-    while (!heap_.empty()) {
-      // The root's record is read first thing after the root leaves: ask for it before.
-      __builtin_prefetch(&mover_[heap_.top()]);
+    while (heap_.size() > 1) {
+      // The root's record is read first thing after the root leaves: ask for it before, and
+      // for those of its children, of which one mostly leaves next.
+      {
+        // Its record mostly came with its parent's move: ask for its nets' states as well.
+        const mover& m = mover_[heap_[1].id()];
+        for (uint32_t k = 0; k < m.count && k < INLINE_NETS; ++k) __builtin_prefetch(&net_[m.net[k]]);
+      }
+      for (size_t c = 2; c < 4 && c < heap_.size(); ++c) {
+        __builtin_prefetch(&mover_[heap_[c].id()]);
+        __builtin_prefetch(&node_[heap_[c].id()]);
+      }
       uint32_t x;
-      const int32_t g = heap_.extract_max(x);
+      const int32_t g = heap_extract_max(x);
       const double a = mover_[x].area;
       double q;
       if (side_of(x) == 0) q = (l - a) / (r + a);
@@ -371,9 +452,9 @@ class fm_engine {
         aside_.push_back({x, g});
         continue;
       }
-      for (const aside_record& y : aside_) heap_.insert(y.key, y.node);
+      for (const aside_record& y : aside_) heap_insert(y.key, y.node);
       aside_.clear();
-      node_[x].locked = 1;
+      node_[x].at = LOCKED;
       move<true>(x);
       move_area(x, l, r);
       log_.push_back({cut_, g, l, r, x});
@@ -429,7 +510,7 @@ class fm_engine {
   }
 
   void unlock() {
-    for (uint32_t x : *movable_) node_[x].locked = 0;
+    for (uint32_t x : *movable_) node_[x].at = 0;
   }
 
   struct aside_record {
@@ -443,7 +524,7 @@ class fm_engine {
   std::vector<mover> mover_;
   std::vector<node_state> node_;
   std::vector<net_state> net_;
-  id_heap<int32_t> heap_;
+  std::vector<heap_record> heap_;  // node 0 a placeholder
   const std::vector<uint32_t>* movable_ = nullptr;
   std::vector<log_record> log_;
   std::vector<aside_record> aside_;
@@ -519,7 +600,9 @@ struct near_view {
   std::vector<uint32_t> design;  // node -> design id
   std::vector<uint32_t> node;    // design id -> node
   net_view nets;
-  explicit near_view(const flat_design& d) {
+  // Takes over the design's nets (their members renumbered in place).
+  explicit near_view(flat_design& d) : nets(std::move(d.nets)) {
+    d.nets = net_view();
     const size_t n = d.comps.size();
     node.assign(n, ~0u);
     design.reserve(n);
@@ -528,14 +611,9 @@ struct near_view {
       node[v] = uint32_t(design.size());
       design.push_back(v);
     };
-    for (uint32_t v : d.nets.member) number(v);
+    for (uint32_t v : nets.member) number(v);
     for (uint32_t v = 0; v < n; ++v) number(v);
-    std::vector<uint32_t> m;
-    for (uint32_t k = 0; k < d.nets.nets(); ++k) {
-      m.clear();
-      for (uint32_t j = d.nets.start[k]; j < d.nets.start[k + 1]; ++j) m.push_back(node[d.nets.member[j]]);
-      nets.add(m, d.nets.port[k]);
-    }
+    for (uint32_t& v : nets.member) v = node[v];
     nets.index(n);
   }
   // Design ids (in table order) as nodes, in the same order.
@@ -546,21 +624,16 @@ struct near_view {
   }
 };
 
-}  // namespace
-
-bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_result& out) {
-  flat_design d;
-  if (!build_design(step, d)) return false;
-  std::vector<uint8_t> side;
-  double lhs = 0, rhs = 0;
-  initial_partition(d, side, lhs, rhs);
+// The runs of one kind over the design from its initial partition `side`; the cut.
+template <class heap_record>
+uint64_t run_engines(flat_design& d, flat_partition_kind kind, std::vector<uint8_t>& side, double lhs, double rhs) {
+  using engine = fm_engine<heap_record>;
   std::vector<uint32_t> all(d.comps.size());
   for (uint32_t v = 0; v < all.size(); ++v) all[v] = v;
   uint64_t cut = 0;
   if (kind == flat_partition_kind::whole) {
-    const near_view near(d);
-    d.nets = net_view();  // only the renumbered copy is read from here on
-    fm_engine fm(d, near.nets, near.design, side);
+    const near_view near(d);  // only the renumbered nets are read from here on
+    engine fm(d, near.nets, near.design, side);
     const std::vector<uint32_t> movable = near.nodes(all);
     fm.run(movable, lhs, rhs, false);
     cut = fm.cutsize();
@@ -572,11 +645,10 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
     for (uint32_t v = 0; v < bin.size(); ++v)
       if (bin[v] != ~uint64_t(0)) members[bin[v]].push_back(v);
     std::unique_ptr<near_view> near;
-    std::unique_ptr<fm_engine> whole;
+    std::unique_ptr<engine> whole;
     if (kind == flat_partition_kind::bins) {
       near = std::make_unique<near_view>(d);
-      d.nets = net_view();
-      whole = std::make_unique<fm_engine>(d, near->nets, near->design, side);
+      whole = std::make_unique<engine>(d, near->nets, near->design, side);
       whole->recount();
     }
     std::vector<uint32_t> nodeof(d.comps.size(), ~0u), netstamp(d.nets.nets(), ~0u);
@@ -595,7 +667,7 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
           bin_view(d, mine, nodeof, netstamp, uint32_t(x * partbinsy + y), v);
           std::vector<uint32_t> local(mine.size());
           for (uint32_t k = 0; k < local.size(); ++k) local[k] = k;
-          fm_engine fm(d, v, mine, side);
+          engine fm(d, v, mine, side);
           fm.run(local, l, r, true);
           for (uint32_t m : mine) nodeof[m] = ~0u;
         }
@@ -604,13 +676,30 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
     if (whole) {
       cut = whole->cutsize();
     } else {
-      fm_engine fm(d, d.nets, all, side);
+      engine fm(d, d.nets, all, side);
       fm.recount();
       cut = fm.cutsize();
       print_info("INFO: FINAL Cutsize = %lu\n", (unsigned long)cut);
     }
     print_report("REPORT: CPU Time = %.3f sec\n", omp_get_wtime() - t0);
   }
+  return cut;
+}
+
+}  // namespace
+
+bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_result& out) {
+  flat_design d;
+  if (!build_design(step, d, kind == flat_partition_kind::greedy_bins)) return false;
+  std::vector<uint8_t> side;
+  double lhs = 0, rhs = 0;
+  initial_partition(d, side, lhs, rhs);
+  // The most nets of one node bounds every gain, in the design and in its bins.
+  std::vector<uint32_t> nets(d.comps.size(), 0);
+  for (uint32_t v : d.nets.member) ++nets[v];
+  const uint32_t most = nets.empty() ? 0 : *std::max_element(nets.begin(), nets.end());
+  const uint64_t cut = packed_record::fits(d.comps.size(), most) ? run_engines<packed_record>(d, kind, side, lhs, rhs)
+                                                                 : run_engines<wide_record>(d, kind, side, lhs, rhs);
   out.components = std::move(d.comps);
   out.side = std::move(side);
   out.cutsize = cut;
