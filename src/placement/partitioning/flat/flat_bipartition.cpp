@@ -27,6 +27,7 @@ double areabalance = 0.8;
 int randombalancetype = 1;
 uint64_t partbinsx = 1, partbinsy = 1;
 bool partitionfullrecount = false;
+bool partitionwideheaprecords = false;
 
 namespace {
 
@@ -698,8 +699,9 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
   std::vector<uint32_t> nets(d.comps.size(), 0);
   for (uint32_t v : d.nets.member) ++nets[v];
   const uint32_t most = nets.empty() ? 0 : *std::max_element(nets.begin(), nets.end());
-  const uint64_t cut = packed_record::fits(d.comps.size(), most) ? run_engines<packed_record>(d, kind, side, lhs, rhs)
-                                                                 : run_engines<wide_record>(d, kind, side, lhs, rhs);
+  const uint64_t cut = !partitionwideheaprecords && packed_record::fits(d.comps.size(), most)
+                           ? run_engines<packed_record>(d, kind, side, lhs, rhs)
+                           : run_engines<wide_record>(d, kind, side, lhs, rhs);
   out.components = std::move(d.comps);
   out.side = std::move(side);
   out.cutsize = cut;

@@ -19,6 +19,9 @@ extern uint64_t partbinsx, partbinsy;
 // Recount the bins' cut and gains over the whole design at every step, as a check of the
 // incremental recount (same output).
 extern bool partitionfullrecount;
+// Keep the gain heap's records as two fields even where they would pack into one word (designs
+// above 2^20 cells take them so), as a check of the packed records (same output).
+extern bool partitionwideheaprecords;
 
 // The result of a run: the partition of every used component, in table order.
 struct flat_partition_result {

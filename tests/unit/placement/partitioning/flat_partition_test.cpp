@@ -16,6 +16,7 @@ class FlatPartitionBins : public PlacementSession {
  protected:
   void TearDown() override {
     partitionfullrecount = false;
+    partitionwideheaprecords = false;
     PlacementSession::TearDown();
   }
   std::string file() const {
@@ -55,6 +56,33 @@ TEST_F(FlatPartitionBins, IncrementalRecountEqualsTheFullOne) {
     EXPECT_FALSE(cuts(fast.out).empty());
     EXPECT_EQ(cuts(fast.out), cuts(full.out));
     EXPECT_EQ(fastfile, file());
+  }
+}
+
+// The gain heap's one-word records (gain above the id) against the two-field ones that designs
+// above 2^20 cells take: the same moves, so the same cuts and partitions, whole and in bins.
+TEST_F(FlatPartitionBins, PackedHeapRecordsEqualTheWideOnes) {
+  static const UnpackedGzip netlist(kDesignData + "epfl/i2c_osu018.v.gz", "i2c_osu018.v");
+  ASSERT_FALSE(netlist.path.empty());
+  use_osu();
+  ASSERT_EQ(load_file(netlist.path).status, TCL_OK);
+  for (const char* step : {"initialise_floorplan -utilisation 70 -aspectratio 1", "io_place",
+                           "global_place -solver 2 -gradient 3 -iterations 3", "set_partition_areabalance 0.6"})
+    ASSERT_EQ(run(step).status, TCL_OK) << step;
+  ASSERT_EQ(run("file mkdir " + scratch_.file("out") + "; set_tempoutputdirectory " + scratch_.file("out")).status,
+            TCL_OK);
+  for (const char* command : {"partition", "bin_based_partition -binsx 3 -binsy 2"}) {
+    SCOPED_TRACE(command);
+    partitionwideheaprecords = false;
+    const Result packed = run(command);
+    ASSERT_EQ(packed.status, TCL_OK) << packed.out;
+    const std::string packedfile = file();
+    partitionwideheaprecords = true;
+    const Result wide = run(command);
+    ASSERT_EQ(wide.status, TCL_OK) << wide.out;
+    EXPECT_FALSE(cuts(packed.out).empty());
+    EXPECT_EQ(cuts(packed.out), cuts(wide.out));
+    EXPECT_EQ(packedfile, file());
   }
 }
 
