@@ -300,9 +300,9 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
             const auto& h = mlobjectkwaypartheap[0];
             for (uint64_t p = 1; p < mlobjectkwaypartheapindex[0]; ++p) {
               ASSERT_EQ(mlobjectkwaypartheaplookup[0][h[p].mlobject * uint64_t(k) + uint64_t(h[p].destination)], p);
-              ASSERT_EQ(h[p].value, mlobjectkwaypart_heap_value(h[p].mlobject, h[p].destination, 0)) << what;
+              ASSERT_EQ(h[p].key, mlobjectkwaypart_heap_value(h[p].mlobject, h[p].destination, 0)) << what;
               if (p > 1) {
-                ASSERT_GE(h[p / 2].value, h[p].value) << what;
+                ASSERT_GE(h[p / 2].key, h[p].key) << what;
               }
               ASSERT_EQ(list[h[p].mlobject].locked, 0);
             }
