@@ -1,6 +1,7 @@
 // The k-way cut size, its gains counted from scratch and kept up to date, and the move.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "placement/clustering/mlclustering_parameters.h"
@@ -187,9 +188,8 @@ void add_star_share(mlobjectkwaypartgains_table& gains, uint64_t e, int p, uint6
 // move_star for the per-split-net gains. Without timing or user-defined weights the gains are
 // integers, whose sums do not depend on the order of their additions: only the elements with
 // heap nodes run the two passes in their order (their nodes are re-keyed in between, and the
-// heap's layout follows that order); the others take both shares at once, and one whose
-// partition, lone standing and touched partitions stay as they were takes none, which spares a
-// large star's move all but the few elements it changes.
+// heap's layout follows that order); the others take the difference of both shares at once,
+// which spares a large star's move all but the few gains it changes.
 int move_star_per_CCs(uint64_t m, int from, int to, const bipart_star& star, std::vector<int>& parts, int fs) {
   for (size_t i = 0; i < star.ids.size(); ++i)
     if (star.timing[i] != 0 || star.userdefined[i] != 0) return move_star(m, from, to, star, parts, fs);
@@ -219,12 +219,29 @@ int move_star_per_CCs(uint64_t m, int from, int to, const bipart_star& star, std
   list[m].partition = to;
   before_parts.take(parts, k);
   after_parts.take(after, k);
-  const bool same = before_parts.touched == after_parts.touched;
+  // An element that stays where it is and keeps its lone standing has two shares that differ
+  // only toward the partitions the move adds to or takes from the touched ones.
+  static thread_local std::vector<int> gained, lost;
+  gained.clear();
+  lost.clear();
+  std::set_difference(after_parts.touched.begin(), after_parts.touched.end(), before_parts.touched.begin(),
+                      before_parts.touched.end(), std::back_inserter(gained));
+  std::set_difference(before_parts.touched.begin(), before_parts.touched.end(), after_parts.touched.begin(),
+                      after_parts.touched.end(), std::back_inserter(lost));
+  const bool same = gained.empty() && lost.empty();
   auto& gains = mlobjectkwaypartgains[fs];
   for (size_t i = 0; i < n; ++i) {
     if (holds[i]) continue;
     const int p = parts[i], q = after[i];
-    if (same && p == q && p != from && p != to) continue;
+    if (p == q && (p < 0 || p >= k)) continue;
+    if (p == q && (before_parts.count[size_t(p)] == 1) == (after_parts.count[size_t(p)] == 1)) {
+      if (same) continue;
+      const uint64_t e = star.ids[i];
+      const int64_t w = int64_t(star.weights[i]);
+      for (int j : gained) gains.add(e, j, 1, w, 0, 0);
+      for (int j : lost) gains.add(e, j, -1, -w, 0, 0);
+      continue;
+    }
     add_star_share(gains, star.ids[i], p, star.weights[i], before_parts, -1, k);
     add_star_share(gains, star.ids[i], q, star.weights[i], after_parts, +1, k);
   }
