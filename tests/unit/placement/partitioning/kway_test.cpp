@@ -325,12 +325,7 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
               empty_mlobjectkwaypartheap(0);
               if (uint64_t(best) < log.size() / 2) {
                 direction = 0;
-                for (auto& r : list) {
-                  r.locked = 0;
-                  r.partition = r.actualpartition;
-                }
-                mlobjectkwaypartgains[0].zero();
-                ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
+                ASSERT_EQ(restart_kwaypartition_from_committed_partitions(cut, 0), 1);
               }
               std::vector<double> none;
               ASSERT_EQ(perform_actual_mlobjects_kwaypartitionlog_swaps(want, direction, best, cut, none, 0), 1);
