@@ -1,6 +1,7 @@
 // The k-way cut size, its gains counted from scratch and kept up to date, and the move.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "placement/clustering/mlclustering_parameters.h"
@@ -89,6 +90,164 @@ int move_star(uint64_t m, int from, int to, const bipart_star& star, std::vector
   return update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains(star, parts, +1, fs);
 }
 
+// One sign of a star's per-split-net gains; `take`(i) says whether the star's element i is
+// counted here (the partition counts are always those of the whole star).
+template <class Take>
+int per_CCs_pass(const bipart_star& star, const std::vector<int>& parts, int s, int fs, Take take) {
+  if (parts.empty()) {
+    print_error("ERROR: Partition Vector is Empty - Cannot Update Partition Vector Gains!\n");
+    return 0;
+  }
+  const int k = k_of(fs);
+  auto& gains = mlobjectkwaypartgains[fs];
+  const bool heap = heap_active(fs);
+  // Elements per partition, in star order (an element outside 0..k-1 belongs to none), sorted
+  // by counting into buffers that live as long as the thread, so that a star costs its size and
+  // the partitions it touches, not k.
+  static thread_local std::vector<uint32_t> count;
+  static thread_local std::vector<size_t> order, fill;
+  static thread_local std::vector<int> touched;
+  count.assign(size_t(k), 0);
+  fill.assign(size_t(k), 0);
+  touched.clear();
+  for (size_t i = 0; i < star.ids.size(); ++i)
+    if (parts[i] >= 0 && parts[i] < k && count[size_t(parts[i])]++ == 0) touched.push_back(parts[i]);
+  std::sort(touched.begin(), touched.end());
+  size_t running = 0;
+  for (int p : touched) {
+    running += count[size_t(p)];
+    fill[size_t(p)] = running - count[size_t(p)];  // the next free place of p, at its end after the fill
+  }
+  order.resize(running);
+  for (size_t i = 0; i < star.ids.size(); ++i)
+    if (parts[i] >= 0 && parts[i] < k) order[fill[size_t(parts[i])]++] = i;
+  for (int p : touched) {
+    const size_t first = fill[size_t(p)] - count[size_t(p)], last = fill[size_t(p)];
+    if (count[size_t(p)] == 1) {
+      // The lone element leaving for a touched partition lowers the partition count by one.
+      const size_t i = order[first];
+      if (!take(i)) continue;
+      const uint64_t e = star.ids[i];
+      for (int j : touched) {
+        if (j == p) continue;
+        add_gain(gains, e, j, s, s * int64_t(star.weights[i]), s * star.timing[i], s * star.userdefined[i]);
+        if (heap && !refresh_by_reinsert(e, j, fs)) return 0;
+      }
+      continue;
+    }
+    // One of several leaving for an untouched partition raises it by one: the integer gains
+    // fall toward every partition and rise back toward the touched ones.
+    for (size_t at = first; at < last; ++at) {
+      const size_t i = order[at];
+      if (!take(i)) continue;
+      const uint64_t e = star.ids[i];
+      const int64_t w = s * int64_t(star.weights[i]);
+      const double t = s * star.timing[i], u = s * star.userdefined[i];
+      gains.add_to_all(e, -s, -w, 0, 0);
+      for (int j : touched) gains.add(e, j, s, w, 0, 0);
+      if (t != 0 || u != 0)
+        for (int j = 0; j < k; ++j)
+          if (count[size_t(j)] == 0) gains.add(e, j, 0, 0, -t, -u);
+      if (heap && mlobjectkwaypartheap_nodes_of(e, fs) != 0)
+        for (int j = 0; j < k; ++j)
+          if (count[size_t(j)] == 0 && !refresh_by_reinsert(e, j, fs)) return 0;
+    }
+  }
+  return 1;
+}
+
+
+// The partition counts of a star and the partitions it touches, in increasing order.
+struct star_partitions {
+  std::vector<uint32_t> count;
+  std::vector<int> touched;
+  void take(const std::vector<int>& parts, int k) {
+    count.assign(size_t(k), 0);
+    touched.clear();
+    for (int p : parts)
+      if (p >= 0 && p < k && count[size_t(p)]++ == 0) touched.push_back(p);
+    std::sort(touched.begin(), touched.end());
+  }
+};
+
+// What one pass of sign s adds to the integer gains of element e (partition p, connection
+// weight `weight`) of a star without timing or user-defined weights.
+void add_star_share(mlobjectkwaypartgains_table& gains, uint64_t e, int p, uint64_t weight, const star_partitions& sp,
+                    int s, int k) {
+  if (p < 0 || p >= k) return;
+  const int64_t w = s * int64_t(weight);
+  if (sp.count[size_t(p)] == 1) {
+    for (int j : sp.touched)
+      if (j != p) gains.add(e, j, s, w, 0, 0);
+    return;
+  }
+  gains.add_to_all(e, -s, -w, 0, 0);
+  for (int j : sp.touched) gains.add(e, j, s, w, 0, 0);
+}
+
+// move_star for the per-split-net gains. Without timing or user-defined weights the gains are
+// integers, whose sums do not depend on the order of their additions: only the elements with
+// heap nodes run the two passes in their order (their nodes are re-keyed in between, and the
+// heap's layout follows that order); the others take the difference of both shares at once,
+// which spares a large star's move all but the few gains it changes.
+int move_star_per_CCs(uint64_t m, int from, int to, const bipart_star& star, std::vector<int>& parts, int fs) {
+  for (size_t i = 0; i < star.ids.size(); ++i)
+    if (star.timing[i] != 0 || star.userdefined[i] != 0) return move_star(m, from, to, star, parts, fs);
+  auto& list = mlobjectkwaypartlist[fs];
+  const int k = k_of(fs);
+  static thread_local std::vector<int> after;
+  static thread_local star_partitions before_parts, after_parts;
+  static thread_local std::vector<char> holds;
+  list[m].partition = to;
+  after.clear();
+  get_mlobject_CCs_partitions_kwaypart(star.ids, after, fs);
+  list[m].partition = from;
+  parts.clear();
+  get_mlobject_CCs_partitions_kwaypart(star.ids, parts, fs);
+  const size_t n = star.ids.size();
+  holds.assign(n, 0);
+  bool any = false;
+  if (heap_active(fs))
+    for (size_t i = 0; i < n; ++i)
+      if (mlobjectkwaypartheap_nodes_of(star.ids[i], fs) != 0) holds[i] = 1, any = true;
+  if (any) {
+    auto held = [&](size_t i) { return holds[i] != 0; };
+    if (!per_CCs_pass(star, parts, -1, fs, held)) return 0;
+    list[m].partition = to;
+    if (!per_CCs_pass(star, after, +1, fs, held)) return 0;
+  }
+  list[m].partition = to;
+  before_parts.take(parts, k);
+  after_parts.take(after, k);
+  // An element that stays where it is and keeps its lone standing has two shares that differ
+  // only toward the partitions the move adds to or takes from the touched ones.
+  static thread_local std::vector<int> gained, lost;
+  gained.clear();
+  lost.clear();
+  std::set_difference(after_parts.touched.begin(), after_parts.touched.end(), before_parts.touched.begin(),
+                      before_parts.touched.end(), std::back_inserter(gained));
+  std::set_difference(before_parts.touched.begin(), before_parts.touched.end(), after_parts.touched.begin(),
+                      after_parts.touched.end(), std::back_inserter(lost));
+  const bool same = gained.empty() && lost.empty();
+  auto& gains = mlobjectkwaypartgains[fs];
+  for (size_t i = 0; i < n; ++i) {
+    if (holds[i]) continue;
+    const int p = parts[i], q = after[i];
+    if (p == q && (p < 0 || p >= k)) continue;
+    if (p == q && (before_parts.count[size_t(p)] == 1) == (after_parts.count[size_t(p)] == 1)) {
+      if (same) continue;
+      const uint64_t e = star.ids[i];
+      const int64_t w = int64_t(star.weights[i]);
+      for (int j : gained) gains.add(e, j, 1, w, 0, 0);
+      for (int j : lost) gains.add(e, j, -1, -w, 0, 0);
+      continue;
+    }
+    add_star_share(gains, star.ids[i], p, star.weights[i], before_parts, -1, k);
+    add_star_share(gains, star.ids[i], q, star.weights[i], after_parts, +1, k);
+  }
+  return 1;
+}
+
 }  // namespace
 
 int get_mlobject_CCs_kwaypart(uint64_t m, bipart_star& star, int fs) {
@@ -150,64 +309,7 @@ int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_flyline(const bip
 
 int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_CCs(const bipart_star& star,
                                                                    const std::vector<int>& parts, int s, int fs) {
-  if (parts.empty()) {
-    print_error("ERROR: Partition Vector is Empty - Cannot Update Partition Vector Gains!\n");
-    return 0;
-  }
-  const int k = k_of(fs);
-  auto& gains = mlobjectkwaypartgains[fs];
-  const bool heap = heap_active(fs);
-  // Elements per partition, in star order (an element outside 0..k-1 belongs to none), sorted
-  // by counting into buffers that live as long as the thread, so that a star costs its size and
-  // the partitions it touches, not k.
-  static thread_local std::vector<uint32_t> count;
-  static thread_local std::vector<size_t> order, fill;
-  static thread_local std::vector<int> touched;
-  count.assign(size_t(k), 0);
-  fill.assign(size_t(k), 0);
-  touched.clear();
-  for (size_t i = 0; i < star.ids.size(); ++i)
-    if (parts[i] >= 0 && parts[i] < k && count[size_t(parts[i])]++ == 0) touched.push_back(parts[i]);
-  std::sort(touched.begin(), touched.end());
-  size_t running = 0;
-  for (int p : touched) {
-    running += count[size_t(p)];
-    fill[size_t(p)] = running - count[size_t(p)];  // the next free place of p, at its end after the fill
-  }
-  order.resize(running);
-  for (size_t i = 0; i < star.ids.size(); ++i)
-    if (parts[i] >= 0 && parts[i] < k) order[fill[size_t(parts[i])]++] = i;
-  for (int p : touched) {
-    const size_t first = fill[size_t(p)] - count[size_t(p)], last = fill[size_t(p)];
-    if (count[size_t(p)] == 1) {
-      // The lone element leaving for a touched partition lowers the partition count by one.
-      const size_t i = order[first];
-      const uint64_t e = star.ids[i];
-      for (int j : touched) {
-        if (j == p) continue;
-        add_gain(gains, e, j, s, s * int64_t(star.weights[i]), s * star.timing[i], s * star.userdefined[i]);
-        if (heap && !refresh_by_reinsert(e, j, fs)) return 0;
-      }
-      continue;
-    }
-    // One of several leaving for an untouched partition raises it by one: the integer gains
-    // fall toward every partition and rise back toward the touched ones.
-    for (size_t at = first; at < last; ++at) {
-      const size_t i = order[at];
-      const uint64_t e = star.ids[i];
-      const int64_t w = s * int64_t(star.weights[i]);
-      const double t = s * star.timing[i], u = s * star.userdefined[i];
-      gains.add_to_all(e, -s, -w, 0, 0);
-      for (int j : touched) gains.add(e, j, s, w, 0, 0);
-      if (t != 0 || u != 0)
-        for (int j = 0; j < k; ++j)
-          if (count[size_t(j)] == 0) gains.add(e, j, 0, 0, -t, -u);
-      if (heap && mlobjectkwaypartheap_nodes_of(e, fs) != 0)
-        for (int j = 0; j < k; ++j)
-          if (count[size_t(j)] == 0 && !refresh_by_reinsert(e, j, fs)) return 0;
-    }
-  }
-  return 1;
+  return per_CCs_pass(star, parts, s, fs, [](size_t) { return true; });
 }
 
 int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains(const bipart_star& star, const std::vector<int>& parts,
@@ -292,7 +394,7 @@ int swap_mlobject_kwaypartition(uint64_t m, int d, int fs) {
       const uint64_t o = centres[i];
       if (i > 0 && o == m) continue;
       start_star(o, star);
-      if (!append_connections(mlobjectsCCs[fs], o, star, fs) || !move_star(m, old, d, star, parts, fs)) {
+      if (!append_connections(mlobjectsCCs[fs], o, star, fs) || !move_star_per_CCs(m, old, d, star, parts, fs)) {
         list[m].partition = old;
         return 0;
       }

@@ -1,6 +1,8 @@
 #include "placement/partitioning/kway/kway_level.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -11,6 +13,7 @@
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 // Efforts: 0 low, 1 normal, 2 high, 3 ultra, 4 custom (the user's own settings stay).
 int get_kwaypartitioning_level_heap_size_strategy(int effort, int fs) {
@@ -105,39 +108,82 @@ void inconsistent(std::vector<uint64_t>& list, uint64_t& count, int fs) {
   count = 0;
 }
 
-}  // namespace
-
-int get_mlobjects_on_cut(std::vector<uint64_t>& list, uint64_t& count, int fs) {
-  const uint64_t size = level_size(fs);
-  for (uint64_t m = 0; m < size; ++m) {
-    const int cut = on_cut(m, false, fs);
-    if (cut < 0) {
-      inconsistent(list, count, fs);
-      return 0;
+// The mlpartition of every mlobject of the level by its index, read in one walk over the
+// level's lookup (names are unique in a level, so each slot holds its mlobject's index): the
+// same cells the names lead to, without building and hashing a name per connection.
+struct level_partitions {
+  std::vector<int> partition;
+  std::vector<char> reached;
+  explicit level_partitions(int fs) {
+    const uint64_t size = level_size(fs), offset = level_offset(fs);
+    const mlobjects_graph& g = mlobjectsCCs[fs];
+    const auto& lookup = mlpartitionslookuphash[fs];
+    partition.assign(size, -1);
+    reached.assign(size, 0);
+    for (uint64_t b = 0; b <= size && offset + b < g.lookup.size(); ++b) {
+      const auto& slots = g.lookup[offset + b].slots;
+      for (size_t s = 0; s < slots.size(); ++s) {
+        if (slots[s].used != 1 || slots[s].index < int64_t(offset) || uint64_t(slots[s].index) - offset >= size) continue;
+        const uint64_t m = uint64_t(slots[s].index) - offset;
+        reached[m] = 1;
+        partition[m] = b < lookup.size() && s < lookup[b].size() ? lookup[b][s] : -1;
+      }
     }
-    if (cut) {
+  }
+  // Whether m has a connection on one side into another mlpartition; -1 where the lookup lacks
+  // m or a target (on_cut then names it).
+  int on_cut(uint64_t m, const mlobjects_graph& side, uint64_t offset) const {
+    if (m >= reached.size() || !reached[m]) return -1;
+    const int own = partition[m];
+    if (offset + m >= side.records.size()) return 0;
+    for (const mlobject_connection& c : side.records[offset + m].ccs) {
+      if (c.index < offset || c.index - offset >= reached.size() || !reached[c.index - offset]) return -1;
+      if (partition[c.index - offset] != own) return 1;
+    }
+    return 0;
+  }
+};
+
+// The mlobjects of `candidates` (all of the level when null) with a connection on one side into
+// another mlpartition, in their order, tested side by side; false after the inconsistency's
+// messages.
+bool collect_on_cut(const std::vector<uint64_t>* candidates, bool aux, std::vector<uint64_t>& list, uint64_t& count,
+                    int fs) {
+  const level_partitions parts(fs);
+  const uint64_t offset = level_offset(fs);
+  const mlobjects_graph& side = aux ? mlobjectsCCsaux[fs] : mlobjectsCCs[fs];
+  const int64_t n = int64_t(candidates ? candidates->size() : level_size(fs));
+  std::vector<int8_t> cut(size_t(n), 0);
+#pragma omp parallel for schedule(static, 4096) num_threads(std::max(1, maxthreads))
+  for (int64_t i = 0; i < n; ++i)
+    cut[size_t(i)] = int8_t(parts.on_cut(candidates ? (*candidates)[size_t(i)] : uint64_t(i), side, offset));
+  for (int64_t i = 0; i < n; ++i) {
+    const uint64_t m = candidates ? (*candidates)[size_t(i)] : uint64_t(i);
+    if (cut[size_t(i)] < 0) {
+      // The name walk finds what is missing and says it.
+      on_cut(m, aux, fs);
+      inconsistent(list, count, fs);
+      return false;
+    }
+    if (cut[size_t(i)]) {
       list.push_back(m);
       ++count;
     }
   }
-  return 1;
+  return true;
+}
+
+
+}  // namespace
+
+int get_mlobjects_on_cut(std::vector<uint64_t>& list, uint64_t& count, int fs) {
+  return collect_on_cut(nullptr, false, list, count, fs) ? 1 : 0;
 }
 
 int get_unfolded_mlobjects_on_cut(std::vector<uint64_t>& list, uint64_t& count, int fs) {
   std::vector<uint64_t>().swap(list);
   count = 0;
-  for (uint64_t m : unfoldedmlobjectsindexes[fs]) {
-    const int cut = on_cut(m, true, fs);
-    if (cut < 0) {
-      inconsistent(list, count, fs);
-      return 0;
-    }
-    if (cut) {
-      list.push_back(m);
-      ++count;
-    }
-  }
-  return 1;
+  return collect_on_cut(&unfoldedmlobjectsindexes[fs], true, list, count, fs) ? 1 : 0;
 }
 
 int get_mlobjectslist_from_mlpartitions_and_unfolded_mlobjects(int strategy, std::vector<uint64_t>& list,

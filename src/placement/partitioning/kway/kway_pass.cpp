@@ -108,6 +108,15 @@ void kwaypart_close_destinations(const kwaypart_move_test& test, const std::vect
   }
 }
 
+int restart_kwaypartition_from_committed_partitions(uint64_t& cutsize, int fs) {
+  for (auto& r : mlobjectkwaypartlist[fs]) {
+    r.locked = 0;
+    r.partition = r.actualpartition;
+  }
+  mlobjectkwaypartgains[fs].zero();
+  return extract_kwaypartition_cutsize_and_gains_mlobjects(cutsize, fs);
+}
+
 int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction, int64_t bestindex,
                                                     uint64_t& cutsize, std::vector<double>& expected, int fs) {
   const auto& log = mlobjectkwaypartitionlog[fs];
@@ -376,12 +385,7 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     int direction = 1;
     if (bestindex >= 0 && uint64_t(bestindex) < log.size() / 2) {
       direction = 0;
-      for (auto& r : list) {
-        r.locked = 0;
-        r.partition = r.actualpartition;
-      }
-      mlobjectkwaypartgains[fs].zero();
-      if (!extract_kwaypartition_cutsize_and_gains_mlobjects(cut, fs)) return fail();
+      if (!restart_kwaypartition_from_committed_partitions(cut, fs)) return fail();
     }
     if (!perform_actual_mlobjects_kwaypartitionlog_swaps(best, direction, bestindex, cut, expected, fs)) return fail();
     start = expected;

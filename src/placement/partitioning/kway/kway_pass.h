@@ -20,6 +20,10 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
 int evaluate_kwaypart_FM_tentative_move(int from, int to, std::vector<double>& areas, double& ratio, int fs, double a,
                                         double R, double T, double minimum, double maximum);
 
+// Every mlobject back in the partition committed at the start of the iteration, unlocked, and
+// the gains counted afresh (a replay of the log's best prefix starts there); 0 on a failed count.
+int restart_kwaypartition_from_committed_partitions(uint64_t& cutsize, int fs);
+
 // Brings the k-way list to the log's best prefix: undoing from the end (direction 1) or replaying
 // from the start (direction 0, on freshly counted gains), then commits it. 1, or 0.
 int perform_actual_mlobjects_kwaypartitionlog_swaps(uint64_t best, int direction, int64_t bestindex,

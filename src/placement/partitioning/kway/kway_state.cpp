@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "netlist/tables/component_heap.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
@@ -53,20 +54,17 @@ void count_node(uint64_t m, int change, int fs) {
   if (m < nodes.size()) nodes[m] = uint32_t(int64_t(nodes[m]) + change);
 }
 
-void place(uint64_t p, const mlobjectkwaypartheap_record& node, int fs) {
-  mlobjectkwaypartheap[fs][p] = node;
-  lookup_at(node.mlobject, node.destination, fs) = p;
+// Tells the lookup each node's new position as the shared heap templates move it.
+auto placer(int fs) {
+  return [fs](uint64_t p, const mlobjectkwaypartheap_record& node) {
+    lookup_at(node.mlobject, node.destination, fs) = p;
+  };
 }
 
-// Moves the node up from p while it is strictly above its parent; gives its final position.
-uint64_t sift_up(uint64_t p, const mlobjectkwaypartheap_record& node, int fs) {
-  auto& h = mlobjectkwaypartheap[fs];
-  while (p > 1 && node.value > h[p / 2].value) {
-    place(p, h[p / 2], fs);
-    p /= 2;
-  }
-  place(p, node, fs);
-  return p;
+// The position after the last node, 0 for an empty heap (the array then holds position 0 alone).
+void set_index(int fs) {
+  const size_t n = mlobjectkwaypartheap[fs].size();
+  mlobjectkwaypartheapindex[fs] = n < 2 ? 0 : n;
 }
 
 bool valid_destination(int d, int fs) {
@@ -159,7 +157,10 @@ void init_mlobjectkwaypartheaplookup(int fs) {
     }
     return;
   }
-  if (!l.empty()) mlobjectkwaypartheapindex[fs] = 0;
+  if (!l.empty()) {
+    if (!mlobjectkwaypartheap[fs].empty()) mlobjectkwaypartheap[fs].resize(1);
+    mlobjectkwaypartheapindex[fs] = 0;
+  }
   create_mlobjectkwaypartheaplookup(fs);
 }
 
@@ -172,6 +173,7 @@ void clear_mlobjectkwaypartheaplookup(int fs) {
 void empty_mlobjectkwaypartheap(int fs) {
   if (mlobjectkwaypartheap[fs].empty()) return;
   init_mlobjectkwaypartheaplookup(fs);  // while the nodes still say which entries are set
+  mlobjectkwaypartheap[fs].resize(1);
   mlobjectkwaypartheapindex[fs] = 0;
 }
 
@@ -184,21 +186,11 @@ double mlobjectkwaypart_heap_value(uint64_t m, int d, int fs) {
 void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs) {
   if (!valid_destination(d, fs)) return;
   auto& h = mlobjectkwaypartheap[fs];
-  uint64_t& index = mlobjectkwaypartheapindex[fs];
-  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), uint32_t(m), d};
   count_node(m, +1, fs);
-  if (index == 0) {
-    if (h.size() < 2) h.resize(2);
-    h[0].value = 0;
-    index = 2;
-    place(1, node, fs);
-    return;
-  }
-  if (index >= h.size()) {
-    if (index >= h.capacity()) h.reserve(std::max<size_t>(index + 1, 2 * h.capacity()));
-    h.resize(index + 1);
-  }
-  sift_up(index++, node, fs);
+  if (h.empty()) h.emplace_back();
+  h.push_back(mlobjectkwaypartheap_record{mlobjectkwaypart_heap_value(m, d, fs), uint32_t(m), d});
+  heap_rise(h, h.size() - 1, placer(fs));
+  set_index(fs);
 }
 
 uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs) {
@@ -208,53 +200,30 @@ uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs) {
 
 void mlobjectkwaypartheap_update(uint64_t p, uint64_t m, int d, int fs) {
   if (!valid_destination(d, fs)) return;
-  const mlobjectkwaypartheap_record node{mlobjectkwaypart_heap_value(m, d, fs), uint32_t(m), d};
-  mlobjectkwaypartheap_heapify(sift_up(p, node, fs), fs);
+  auto& h = mlobjectkwaypartheap[fs];
+  h[p] = mlobjectkwaypartheap_record{mlobjectkwaypart_heap_value(m, d, fs), uint32_t(m), d};
+  if (p > 1 && h[p].key > h[p / 2].key)
+    heap_rise(h, p, placer(fs));
+  else
+    heap_sink(h, p, placer(fs));
 }
 
-void mlobjectkwaypartheap_heapify(uint64_t p, int fs) {
-  auto& h = mlobjectkwaypartheap[fs];
-  const uint64_t index = mlobjectkwaypartheapindex[fs];
-  // The node sinks through a hole: each larger child moves up once, the node is written once,
-  // where swapping it down level by level would write it (and its lookup entry) at every level.
-  const mlobjectkwaypartheap_record a = h[p];
-  for (;;) {
-    uint64_t c = p;
-    double v = a.value;
-    if (2 * p < index && h[2 * p].value > v) c = 2 * p, v = h[c].value;
-    if (2 * p + 1 < index && h[2 * p + 1].value > v) c = 2 * p + 1;
-    if (c == p) break;
-    place(p, h[c], fs);
-    p = c;
-  }
-  place(p, a, fs);
-}
+void mlobjectkwaypartheap_heapify(uint64_t p, int fs) { heap_sink(mlobjectkwaypartheap[fs], p, placer(fs)); }
 
 int mlobjectkwaypartheap_direct_delete(uint64_t p, int fs) {
   auto& h = mlobjectkwaypartheap[fs];
-  uint64_t& index = mlobjectkwaypartheapindex[fs];
   if (h.empty()) {
     print_error("ERROR: Mlobjects Heap is Empty - Cannot Delete!\n");
     return 0;
   }
-  if (p == 0 || p >= h.size() || p >= index) {
+  if (p == 0 || p >= h.size() || p >= mlobjectkwaypartheapindex[fs]) {
     print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
     return 0;
   }
   lookup_at(h[p].mlobject, h[p].destination, fs) = 0;
   count_node(h[p].mlobject, -1, fs);
-  if (index == 2) {
-    index = 0;
-    return 1;
-  }
-  if (p == index - 1) {
-    --index;
-    return 1;
-  }
-  // The last node may belong above the freed position as well as below it.
-  const mlobjectkwaypartheap_record last = h[index - 1];
-  --index;
-  mlobjectkwaypartheap_heapify(sift_up(p, last, fs), fs);
+  heap_remove(h, p, placer(fs));
+  set_index(fs);
   return 1;
 }
 
@@ -280,17 +249,10 @@ int64_t mlobjectkwaypartheap_extract_max(uint64_t& m, int& d, int fs) {
   }
   const int64_t gain = get_mlobjectkwaypartheapnode(m, d, 1, fs);
   if (d < 0 || uint64_t(d) >= k_of(fs)) return gain;
-  auto& h = mlobjectkwaypartheap[fs];
-  uint64_t& index = mlobjectkwaypartheapindex[fs];
   lookup_at(m, d, fs) = 0;
   count_node(m, -1, fs);
-  if (index <= 2) {
-    index = 0;
-    return gain;
-  }
-  place(1, h[index - 1], fs);
-  --index;
-  mlobjectkwaypartheap_heapify(1, fs);
+  heap_remove(mlobjectkwaypartheap[fs], 1, placer(fs));
+  set_index(fs);
   return gain;
 }
 
@@ -315,7 +277,7 @@ int dump_mlobjectkwaypartheap(int fs) {
     printf("Node %lu: Mlobject: %s (%lu), ", (unsigned long)p, name_of(n.mlobject, fs).c_str(),
            (unsigned long)n.mlobject);
     printf("Dest Partition: %d, ", n.destination);
-    printf("Value: %lf, ", n.value);
+    printf("Value: %lf, ", n.key);
     printf("Reverse Lookup Node: %lu \n", (unsigned long)back);
   }
   print_divider_line();

@@ -52,7 +52,7 @@ using zeroed_vector = std::vector<T, zeroed_allocator<T>>;
 // 16 bytes: a custom effort holds k - 1 nodes per mlobject. A level index fits 32 bits (a
 // level of 2^32 mlobjects would need more memory for its lookup than any machine has).
 struct mlobjectkwaypartheap_record {
-  double value = 0;
+  double key = 0;  // the heap value
   uint32_t mlobject = 0;
   int32_t destination = 0;
 };
@@ -123,8 +123,8 @@ struct mlobjectkwaypartitionlog_record {
   uint64_t mlobject = 0;
 };
 
-// 1-based nodes; node 0 unused. Empty vector = no heap. The index is the next free position
-// (0: empty).
+// 1-based nodes; node 0 unused. Empty vector = no heap. The index is the next free position,
+// the array's size (0: empty). Kept by the shared heap templates of component_heap.h.
 extern per_flow_step<std::vector<mlobjectkwaypartheap_record>> mlobjectkwaypartheap;
 extern per_flow_step<uint64_t> mlobjectkwaypartheapsize;
 extern per_flow_step<uint64_t> mlobjectkwaypartheapindex;

@@ -1,11 +1,15 @@
 #include "placement/partitioning/kway/unfold.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "placement/clustering/mlclusters.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 per_flow_step<std::vector<uint64_t>> unfoldedmlobjectsindexes;
 per_flow_step<uint64_t> unfoldedmlobjectsindexessize;
@@ -16,6 +20,22 @@ void clear_unfolded_mlobjects(int fs) {
   unfoldedmlobjectsindexessize[fs] = 0;
   unfoldedmlobjectsindexesexist[fs] = false;
 }
+
+namespace {
+
+// Where a name sits in a level's lookup.
+struct found_name {
+  uint64_t record = 0, bucket = 0;
+  int slot = 0, found = 0;
+};
+
+found_name find_name(const mlobjects_graph& g, const std::string& name, uint64_t size, uint64_t offset) {
+  found_name f;
+  f.record = mlobjects_lookup_find(g, name, size, offset, f.bucket, f.slot, f.found);
+  return f;
+}
+
+}  // namespace
 
 int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>& list, uint64_t& count, int fs) {
   if (!mlpartitions_exist(fs)) {
@@ -35,36 +55,52 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
   lookup.assign(size + 1, {});
   for (uint64_t j = 0; j <= size; ++j)
     lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
-  // The record index of a name at level M, with its lookup cell marked for partition p.
-  auto enter = [&](const std::string& name, int p, uint64_t& record) {
-    uint64_t bucket = 0;
-    int slot = 0, found = 0;
-    record = mlobjects_lookup_find(g, name, size, offset, bucket, slot, found);
-    if (!found || bucket >= lookup.size() || size_t(slot) >= lookup[bucket].size()) return false;
-    lookup[bucket][size_t(slot)] = p;
-    return true;
-  };
   auto& parts = mlpartitions[fs];
   for (size_t p = 0; p < parts.size(); ++p) {
     mlpartitions_record& rec = parts[p];
+    // The names are looked up side by side first (the lookup is only read); the members are
+    // then taken in their order, as they always were.
+    const int64_t n = int64_t(rec.members.size());
+    std::vector<found_name> own(static_cast<size_t>(n));
+    std::vector<std::vector<found_name>> children(static_cast<size_t>(n));
+#pragma omp parallel for schedule(dynamic, 256) num_threads(std::max(1, maxthreads))
+    for (int64_t i = 0; i < n; ++i) {
+      own[size_t(i)] = find_name(g, mlobject_name(rec.types[size_t(i)], rec.members[size_t(i)], fs), size, offset);
+      if (own[size_t(i)].found || rec.types[size_t(i)] != MLOBJECT_MLCLUSTER) continue;
+      const uint64_t c = rec.members[size_t(i)].first;
+      if (c >= mlclusters[fs].size()) continue;
+      for (const mlobject& child : mlclusters[fs][c].members)
+        children[size_t(i)].push_back(find_name(g, mlobject_name(child.type, child.id, fs), size, offset));
+    }
+    // The record index at level M of a found name, with its lookup cell marked for partition p.
+    auto enter = [&](const found_name& f, uint64_t& record) {
+      record = f.record;
+      if (!f.found || f.bucket >= lookup.size() || size_t(f.slot) >= lookup[f.bucket].size()) return false;
+      lookup[f.bucket][size_t(f.slot)] = int(p);
+      return true;
+    };
+    std::vector<uint64_t> original(static_cast<size_t>(n));  // the first position of each member
+    for (int64_t i = 0; i < n; ++i) original[size_t(i)] = uint64_t(i);
     std::vector<uint64_t> fresh;  // records at level M, in the order they were found
     for (uint64_t m = 0; m < rec.members.size();) {
-      const std::string name = get_mlpartition_member_name(p, m, fs);
+      const uint64_t i = original[m];
       uint64_t record = 0;
-      if (enter(name, int(p), record)) {
+      if (enter(own[i], record)) {
         ++m;
         continue;
       }
       if (rec.types[m] != MLOBJECT_MLCLUSTER) {
-        print_error("ERROR: Unfolded mlobject is not a Multi-Level cluster %s\n", name.c_str());
+        print_error("ERROR: Unfolded mlobject is not a Multi-Level cluster %s\n",
+                    get_mlpartition_member_name(p, m, fs).c_str());
         return 0;
       }
       const uint64_t c = rec.members[m].first;
       if (c < mlclusters[fs].size()) {
-        for (const mlobject& child : mlclusters[fs][c].members) {
-          const std::string childname = mlobject_name(child.type, child.id, fs);
-          if (!enter(childname, int(p), record)) {
-            print_error("ERROR: Unable to find mlobject %s in mlobjectsCCs\n", childname.c_str());
+        const auto& members = mlclusters[fs][c].members;
+        for (size_t j = 0; j < members.size(); ++j) {
+          if (!enter(children[i][j], record)) {
+            print_error("ERROR: Unable to find mlobject %s in mlobjectsCCs\n",
+                        mlobject_name(members[j].type, members[j].id, fs).c_str());
             return 0;
           }
           // A zero-area child stays reachable through the lookup but takes no member place.
@@ -77,6 +113,7 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
       }
       rec.types[m] = rec.types.back();
       rec.members[m] = rec.members.back();
+      original[m] = original[rec.members.size() - 1];
       rec.types.pop_back();
       rec.members.pop_back();
     }
@@ -99,16 +136,18 @@ int unfold_mlpartitions(int targetlevel, int fs) {
       // An mlobject unfolded earlier stays unfolded while it remains an mlobject one level down.
       const uint64_t offset = mlobjects_level_offset(c, fs);
       const uint64_t below = mlobjects_level_offset(c - 1, fs), belowsize = mlobjects_level_size(c - 1, fs);
-      for (uint64_t m : unfoldedmlobjectsindexes[fs]) {
-        uint64_t bucket = 0;
-        int slot = 0, found = 0;
-        const uint64_t record = get_mlobjectsCCsaux_mlobject_index_by_name(
-            get_mlobjectsCCs_mlobject_name(m, offset, fs), belowsize, below, bucket, slot, found, fs);
-        if (found && record >= below) {
-          list.push_back(record - below);
+      const std::vector<uint64_t>& earlier = unfoldedmlobjectsindexes[fs];
+      const int64_t n = int64_t(earlier.size());
+      std::vector<found_name> at(static_cast<size_t>(n));
+#pragma omp parallel for schedule(dynamic, 256) num_threads(std::max(1, maxthreads))
+      for (int64_t i = 0; i < n; ++i)
+        at[size_t(i)] = find_name(mlobjectsCCsaux[fs], get_mlobjectsCCs_mlobject_name(earlier[size_t(i)], offset, fs),
+                                  belowsize, below);
+      for (const found_name& f : at)
+        if (f.found && f.record >= below) {
+          list.push_back(f.record - below);
           ++count;
         }
-      }
     }
     unfoldedmlobjectsindexes[fs] = std::move(list);
     unfoldedmlobjectsindexessize[fs] = count;

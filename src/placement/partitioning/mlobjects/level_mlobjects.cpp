@@ -68,10 +68,9 @@ uint64_t connection_stats(int level, uint64_t& min, uint64_t& avg, uint64_t& max
 void get_level_mlobjects(std::vector<uint64_t>& out, double& totalarea, int level, int fs) {
   out.clear();
   totalarea = 0;
-  const uint64_t offset = mlobjects_level_offset(level, fs);
-  for_each_taken(level, fs, [&](uint64_t i, const mlobjectsccs_record&, double) {
+  for_each_taken(level, fs, [&](uint64_t i, const mlobjectsccs_record&, double area) {
     out.push_back(i);
-    totalarea += get_mlobjectsCCs_mlobject_area(i, offset, fs);
+    totalarea += area;
   });
   out.shrink_to_fit();
 }

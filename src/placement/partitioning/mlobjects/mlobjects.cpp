@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <omp.h>
 
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/core_sides.h"
@@ -99,19 +103,12 @@ uint64_t segment_size(const mlobjects_graph& sides, int level) {
   if (level <= 0) return sides.sizes.empty() ? 0 : sides.sizes[0];
   return sides.sizes[size_t(level)] - sides.sizes[size_t(level - 1)];
 }
-}  // namespace
 
-void insert_mlobject_to_mlobjectsCCslookuphash(mlobjects_graph& g, std::string_view name, int level, uint64_t index) {
-  const uint64_t size = segment_size(g, level);
-  const uint64_t offset = level <= 0 ? 0 : g.offsets[size_t(level)];
-  mlobjects_lookup_bucket& b = g.lookup[offset + hashstring(name, size)];
+// Enters a name at bucket b of the lookup; false when the name is there already.
+bool enter_name(mlobjects_lookup_bucket& b, std::string&& name, uint64_t index) {
   int slot = -1;
   for (int s = 0; s < b.depth(); ++s) {
-    if (b.slots[size_t(s)].used == 1 && b.slots[size_t(s)].name == name) {
-      print_error("ERROR: Inconsistency in mlobjectsCCs Lookup. Identical Component (%.*s) Already Exists!\n",
-                  int(name.size()), name.data());
-      return;
-    }
+    if (b.slots[size_t(s)].used == 1 && b.slots[size_t(s)].name == name) return false;
     if (slot < 0 && b.slots[size_t(s)].used != 1) slot = s;
   }
   if (slot < 0) {
@@ -121,9 +118,53 @@ void insert_mlobject_to_mlobjectsCCslookuphash(mlobjects_graph& g, std::string_v
     b.slots[size_t(slot + 1)].index = 0;
   }
   mlobjects_lookup_slot& sl = b.slots[size_t(slot)];
-  sl.name.assign(name.data(), name.size());
+  sl.name = std::move(name);
   sl.used = 1;
   sl.index = int64_t(index);
+  return true;
+}
+
+}  // namespace
+
+void insert_level_mlobjects_to_mlobjectsCCslookuphash(mlobjects_graph& g, int level, uint64_t first, uint64_t end,
+                                                      int fs) {
+  const uint64_t size = segment_size(g, level);
+  const uint64_t offset = level <= 0 ? 0 : g.offsets[size_t(level)];
+  const int64_t n = int64_t(end - first);
+  std::vector<std::string> names(static_cast<size_t>(n));
+  std::vector<uint64_t> buckets(static_cast<size_t>(n), UINT64_MAX);  // none for a group
+  std::vector<char> twice(static_cast<size_t>(n), 0);
+  const int threads = std::max(1, maxthreads);
+#pragma omp parallel num_threads(threads)
+  {
+#pragma omp for schedule(static, 1024)
+    for (int64_t i = 0; i < n; ++i) {
+      const mlobjectsccs_record& r = g.records[first + uint64_t(i)];
+      if (r.type == MLOBJECT_SDP) continue;
+      names[size_t(i)] = mlobject_name(r.type, r.id, fs);
+      buckets[size_t(i)] = offset + hashstring(names[size_t(i)], size);
+    }
+    // Each thread fills the buckets of its own residue in record order: every bucket's slots
+    // come out as the inserts one after another would leave them.
+    const uint64_t t = uint64_t(omp_get_thread_num()), T = uint64_t(omp_get_num_threads());
+    for (int64_t i = 0; i < n; ++i) {
+      const uint64_t b = buckets[size_t(i)];
+      if (b == UINT64_MAX || b % T != t) continue;
+      if (!enter_name(g.lookup[b], std::move(names[size_t(i)]), first + uint64_t(i))) twice[size_t(i)] = 1;
+    }
+  }
+  for (int64_t i = 0; i < n; ++i)
+    if (twice[size_t(i)])
+      print_error("ERROR: Inconsistency in mlobjectsCCs Lookup. Identical Component (%s) Already Exists!\n",
+                  names[size_t(i)].c_str());
+}
+
+void insert_mlobject_to_mlobjectsCCslookuphash(mlobjects_graph& g, std::string_view name, int level, uint64_t index) {
+  const uint64_t size = segment_size(g, level);
+  const uint64_t offset = level <= 0 ? 0 : g.offsets[size_t(level)];
+  if (!enter_name(g.lookup[offset + hashstring(name, size)], std::string(name), index))
+    print_error("ERROR: Inconsistency in mlobjectsCCs Lookup. Identical Component (%.*s) Already Exists!\n",
+                int(name.size()), name.data());
 }
 
 uint64_t mlobjects_lookup_find(const mlobjects_graph& g, std::string_view name, uint64_t size, uint64_t offset,

@@ -75,6 +75,10 @@ int get_hashdepth_mlobjectsCCslookuphashaux(uint64_t bucket, int fs);
 // Stores a name of `level` with its record index; a name present already is refused with the
 // inconsistency line.
 void insert_mlobject_to_mlobjectsCCslookuphash(mlobjects_graph& g, std::string_view name, int level, uint64_t index);
+// The names of records [first, end) of a level (groups aside) into its lookup segment, side by
+// side, with the slots each bucket would get from inserting them one after another.
+void insert_level_mlobjects_to_mlobjectsCCslookuphash(mlobjects_graph& g, int level, uint64_t first, uint64_t end,
+                                                      int fs);
 // The record index of a name in the segment of `size` buckets at `offset`: found 1 with the
 // relative bucket and the slot; else 0 with the bucket and slot = its depth, returning 0.
 uint64_t get_mlobjectsCCs_mlobject_index_by_name(std::string_view name, uint64_t size, uint64_t offset,

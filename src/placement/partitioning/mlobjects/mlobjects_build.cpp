@@ -94,11 +94,7 @@ void open_level(mlobjects_graph& g, int level, uint64_t first, uint64_t end, int
     resize_init_mlobjectsCCslookuphash(g, level, count);
   }
   g.lookuplevels = g.sizes.size();
-  for (uint64_t i = first; i < end; ++i) {
-    const mlobjectsccs_record& r = g.records[i];
-    if (r.type == MLOBJECT_SDP) continue;
-    insert_mlobject_to_mlobjectsCCslookuphash(g, mlobject_name(r.type, r.id, fs), level, i);
-  }
+  insert_level_mlobjects_to_mlobjectsCCslookuphash(g, level, first, end, fs);
 }
 
 mlobjectsccs_record make_record(int type, const mlobject_id_record& id) {

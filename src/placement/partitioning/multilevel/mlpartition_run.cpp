@@ -40,12 +40,26 @@ struct saved_strategies {
   }
 };
 
-void report_cutsizes(int fs) {
-  uint64_t hoc = 0, coc = 0;
-  if (extract_mlpartitions_nets_based_cutsize(hoc, coc, fs))
-    print_info("INFO: Nets Based Multi-Level Partitions Cutsize: HOC %ld, COC %ld\n", (long)hoc, (long)coc);
-  extract_mlpartitions_cutsize(hoc, coc, fs);
-  print_info("INFO: Multi-Level Partitions Cutsize: HOC %ld, COC %ld\n", (long)hoc, (long)coc);
+// Both cut sizes of the current mlpartitions, as last counted.
+struct cut_counts {
+  bool counted = false, nets = false;
+  uint64_t netshoc = 0, netscoc = 0, hoc = 0, coc = 0;
+};
+
+void print_cutsizes(const cut_counts& c) {
+  if (c.nets) print_info("INFO: Nets Based Multi-Level Partitions Cutsize: HOC %ld, COC %ld\n", (long)c.netshoc,
+                         (long)c.netscoc);
+  print_info("INFO: Multi-Level Partitions Cutsize: HOC %ld, COC %ld\n", (long)c.hoc, (long)c.coc);
+}
+
+// Counts and prints both cut sizes; `kept` holds them for a later line that repeats them.
+void report_cutsizes(int fs, cut_counts* kept = nullptr) {
+  cut_counts c;
+  c.counted = true;
+  c.nets = extract_mlpartitions_nets_based_cutsize(c.netshoc, c.netscoc, fs);
+  extract_mlpartitions_cutsize(c.hoc, c.coc, fs);
+  print_cutsizes(c);
+  if (kept) *kept = c;
 }
 
 struct level_list {
@@ -126,7 +140,7 @@ bool direct_optimisation(int verbose, int performance, int effort, double& arear
 
 // One level reached by unfolding: its bounds, the area balance, then a k-way pass when enough
 // mlobjects may move.
-bool refine_level(int L, int verbose, int effort, double& arearatio, int fs) {
+bool refine_level(int L, int verbose, int effort, double& arearatio, cut_counts& last, int fs) {
   const double start = omp_get_wtime();
   level_list list;
   list.take(L, fs);
@@ -150,14 +164,14 @@ bool refine_level(int L, int verbose, int effort, double& arearatio, int fs) {
     print_info("INFO: Skip level %lu because the movable objects are too few (%lu / %lu)\n", (unsigned long)L,
                (unsigned long)count, (unsigned long)n);
   }
-  report_cutsizes(fs);
+  report_cutsizes(fs, &last);
   print_report("REPORT: K-way Partitioning CPU Time = %.3f sec\n", omp_get_wtime() - start);
   print_divider_line();
   return true;
 }
 
 // The optimisation step of the level-by-level mode: one pass per split net over the cut.
-bool levels_optimisation(int verbose, int effort, double& arearatio, int fs) {
+bool levels_optimisation(int verbose, int effort, double& arearatio, cut_counts& last, int fs) {
   print_info("INFO: optimisation Step Starts\n");
   const double start = omp_get_wtime();
   const int heapsize = mlobjectkwaypartheapsizestartegy[fs];
@@ -176,7 +190,7 @@ bool levels_optimisation(int verbose, int effort, double& arearatio, int fs) {
   mlobjectkwaypartheapsizestartegy[fs] = heapsize;
   if (!passed) return false;
   mlobjectkwaypartgaincalculationtype[fs] = 0;
-  report_cutsizes(fs);
+  report_cutsizes(fs, &last);
   print_report("REPORT: Partitioning optimisation Step CPU Time = %.3f sec\n", omp_get_wtime() - start);
   print_divider_line();
   return true;
@@ -199,13 +213,15 @@ bool direct_run(int k, int verbose, int performance, int effort, double& arearat
 
 bool levels_run(int k, int verbose, int effort, double& arearatio, int fs) {
   const double total = omp_get_wtime();
+  // Every step ends with the count of the cut it leaves, so the closing line repeats the last.
+  cut_counts last;
   if (mlobjectsmlpartitioninglevel[fs] >= 0) {
     const double start = omp_get_wtime();
     if (!bipartition(k, true, verbose, arearatio, fs)) return false;
     report_cutsizes(fs);
     print_report("REPORT: Recursive Bi-Partitioning CPU Time = %.3f sec\n", omp_get_wtime() - start);
     if (!balance_areas(1, arearatio, fs)) return false;
-    report_cutsizes(fs);
+    report_cutsizes(fs, &last);
     print_divider_line();
     for (int L = mlobjectsmlpartitioninglevel[fs]; L > 0; --L) {
       if (unfold_mlpartitions(L - 1, fs) == 0) return false;
@@ -214,14 +230,17 @@ bool levels_run(int k, int verbose, int effort, double& arearatio, int fs) {
       clear_mlobjectsCCslookuphash_last_level(fs);
       clear_mlobjectsCCslookuphashaux_last_level(fs);
       mlobjectsmlpartitioninglevel[fs] = L - 1;
-      if (!refine_level(L - 1, verbose, effort, arearatio, fs)) return false;
+      if (!refine_level(L - 1, verbose, effort, arearatio, last, fs)) return false;
     }
   }
   if (postmlpartitioningoptimisationstep[fs] == 1 && mlobjectkwaypartgaincalculationtype[fs] == 0 &&
-      !levels_optimisation(verbose, effort, arearatio, fs))
+      !levels_optimisation(verbose, effort, arearatio, last, fs))
     return false;
   print_report("REPORT: Total Partitioning CPU Time = %.3f sec\n", omp_get_wtime() - total);
-  report_cutsizes(fs);
+  if (last.counted)
+    print_cutsizes(last);
+  else
+    report_cutsizes(fs);
   return true;
 }
 

@@ -208,12 +208,7 @@ TEST_F(MLKwayRefinement, LogCommitUndoesOrReplaysToTheBestMove) {
     int direction = 1;
     if (bestindex == 2) {
       direction = 0;
-      for (auto& r : list) {
-        r.locked = 0;
-        r.partition = r.actualpartition;
-      }
-      mlobjectkwaypartgains[0].zero();
-      ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
+      ASSERT_EQ(restart_kwaypartition_from_committed_partitions(cut, 0), 1);
     }
     testing::internal::CaptureStdout();
     ASSERT_EQ(perform_actual_mlobjects_kwaypartitionlog_swaps(best, direction, bestindex, cut, expected, 0), 1);
