@@ -5,9 +5,9 @@
 //   phase1       cluster_initial_place -trials 1 on 5,000 registers in a 70 % core (CPU s);
 //   snapshot     store plus load of the temporary placement snapshot of 10^6 placed cells in rows
 //                (the adder replicated, see replicated_def.h): CPU s and bytes a cell held;
-//   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells: CPU time of a one-iteration
-//                command and per evaluated swap of a three-iteration one (each swap undone from its
-//                log when it does not pay), and the ratios;
+//   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells (each swap undone from its log
+//                when it does not pay): CPU time of a one-iteration command and of an iteration
+//                after the first, with the ratios; and the set-up's ECO edit a cluster;
 //   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
 //
 //   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
@@ -191,18 +191,23 @@ void snapshot() {
 }
 
 struct optimiser_figures {
-  double whole = 0;  // CPU seconds of the three-iteration command per evaluated swap
-  double one = 0;    // CPU seconds of a one-iteration command from the same placement
-  uint64_t moves = 0, first = 0;
+  double setup = 0;      // CPU seconds of placing every cluster by an ECO edit
+  double one = 0;        // CPU seconds of a one-iteration command
+  double more = 0;       // of a command of up to `kIterations` iterations
+  uint64_t iterations = 0, swaps = 0;  // of the longer command
+  // CPU seconds an iteration after the first: the two commands' difference over their
+  // iterations' (the command's one full measure and first list cancel).
+  double per_iteration() const { return iterations > 1 ? (more - one) / double(iterations - 1) : 0; }
 };
 
-// The HPWL optimiser on about `cells` cells; zeros on failure: a one-iteration command, then
-// the placement put back and a three-iteration one.
-optimiser_figures optimiser_per_move(uint64_t cells) {
+constexpr int kIterations = 6;
+
+// The HPWL optimiser on about `cells` cells; zeros on failure. From the same placement each
+// time: a one-iteration command to warm the tables, then the timed one-iteration and longer
+// ones, the pair twice (the smaller figures kept).
+optimiser_figures optimiser_per_iteration(uint64_t cells) {
   optimiser_figures out;
-  uint64_t& moves = out.moves;
   const uint64_t n = (cells + 31) / 32;
-  moves = 0;
   if (!load_registers(n, 20)) return out;
   // Every register a row of eight bits, 16 um a bit: a grid of them set by hand, three free rows
   // above each for the search of the relative groups (a random search for so many clusters
@@ -210,6 +215,7 @@ optimiser_figures optimiser_per_move(uint64_t cells) {
   const double pitch = 8 * 16.0 + 8;
   const uint64_t across = std::max<uint64_t>(1, uint64_t((coreareax[0] - plsite.width) / pitch));
   {
+    const double c0 = cpu_seconds();
     const group_extent_cache_scope extents(0);
     for (uint64_t k = 0; k < n; ++k) {
       const std::string origin = std::to_string(plsite.width + double(k % across) * pitch) + " " +
@@ -220,48 +226,63 @@ optimiser_figures optimiser_per_move(uint64_t cells) {
         return out;
       }
     }
+    out.setup = cpu_seconds() - c0;
   }
   if (!eval("io_place")) return out;
   const std::string log = "/tmp/talvo_bench_optimiser_" + std::to_string(getpid()) + ".log";
   const int state = placementstate[0];
-  auto timed = [&](int iterations, uint64_t& swaps) {
-    const double c0 = cpu_seconds();
-    eval_logged("cluster_placement_HPWL_optimisation -maxiterations " + std::to_string(iterations), log);
-    const double cpu = cpu_seconds() - c0;
-    swaps = count_lines(log, "OPT-INFO: New Cost");
-    std::remove(log.c_str());
-    return cpu;
-  };
   {
     QuietStdout quiet;
     store_best_placement(0);
   }
-  uint64_t& first = out.first;
-  out.one = timed(1, first);
+  auto timed = [&](int iterations, uint64_t& ran, uint64_t& swaps) {
+    {
+      QuietStdout quiet;
+      load_best_placement(0);
+    }
+    placementstate[0] = state;
+    const double c0 = cpu_seconds();
+    eval_logged("cluster_placement_HPWL_optimisation -maxiterations " + std::to_string(iterations), log);
+    const double cpu = cpu_seconds() - c0;
+    ran = count_lines(log, "OPT-INFO: Iteration #");
+    swaps = count_lines(log, "OPT-INFO: New Cost");
+    std::remove(log.c_str());
+    return cpu;
+  };
+  uint64_t ran = 0, swaps = 0;
+  timed(1, ran, swaps);
+  out.one = out.more = 1e30;
+  for (int pass = 0; pass < 2; ++pass) {
+    out.one = std::min(out.one, timed(1, ran, swaps));
+    out.more = std::min(out.more, timed(kIterations, out.iterations, out.swaps));
+  }
   {
     QuietStdout quiet;
     load_best_placement(0);
     clear_best_placement(0);
   }
   placementstate[0] = state;
-  const double three = timed(3, moves);
-  out.whole = moves ? three / double(moves) : 0;
   return out;
 }
 
 void optimiser() {
-  const optimiser_figures a = optimiser_per_move(10000);
+  const optimiser_figures a = optimiser_per_iteration(10000);
   const uint64_t c1 = design[0].allcomponentnum;
-  const optimiser_figures b = optimiser_per_move(100000);
+  const optimiser_figures b = optimiser_per_iteration(100000);
   const uint64_t c2 = design[0].allcomponentnum;
-  std::printf("optimiser: HPWL cluster optimiser, whole command: %lu cells %.1f us a swap (%lu swaps), %lu cells %.1f "
-              "us a swap (%lu swaps): ratio %.2f\n",
-              (unsigned long)c1, 1e6 * a.whole, (unsigned long)a.moves, (unsigned long)c2, 1e6 * b.whole,
-              (unsigned long)b.moves, a.whole > 0 ? b.whole / a.whole : 0.0);
-  std::printf("optimiser: one iteration (the command with -maxiterations 1): %.1f ms (%lu swaps), %.1f ms (%lu swaps): "
-              "ratio %.2f (aim <= 2)\n",
-              1e3 * a.one, (unsigned long)a.first, 1e3 * b.one, (unsigned long)b.first,
-              a.one > 0 ? b.one / a.one : 0.0);
+  std::printf("optimiser: set-up, a cluster placed by eco_manual_init_place_cluster: %lu cells %.1f us, %lu cells %.1f "
+              "us: ratio %.2f\n",
+              (unsigned long)c1, 1e6 * a.setup / double((c1 + 31) / 32), (unsigned long)c2,
+              1e6 * b.setup / double((c2 + 31) / 32),
+              a.setup > 0 ? (b.setup / double(c2)) / (a.setup / double(c1)) : 0.0);
+  std::printf("optimiser: HPWL cluster optimiser, one iteration (the command with -maxiterations 1): %lu cells %.1f ms, "
+              "%lu cells %.1f ms: ratio %.2f\n",
+              (unsigned long)c1, 1e3 * a.one, (unsigned long)c2, 1e3 * b.one, a.one > 0 ? b.one / a.one : 0.0);
+  std::printf("optimiser: an iteration after the first (-maxiterations %d: %lu and %lu iterations, %lu and %lu swaps): "
+              "%.2f ms, %.2f ms: ratio %.2f (aim <= 2)\n",
+              kIterations, (unsigned long)a.iterations, (unsigned long)b.iterations, (unsigned long)a.swaps,
+              (unsigned long)b.swaps, 1e3 * a.per_iteration(), 1e3 * b.per_iteration(),
+              a.per_iteration() > 0 ? b.per_iteration() / a.per_iteration() : 0.0);
 }
 
 double preplace_per_cluster(uint64_t registers) {
