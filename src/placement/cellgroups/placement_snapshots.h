@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -102,3 +103,9 @@ class undo_log_recording {
  private:
   placement_undo_log* prior_;
 };
+
+// Runs a move of placed clusters (a primitive's result: -1 failed) under an undo log and puts
+// back what it touched when it fails: what storing the temporary snapshot before it and loading
+// it after the failure gives, in the time of the move rather than of the whole placement. The
+// temporary snapshot is left empty, as that store and its clear leave it.
+int run_undoable_move(const std::function<int()>& move, int step);
