@@ -191,7 +191,7 @@ void snapshot() {
 }
 
 struct optimiser_figures {
-  double setup = 0;      // CPU seconds of placing every cluster by an ECO edit
+  double setup = 0;      // CPU seconds of placing every cluster and swapping its bits by ECO edits
   double one = 0;        // CPU seconds of a one-iteration command
   double more = 0;       // of a command of up to `kIterations` iterations
   uint64_t iterations = 0, swaps = 0;  // of the longer command
@@ -225,6 +225,14 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
         std::printf("optimiser: cluster %lu not placed at {%s}\n", (unsigned long)k, origin.c_str());
         return out;
       }
+      // The bits out of order (the same three swaps in every cluster), so that every iteration
+      // finds long nets to shorten at either size.
+      for (const char* pair : {"1 5", "2 7", "3 8"})
+        if (!eval("eco_swap_placed_cluster_cells -module registers -groupid " + std::to_string(k + 1) + " -indices {" +
+                  pair + "}")) {
+          std::printf("optimiser: cluster %lu: the swap {%s} failed\n", (unsigned long)k, pair);
+          return out;
+        }
     }
     out.setup = cpu_seconds() - c0;
   }
@@ -246,6 +254,12 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
     const double cpu = cpu_seconds() - c0;
     ran = count_lines(log, "OPT-INFO: Iteration #");
     swaps = count_lines(log, "OPT-INFO: New Cost");
+    // TALVO_BENCH_LOG_DIR keeps the logs and the placements, to compare two builds' results.
+    if (const char* dir = std::getenv("TALVO_BENCH_LOG_DIR")) {
+      const std::string name = std::string(dir) + "/optimiser_" + std::to_string(cells) + "_" + std::to_string(iterations);
+      std::rename(log.c_str(), (name + ".log").c_str());
+      eval("save_def " + name + ".def");
+    }
     std::remove(log.c_str());
     return cpu;
   };
@@ -270,7 +284,7 @@ void optimiser() {
   const uint64_t c1 = design[0].allcomponentnum;
   const optimiser_figures b = optimiser_per_iteration(100000);
   const uint64_t c2 = design[0].allcomponentnum;
-  std::printf("optimiser: set-up, a cluster placed by eco_manual_init_place_cluster: %lu cells %.1f us, %lu cells %.1f "
+  std::printf("optimiser: set-up, a cluster placed and three pairs of its bits swapped by ECO edits: %lu cells %.1f us, %lu cells %.1f "
               "us: ratio %.2f\n",
               (unsigned long)c1, 1e6 * a.setup / double((c1 + 31) / 32), (unsigned long)c2,
               1e6 * b.setup / double((c2 + 31) / 32),

@@ -415,9 +415,29 @@ std::string port_name(uint64_t port, int fs) {
   return port < ports.size() ? ports[port].name : std::string();
 }
 
-// One pass over the largest nets: -1 on an inconsistency, else 0.
-int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& lengths, int fs) {
+// What a pass over the largest nets reuses from one swap to the next and from one iteration to
+// the next: the swap's log and lists, and the member positions it locked (reset after the pass
+// instead of a new lock table for every group each iteration).
+struct largest_nets_walk {
   placement_undo_log movelog;
+  std::vector<hashref> moved;
+  std::vector<double> oldx, oldy, swappedx, swappedy;
+  struct lock {
+    hashref module;
+    uint64_t group;
+    size_t member;
+  };
+  std::vector<lock> locked;
+  void unlock(int fs) {
+    if (plmodulehashgroupslock[fs])
+      for (const lock& l : locked) (*plmodulehashgroupslock[fs])[l.module][l.group][l.member] = 0;
+    locked.clear();
+  }
+};
+
+// One pass over the largest nets: -1 on an inconsistency, else 0.
+int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& lengths, largest_nets_walk& w, int fs) {
+  placement_undo_log& movelog = w.movelog;
   for (uint64_t k = 0; k < K; ++k) {
     const net_entry& e = list.entries[k];
     const double hpwl = list.values[k];
@@ -464,11 +484,13 @@ int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& le
     }
     if (uint64_t(q) == p) continue;
     movelog.begin();
-    std::vector<hashref> moved;
+    std::vector<hashref>& moved = w.moved;
+    moved.clear();
     get_swap_two_cluster_cells_incremental_components(cluster, module, p, uint64_t(q), moved, fs);
-    std::vector<double> oldx, oldy;
-    oldx.reserve(moved.size());
-    oldy.reserve(moved.size());
+    std::vector<double>& oldx = w.oldx;
+    std::vector<double>& oldy = w.oldy;
+    oldx.clear();
+    oldy.clear();
     for (hashref c : moved) {
       oldx.push_back(design[fs].components[c].x);
       oldy.push_back(design[fs].components[c].y);
@@ -488,12 +510,16 @@ int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& le
     print_optinfo("OPT-INFO: New Cost = %.3f, Current Cost = %.3f\n", placementcost, movelog.placementcost);
     if (movelog.placementcost - placementcost > kImprovement) {
       auto& mine = (*plmodulehashgroupslock[fs])[module];
-      if (cluster < mine.size() && size_t(q) < mine[cluster].size()) mine[cluster][size_t(q)] = 1;
+      if (cluster < mine.size() && size_t(q) < mine[cluster].size() && !mine[cluster][size_t(q)]) {
+        mine[cluster][size_t(q)] = 1;
+        w.locked.push_back({module, cluster, size_t(q)});
+      }
     } else {
       // The incremental measure keeps every net's length: bring the nets back with the cells.
-      std::vector<double> swappedx, swappedy;
-      swappedx.reserve(moved.size());
-      swappedy.reserve(moved.size());
+      std::vector<double>& swappedx = w.swappedx;
+      std::vector<double>& swappedy = w.swappedy;
+      swappedx.clear();
+      swappedy.clear();
       for (hashref c : moved) {
         swappedx.push_back(design[fs].components[c].x);
         swappedy.push_back(design[fs].components[c].y);
@@ -524,23 +550,22 @@ int optimise_intra_cluster_PhaseI_placement_largest_HPWL_nets(int fs, uint64_t m
   int result = 0;
   // Only the nets of the swapped cells change from one list to the next.
   grouped_net_lengths lengths;
+  largest_nets_walk walk;
+  // Every iteration starts with no position locked: the pass unlocks what it locked.
+  init_plmodulesgroupslock(fs, 0);
   for (uint64_t it = 0; it < maxiterations; ++it) {
-    init_plmodulesgroupslock(fs, 0);
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)it);
     const double before = placementcost;
     topn_list list{size_t(K)};
     const uint64_t n = lengths.list(list, fs);
     // The list measured every net: the incremental costs start from its totals.
     const uint64_t k = std::min(n, K);
-    result = walk_largest_nets(list, k, lengths, fs);
-    if (result == -1) {
-      clear_plmodulesgroupslock(fs);
-      break;
-    }
+    result = walk_largest_nets(list, k, lengths, walk, fs);
+    walk.unlock(fs);
+    if (result == -1) break;
     if (placementcost == before) {
       print_optinfo("OPT-INFO: Optimisation Saturated at Iteration %lu, no Cost Improvement. Exiting.\n",
                     (unsigned long)it);
-      clear_plmodulesgroupslock(fs);
       break;
     }
     if (it == nextcheck) {
@@ -550,14 +575,13 @@ int optimise_intra_cluster_PhaseI_placement_largest_HPWL_nets(int fs, uint64_t m
       if (std::fabs(delta) < threshold) {
         print_optinfo("OPT-INFO: Optimisation Saturated (deltacutoff = %.2f%%), delta = %.2f < %.2f. Exiting.\n",
                       deltacutoff, std::fabs(delta), threshold);
-        clear_plmodulesgroupslock(fs);
         break;
       }
       nextcheck = it + deltaiterations;
       reference = placementcost;
     }
-    clear_plmodulesgroupslock(fs);
   }
+  clear_plmodulesgroupslock(fs);
   clear_temp_placement(fs);
   if (result == -1) return -1;
   print_success("OPT-INFO: Placement Cost = %.3f\n", placementcost);
