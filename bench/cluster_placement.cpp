@@ -155,10 +155,12 @@ void snapshot() {
   const int copies = int((1000000 + long(a.components.size()) - 1) / long(a.components.size()));
   const std::string path = "/tmp/talvo_bench_snapshot_" + std::to_string(getpid()) + ".def";
   write_replicated(a, path, copies);
-  const bool loaded = eval("load_def " + path + " -fillrows");
+  // The adder's cells are OSU cells: the DEF reader needs their LEF.
+  const bool loaded = eval("load_lef " + std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lef") &&
+                      eval("load_def " + path + " -fillrows");
   std::remove(path.c_str());
   if (!loaded) {
-    std::printf("snapshot: the replicated DEF did not load\n");
+    std::printf("snapshot: the replicated DEF did not load: %s\n", Tcl_GetStringResult(interp));
     return;
   }
   {
