@@ -7,7 +7,8 @@
 //                (the adder replicated, see replicated_def.h): CPU s and bytes a cell held;
 //   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells (each swap undone from its log
 //                when it does not pay): CPU time of a one-iteration command and of an iteration
-//                after the first, with the ratios; and the set-up's ECO edit a cluster;
+//                after the first, with the ratios; an iteration of the adaptive optimiser on its
+//                HPWL cost; and the set-up's ECO edit a cluster;
 //   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
 //
 //   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
@@ -200,9 +201,11 @@ struct optimiser_figures {
   // CPU seconds an iteration after the first: the two commands' difference over their
   // iterations' (the command's one full measure and first list cancel).
   double per_iteration() const { return iterations > 1 ? (more - one) / double(iterations - 1) : 0; }
+  double adaptive = 0;  // CPU seconds an iteration of the adaptive optimiser, likewise
+  uint64_t adaptivemoves = 0;
 };
 
-constexpr int kIterations = 6;
+constexpr int kIterations = 6, kAdaptiveIterations = 300;
 
 // The HPWL optimiser on about `cells` cells; zeros on failure. From the same placement each
 // time: a one-iteration command to warm the tables, then the timed one-iteration and longer
@@ -272,6 +275,34 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
     out.one = std::min(out.one, timed(1, ran, swaps));
     out.more = std::min(out.more, timed(kIterations, out.iterations, out.swaps));
   }
+  // The adaptive optimiser costs a move by the pin-level HPWL once the placement has global
+  // placement data (the state says so here); no delta check within the run.
+  auto adaptive = [&](int iterations, uint64_t& moves) {
+    {
+      QuietStdout quiet;
+      load_best_placement(0);
+    }
+    placementstate[0] = 5;
+    const double c0 = cpu_seconds();
+    eval_logged("cluster_placement_optimisation -maxiterations " + std::to_string(iterations) + " -deltaiter 100000", log);
+    const double cpu = cpu_seconds() - c0;
+    moves = count_lines(log, "OPT-INFO: New Cost");
+    if (const char* dir = std::getenv("TALVO_BENCH_LOG_DIR")) {
+      const std::string name = std::string(dir) + "/adaptive_" + std::to_string(cells) + "_" + std::to_string(iterations);
+      std::rename(log.c_str(), (name + ".log").c_str());
+      eval("save_def " + name + ".def");
+    }
+    std::remove(log.c_str());
+    return cpu;
+  };
+  uint64_t moves = 0;
+  adaptive(1, moves);
+  double one = 1e30, more = 1e30;
+  for (int pass = 0; pass < 2; ++pass) {
+    one = std::min(one, adaptive(1, moves));
+    more = std::min(more, adaptive(1 + kAdaptiveIterations, out.adaptivemoves));
+  }
+  out.adaptive = (more - one) / kAdaptiveIterations;
   {
     QuietStdout quiet;
     load_best_placement(0);
@@ -299,6 +330,10 @@ void optimiser() {
               kIterations, (unsigned long)a.iterations, (unsigned long)b.iterations, (unsigned long)a.swaps,
               (unsigned long)b.swaps, 1e3 * a.per_iteration(), 1e3 * b.per_iteration(),
               a.per_iteration() > 0 ? b.per_iteration() / a.per_iteration() : 0.0);
+  std::printf("optimiser: adaptive optimiser (cluster_placement_optimisation, HPWL cost), an iteration after the first "
+              "(%d more; %lu and %lu moves evaluated): %.3f ms, %.3f ms: ratio %.2f (aim <= 2)\n",
+              kAdaptiveIterations, (unsigned long)a.adaptivemoves, (unsigned long)b.adaptivemoves, 1e3 * a.adaptive,
+              1e3 * b.adaptive, a.adaptive > 0 ? b.adaptive / a.adaptive : 0.0);
 }
 
 double preplace_per_cluster(uint64_t registers) {

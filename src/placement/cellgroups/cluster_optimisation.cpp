@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "netlist/ccnets/cc_model.h"
@@ -79,6 +80,48 @@ struct adaptive_frame {
   std::function<int(int, const group_ref&)> move;
 };
 
+// The pin-level HPWL cost after moves, as a full measure gives it: the components the moves
+// noted since the last evaluation follow their nets in the measure's index, unless one of them
+// changed its placed flag (a net's members change: measured in full).
+class followed_cost {
+ public:
+  explicit followed_cost(int fs) : fs_(fs) {}
+  // The log's components, with the placed flags the index saw: those they were noted with, or
+  // `current` for a log about to be undone after an evaluation.
+  void note(const placement_undo_log& log, bool current) {
+    const CCComponentTable* cc = cccomponenthash[fs_].get();
+    for (const cellplacement_record& c : log.noted_components()) {
+      if (!seen_.insert(c.component).second) continue;
+      moved_.push_back(c.component);
+      const int state = current && cc ? (*cc)[c.component].state : c.state;
+      placed_.push_back((state & CC_PLACED) != 0);
+    }
+  }
+  double evaluate() {
+    bool same = pins_hpwl();
+    const CCComponentTable* cc = cccomponenthash[fs_].get();
+    for (size_t i = 0; same && i < moved_.size(); ++i)
+      same = cc && design[fs_].components.valid(moved_[i]) && (((*cc)[moved_[i]].state & CC_PLACED) != 0) == placed_[i];
+    if (same)
+      placementcost = compute_placement_connections_cost_HPWL_followed(moved_, fs_);
+    else
+      evaluate_cluster_placement_cost(fs_);
+    moved_.clear();
+    placed_.clear();
+    seen_.clear();
+    return placementcost;
+  }
+
+ private:
+  bool pins_hpwl() const {
+    return placementoptimisationcosttype == 1 && has_global_placement(fs_) && HPWLtype != 0;
+  }
+  int fs_;
+  std::vector<hashref> moved_;
+  std::vector<bool> placed_;
+  std::unordered_set<hashref, hashref_hash> seen_;
+};
+
 void dump_gains(const adaptive_frame& f, const char* header, const std::vector<double>& gains) {
   print_optinfo("%s", header);
   f.dump(f.n, gains);
@@ -128,6 +171,7 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
                     "Placement Components. P2PWL/FI will be used for Placement Optimisation Cost.\n");
   }
   evaluate_cluster_placement_cost(fs);
+  followed_cost cost(fs);
   print_optinfo("OPT-INFO: INITIAL Placement Cost = %.3f\n", placementcost);
   const double initial = placementcost;
   double reference = placementcost;
@@ -172,10 +216,11 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
         result = f.move(type, picked);
       }
       const double current = movelog.placementcost;
+      cost.note(movelog, false);
       if (result == -1) {
         movelog.undo(fs);
       } else {
-        evaluate_cluster_placement_cost(fs);
+        cost.evaluate();
         print_optinfo("OPT-INFO: New Cost = %.3f, Current Cost = %.3f, Best Known Cost = %.3f\n", placementcost,
                       current, sincebest.placementcost);
         double d = current - placementcost;
@@ -183,6 +228,7 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
         if (d < 0) {
           const int r = rand() % 100;
           if (!(100.0 * double(T) / double(maxiterations) > double(r))) {
+            cost.note(movelog, true);
             movelog.undo(fs);
             kept = false;
           }

@@ -73,6 +73,8 @@ class placement_undo_log {
   // Hands to an older log (begun earlier, still open) the records it has not noted itself: what
   // this log noted is what those had when the older one began.
   void merge_into(placement_undo_log& older) const;
+  // The components noted, each with what it held when noted.
+  const std::vector<cellplacement_record>& noted_components() const { return cells_; }
   double placementcost = 0, THPWL = 0, IOHPWL = 0;
 
  private:
