@@ -261,7 +261,8 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
     swaps = count_lines(log, "OPT-INFO: New Cost");
     // TALVO_BENCH_LOG_DIR keeps the logs and the placements, to compare two builds' results.
     if (const char* dir = std::getenv("TALVO_BENCH_LOG_DIR")) {
-      const std::string name = std::string(dir) + "/optimiser_" + std::to_string(cells) + "_" + std::to_string(iterations);
+      const std::string name =
+          std::string(dir) + "/optimiser_" + std::to_string(cells) + "_" + std::to_string(iterations);
       std::rename(log.c_str(), (name + ".log").c_str());
       eval("save_def " + name + ".def");
     }
@@ -284,11 +285,13 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
     }
     placementstate[0] = 5;
     const double c0 = cpu_seconds();
-    eval_logged("cluster_placement_optimisation -maxiterations " + std::to_string(iterations) + " -deltaiter 100000", log);
+    eval_logged("cluster_placement_optimisation -maxiterations " + std::to_string(iterations) + " -deltaiter 100000",
+                log);
     const double cpu = cpu_seconds() - c0;
     moves = count_lines(log, "OPT-INFO: New Cost");
     if (const char* dir = std::getenv("TALVO_BENCH_LOG_DIR")) {
-      const std::string name = std::string(dir) + "/adaptive_" + std::to_string(cells) + "_" + std::to_string(iterations);
+      const std::string name =
+          std::string(dir) + "/adaptive_" + std::to_string(cells) + "_" + std::to_string(iterations);
       std::rename(log.c_str(), (name + ".log").c_str());
       eval("save_def " + name + ".def");
     }
@@ -317,13 +320,13 @@ void optimiser() {
   const uint64_t c1 = design[0].allcomponentnum;
   const optimiser_figures b = optimiser_per_iteration(100000);
   const uint64_t c2 = design[0].allcomponentnum;
-  std::printf("optimiser: set-up, a cluster placed and three pairs of its bits swapped by ECO edits: %lu cells %.1f us, %lu cells %.1f "
-              "us: ratio %.2f\n",
+  std::printf("optimiser: set-up, a cluster placed and three pairs of its bits swapped by ECO edits: %lu cells %.1f "
+              "us, %lu cells %.1f us: ratio %.2f\n",
               (unsigned long)c1, 1e6 * a.setup / double((c1 + 31) / 32), (unsigned long)c2,
               1e6 * b.setup / double((c2 + 31) / 32),
               a.setup > 0 ? (b.setup / double(c2)) / (a.setup / double(c1)) : 0.0);
-  std::printf("optimiser: HPWL cluster optimiser, one iteration (the command with -maxiterations 1): %lu cells %.1f ms, "
-              "%lu cells %.1f ms: ratio %.2f\n",
+  std::printf("optimiser: HPWL cluster optimiser, one iteration (the command with -maxiterations 1): %lu cells %.1f "
+              "ms, %lu cells %.1f ms: ratio %.2f\n",
               (unsigned long)c1, 1e3 * a.one, (unsigned long)c2, 1e3 * b.one, a.one > 0 ? b.one / a.one : 0.0);
   std::printf("optimiser: an iteration after the first (-maxiterations %d: %lu and %lu iterations, %lu and %lu swaps): "
               "%.2f ms, %.2f ms: ratio %.2f (aim <= 2)\n",

@@ -101,7 +101,8 @@ class followed_cost {
     bool same = pins_hpwl();
     const CCComponentTable* cc = cccomponenthash[fs_].get();
     for (size_t i = 0; same && i < moved_.size(); ++i)
-      same = cc && design[fs_].components.valid(moved_[i]) && (((*cc)[moved_[i]].state & CC_PLACED) != 0) == placed_[i];
+      same = cc && design[fs_].components.valid(moved_[i]) &&
+             (((*cc)[moved_[i]].state & CC_PLACED) != 0) == placed_[i];
     if (same)
       placementcost = compute_placement_connections_cost_HPWL_followed(moved_, fs_);
     else
