@@ -248,62 +248,47 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
     QuietStdout quiet;
     store_best_placement(0);
   }
-  auto timed = [&](int iterations, uint64_t& ran, uint64_t& swaps) {
+  // A command of `iterations` iterations from the stored placement in the given state: its CPU
+  // seconds, with the iterations and the evaluated moves its log counts. TALVO_BENCH_LOG_DIR
+  // keeps the logs and the placements, to compare two builds' results.
+  auto timed = [&](const std::string& command, const char* tag, int runstate, int iterations, uint64_t& ran,
+                   uint64_t& moves) {
     {
       QuietStdout quiet;
       load_best_placement(0);
     }
-    placementstate[0] = state;
+    placementstate[0] = runstate;
     const double c0 = cpu_seconds();
-    eval_logged("cluster_placement_HPWL_optimisation -maxiterations " + std::to_string(iterations), log);
+    eval_logged(command + " -maxiterations " + std::to_string(iterations), log);
     const double cpu = cpu_seconds() - c0;
     ran = count_lines(log, "OPT-INFO: Iteration #");
-    swaps = count_lines(log, "OPT-INFO: New Cost");
-    // TALVO_BENCH_LOG_DIR keeps the logs and the placements, to compare two builds' results.
-    if (const char* dir = std::getenv("TALVO_BENCH_LOG_DIR")) {
-      const std::string name =
-          std::string(dir) + "/optimiser_" + std::to_string(cells) + "_" + std::to_string(iterations);
-      std::rename(log.c_str(), (name + ".log").c_str());
-      eval("save_def " + name + ".def");
-    }
-    std::remove(log.c_str());
-    return cpu;
-  };
-  uint64_t ran = 0, swaps = 0;
-  timed(1, ran, swaps);
-  out.one = out.more = 1e30;
-  for (int pass = 0; pass < 2; ++pass) {
-    out.one = std::min(out.one, timed(1, ran, swaps));
-    out.more = std::min(out.more, timed(kIterations, out.iterations, out.swaps));
-  }
-  // The adaptive optimiser costs a move by the pin-level HPWL once the placement has global
-  // placement data (the state says so here); no delta check within the run.
-  auto adaptive = [&](int iterations, uint64_t& moves) {
-    {
-      QuietStdout quiet;
-      load_best_placement(0);
-    }
-    placementstate[0] = 5;
-    const double c0 = cpu_seconds();
-    eval_logged("cluster_placement_optimisation -maxiterations " + std::to_string(iterations) + " -deltaiter 100000",
-                log);
-    const double cpu = cpu_seconds() - c0;
     moves = count_lines(log, "OPT-INFO: New Cost");
     if (const char* dir = std::getenv("TALVO_BENCH_LOG_DIR")) {
       const std::string name =
-          std::string(dir) + "/adaptive_" + std::to_string(cells) + "_" + std::to_string(iterations);
+          std::string(dir) + "/" + tag + "_" + std::to_string(cells) + "_" + std::to_string(iterations);
       std::rename(log.c_str(), (name + ".log").c_str());
       eval("save_def " + name + ".def");
     }
     std::remove(log.c_str());
     return cpu;
   };
+  const std::string hpwl = "cluster_placement_HPWL_optimisation";
+  uint64_t ran = 0, swaps = 0;
+  timed(hpwl, "optimiser", state, 1, ran, swaps);
+  out.one = out.more = 1e30;
+  for (int pass = 0; pass < 2; ++pass) {
+    out.one = std::min(out.one, timed(hpwl, "optimiser", state, 1, ran, swaps));
+    out.more = std::min(out.more, timed(hpwl, "optimiser", state, kIterations, out.iterations, out.swaps));
+  }
+  // The adaptive optimiser costs a move by the pin-level HPWL once the placement has global
+  // placement data (the state says so here); no delta check within the run.
+  const std::string adaptive = "cluster_placement_optimisation -deltaiter 100000";
   uint64_t moves = 0;
-  adaptive(1, moves);
+  timed(adaptive, "adaptive", 5, 1, ran, moves);
   double one = 1e30, more = 1e30;
   for (int pass = 0; pass < 2; ++pass) {
-    one = std::min(one, adaptive(1, moves));
-    more = std::min(more, adaptive(1 + kAdaptiveIterations, out.adaptivemoves));
+    one = std::min(one, timed(adaptive, "adaptive", 5, 1, ran, moves));
+    more = std::min(more, timed(adaptive, "adaptive", 5, 1 + kAdaptiveIterations, ran, out.adaptivemoves));
   }
   out.adaptive = (more - one) / kAdaptiveIterations;
   {
