@@ -78,6 +78,8 @@ struct adaptive_frame {
   // Whether the kind moves a relative group (else a cluster root).
   std::function<bool(int)> relativekind;
   std::function<int(int, const group_ref&)> move;
+  // The intra-cluster cell swap's search answers, kept over the run.
+  intra_cluster_swap_cache swaps;
 };
 
 // The pin-level HPWL cost after moves, as a full measure gives it: the components the moves
@@ -135,7 +137,7 @@ void print_delta_line(uint64_t it, double delta, double threshold) {
                 std::fabs(delta) < threshold ? 1 : 0);
 }
 
-int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64_t deltaiterations,
+int run_adaptive(adaptive_frame& f, int fs, uint64_t maxiterations, uint64_t deltaiterations,
                  int initialiterations, double deltacutoff, double costcutoff) {
   const std::vector<group_ref> groups = all_groups(fs);
   const uint64_t count = groups.size();
@@ -242,6 +244,8 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
           sincebest.begin();
         }
       }
+      // The member orders this move (or its undo) may have changed.
+      for (const groupplacement_record& g : movelog.noted_groups()) f.swaps.forget(g.module, g.group);
       T = T > 3 ? T - 3 : 0;
       if (it == nextcheck) {
         const double delta = placementcost - reference;
@@ -298,13 +302,13 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
 
 const char* module_name(hashref m, int fs) { return design[fs].modules.name(m).c_str(); }
 
-int intra_cell_swap(const group_ref& r, int fs) {
+int intra_cell_swap(const group_ref& r, intra_cluster_swap_cache& swaps, int fs) {
   print_optinfo("Intra-Cluster Cell Swap for Group %s (Module %s)\n", record_of(r, fs).name.c_str(),
                 module_name(r.module, fs));
   if (CCstate[fs] == CC_INTRAGROUP || CCstate[fs] == CC_ALLGROUP) {
     hashref module;
     uint64_t group = 0;
-    if (get_globally_optimal_intra_cluster_swap(module, group, fs) != 1) return 0;
+    if (swaps.best(module, group, fs) != 1) return 0;
     return swap_two_cluster_cells(group, module, 0, 0, 0, 1, fs);
   }
   return swap_two_cluster_cells(r.group, r.module, 0, 0, 0, 0, fs);
@@ -363,7 +367,7 @@ int optimise_PhaseI_placement(int fs, uint64_t maxiterations, int maxdistancered
       case CLUSTER_SWAP:
         return cluster_swap(r, fs);
       case INTRA_CLUSTER_CELL_SWAP:
-        return intra_cell_swap(r, fs);
+        return intra_cell_swap(r, f.swaps, fs);
       case INTRA_CLUSTER_ROWCOLUMN_SWAP:
         return intra_rc_swap(r, fs);
       case RELATIVE_GROUP_MOVE:
@@ -390,7 +394,9 @@ int optimise_intra_cluster_PhaseI_placement(int fs, uint64_t maxiterations, uint
   f.failed = "ERROR: Phase I - Intra-Cluster Connections Placement Optimisation Failed - No Cost Improvement.\n";
   f.dump = dump_opt_intra_gains;
   f.relativekind = [](int) { return false; };
-  f.move = [&](int type, const group_ref& r) { return type == 0 ? intra_cell_swap(r, fs) : intra_rc_swap(r, fs); };
+  f.move = [&](int type, const group_ref& r) {
+    return type == 0 ? intra_cell_swap(r, f.swaps, fs) : intra_rc_swap(r, fs);
+  };
   return run_adaptive(f, fs, maxiterations, deltaiterations, initialiterations, deltacutoff, costcutoff);
 }
 

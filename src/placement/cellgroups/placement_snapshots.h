@@ -75,6 +75,7 @@ class placement_undo_log {
   void merge_into(placement_undo_log& older) const;
   // The components noted, each with what it held when noted.
   const std::vector<cellplacement_record>& noted_components() const { return cells_; }
+  const std::vector<groupplacement_record>& noted_groups() const { return groups_; }
   double placementcost = 0, THPWL = 0, IOHPWL = 0;
 
  private:
