@@ -12,9 +12,10 @@
 //                density cannot cover 70 % of a core by random tries at all (they jam near 55 %);
 //   snapshot     store plus load of the temporary placement snapshot of 10^6 placed cells in rows
 //                (the adder replicated, see replicated_def.h): CPU s and bytes a cell held;
-//   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells: CPU time of a one-iteration
-//                command and per evaluated swap of a three-iteration one (each swap undone from its
-//                log when it does not pay), and the ratios;
+//   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells (each swap undone from its log
+//                when it does not pay): CPU time of a one-iteration command and of an iteration
+//                after the first, with the ratios; an iteration of the adaptive optimiser on its
+//                HPWL cost; and the set-up's ECO edit a cluster;
 //   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
 //
 //   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
@@ -196,10 +197,12 @@ void snapshot() {
   const int copies = int((1000000 + long(a.components.size()) - 1) / long(a.components.size()));
   const std::string path = "/tmp/talvo_bench_snapshot_" + std::to_string(getpid()) + ".def";
   write_replicated(a, path, copies);
-  const bool loaded = eval("load_def " + path + " -fillrows");
+  // The adder's cells are OSU cells: the DEF reader needs their LEF.
+  const bool loaded = eval("load_lef " + std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lef") &&
+                      eval("load_def " + path + " -fillrows");
   std::remove(path.c_str());
   if (!loaded) {
-    std::printf("snapshot: the replicated DEF did not load\n");
+    std::printf("snapshot: the replicated DEF did not load: %s\n", Tcl_GetStringResult(interp));
     return;
   }
   {
@@ -232,18 +235,25 @@ void snapshot() {
 }
 
 struct optimiser_figures {
-  double whole = 0;  // CPU seconds of the three-iteration command per evaluated swap
-  double one = 0;    // CPU seconds of a one-iteration command from the same placement
-  uint64_t moves = 0, first = 0;
+  double setup = 0;      // CPU seconds of placing every cluster and swapping its bits by ECO edits
+  double one = 0;        // CPU seconds of a one-iteration command
+  double more = 0;       // of a command of up to `kIterations` iterations
+  uint64_t iterations = 0, swaps = 0;  // of the longer command
+  // CPU seconds an iteration after the first: the two commands' difference over their
+  // iterations' (the command's one full measure and first list cancel).
+  double per_iteration() const { return iterations > 1 ? (more - one) / double(iterations - 1) : 0; }
+  double adaptive = 0;  // CPU seconds an iteration of the adaptive optimiser, likewise
+  uint64_t adaptivemoves = 0;
 };
 
-// The HPWL optimiser on about `cells` cells; zeros on failure: a one-iteration command, then
-// the placement put back and a three-iteration one.
-optimiser_figures optimiser_per_move(uint64_t cells) {
+constexpr int kIterations = 6, kAdaptiveIterations = 300;
+
+// The HPWL optimiser on about `cells` cells; zeros on failure. From the same placement each
+// time: a one-iteration command to warm the tables, then the timed one-iteration and longer
+// ones, the pair twice (the smaller figures kept).
+optimiser_figures optimiser_per_iteration(uint64_t cells) {
   optimiser_figures out;
-  uint64_t& moves = out.moves;
   const uint64_t n = (cells + 31) / 32;
-  moves = 0;
   if (!load_registers(n, 20)) return out;
   // Every register a row of eight bits, 16 um a bit: a grid of them set by hand, three free rows
   // above each for the search of the relative groups (a random search for so many clusters
@@ -251,6 +261,7 @@ optimiser_figures optimiser_per_move(uint64_t cells) {
   const double pitch = 8 * 16.0 + 8;
   const uint64_t across = std::max<uint64_t>(1, uint64_t((coreareax[0] - plsite.width) / pitch));
   {
+    const double c0 = cpu_seconds();
     const group_extent_cache_scope extents(0);
     for (uint64_t k = 0; k < n; ++k) {
       const std::string origin = std::to_string(plsite.width + double(k % across) * pitch) + " " +
@@ -260,49 +271,98 @@ optimiser_figures optimiser_per_move(uint64_t cells) {
         std::printf("optimiser: cluster %lu not placed at {%s}\n", (unsigned long)k, origin.c_str());
         return out;
       }
+      // The bits out of order (the same three swaps in every cluster), so that every iteration
+      // finds long nets to shorten at either size.
+      for (const char* pair : {"1 5", "2 7", "3 8"})
+        if (!eval("eco_swap_placed_cluster_cells -module registers -groupid " + std::to_string(k + 1) + " -indices {" +
+                  pair + "}")) {
+          std::printf("optimiser: cluster %lu: the swap {%s} failed\n", (unsigned long)k, pair);
+          return out;
+        }
     }
+    out.setup = cpu_seconds() - c0;
   }
   if (!eval("io_place")) return out;
   const std::string log = "/tmp/talvo_bench_optimiser_" + std::to_string(getpid()) + ".log";
   const int state = placementstate[0];
-  auto timed = [&](int iterations, uint64_t& swaps) {
-    const double c0 = cpu_seconds();
-    eval_logged("cluster_placement_HPWL_optimisation -maxiterations " + std::to_string(iterations), log);
-    const double cpu = cpu_seconds() - c0;
-    swaps = count_lines(log, "OPT-INFO: New Cost");
-    std::remove(log.c_str());
-    return cpu;
-  };
   {
     QuietStdout quiet;
     store_best_placement(0);
   }
-  uint64_t& first = out.first;
-  out.one = timed(1, first);
+  // A command of `iterations` iterations from the stored placement in the given state: its CPU
+  // seconds, with the iterations and the evaluated moves its log counts. TALVO_BENCH_LOG_DIR
+  // keeps the logs and the placements, to compare two builds' results.
+  auto timed = [&](const std::string& command, const char* tag, int runstate, int iterations, uint64_t& ran,
+                   uint64_t& moves) {
+    {
+      QuietStdout quiet;
+      load_best_placement(0);
+    }
+    placementstate[0] = runstate;
+    const double c0 = cpu_seconds();
+    eval_logged(command + " -maxiterations " + std::to_string(iterations), log);
+    const double cpu = cpu_seconds() - c0;
+    ran = count_lines(log, "OPT-INFO: Iteration #");
+    moves = count_lines(log, "OPT-INFO: New Cost");
+    if (const char* dir = std::getenv("TALVO_BENCH_LOG_DIR")) {
+      const std::string name =
+          std::string(dir) + "/" + tag + "_" + std::to_string(cells) + "_" + std::to_string(iterations);
+      std::rename(log.c_str(), (name + ".log").c_str());
+      eval("save_def " + name + ".def");
+    }
+    std::remove(log.c_str());
+    return cpu;
+  };
+  const std::string hpwl = "cluster_placement_HPWL_optimisation";
+  uint64_t ran = 0, swaps = 0;
+  timed(hpwl, "optimiser", state, 1, ran, swaps);
+  out.one = out.more = 1e30;
+  for (int pass = 0; pass < 2; ++pass) {
+    out.one = std::min(out.one, timed(hpwl, "optimiser", state, 1, ran, swaps));
+    out.more = std::min(out.more, timed(hpwl, "optimiser", state, kIterations, out.iterations, out.swaps));
+  }
+  // The adaptive optimiser costs a move by the pin-level HPWL once the placement has global
+  // placement data (the state says so here); no delta check within the run.
+  const std::string adaptive = "cluster_placement_optimisation -deltaiter 100000";
+  uint64_t moves = 0;
+  timed(adaptive, "adaptive", 5, 1, ran, moves);
+  double one = 1e30, more = 1e30;
+  for (int pass = 0; pass < 2; ++pass) {
+    one = std::min(one, timed(adaptive, "adaptive", 5, 1, ran, moves));
+    more = std::min(more, timed(adaptive, "adaptive", 5, 1 + kAdaptiveIterations, ran, out.adaptivemoves));
+  }
+  out.adaptive = (more - one) / kAdaptiveIterations;
   {
     QuietStdout quiet;
     load_best_placement(0);
     clear_best_placement(0);
   }
   placementstate[0] = state;
-  const double three = timed(3, moves);
-  out.whole = moves ? three / double(moves) : 0;
   return out;
 }
 
 void optimiser() {
-  const optimiser_figures a = optimiser_per_move(10000);
+  const optimiser_figures a = optimiser_per_iteration(10000);
   const uint64_t c1 = design[0].allcomponentnum;
-  const optimiser_figures b = optimiser_per_move(100000);
+  const optimiser_figures b = optimiser_per_iteration(100000);
   const uint64_t c2 = design[0].allcomponentnum;
-  std::printf("optimiser: HPWL cluster optimiser, whole command: %lu cells %.1f us a swap (%lu swaps), %lu cells %.1f "
-              "us a swap (%lu swaps): ratio %.2f\n",
-              (unsigned long)c1, 1e6 * a.whole, (unsigned long)a.moves, (unsigned long)c2, 1e6 * b.whole,
-              (unsigned long)b.moves, a.whole > 0 ? b.whole / a.whole : 0.0);
-  std::printf("optimiser: one iteration (the command with -maxiterations 1): %.1f ms (%lu swaps), %.1f ms (%lu swaps): "
-              "ratio %.2f (aim <= 2)\n",
-              1e3 * a.one, (unsigned long)a.first, 1e3 * b.one, (unsigned long)b.first,
-              a.one > 0 ? b.one / a.one : 0.0);
+  std::printf("optimiser: set-up, a cluster placed and three pairs of its bits swapped by ECO edits: %lu cells %.1f "
+              "us, %lu cells %.1f us: ratio %.2f\n",
+              (unsigned long)c1, 1e6 * a.setup / double((c1 + 31) / 32), (unsigned long)c2,
+              1e6 * b.setup / double((c2 + 31) / 32),
+              a.setup > 0 ? (b.setup / double(c2)) / (a.setup / double(c1)) : 0.0);
+  std::printf("optimiser: HPWL cluster optimiser, one iteration (the command with -maxiterations 1): %lu cells %.1f "
+              "ms, %lu cells %.1f ms: ratio %.2f\n",
+              (unsigned long)c1, 1e3 * a.one, (unsigned long)c2, 1e3 * b.one, a.one > 0 ? b.one / a.one : 0.0);
+  std::printf("optimiser: an iteration after the first (-maxiterations %d: %lu and %lu iterations, %lu and %lu swaps): "
+              "%.2f ms, %.2f ms: ratio %.2f (aim <= 2)\n",
+              kIterations, (unsigned long)a.iterations, (unsigned long)b.iterations, (unsigned long)a.swaps,
+              (unsigned long)b.swaps, 1e3 * a.per_iteration(), 1e3 * b.per_iteration(),
+              a.per_iteration() > 0 ? b.per_iteration() / a.per_iteration() : 0.0);
+  std::printf("optimiser: adaptive optimiser (cluster_placement_optimisation, HPWL cost), an iteration after the first "
+              "(%d more; %lu and %lu moves evaluated): %.3f ms, %.3f ms: ratio %.2f (aim <= 2)\n",
+              kAdaptiveIterations, (unsigned long)a.adaptivemoves, (unsigned long)b.adaptivemoves, 1e3 * a.adaptive,
+              1e3 * b.adaptive, a.adaptive > 0 ? b.adaptive / a.adaptive : 0.0);
 }
 
 double preplace_per_cluster(uint64_t registers) {

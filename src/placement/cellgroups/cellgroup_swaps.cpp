@@ -9,10 +9,15 @@
 #include "placement/cellgroups/cellgroup_model.h"
 #include "shell/messages.h"
 
-int get_optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& position, uint64_t& target,
-                                   uint64_t& distance, int step) {
+namespace {
+
+// get_optimal_intra_cluster_swap, telling whether it printed an ERROR line.
+int optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& position, uint64_t& target,
+                               uint64_t& distance, bool& printed, int step) {
+  printed = false;
   if (!cccomponenthash_exists(step)) {
     print_error("ERROR: CCs are Empty - Cannot Obtain the Optimal Intra-Cluster Swap.\n");
+    printed = true;
     return 0;
   }
   const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
@@ -36,6 +41,7 @@ int get_optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& pos
       if (it == positions.end()) {
         if (CCstate[step] != CC_INTRAGROUP) continue;
         print_error("ERROR: Unable to find CC %s in Group %s!\n", d.components.name(w).c_str(), g.name.c_str());
+        printed = true;
         return 0;
       }
       const int64_t o = it->second;
@@ -56,6 +62,14 @@ int get_optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& pos
   return best > 0 ? 1 : 0;
 }
 
+}  // namespace
+
+int get_optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& position, uint64_t& target,
+                                   uint64_t& distance, int step) {
+  bool printed = false;
+  return optimal_intra_cluster_swap(group, module, position, target, distance, printed, step);
+}
+
 int get_globally_optimal_intra_cluster_swap(hashref& module, uint64_t& group, int step) {
   uint64_t best = 0;
   bool found = false;
@@ -72,4 +86,41 @@ int get_globally_optimal_intra_cluster_swap(hashref& module, uint64_t& group, in
     }
   });
   return found ? 1 : 0;
+}
+
+int intra_cluster_swap_cache::best(hashref& module, uint64_t& group, int step) {
+  if (!built_) {
+    for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
+      for (uint64_t k = 0; k < r.cellgroups.size(); ++k) {
+        if (r.cellgroups[k].level != 0) continue;
+        where_[{m, k}] = answers_.size();
+        answer a;
+        a.module = m;
+        a.group = k;
+        answers_.push_back(a);
+      }
+    });
+    built_ = true;
+  }
+  // The global search's order and rule, on the kept answers.
+  uint64_t best = 0;
+  bool found = false;
+  for (answer& a : answers_) {
+    if (!a.known) {
+      bool printed = false;
+      a.result = optimal_intra_cluster_swap(a.group, a.module, a.position, a.target, a.distance, printed, step);
+      a.known = !printed;
+    }
+    if (a.result != 1 || a.distance <= best || a.target == a.position) continue;
+    best = a.distance;
+    module = a.module;
+    group = a.group;
+    found = true;
+  }
+  return found ? 1 : 0;
+}
+
+void intra_cluster_swap_cache::forget(hashref module, uint64_t group) {
+  const auto it = where_.find({module, group});
+  if (it != where_.end()) answers_[it->second].known = false;
 }

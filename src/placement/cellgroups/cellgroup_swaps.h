@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "netlist/tables/keyed_table.h"
 
@@ -16,3 +19,30 @@ int get_optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& pos
 // 1 with the module and level-0 group whose swap has the largest distance and a target other
 // than its position (the first of equal distances); 0 with the outputs untouched when none has.
 int get_globally_optimal_intra_cluster_swap(hashref& module, uint64_t& group, int step);
+
+// get_globally_optimal_intra_cluster_swap over and over while moves change some member orders:
+// each level-0 group's answer depends only on its member order and its cells' connections, so
+// it is kept until forget() names the group (a move noted it). The same answers and lines; an
+// answer that printed an ERROR line is asked again each time, printing it again.
+class intra_cluster_swap_cache {
+ public:
+  int best(hashref& module, uint64_t& group, int step);
+  void forget(hashref module, uint64_t group);
+
+ private:
+  struct answer {
+    hashref module;
+    uint64_t group = 0;
+    bool known = false;
+    int result = 0;
+    uint64_t position = 0, target = 0, distance = 0;
+  };
+  struct key_hash {
+    size_t operator()(const std::pair<hashref, uint64_t>& k) const {
+      return hashref_hash()(k.first) ^ (k.second * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  bool built_ = false;
+  std::vector<answer> answers_;  // the level-0 groups in walk order
+  std::unordered_map<std::pair<hashref, uint64_t>, size_t, key_hash> where_;
+};

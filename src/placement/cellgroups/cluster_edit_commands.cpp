@@ -1,6 +1,5 @@
-// The commands that apply one cluster move to one cluster the user names: each takes the
-// temporary snapshot first and puts it back when the move fails, so a failed edit leaves the
-// design as it was.
+// The commands that apply one cluster move to one cluster the user names: each puts back what
+// the move touched when it fails, so a failed edit leaves the design as it was.
 #include <tcl.h>
 
 #include <cstdio>
@@ -110,17 +109,14 @@ bool pair_after(const CommandArgs& args, const char* sw, Tcl_Obj*& a, Tcl_Obj*& 
   return true;
 }
 
-// The move under the temporary snapshot: put back when it fails.
+// The move put back when it fails (from its undo log: a snapshot of the whole placement per
+// edit made a script of n edits quadratic).
 int run_move(const std::function<int()>& move, const char* success) {
   const int step = currentflowstep;
-  store_temp_placement(step);
-  if (move() == -1) {
-    load_temp_placement(step);
+  if (run_undoable_move(move, step) == -1) {
     print_info("INFO: Reverting to Prior Placement Data.\n");
-    clear_temp_placement(step);
     return TCL_ERROR;
   }
-  clear_temp_placement(step);
   print_info("%s", success);
   if (showgui == 1) eco_update_drawbuffer();
   return TCL_OK;

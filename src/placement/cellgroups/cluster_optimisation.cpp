@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "netlist/ccnets/cc_model.h"
@@ -77,6 +78,51 @@ struct adaptive_frame {
   // Whether the kind moves a relative group (else a cluster root).
   std::function<bool(int)> relativekind;
   std::function<int(int, const group_ref&)> move;
+  // The intra-cluster cell swap's search answers, kept over the run.
+  intra_cluster_swap_cache swaps;
+};
+
+// The pin-level HPWL cost after moves, as a full measure gives it: the components the moves
+// noted since the last evaluation follow their nets in the measure's index, unless one of them
+// changed its placed flag (a net's members change: measured in full).
+class followed_cost {
+ public:
+  explicit followed_cost(int fs) : fs_(fs) {}
+  // The log's components, with the placed flags the index saw: those they were noted with, or
+  // `current` for a log about to be undone after an evaluation.
+  void note(const placement_undo_log& log, bool current) {
+    const CCComponentTable* cc = cccomponenthash[fs_].get();
+    for (const cellplacement_record& c : log.noted_components()) {
+      if (!seen_.insert(c.component).second) continue;
+      moved_.push_back(c.component);
+      const int state = current && cc ? (*cc)[c.component].state : c.state;
+      placed_.push_back((state & CC_PLACED) != 0);
+    }
+  }
+  double evaluate() {
+    bool same = pins_hpwl();
+    const CCComponentTable* cc = cccomponenthash[fs_].get();
+    for (size_t i = 0; same && i < moved_.size(); ++i)
+      same = cc && design[fs_].components.valid(moved_[i]) &&
+             (((*cc)[moved_[i]].state & CC_PLACED) != 0) == placed_[i];
+    if (same)
+      placementcost = compute_placement_connections_cost_HPWL_followed(moved_, fs_);
+    else
+      evaluate_cluster_placement_cost(fs_);
+    moved_.clear();
+    placed_.clear();
+    seen_.clear();
+    return placementcost;
+  }
+
+ private:
+  bool pins_hpwl() const {
+    return placementoptimisationcosttype == 1 && has_global_placement(fs_) && HPWLtype != 0;
+  }
+  int fs_;
+  std::vector<hashref> moved_;
+  std::vector<bool> placed_;
+  std::unordered_set<hashref, hashref_hash> seen_;
 };
 
 void dump_gains(const adaptive_frame& f, const char* header, const std::vector<double>& gains) {
@@ -91,7 +137,7 @@ void print_delta_line(uint64_t it, double delta, double threshold) {
                 std::fabs(delta) < threshold ? 1 : 0);
 }
 
-int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64_t deltaiterations,
+int run_adaptive(adaptive_frame& f, int fs, uint64_t maxiterations, uint64_t deltaiterations,
                  int initialiterations, double deltacutoff, double costcutoff) {
   const std::vector<group_ref> groups = all_groups(fs);
   const uint64_t count = groups.size();
@@ -128,6 +174,7 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
                     "Placement Components. P2PWL/FI will be used for Placement Optimisation Cost.\n");
   }
   evaluate_cluster_placement_cost(fs);
+  followed_cost cost(fs);
   print_optinfo("OPT-INFO: INITIAL Placement Cost = %.3f\n", placementcost);
   const double initial = placementcost;
   double reference = placementcost;
@@ -172,10 +219,11 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
         result = f.move(type, picked);
       }
       const double current = movelog.placementcost;
+      cost.note(movelog, false);
       if (result == -1) {
         movelog.undo(fs);
       } else {
-        evaluate_cluster_placement_cost(fs);
+        cost.evaluate();
         print_optinfo("OPT-INFO: New Cost = %.3f, Current Cost = %.3f, Best Known Cost = %.3f\n", placementcost,
                       current, sincebest.placementcost);
         double d = current - placementcost;
@@ -183,6 +231,7 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
         if (d < 0) {
           const int r = rand() % 100;
           if (!(100.0 * double(T) / double(maxiterations) > double(r))) {
+            cost.note(movelog, true);
             movelog.undo(fs);
             kept = false;
           }
@@ -195,6 +244,8 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
           sincebest.begin();
         }
       }
+      // The member orders this move (or its undo) may have changed.
+      for (const groupplacement_record& g : movelog.noted_groups()) f.swaps.forget(g.module, g.group);
       T = T > 3 ? T - 3 : 0;
       if (it == nextcheck) {
         const double delta = placementcost - reference;
@@ -251,13 +302,13 @@ int run_adaptive(const adaptive_frame& f, int fs, uint64_t maxiterations, uint64
 
 const char* module_name(hashref m, int fs) { return design[fs].modules.name(m).c_str(); }
 
-int intra_cell_swap(const group_ref& r, int fs) {
+int intra_cell_swap(const group_ref& r, intra_cluster_swap_cache& swaps, int fs) {
   print_optinfo("Intra-Cluster Cell Swap for Group %s (Module %s)\n", record_of(r, fs).name.c_str(),
                 module_name(r.module, fs));
   if (CCstate[fs] == CC_INTRAGROUP || CCstate[fs] == CC_ALLGROUP) {
     hashref module;
     uint64_t group = 0;
-    if (get_globally_optimal_intra_cluster_swap(module, group, fs) != 1) return 0;
+    if (swaps.best(module, group, fs) != 1) return 0;
     return swap_two_cluster_cells(group, module, 0, 0, 0, 1, fs);
   }
   return swap_two_cluster_cells(r.group, r.module, 0, 0, 0, 0, fs);
@@ -316,7 +367,7 @@ int optimise_PhaseI_placement(int fs, uint64_t maxiterations, int maxdistancered
       case CLUSTER_SWAP:
         return cluster_swap(r, fs);
       case INTRA_CLUSTER_CELL_SWAP:
-        return intra_cell_swap(r, fs);
+        return intra_cell_swap(r, f.swaps, fs);
       case INTRA_CLUSTER_ROWCOLUMN_SWAP:
         return intra_rc_swap(r, fs);
       case RELATIVE_GROUP_MOVE:
@@ -343,7 +394,9 @@ int optimise_intra_cluster_PhaseI_placement(int fs, uint64_t maxiterations, uint
   f.failed = "ERROR: Phase I - Intra-Cluster Connections Placement Optimisation Failed - No Cost Improvement.\n";
   f.dump = dump_opt_intra_gains;
   f.relativekind = [](int) { return false; };
-  f.move = [&](int type, const group_ref& r) { return type == 0 ? intra_cell_swap(r, fs) : intra_rc_swap(r, fs); };
+  f.move = [&](int type, const group_ref& r) {
+    return type == 0 ? intra_cell_swap(r, f.swaps, fs) : intra_rc_swap(r, fs);
+  };
   return run_adaptive(f, fs, maxiterations, deltaiterations, initialiterations, deltacutoff, costcutoff);
 }
 
@@ -415,9 +468,29 @@ std::string port_name(uint64_t port, int fs) {
   return port < ports.size() ? ports[port].name : std::string();
 }
 
-// One pass over the largest nets: -1 on an inconsistency, else 0.
-int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& lengths, int fs) {
+// What a pass over the largest nets reuses from one swap to the next and from one iteration to
+// the next: the swap's log and lists, and the member positions it locked (reset after the pass
+// instead of a new lock table for every group each iteration).
+struct largest_nets_walk {
   placement_undo_log movelog;
+  std::vector<hashref> moved;
+  std::vector<double> oldx, oldy, swappedx, swappedy;
+  struct lock {
+    hashref module;
+    uint64_t group;
+    size_t member;
+  };
+  std::vector<lock> locked;
+  void unlock(int fs) {
+    if (plmodulehashgroupslock[fs])
+      for (const lock& l : locked) (*plmodulehashgroupslock[fs])[l.module][l.group][l.member] = 0;
+    locked.clear();
+  }
+};
+
+// One pass over the largest nets: -1 on an inconsistency, else 0.
+int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& lengths, largest_nets_walk& w, int fs) {
+  placement_undo_log& movelog = w.movelog;
   for (uint64_t k = 0; k < K; ++k) {
     const net_entry& e = list.entries[k];
     const double hpwl = list.values[k];
@@ -464,11 +537,13 @@ int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& le
     }
     if (uint64_t(q) == p) continue;
     movelog.begin();
-    std::vector<hashref> moved;
+    std::vector<hashref>& moved = w.moved;
+    moved.clear();
     get_swap_two_cluster_cells_incremental_components(cluster, module, p, uint64_t(q), moved, fs);
-    std::vector<double> oldx, oldy;
-    oldx.reserve(moved.size());
-    oldy.reserve(moved.size());
+    std::vector<double>& oldx = w.oldx;
+    std::vector<double>& oldy = w.oldy;
+    oldx.clear();
+    oldy.clear();
     for (hashref c : moved) {
       oldx.push_back(design[fs].components[c].x);
       oldy.push_back(design[fs].components[c].y);
@@ -488,12 +563,16 @@ int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& le
     print_optinfo("OPT-INFO: New Cost = %.3f, Current Cost = %.3f\n", placementcost, movelog.placementcost);
     if (movelog.placementcost - placementcost > kImprovement) {
       auto& mine = (*plmodulehashgroupslock[fs])[module];
-      if (cluster < mine.size() && size_t(q) < mine[cluster].size()) mine[cluster][size_t(q)] = 1;
+      if (cluster < mine.size() && size_t(q) < mine[cluster].size() && !mine[cluster][size_t(q)]) {
+        mine[cluster][size_t(q)] = 1;
+        w.locked.push_back({module, cluster, size_t(q)});
+      }
     } else {
       // The incremental measure keeps every net's length: bring the nets back with the cells.
-      std::vector<double> swappedx, swappedy;
-      swappedx.reserve(moved.size());
-      swappedy.reserve(moved.size());
+      std::vector<double>& swappedx = w.swappedx;
+      std::vector<double>& swappedy = w.swappedy;
+      swappedx.clear();
+      swappedy.clear();
       for (hashref c : moved) {
         swappedx.push_back(design[fs].components[c].x);
         swappedy.push_back(design[fs].components[c].y);
@@ -524,23 +603,22 @@ int optimise_intra_cluster_PhaseI_placement_largest_HPWL_nets(int fs, uint64_t m
   int result = 0;
   // Only the nets of the swapped cells change from one list to the next.
   grouped_net_lengths lengths;
+  largest_nets_walk walk;
+  // Every iteration starts with no position locked: the pass unlocks what it locked.
+  init_plmodulesgroupslock(fs, 0);
   for (uint64_t it = 0; it < maxiterations; ++it) {
-    init_plmodulesgroupslock(fs, 0);
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)it);
     const double before = placementcost;
     topn_list list{size_t(K)};
     const uint64_t n = lengths.list(list, fs);
     // The list measured every net: the incremental costs start from its totals.
     const uint64_t k = std::min(n, K);
-    result = walk_largest_nets(list, k, lengths, fs);
-    if (result == -1) {
-      clear_plmodulesgroupslock(fs);
-      break;
-    }
+    result = walk_largest_nets(list, k, lengths, walk, fs);
+    walk.unlock(fs);
+    if (result == -1) break;
     if (placementcost == before) {
       print_optinfo("OPT-INFO: Optimisation Saturated at Iteration %lu, no Cost Improvement. Exiting.\n",
                     (unsigned long)it);
-      clear_plmodulesgroupslock(fs);
       break;
     }
     if (it == nextcheck) {
@@ -550,14 +628,13 @@ int optimise_intra_cluster_PhaseI_placement_largest_HPWL_nets(int fs, uint64_t m
       if (std::fabs(delta) < threshold) {
         print_optinfo("OPT-INFO: Optimisation Saturated (deltacutoff = %.2f%%), delta = %.2f < %.2f. Exiting.\n",
                       deltacutoff, std::fabs(delta), threshold);
-        clear_plmodulesgroupslock(fs);
         break;
       }
       nextcheck = it + deltaiterations;
       reference = placementcost;
     }
-    clear_plmodulesgroupslock(fs);
   }
+  clear_plmodulesgroupslock(fs);
   clear_temp_placement(fs);
   if (result == -1) return -1;
   print_success("OPT-INFO: Placement Cost = %.3f\n", placementcost);

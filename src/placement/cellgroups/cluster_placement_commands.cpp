@@ -447,11 +447,9 @@ int eco_compact_all_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
         if (r.cellgroups[g].level != 0) continue;
         print_info("INFO: Attempting to ECO Compact Module %s, Cluster %s\n", design[step].modules.name(m).c_str(),
                    r.cellgroups[g].name.c_str());
-        store_temp_placement(step);
-        if (compact_or_expand_cluster(g, m, maxcompactionperc, 0, step, 50, 0) == -1) {
-          load_temp_placement(step);
-          clear_temp_placement(step);
-        }
+        // A failed compaction is put back from its own log (a snapshot of the whole placement
+        // per cluster made the command quadratic).
+        run_undoable_move([&] { return compact_or_expand_cluster(g, m, maxcompactionperc, 0, step, 50, 0); }, step);
       }
     });
   }

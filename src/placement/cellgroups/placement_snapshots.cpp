@@ -165,3 +165,16 @@ void placement_undo_log::merge_into(placement_undo_log& older) const {
   for (const groupplacement_record& g : groups_)
     if (older.groupseen_.insert({g.module, g.group}).second) older.groups_.push_back(g);
 }
+
+int run_undoable_move(const std::function<int()>& move, int step) {
+  clear_temp_placement(step);
+  placement_undo_log log;
+  log.begin();
+  int result = 0;
+  {
+    const undo_log_recording recording(log);
+    result = move();
+  }
+  if (result == -1) log.undo(step);
+  return result;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -72,6 +73,9 @@ class placement_undo_log {
   // Hands to an older log (begun earlier, still open) the records it has not noted itself: what
   // this log noted is what those had when the older one began.
   void merge_into(placement_undo_log& older) const;
+  // The components noted, each with what it held when noted.
+  const std::vector<cellplacement_record>& noted_components() const { return cells_; }
+  const std::vector<groupplacement_record>& noted_groups() const { return groups_; }
   double placementcost = 0, THPWL = 0, IOHPWL = 0;
 
  private:
@@ -102,3 +106,9 @@ class undo_log_recording {
  private:
   placement_undo_log* prior_;
 };
+
+// Runs a move of placed clusters (a primitive's result: -1 failed) under an undo log and puts
+// back what it touched when it fails: what storing the temporary snapshot before it and loading
+// it after the failure gives, in the time of the move rather than of the whole placement. The
+// temporary snapshot is left empty, as that store and its clear leave it.
+int run_undoable_move(const std::function<int()>& move, int step);

@@ -750,18 +750,43 @@ double measure_split_hpwl(const hpwl_split& s, int step) {
   return THPWL;
 }
 
-double measure_placement_HPWL(int step) {
+namespace {
+
+// THPWL and IOHPWL from the index's nets, in its order (port nets first).
+void add_index_lengths() {
   THPWL = IOHPWL = 0;
-  build_pin_net_index(step);
   for (size_t n = 0; n < netindex.size(); ++n) {
     THPWL += netindex.hpwl(n);
     if (n + 1 == netindex.portnets()) IOHPWL = THPWL;
   }
+}
+
+}  // namespace
+
+double measure_placement_HPWL(int step) {
+  build_pin_net_index(step);
+  add_index_lengths();
   return THPWL;
 }
 
 double compute_placement_connections_cost_HPWL(int step) {
   measure_placement_HPWL(step);
+  print_hpwl();
+  return THPWL;
+}
+
+double compute_placement_connections_cost_HPWL_followed(const std::vector<hashref>& moved, int step) {
+  pin_net_index& x = netindex;
+  if (!x.current(step)) return compute_placement_connections_cost_HPWL(step);
+  const DesignStep& d = design[step];
+  for (const hashref c : moved) {
+    if (!d.components.valid(c)) continue;
+    const uint32_t id = x.dense[c];
+    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
+    const placement_position p = component_location(c, step);
+    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) x.follow(x.slots[i], p);
+  }
+  add_index_lengths();
   print_hpwl();
   return THPWL;
 }

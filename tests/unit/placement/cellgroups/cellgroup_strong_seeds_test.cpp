@@ -185,6 +185,45 @@ TEST_F(CellGroupConnections, SwapSearchFindsTheFarthestMemberAndItsMeanPlace) {
             std::string::npos);
 }
 
+// The kept answers give the global search's answer; a group named as moved is asked again
+// (its order changed), and an answer that printed its ERROR line prints it on every search.
+TEST_F(CellGroupConnections, KeptSwapAnswersAreTheGlobalSearchs) {
+  ASSERT_EQ(set_libffname("DFF"), 0);
+  create(1, "R", {"r_reg_0_", "r_reg_1_", "r_reg_2_", "r_reg_3_"});
+  create(2, "S", {"s_reg_0_", "s_reg_1_"});
+  lists(CC_ALLGROUP, {{"r_reg_0_", {"r_reg_2_", "r_reg_3_"}}, {"s_reg_0_", {"s_reg_1_"}}});
+  auto same = [&](intra_cluster_swap_cache& kept, const char* when) {
+    hashref m1, m2;
+    uint64_t g1 = 9, g2 = 9;
+    const int a = get_globally_optimal_intra_cluster_swap(m1, g1, 0), b = kept.best(m2, g2, 0);
+    EXPECT_EQ(a, b) << when;
+    if (a == 1 && b == 1) {
+      EXPECT_EQ(m1, m2) << when;
+      EXPECT_EQ(g1, g2) << when;
+    }
+    return b == 1 ? g2 : uint64_t(99);
+  };
+  intra_cluster_swap_cache kept;
+  EXPECT_EQ(same(kept, "first"), 0u);
+  // R's far member moved between the two it talks to (its target is its place): S wins.
+  std::vector<hashref>& r = plmodule(0, top()).cellgroups[0].members;
+  r = {r[2], r[0], r[3], r[1]};
+  kept.forget(top(), 0);
+  EXPECT_EQ(same(kept, "after the move"), 1u);
+  // Intra-group mode, a connection outside the group: the line on every search.
+  lists(CC_INTRAGROUP, {{"r_reg_0_", {"s_reg_0_"}}});
+  intra_cluster_swap_cache strict;
+  for (int k = 0; k < 2; ++k) {
+    testing::internal::CaptureStdout();
+    hashref m;
+    uint64_t g = 0;
+    strict.best(m, g, 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: Unable to find CC seeds/s_reg_0_ in Group R!"),
+              std::string::npos)
+        << k;
+  }
+}
+
 // Groups R and S of two members each, S one row of two columns a cell apart at x 10, rows 5 to 6
 // (y stride 1).
 class CellGroupIntersection : public CellGroupConnections {

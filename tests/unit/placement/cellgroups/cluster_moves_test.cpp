@@ -2,9 +2,12 @@
 // two cells of a row overlapping, or refuses; and the shapes the restructuring proposes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "cellgroup_fixture.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cluster_moves.h"
@@ -202,6 +205,62 @@ TEST_F(PlacedClusters, EditCommands) {
                               "Move Cluster cannot be performed this point."))
       << f.out;
   placementstate[0] = 3;
+}
+
+}  // namespace
+
+namespace {
+
+// Every component's place and state, every row's elements and every group's organisation, as
+// text: what a failed edit must leave exactly as it found.
+std::string whole_placement(hashref module) {
+  std::string s;
+  char line[160];
+  design[0].components.for_each([&](hashref c, auto& e) {
+    std::snprintf(line, sizeof line, "%lu.%d %.17g %.17g %d %d\n", (unsigned long)c.bucket, c.slot, e.rec.x, e.rec.y,
+                  e.rec.orientation, (*cccomponenthash[0])[c].state);
+    s += line;
+  });
+  for (size_t r = 0; r < rows[0].size(); ++r)
+    for (const rows_element_record& e : rows[0][r].elements) {
+      std::snprintf(line, sizeof line, "row %zu: %d %lu.%d %.17g %.17g\n", r, e.kind, (unsigned long)e.bucket, e.slot,
+                    e.x, e.width);
+      s += line;
+    }
+  for (const cellgroup_record& g : plmodule(0, module).cellgroups) {
+    std::snprintf(line, sizeof line, "%s %.17g %d %d %d %.17g %d\n", g.name.c_str(), g.xstride, g.ystride, g.rows,
+                  g.columns, g.originx, g.originy);
+    s += line;
+    for (hashref m : g.members) s += design[0].components.name(m) + " ";
+  }
+  return s;
+}
+
+// A move that fails after it has unplaced the cluster and taken the new origin (onto another
+// cluster's cells) is put back whole, costs too, and leaves no temporary snapshot behind.
+TEST_F(PlacedClusters, AFailedEditPutsBackTheWholePlacement) {
+  const uint64_t a = root_of_size(4);
+  uint64_t b = a;
+  for (uint64_t g = 0; g < groups().size() && b == a; ++g)
+    if (g != a && groups()[g].level == 0) b = g;
+  ASSERT_NE(a, b);
+  // The target overlaps b's first member: inside the box, so only the overlap test refuses it.
+  char origin[64];
+  std::snprintf(origin, sizeof origin, "{%.3f %d}", std::max(groups()[b].originx, 0.001), groups()[b].originy);
+  store_temp_placement(0);  // an earlier snapshot: the edit's own start empties it
+  placementcost = 12.5;
+  const std::string before = whole_placement(top());
+  const Result r = run("eco_move_cluster_to_origin -module regbank -groupid " + std::to_string(a + 1) + " -origin " +
+                       origin);
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Reverting to Prior Placement Data.")) << r.out;
+  EXPECT_EQ(whole_placement(top()), before);
+  EXPECT_EQ(placementcost, 12.5);
+  testing::internal::CaptureStdout();
+  load_temp_placement(0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ERROR: temp Placement Cells Structure is empty, cannot Load."), std::string::npos) << out;
+  expect_consistent("failed move");
 }
 
 }  // namespace

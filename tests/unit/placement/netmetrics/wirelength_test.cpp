@@ -275,6 +275,42 @@ TEST_F(PlacedAdder, IncrementalHpwlFollowsRandomMoves) {
   EXPECT_NEAR(THPWL, before, 1e-9 * before);
 }
 
+// Batches of moves (a cell listed twice, cells that stay) followed in the index give the full
+// measure's totals to the bit, its lines too, as the adaptive cluster optimiser relies on: its
+// choices compare these costs.
+TEST_F(PlacedAdder, FollowedHpwlIsTheFullMeasureToTheBit) {
+  ASSERT_EQ(run("report_placement_HPWL").status, TCL_OK);
+  std::vector<hashref> cells;
+  design[0].components.for_each([&](hashref c, auto&) { cells.push_back(c); });
+  std::mt19937 random(11);
+  std::uniform_int_distribution<size_t> pick(0, cells.size() - 1);
+  std::uniform_int_distribution<int> grid(1, 6), count(1, 12);
+  std::uniform_real_distribution<double> anywhere(100, 600);
+  for (int batch = 0; batch < 300; ++batch) {
+    std::vector<hashref> moved;
+    for (int k = count(random); k > 0; --k) {
+      const hashref c = cells[pick(random)];
+      moved.push_back(c);
+      if (k % 3 == 0) continue;  // listed, but staying
+      ComponentRec& r = design[0].components[c];
+      r.x = batch % 2 ? 100.0 * grid(random) : anywhere(random);
+      r.y = batch % 2 ? 100.0 * grid(random) : anywhere(random);
+    }
+    if (!moved.empty()) moved.push_back(moved.front());
+    testing::internal::CaptureStdout();
+    compute_placement_connections_cost_HPWL_followed(moved, 0);
+    const std::string followedlines = testing::internal::GetCapturedStdout();
+    const double followed = THPWL, io = IOHPWL;
+    if (batch % 5 != 4) continue;  // follows upon follows, then the full measure's index anew
+    testing::internal::CaptureStdout();
+    compute_placement_connections_cost_HPWL(0);
+    const std::string fulllines = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(followed, THPWL) << "batch " << batch;
+    ASSERT_EQ(io, IOHPWL) << "batch " << batch;
+    ASSERT_EQ(followedlines, fulllines) << "batch " << batch;
+  }
+}
+
 // A try taken back leaves the measure as it was to the last bit: the same moves committed with
 // and without tries between them give the same totals after every move. The tries move several
 // cells at once on a coarse grid (boxes that must shrink or keep an edge), list cells that stay,
