@@ -25,6 +25,18 @@ class FlatPartitionBins : public PlacementSession {
     s << in.rdbuf();
     return s.str();
   }
+  // i2c globally placed, the balance loose enough for bins, the result file in the scratch folder.
+  void prepare_i2c() {
+    static const UnpackedGzip netlist(kDesignData + "epfl/i2c_osu018.v.gz", "i2c_osu018.v");
+    ASSERT_FALSE(netlist.path.empty());
+    use_osu();
+    ASSERT_EQ(load_file(netlist.path).status, TCL_OK);
+    for (const char* step : {"initialise_floorplan -utilisation 70 -aspectratio 1", "io_place",
+                             "global_place -solver 2 -gradient 3 -iterations 3", "set_partition_areabalance 0.6"})
+      ASSERT_EQ(run(step).status, TCL_OK) << step;
+    ASSERT_EQ(run("file mkdir " + scratch_.file("out") + "; set_tempoutputdirectory " + scratch_.file("out")).status,
+              TCL_OK);
+  }
   // The cut size lines of a run's output, without the times.
   static std::string cuts(const std::string& out) {
     static const std::regex line("(INITIAL Cutsize|Minimum Cutsize|Best Cutsize|FINAL Cutsize)[^\n]*");
@@ -35,15 +47,8 @@ class FlatPartitionBins : public PlacementSession {
 };
 
 TEST_F(FlatPartitionBins, IncrementalRecountEqualsTheFullOne) {
-  static const UnpackedGzip netlist(kDesignData + "epfl/i2c_osu018.v.gz", "i2c_osu018.v");
-  ASSERT_FALSE(netlist.path.empty());
-  use_osu();
-  ASSERT_EQ(load_file(netlist.path).status, TCL_OK);
-  for (const char* step : {"initialise_floorplan -utilisation 70 -aspectratio 1", "io_place",
-                           "global_place -solver 2 -gradient 3 -iterations 3", "set_partition_areabalance 0.6"})
-    ASSERT_EQ(run(step).status, TCL_OK) << step;
-  ASSERT_EQ(run("file mkdir " + scratch_.file("out") + "; set_tempoutputdirectory " + scratch_.file("out")).status,
-            TCL_OK);
+  prepare_i2c();
+  if (HasFatalFailure()) return;
   for (const char* command : {"bin_based_partition -binsx 3 -binsy 2", "greedy_bin_based_partition -binsx 3 -binsy 2"}) {
     SCOPED_TRACE(command);
     partitionfullrecount = false;
@@ -62,15 +67,8 @@ TEST_F(FlatPartitionBins, IncrementalRecountEqualsTheFullOne) {
 // The gain heap's one-word records (gain above the id) against the two-field ones that designs
 // above 2^20 cells take: the same moves, so the same cuts and partitions, whole and in bins.
 TEST_F(FlatPartitionBins, PackedHeapRecordsEqualTheWideOnes) {
-  static const UnpackedGzip netlist(kDesignData + "epfl/i2c_osu018.v.gz", "i2c_osu018.v");
-  ASSERT_FALSE(netlist.path.empty());
-  use_osu();
-  ASSERT_EQ(load_file(netlist.path).status, TCL_OK);
-  for (const char* step : {"initialise_floorplan -utilisation 70 -aspectratio 1", "io_place",
-                           "global_place -solver 2 -gradient 3 -iterations 3", "set_partition_areabalance 0.6"})
-    ASSERT_EQ(run(step).status, TCL_OK) << step;
-  ASSERT_EQ(run("file mkdir " + scratch_.file("out") + "; set_tempoutputdirectory " + scratch_.file("out")).status,
-            TCL_OK);
+  prepare_i2c();
+  if (HasFatalFailure()) return;
   for (const char* command : {"partition", "bin_based_partition -binsx 3 -binsy 2"}) {
     SCOPED_TRACE(command);
     partitionwideheaprecords = false;
