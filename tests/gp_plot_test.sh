@@ -31,5 +31,19 @@ for data in one three; do
     fi
   done
 done
+# Before the loop's first row: no file yet, or its head alone. Nothing drawn, nothing said, and
+# the last graph's picture gone.
+echo "# Design: fixture" > "$work/head.temp"
+for data in missing head; do
+  for script in "$plots"/plot-*.sh; do
+    touch "$work/TOPLOT.png"
+    err=$(cd "$work" && sh "$OLDPWD/$script" "$work/$data.temp" png 2>&1 >/dev/null)
+    rc=$?
+    if [ $rc -ne 0 ] || [ -n "$err" ] || [ -e "$work/TOPLOT.png" ]; then
+      echo "FAIL: $(basename "$script") on the $data file: rc $rc, said: $err"
+      fail=1
+    fi
+  done
+done
 [ $fail -eq 0 ] && echo "PASS: every GP graph drawn silently"
 exit $fail

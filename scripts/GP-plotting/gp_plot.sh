@@ -10,6 +10,10 @@ data=$2
 here=$(cd "$(dirname "$0")" && pwd)
 style=$here/../../ui/gp_$graph.gnuplot
 
+# Before the spreading loop's first row (the view refreshes during the first wirelength rounds)
+# there is nothing to draw: no graph, and no word from awk or gnuplot.
+if [ ! -f "$data" ]; then rm -f TOPLOT TOPLOT.png; exit 0; fi
+
 # Per-object quality control writes two multipliers per axis: the later columns move by two.
 awk -v graph="$graph" '
   BEGIN { FS = "[ \t]+" }
@@ -31,6 +35,7 @@ awk -v graph="$graph" '
     print line
   }' "$data" > TOPLOT
 
+if [ ! -s TOPLOT ]; then rm -f TOPLOT.png; exit 0; fi
 columns=$(awk 'NR == 1 { print NF; exit }' TOPLOT)
 # gnuplot warns of an empty range when every point has the same x (one iteration so far) or the
 # same values (a constant weight): such an axis gets a range around its one value.
