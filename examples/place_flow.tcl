@@ -269,9 +269,11 @@ placeflow::step "legalisation" {
 # A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept. A pass
 # counts as small below one part in 20,000 of the legal wirelength, or the built-in 100 um where
 # that is more: on big_osu018 the 16th to 24th passes gained 884 um (0.0035 %) at 4 s of CPU
-# each.
+# each. A cell tries every site of its window, not every fifth: 0.1 to 0.7 % shorter on the EPFL
+# designs at their own cores and at 70 %, for 0.4 s (multiplier) to 0.9 s (sqrt) more CPU.
 placeflow::step "detailed placement" {
   set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
+  set_detail_place_dplocationsextractionstep 1
   set_detail_place_dpacceptbadmoves 0
   set_detail_place_dpcostimprovementterminalcondition \
     [expr {5e-5 * $place_flow(hpwl,legal) > 100.0 ? 5e-5 * $place_flow(hpwl,legal) : 100.0}]
