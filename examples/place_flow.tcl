@@ -202,7 +202,7 @@ placeflow::step "global placement" {
   # diagonal's solves stop at 0.01 or after 50 iterations, whichever comes first: the next
   # spreading step starts from where the solve stopped, so the early solves need not converge.
   # On big_osu018 that took the loop's CPU time from 614 s to 163 s and the wirelength after
-  # every step 0.2 % to 0.4 % down; after 25 iterations it came out 5 % longer. The factor's
+  # every step 0.2 % to 0.4 % down; after 25 iterations it came out 5 % longer. The factor's solves
   # keep the built-in bounds: below 40,000 cells the solves cost little, and the legal
   # wirelength in a packed core moves by up to 2 % with any change of the global placement's
   # bits (the adder on graywolf's core: 1.8 % longer at 0.01).
