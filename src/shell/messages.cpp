@@ -12,14 +12,24 @@ char outputtologfile = 0;
 
 void print_one_attr(int attr, int colour) { fprint_one_attr(stdout, attr, colour); }
 
+// Colour is for a person at a terminal: files, pipes and the log get the plain text. The log
+// redirection is the only thing that moves standard output, and it raises outputtologfile while
+// it does, so with the flag down descriptors 1 and 2 are the ones the process started with and
+// are asked once (a run that prints millions of lines would otherwise make as many system calls).
+static bool descriptor_is_terminal(int fd) {
+  static const bool out = isatty(STDOUT_FILENO) != 0;
+  static const bool err = isatty(STDERR_FILENO) != 0;
+  if (fd == STDOUT_FILENO) return out;
+  if (fd == STDERR_FILENO) return err;
+  return isatty(fd) != 0;
+}
+
 void fprint_one_attr(FILE* f, int attr, int colour) {
-  // Colour is for a person at a terminal: files, pipes and the log get the plain text. Asked of
-  // the descriptor each time, since a log redirection moves standard output.
-  if (outputtologfile || !isatty(fileno(f))) return;
+  if (outputtologfile || !descriptor_is_terminal(fileno(f))) return;
   fprintf(f, "%c[%d;%dm", 27, attr, colour == COLOUR_RESET ? 0 : colour);
 }
 
-bool console_is_terminal() { return !outputtologfile && isatty(fileno(stdout)); }
+bool console_is_terminal() { return !outputtologfile && descriptor_is_terminal(STDOUT_FILENO); }
 
 void print_divider_line() { fprint_divider_line(stdout); }
 
