@@ -7,7 +7,7 @@ set -u
 check=scripts/check_layers.sh
 bash $check . >/dev/null || { bash $check . | grep -e 'NOT ALLOWED' -e 'matches no include' -e 'upward includes'; exit 1; }
 
-tmp=$(mktemp -d)
+tmp=$(mktemp -d) || { echo "cannot make a scratch directory" >&2; exit 1; }
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/scripts" "$tmp/src/timing/reports" "$tmp/src/placement" "$tmp/src/io" "$tmp/src/netlist"
 # The same script with an allow-list of the made-up tree in place of the real one.

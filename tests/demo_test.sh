@@ -9,7 +9,7 @@ bin=$1
 root=$(cd "$(dirname "$0")/.." && pwd)
 lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
 [ -r "$lef" ] || { echo "SKIP: $lef is not installed"; exit 77; }
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "cannot make a scratch directory" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 cd "$root" || exit 1
 TALVO_DEMO_OUT=$work timeout 900 "$bin" -no_gui -qamode -f examples/demo.tcl </dev/null >"$work/out.txt" 2>&1

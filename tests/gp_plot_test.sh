@@ -3,7 +3,7 @@
 # after the first iteration (one point) and for a series that stays constant.
 set -u
 plots=scripts/GP-plotting
-work=$(mktemp -d)
+work=$(mktemp -d) || { echo "cannot make a scratch directory" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 command -v gnuplot >/dev/null || { echo "SKIP: gnuplot not installed"; exit 77; }
 

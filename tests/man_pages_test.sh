@@ -5,7 +5,7 @@
 set -u
 talvo=$1
 generator=scripts/make_man_pages.py
-tmp=$(mktemp -d)
+tmp=$(mktemp -d) || { echo "cannot make a scratch directory" >&2; exit 1; }
 trap 'rm -rf "$tmp"' EXIT
 # The program's usage answers, once for all the checks below.
 "$talvo" -no_gui -f scripts/command_usages.tcl </dev/null >"$tmp/usages" 2>&1

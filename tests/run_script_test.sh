@@ -14,7 +14,7 @@ expect=${script%.tcl}.expect
 want=$(sed -n 's/^# status: *\([0-9][0-9]*\).*/\1/p' "$script" | head -n 1)
 want=${want:-0}
 
-TALVO_TEST_TMP=$(mktemp -d)
+TALVO_TEST_TMP=$(mktemp -d) || { echo "cannot make a scratch directory" >&2; exit 1; }
 export TALVO_TEST_TMP
 trap 'rm -rf "$TALVO_TEST_TMP"' EXIT
 

@@ -8,11 +8,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "placement/run_clock.h"
@@ -59,11 +62,15 @@ inline bool program_on_path(const std::string& program) {
 }
 
 // A fresh directory under the system's temporary directory, removed with all it holds by the
-// destructor. `path` is empty when none could be made.
+// destructor. One that cannot be made (a full disk) ends the test with an exception: an empty
+// path would turn file("bin") into /bin, and a test's stand-in programs would replace the
+// system's own.
 struct ScratchDir {
   ScratchDir() {
     std::string templ = (std::filesystem::temp_directory_path() / "talvo-test-XXXXXX").string();
-    if (mkdtemp(templ.data())) path = templ;
+    if (!mkdtemp(templ.data()))
+      throw std::runtime_error("cannot make a scratch directory " + templ + ": " + std::strerror(errno));
+    path = templ;
   }
   ~ScratchDir() {
     std::error_code ec;
