@@ -2,9 +2,11 @@
 # The clustered placement flow against the flat one, per design, on the same core (70 %,
 # aspect ratio 1), the same pin placer, legalisation and detailed placement:
 #   clustered: initialise_floorplan, set_groupsmaxsize 32, extract_cellgroups -ffname DFF,
-#     cluster_initial_place -trials 3 by random spread (with the member-centroid search the register
-#     bank's arrays fail legalise_cellgroups) with 50 level-0 tries (one, the built-in, fails on
-#     all but the smallest designs), again up to 5 times while every trial fails, io_place,
+#     cluster_initial_place -trials 3 by the built-in member-centroid search (random spread
+#     copies a parent's origin x in proportion, so a parent at x 0 pins every relative to the
+#     core's left edge, and on picorv32 and ac97_ctrl every trial fails) with 50 level-0 tries
+#     (one, the built-in, fails on all but the smallest designs), again up to 5 times while every
+#     trial fails, io_place,
 #     global_place_cellgroups -solver 4 -gradient 3, legalise_cellgroups -order 0,
 #     cluster_initial_place -trials 1 (the arrays at the legal arrangement), the grouped members
 #     fixed where they stand (set_component_fixed_constraint), legalise_components -order 0
@@ -99,11 +101,9 @@ EOF
 $loads
 set_groupsmaxsize 32
 extract_cellgroups -ffname DFF
-set_cluster_place_initialplacementtype 0
 set_cluster_place_level0intersectioniterationlimit 50
 for {set k 0} {\$k < 5} {incr k} { if {![catch {cluster_initial_place -trials 3}]} break }
 if {\$k == 5} { error "Phase I: every trial failed" }
-set_cluster_place_initialplacementtype 1
 io_place
 global_place_cellgroups -solver 4 -gradient 3
 legalise_cellgroups -order 0

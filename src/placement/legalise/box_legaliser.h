@@ -30,11 +30,12 @@ std::vector<box_region> cellgroup_box_regions(int fs);
 // the others relative groups with boxes of their own, id `clusters` + j being group
 // relatives[j].second of cluster relatives[j].first. `halo` holds the margins each box was
 // widened by, by id (x margins of every id, then y margins). `stacked` lists the relatives laid
-// into their cluster's box: group `group` of cluster `cluster` at the array's origin x, `rows`
-// rows above its origin row.
+// into their cluster's box: group `group` of cluster `cluster` `dx` right of the array's origin
+// x, `rows` rows above its origin row.
 struct stacked_relative {
   uint64_t cluster = 0, group = 0;
   int rows = 0;
+  double dx = 0;
 };
 struct cluster_boxes {
   mrhc_vectors v;

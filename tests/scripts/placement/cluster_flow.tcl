@@ -95,7 +95,8 @@ set out [check_flow 70 3]
 if {[string first $fallback $out] < 0} { error "no \"$fallback\"\n$out" }
 set out [check_flow 40 1]
 if {[string first $fallback $out] >= 0} { error "relatives in boxes of their own on the 40 % core\n$out" }
-# Every relative at its cluster's origin x, rows above its origin row.
+# Every relative on its cluster's array: abreast of the members where the x stride leaves room,
+# else rows above its origin row.
 set root {}
 foreach line [split [read [set f [open $tmp/u40/groups.tcl]]][close $f] "\n"] {
   if {[lindex $line 0] ne "create_cellgroup"} continue
@@ -106,7 +107,9 @@ foreach line [split [read [set f [open $tmp/u40/groups.tcl]]][close $f] "\n"] {
 }
 foreach line [split [read [set f [open $tmp/u40/parameters.tcl]]][close $f] "\n"] {
   if {[lindex $line 0] ne "set_group_parameters"} continue
-  set origin([lindex $line [expr {[lsearch $line -groupname] + 1}]]) [lindex $line [expr {[lsearch $line -origin] + 1}]]
+  set g [lindex $line [expr {[lsearch $line -groupname] + 1}]]
+  set origin($g) [lindex $line [expr {[lsearch $line -origin] + 1}]]
+  set stride($g) [lindex [lindex $line [expr {[lsearch $line -strides] + 1}]] 0]
 }
 set relatives 0
 foreach id [array names parent] {
@@ -114,7 +117,10 @@ foreach id [array names parent] {
   while {[info exists parent($r)]} { set r $parent($r) }
   lassign $origin($name($id)) x row
   lassign $origin($name($r)) rx rrow
-  if {$x != $rx || $row <= $rrow} { error "relative $name($id) at ($x, $row), its cluster $name($r) at ($rx, $rrow)" }
+  set dx [expr {$x - $rx}]
+  if {$dx < -1e-6 || $dx >= $stride($name($r)) - 1e-6 || $row < $rrow || ($row == $rrow && $dx < 1e-6)} {
+    error "relative $name($id) at ($x, $row), its cluster $name($r) at ($rx, $rrow), x stride $stride($name($r))"
+  }
   incr relatives
 }
 puts "40 %, relatives on their clusters' arrays: $relatives"

@@ -450,6 +450,42 @@ TEST_F(BoxLegalise, RelativesLieOnTheRowsTheirClustersStrideLeavesFree) {
 
 }
 
+// An x stride wider than the cluster's widest member holds relatives abreast of it in the
+// array's own rows; one that does not fit there goes above. The box is then no taller than
+// what the global placement charged the cluster for.
+TEST_F(BoxLegalise, RelativesLieAbreastWhereTheirClustersStrideLeavesRoom) {
+  start();
+  const hashref top = design[0].topmodule;
+  const std::vector<hashref> lo = cells_of("lo"), hi = cells_of("hi");
+  // One row of two columns 19.2 um apart: each column holds two flip-flops side by side.
+  const uint64_t root = add_cellgroup(0, top, "root", {lo[0], lo[1]}, 0, 1, 2, 19.2, 1, 10.0, 2);
+  const uint64_t r1 = add_cellgroup(0, top, "r1", {hi[0], hi[1]}, 1, 1, 2, 19.2, 1, 60.0, 4);
+  plmodule(0, top).cellgroups[root].relatives = {r1};
+  number_cellgroup_clusters(0);
+  box_region core;
+  core.region = core_region(0);
+  cluster_boxes b;
+  ASSERT_EQ(create_cluster_vectors_XY_and_WH(0, core, b, true), 1u);
+  ASSERT_EQ(b.stacked.size(), 1u);
+  EXPECT_EQ(b.stacked[0].rows, 0);
+  EXPECT_NEAR(b.stacked[0].dx, 9.6, 1e-9);
+  EXPECT_NEAR(b.v.sizes[0], 9.6 + 19.2 + 9.6, 1e-9);
+  EXPECT_NEAR(b.v.sizes[1], 10.0, 1e-9);
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+  // A third group finds the array's row full and takes the row of the array above.
+  const uint64_t r2 = add_cellgroup(0, top, "r2", {lo[2], lo[3]}, 1, 1, 2, 19.2, 1, 70.0, 5);
+  plmodule(0, top).cellgroups[root].relatives.push_back(r2);
+  const Result r = run("legalise_cellgroups -order 0");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(r.out.find("Relatives in BBs of their Own"), std::string::npos) << r.out;
+  const std::vector<cellgroup_record>& g = plmodule(0, top).cellgroups;
+  EXPECT_NEAR(g[r1].originx, g[root].originx + 9.6, 1e-9);
+  EXPECT_EQ(g[r1].originy, g[root].originy);
+  EXPECT_DOUBLE_EQ(g[r2].originx, g[root].originx);
+  EXPECT_EQ(g[r2].originy, g[root].originy + 1);
+}
+
 TEST_F(BoxLegalise, StackedClustersThatCannotAllBeLegalisedGiveTheirRelativesBoxes) {
   start();
   const hashref top = design[0].topmodule;
