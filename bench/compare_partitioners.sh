@@ -13,7 +13,8 @@
 # the skip of each level reached by unfolding (L<n>, "skip" when skipped) and the optimisation
 # step (post).
 # Usage: bench/compare_partitioners.sh [designs...]   (default: mem_ctrl sqrt big aes_core)
-#   K: the partition counts (default "2 4 8"); THREADS (default 8); STEPS (default 0)
+#   K: the partition counts (default "2 4 8"); THREADS (default 8); STEPS (default 0); PRE: Tcl
+#   run before extract_mlclusters (other clustering settings, e.g. PRE='set_mlflatten 0')
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
@@ -24,11 +25,12 @@ designs=("$@")
 K=${K:-2 4 8}
 THREADS=${THREADS:-8}
 STEPS=${STEPS:-0}
+PRE=${PRE:-}
 check="$root/tests/tools/partition_check.py"
 
 work=$(mktemp -d /tmp/talvo_bench_partitioners.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads $THREADS"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads $THREADS${PRE:+; before the clustering: $PRE}"
 printf '%-9s %3s %9s %9s %6s %8s %8s %9s %9s %6s\n' design k metis_cut talvo_cut xMETIS metis_ar talvo_ar \
   metis_s talvo_s xMETIS
 for d in "${designs[@]}"; do
@@ -52,6 +54,7 @@ for d in "${designs[@]}"; do
 load_lef {${lefs[*]}}
 load_verilog $verilog
 set_maxthreads $THREADS
+$PRE
 extract_mlclusters
 set_mlbipartition_gains_counting_type 1
 set_mlkwaypartition_arearatio 1.0

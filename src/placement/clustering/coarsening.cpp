@@ -342,7 +342,9 @@ int run_level_growth(coarsening_state& s, int (*visit)(coarsening_state&, uint64
   const int64_t T = int64_t(std::llround(objects * (1.0 / R)));
   auto created = [&] { return int64_t(mlclusters[s.fs].size() - s.first); };
   std::vector<uint64_t> P;
-  bool recording = true, phase2 = false;
+  bool& recording = s.recording;
+  recording = true;
+  bool phase2 = false;
   size_t F = 0;
   uint64_t k = 0, w = 0;
   int G = 1;
@@ -579,4 +581,5 @@ void create_mlclusters(const std::vector<net_entry>& nets, int fs) {
   }
   mllevelupperareaboundratio = savedV;
   plmlclustersexist[fs] = plmodulecellgroups[fs] == 0 ? 1 : 2;
+  clear_mlclusters_multinet_state();
 }

@@ -14,7 +14,8 @@
 #include "placement/netmetrics/largest_nets.h"
 
 // The affinity order: one components area per net, then the nets sorted by ascending affinity
-// (stable, O(n log n); equal affinities within 2^-10 keep their order).
+// (stable, O(n log n) however many are equal: equal affinities keep their size order; a
+// tolerance of 2^-10 around a pivot would be no order at all, so values that differ are ranked).
 void get_nets_components_area(std::vector<double>& area, const std::vector<net_entry>& nets, int fs);
 void sort_nets_by_affinity(std::vector<net_entry>& nets, std::vector<double>& area);
 
@@ -41,6 +42,8 @@ struct coarsening_state {
   // While a level grows: its look-up entries, read directly by the visits (one entry gives both
   // whether a component is unclustered at L and the cluster standing for it there).
   const MLLookupLevel* lookup = nullptr;
+  // Phase I of the level: the nets that merge are recorded for Phase II.
+  bool recording = true;
   std::vector<hashref> representatives;  // per port net, its standing component
   std::vector<int> representativepins;
   // Statistics of the level's clusters so far, and the bounds they set.

@@ -100,6 +100,7 @@ int64_t harvest(coarsening_state& s, uint64_t I, hashref x, int pin) {
 
 // After a merge while recording, the net's bound follows the newest cluster.
 void follow_newest(coarsening_state& s, uint64_t I) {
+  if (!s.recording) return;
   net_state& n = netstates[I];
   const int64_t newest = int64_t(mlclusters[s.fs].size()) - 1;
   if (n.bound >= 0 && n.bound != newest) {
@@ -239,3 +240,5 @@ int grow_mlclusters_multinet(coarsening_state& s) {
   if (s.L == 0) netstates.assign(s.nets.size(), net_state{});
   return run_level_growth(s, visit_multinet);
 }
+
+void clear_mlclusters_multinet_state() { std::vector<net_state>().swap(netstates); }

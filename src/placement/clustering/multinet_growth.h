@@ -6,3 +6,6 @@ struct coarsening_state;
 
 // Grows level s.L; the clusters made (0: none).
 int grow_mlclusters_multinet(coarsening_state& s);
+
+// The per-net state lives for one build: freed when the build ends.
+void clear_mlclusters_multinet_state();

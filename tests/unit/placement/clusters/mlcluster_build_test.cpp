@@ -12,9 +12,12 @@
 #include "../../../common/shared_data.h"
 #include "../quadratic/qp_fixture.h"
 #include "cluster_fixtures.h"
+#include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/floorplan_guards.h"
 #include "netlist/design/placement_state.h"
+#include "placement/clustering/coarsening.h"
 #include "placement/clustering/mlcluster_boxes.h"
 #include "placement/clustering/mlcluster_pin_queries.h"
 #include "placement/global/cellgroup_origins.h"
@@ -525,6 +528,73 @@ TEST_F(MLBuild, ACellOverTheFenceIsNeverMerged) {
   for (int i = 0; i < 9; ++i) clustered += get_component_level_mlcluster(component("u" + std::to_string(i)), 0, 0) != -1;
   EXPECT_GE(clustered, 4u);
   expect_consistent_model(0, true);
+}
+
+// The affinity order: a net's components area is its driver's and its sinks' cells (a port net's
+// its component entries, the first met once), and the nets come in ascending affinity, size over
+// area or one over both, equal ones in their size order.
+TEST_F(MLBuild, AffinityOrdersNetsByComponentsArea) {
+  load_on_core(
+      "module top (a);\n input a;\n wire n1, n2;\n INV_X1 d1 (.A(a), .ZN(n1));\n INV_X4 d2 (.A(a), .ZN(n2));\n"
+      " INV_X1 s1 (.A(n1), .ZN());\n INV_X2 s2 (.A(n1), .ZN());\n INV_X1 s3 (.A(n2), .ZN());\nendmodule\n");
+  extract_componenthashp_connected_components(CC_GATEOUT, 0);
+  moduleportspmhash[0] = design[0].topmodule;
+  extract_moduleports_connected_components(design[0].topmodule, 0);
+  extract_moduleportsp_connected_components(design[0].topmodule, 0);
+  std::vector<net_entry> nets;
+  ASSERT_TRUE(get_largest_size_nets(nets, 0));
+  const auto A = [&](const char* n) { return component_cell_area(component(n), 0); };
+  // Each net of the list by its driver ("a" for the port), with its size (pins, the driver's
+  // included) and components area.
+  const auto name = [&](const net_entry& e) {
+    return e.kind == 0 ? std::string("a") : design[0].components.name(hashref{e.key, e.slot}).substr(4);
+  };
+  const std::map<std::string, std::pair<uint64_t, double>> expected = {
+      {"a", {3, A("d1") + A("d2")}}, {"d1", {3, A("d1") + A("s1") + A("s2")}}, {"d2", {2, A("d2") + A("s3")}}};
+  std::vector<double> area;
+  get_nets_components_area(area, nets, 0);
+  ASSERT_EQ(area.size(), nets.size());
+  for (size_t i = 0; i < nets.size(); ++i) {
+    const auto it = expected.find(name(nets[i]));
+    // An output that drives nothing has no group in the pin-level list: no area.
+    if (it == expected.end()) {
+      EXPECT_EQ(area[i], 0) << name(nets[i]);
+      continue;
+    }
+    EXPECT_EQ(nets[i].size, it->second.first) << name(nets[i]);
+    EXPECT_NEAR(area[i], it->second.second, 1e-9) << name(nets[i]);
+  }
+  const int saved = mlaffinitytype;
+  for (int type : {1, 2}) {
+    mlaffinitytype = type;
+    std::vector<net_entry> sorted = nets;
+    std::vector<double> sortedarea = area;
+    sort_nets_by_affinity(sorted, sortedarea);
+    std::vector<std::string> order;
+    // The areas travel with their nets.
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      if (!expected.count(name(sorted[i]))) continue;
+      order.push_back(name(sorted[i]));
+      EXPECT_NEAR(sortedarea[i], expected.at(order.back()).second, 1e-9);
+    }
+    const auto affinity = [&](const std::string& n) {
+      const double s = double(expected.at(n).first), a = expected.at(n).second;
+      return type == 1 ? s / a : 1 / (a * s);
+    };
+    ASSERT_EQ(order.size(), 3u);
+    for (size_t k = 1; k < order.size(); ++k) EXPECT_LE(affinity(order[k - 1]), affinity(order[k])) << type;
+    // The nets of size 0 have affinity 0: first, in the order they had.
+    std::vector<std::string> zeros, before;
+    for (const net_entry& e : nets)
+      if (!expected.count(name(e))) before.push_back(name(e));
+    for (const net_entry& e : sorted)
+      if (!expected.count(name(e))) zeros.push_back(name(e));
+    EXPECT_EQ(zeros, before);
+    ASSERT_FALSE(sorted.empty());
+    EXPECT_FALSE(expected.count(name(sorted.front())));
+  }
+  mlaffinitytype = saved;
+  moduleportspmhash[0] = hashref{};
 }
 
 // The additional-net lists: fanout descending, delay and slack ascending, equals in the order
