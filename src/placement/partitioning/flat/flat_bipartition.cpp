@@ -414,6 +414,7 @@ class fm_engine {
     for (uint32_t k = 0; k < e; ++k) __builtin_prefetch(&net_[nets[k]]);
     for (uint32_t k = 0; k < e; ++k) {
       net_state& s = net_[nets[k]];
+      if (gains && k + 1 < e) ask_for_members(net_[nets[k + 1]], x, f);
       const bool wascut = s.cut();
       if (gains) contribution(s, -1);
       --s.count[f];
@@ -427,6 +428,21 @@ class fm_engine {
     }
     mover_[x].side = uint8_t(t);
     sides_[x] = uint8_t(t);
+  }
+
+  // The records of the members whose gains the move of x (from side f) over net s changes,
+  // asked for while the net before it is treated: every member when the net lies or comes to
+  // lie on one side, else a side's lone member (the I/O pin of a port net is no node).
+  void ask_for_members(const net_state& s, uint32_t x, int f) const {
+    const int t = 1 - f;
+    if (s.count[t] == 0 || s.count[f] == 1) {
+      const uint32_t n = std::min(s.members(), INLINE_MEMBERS);
+      const uint32_t* m = s.first(v_);
+      for (uint32_t k = 0; k < n; ++k) __builtin_prefetch(&node_[m[k]]);
+      return;
+    }
+    if (s.count[t] == 1 && (t == 1 || !s.port())) __builtin_prefetch(&node_[s.sum[t]]);
+    if (s.count[f] == 2 && (f == 1 || !s.port())) __builtin_prefetch(&node_[s.sum[f] - x]);
   }
 
   void move_area(uint32_t x, double& l, double& r) const {
