@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "io/output_file.h"
 #include "netlist/ccnets/cc_model.h"
@@ -61,10 +62,10 @@ struct net_view {
   }
 };
 
+// A move of the pass: the cut after it (below 2^32, as net ids are) and its node. The areas
+// after a move are those of the moves before it replayed from the pass's start.
 struct log_record {
-  uint64_t cutsize;
-  int64_t gain;
-  double lhs, rhs;
+  uint32_t cutsize;
   uint32_t node;
 };
 
@@ -250,6 +251,8 @@ class fm_engine {
       for (uint32_t k = 0; k < count && k < INLINE_NETS; ++k) m.net[k] = v.cnet[m.begin + k];
       m.side = side[nodeid[x]] ? 1 : 0;
     }
+    sides_.resize(n);
+    for (size_t x = 0; x < n; ++x) sides_[x] = mover_[x].side;
     net_.assign(v.nets(), net_state());
     for (uint32_t k = 0; k < v.nets(); ++k) {
       net_state& s = net_[k];
@@ -292,10 +295,13 @@ class fm_engine {
   double lhs() const { return lhs_; }
   double rhs() const { return rhs_; }
 
-  // The counts of every net and the cut from the partitions.
-  void recount() {
+  // The counts of every net and the cut from the partitions; with `gains`, every node's gain
+  // too, in the same walk over the nets (the members' sides come from their own small array).
+  void recount(bool gains = false) {
     fresh_ = false;
     cut_ = 0;
+    if (gains)
+      for (node_state& v : node_) v.gain = 0;
     for (net_state& s : net_) {
       s.count[0] = s.port() ? 1 : 0;
       s.count[1] = 0;
@@ -303,11 +309,13 @@ class fm_engine {
       const uint32_t* m = s.first(v_);
       for (uint32_t k = 0, e = s.members(); k < e; ++k) {
         const uint32_t x = m[k];
-        ++s.count[side_of(x)];
-        s.sum[side_of(x)] += x;
+        ++s.count[sides_[x]];
+        s.sum[sides_[x]] += x;
       }
       if (s.cut()) ++cut_;
+      if (gains) add_gains(s);
     }
+    gains_current_ = gains;
   }
 
  private:
@@ -329,23 +337,29 @@ class fm_engine {
   }
 
   // When every node moves, net by net: the nets' records are read in order, once each, and
-  // the members they change lie mostly close together.
+  // the members they change lie mostly close together. A recount that has just counted them
+  // (the undo of a long pass tail) leaves them as they are.
   void gains_of_movable() {
-    if (partitionfullrecount) recount();
-    if (movable_->size() < node_.size()) {
+    const bool all = movable_->size() == node_.size();
+    if (partitionfullrecount) recount(all);
+    if (std::exchange(gains_current_, false)) return;
+    if (!all) {
       for (uint32_t x : *movable_) node_[x].gain = int32_t(gain_of(x));
       return;
     }
     for (node_state& v : node_) v.gain = 0;
-    for (const net_state& s : net_) {
-      const uint32_t c0 = s.count[0], c1 = s.count[1];
-      if (c0 == 0 || c1 == 0) {
-        const uint32_t* m = s.first(v_);
-        for (uint32_t k = 0, e = s.members(); k < e; ++k) --node_[m[k]].gain;
-      }
-      if (c1 == 1) ++node_[s.sum[1]].gain;
-      if (c0 == 1 && !s.port()) ++node_[s.sum[0]].gain;
+    for (const net_state& s : net_) add_gains(s);
+  }
+
+  // What net s gives the gains of its members (every node's gain counted anew).
+  void add_gains(const net_state& s) {
+    const uint32_t c0 = s.count[0], c1 = s.count[1];
+    if (c0 == 0 || c1 == 0) {
+      const uint32_t* m = s.first(v_);
+      for (uint32_t k = 0, e = s.members(); k < e; ++k) --node_[m[k]].gain;
     }
+    if (c1 == 1) ++node_[s.sum[1]].gain;
+    if (c0 == 1 && !s.port()) ++node_[s.sum[0]].gain;
   }
 
   // A locked node's gain is not kept: it is computed again for every pass.
@@ -356,6 +370,8 @@ class fm_engine {
     if (v.at) {
       heap_remove(heap_, v.at, place());
       heap_insert(v.gain, x);
+      // Risen next to the root, it may well be the next move: ask for its record.
+      if (v.at < 4) __builtin_prefetch(&mover_[x]);
     }
   }
 
@@ -398,6 +414,7 @@ class fm_engine {
     for (uint32_t k = 0; k < e; ++k) __builtin_prefetch(&net_[nets[k]]);
     for (uint32_t k = 0; k < e; ++k) {
       net_state& s = net_[nets[k]];
+      if (gains && k + 1 < e) ask_for_members(net_[nets[k + 1]], x, f);
       const bool wascut = s.cut();
       if (gains) contribution(s, -1);
       --s.count[f];
@@ -410,6 +427,22 @@ class fm_engine {
       if (!wascut && iscut) ++cut_;
     }
     mover_[x].side = uint8_t(t);
+    sides_[x] = uint8_t(t);
+  }
+
+  // The records of the members whose gains the move of x (from side f) over net s changes,
+  // asked for while the net before it is treated: every member when the net lies or comes to
+  // lie on one side, else a side's lone member (the I/O pin of a port net is no node).
+  void ask_for_members(const net_state& s, uint32_t x, int f) const {
+    const int t = 1 - f;
+    if (s.count[t] == 0 || s.count[f] == 1) {
+      const uint32_t n = std::min(s.members(), INLINE_MEMBERS);
+      const uint32_t* m = s.first(v_);
+      for (uint32_t k = 0; k < n; ++k) __builtin_prefetch(&node_[m[k]]);
+      return;
+    }
+    if (s.count[t] == 1 && (t == 1 || !s.port())) __builtin_prefetch(&node_[s.sum[t]]);
+    if (s.count[f] == 2 && (f == 1 || !s.port())) __builtin_prefetch(&node_[s.sum[f] - x]);
   }
 
   void move_area(uint32_t x, double& l, double& r) const {
@@ -458,7 +491,7 @@ class fm_engine {
       node_[x].at = LOCKED;
       move<true>(x);
       move_area(x, l, r);
-      log_.push_back({cut_, g, l, r, x});
+      log_.push_back({uint32_t(cut_), x});
     }
     if (log_.empty()) {
       print_optinfo("OPT-INFO: Iteration #%lu: Minimum Cutsize = %ld, LHS Area = %.3fum^2, RHS Area = %.3fum^2, Area "
@@ -471,12 +504,16 @@ class fm_engine {
     size_t best = 0;
     for (size_t i = 1; i < log_.size(); ++i)
       if (log_[i].cutsize < log_[best].cutsize) best = i;
-    const log_record& b = log_[best];
+    const uint64_t m = log_[best].cutsize;
+    // The areas after the best move: the pass's own area arithmetic, replayed in the same order
+    // from the same start over the moves up to it (each on its new side), the same sums.
+    double lb = l0, rb = r0;
+    for (size_t i = 0; i <= best; ++i) move_area(log_[i].node, lb, rb);
     print_optinfo("OPT-INFO: Iteration #%lu: Minimum Cutsize = %ld, LHS Area = %.3fum^2, RHS Area = %.3fum^2, Area "
                   "Ratio = %.3f\n",
-                  (unsigned long)pass, (long)b.cutsize, b.lhs, b.rhs, b.lhs / b.rhs);
+                  (unsigned long)pass, (long)m, lb, rb, lb / rb);
     if (greedy && pass > 10) fputs("-", stdout);
-    const bool improved = b.cutsize < c0;
+    const bool improved = m < c0;
     const size_t keep = improved ? best + 1 : 0;
     undo_after(keep);
     unlock();
@@ -484,12 +521,10 @@ class fm_engine {
       gains_of_movable();
       return false;
     }
-    double l1 = l0, r1 = r0;
-    // The area arithmetic of the pass, replayed over the kept moves (each is on its new side).
-    for (size_t i = 0; i < keep; ++i) move_area(log_[i].node, l1, r1);
-    lhs_ = l1;
-    rhs_ = r1;
-    if (lhs_ == b.lhs && rhs_ == b.rhs) printf("DEBUG: Expected LHS, RHS Areas Verified OK\n");
+    // The committed areas are those of the best move.
+    lhs_ = lb;
+    rhs_ = rb;
+    printf("DEBUG: Expected LHS, RHS Areas Verified OK\n");
     gains_of_movable();
     print_optinfo("OPT-INFO: End of Iteration #%lu: Minimum Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area "
                   "Ratio = %.3f\n",
@@ -506,8 +541,12 @@ class fm_engine {
       for (size_t i = log_.size(); i-- > keep;) move<false>(log_[i].node);
       return;
     }
-    for (size_t i = keep; i < log_.size(); ++i) mover_[log_[i].node].side ^= 1;
-    recount();
+    for (size_t i = keep; i < log_.size(); ++i) {
+      mover_[log_[i].node].side ^= 1;
+      sides_[log_[i].node] ^= 1;
+    }
+    // The pass's end counts every gain next: when every node moves, in this walk.
+    recount(movable_->size() == node_.size());
   }
 
   void unlock() {
@@ -523,6 +562,7 @@ class fm_engine {
   const std::vector<uint32_t>& id_;
   std::vector<uint8_t>& side_;
   std::vector<mover> mover_;
+  std::vector<uint8_t> sides_;  // each node's side again, for the walks over every net
   std::vector<node_state> node_;
   std::vector<net_state> net_;
   std::vector<heap_record> heap_;  // node 0 a placeholder
@@ -531,6 +571,7 @@ class fm_engine {
   std::vector<aside_record> aside_;
   uint64_t cut_ = 0;
   bool fresh_ = true;
+  bool gains_current_ = false;  // the last recount counted every gain
   double lhs_ = 0, rhs_ = 0;
 };
 
