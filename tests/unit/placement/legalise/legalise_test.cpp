@@ -141,8 +141,9 @@ TEST_F(LegaliseTest, AbacusGroupsMergeAtTheWeightedMeanAndTriesUndoExactly) {
 
 // A group stands at the mean of its members' wanted left edges less their offsets in the group,
 // whichever end the cells join it from: the same two-site cells arriving in decreasing x end where
-// they end arriving in increasing x (each cell prepended, and in the last case a group that runs
-// into its right neighbour, used to leave the group a site or more left of that).
+// they end arriving in increasing x. A cell put in front of a group moves every member one cell
+// width from the group's left edge, and in the last case the front group runs into its right
+// neighbour and merges with it.
 TEST_F(LegaliseTest, AbacusGroupsStandAlikeFromEitherEnd) {
   struct Case {
     std::vector<double> wanted, placed;  // sites
