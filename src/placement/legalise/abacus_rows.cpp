@@ -28,11 +28,17 @@ struct change_log {
   }
 };
 
+// The merged group's numerator: the members of the group that ends up on the right sit a whole
+// left group's width further from the merged group's left edge than from their own.
 void merge_into(group& t, const group& g, int ordertype) {
+  if (ordertype == 1) {
+    t.q += g.q - g.e * t.w;
+  } else {
+    t.q += g.q - t.e * g.w;
+    t.first = g.first;
+  }
   t.e += g.e;
-  t.q += g.q - g.e * t.w;
   t.w += g.w;
-  if (ordertype == 2) t.first = g.first;
   t.count += g.count;
 }
 
@@ -125,9 +131,11 @@ void place_row(uint64_t row, uint64_t subrow, int step, const rowcomponent_recor
       cl.before_change(gs, 0);
     }
     group& g = gs.front();
+    // The cell becomes the first member: every member already there moves one cell width further
+    // from the group's left edge.
+    g.q += cell.x - g.e * cw;
     g.w += cw;
     g.e += 1;
-    g.q += g.count == 0 ? cell.x : cell.x - g.w;
     g.first = at;
     g.count += 1;
   }

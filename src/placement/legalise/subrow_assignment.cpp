@@ -127,18 +127,18 @@ void commit_try_list(int step, const modifiedcomponents_list& list, double* newT
 }
 
 double legalisation_try_cost(const modifiedcomponents_list& list, double D, double n, double& bound, int step,
-                             bool alwayswirelength, bool lastcellnets, bool totals) {
+                             bool alwayswirelength, long placed, bool totals) {
   double H = 0, delta = 0, H2 = 0, lastchange = 0;
-  // The single-cell measure prices the wirelength as if only the last listed cell's nets had
-  // changed, as its displacement counts that cell alone.
-  const bool single = lastcellnets && displacementcostfunction == 2 && lgtimingdrivenmodeflag == 0 &&
-                      list.count() > 0;
+  // The single-cell measure prices the wirelength as if only the placed cell's nets had changed,
+  // as its displacement counts that cell alone.
+  const bool single = placed >= 0 && size_t(placed) < list.count() && displacementcostfunction == 2 &&
+                      lgtimingdrivenmodeflag == 0;
   lasttryfocusonly = false;
   if (legalisation_weighted_mode() && (D > 0 || alwayswirelength)) {
     const double T0 = THPWL;
     static thread_local std::vector<placement_position> old;
     const try_measure how = !single ? try_measure::totals : totals ? try_measure::totals_and_focus : try_measure::focus_only;
-    H = incremental_hpwl(list, step, old, how, single ? list.components[list.count() - 1] : hashref{}, lastchange);
+    H = incremental_hpwl(list, step, old, how, single ? list.components[size_t(placed)] : hashref{}, lastchange);
     delta = std::fabs(H - T0);
     H2 = T0 + lastchange;
     undo_incremental_hpwl(list, step, old);
@@ -197,7 +197,10 @@ double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step,
       for (uint64_t k = 0; k < g.count; ++k) list.push(s.cells.at_index(g.first + long(k)).component, xs[k], yrow);
   }
   if (listonly) return D;
-  return legalisation_try_cost(list, D, double(n), bound, step, false, true, totals);
+  // The cell just placed is the last member of the last group when cells arrive in increasing x,
+  // the first of the first when they arrive in decreasing x.
+  const long at = ordertype == 2 ? 0 : long(list.count()) - 1;
+  return legalisation_try_cost(list, D, double(n), bound, step, false, at, totals);
 }
 
 int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double binxorigin) {

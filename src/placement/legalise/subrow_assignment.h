@@ -27,10 +27,11 @@ double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step,
 // the try, or in timing mode the total negative slack after timing it (the caller rolls the
 // timing back). The new wirelength totals stay in THPWL/IOHPWL for the caller to record and put
 // back. The wirelength is evaluated only for a try that moved something unless `alwayswirelength`.
-// With `lastcellnets`, under the single-cell displacement measure the wirelength term is the total
-// as it would be had only the nets of the last listed cell (and its drivers' other nets) changed.
+// With `placed` the list index of the cell just placed, under the single-cell displacement measure
+// the wirelength term is the total as it would be had only that cell's nets (and its drivers'
+// other nets) changed; with -1 it is the total after the whole try.
 double legalisation_try_cost(const modifiedcomponents_list& list, double D, double n, double& bound, int step,
-                             bool alwayswirelength, bool lastcellnets = false, bool totals = true);
+                             bool alwayswirelength, long placed = -1, bool totals = true);
 // Writes a committed try's cells into the legal positions; the wirelength measure follows them
 // (its totals left to the caller) and in timing mode they are timed for good.
 // In weighted mode the new totals after the commit go to newTHPWL/newIOHPWL when given.

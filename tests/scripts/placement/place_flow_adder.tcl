@@ -65,10 +65,10 @@ set preconditioner auto
 # legalises it. A list that all fail stops the flow without a DEF.
 set overlap_exit 0.1
 set gp_iterations 200
-set lg_displacementweight {1.0 0.75}
+set lg_displacementweight {1.0 0.9}
 set def_out $tmp/full.def
 source examples/place_flow.tcl
-if {$place_flow(bins) ne {27 26} || $place_flow(displacementweight) != 0.75 || $place_flow(legal) ne "legal"} {
+if {$place_flow(bins) ne {27 26} || $place_flow(displacementweight) != 0.9 || $place_flow(legal) ne "legal"} {
   error "bins $place_flow(bins), weight $place_flow(displacementweight), $place_flow(legal)"
 }
 set lg_displacementweight 1.0

@@ -1,7 +1,8 @@
 // Row legalisation: the subrows a row's obstacles leave, the cut of a subrow by a placed object,
-// the Abacus row groups (and the exact undo of a try), the tolerant sort's order on equal keys,
-// the density-bin fit, the legality check, and the running wirelength of the weighted mode
-// against a full measure after every committed cell, and the nets a try's wirelength term prices.
+// the Abacus row groups (alike from either end, and the exact undo of a try), the tolerant sort's
+// order on equal keys, the density-bin fit, the legality check, and the running wirelength of the
+// weighted mode against a full measure after every committed cell, and the nets a try's
+// wirelength term prices.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -138,6 +139,36 @@ TEST_F(LegaliseTest, AbacusGroupsMergeAtTheWeightedMeanAndTriesUndoExactly) {
     }
 }
 
+// A group stands at the mean of its members' wanted left edges less their offsets in the group,
+// whichever end the cells join it from: the same two-site cells arriving in decreasing x end where
+// they end arriving in increasing x. A cell put in front of a group moves every member one cell
+// width from the group's left edge, and in the last case the front group runs into its right
+// neighbour and merges with it.
+TEST_F(LegaliseTest, AbacusGroupsStandAlikeFromEitherEnd) {
+  struct Case {
+    std::vector<double> wanted, placed;  // sites
+  };
+  for (const Case& c : {Case{{10, 10, 10}, {8, 10, 12}}, Case{{8, 9, 10, 11}, {7, 9, 11, 13}},
+                        Case{{3, 4, 9, 10}, {3, 5, 9, 11}}, Case{{9, 10, 10.5, 13}, {8, 10, 12, 14}}}) {
+    for (int type : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "order type " << type << ", first wanted " << c.wanted[0]);
+      subrows_with({});
+      for (size_t k = 0; k < c.wanted.size(); ++k) {
+        const size_t i = type == 1 ? k : c.wanted.size() - 1 - k;
+        place_row(0, 0, 0, rowcomponent_record{cells[i], c.wanted[i] * sw}, type, 0);
+      }
+      const hyperrows_subrow_record& s = hyperrows[0][0].subrows[0];
+      std::vector<double> all, xs;
+      for (size_t g = 0; g < s.rowgroups.size(); ++g) {
+        rowgroup_member_positions(s, s.rowgroups[g], 0, xs);
+        all.insert(all.end(), xs.begin(), xs.end());
+      }
+      ASSERT_EQ(all.size(), c.placed.size());
+      for (size_t k = 0; k < all.size(); ++k) EXPECT_NEAR(all[k], c.placed[k] * sw, 1e-9) << k;
+    }
+  }
+}
+
 TEST_F(LegaliseTest, AbacusNewGroupBelowHalfASiteOfOverlap) {
   subrows_with({});
   place_row(0, 0, 0, rowcomponent_record{cells[0], 4.0}, 1, 0);
@@ -263,8 +294,10 @@ TEST_F(WeightedLegaliseTest, RunningWirelengthMatchesAFullMeasureAfterEveryCommi
 }
 
 // Under the single-cell displacement measure a try's wirelength term is the total as it would be
-// had only the nets of the last listed cell changed: those it is on and the other nets of its
-// drivers. Cells p (a half adder), b, q, a: p's two outputs drive b and q, b drives r, a drives s.
+// had only the nets of the cell just placed changed: those it is on and the other nets of its
+// drivers. That cell is the last listed when cells arrive in increasing x and the first when they
+// arrive in decreasing x. Cells p (a half adder), b, q, a: p's two outputs drive b and q, b drives
+// r, a drives s.
 TEST_F(WeightedLegaliseTest, SingleCellMeasurePricesTheLastCellsNets) {
   use_osu();
   ASSERT_EQ(run("load_def " + kDesignData + "def/legal_cost_nets.def").status, TCL_OK);
@@ -291,32 +324,33 @@ TEST_F(WeightedLegaliseTest, SingleCellMeasurePricesTheLastCellsNets) {
   list.push(a, 20.0, 0);
   list.push(q, 21.6, 0);
   list.push(b, 23.2, 0);
-  // The totals by full measures: all three moved, and a left where it was.
-  auto measured = [&](bool movea) {
+  // The totals by full measures: all three moved, a left where it was, and a moved alone.
+  auto measured = [&](bool movea, bool moveqb) {
     if (movea) legal[a] = placement_position{20.0, 0};
-    legal[q] = placement_position{21.6, 0};
-    legal[b] = placement_position{23.2, 0};
+    if (moveqb) legal[q] = placement_position{21.6, 0};
+    if (moveqb) legal[b] = placement_position{23.2, 0};
     const double h = measure_placement_HPWL(0);
     legal[a] = wasa;
     legal[q] = wasq;
     legal[b] = wasb;
     return h;
   };
-  const double all = measured(true), withouta = measured(false);
+  const double all = measured(true, true), withouta = measured(false, true), onlya = measured(true, false);
   const double T0 = measure_placement_HPWL(0);
-  ASSERT_GT(std::fabs(all - withouta), 1.0);  // a's own net moves: the two measures differ
+  ASSERT_GT(std::fabs(all - withouta), 1.0);  // a's own net moves: the measures differ
+  ASSERT_GT(std::fabs(all - onlya), 1.0);
   const double D = 5;
   struct Case {
     int costfunction;
-    bool lastcellnets;
+    long placed;  // the list index of the cell just placed, -1 none
     double H, change;
   };
-  for (const Case& k : {Case{2, true, withouta, withouta - T0}, Case{2, false, all, all - T0},
-                        Case{0, true, all, all - T0}}) {
-    SCOPED_TRACE(testing::Message() << "cost function " << k.costfunction << ", last cell " << k.lastcellnets);
+  for (const Case& k : {Case{2, 2, withouta, withouta - T0}, Case{2, 0, onlya, onlya - T0},
+                        Case{2, -1, all, all - T0}, Case{0, 2, all, all - T0}}) {
+    SCOPED_TRACE(testing::Message() << "cost function " << k.costfunction << ", placed cell " << k.placed);
     displacementcostfunction = k.costfunction;
     double bound = 0;
-    const double cost = legalisation_try_cost(list, D, 3, bound, 0, false, k.lastcellnets);
+    const double cost = legalisation_try_cost(list, D, 3, bound, 0, false, k.placed);
     EXPECT_NEAR(cost, 0.25 * D + 0.75 * k.H, 1e-6);
     EXPECT_NEAR(bound, 0.5 * D + 0.5 * std::fabs(k.change), 1e-6);
     EXPECT_NEAR(THPWL, all, 1e-6);  // the running total is the try's whole one
