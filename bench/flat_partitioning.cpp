@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../tests/common/shared_data.h"
+#include "bench_scratch.h"
 #include "benchmark_main.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
@@ -50,11 +52,12 @@ Tcl_Interp* tcl() {
 bool eval(const std::string& line) { return Tcl_Eval(tcl(), line.c_str()) == TCL_OK; }
 
 std::string scratch() {
-  static std::string dir = [] {
-    char t[] = "/tmp/flat_partitioning_XXXXXX";
-    return std::string(mkdtemp(t) ? t : "/tmp");
-  }();
-  return dir;
+  static const BenchScratch dir("flat_partitioning");
+  if (dir.path.empty()) {
+    std::fprintf(stderr, "cannot make a scratch folder under /tmp\n");
+    std::exit(1);
+  }
+  return dir.path;
 }
 
 bool load(int which) {

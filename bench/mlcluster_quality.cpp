@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_scratch.h"
 #include "benchmark_main.h"
 #include "big_core.h"
 #include "ml_hierarchy_bench.h"
@@ -137,9 +138,9 @@ bool write_metis_graph(const std::string& file, size_t n, const std::vector<std:
 
 void BM_MlclusterCutsBesideGpmetis(benchmark::State& state) {
   if (!load(int(state.range(0)))) return state.SkipWithError("the design is not in the shared data directory");
-  char scratch[] = "/tmp/mlcluster_quality_XXXXXX";
-  if (!mkdtemp(scratch)) return state.SkipWithError("no scratch directory");
-  const std::string dir = scratch, graph = dir + "/clique.graph";
+  const BenchScratch scratch("mlcluster_quality");
+  if (scratch.path.empty()) return state.SkipWithError("no scratch directory");
+  const std::string dir = scratch.path, graph = dir + "/clique.graph";
   for (auto _ : state) {
     extract();
     std::vector<hashref> cells;
