@@ -6,6 +6,7 @@
 
 #include "netlist/tables/component_heap.h"
 #include "placement/clustering/mlclustering_parameters.h"
+#include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
@@ -313,7 +314,7 @@ void clear_mlobjectkwaypartlist(int fs) {
 
 int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
   const mlobjects_graph& g = mlobjectsCCs[fs];
-  const uint64_t size = size_of(fs), offset = offset_of(fs), k = k_of(fs);
+  const uint64_t offset = offset_of(fs), k = k_of(fs);
   auto& list = mlobjectkwaypartlist[fs];
   const auto& parts = mlpartitions[fs];
   // The names are looked up on all threads (the costly part), the partitions then written in
@@ -322,6 +323,7 @@ int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
   for (uint64_t i = 0; i < k; ++i) first[i + 1] = first[i] + parts[i].count();
   std::vector<uint64_t> found(first[k]);
   const uint64_t none = UINT64_MAX;
+  const mlobjects_level_index& identity = mlobjects_level_identity(g, level_of(fs), fs);
   // Over all members at once, not per mlpartition, so that a few large ones keep every thread busy.
 #pragma omp parallel for schedule(dynamic, 512) num_threads(std::max(1, maxthreads))
   for (int64_t x = 0; x < int64_t(first[k]); ++x) {
@@ -329,7 +331,8 @@ int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
     const uint64_t j = uint64_t(x) - first[i];
     uint64_t bucket = 0;
     int slot = 0, hit = 0;
-    const uint64_t index = mlobjects_lookup_find(g, get_mlpartition_member_name(i, j, fs), size, offset, bucket, slot, hit);
+    const uint64_t index =
+        mlobjects_identity_find(g, identity, parts[i].types[j], parts[i].members[j], bucket, slot, hit, fs);
     found[size_t(x)] = hit && index >= offset && index - offset < list.size() ? index - offset : none;
   }
   for (uint64_t i = 0; i < k; ++i) {
