@@ -592,18 +592,31 @@ void clear_all_mlobjectsCCs(int fs) {
 }
 
 namespace {
+// Releases the elements' own storage from `keep` on side by side: most of a level's cost to drop
+// is freeing its lists one by one.
+template <class T, class F>
+void release_tail(std::vector<T>& v, uint64_t keep, F release) {
+  const int64_t n = int64_t(v.size());
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(std::max(1, maxthreads))
+  for (int64_t i = int64_t(keep); i < n; ++i) release(v[size_t(i)]);
+}
+
 void clear_last_level_records(mlobjects_graph& g, int fs) {
   if (!g.built) return;
   const int L = mlobjectsmlpartitioninglevel[fs];
   const uint64_t keep = L <= 0 ? 0 : mlobjectsCCs[fs].offsets[size_t(L)];
   if (g.identities.size() > size_t(std::max(L, 0))) g.identities.resize(size_t(std::max(L, 0)));
+  release_tail(g.records, keep, [](mlobjectsccs_record& r) { std::vector<mlobject_connection>().swap(r.ccs); });
   g.records.resize(keep);
-  g.records.shrink_to_fit();
+  // Levels are dropped one after another: the array is made smaller only once it holds less
+  // than half its room, not once per level.
+  if (2 * g.records.size() < g.records.capacity()) g.records.shrink_to_fit();
 }
 void clear_last_level_lookup(mlobjects_graph& g, int fs) {
   if (!g.lookup_exists()) return;
   const int L = mlobjectsmlpartitioninglevel[fs];
   const uint64_t keep = (L <= 0 ? 0 : mlobjectsCCs[fs].offsets[size_t(L)]) + 1;
+  release_tail(g.lookup, keep, [](mlobjects_lookup_bucket& b) { std::vector<mlobjects_lookup_slot>().swap(b.slots); });
   g.lookup.resize(std::min<uint64_t>(keep, g.lookup.size()));
   g.cells.resize(std::min<size_t>(g.cells.size(), keep - 1));
   if (g.identities.size() > size_t(std::max(L, 0))) g.identities.resize(size_t(std::max(L, 0)));
