@@ -17,6 +17,7 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/side_table.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "placement/partitioning/mlobjects/level_index.h"
@@ -688,12 +689,25 @@ std::string_view stored_name(const mlobject_connection& c, int fs) {
   }
 }
 
+// The place of every component in the name order, for the flow step it was made for.
+struct component_name_order {
+  int fs = -1;
+  SideTable<uint32_t> place{SideTableKind::Component, 0};
+};
+const component_name_order* name_order = nullptr;
+
 // -1, 0, 1 in the connection order; 2 for a type outside 0..3.
 int compare(const mlobject_connection& a, const mlobject_connection& b, int fs) {
   const int ra = type_rank(a.type), rb = type_rank(b.type);
   if (ra < 0 || rb < 0) return 2;
   if (ra != rb) return ra < rb ? -1 : 1;
   if (a.type == MLOBJECT_MLCLUSTER) return a.id.first < b.id.first ? -1 : a.id.first > b.id.first ? 1 : 0;
+  if (a.type == MLOBJECT_COMPONENT && name_order && name_order->fs == fs) {
+    // Names are unique: equal places are one component.
+    const uint32_t pa = name_order->place[hashref{a.id.first, a.id.slot}];
+    const uint32_t pb = name_order->place[hashref{b.id.first, b.id.slot}];
+    return pa < pb ? -1 : pa > pb ? 1 : 0;
+  }
   const int c = stored_name(a, fs).compare(stored_name(b, fs));
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -708,6 +722,29 @@ bool same_target(const mlobject_connection& a, const mlobject_connection& b) {
 }
 
 }  // namespace
+
+mlobjects_component_name_order::mlobjects_component_name_order(int fs) {
+  if (name_order) return;  // an outer one stands
+  auto* order = new component_name_order;
+  order->fs = fs;
+  auto& components = design[fs].components;
+  order->place.build_like(components);
+  std::vector<hashref> all;
+  all.reserve(components.count());
+  components.for_each([&](hashref c, auto&) { all.push_back(c); });
+  std::sort(all.begin(), all.end(), [&](hashref x, hashref y) {
+    return std::string_view(components.name(x)).compare(std::string_view(components.name(y))) < 0;
+  });
+  for (size_t i = 0; i < all.size(); ++i) order->place[all[i]] = uint32_t(i);
+  name_order = order;
+  owner_ = true;
+}
+
+mlobjects_component_name_order::~mlobjects_component_name_order() {
+  if (!owner_) return;
+  delete name_order;
+  name_order = nullptr;
+}
 
 int less_than_or_equal_mlobjectsCCs(uint64_t index, uint64_t k1, uint64_t k2, int nonstrict, int fs) {
   const auto& r = mlobjectsCCs[fs].records[index];

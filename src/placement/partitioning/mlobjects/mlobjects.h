@@ -200,6 +200,19 @@ double timing_weight_update_function(double a, double b);
 double userdefined_weight_update_function(double a, double b);
 // Sorts and merges every record of [first, last) of the installed successor side.
 void sort_and_merge_mlobjectsCCs(uint64_t first, uint64_t last, int fs);
+// While one lives, the connection order takes two components' order from their places in the
+// name order, numbered once for a whole build, rather than reading and comparing both names
+// at every comparison. The components must not change meanwhile.
+class mlobjects_component_name_order {
+ public:
+  explicit mlobjects_component_name_order(int fs);
+  ~mlobjects_component_name_order();
+  mlobjects_component_name_order(const mlobjects_component_name_order&) = delete;
+  mlobjects_component_name_order& operator=(const mlobjects_component_name_order&) = delete;
+
+ private:
+  bool owner_ = false;
+};
 
 // ---- reports --------------------------------------------------------------------------------
 void dump_mlobjectsCCs(int level, int fs);

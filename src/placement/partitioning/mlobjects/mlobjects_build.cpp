@@ -428,6 +428,7 @@ int create_mlobjectsCCs(int fs) {
   if (!timing_available(fs)) print_warning("WARNING: Timing information not found! No timing weights will be annotated\n");
   clear_all_mlobjectsCCs(fs);
   totallevel0components = design[fs].components.count();
+  const mlobjects_component_name_order order(fs);
   const int levels = int(mlclusterslevels[fs].size()) + (mlobjectCCsincludecomponents ? 1 : 0);
   for (int L = 0; L < levels; ++L) {
     const double start = omp_get_wtime();
