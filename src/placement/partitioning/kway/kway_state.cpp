@@ -114,7 +114,18 @@ void mlobjectkwaypartgains_table::assign(uint64_t n, uint64_t partitions) {
   zeroed_vector<double>().swap(UD);
 }
 
-void mlobjectkwaypartgains_table::zero() { assign(NWGbase.size(), k); }
+void mlobjectkwaypartgains_table::zero() {
+  // Written over in place, on the threads: a recount after every iteration would otherwise
+  // make and fault in a fresh table each time. The optional arrays go, as a fresh table has none.
+  int64_t* const data = NWG.data();
+  const int64_t n = int64_t(NWG.size());
+#pragma omp parallel for schedule(static) num_threads(std::max(1, maxthreads)) if (n >= (int64_t(1) << 20))
+  for (int64_t i = 0; i < n; ++i) data[i] = 0;
+  std::fill(NWGbase.begin(), NWGbase.end(), 0);
+  for (auto* v : {&WG, &WGbase}) zeroed_vector<int64_t>().swap(*v);
+  zeroed_vector<double>().swap(T);
+  zeroed_vector<double>().swap(UD);
+}
 
 void mlobjectkwaypartgains_table::clear() { assign(0, 0); }
 
