@@ -28,6 +28,7 @@ namespace {
 struct found_name {
   uint64_t record = 0, bucket = 0;
   int slot = 0, found = 0;
+  double area = 0;  // of an unfolded child, read beside the look-up
 };
 
 // Found by identity: the cell its name leads to, without making the name.
@@ -73,8 +74,11 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
       if (own[size_t(i)].found || rec.types[size_t(i)] != MLOBJECT_MLCLUSTER) continue;
       const uint64_t c = rec.members[size_t(i)].first;
       if (c >= mlclusters[fs].size()) continue;
-      for (const mlobject& child : mlclusters[fs][c].members)
-        children[size_t(i)].push_back(find_object(g, identity, child.type, child.id, fs));
+      for (const mlobject& child : mlclusters[fs][c].members) {
+        found_name f = find_object(g, identity, child.type, child.id, fs);
+        if (f.found && f.record >= offset) f.area = get_mlobjectsCCs_mlobject_area(f.record - offset, offset, fs);
+        children[size_t(i)].push_back(f);
+      }
     }
     // The record index at level M of a found name, with its lookup cell marked for partition p.
     auto enter = [&](const found_name& f, uint64_t& record) {
@@ -108,7 +112,7 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
             return 0;
           }
           // A zero-area child stays reachable through the lookup but takes no member place.
-          if (get_mlobjectsCCs_mlobject_area(record - offset, offset, fs) != 0) {
+          if (children[i][j].area != 0) {
             list.push_back(record - offset);
             ++count;
             fresh.push_back(record);
