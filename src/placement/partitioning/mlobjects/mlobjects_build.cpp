@@ -270,32 +270,56 @@ void build_higher_level(int L, int m, int fs) {
     }
   const uint64_t first = oldend;
   const int threads = std::max(1, maxthreads);
-  for (uint64_t x = lo; x < hi; ++x) {
-    if (mlclusters[fs][x].members.empty()) continue;
-    mlobjectsccs_record r = make_record(MLOBJECT_MLCLUSTER, mlobject_id_record{x, 0, 0});
+  // The record of mlcluster x of level m with its members' connections; `report` says its
+  // messages in member order, and whether it had any.
+  auto member_records = [&](uint64_t x, mlobjectsccs_record* r, bool report) {
+    bool messages = false;
     for (const mlobject& o : mlclusters[fs][x].members) {
       int64_t k = -1;
       if (o.type == MLOBJECT_MLCLUSTER) {
         k = old.mlcluster(o.id.first);
-        if (k < 0)
+        if (k < 0 && report)
           print_error("ERROR: Unable to find Multi-Level Cluster MLC%lu in mlobjectsCCs Lookup!\n",
                       (unsigned long)o.id.first);
       } else if (o.type == MLOBJECT_COMPONENT) {
         if (level_mlcluster(o.component(), m, fs) == -1) continue;
         k = old.component(o.component(), fs);
-        if (k < 0)
+        if (k < 0 && report)
           print_error("ERROR: Unable to find Component %s, of mlcluster %lu in mlobjectsCCs Lookup!\n",
                       d.components.name(o.component()).c_str(), (unsigned long)x);
       } else if (o.type == MLOBJECT_SDP) {
-        const std::string group = mlobject_name(MLOBJECT_SDP, o.id, fs);
-        printf("DEBUG: Member is Structural Cluster, Module: %s, Group: %lu, Group Name: %s\n",
-               d.modules.name(hashref{o.id.first, o.id.slot}).c_str(), (unsigned long)o.id.group, group.c_str());
+        messages = true;
+        if (report) {
+          const std::string group = mlobject_name(MLOBJECT_SDP, o.id, fs);
+          printf("DEBUG: Member is Structural Cluster, Module: %s, Group: %lu, Group Name: %s\n",
+                 d.modules.name(hashref{o.id.first, o.id.slot}).c_str(), (unsigned long)o.id.group, group.c_str());
+        }
       }
-      if (k < 0) continue;
-      for (const mlobject_connection& c : g.records[size_t(k)].ccs) r.ccs.push_back(c);
+      if (k < 0) {
+        if (o.type == MLOBJECT_MLCLUSTER || o.type == MLOBJECT_COMPONENT) messages = true;
+        continue;
+      }
+      if (r) r->ccs.insert(r->ccs.end(), g.records[size_t(k)].ccs.begin(), g.records[size_t(k)].ccs.end());
     }
-    g.records.push_back(std::move(r));
+    return messages;
+  };
+  // The mlclusters' records are made side by side (each reads only level L - 1), then appended
+  // in mlcluster order, any messages told in the order one thread would tell them.
+  std::vector<mlobjectsccs_record> made(hi - lo);
+  std::vector<char> told(hi - lo, 0);
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
+  for (int64_t q = 0; q < int64_t(hi - lo); ++q) {
+    const uint64_t x = lo + uint64_t(q);
+    if (mlclusters[fs][x].members.empty()) continue;
+    made[size_t(q)] = make_record(MLOBJECT_MLCLUSTER, mlobject_id_record{x, 0, 0});
+    told[size_t(q)] = member_records(x, &made[size_t(q)], false);
   }
+  for (uint64_t x = lo; x < hi; ++x) {
+    if (mlclusters[fs][x].members.empty()) continue;
+    if (told[x - lo]) member_records(x, nullptr, true);
+    g.records.push_back(std::move(made[x - lo]));
+  }
+  std::vector<mlobjectsccs_record>().swap(made);
   // The unmarked mlobjects carried up, copied side by side into their places.
   std::vector<uint64_t> carried;
   for (uint64_t i = oldfirst; i < oldend; ++i)
