@@ -149,6 +149,8 @@ void init_mlobjectkwaypartheaplookup(int fs);
 void clear_mlobjectkwaypartheaplookup(int fs);
 void empty_mlobjectkwaypartheap(int fs);
 void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs);
+// The same with its heap value found beforehand (mlobjectkwaypart_heap_value of the same gains).
+void mlobjectkwaypartheap_insert_valued(uint64_t m, int d, double value, int fs);
 void mlobjectkwaypartheap_update(uint64_t p, uint64_t m, int d, int fs);
 void mlobjectkwaypartheap_heapify(uint64_t p, int fs);
 int mlobjectkwaypartheap_direct_delete(uint64_t p, int fs);
