@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -729,13 +730,11 @@ mlobjects_component_name_order::mlobjects_component_name_order(int fs) {
   order->fs = fs;
   auto& components = design[fs].components;
   order->place.build_like(components);
-  std::vector<hashref> all;
+  std::vector<std::pair<std::string_view, hashref>> all;
   all.reserve(components.count());
-  components.for_each([&](hashref c, auto&) { all.push_back(c); });
-  std::sort(all.begin(), all.end(), [&](hashref x, hashref y) {
-    return std::string_view(components.name(x)).compare(std::string_view(components.name(y))) < 0;
-  });
-  for (size_t i = 0; i < all.size(); ++i) order->place[all[i]] = uint32_t(i);
+  components.for_each([&](hashref c, auto&) { all.emplace_back(std::string_view(components.name(c)), c); });
+  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; });
+  for (size_t i = 0; i < all.size(); ++i) order->place[all[i].second] = uint32_t(i);
   name_order = order;
   owner_ = true;
 }
