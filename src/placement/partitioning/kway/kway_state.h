@@ -57,12 +57,13 @@ struct mlobjectkwaypartheap_record {
   int32_t destination = 0;
 };
 
+// 12 bytes: every move reads the records of its stars' elements, all over the level.
 struct mlobjectkwaypartlist_record {
   int32_t partition = -1;
   int32_t actualpartition = -1;  // committed at the start of the iteration
-  int32_t locked = 0;
-  int32_t movable = 0;
-  int32_t considered = 0;
+  uint8_t locked = 0;
+  uint8_t movable = 0;
+  uint8_t considered = 0;
 };
 
 // The four gains of every mlobject of the level toward every partition, in four arrays of
