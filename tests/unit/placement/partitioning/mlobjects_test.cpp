@@ -36,6 +36,15 @@ class MLObjects : public QPSession {
         "module top (p, q);\n input p;\n output q;\n wire n;\n INV_X1 C (.A(p), .ZN(n));\n"
         " NAND2_X1 A (.A1(n), .A2(n), .ZN(q));\n NAND3_X1 B (.A1(n), .A2(n), .A3(n), .ZN());\nendmodule\n");
   }
+  // Level 1 of MLC0 = {A, B} and MLC1 = {C} over the fan-out design.
+  void build_two_levels() {
+    load_fanout();
+    add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
+    add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
+    finish_mlclusters(0);
+    ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+    ASSERT_EQ(mlobjects_levels(0), 2);
+  }
   const mlobjectsccs_record& record_named(const std::string& name, int level) {
     uint64_t b = 0;
     int s = 0, found = 0;
@@ -117,12 +126,7 @@ TEST_F(MLObjects, LevelZeroConnectionsAndTheLookup) {
 }
 
 TEST_F(MLObjects, HigherLevelsMergeTheMembersConnections) {
-  load_fanout();
-  add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
-  add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
-  finish_mlclusters(0);
-  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
-  ASSERT_EQ(mlobjects_levels(0), 2);
+  ASSERT_NO_FATAL_FAILURE(build_two_levels());
   EXPECT_EQ(mlobjects_level_size(1, 0), 4u);  // MLC0, MLC1 and the two ports
   EXPECT_EQ(mlobjects_level_offset(1, 0), mlobjects_level_size(0, 0));
   const mlobjectsccs_record& y = record_named("MLC1", 1);
@@ -140,12 +144,7 @@ TEST_F(MLObjects, HigherLevelsMergeTheMembersConnections) {
 // Every record found by kind and id lands where its name leads, at every level, also after the
 // highest level is dropped (whose mlobjects are then found nowhere).
 TEST_F(MLObjects, IdentityFindsTheCellsTheNamesLead) {
-  load_fanout();
-  add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
-  add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
-  finish_mlclusters(0);
-  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
-  ASSERT_EQ(mlobjects_levels(0), 2);
+  ASSERT_NO_FATAL_FAILURE(build_two_levels());
   auto check = [&](int level, bool present) {
     const mlobjects_graph& g = mlobjectsCCs[0];
     const uint64_t offset = mlobjects_level_offset(level, 0), size = mlobjects_level_size(level, 0);
