@@ -15,6 +15,7 @@
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/partitioning/bipartition/bipartition_tree.h"
 #include "placement/partitioning/kway/unfold.h"
+#include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "shell/messages.h"
@@ -262,14 +263,34 @@ void extract_mlpartitions_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
 namespace {
 
 // The component's mlpartition, or -2 with the name it was looked up by in `missing`; prints nothing,
-// so that threads may ask side by side.
-int64_t find_component_mlpartition(hashref c, int fs, std::string& missing) {
+// so that threads may ask side by side. With the identities of the partitioning level the
+// mlobject standing for the component is found without making its name.
+int64_t find_component_mlpartition(hashref c, int fs, std::string& missing,
+                                   const mlobjects_level_index* identity = nullptr) {
   if (!mlpartitions_exist(fs)) {
     const auto& t = componentmllookuphash[fs];
     if (!t || t->levels.empty()) return -1;
     return get_component_level_mlcluster(c, int(t->levels.size()) - 1, fs);
   }
   const int L = mlobjectsmlpartitioninglevel[fs];
+  if (identity) {
+    int64_t r = -1;
+    if (L >= 1) {
+      int64_t found = -1;
+      const int64_t m = get_component_mlcluster(c, L - 1, found, fs);
+      if (m >= 0) r = identity->mlcluster(uint64_t(m));
+      else r = identity->component(c, fs);
+    } else {
+      r = identity->component(c, fs);
+    }
+    uint64_t b = 0;
+    int s = 0;
+    const auto& lookup = mlpartitionslookuphash[fs];
+    if (r >= 0 && mlobjects_record_cell(mlobjectsCCs[fs], uint64_t(r), b, s) && b < lookup.size() &&
+        size_t(s) < lookup[b].size())
+      return lookup[b][size_t(s)];
+    return find_component_mlpartition(c, fs, missing);  // names what is missing
+  }
   std::string name;
   if (L >= 1) {
     int64_t found = -1;
@@ -402,12 +423,16 @@ bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int f
   const uint64_t buckets = d.components.bucketcount() + 1;
   const int64_t ranges = int64_t((buckets + 1023) / 1024);
   std::vector<std::string> missing(static_cast<size_t>(ranges));
+  const int L = mlobjectsmlpartitioninglevel[fs];
+  const bool atlevel = L >= 0 && mlpartitionslookuphashoffset[fs] == mlobjects_level_offset(L, fs) &&
+                       mlpartitionslookuphashsize[fs] == mlobjects_level_size(L, fs);
+  const mlobjects_level_index* identity = atlevel ? &mlobjects_level_identity(mlobjectsCCs[fs], L, fs) : nullptr;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (int64_t r = 0; r < ranges; ++r) {
     const uint64_t b = uint64_t(r) * 1024;
     d.components.for_each_in(b, std::min<uint64_t>(b + 1024, buckets), [&](hashref c, auto&) {
       if (!missing[size_t(r)].empty()) return;
-      const int64_t v = find_component_mlpartition(c, fs, missing[size_t(r)]);
+      const int64_t v = find_component_mlpartition(c, fs, missing[size_t(r)], identity);
       part[c] = v < 0 || v >= P ? P : int(v);
     });
   }

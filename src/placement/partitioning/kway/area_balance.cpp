@@ -10,6 +10,7 @@
 
 #include "placement/partitioning/kway/kway_pass.h"
 #include "placement/partitioning/kway/kway_state.h"
+#include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
@@ -51,7 +52,6 @@ std::vector<uint64_t> mlpartitions_destination_bin(const std::vector<uint64_t>& 
 namespace {
 
 uint64_t level_offset(int fs) { return mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs); }
-uint64_t level_size(int fs) { return mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs); }
 
 void release_balance(int fs) {
   clear_mlobjectkwaypartheap(fs);
@@ -85,7 +85,8 @@ int optimise_mlpartitions_area_balance(std::vector<uint64_t>& levellist, uint64_
   uint64_t cut = 0;
   extract_kwaypartition_cutsize_and_gains_mlobjects(cut, fs);
   auto& list = mlobjectkwaypartlist[fs];
-  const uint64_t offset = level_offset(fs), size = level_size(fs);
+  const uint64_t offset = level_offset(fs);
+  const mlobjects_level_index& identity = mlobjects_level_identity(mlobjectsCCs[fs], mlobjectsmlpartitioninglevel[fs], fs);
   int iterations = 0;
   double r = arearatio, r1 = 0;
   // After the first rebuild every mlpartition holds its members in level order; a later one
@@ -123,8 +124,8 @@ int optimise_mlpartitions_area_balance(std::vector<uint64_t>& levellist, uint64_
     for (uint64_t j = 0; j < source.count(); ++j) {
       uint64_t bucket = 0;
       int slot = 0, found = 0;
-      const uint64_t record = mlobjects_lookup_find(mlobjectsCCs[fs], get_mlpartition_member_name(uint64_t(candidate), j, fs),
-                                                    size, offset, bucket, slot, found);
+      const uint64_t record = mlobjects_identity_find(mlobjectsCCs[fs], identity, source.types[j], source.members[j], bucket,
+                                                      slot, found, fs);
       if (!found || record < offset || record - offset >= list.size()) {
         release_balance(fs);
         return 0;

@@ -52,7 +52,13 @@ int append_connections(const mlobjects_graph& g, uint64_t m, bipart_star& star, 
   const auto& list = mlobjectkwaypartlist[fs];
   const bool weights = FMweightsactivated[fs] != 0;
   if (offset + m >= g.records.size()) return 1;
-  for (const mlobject_connection& c : g.records[offset + m].ccs) {
+  const auto& ccs = g.records[offset + m].ccs;
+  const size_t most = star.ids.size() + ccs.size();
+  star.ids.reserve(most);
+  star.weights.reserve(most);
+  star.timing.reserve(most);
+  star.userdefined.reserve(most);
+  for (const mlobject_connection& c : ccs) {
     const uint64_t w = weights ? c.weight : 1;
     if (w == 0) {
       print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
@@ -90,73 +96,6 @@ int move_star(uint64_t m, int from, int to, const bipart_star& star, std::vector
   return update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains(star, parts, +1, fs);
 }
 
-// One sign of a star's per-split-net gains; `take`(i) says whether the star's element i is
-// counted here (the partition counts are always those of the whole star).
-template <class Take>
-int per_CCs_pass(const bipart_star& star, const std::vector<int>& parts, int s, int fs, Take take) {
-  if (parts.empty()) {
-    print_error("ERROR: Partition Vector is Empty - Cannot Update Partition Vector Gains!\n");
-    return 0;
-  }
-  const int k = k_of(fs);
-  auto& gains = mlobjectkwaypartgains[fs];
-  const bool heap = heap_active(fs);
-  // Elements per partition, in star order (an element outside 0..k-1 belongs to none), sorted
-  // by counting into buffers that live as long as the thread, so that a star costs its size and
-  // the partitions it touches, not k.
-  static thread_local std::vector<uint32_t> count;
-  static thread_local std::vector<size_t> order, fill;
-  static thread_local std::vector<int> touched;
-  count.assign(size_t(k), 0);
-  fill.assign(size_t(k), 0);
-  touched.clear();
-  for (size_t i = 0; i < star.ids.size(); ++i)
-    if (parts[i] >= 0 && parts[i] < k && count[size_t(parts[i])]++ == 0) touched.push_back(parts[i]);
-  std::sort(touched.begin(), touched.end());
-  size_t running = 0;
-  for (int p : touched) {
-    running += count[size_t(p)];
-    fill[size_t(p)] = running - count[size_t(p)];  // the next free place of p, at its end after the fill
-  }
-  order.resize(running);
-  for (size_t i = 0; i < star.ids.size(); ++i)
-    if (parts[i] >= 0 && parts[i] < k) order[fill[size_t(parts[i])]++] = i;
-  for (int p : touched) {
-    const size_t first = fill[size_t(p)] - count[size_t(p)], last = fill[size_t(p)];
-    if (count[size_t(p)] == 1) {
-      // The lone element leaving for a touched partition lowers the partition count by one.
-      const size_t i = order[first];
-      if (!take(i)) continue;
-      const uint64_t e = star.ids[i];
-      for (int j : touched) {
-        if (j == p) continue;
-        add_gain(gains, e, j, s, s * int64_t(star.weights[i]), s * star.timing[i], s * star.userdefined[i]);
-        if (heap && !refresh_by_reinsert(e, j, fs)) return 0;
-      }
-      continue;
-    }
-    // One of several leaving for an untouched partition raises it by one: the integer gains
-    // fall toward every partition and rise back toward the touched ones.
-    for (size_t at = first; at < last; ++at) {
-      const size_t i = order[at];
-      if (!take(i)) continue;
-      const uint64_t e = star.ids[i];
-      const int64_t w = s * int64_t(star.weights[i]);
-      const double t = s * star.timing[i], u = s * star.userdefined[i];
-      gains.add_to_all(e, -s, -w, 0, 0);
-      for (int j : touched) gains.add(e, j, s, w, 0, 0);
-      if (t != 0 || u != 0)
-        for (int j = 0; j < k; ++j)
-          if (count[size_t(j)] == 0) gains.add(e, j, 0, 0, -t, -u);
-      if (heap && mlobjectkwaypartheap_nodes_of(e, fs) != 0)
-        for (int j = 0; j < k; ++j)
-          if (count[size_t(j)] == 0 && !refresh_by_reinsert(e, j, fs)) return 0;
-    }
-  }
-  return 1;
-}
-
-
 // The partition counts of a star and the partitions it touches, in increasing order.
 struct star_partitions {
   std::vector<uint32_t> count;
@@ -169,6 +108,87 @@ struct star_partitions {
     std::sort(touched.begin(), touched.end());
   }
 };
+
+// Elements of a star grouped by partition in the order of `sp.touched`, each group in star order
+// (an element outside 0..k-1 belongs to none), only those `take`(i) accepts: sorted by counting
+// into buffers that live as long as the thread, so that a star costs its size and the
+// partitions it touches, not k.
+template <class Take>
+const std::vector<size_t>& grouped_elements(const std::vector<int>& parts, const star_partitions& sp, int k,
+                                            Take take) {
+  static thread_local std::vector<size_t> order, fill;
+  fill.assign(size_t(k), 0);
+  size_t running = 0;
+  for (int p : sp.touched) {
+    fill[size_t(p)] = running;
+    running += sp.count[size_t(p)];
+  }
+  order.resize(running);
+  size_t taken = 0;
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (parts[i] >= 0 && parts[i] < k && take(i)) order[fill[size_t(parts[i])]++] = i, ++taken;
+  // Close the gaps the refused elements left, keeping the groups in order.
+  if (taken != running) {
+    size_t to = 0, at = 0;
+    for (int p : sp.touched) {
+      const size_t end = fill[size_t(p)];
+      for (size_t q = at; q < end; ++q) order[to++] = order[q];
+      at += sp.count[size_t(p)];
+    }
+    order.resize(to);
+  }
+  return order;
+}
+
+// One sign of a star's per-split-net gains for the elements of `order` (grouped as
+// grouped_elements leaves them); the partition counts are always those of the whole star.
+int per_CCs_apply(const bipart_star& star, const std::vector<int>& parts, const star_partitions& sp,
+                  const std::vector<size_t>& order, int s, int fs) {
+  const int k = k_of(fs);
+  auto& gains = mlobjectkwaypartgains[fs];
+  const bool heap = heap_active(fs);
+  const auto& count = sp.count;
+  const auto& touched = sp.touched;
+  for (size_t i : order) {
+    const int p = parts[i];
+    const uint64_t e = star.ids[i];
+    if (count[size_t(p)] == 1) {
+      // The lone element leaving for a touched partition lowers the partition count by one.
+      for (int j : touched) {
+        if (j == p) continue;
+        add_gain(gains, e, j, s, s * int64_t(star.weights[i]), s * star.timing[i], s * star.userdefined[i]);
+        if (heap && !refresh_by_reinsert(e, j, fs)) return 0;
+      }
+      continue;
+    }
+    // One of several leaving for an untouched partition raises it by one: the integer gains
+    // fall toward every partition and rise back toward the touched ones.
+    const int64_t w = s * int64_t(star.weights[i]);
+    const double t = s * star.timing[i], u = s * star.userdefined[i];
+    gains.add_to_all(e, -s, -w, 0, 0);
+    for (int j : touched) gains.add(e, j, s, w, 0, 0);
+    if (t != 0 || u != 0)
+      for (int j = 0; j < k; ++j)
+        if (count[size_t(j)] == 0) gains.add(e, j, 0, 0, -t, -u);
+    if (heap && mlobjectkwaypartheap_nodes_of(e, fs) != 0)
+      for (int j = 0; j < k; ++j)
+        if (count[size_t(j)] == 0 && !refresh_by_reinsert(e, j, fs)) return 0;
+  }
+  return 1;
+}
+
+// One sign of a star's per-split-net gains, for every element.
+int per_CCs_pass(const bipart_star& star, const std::vector<int>& parts, int s, int fs) {
+  if (parts.empty()) {
+    print_error("ERROR: Partition Vector is Empty - Cannot Update Partition Vector Gains!\n");
+    return 0;
+  }
+  const int k = k_of(fs);
+  static thread_local star_partitions sp;
+  sp.take(parts, k);
+  return per_CCs_apply(star, parts, sp, grouped_elements(parts, sp, k, [](size_t) { return true; }), s, fs);
+}
+
 
 // What one pass of sign s adds to the integer gains of element e (partition p, connection
 // weight `weight`) of a star without timing or user-defined weights.
@@ -191,34 +211,38 @@ void add_star_share(mlobjectkwaypartgains_table& gains, uint64_t e, int p, uint6
 // heap's layout follows that order); the others take the difference of both shares at once,
 // which spares a large star's move all but the few gains it changes.
 int move_star_per_CCs(uint64_t m, int from, int to, const bipart_star& star, std::vector<int>& parts, int fs) {
-  for (size_t i = 0; i < star.ids.size(); ++i)
+  const size_t n = star.ids.size();
+  for (size_t i = 0; i < n; ++i)
     if (star.timing[i] != 0 || star.userdefined[i] != 0) return move_star(m, from, to, star, parts, fs);
-  auto& list = mlobjectkwaypartlist[fs];
+  const auto& list = mlobjectkwaypartlist[fs];
   const int k = k_of(fs);
   static thread_local std::vector<int> after;
   static thread_local star_partitions before_parts, after_parts;
   static thread_local std::vector<char> holds;
-  list[m].partition = to;
-  after.clear();
-  get_mlobject_CCs_partitions_kwaypart(star.ids, after, fs);
-  list[m].partition = from;
-  parts.clear();
-  get_mlobject_CCs_partitions_kwaypart(star.ids, parts, fs);
-  const size_t n = star.ids.size();
+  // The partitions before the move (m in `from`) and after it (m in `to`), and which elements
+  // hold heap nodes, in one walk over the star.
+  const bool heap = heap_active(fs);
+  parts.resize(n);
+  after.resize(n);
   holds.assign(n, 0);
   bool any = false;
-  if (heap_active(fs))
-    for (size_t i = 0; i < n; ++i)
-      if (mlobjectkwaypartheap_nodes_of(star.ids[i], fs) != 0) holds[i] = 1, any = true;
-  if (any) {
-    auto held = [&](size_t i) { return holds[i] != 0; };
-    if (!per_CCs_pass(star, parts, -1, fs, held)) return 0;
-    list[m].partition = to;
-    if (!per_CCs_pass(star, after, +1, fs, held)) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t e = star.ids[i];
+    const int p = list[e].partition;
+    parts[i] = e == m ? from : p;
+    after[i] = e == m ? to : p;
+    if (heap && mlobjectkwaypartheap_nodes_of(e, fs) != 0) holds[i] = 1, any = true;
   }
-  list[m].partition = to;
   before_parts.take(parts, k);
   after_parts.take(after, k);
+  if (any) {
+    auto held = [&](size_t i) { return holds[i] != 0; };
+    mlobjectkwaypartlist[fs][m].partition = from;
+    if (!per_CCs_apply(star, parts, before_parts, grouped_elements(parts, before_parts, k, held), -1, fs)) return 0;
+    mlobjectkwaypartlist[fs][m].partition = to;
+    if (!per_CCs_apply(star, after, after_parts, grouped_elements(after, after_parts, k, held), +1, fs)) return 0;
+  }
+  mlobjectkwaypartlist[fs][m].partition = to;
   // An element that stays where it is and keeps its lone standing has two shares that differ
   // only toward the partitions the move adds to or takes from the touched ones.
   static thread_local std::vector<int> gained, lost;
@@ -309,7 +333,7 @@ int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_flyline(const bip
 
 int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains_per_CCs(const bipart_star& star,
                                                                    const std::vector<int>& parts, int s, int fs) {
-  return per_CCs_pass(star, parts, s, fs, [](size_t) { return true; });
+  return per_CCs_pass(star, parts, s, fs);
 }
 
 int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains(const bipart_star& star, const std::vector<int>& parts,
@@ -376,12 +400,14 @@ int swap_mlobject_kwaypartition(uint64_t m, int d, int fs) {
   const int old = list[m].partition;
   list[m].locked = 1;
   const int type = mlobjectkwaypartgaincalculationtype[fs];
-  bipart_star star;
-  std::vector<int> parts;
+  // Kept by the thread: a move's stars reuse the room of the previous ones.
+  static thread_local bipart_star star;
+  static thread_local std::vector<int> parts;
+  static thread_local std::vector<uint64_t> centres;
   if (type == 1) {
     // The stars holding m: its own and those centred on what drives it. A centre met twice
     // (both directions in the predecessor side) is moved once, or its star would count twice.
-    std::vector<uint64_t> centres{m};
+    centres.assign(1, m);
     const uint64_t offset = offset_of(fs), size = size_of(fs);
     const auto& aux = mlobjectsCCsaux[fs].records;
     if (offset + m < aux.size())

@@ -236,9 +236,11 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
     const uint64_t m = moved ? (*moved)[size_t(i)] : uint64_t(i);
     if (m >= list.size()) continue;
     if (!list[m].considered) continue;
+    // Within the level the record's own cell is the one its name leads to (names are unique).
     uint64_t bucket = 0;
     int slot = 0, found = 0;
-    mlobjects_lookup_find(g, get_mlobjectsCCs_mlobject_name(m, offset, fs), lsize, loffset, bucket, slot, found);
+    if (lsize == size && loffset == offset) found = mlobjects_record_cell(g, offset + m, bucket, slot);
+    else mlobjects_lookup_find(g, get_mlobjectsCCs_mlobject_name(m, offset, fs), lsize, loffset, bucket, slot, found);
     if (!found || bucket >= lookup.size() || size_t(slot) >= lookup[bucket].size()) {
       print_plain("ERROR\n");
       continue;

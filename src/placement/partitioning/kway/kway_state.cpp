@@ -6,6 +6,7 @@
 
 #include "netlist/tables/component_heap.h"
 #include "placement/clustering/mlclustering_parameters.h"
+#include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
@@ -113,7 +114,18 @@ void mlobjectkwaypartgains_table::assign(uint64_t n, uint64_t partitions) {
   zeroed_vector<double>().swap(UD);
 }
 
-void mlobjectkwaypartgains_table::zero() { assign(NWGbase.size(), k); }
+void mlobjectkwaypartgains_table::zero() {
+  // Written over in place, on the threads: a recount after every iteration would otherwise
+  // make and fault in a fresh table each time. The optional arrays go, as a fresh table has none.
+  int64_t* const data = NWG.data();
+  const int64_t n = int64_t(NWG.size());
+#pragma omp parallel for schedule(static) num_threads(std::max(1, maxthreads)) if (n >= (int64_t(1) << 20))
+  for (int64_t i = 0; i < n; ++i) data[i] = 0;
+  std::fill(NWGbase.begin(), NWGbase.end(), 0);
+  for (auto* v : {&WG, &WGbase}) zeroed_vector<int64_t>().swap(*v);
+  zeroed_vector<double>().swap(T);
+  zeroed_vector<double>().swap(UD);
+}
 
 void mlobjectkwaypartgains_table::clear() { assign(0, 0); }
 
@@ -185,10 +197,15 @@ double mlobjectkwaypart_heap_value(uint64_t m, int d, int fs) {
 
 void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs) {
   if (!valid_destination(d, fs)) return;
+  mlobjectkwaypartheap_insert_valued(m, d, mlobjectkwaypart_heap_value(m, d, fs), fs);
+}
+
+void mlobjectkwaypartheap_insert_valued(uint64_t m, int d, double value, int fs) {
+  if (!valid_destination(d, fs)) return;
   auto& h = mlobjectkwaypartheap[fs];
   count_node(m, +1, fs);
   if (h.empty()) h.emplace_back();
-  h.push_back(mlobjectkwaypartheap_record{mlobjectkwaypart_heap_value(m, d, fs), uint32_t(m), d});
+  h.push_back(mlobjectkwaypartheap_record{value, uint32_t(m), d});
   heap_rise(h, h.size() - 1, placer(fs));
   set_index(fs);
 }
@@ -313,7 +330,7 @@ void clear_mlobjectkwaypartlist(int fs) {
 
 int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
   const mlobjects_graph& g = mlobjectsCCs[fs];
-  const uint64_t size = size_of(fs), offset = offset_of(fs), k = k_of(fs);
+  const uint64_t offset = offset_of(fs), k = k_of(fs);
   auto& list = mlobjectkwaypartlist[fs];
   const auto& parts = mlpartitions[fs];
   // The names are looked up on all threads (the costly part), the partitions then written in
@@ -322,6 +339,7 @@ int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
   for (uint64_t i = 0; i < k; ++i) first[i + 1] = first[i] + parts[i].count();
   std::vector<uint64_t> found(first[k]);
   const uint64_t none = UINT64_MAX;
+  const mlobjects_level_index& identity = mlobjects_level_identity(g, level_of(fs), fs);
   // Over all members at once, not per mlpartition, so that a few large ones keep every thread busy.
 #pragma omp parallel for schedule(dynamic, 512) num_threads(std::max(1, maxthreads))
   for (int64_t x = 0; x < int64_t(first[k]); ++x) {
@@ -329,7 +347,8 @@ int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
     const uint64_t j = uint64_t(x) - first[i];
     uint64_t bucket = 0;
     int slot = 0, hit = 0;
-    const uint64_t index = mlobjects_lookup_find(g, get_mlpartition_member_name(i, j, fs), size, offset, bucket, slot, hit);
+    const uint64_t index =
+        mlobjects_identity_find(g, identity, parts[i].types[j], parts[i].members[j], bucket, slot, hit, fs);
     found[size_t(x)] = hit && index >= offset && index - offset < list.size() ? index - offset : none;
   }
   for (uint64_t i = 0; i < k; ++i) {
@@ -367,45 +386,81 @@ int insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(int fs) {
     const uint64_t need = std::max<uint64_t>(mlobjectkwaypartheapindex[fs], 1) + movable * (k ? k - 1 : 0);
     if (need > h.capacity()) h.reserve(size_t(need));
   }
-  std::vector<uint64_t> tally(k);
-  auto count = [&](const std::vector<mlobjectsccs_record>& records, uint64_t m) {
-    for (const mlobject_connection& c : records[offset + m].ccs) {
-      if (c.index < offset || c.index - offset >= size) continue;
-      const auto& t = list[c.index - offset];
-      if (!t.considered || t.partition < 0 || uint64_t(t.partition) >= k) continue;
-      tally[size_t(t.partition)] += weights ? c.weight : 1;
-    }
-  };
-  for (uint64_t m = 0; m < list.size(); ++m) {
-    const mlobjectkwaypartlist_record& r = list[m];
-    if (!r.movable || !r.considered) continue;
-    if (strategy == 3) {
-      for (uint64_t d = 0; d < k; ++d)
-        if (int(d) != r.partition) mlobjectkwaypartheap_insert(m, int(d), fs);
-      continue;
-    }
-    if (strategy < 0 || strategy > 2) continue;
-    std::fill(tally.begin(), tally.end(), 0);
-    if (mlobjectsCCtype == 2) count(mlobjectsCCsaux[fs].records, m);
-    else if (mlobjectsCCtype == 3) {
-      count(mlobjectsCCs[fs].records, m);
-      count(mlobjectsCCsaux[fs].records, m);
-    } else {
-      print_error("ERROR: Invalid mlobjectsCCtype%d\n", mlobjectsCCtype);
-      return 0;
-    }
-    const uint64_t picks = strategy == 0 ? 1 : strategy == 1 ? std::min<uint64_t>(k, 15) : k;
-    for (uint64_t n = 0; n < picks; ++n) {
-      int best = -1;
-      uint64_t most = 0;
-      for (uint64_t d = 0; d < k; ++d)
-        if (int(d) != r.partition && tally[d] > most) {
-          most = tally[d];
-          best = int(d);
+  if (strategy >= 0 && strategy <= 2 && mlobjectsCCtype != 2 && mlobjectsCCtype != 3) {
+    for (const auto& r : list)
+      if (r.movable && r.considered) {
+        print_error("ERROR: Invalid mlobjectsCCtype%d\n", mlobjectsCCtype);
+        return 0;
+      }
+    return 1;
+  }
+  if (strategy < 0 || strategy > 3) return 1;
+  const uint64_t picks = strategy == 3 ? (k ? k - 1 : 0) : strategy == 0 ? 1 : strategy == 1 ? std::min<uint64_t>(k, 15) : k;
+  // The destinations of each movable mlobject and their heap values only read the gains and the
+  // connections, so they are found side by side, a slice of the mlobjects at a time; the nodes
+  // then enter the heap one after another in mlobject order, as one thread would enter them.
+  std::vector<uint64_t> movables;
+  for (uint64_t m = 0; m < list.size(); ++m)
+    if (list[m].movable && list[m].considered) movables.push_back(m);
+  const int64_t slice = 16384;
+  std::vector<int32_t> dest(size_t(std::min<int64_t>(slice, int64_t(movables.size())) * int64_t(picks)));
+  std::vector<double> key(dest.size());
+  std::vector<uint32_t> taken(size_t(std::min<int64_t>(slice, int64_t(movables.size()))));
+  const bool pure = mlobjectpartheapscaledvalues[fs] == 0 || mlobjectpartheapscaledvalues[fs] == 1;
+  for (int64_t from = 0; from < int64_t(movables.size()); from += slice) {
+    const int64_t n = std::min<int64_t>(slice, int64_t(movables.size()) - from);
+#pragma omp parallel num_threads(std::max(1, maxthreads)) if (n >= 1024)
+    {
+      std::vector<uint64_t> tally(k);
+      auto count = [&](const std::vector<mlobjectsccs_record>& records, uint64_t m) {
+        for (const mlobject_connection& c : records[offset + m].ccs) {
+          if (c.index < offset || c.index - offset >= size) continue;
+          const auto& t = list[c.index - offset];
+          if (!t.considered || t.partition < 0 || uint64_t(t.partition) >= k) continue;
+          tally[size_t(t.partition)] += weights ? c.weight : 1;
         }
-      if (best < 0) break;
-      tally[size_t(best)] = 0;
-      mlobjectkwaypartheap_insert(m, best, fs);
+      };
+#pragma omp for schedule(dynamic, 256)
+      for (int64_t q = 0; q < n; ++q) {
+        const uint64_t m = movables[size_t(from + q)];
+        const mlobjectkwaypartlist_record& r = list[m];
+        int32_t* d = dest.data() + size_t(q) * picks;
+        uint32_t got = 0;
+        if (strategy == 3) {
+          for (uint64_t x = 0; x < k; ++x)
+            if (int(x) != r.partition) d[got++] = int32_t(x);
+        } else {
+          std::fill(tally.begin(), tally.end(), 0);
+          if (mlobjectsCCtype == 2) count(mlobjectsCCsaux[fs].records, m);
+          else {
+            count(mlobjectsCCs[fs].records, m);
+            count(mlobjectsCCsaux[fs].records, m);
+          }
+          for (uint64_t p = 0; p < picks; ++p) {
+            int best = -1;
+            uint64_t most = 0;
+            for (uint64_t x = 0; x < k; ++x)
+              if (int(x) != r.partition && tally[x] > most) {
+                most = tally[x];
+                best = int(x);
+              }
+            if (best < 0) break;
+            tally[size_t(best)] = 0;
+            d[got++] = best;
+          }
+        }
+        taken[size_t(q)] = got;
+        if (pure)
+          for (uint32_t j = 0; j < got; ++j) key[size_t(q) * picks + j] = mlobjectkwaypart_heap_value(m, d[j], fs);
+      }
+    }
+    for (int64_t q = 0; q < n; ++q) {
+      const uint64_t m = movables[size_t(from + q)];
+      for (uint32_t j = 0; j < taken[size_t(q)]; ++j) {
+        const int d = dest[size_t(q) * picks + j];
+        if (pure) mlobjectkwaypartheap_insert_valued(m, d, key[size_t(q) * picks + j], fs);
+        else mlobjectkwaypartheap_insert(m, d, fs);
+      }
     }
   }
   return 1;

@@ -57,12 +57,13 @@ struct mlobjectkwaypartheap_record {
   int32_t destination = 0;
 };
 
+// 12 bytes: every move reads the records of its stars' elements, all over the level.
 struct mlobjectkwaypartlist_record {
   int32_t partition = -1;
   int32_t actualpartition = -1;  // committed at the start of the iteration
-  int32_t locked = 0;
-  int32_t movable = 0;
-  int32_t considered = 0;
+  uint8_t locked = 0;
+  uint8_t movable = 0;
+  uint8_t considered = 0;
 };
 
 // The four gains of every mlobject of the level toward every partition, in four arrays of
@@ -149,6 +150,8 @@ void init_mlobjectkwaypartheaplookup(int fs);
 void clear_mlobjectkwaypartheaplookup(int fs);
 void empty_mlobjectkwaypartheap(int fs);
 void mlobjectkwaypartheap_insert(uint64_t m, int d, int fs);
+// The same with its heap value found beforehand (mlobjectkwaypart_heap_value of the same gains).
+void mlobjectkwaypartheap_insert_valued(uint64_t m, int d, double value, int fs);
 void mlobjectkwaypartheap_update(uint64_t p, uint64_t m, int d, int fs);
 void mlobjectkwaypartheap_heapify(uint64_t p, int fs);
 int mlobjectkwaypartheap_direct_delete(uint64_t p, int fs);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "placement/clustering/mlclusters.h"
+#include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
@@ -27,11 +28,14 @@ namespace {
 struct found_name {
   uint64_t record = 0, bucket = 0;
   int slot = 0, found = 0;
+  double area = 0;  // of an unfolded child, read beside the look-up
 };
 
-found_name find_name(const mlobjects_graph& g, const std::string& name, uint64_t size, uint64_t offset) {
+// Found by identity: the cell its name leads to, without making the name.
+found_name find_object(const mlobjects_graph& g, const mlobjects_level_index& identity, int type,
+                       const mlobject_id_record& id, int fs) {
   found_name f;
-  f.record = mlobjects_lookup_find(g, name, size, offset, f.bucket, f.slot, f.found);
+  f.record = mlobjects_identity_find(g, identity, type, id, f.bucket, f.slot, f.found, fs);
   return f;
 }
 
@@ -56,6 +60,7 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
   for (uint64_t j = 0; j <= size; ++j)
     lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
   auto& parts = mlpartitions[fs];
+  const mlobjects_level_index& identity = mlobjects_level_identity(g, M, fs);
   for (size_t p = 0; p < parts.size(); ++p) {
     mlpartitions_record& rec = parts[p];
     // The names are looked up side by side first (the lookup is only read); the members are
@@ -65,12 +70,15 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
     std::vector<std::vector<found_name>> children(static_cast<size_t>(n));
 #pragma omp parallel for schedule(dynamic, 256) num_threads(std::max(1, maxthreads))
     for (int64_t i = 0; i < n; ++i) {
-      own[size_t(i)] = find_name(g, mlobject_name(rec.types[size_t(i)], rec.members[size_t(i)], fs), size, offset);
+      own[size_t(i)] = find_object(g, identity, rec.types[size_t(i)], rec.members[size_t(i)], fs);
       if (own[size_t(i)].found || rec.types[size_t(i)] != MLOBJECT_MLCLUSTER) continue;
       const uint64_t c = rec.members[size_t(i)].first;
       if (c >= mlclusters[fs].size()) continue;
-      for (const mlobject& child : mlclusters[fs][c].members)
-        children[size_t(i)].push_back(find_name(g, mlobject_name(child.type, child.id, fs), size, offset));
+      for (const mlobject& child : mlclusters[fs][c].members) {
+        found_name f = find_object(g, identity, child.type, child.id, fs);
+        if (f.found && f.record >= offset) f.area = get_mlobjectsCCs_mlobject_area(f.record - offset, offset, fs);
+        children[size_t(i)].push_back(f);
+      }
     }
     // The record index at level M of a found name, with its lookup cell marked for partition p.
     auto enter = [&](const found_name& f, uint64_t& record) {
@@ -104,7 +112,7 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
             return 0;
           }
           // A zero-area child stays reachable through the lookup but takes no member place.
-          if (get_mlobjectsCCs_mlobject_area(record - offset, offset, fs) != 0) {
+          if (children[i][j].area != 0) {
             list.push_back(record - offset);
             ++count;
             fresh.push_back(record);
@@ -135,14 +143,18 @@ int unfold_mlpartitions(int targetlevel, int fs) {
     if (unfoldedmlobjectsindexesexist[fs]) {
       // An mlobject unfolded earlier stays unfolded while it remains an mlobject one level down.
       const uint64_t offset = mlobjects_level_offset(c, fs);
-      const uint64_t below = mlobjects_level_offset(c - 1, fs), belowsize = mlobjects_level_size(c - 1, fs);
+      const uint64_t below = mlobjects_level_offset(c - 1, fs);
       const std::vector<uint64_t>& earlier = unfoldedmlobjectsindexes[fs];
       const int64_t n = int64_t(earlier.size());
       std::vector<found_name> at(static_cast<size_t>(n));
+      const mlobjects_graph& aux = mlobjectsCCsaux[fs];
+      const mlobjects_level_index& identity = mlobjects_level_identity(aux, c - 1, fs);
+      const auto& records = mlobjectsCCs[fs].records;
 #pragma omp parallel for schedule(dynamic, 256) num_threads(std::max(1, maxthreads))
-      for (int64_t i = 0; i < n; ++i)
-        at[size_t(i)] = find_name(mlobjectsCCsaux[fs], get_mlobjectsCCs_mlobject_name(earlier[size_t(i)], offset, fs),
-                                  belowsize, below);
+      for (int64_t i = 0; i < n; ++i) {
+        const uint64_t r = offset + earlier[size_t(i)];
+        if (r < records.size()) at[size_t(i)] = find_object(aux, identity, records[r].type, records[r].id, fs);
+      }
       for (const found_name& f : at)
         if (f.found && f.record >= below) {
           list.push_back(f.record - below);

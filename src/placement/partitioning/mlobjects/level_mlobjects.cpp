@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
 #include "placement/clustering/mlclusters.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -23,14 +25,19 @@ void for_each_taken(int level, int fs, F&& f) {
   if (mlpartitionexcludelargeobjects[fs] == 1)
     large.insert(mlpartitionexcludelargeobjectslist[fs].begin(), mlpartitionexcludelargeobjectslist[fs].end());
   const uint64_t size = mlobjects_level_size(level, fs), offset = mlobjects_level_offset(level, fs);
-  for (uint64_t i = 0; i < size && offset + i < g.records.size(); ++i) {
-    const mlobjectsccs_record& r = g.records[offset + i];
+  const int64_t n = int64_t(std::min<uint64_t>(size, g.records.size() > offset ? g.records.size() - offset : 0));
+  // The areas are read side by side (each a few table look-ups); the records are then visited
+  // in their order, so that sums come out as one thread makes them. 0 stands for not taken.
+  std::vector<double> areas(static_cast<size_t>(std::max<int64_t>(n, 0)), 0.0);
+#pragma omp parallel for schedule(static, 2048) num_threads(std::max(1, maxthreads)) if (n >= 8192)
+  for (int64_t i = 0; i < n; ++i) {
+    const mlobjectsccs_record& r = g.records[offset + uint64_t(i)];
     if (excluded(r, large)) continue;
     if (r.type < MLOBJECT_COMPONENT || r.type > MLOBJECT_PORT) continue;
-    const double a = mlobject_own_area(r.type, r.id, fs);
-    if (a == 0) continue;
-    f(i, r, a);
+    areas[size_t(i)] = mlobject_own_area(r.type, r.id, fs);
   }
+  for (int64_t i = 0; i < n; ++i)
+    if (areas[size_t(i)] != 0) f(uint64_t(i), g.records[offset + uint64_t(i)], areas[size_t(i)]);
 }
 
 template <class V>

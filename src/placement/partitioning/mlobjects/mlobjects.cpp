@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -17,10 +18,12 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/side_table.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclustering_parameters.h"
-#include "placement/partitioning/mlpartition_parameters.h"
+#include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/parallel_sorts.h"
+#include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -77,6 +80,8 @@ mlobjects_lookup_bucket fresh_bucket() {
 
 void init_mlobjectsCCslookuphash(mlobjects_graph& g, uint64_t count) {
   g.lookup.assign(count + 1, fresh_bucket());
+  g.cells.clear();
+  g.identities.clear();
 }
 
 void resize_init_mlobjectsCCslookuphash(mlobjects_graph& g, int level, uint64_t count) {
@@ -87,6 +92,8 @@ void resize_init_mlobjectsCCslookuphash(mlobjects_graph& g, int level, uint64_t 
   const uint64_t keep = g.sizes[size_t(level - 1)] + 1;
   g.lookup.resize(keep);
   g.lookup.resize(keep + count, fresh_bucket());
+  g.cells.resize(std::min<size_t>(g.cells.size(), keep - 1));
+  if (g.identities.size() > size_t(level)) g.identities.resize(size_t(level));
 }
 
 int get_hashdepth_mlobjectsCCslookuphash(uint64_t bucket, int fs) {
@@ -104,11 +111,11 @@ uint64_t segment_size(const mlobjects_graph& sides, int level) {
   return sides.sizes[size_t(level)] - sides.sizes[size_t(level - 1)];
 }
 
-// Enters a name at bucket b of the lookup; false when the name is there already.
-bool enter_name(mlobjects_lookup_bucket& b, std::string&& name, uint64_t index) {
+// Enters a name at bucket b of the lookup: its slot, -1 when the name is there already.
+int enter_name(mlobjects_lookup_bucket& b, std::string&& name, uint64_t index) {
   int slot = -1;
   for (int s = 0; s < b.depth(); ++s) {
-    if (b.slots[size_t(s)].used == 1 && b.slots[size_t(s)].name == name) return false;
+    if (b.slots[size_t(s)].used == 1 && b.slots[size_t(s)].name == name) return -1;
     if (slot < 0 && b.slots[size_t(s)].used != 1) slot = s;
   }
   if (slot < 0) {
@@ -121,7 +128,17 @@ bool enter_name(mlobjects_lookup_bucket& b, std::string&& name, uint64_t index) 
   sl.name = std::move(name);
   sl.used = 1;
   sl.index = int64_t(index);
-  return true;
+  return slot;
+}
+
+// The level's identities are made again after its records or names change.
+void forget_identity(const mlobjects_graph& g, int level) {
+  if (level >= 0 && size_t(level) < g.identities.size()) g.identities[size_t(level)].reset();
+}
+
+void set_cell(mlobjects_graph& g, uint64_t index, uint64_t bucket, int slot) {
+  if (g.cells.size() <= index) g.cells.resize(index + 1);
+  g.cells[index] = mlobjects_lookup_cell{uint32_t(bucket), int32_t(slot)};
 }
 
 }  // namespace
@@ -134,6 +151,9 @@ void insert_level_mlobjects_to_mlobjectsCCslookuphash(mlobjects_graph& g, int le
   std::vector<std::string> names(static_cast<size_t>(n));
   std::vector<uint64_t> buckets(static_cast<size_t>(n), UINT64_MAX);  // none for a group
   std::vector<char> twice(static_cast<size_t>(n), 0);
+  forget_identity(g, level);
+  if (g.cells.size() < end) g.cells.resize(end);
+  for (uint64_t i = first; i < end; ++i) g.cells[i] = mlobjects_lookup_cell{};
   const int threads = std::max(1, maxthreads);
 #pragma omp parallel num_threads(threads)
   {
@@ -150,7 +170,9 @@ void insert_level_mlobjects_to_mlobjectsCCslookuphash(mlobjects_graph& g, int le
     for (int64_t i = 0; i < n; ++i) {
       const uint64_t b = buckets[size_t(i)];
       if (b == UINT64_MAX || b % T != t) continue;
-      if (!enter_name(g.lookup[b], std::move(names[size_t(i)]), first + uint64_t(i))) twice[size_t(i)] = 1;
+      const int slot = enter_name(g.lookup[b], std::move(names[size_t(i)]), first + uint64_t(i));
+      if (slot < 0) twice[size_t(i)] = 1;
+      else g.cells[first + uint64_t(i)] = mlobjects_lookup_cell{uint32_t(b - offset), int32_t(slot)};
     }
   }
   for (int64_t i = 0; i < n; ++i)
@@ -162,7 +184,11 @@ void insert_level_mlobjects_to_mlobjectsCCslookuphash(mlobjects_graph& g, int le
 void insert_mlobject_to_mlobjectsCCslookuphash(mlobjects_graph& g, std::string_view name, int level, uint64_t index) {
   const uint64_t size = segment_size(g, level);
   const uint64_t offset = level <= 0 ? 0 : g.offsets[size_t(level)];
-  if (!enter_name(g.lookup[offset + hashstring(name, size)], std::string(name), index))
+  forget_identity(g, level);
+  const uint64_t bucket = hashstring(name, size);
+  const int slot = enter_name(g.lookup[offset + bucket], std::string(name), index);
+  if (slot >= 0) set_cell(g, index, bucket, slot);
+  else
     print_error("ERROR: Inconsistency in mlobjectsCCs Lookup. Identical Component (%.*s) Already Exists!\n",
                 int(name.size()), name.data());
 }
@@ -182,6 +208,29 @@ uint64_t mlobjects_lookup_find(const mlobjects_graph& g, std::string_view name, 
     }
   slot = b.depth();
   return 0;
+}
+
+const mlobjects_level_index& mlobjects_level_identity(const mlobjects_graph& g, int level, int fs) {
+  if (level < 0) level = 0;
+  if (g.identities.size() <= size_t(level)) g.identities.resize(size_t(level) + 1);
+  auto& at = g.identities[size_t(level)];
+  if (!at) {
+    const uint64_t first = level >= 1 && size_t(level) < g.offsets.size() ? g.offsets[size_t(level)] : 0;
+    const uint64_t size = size_t(level) < g.sizes.size() ? segment_size(g, level) : 0;
+    at = std::make_shared<const mlobjects_level_index>(g, first, first + size, fs);
+  }
+  return *at;
+}
+
+uint64_t mlobjects_identity_find(const mlobjects_graph& g, const mlobjects_level_index& index, int type,
+                                 const mlobject_id_record& id, uint64_t& bucket, int& slot, int& found, int fs) {
+  found = 0;
+  bucket = 0;
+  slot = 0;
+  const int64_t r = index.find(type, id, fs);
+  if (r < 0 || !mlobjects_record_cell(g, uint64_t(r), bucket, slot)) return 0;
+  found = 1;
+  return uint64_t(r);
 }
 
 uint64_t get_mlobjectsCCs_mlobject_index_by_name(std::string_view name, uint64_t size, uint64_t offset,
@@ -518,12 +567,15 @@ double get_mlobjectsCCsaux_mlobject_CC_userdefined_weight(uint64_t index, uint64
 
 namespace {
 void clear_records(mlobjects_graph& g) {
+  g.identities.clear();
   std::vector<mlobjectsccs_record>().swap(g.records);
   std::vector<uint64_t>().swap(g.levels);
   g.built = false;
 }
 void clear_lookup(mlobjects_graph& g) {
   std::vector<mlobjects_lookup_bucket>().swap(g.lookup);
+  std::vector<mlobjects_lookup_cell>().swap(g.cells);
+  g.identities.clear();
   std::vector<uint64_t>().swap(g.sizes);
   std::vector<uint64_t>().swap(g.offsets);
   g.lookuplevels = 0;
@@ -542,18 +594,34 @@ void clear_all_mlobjectsCCs(int fs) {
 }
 
 namespace {
+// Releases the elements' own storage from `keep` on side by side: most of a level's cost to drop
+// is freeing its lists one by one.
+template <class T, class F>
+void release_tail(std::vector<T>& v, uint64_t keep, F release) {
+  const int64_t n = int64_t(v.size());
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(std::max(1, maxthreads))
+  for (int64_t i = int64_t(keep); i < n; ++i) release(v[size_t(i)]);
+}
+
 void clear_last_level_records(mlobjects_graph& g, int fs) {
   if (!g.built) return;
   const int L = mlobjectsmlpartitioninglevel[fs];
   const uint64_t keep = L <= 0 ? 0 : mlobjectsCCs[fs].offsets[size_t(L)];
+  if (g.identities.size() > size_t(std::max(L, 0))) g.identities.resize(size_t(std::max(L, 0)));
+  release_tail(g.records, keep, [](mlobjectsccs_record& r) { std::vector<mlobject_connection>().swap(r.ccs); });
   g.records.resize(keep);
-  g.records.shrink_to_fit();
+  // Levels are dropped one after another: the array is made smaller only once it holds less
+  // than half its room, not once per level.
+  if (2 * g.records.size() < g.records.capacity()) g.records.shrink_to_fit();
 }
 void clear_last_level_lookup(mlobjects_graph& g, int fs) {
   if (!g.lookup_exists()) return;
   const int L = mlobjectsmlpartitioninglevel[fs];
   const uint64_t keep = (L <= 0 ? 0 : mlobjectsCCs[fs].offsets[size_t(L)]) + 1;
+  release_tail(g.lookup, keep, [](mlobjects_lookup_bucket& b) { std::vector<mlobjects_lookup_slot>().swap(b.slots); });
   g.lookup.resize(std::min<uint64_t>(keep, g.lookup.size()));
+  g.cells.resize(std::min<size_t>(g.cells.size(), keep - 1));
+  if (g.identities.size() > size_t(std::max(L, 0))) g.identities.resize(size_t(std::max(L, 0)));
   if (g.lookuplevels) --g.lookuplevels;
 }
 }  // namespace
@@ -622,12 +690,25 @@ std::string_view stored_name(const mlobject_connection& c, int fs) {
   }
 }
 
+// The place of every component in the name order, for the flow step it was made for.
+struct component_name_order {
+  int fs = -1;
+  SideTable<uint32_t> place{SideTableKind::Component, 0};
+};
+const component_name_order* name_order = nullptr;
+
 // -1, 0, 1 in the connection order; 2 for a type outside 0..3.
 int compare(const mlobject_connection& a, const mlobject_connection& b, int fs) {
   const int ra = type_rank(a.type), rb = type_rank(b.type);
   if (ra < 0 || rb < 0) return 2;
   if (ra != rb) return ra < rb ? -1 : 1;
   if (a.type == MLOBJECT_MLCLUSTER) return a.id.first < b.id.first ? -1 : a.id.first > b.id.first ? 1 : 0;
+  if (a.type == MLOBJECT_COMPONENT && name_order && name_order->fs == fs) {
+    // Names are unique: equal places are one component.
+    const uint32_t pa = name_order->place[hashref{a.id.first, a.id.slot}];
+    const uint32_t pb = name_order->place[hashref{b.id.first, b.id.slot}];
+    return pa < pb ? -1 : pa > pb ? 1 : 0;
+  }
   const int c = stored_name(a, fs).compare(stored_name(b, fs));
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -642,6 +723,27 @@ bool same_target(const mlobject_connection& a, const mlobject_connection& b) {
 }
 
 }  // namespace
+
+mlobjects_component_name_order::mlobjects_component_name_order(int fs) {
+  if (name_order) return;  // an outer one stands
+  auto* order = new component_name_order;
+  order->fs = fs;
+  auto& components = design[fs].components;
+  order->place.build_like(components);
+  std::vector<std::pair<std::string_view, hashref>> all;
+  all.reserve(components.count());
+  components.for_each([&](hashref c, auto&) { all.emplace_back(std::string_view(components.name(c)), c); });
+  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; });
+  for (size_t i = 0; i < all.size(); ++i) order->place[all[i].second] = uint32_t(i);
+  name_order = order;
+  owner_ = true;
+}
+
+mlobjects_component_name_order::~mlobjects_component_name_order() {
+  if (!owner_) return;
+  delete name_order;
+  name_order = nullptr;
+}
 
 int less_than_or_equal_mlobjectsCCs(uint64_t index, uint64_t k1, uint64_t k2, int nonstrict, int fs) {
   const auto& r = mlobjectsCCs[fs].records[index];

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,16 @@ struct mlobjects_lookup_bucket {
   int depth() const { return int(slots.size()); }
 };
 
+// Where a record's name sits in its level's lookup segment: the bucket relative to the segment
+// (as the mlpartition lookup is indexed) and the slot; slot -1 for a record whose name is not
+// there (a group, or a name refused as a repeat).
+struct mlobjects_lookup_cell {
+  uint32_t bucket = 0;
+  int32_t slot = -1;
+};
+
+struct mlobjects_level_index;
+
 // One side of one flow step.
 struct mlobjects_graph {
   bool built = false;                         // the record array exists
@@ -54,6 +65,9 @@ struct mlobjects_graph {
   std::vector<uint64_t> sizes;                // mlobjects of the levels up to and including L
   std::vector<uint64_t> offsets;              // first record (and bucket offset) of level L
   uint64_t lookuplevels = 0;                  // levels the lookup holds
+  std::vector<mlobjects_lookup_cell> cells;   // per record, kept with the lookup
+  // Per level, made on first use and dropped with the level's names.
+  mutable std::vector<std::shared_ptr<const mlobjects_level_index>> identities;
   bool lookup_exists() const { return !lookup.empty(); }
 };
 
@@ -87,6 +101,20 @@ uint64_t get_mlobjectsCCsaux_mlobject_index_by_name(std::string_view name, uint6
                                                     uint64_t& bucket, int& slot, int& found, int fs);
 uint64_t mlobjects_lookup_find(const mlobjects_graph& g, std::string_view name, uint64_t size, uint64_t offset,
                                uint64_t& bucket, int& slot, int& found);
+// The records of a level by identity, made on the first call for the level (call it before
+// threads share it). Its finds answer as mlobjects_lookup_find of the record's name does.
+const mlobjects_level_index& mlobjects_level_identity(const mlobjects_graph& g, int level, int fs);
+// The lookup find of an mlobject by identity: its record index with found 1, the relative bucket
+// and the slot of its name; found 0 (and 0) where the level's lookup holds no such name.
+uint64_t mlobjects_identity_find(const mlobjects_graph& g, const mlobjects_level_index& index, int type,
+                                 const mlobject_id_record& id, uint64_t& bucket, int& slot, int& found, int fs);
+// The lookup cell of record r (absolute index); found 0 where its name is not in the lookup.
+inline bool mlobjects_record_cell(const mlobjects_graph& g, uint64_t r, uint64_t& bucket, int& slot) {
+  if (r >= g.cells.size() || g.cells[r].slot < 0) return false;
+  bucket = g.cells[r].bucket;
+  slot = g.cells[r].slot;
+  return true;
+}
 
 // ---- levels -----------------------------------------------------------------------------
 uint64_t get_mlobjectsCCs_level_size(uint64_t& size, int level, int fs);
@@ -172,6 +200,19 @@ double timing_weight_update_function(double a, double b);
 double userdefined_weight_update_function(double a, double b);
 // Sorts and merges every record of [first, last) of the installed successor side.
 void sort_and_merge_mlobjectsCCs(uint64_t first, uint64_t last, int fs);
+// While one lives, the connection order takes two components' order from their places in the
+// name order, numbered once for a whole build, rather than reading and comparing both names
+// at every comparison. The components must not change meanwhile.
+class mlobjects_component_name_order {
+ public:
+  explicit mlobjects_component_name_order(int fs);
+  ~mlobjects_component_name_order();
+  mlobjects_component_name_order(const mlobjects_component_name_order&) = delete;
+  mlobjects_component_name_order& operator=(const mlobjects_component_name_order&) = delete;
+
+ private:
+  bool owner_ = false;
+};
 
 // ---- reports --------------------------------------------------------------------------------
 void dump_mlobjectsCCs(int level, int fs);

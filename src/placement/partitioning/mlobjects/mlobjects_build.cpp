@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
 
 #include "netlist/ccnets/cc_extraction.h"
@@ -16,6 +15,7 @@
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlclusters.h"
+#include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
@@ -36,48 +36,6 @@ int64_t level_mlcluster(hashref c, int m, int fs) {
   if (!componentmllookuphash[fs] || m < 0 || size_t(m) >= componentmllookuphash[fs]->levels.size()) return -1;
   return get_component_level_mlcluster(c, m, fs);
 }
-
-// The records of one level by identity: what a connection's target resolves to. (The name
-// lookup holds the same answers; this avoids hashing every connection's name.)
-struct level_index {
-  std::unique_ptr<SideTable<int64_t>> components;
-  std::vector<int64_t> mlclusters;
-  std::unordered_map<hashref, int64_t, hashref_hash> ports;
-  std::unordered_map<uint64_t, int64_t> groups;  // (module bucket, slot, group) folded
-
-  static uint64_t group_key(const mlobject_id_record& id) {
-    return (id.first * 1000003ull + uint64_t(id.slot)) * 1000003ull + id.group;
-  }
-  level_index(const mlobjects_graph& g, uint64_t first, uint64_t last, int fs) {
-    components = std::make_unique<SideTable<int64_t>>(SideTableKind::Component, -1);
-    components->build_like(design[fs].components);
-    mlclusters.assign(mlclustersnum(fs), -1);
-    for (uint64_t i = first; i < last; ++i) {
-      const mlobjectsccs_record& r = g.records[i];
-      switch (r.type) {
-        case MLOBJECT_COMPONENT: (*components)[hashref{r.id.first, r.id.slot}] = int64_t(i); break;
-        case MLOBJECT_MLCLUSTER:
-          if (r.id.first < mlclusters.size()) mlclusters[r.id.first] = int64_t(i);
-          break;
-        case MLOBJECT_PORT: ports[hashref{r.id.first, r.id.slot}] = int64_t(i); break;
-        case MLOBJECT_SDP: groups[group_key(r.id)] = int64_t(i); break;
-        default: break;
-      }
-    }
-  }
-  int64_t component(hashref c, int fs) const {
-    return design[fs].components.valid(c) ? (*components)[c] : -1;
-  }
-  int64_t mlcluster(uint64_t m) const { return m < mlclusters.size() ? mlclusters[m] : -1; }
-  int64_t port(hashref p) const {
-    auto it = ports.find(p);
-    return it == ports.end() ? -1 : it->second;
-  }
-  int64_t group(const mlobject_id_record& id) const {
-    auto it = groups.find(group_key(id));
-    return it == groups.end() ? -1 : it->second;
-  }
-};
 
 // Opens level L over records [first, end): level end, lookup segment, sizes, offsets, names.
 void open_level(mlobjects_graph& g, int level, uint64_t first, uint64_t end, int fs) {
@@ -166,7 +124,7 @@ void build_level0_with_components(int portrule, const timing_context& timing, in
   g.built = true;
   g.levels.clear();
   open_level(g, 0, 0, g.records.size(), fs);
-  const level_index at(g, 0, g.records.size(), fs);
+  const mlobjects_level_index& at = mlobjects_level_identity(g, 0, fs);
   const component_lists lists = lists_of_type(fs);
   // Each component fills only its own record's list.
 #pragma omp parallel for schedule(dynamic, 256) num_threads(std::max(1, maxthreads))
@@ -256,7 +214,7 @@ void build_level0_without_components(const timing_context& timing, int fs) {
   g.built = true;
   g.levels.clear();
   open_level(g, 0, 0, g.records.size(), fs);
-  const level_index at(g, 0, g.records.size(), fs);
+  const mlobjects_level_index& at = mlobjects_level_identity(g, 0, fs);
   const component_lists lists = lists_of_type(fs);
   d.components.for_each([&](hashref c, auto&) {
     const int64_t m = level_mlcluster(c, 0, fs);
@@ -288,7 +246,7 @@ void build_higher_level(int L, int m, int fs) {
   mlobjects_graph& g = mlobjectsCCs[fs];
   if (!g.built || size_t(L) != g.levels.size()) return;
   const uint64_t oldfirst = L == 1 ? 0 : g.levels[size_t(L - 2)], oldend = g.levels[size_t(L - 1)];
-  const level_index old(g, oldfirst, oldend, fs);
+  const mlobjects_level_index& old = mlobjects_level_identity(g, L - 1, fs);
   const auto [lo, hi] = mlcluster_level_range(m, fs);
   std::vector<char> marked(oldend - oldfirst, 0);
   std::vector<uint64_t> parent(oldend - oldfirst, 0);
@@ -312,32 +270,56 @@ void build_higher_level(int L, int m, int fs) {
     }
   const uint64_t first = oldend;
   const int threads = std::max(1, maxthreads);
-  for (uint64_t x = lo; x < hi; ++x) {
-    if (mlclusters[fs][x].members.empty()) continue;
-    mlobjectsccs_record r = make_record(MLOBJECT_MLCLUSTER, mlobject_id_record{x, 0, 0});
+  // The record of mlcluster x of level m with its members' connections; `report` says its
+  // messages in member order, and whether it had any.
+  auto member_records = [&](uint64_t x, mlobjectsccs_record* r, bool report) {
+    bool messages = false;
     for (const mlobject& o : mlclusters[fs][x].members) {
       int64_t k = -1;
       if (o.type == MLOBJECT_MLCLUSTER) {
         k = old.mlcluster(o.id.first);
-        if (k < 0)
+        if (k < 0 && report)
           print_error("ERROR: Unable to find Multi-Level Cluster MLC%lu in mlobjectsCCs Lookup!\n",
                       (unsigned long)o.id.first);
       } else if (o.type == MLOBJECT_COMPONENT) {
         if (level_mlcluster(o.component(), m, fs) == -1) continue;
         k = old.component(o.component(), fs);
-        if (k < 0)
+        if (k < 0 && report)
           print_error("ERROR: Unable to find Component %s, of mlcluster %lu in mlobjectsCCs Lookup!\n",
                       d.components.name(o.component()).c_str(), (unsigned long)x);
       } else if (o.type == MLOBJECT_SDP) {
-        const std::string group = mlobject_name(MLOBJECT_SDP, o.id, fs);
-        printf("DEBUG: Member is Structural Cluster, Module: %s, Group: %lu, Group Name: %s\n",
-               d.modules.name(hashref{o.id.first, o.id.slot}).c_str(), (unsigned long)o.id.group, group.c_str());
+        messages = true;
+        if (report) {
+          const std::string group = mlobject_name(MLOBJECT_SDP, o.id, fs);
+          printf("DEBUG: Member is Structural Cluster, Module: %s, Group: %lu, Group Name: %s\n",
+                 d.modules.name(hashref{o.id.first, o.id.slot}).c_str(), (unsigned long)o.id.group, group.c_str());
+        }
       }
-      if (k < 0) continue;
-      for (const mlobject_connection& c : g.records[size_t(k)].ccs) r.ccs.push_back(c);
+      if (k < 0) {
+        if (o.type == MLOBJECT_MLCLUSTER || o.type == MLOBJECT_COMPONENT) messages = true;
+        continue;
+      }
+      if (r) r->ccs.insert(r->ccs.end(), g.records[size_t(k)].ccs.begin(), g.records[size_t(k)].ccs.end());
     }
-    g.records.push_back(std::move(r));
+    return messages;
+  };
+  // The mlclusters' records are made side by side (each reads only level L - 1), then appended
+  // in mlcluster order, any messages told in the order one thread would tell them.
+  std::vector<mlobjectsccs_record> made(hi - lo);
+  std::vector<char> told(hi - lo, 0);
+#pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
+  for (int64_t q = 0; q < int64_t(hi - lo); ++q) {
+    const uint64_t x = lo + uint64_t(q);
+    if (mlclusters[fs][x].members.empty()) continue;
+    made[size_t(q)] = make_record(MLOBJECT_MLCLUSTER, mlobject_id_record{x, 0, 0});
+    told[size_t(q)] = member_records(x, &made[size_t(q)], false);
   }
+  for (uint64_t x = lo; x < hi; ++x) {
+    if (mlclusters[fs][x].members.empty()) continue;
+    if (told[x - lo]) member_records(x, nullptr, true);
+    g.records.push_back(std::move(made[x - lo]));
+  }
+  std::vector<mlobjectsccs_record>().swap(made);
   // The unmarked mlobjects carried up, copied side by side into their places.
   std::vector<uint64_t> carried;
   for (uint64_t i = oldfirst; i < oldend; ++i)
@@ -348,7 +330,7 @@ void build_higher_level(int L, int m, int fs) {
   for (int64_t q = 0; q < int64_t(carried.size()); ++q) g.records[clustersend + uint64_t(q)] = g.records[carried[size_t(q)]];
   const uint64_t end = g.records.size();
   open_level(g, L, first, end, fs);
-  const level_index now(g, first, end, fs);
+  const mlobjects_level_index& now = mlobjects_level_identity(g, L, fs);
   // Each record repoints only its own connections; the tables read here stay as they are.
 #pragma omp parallel for schedule(dynamic, 256) num_threads(threads)
   for (int64_t ii = int64_t(first); ii < int64_t(end); ++ii) {
@@ -470,6 +452,7 @@ int create_mlobjectsCCs(int fs) {
   if (!timing_available(fs)) print_warning("WARNING: Timing information not found! No timing weights will be annotated\n");
   clear_all_mlobjectsCCs(fs);
   totallevel0components = design[fs].components.count();
+  const mlobjects_component_name_order order(fs);
   const int levels = int(mlclusterslevels[fs].size()) + (mlobjectCCsincludecomponents ? 1 : 0);
   for (int L = 0; L < levels; ++L) {
     const double start = omp_get_wtime();

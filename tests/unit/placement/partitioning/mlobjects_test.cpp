@@ -11,6 +11,7 @@
 #include "../clusters/cluster_fixtures.h"
 #include "../quadratic/qp_fixture.h"
 #include "partition_fixtures.h"
+#include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/level_object_files.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
 
@@ -34,6 +35,15 @@ class MLObjects : public QPSession {
     load_on_core(
         "module top (p, q);\n input p;\n output q;\n wire n;\n INV_X1 C (.A(p), .ZN(n));\n"
         " NAND2_X1 A (.A1(n), .A2(n), .ZN(q));\n NAND3_X1 B (.A1(n), .A2(n), .A3(n), .ZN());\nendmodule\n");
+  }
+  // Level 1 of MLC0 = {A, B} and MLC1 = {C} over the fan-out design.
+  void build_two_levels() {
+    load_fanout();
+    add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
+    add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
+    finish_mlclusters(0);
+    ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+    ASSERT_EQ(mlobjects_levels(0), 2);
   }
   const mlobjectsccs_record& record_named(const std::string& name, int level) {
     uint64_t b = 0;
@@ -116,12 +126,7 @@ TEST_F(MLObjects, LevelZeroConnectionsAndTheLookup) {
 }
 
 TEST_F(MLObjects, HigherLevelsMergeTheMembersConnections) {
-  load_fanout();
-  add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
-  add_mlcluster(0, {1, {cell("top/C")}, {}, {}});
-  finish_mlclusters(0);
-  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
-  ASSERT_EQ(mlobjects_levels(0), 2);
+  ASSERT_NO_FATAL_FAILURE(build_two_levels());
   EXPECT_EQ(mlobjects_level_size(1, 0), 4u);  // MLC0, MLC1 and the two ports
   EXPECT_EQ(mlobjects_level_offset(1, 0), mlobjects_level_size(0, 0));
   const mlobjectsccs_record& y = record_named("MLC1", 1);
@@ -134,6 +139,46 @@ TEST_F(MLObjects, HigherLevelsMergeTheMembersConnections) {
       EXPECT_GE(c.index, mlobjects_level_offset(1, 0));
       EXPECT_EQ(mlobject_name(c.type, c.id, 0), get_mlobjectsCCs_mlobject_name(c.index, 0, 0));
     }
+}
+
+// Every record found by kind and id lands where its name leads, at every level, also after the
+// highest level is dropped (whose mlobjects are then found nowhere).
+TEST_F(MLObjects, IdentityFindsTheCellsTheNamesLead) {
+  ASSERT_NO_FATAL_FAILURE(build_two_levels());
+  auto check = [&](int level, bool present) {
+    const mlobjects_graph& g = mlobjectsCCs[0];
+    const uint64_t offset = mlobjects_level_offset(level, 0), size = mlobjects_level_size(level, 0);
+    const mlobjects_level_index& identity = mlobjects_level_identity(g, level, 0);
+    for (uint64_t i = offset; i < offset + size && i < g.records.size(); ++i) {
+      const mlobjectsccs_record& r = g.records[i];
+      uint64_t nb = 0, ib = 0;
+      int ns = 0, is = 0, nf = 0, idf = 0;
+      const uint64_t byname = mlobjects_lookup_find(g, mlobject_name(r.type, r.id, 0), size, offset, nb, ns, nf);
+      const uint64_t byid = mlobjects_identity_find(g, identity, r.type, r.id, ib, is, idf, 0);
+      EXPECT_EQ(idf, present ? nf : 0) << mlobject_name(r.type, r.id, 0);
+      if (!idf) continue;
+      EXPECT_EQ(byid, byname);
+      EXPECT_EQ(ib, nb);
+      EXPECT_EQ(is, ns);
+    }
+  };
+  check(0, true);
+  check(1, true);
+  // A component of level 0 is no mlobject of level 1: MLC0 stands for it there.
+  uint64_t b = 0;
+  int s = 0, found = 1;
+  mlobjects_identity_find(mlobjectsCCs[0], mlobjects_level_identity(mlobjectsCCs[0], 1, 0), MLOBJECT_COMPONENT,
+                          mlobject_id_record{cell("top/A").bucket, cell("top/A").slot, 0}, b, s, found, 0);
+  EXPECT_EQ(found, 0);
+  const uint64_t top = mlobjects_level_offset(1, 0), first = mlobjectsCCs[0].records.size();
+  mlobjectsmlpartitioninglevel[0] = 1;
+  clear_mlobjectsCCs_last_level(0);
+  clear_mlobjectsCCslookuphash_last_level(0);
+  EXPECT_EQ(mlobjectsCCs[0].records.size(), top);
+  EXPECT_LE(mlobjectsCCs[0].cells.size(), top);
+  EXPECT_GT(first, top);
+  check(0, true);
+  mlobjectsmlpartitioninglevel[0] = 0;
 }
 
 TEST_F(MLObjects, LevelZeroOfMlclustersWithoutComponents) {
