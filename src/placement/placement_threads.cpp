@@ -1,5 +1,7 @@
 #include "placement/placement_threads.h"
 
+#include <climits>
+
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/global/spreading_state.h"
 #include "placement/netmetrics/net_boxes.h"
@@ -15,9 +17,20 @@ int placement_loop_threads() {
   return iterativesolvesingle && !placementloopsthreaded ? 1 : std::max(1, maxthreads);
 }
 
+namespace {
+// 0: the solver kernels' grain.
+thread_local uint64_t loopgrain = 0;
+}  // namespace
+
 int placement_loop_threads(uint64_t records) {
-  return std::max(1, std::min(placement_loop_threads(), get_required_threads(records, maxthreads)));
+  if (loopgrain == 0) return std::max(1, std::min(placement_loop_threads(), get_required_threads(records, maxthreads)));
+  const uint64_t byrecords = std::min<uint64_t>(records / loopgrain, uint64_t(INT_MAX));
+  return std::max(1, std::min(placement_loop_threads(), int(byrecords)));
 }
+
+placement_loop_grain::placement_loop_grain(uint64_t records) : previous_(loopgrain) { loopgrain = records; }
+
+placement_loop_grain::~placement_loop_grain() { loopgrain = previous_; }
 
 placement_thread_state::placement_thread_state()
     : state_(kw2state),
@@ -27,7 +40,8 @@ placement_thread_state::placement_thread_state()
       level_(currentMLGPlevel),
       bypass_(netboxcachebypass),
       single_(iterativesolvesingle),
-      loops_(placementloopsthreaded) {}
+      loops_(placementloopsthreaded),
+      grain_(loopgrain) {}
 
 void placement_thread_state::install() const {
   kw2state = state_;
@@ -38,4 +52,5 @@ void placement_thread_state::install() const {
   netboxcachebypass = bypass_;
   iterativesolvesingle = single_;
   placementloopsthreaded = loops_;
+  loopgrain = grain_;
 }

@@ -22,8 +22,29 @@ int placement_loop_threads();
 
 // As above for a loop over `records` records: no more threads than the solver kernels would take
 // for as many elements (get_required_threads), one below 20000. A team costs more than such a loop
-// saves, and far more on a busy machine, where every region waits for its last thread.
+// saves, and far more on a busy machine, where every region waits for its last thread. Within a
+// placement_loop_grain scope, one thread per the scope's records instead.
 int placement_loop_threads(uint64_t records);
+
+// The records per thread of the calling thread's loops while the scope lives (the previous grain
+// given back after). The spreading passes' records (a net box refresh, a component's stamps, a
+// net length) cost about a microsecond each, a solver kernel's row a few nanoseconds: at the
+// kernels' grain every loop of the passes on sqrt (16,760 cells) ran on one thread, 25 to 55 ms a
+// pass each. Detailed placement keeps the kernels' grain: at the finer one its passes on
+// big_osu018 took 6.2 to 7.2 s of CPU each against 4.5 to 5.8 s.
+class placement_loop_grain {
+ public:
+  explicit placement_loop_grain(uint64_t records);
+  ~placement_loop_grain();
+  placement_loop_grain(const placement_loop_grain&) = delete;
+  placement_loop_grain& operator=(const placement_loop_grain&) = delete;
+
+ private:
+  uint64_t previous_;
+};
+
+// The spreading passes' grain.
+constexpr uint64_t kSpreadingRecordsPerLoopThread = 2000;
 
 struct kw2threadstate_record;
 struct qpsystems_record;
@@ -43,6 +64,7 @@ class placement_thread_state {
   const anchor_view* view_;
   int64_t scope_, level_;
   bool bypass_, single_, loops_;
+  uint64_t grain_;
 };
 
 // A state put on the calling thread for the life of the binding, the thread's own given back after.

@@ -17,6 +17,7 @@
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/netmetrics/wirelength_cellgroups.h"
+#include "placement/placement_threads.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/quadratic/b2b_cellgroups.h"
 #include "netlist/design/placement_positions.h"
@@ -228,6 +229,9 @@ int global_place_top(int solver, int gradient, uint64_t iterations, int qc, int 
 int global_place_flat_run(const flat_run_choice& choice, int solver, int gradient, uint64_t iterations, int qc,
                           int mc, int weighting, int terminator, int incremental, int step) {
   const placement_run_objects& o = choice.objects ? *choice.objects : flat_run_objects();
+  // The rounds' and passes' loops over boxes, stamps and net lengths pay for a thread at a few
+  // thousand records.
+  const placement_loop_grain grain(kSpreadingRecordsPerLoopThread);
   const int savedstate = placementstate[step];
   // Another run's factorisation belongs to systems of another order.
   clear_KW2_factorisations();

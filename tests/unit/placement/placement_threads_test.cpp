@@ -128,4 +128,32 @@ TEST_F(LoopThreads, ALoopTakesNoMoreThreadsThanItsRecordsPay) {
   EXPECT_EQ(inteam.load(), 16);
 }
 
+TEST_F(LoopThreads, AGrainScopeSetsTheRecordsPerThreadOfItsThreadAndItsTeams) {
+  maxthreads = 8;
+  iterativesolvesingle = false;
+  {
+    const placement_loop_grain grain(kSpreadingRecordsPerLoopThread);
+    const struct {
+      uint64_t records;
+      int threads;
+    } cases[] = {{0, 1}, {3999, 1}, {4000, 2}, {15999, 7}, {16760, 8}, {217717, 8}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.records << " records");
+      EXPECT_EQ(placement_loop_threads(c.records), c.threads);
+    }
+    // The team's threads loop at the same grain.
+    std::atomic<int> atgrain{0};
+    run_slices(8, [&](uint64_t) { atgrain += placement_loop_threads(4000) == 2 ? 1 : 0; }, 16760);
+    EXPECT_EQ(atgrain.load(), 8);
+    {
+      const placement_loop_grain inner(1000);
+      EXPECT_EQ(placement_loop_threads(4000), 4);
+    }
+    EXPECT_EQ(placement_loop_threads(4000), 2);
+  }
+  // Outside the scope, the solver kernels' grain again.
+  EXPECT_EQ(placement_loop_threads(16760), 1);
+  EXPECT_EQ(placement_loop_threads(20000), 2);
+}
+
 }  // namespace
