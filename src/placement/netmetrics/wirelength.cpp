@@ -139,9 +139,11 @@ void print_hpwl() {
 // A sum of net lengths that does not depend on the order or history of its terms: each term
 // on a grid of 2^-64 layout units (exact for every length above 2^-11), added as an integer. A
 // total kept over moves, each net's old length taken off and its new one put on, is then to the
-// bit the sum a fresh measure takes, at the cost of the nets that moved.
+// bit the sum a fresh measure takes, at the cost of the nets that moved. A length that is not a
+// number makes the total none, as it would a sum of doubles.
 struct exact_length_sum {
   __int128 units = 0;
+  int64_t nonfinite = 0;  // terms held that are not finite
   static __int128 on_grid(double v) {
     if (v == 0 || !std::isfinite(v)) return 0;
     int e = 0;
@@ -155,9 +157,19 @@ struct exact_length_sum {
       u = m >> -shift;
     return v < 0 ? -u : u;
   }
-  void add(double v) { units += on_grid(v); }
-  void change(double before, double after) { units += on_grid(after) - on_grid(before); }
-  double value() const { return std::ldexp(double(units), -64); }
+  void add(double v) {
+    units += on_grid(v);
+    nonfinite += !std::isfinite(v);
+  }
+  void change(double before, double after) {
+    units += on_grid(after) - on_grid(before);
+    nonfinite += int64_t(!std::isfinite(after)) - int64_t(!std::isfinite(before));
+  }
+  void add(const exact_length_sum& o) {
+    units += o.units;
+    nonfinite += o.nonfinite;
+  }
+  double value() const { return nonfinite ? std::nan("") : std::ldexp(double(units), -64); }
 };
 
 // The pin-level nets of the last full measure, flat, so that a move re-measures only the nets
@@ -792,7 +804,7 @@ void add_index_lengths() {
   const pin_net_index& x = netindex;
   IOHPWL = x.portlength.value();
   exact_length_sum all = x.portlength;
-  all.units += x.netlength.units;
+  all.add(x.netlength);
   THPWL = all.value();
 }
 
