@@ -289,13 +289,19 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
     QuietStdout quiet;
     store_best_placement(0);
   }
+  // The adaptive optimiser clears the best snapshot when it starts: every command starts from
+  // this copy of the placement, not from where the command before it ended.
+  const placement_snapshot start = Bestplacementsnapshot;
+  int run = 0;
   // A command of `iterations` iterations from the stored placement in the given state: its CPU
   // seconds, with the iterations and the evaluated moves its log counts. TALVO_BENCH_LOG_DIR
-  // keeps the logs and the placements, to compare two builds' results.
+  // keeps every command's log and placement (numbered in run order), to compare two builds'
+  // results.
   auto timed = [&](const std::string& command, const char* tag, int runstate, int iterations, uint64_t& ran,
                    uint64_t& moves) {
     {
       QuietStdout quiet;
+      Bestplacementsnapshot = start;
       load_best_placement(0);
     }
     placementstate[0] = runstate;
@@ -305,8 +311,8 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
     ran = count_lines(log, "OPT-INFO: Iteration #");
     moves = count_lines(log, "OPT-INFO: New Cost");
     if (const char* dir = std::getenv("TALVO_BENCH_LOG_DIR")) {
-      const std::string name =
-          std::string(dir) + "/" + tag + "_" + std::to_string(cells) + "_" + std::to_string(iterations);
+      const std::string name = std::string(dir) + "/" + tag + "_" + std::to_string(cells) + "_" +
+                               std::to_string(iterations) + "_" + std::to_string(++run);
       std::rename(log.c_str(), (name + ".log").c_str());
       eval("save_def " + name + ".def");
     }
@@ -334,6 +340,7 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
   out.adaptive = (more - one) / kAdaptiveIterations;
   {
     QuietStdout quiet;
+    Bestplacementsnapshot = start;
     load_best_placement(0);
     clear_best_placement(0);
   }

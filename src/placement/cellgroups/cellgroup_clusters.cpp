@@ -1,6 +1,7 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "netlist/design/placeable_modules.h"
@@ -31,19 +32,59 @@ double cellgroup_column_width(const cellgroup_record& group, double& maxheight, 
   return width;
 }
 
+namespace {
+
+struct parent_tables {
+  bool active = false;
+  int step = 0;
+  std::unordered_map<hashref, std::vector<int64_t>, hashref_hash> modules;
+};
+parent_tables parents;
+
+// The first holder in array order of each group, as the search below finds it.
+const std::vector<int64_t>& parents_of(hashref module, const std::vector<cellgroup_record>& groups) {
+  std::vector<int64_t>& p = parents.modules[module];
+  if (p.size() == groups.size()) return p;
+  p.assign(groups.size(), -1);
+  for (uint64_t g = 0; g < groups.size(); ++g)
+    for (uint64_t r : groups[g].relatives)
+      if (r < groups.size() && r != g && p[r] < 0) p[r] = int64_t(g);
+  return p;
+}
+
+}  // namespace
+
+cellgroup_parent_scope::cellgroup_parent_scope(int step) : owner_(!parents.active) {
+  if (!owner_) return;
+  parents.active = true;
+  parents.step = step;
+  parents.modules.clear();
+}
+
+cellgroup_parent_scope::~cellgroup_parent_scope() {
+  if (!owner_) return;
+  parents.active = false;
+  parents.modules.clear();
+}
+
+int64_t get_cellgroup_holder(uint64_t group, hashref module, int fs) {
+  const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
+  if (group >= groups.size()) return -1;
+  if (parents.active && parents.step == fs) return parents_of(module, groups)[group];
+  for (uint64_t g = 0; g < groups.size(); ++g)
+    for (uint64_t r : groups[g].relatives)
+      if (r == group && g != group) return int64_t(g);
+  return -1;
+}
+
 int64_t get_cellgroup_cluster_parent(uint64_t group, hashref module, int fs) {
   const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
   // A relative list may name a group more than once or form a loop: a bounded climb.
   for (size_t steps = 0; group < groups.size() && steps <= groups.size(); ++steps) {
     if (groups[group].level == 0) return int64_t(group);
-    uint64_t parent = groups.size();
-    for (uint64_t g = 0; g < groups.size() && parent == groups.size(); ++g)
-      for (uint64_t r : groups[g].relatives)
-        if (r == group && g != group) {
-          parent = g;
-          break;
-        }
-    group = parent;
+    const int64_t parent = get_cellgroup_holder(group, module, fs);
+    if (parent < 0) return -1;
+    group = uint64_t(parent);
   }
   return -1;
 }

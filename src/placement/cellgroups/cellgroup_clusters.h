@@ -17,6 +17,22 @@ double cellgroup_column_width(const cellgroup_record& group, double& maxheight, 
 // The index of the level-0 root of the group's cluster (a level-0 group is its own root); -1
 // when the index names no group or no root holds it.
 int64_t get_cellgroup_cluster_parent(uint64_t group, hashref module, int fs);
+// The group's parent: the first group in array order, other than itself, whose relatives name
+// it; -1 for none.
+int64_t get_cellgroup_holder(uint64_t group, hashref module, int fs);
+// While one lives, the two above read every group's parent from a table made once per module
+// instead of searching every group at each step: a cluster optimiser moves, reshapes and
+// reorders groups but never changes which group holds which.
+class cellgroup_parent_scope {
+ public:
+  explicit cellgroup_parent_scope(int step);
+  ~cellgroup_parent_scope();
+  cellgroup_parent_scope(const cellgroup_parent_scope&) = delete;
+  cellgroup_parent_scope& operator=(const cellgroup_parent_scope&) = delete;
+
+ private:
+  bool owner_;
+};
 // The root of every group of the array at once (what get_cellgroup_cluster_parent answers for
 // each, -1 for a group no root holds), in one walk over the clusters: for reports and costs that
 // need the root of many groups.

@@ -1,7 +1,9 @@
 #include "placement/cellgroups/cellgroup_swaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -25,9 +27,21 @@ int optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& positio
   const cellgroup_record& g = groups[group];
   // A connection counts only as a member of the group itself: found elsewhere in the cluster or
   // nowhere, it is the same miss. The first position of a member repeated in the group wins.
+  // A register's few bits are found by a look along them; a large group's through a table.
+  constexpr size_t kScanned = 32;
   std::unordered_map<hashref, int64_t, hashref_hash> positions;
-  positions.reserve(g.members.size());
-  for (size_t k = 0; k < g.members.size(); ++k) positions.emplace(g.members[k], int64_t(k));
+  if (g.members.size() > kScanned) {
+    positions.reserve(g.members.size());
+    for (size_t k = 0; k < g.members.size(); ++k) positions.emplace(g.members[k], int64_t(k));
+  }
+  auto position_of = [&](hashref w) -> int64_t {
+    if (g.members.size() > kScanned) {
+      const auto it = positions.find(w);
+      return it == positions.end() ? -1 : it->second;
+    }
+    const auto it = std::find(g.members.begin(), g.members.end(), w);
+    return it == g.members.end() ? -1 : int64_t(it - g.members.begin());
+  };
   const CCComponentTable& cc = *cccomponenthash[step];
   const DesignStep& d = design[step];
   uint64_t best = 0, bestposition = 0, besttarget = 0;
@@ -37,14 +51,13 @@ int optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& positio
     for (hashref w : cc[g.members[i]].cc) {
       const ComponentRec* c = d.components.find_record(w);
       if (!c || c->libcell.none() || !libcell_is_flipflop(c->libcell)) continue;
-      const auto it = positions.find(w);
-      if (it == positions.end()) {
+      const int64_t o = position_of(w);
+      if (o < 0) {
         if (CCstate[step] != CC_INTRAGROUP) continue;
         print_error("ERROR: Unable to find CC %s in Group %s!\n", d.components.name(w).c_str(), g.name.c_str());
         printed = true;
         return 0;
       }
-      const int64_t o = it->second;
       sum += uint64_t(std::abs(int32_t(i) - int32_t(o)));
       // The running mean, rounded after every step (halves upward).
       mean = int64_t(std::floor(double(o + mean * (n - 1)) / double(n) + 0.5));
@@ -94,6 +107,7 @@ int intra_cluster_swap_cache::best(hashref& module, uint64_t& group, int step) {
       for (uint64_t k = 0; k < r.cellgroups.size(); ++k) {
         if (r.cellgroups[k].level != 0) continue;
         where_[{m, k}] = answers_.size();
+        unknown_.insert(unknown_.end(), answers_.size());
         answer a;
         a.module = m;
         a.group = k;
@@ -102,25 +116,29 @@ int intra_cluster_swap_cache::best(hashref& module, uint64_t& group, int step) {
     });
     built_ = true;
   }
-  // The global search's order and rule, on the kept answers.
-  uint64_t best = 0;
-  bool found = false;
-  for (answer& a : answers_) {
-    if (!a.known) {
-      bool printed = false;
-      a.result = optimal_intra_cluster_swap(a.group, a.module, a.position, a.target, a.distance, printed, step);
-      a.known = !printed;
-    }
-    if (a.result != 1 || a.distance <= best || a.target == a.position) continue;
-    best = a.distance;
-    module = a.module;
-    group = a.group;
-    found = true;
+  // The groups asked again in walk order, as the global search meets them.
+  for (auto it = unknown_.begin(); it != unknown_.end();) {
+    const size_t i = *it;
+    answer& a = answers_[i];
+    if (a.ranked) candidates_.erase({a.distance, i});
+    bool printed = false;
+    a.result = optimal_intra_cluster_swap(a.group, a.module, a.position, a.target, a.distance, printed, step);
+    a.known = !printed;
+    // The search's rule: a nonzero distance with a target other than the position.
+    a.ranked = a.result == 1 && a.distance > 0 && a.target != a.position;
+    if (a.ranked) candidates_.insert({a.distance, i});
+    it = a.known ? unknown_.erase(it) : std::next(it);
   }
-  return found ? 1 : 0;
+  if (candidates_.empty()) return 0;
+  const answer& a = answers_[candidates_.begin()->second];
+  module = a.module;
+  group = a.group;
+  return 1;
 }
 
 void intra_cluster_swap_cache::forget(hashref module, uint64_t group) {
   const auto it = where_.find({module, group});
-  if (it != where_.end()) answers_[it->second].known = false;
+  if (it == where_.end() || !answers_[it->second].known) return;
+  answers_[it->second].known = false;
+  unknown_.insert(it->second);
 }

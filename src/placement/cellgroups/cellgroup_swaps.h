@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,8 +23,9 @@ int get_globally_optimal_intra_cluster_swap(hashref& module, uint64_t& group, in
 
 // get_globally_optimal_intra_cluster_swap over and over while moves change some member orders:
 // each level-0 group's answer depends only on its member order and its cells' connections, so
-// it is kept until forget() names the group (a move noted it). The same answers and lines; an
-// answer that printed an ERROR line is asked again each time, printing it again.
+// it is kept until forget() names the group (a move noted it), and the kept answers stay ranked
+// so that a call asks again only the forgotten groups. The same answers and lines; an answer
+// that printed an ERROR line is asked again each time, printing it again.
 class intra_cluster_swap_cache {
  public:
   int best(hashref& module, uint64_t& group, int step);
@@ -34,6 +36,7 @@ class intra_cluster_swap_cache {
     hashref module;
     uint64_t group = 0;
     bool known = false;
+    bool ranked = false;
     int result = 0;
     uint64_t position = 0, target = 0, distance = 0;
   };
@@ -42,7 +45,15 @@ class intra_cluster_swap_cache {
       return hashref_hash()(k.first) ^ (k.second * 0x9E3779B97F4A7C15ull);
     }
   };
+  // The search's winner first: the largest distance, of equal ones the first in walk order.
+  struct rank_order {
+    bool operator()(const std::pair<uint64_t, size_t>& a, const std::pair<uint64_t, size_t>& b) const {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;
+    }
+  };
   bool built_ = false;
   std::vector<answer> answers_;  // the level-0 groups in walk order
   std::unordered_map<std::pair<hashref, uint64_t>, size_t, key_hash> where_;
+  std::set<size_t> unknown_;                                      // to ask, in walk order
+  std::set<std::pair<uint64_t, size_t>, rank_order> candidates_;  // (distance, answer) of the eligible
 };

@@ -98,12 +98,12 @@ void store_origin(cluster_view& v, int y, double x, int fs) {
 // The present shape and origin, as the group now stores them.
 group_placement_params stored(const cluster_view& v, int fs) { return stored_group_placement_params(v.module, v.group, fs); }
 
-// Tests the cluster at its stored shape and origin and places it when it fits.
+bool place_cluster_if_it_fits(hashref module, uint64_t group, const group_placement_params& p, int fs);
+
+// Tests the cluster at its stored shape and origin and places it when it fits: the test's own
+// placement kept, not taken out and made again.
 bool place_if_valid(const cluster_view& v, int fs) {
-  const group_placement_params p = stored(v, fs);
-  if (check_cluster_placement_is_valid(v.module, v.group, p, fs) != 1) return false;
-  place_cluster(v.module, v.group, p, fs);
-  return true;
+  return place_cluster_if_it_fits(v.module, v.group, stored(v, fs), fs);
 }
 
 }  // namespace
@@ -115,7 +115,13 @@ void place_cluster(hashref module, uint64_t group, const group_placement_params&
   });
 }
 
-int check_cluster_placement_is_valid(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+namespace {
+
+// Tests the cluster group by group, placing each group that fits so that later groups are
+// tested against its cells; a cluster that fits stays placed as place_cluster places it, one
+// that does not has its tried groups taken out again, last first, which gives back the rows as
+// they were.
+bool place_cluster_if_it_fits(hashref module, uint64_t group, const group_placement_params& p, int fs) {
   std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
   std::vector<std::pair<uint64_t, group_placement_params>> tried;
   bool valid = true;
@@ -126,12 +132,24 @@ int check_cluster_placement_is_valid(hashref module, uint64_t group, const group
       valid = false;
       return;
     }
-    // Later groups of the cluster are tested against this one's cells.
     place_group(module, g, q, fs);
     tried.push_back({g, q});
   });
-  for (auto it = tried.rbegin(); it != tried.rend(); ++it) unplace_group(module, it->first, it->second, fs);
-  return valid ? 1 : 0;
+  if (!valid)
+    for (auto it = tried.rbegin(); it != tried.rend(); ++it) unplace_group(module, it->first, it->second, fs);
+  return valid;
+}
+
+}  // namespace
+
+int check_cluster_placement_is_valid(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  if (!place_cluster_if_it_fits(module, group, p, fs)) return 0;
+  std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
+  std::vector<uint64_t> placed;
+  for_each_cluster_group(groups, group, [&](uint64_t g) { placed.push_back(g); });
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+    unplace_group(module, *it, own(p, groups[*it], *it == group, p), fs);
+  return 1;
 }
 
 int move_cluster_to_origin(uint64_t group, hashref module, int originy, int fs, double originx) {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -80,6 +81,8 @@ struct adaptive_frame {
   std::function<int(int, const group_ref&)> move;
   // The intra-cluster cell swap's search answers, kept over the run.
   intra_cluster_swap_cache swaps;
+  // Each module's level-0 groups, counted once a run (no move adds or removes a group).
+  std::unordered_map<hashref, uint64_t, hashref_hash> level0s;
 };
 
 // The pin-level HPWL cost after moves, as a full measure gives it: the components the moves
@@ -142,7 +145,13 @@ int run_adaptive(adaptive_frame& f, int fs, uint64_t maxiterations, uint64_t del
   const std::vector<group_ref> groups = all_groups(fs);
   const uint64_t count = groups.size();
   bool level0 = false, relatives = false;
-  for (const group_ref& r : groups) (record_of(r, fs).level == 0 ? level0 : relatives) = true;
+  for (const group_ref& r : groups) {
+    const bool root = record_of(r, fs).level == 0;
+    (root ? level0 : relatives) = true;
+    f.level0s[r.module] += root ? 1 : 0;
+  }
+  // Moves climb from a group to its root: the parents found once, not by a search of every group.
+  const cellgroup_parent_scope parents(fs);
   // Without a cluster root no group can ever be drawn.
   if (!level0) {
     print_error("ERROR: No Level 0 Cell Groups Exist. Cannot Run Placement Optimisation.\n");
@@ -319,11 +328,9 @@ int intra_rc_swap(const group_ref& r, int fs) {
   return swap_cluster_RC(r.group, r.module, 0, 0, 0, 0, fs, 50);
 }
 
-int cluster_swap(const group_ref& r, int fs) {
+int cluster_swap(const group_ref& r, uint64_t level0, int fs) {
   print_optinfo("Cluster Swap\n");
   const std::vector<cellgroup_record>& groups = plmodule(fs, r.module).cellgroups;
-  uint64_t level0 = 0;
-  for (const cellgroup_record& g : groups) level0 += g.level == 0 ? 1 : 0;
   if (groups.size() == 1 || level0 == 1) {
     print_info("INFO: Cluster Swap Skipped, as only a single Group, or only a single Level 0 Group, Exists at Module "
                "%s\n",
@@ -365,7 +372,7 @@ int optimise_PhaseI_placement(int fs, uint64_t maxiterations, int maxdistancered
         print_optinfo("Cluster Move\n");
         return move_cluster(r.group, r.module, fs, 50);
       case CLUSTER_SWAP:
-        return cluster_swap(r, fs);
+        return cluster_swap(r, f.level0s[r.module], fs);
       case INTRA_CLUSTER_CELL_SWAP:
         return intra_cell_swap(r, f.swaps, fs);
       case INTRA_CLUSTER_ROWCOLUMN_SWAP:

@@ -280,13 +280,8 @@ int move_relative_group(uint64_t group, hashref module, int range, int fs, int l
                   design[fs].modules.name(module).c_str());
     rowsinbox = 1;
   }
-  const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
-  const cellgroup_record* parent = nullptr;
-  for (const cellgroup_record& c : groups) {
-    for (uint64_t r : c.relatives)
-      if (r == group && &c != g) parent = &c;
-    if (parent) break;
-  }
+  const int64_t holder = get_cellgroup_holder(group, module, fs);
+  const cellgroup_record* parent = holder < 0 ? nullptr : &plmodule(fs, module).cellgroups[size_t(holder)];
   if (!parent) {
     print_plain("ERROR: Could not Identify Parent of Group %lu.\n", (unsigned long)group);
     return -1;

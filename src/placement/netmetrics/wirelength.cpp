@@ -136,6 +136,42 @@ void print_hpwl() {
   print_info("INFO: Total Half-Perimeter Wirelength (THPWL) = %.3f\n", THPWL);
 }
 
+// A sum of net lengths that does not depend on the order or history of its terms: each term
+// on a grid of 2^-64 layout units (exact for every length above 2^-11), added as an integer. A
+// total kept over moves, each net's old length taken off and its new one put on, is then to the
+// bit the sum a fresh measure takes, at the cost of the nets that moved. A length that is not a
+// number makes the total none, as it would a sum of doubles.
+struct exact_length_sum {
+  __int128 units = 0;
+  int64_t nonfinite = 0;  // terms held that are not finite
+  static __int128 on_grid(double v) {
+    if (v == 0 || !std::isfinite(v)) return 0;
+    int e = 0;
+    const double f = std::frexp(std::fabs(v), &e);  // |v| = f 2^e, f in [0.5, 1)
+    const __int128 m = int64_t(std::ldexp(f, 53));  // the 53-bit significand, exactly
+    const int shift = e + 11;                         // its unit is 2^(e - 53) = 2^(shift - 64)
+    __int128 u = 0;
+    if (shift >= 0)
+      u = m << std::min(shift, 73);  // lengths of 2^63 units and more saturate
+    else if (shift > -64)
+      u = m >> -shift;
+    return v < 0 ? -u : u;
+  }
+  void add(double v) {
+    units += on_grid(v);
+    nonfinite += !std::isfinite(v);
+  }
+  void change(double before, double after) {
+    units += on_grid(after) - on_grid(before);
+    nonfinite += int64_t(!std::isfinite(after)) - int64_t(!std::isfinite(before));
+  }
+  void add(const exact_length_sum& o) {
+    units += o.units;
+    nonfinite += o.nonfinite;
+  }
+  double value() const { return nonfinite ? std::nan("") : std::ldexp(double(units), -64); }
+};
+
 // The pin-level nets of the last full measure, flat, so that a move re-measures only the nets
 // of the moved components: each net's placed component members with the position each had
 // when last measured, the points that no move shifts (a port's pin, submodule centres), its
@@ -196,8 +232,15 @@ struct pin_net_index {
   SideTable<uint32_t> dense{SideTableKind::Component, UINT32_MAX};
   std::vector<uint32_t> slotsfirst;  // per dense component: offsets into slots
   std::vector<uint32_t> slots;       // member positions
+  exact_length_sum portlength, netlength;  // of the port nets, of the others
 
   size_t portnets() const { return fixed.size(); }
+  exact_length_sum& length_of(size_t n) { return n < portnets() ? portlength : netlength; }
+  // A box put back as it was: the totals follow.
+  void restore(size_t n, const edges& e) {
+    length_of(n).change(boxes[n].hpwl(), e.hpwl());
+    boxes[n] = e;
+  }
   size_t size() const { return boxes.size(); }
   double hpwl(size_t n) const { return boxes[n].hpwl(); }
   void measure(size_t n) {
@@ -224,7 +267,9 @@ struct pin_net_index {
       e.add(p.x, p.y);
     else
       measure(m.owner);
-    return e.hpwl() - before;
+    const double after = e.hpwl();
+    length_of(m.owner).change(before, after);
+    return after - before;
   }
   bool current(int s) const {
     return step == s && cctable == cccomponenthashp[s].get() && porttable == moduleportsccp[s].get() &&
@@ -353,9 +398,11 @@ void build_pin_net_index(int step) {
     }
   const size_t nets = x.first.size() - 1;
   x.boxes.assign(nets, pin_net_index::edges{});
+  x.portlength = x.netlength = exact_length_sum{};
   for (size_t n = 0; n < nets; ++n) {
     for (uint32_t k = x.first[n]; k < x.first[n + 1]; ++k) x.points[k].owner = uint32_t(n);
     x.measure(n);
+    x.length_of(n).add(x.hpwl(n));
   }
   // Places per component, by a counting pass over the members.
   x.slotsfirst.assign(size_t(count) + 1, 0);
@@ -752,13 +799,13 @@ double measure_split_hpwl(const hpwl_split& s, int step) {
 
 namespace {
 
-// THPWL and IOHPWL from the index's nets, in its order (port nets first).
+// THPWL and IOHPWL from the index's kept totals.
 void add_index_lengths() {
-  THPWL = IOHPWL = 0;
-  for (size_t n = 0; n < netindex.size(); ++n) {
-    THPWL += netindex.hpwl(n);
-    if (n + 1 == netindex.portnets()) IOHPWL = THPWL;
-  }
+  const pin_net_index& x = netindex;
+  IOHPWL = x.portlength.value();
+  exact_length_sum all = x.portlength;
+  all.add(x.netlength);
+  THPWL = all.value();
 }
 
 }  // namespace
@@ -984,7 +1031,7 @@ void undo_placement_connections_cost_HPWL_try() {
     pin_net_index::point& m = x.points[trylog.members[i]];
     m.x = trylog.at[i].x;
     m.y = trylog.at[i].y;
-    x.boxes[trylog.nets[i]] = trylog.boxes[i];
+    x.restore(trylog.nets[i], trylog.boxes[i]);
   }
   trylog.clear();
   trylog.step = -1;

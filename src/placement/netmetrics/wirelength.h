@@ -98,9 +98,9 @@ double measure_hpwl(hpwl_measure m, int step);
 double measure_placement_HPWL(int step);
 // compute_placement_connections_cost_HPWL, lines and all, when since the last pin-level measure
 // only the components of `moved` changed place (none its placed flag): their nets follow them
-// and every net's length is added in the measure's order, so the total is the full measure's
-// to the bit, without the walk over the component records. A full measure when the last one
-// was of other tables.
+// and the index's totals follow their nets. The totals are sums that no order or history of
+// terms changes, so they are the full measure's to the bit, at the cost of the moved
+// components' nets. A full measure when the last one was of other tables.
 double compute_placement_connections_cost_HPWL_followed(const std::vector<hashref>& moved, int step);
 
 // THPWL after the components of `moved` left the positions (oldx, oldy) for the ones they hold

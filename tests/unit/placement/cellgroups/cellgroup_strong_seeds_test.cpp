@@ -210,6 +210,15 @@ TEST_F(CellGroupConnections, KeptSwapAnswersAreTheGlobalSearchs) {
   r = {r[2], r[0], r[3], r[1]};
   kept.forget(top(), 0);
   EXPECT_EQ(same(kept, "after the move"), 1u);
+  // Equal distances (R's r0 a place from r2, S's s0 from s1): the first group in walk order,
+  // however often either was asked again.
+  lists(CC_ALLGROUP, {{"r_reg_0_", {"r_reg_2_"}}, {"s_reg_0_", {"s_reg_1_"}}});
+  intra_cluster_swap_cache tied;
+  EXPECT_EQ(same(tied, "tied"), 0u);
+  tied.forget(top(), 0);
+  EXPECT_EQ(same(tied, "tied, R asked again"), 0u);
+  tied.forget(top(), 1);
+  EXPECT_EQ(same(tied, "tied, S asked again"), 0u);
   // Intra-group mode, a connection outside the group: the line on every search.
   lists(CC_INTRAGROUP, {{"r_reg_0_", {"s_reg_0_"}}});
   intra_cluster_swap_cache strict;

@@ -88,6 +88,33 @@ TEST_F(CellgroupEditing, RemovingTheFirstClusterRenumbersTheRelativesOfTheNext) 
   EXPECT_EQ(get_cellgroup_cluster_parent(1, m, 0), 0);
 }
 
+// The parents found once for a run give every root, holder and refusal that the search gives:
+// a relative named twice, by two holders (the first in array order holds it), by itself, in a
+// loop, and a group that no root holds.
+TEST_F(CellgroupEditing, ParentsFoundOnceAreTheSearchs) {
+  const hashref m = design[0].topmodule;
+  for (const char* n : {"A", "A1", "A2", "X", "Y", "Z"})
+    add_cellgroup(0, m, n, {component("u1")}, std::string(n) == "A" ? 0 : 1);
+  std::vector<cellgroup_record>& g = top().cellgroups;
+  g[0].relatives = {1, 1, 9};
+  g[1].relatives = {2};
+  g[3].relatives = {3, 2};
+  g[4].relatives = {5};
+  g[5].relatives = {4};
+  std::vector<int64_t> roots, holders;
+  for (uint64_t k = 0; k < 7; ++k) {
+    roots.push_back(get_cellgroup_cluster_parent(k, m, 0));
+    holders.push_back(get_cellgroup_holder(k, m, 0));
+  }
+  EXPECT_EQ(roots, (std::vector<int64_t>{0, 0, 0, -1, -1, -1, -1}));
+  EXPECT_EQ(holders, (std::vector<int64_t>{-1, 0, 1, -1, 5, 4, -1}));
+  const cellgroup_parent_scope once(0);
+  for (uint64_t k = 0; k < 7; ++k) {
+    EXPECT_EQ(get_cellgroup_cluster_parent(k, m, 0), roots[k]) << k;
+    EXPECT_EQ(get_cellgroup_holder(k, m, 0), holders[k]) << k;
+  }
+}
+
 TEST_F(CellgroupEditing, RemovalRefusals) {
   two_clusters();
   std::string out = captured([&] { EXPECT_EQ(remove_cluster_from_cellgroups(3, design[0].topmodule, 0), -1); });

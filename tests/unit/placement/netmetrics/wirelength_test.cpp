@@ -311,6 +311,41 @@ TEST_F(PlacedAdder, FollowedHpwlIsTheFullMeasureToTheBit) {
   }
 }
 
+// The kept totals are a function of the placement alone: hundreds of followed moves that end
+// with every cell back where it started give the first measure's totals to the bit (a total
+// that added each move's change would drift), and so does a fresh measure of the same cells.
+TEST_F(PlacedAdder, FollowedHpwlComesBackWithThePlacement) {
+  testing::internal::CaptureStdout();
+  compute_placement_connections_cost_HPWL(0);
+  testing::internal::GetCapturedStdout();
+  const double total = THPWL, io = IOHPWL;
+  std::vector<hashref> cells;
+  std::vector<std::pair<double, double>> start;
+  design[0].components.for_each([&](hashref c, auto& slot) {
+    cells.push_back(c);
+    start.emplace_back(slot.rec.x, slot.rec.y);
+  });
+  std::mt19937 random(5);
+  std::uniform_int_distribution<size_t> pick(0, cells.size() - 1);
+  std::uniform_real_distribution<double> anywhere(0.3, 700.7);
+  testing::internal::CaptureStdout();
+  for (int move = 0; move < 400; ++move) {
+    const hashref c = cells[pick(random)];
+    design[0].components[c].x = anywhere(random);
+    design[0].components[c].y = anywhere(random);
+    compute_placement_connections_cost_HPWL_followed({c}, 0);
+  }
+  // Back in another order than they left.
+  for (size_t i = cells.size(); i-- > 0;) {
+    design[0].components[cells[i]].x = start[i].first;
+    design[0].components[cells[i]].y = start[i].second;
+    compute_placement_connections_cost_HPWL_followed({cells[i]}, 0);
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(THPWL, total);
+  EXPECT_EQ(IOHPWL, io);
+}
+
 // A try taken back leaves the measure as it was to the last bit: the same moves committed with
 // and without tries between them give the same totals after every move. The tries move several
 // cells at once on a coarse grid (boxes that must shrink or keep an edge), list cells that stay,
