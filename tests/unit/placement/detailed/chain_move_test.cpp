@@ -108,6 +108,16 @@ class ChainMove : public PlacementSession {
     extract_moduleportsp_connected_components(design[step].topmodule, step);
     return compute_placement_connections_cost_HPWL(step);
   }
+  // A small design in a 60 x 40 core: its pins and cells where given, legalised, with a 2 x 2
+  // grid of density bins.
+  void place_small(const std::vector<std::string>& pins, const std::vector<std::string>& places) {
+    ASSERT_EQ(run("initialise_floorplan -corewidth 60 -coreheight 40 -exactcore").status, TCL_OK);
+    for (const std::string& p : pins)
+      ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate " + p).status, TCL_OK);
+    for (const std::string& p : places) ASSERT_EQ(run("set_component_location -coordinate " + p).status, TCL_OK);
+    ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+    ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0").status, TCL_OK);
+  }
   std::pair<int, bool> saved_;
   double last_gain_ = 0;
   uint64_t last_placement_ = 0;
@@ -623,15 +633,10 @@ TEST_F(ChainMove, NetsJoiningPortsGainWhatTheMeasureLoses) {
                       " assign z = b;\n assign v = y;\nendmodule\n")
                 .status,
             TCL_OK);
-  ASSERT_EQ(run("initialise_floorplan -corewidth 60 -coreheight 40 -exactcore").status, TCL_OK);
-  const char* pins[] = {"{0 0} a", "{0 40} b", "{0 20} c", "{60 40} y", "{60 0} z", "{60 20} w", "{30 40} v"};
-  for (const char* p : pins)
-    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
-  const char* places[] = {"{50 30} joins/u1", "{5 0} joins/u2",   "{50 0} joins/u3",
-                          "{5 30} joins/u4",  "{30 10} joins/u5", "{10 20} joins/u6"};
-  for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
-  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
-  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0").status, TCL_OK);
+  place_small({"{0 0} a", "{0 40} b", "{0 20} c", "{60 40} y", "{60 0} z", "{60 20} w", "{30 40} v"},
+              {"{50 30} joins/u1", "{5 0} joins/u2", "{50 0} joins/u3", "{5 30} joins/u4", "{30 10} joins/u5",
+               "{10 20} joins/u6"});
+  if (HasFatalFailure()) return;
   const int step = currentflowstep;
   const double start = measured_hpwl(step);
   double before = start;
@@ -658,15 +663,10 @@ TEST_F(ChainMove, CellsFeedingTheirOwnInputsGainWhatTheMeasureLoses) {
                       " NOR2X1 u5 (.A(n3), .B(n2), .Y(z));\n NAND2X1 u6 (.A(n3), .B(n4), .Y(n4));\nendmodule\n")
                 .status,
             TCL_OK);
-  ASSERT_EQ(run("initialise_floorplan -corewidth 60 -coreheight 40 -exactcore").status, TCL_OK);
-  const char* pins[] = {"{0 0} a", "{0 40} b", "{60 40} y", "{60 0} z"};
-  for (const char* p : pins)
-    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
-  const char* places[] = {"{50 30} loops/u1", "{5 0} loops/u2",   "{50 0} loops/u3",
-                          "{5 30} loops/u4",  "{30 10} loops/u5", "{10 20} loops/u6"};
-  for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
-  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
-  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0").status, TCL_OK);
+  place_small({"{0 0} a", "{0 40} b", "{60 40} y", "{60 0} z"},
+              {"{50 30} loops/u1", "{5 0} loops/u2", "{50 0} loops/u3", "{5 30} loops/u4", "{30 10} loops/u5",
+               "{10 20} loops/u6"});
+  if (HasFatalFailure()) return;
   const int step = currentflowstep;
   // The nets by hand: cells by name, ports by index in the port list (a, b, y, z).
   const std::vector<std::vector<std::string>> nets = {
