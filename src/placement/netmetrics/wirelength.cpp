@@ -376,13 +376,16 @@ void build_pin_net_index(int step) {
       if (!isplaced[own] || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) continue;
       const std::vector<ccpin_entry>& list = (*t)[c].cc;
       const bool toports = reverse && drivesport[own];
+      const libcell_record* cell = pin_net_libcell(c, step);
       bool skipping = true;
       for (size_t i = 0; i < list.size(); ++i) {
         const ccpin_entry& e = list[i];
-        if (e.component == c || i == 0) {
+        const bool opens = opens_pin_net(c, e, cell);
+        if (i > 0 && e.component == c && !opens) continue;  // at c's own point
+        if (opens || i == 0) {
           if (i > 0 && !skipping) x.first.push_back(uint32_t(x.members.size()));
           ports.clear();
-          skipping = e.component == c && toports &&
+          skipping = opens && toports &&
                      get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT, LIBPIN_OUTPUT, ports,
                                                                   step) != 0;
           if (!skipping) {

@@ -21,6 +21,7 @@
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
 #include "placement/legalise/legality_check.h"
 #include "placement/netmetrics/wirelength.h"
@@ -106,6 +107,16 @@ class ChainMove : public PlacementSession {
     extract_componenthashp_connected_components(CC_GATEOUT, step);
     extract_moduleportsp_connected_components(design[step].topmodule, step);
     return compute_placement_connections_cost_HPWL(step);
+  }
+  // A small design in a 60 x 40 core: its pins and cells where given, legalised, with a 2 x 2
+  // grid of density bins.
+  void place_small(const std::vector<std::string>& pins, const std::vector<std::string>& places) {
+    ASSERT_EQ(run("initialise_floorplan -corewidth 60 -coreheight 40 -exactcore").status, TCL_OK);
+    for (const std::string& p : pins)
+      ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate " + p).status, TCL_OK);
+    for (const std::string& p : places) ASSERT_EQ(run("set_component_location -coordinate " + p).status, TCL_OK);
+    ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+    ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0").status, TCL_OK);
   }
   std::pair<int, bool> saved_;
   double last_gain_ = 0;
@@ -622,15 +633,10 @@ TEST_F(ChainMove, NetsJoiningPortsGainWhatTheMeasureLoses) {
                       " assign z = b;\n assign v = y;\nendmodule\n")
                 .status,
             TCL_OK);
-  ASSERT_EQ(run("initialise_floorplan -corewidth 60 -coreheight 40 -exactcore").status, TCL_OK);
-  const char* pins[] = {"{0 0} a", "{0 40} b", "{0 20} c", "{60 40} y", "{60 0} z", "{60 20} w", "{30 40} v"};
-  for (const char* p : pins)
-    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
-  const char* places[] = {"{50 30} joins/u1", "{5 0} joins/u2",   "{50 0} joins/u3",
-                          "{5 30} joins/u4",  "{30 10} joins/u5", "{10 20} joins/u6"};
-  for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
-  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
-  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0").status, TCL_OK);
+  place_small({"{0 0} a", "{0 40} b", "{0 20} c", "{60 40} y", "{60 0} z", "{60 20} w", "{30 40} v"},
+              {"{50 30} joins/u1", "{5 0} joins/u2", "{50 0} joins/u3", "{5 30} joins/u4", "{30 10} joins/u5",
+               "{10 20} joins/u6"});
+  if (HasFatalFailure()) return;
   const int step = currentflowstep;
   const double start = measured_hpwl(step);
   double before = start;
@@ -644,6 +650,61 @@ TEST_F(ChainMove, NetsJoiningPortsGainWhatTheMeasureLoses) {
   DPstate s;
   init_DPstate(s, 0, step);
   EXPECT_EQ(is_dpplacementstate_legal(s, step), 1);
+}
+
+// A cell whose output feeds one of its own inputs (u2 on n1, between the loads u1 and u3) is
+// one point of that net: the measure counts the net whole, as an independent sum of the nets'
+// boxes does, and the passes gain what it loses.
+TEST_F(ChainMove, CellsFeedingTheirOwnInputsGainWhatTheMeasureLoses) {
+  dpacceptbadmoves = 0;
+  ASSERT_EQ(load_text("module loops (a, b, y, z);\n input a, b;\n output y, z;\n wire n1, n2, n3, n4;\n"
+                      " INVX1 u1 (.A(n1), .Y(y));\n NAND2X1 u2 (.A(n1), .B(a), .Y(n1));\n"
+                      " NAND2X1 u3 (.A(n1), .B(b), .Y(n2));\n INVX1 u4 (.A(n2), .Y(n3));\n"
+                      " NOR2X1 u5 (.A(n3), .B(n2), .Y(z));\n NAND2X1 u6 (.A(n3), .B(n4), .Y(n4));\nendmodule\n")
+                .status,
+            TCL_OK);
+  place_small({"{0 0} a", "{0 40} b", "{60 40} y", "{60 0} z"},
+              {"{50 30} loops/u1", "{5 0} loops/u2", "{50 0} loops/u3", "{5 30} loops/u4", "{30 10} loops/u5",
+               "{10 20} loops/u6"});
+  if (HasFatalFailure()) return;
+  const int step = currentflowstep;
+  // The nets by hand: cells by name, ports by index in the port list (a, b, y, z).
+  const std::vector<std::vector<std::string>> nets = {
+      {"#0", "u2"}, {"#1", "u3"}, {"u2", "u1", "u3"}, {"u3", "u4", "u5"}, {"u4", "u5", "u6"}, {"u1", "#2"},
+      {"u5", "#3"}, {"u6"}};
+  auto reference = [&]() {
+    double total = 0;
+    for (const auto& net : nets) {
+      double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+      for (const std::string& m : net) {
+        placement_position p;
+        if (m[0] == '#') {
+          EXPECT_TRUE(toplevel_port_location(long(m[1] - '0'), step, p));
+        } else {
+          hashref c;
+          EXPECT_TRUE(design[step].components.find("loops/" + m, c)) << m;
+          p = component_location(c, step);
+        }
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+      }
+      total += (xmax - xmin) + (ymax - ymin);
+    }
+    return total;
+  };
+  const double start = measured_hpwl(step);
+  EXPECT_NEAR(start, reference(), 1e-9 * start);
+  // The sum of per-net terms reads the nets the same way.
+  EXPECT_NEAR(measure_hpwl(hpwl_measure::pins, step), start, 1e-9 * start);
+  double before = start;
+  for (int pass = 0; pass < 4; ++pass) {
+    const double gain = chain_move_2D(0, step);
+    const double after = compute_placement_connections_cost_HPWL(step);
+    EXPECT_NEAR(before - after, gain, 1e-9 * start) << "pass " << pass;
+    EXPECT_NEAR(after, reference(), 1e-9 * start) << "pass " << pass;
+    before = after;
+  }
+  EXPECT_LT(before, start);
 }
 
 }  // namespace
