@@ -20,6 +20,7 @@
 #include "netlist/ccnets/cc_queries.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/netmetrics/net_report_frame.h"
+#include "placement/netmetrics/pin_net_terms.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -59,7 +60,10 @@ uint64_t count_nets(int step) {
       return;
     }
     uint64_t since = 0;
+    const libcell_record* cell = pin_net_libcell(c, step);
     for (size_t i = 0; i < list->size(); ++i) {
+      // c on a net it drives itself (an output fed back to an input) is a point of that net.
+      if ((*list)[i].component == c && !opens_pin_net(c, (*list)[i], cell)) continue;
       if ((*list)[i].component == c) {
         if (i > 0 && since > 0) ++count;
         since = 0;

@@ -13,6 +13,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/side_table.h"
 #include "placement/clustering/mlcluster_lookup.h"
+#include "placement/netmetrics/pin_net_terms.h"
 #include "placement/partitioning/bipartition/bipartition_tree.h"
 #include "placement/partitioning/kway/unfold.h"
 #include "placement/partitioning/mlobjects/level_index.h"
@@ -367,7 +368,10 @@ void nets_based_cutsize(const SideTable<int>& part, int parts, uint64_t& hoc, ui
         const int dp = part[c];
         const bool portlisted = reverse && listed.may_be_listed(c);
         bool skipping = false;
+        const libcell_record* cell = pin_net_libcell(c, fs);
         for (const ccpin_entry& e : list) {
+          // c on a net it drives itself (an output fed back to an input) is a point of that net.
+          if (e.component == c && !opens_pin_net(c, e, cell)) continue;
           if (e.component == c) {
             flush();
             ports.clear();
