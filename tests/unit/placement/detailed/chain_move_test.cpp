@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../placement_session.h"
+#include "../shared_netlists.h"
 #include "netlist/design/design_state.h"
 #include "placement/detailed/chain_move.h"
 #include "placement/detailed/detail_place.h"
@@ -657,10 +658,7 @@ TEST_F(ChainMove, NetsJoiningPortsGainWhatTheMeasureLoses) {
 // boxes does, and the passes gain what it loses.
 TEST_F(ChainMove, CellsFeedingTheirOwnInputsGainWhatTheMeasureLoses) {
   dpacceptbadmoves = 0;
-  ASSERT_EQ(load_text("module loops (a, b, y, z);\n input a, b;\n output y, z;\n wire n1, n2, n3, n4;\n"
-                      " INVX1 u1 (.A(n1), .Y(y));\n NAND2X1 u2 (.A(n1), .B(a), .Y(n1));\n"
-                      " NAND2X1 u3 (.A(n1), .B(b), .Y(n2));\n INVX1 u4 (.A(n2), .Y(n3));\n"
-                      " NOR2X1 u5 (.A(n3), .B(n2), .Y(z));\n NAND2X1 u6 (.A(n3), .B(n4), .Y(n4));\nendmodule\n")
+  ASSERT_EQ(load_text(kSelfFedNetlist)
                 .status,
             TCL_OK);
   place_small({"{0 0} a", "{0 40} b", "{60 40} y", "{60 0} z"},

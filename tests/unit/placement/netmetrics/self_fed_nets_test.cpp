@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../placement_session.h"
+#include "../shared_netlists.h"
 
 namespace {
 
@@ -12,10 +13,7 @@ class SelfFedNets : public PlacementSession {};
 // cell met on a net it drives is one point of that net, which therefore counts once.
 TEST_F(SelfFedNets, CountOnceWhateverTheirDriverReadsBack) {
   use_osu();
-  ASSERT_EQ(load_text("module loops (a, b, y, z);\n input a, b;\n output y, z;\n wire n1, n2, n3, n4;\n"
-                      " INVX1 u1 (.A(n1), .Y(y));\n NAND2X1 u2 (.A(n1), .B(a), .Y(n1));\n"
-                      " NAND2X1 u3 (.A(n1), .B(b), .Y(n2));\n INVX1 u4 (.A(n2), .Y(n3));\n"
-                      " NOR2X1 u5 (.A(n3), .B(n2), .Y(z));\n NAND2X1 u6 (.A(n3), .B(n4), .Y(n4));\nendmodule\n")
+  ASSERT_EQ(load_text(kSelfFedNetlist)
                 .status,
             TCL_OK);
   // The four port nets; the nets of u2 (u1, u3; one net, not two), u3 (u4, u5) and u4 (u5, u6);
