@@ -658,9 +658,7 @@ TEST_F(ChainMove, NetsJoiningPortsGainWhatTheMeasureLoses) {
 // boxes does, and the passes gain what it loses.
 TEST_F(ChainMove, CellsFeedingTheirOwnInputsGainWhatTheMeasureLoses) {
   dpacceptbadmoves = 0;
-  ASSERT_EQ(load_text(kSelfFedNetlist)
-                .status,
-            TCL_OK);
+  ASSERT_EQ(load_text(kSelfFedNetlist).status, TCL_OK);
   place_small({"{0 0} a", "{0 40} b", "{60 40} y", "{60 0} z"},
               {"{50 30} loops/u1", "{5 0} loops/u2", "{50 0} loops/u3", "{5 30} loops/u4", "{30 10} loops/u5",
                "{10 20} loops/u6"});

@@ -13,9 +13,7 @@ class SelfFedNets : public PlacementSession {};
 // cell met on a net it drives is one point of that net, which therefore counts once.
 TEST_F(SelfFedNets, CountOnceWhateverTheirDriverReadsBack) {
   use_osu();
-  ASSERT_EQ(load_text(kSelfFedNetlist)
-                .status,
-            TCL_OK);
+  ASSERT_EQ(load_text(kSelfFedNetlist).status, TCL_OK);
   // The four port nets; the nets of u2 (u1, u3; one net, not two), u3 (u4, u5) and u4 (u5, u6);
   // u1, u5 and u6, whose outputs reach no other cell, one each.
   const Result r = run("report_number_of_nets");
