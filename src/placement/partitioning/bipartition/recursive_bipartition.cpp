@@ -644,7 +644,6 @@ bool start_recursive_bipartition(std::vector<uint64_t>& mlobjects, uint64_t k, i
     print_info("INFO: Not enough objects at level %d proceeding to the next\n", level);
     return false;
   }
-  init_mlobjectbipartlist(fs);
   take_bipartition_level_areas(fs);
   init_recursive_partitions_tree(k, fs);
   auto& tree = recursivebipartitiontree[fs];
@@ -660,6 +659,7 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
                                   double& arearatio, double totalarea, int fs) {
   const uint64_t FAIL = ~uint64_t(0), TOOFEW = ~uint64_t(0) - 1;
   if (!start_recursive_bipartition(mlobjects, k, level, totalarea, fs)) return TOOFEW;
+  init_mlobjectbipartlist(fs);
   auto& tree = recursivebipartitiontree[fs];
   uint64_t total = 0, nonempty = k;
   double largest = 0, smallest = DBL_MAX;
