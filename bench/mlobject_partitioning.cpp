@@ -29,6 +29,7 @@
 #include "placement/partitioning/bipartition/recursive_bipartition.h"
 #include "placement/partitioning/mlobjects/level_mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
+#include "placement/run_clock.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "shell/shell_state.h"
@@ -193,52 +194,65 @@ void fresh_level0(std::vector<uint64_t>& ids, double& area) {
 }
 
 // The first FM pass of the root split of k = 2 (default parameters but one pass), from the
-// initial bipartition, timed alone; per connection of the level (both sides).
+// initial bipartition, timed alone; per connection of the level (both sides). Repeated from
+// the same initial split: the median and the least of the repeats, wall and this thread's
+// processor time (on a machine with more runnable threads than cores the wall time counts the
+// waits for a core).
 void BM_FMPass(benchmark::State& state, const char* name) {
   if (!use_design(name)) return state.SkipWithError("design not found in the shared data directory");
+  const int repeats = 5;
   uint64_t before = 0, after = 0;
-  double seconds = 0;
+  std::vector<double> walls, cpus;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<uint64_t> ids;
     double area = 0;
     fresh_level0(ids, area);
-    init_mlobjectbipartlist(0);
-    init_recursive_partitions_tree(2, 0);
-    double a0 = 0, a1 = 0;
-    const double ratio = recursivebipartitiontree[0][0].areabalance;
-    {
-      QuietStdout quiet;
-      random_partition_mlobjectbipartlist(ids, a0, a1, 0, 0, ratio);
-    }
-    for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
-    {
-      uint64_t c0 = 0, c1 = 0;
-      extract_bipartition_cutsize_and_gains_mlobjects(0, 0, before, c0, c1, 0);
-      for (uint64_t m : ids) {
-        auto& r = mlobjectbipartlist[0][m];
-        r.gain = r.weightedgain = 0;
-        r.timinggain = r.userdefinedgain = 0;
+    for (int r = 0; r < repeats; ++r) {
+      init_mlobjectbipartlist(0);
+      init_recursive_partitions_tree(2, 0);
+      double a0 = 0, a1 = 0;
+      const double ratio = recursivebipartitiontree[0][0].areabalance;
+      {
+        QuietStdout quiet;
+        random_partition_mlobjectbipartlist(ids, a0, a1, 0, 0, ratio);
       }
+      for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
+      {
+        uint64_t c0 = 0, c1 = 0;
+        extract_bipartition_cutsize_and_gains_mlobjects(0, 0, before, c0, c1, 0);
+        for (uint64_t m : ids) {
+          auto& rec = mlobjectbipartlist[0][m];
+          rec.gain = rec.weightedgain = 0;
+          rec.timinggain = rec.userdefinedgain = 0;
+        }
+      }
+      const int passes = mlobjectkwaypartheapsizestartegy[0];
+      mlobjectkwaypartheapsizestartegy[0] = 0;
+      std::vector<uint64_t> left, right;
+      if (r == 0) state.ResumeTiming();
+      const double start = omp_get_wtime(), cpustart = thread_cpu_seconds();
+      after = mlobjectsbipartition(0, ids, 0, left, ratio, right, a0, a1, 0, 0);
+      cpus.push_back(thread_cpu_seconds() - cpustart);
+      walls.push_back(omp_get_wtime() - start);
+      if (r == 0) state.PauseTiming();
+      mlobjectkwaypartheapsizestartegy[0] = passes;
+      clear_mlobjectbipartlist(0);
+      clear_recursive_partitions_tree(0);
     }
-    const int passes = mlobjectkwaypartheapsizestartegy[0];
-    mlobjectkwaypartheapsizestartegy[0] = 0;
-    std::vector<uint64_t> left, right;
-    state.ResumeTiming();
-    const double start = omp_get_wtime();
-    after = mlobjectsbipartition(0, ids, 0, left, ratio, right, a0, a1, 0, 0);
-    seconds = omp_get_wtime() - start;
-    state.PauseTiming();
-    mlobjectkwaypartheapsizestartegy[0] = passes;
-    clear_mlobjectbipartlist(0);
-    clear_recursive_partitions_tree(0);
     state.ResumeTiming();
   }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
   const double c = double(connections(mlobjectsCCs[0]) + connections(mlobjectsCCsaux[0]));
   state.counters["cut_before"] = double(before);
   state.counters["cut_after"] = double(after);
-  state.counters["pass_s"] = seconds;
-  state.counters["ns_per_connection"] = seconds * 1e9 / c;
+  state.counters["pass_s"] = median(walls);
+  state.counters["pass_cpu_s"] = median(cpus);
+  state.counters["pass_cpu_min_s"] = cpus.empty() ? 0.0 : *std::min_element(cpus.begin(), cpus.end());
+  state.counters["cpu_ns_per_connection"] = median(cpus) * 1e9 / c;
 }
 BENCHMARK_CAPTURE(BM_FMPass, mem_ctrl, "mem_ctrl")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_FMPass, big, "big")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -118,6 +118,49 @@ void empty_single(heap_view& v, int fs) {
   v.positions.unset(1);
 }
 
+// The node's members' connections to considered mlobjects copied side by side in member order,
+// both sides, as the gains count them. Left unpacked, so that the graph is read with its own
+// errors, when a counted weight is 0 or a weight or the level does not fit 32 bits.
+void pack_node_connections(int fs) {
+  bipartition_tables& t = active_bipartition_tables();
+  auto& rows = t.packedrows[size_t(fs)];
+  auto& packed = t.packed[size_t(fs)];
+  const auto& members = mlobjectbipartmembers[fs];
+  const auto& list = mlobjectbipartlist[fs];
+  const uint64_t offset = offset_of(fs), size = size_of(fs);
+  packed.clear();
+  const auto& successors = mlobjectsCCs[fs].records;
+  const auto& predecessors = mlobjectsCCsaux[fs].records;
+  if (size > UINT32_MAX || list.size() != size || successors.size() < offset + size ||
+      predecessors.size() < offset + size)
+    return;
+  if (rows.size() != size) rows.assign(size, bipart_packed_row{});
+  const bool weights = FMweightsactivated[fs] != 0;
+  auto take = [&](const std::vector<mlobject_connection>& ccs, uint32_t& count) {
+    for (const mlobject_connection& k : ccs) {
+      if (weights && (k.weight == 0 || k.weight > UINT32_MAX)) return false;
+      if (k.index < offset || k.index - offset >= size) continue;
+      const uint64_t target = k.index - offset;
+      if (list[target].considered != 1) continue;
+      packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : 1u, weights ? k.timing : 1.0,
+                        weights ? k.userdefined : 1.0});
+      ++count;
+    }
+    return true;
+  };
+  for (size_t j = 0; j < members.size(); ++j) {
+    const uint64_t m = members[j];
+    bipart_packed_row r;
+    r.begin = packed.size();
+    if (!take(successors[offset + m].ccs, r.successors) || !take(predecessors[offset + m].ccs, r.predecessors)) {
+      for (size_t i = 0; i < j; ++i) rows[members[i]] = bipart_packed_row{};
+      packed.clear();
+      return;
+    }
+    rows[m] = r;
+  }
+}
+
 }  // namespace
 
 void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
@@ -143,27 +186,57 @@ void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
   if (a.size() != size) a.assign(size, std::nan(""));
   // In level order: the records, and the cells behind them, are read front to back.
   for (uint64_t m : members) a[m] = area_of(m, fs);
+  pack_node_connections(fs);
 }
 
 void end_mlobjectbipart_node(int fs) {
   auto& members = mlobjectbipartmembers[fs];
   auto& lookup = mlobjectbipartheaplookup[fs];
   auto& a = mlobjectbipartareas[fs];
+  auto& rows = active_bipartition_tables().packedrows[size_t(fs)];
   for (uint64_t m : members) {
     if (m < lookup.size()) lookup[m] = 0;
     if (m < a.size()) a[m] = std::nan("");
+    if (m < rows.size()) rows[m] = bipart_packed_row{};
   }
   members.clear();
+  // The capacity stays for the next node: a split allocates nothing once its thread has split a
+  // node as large.
+  active_bipartition_tables().packed[size_t(fs)].clear();
 }
 
 void clear_mlobjectbipart_areas(int fs) {
   std::vector<double>().swap(mlobjectbipartareas[fs]);
   std::vector<uint64_t>().swap(mlobjectbipartmembers[fs]);
+  bipartition_tables& t = active_bipartition_tables();
+  std::vector<bipart_packed_connection>().swap(t.packed[size_t(fs)]);
+  std::vector<bipart_packed_row>().swap(t.packedrows[size_t(fs)]);
 }
+
 
 double mlobjectbipart_area(uint64_t m, int fs) {
   const auto& a = mlobjectbipartareas[fs];
   return m < a.size() && !std::isnan(a[m]) ? a[m] : area_of(m, fs);
+}
+
+void prefetch_mlobjectbipart_targets(const bipart_packed_connection* begin, const bipart_packed_connection* end,
+                                     int fs) {
+  const mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
+  const auto& lookup = mlobjectbipartheaplookup[fs];
+  const auto& heap = mlobjectbipartheap[fs];
+  const auto& copies = mlobjectbipartheapcopies[fs];
+  if (lookup.empty()) return;
+  const bool copied = !copies.empty();
+  for (const bipart_packed_connection* k = begin; k != end; ++k) {
+    __builtin_prefetch(list + k->target, 1);
+    __builtin_prefetch(lookup.data() + k->target);
+    if (copied) __builtin_prefetch(copies.data() + k->target, 1);
+  }
+  if (heap.empty()) return;
+  for (const bipart_packed_connection* k = begin; k != end; ++k) {
+    const uint32_t p = lookup[k->target];
+    if (p != 0 && p < heap.size()) __builtin_prefetch(heap.data() + p, 1);
+  }
 }
 
 // ---- heap ----------------------------------------------------------------------------------
@@ -177,11 +250,23 @@ void init_mlobjectbipartheap(uint64_t n, int fs) {
   mlobjectbipartheappositions[fs].reset(n + 1);
 }
 
+// No heap, its memory kept for the next node's (freed with the list): splits side by side
+// would otherwise map, fault in and unmap a heap each, and the address space's lock is shared.
 void clear_mlobjectbipartheap(int fs) {
+  mlobjectbipartheap[fs].clear();
+  mlobjectbipartheapindex[fs] = 0;
+  mlobjectbipartheappositions[fs].words.clear();
+}
+
+namespace {
+// What a split keeps for the next node, freed.
+void free_mlobjectbipart_node_memory(int fs) {
   std::vector<mlobjectbipartheap_slot>().swap(mlobjectbipartheap[fs]);
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].clear();
+  std::vector<mlobjectbipartitionlog_record>().swap(mlobjectbipartitionlog[fs]);
 }
+}  // namespace
 
 void empty_mlobjectbipartheap(int fs) {
   auto& h = mlobjectbipartheap[fs];
@@ -360,6 +445,7 @@ void init_mlobjectbipartlist(int fs) {
 
 void clear_mlobjectbipartlist(int fs) {
   std::vector<mlobjectbipartlist_record>().swap(mlobjectbipartlist[fs]);
+  free_mlobjectbipart_node_memory(fs);
   clear_mlobjectbipartheaplookup(fs);
   std::vector<mlobjectbipartheap_copy>().swap(mlobjectbipartheapcopies[fs]);
   clear_mlobjectbipart_areas(fs);
@@ -422,9 +508,7 @@ void insert_move_mlobjectbipartitionlog(int64_t cutsize, int64_t gain, uint64_t 
   mlobjectbipartitionlog[fs].push_back(r);
 }
 
-void clear_mlobjectbipartitionlog(int fs) {
-  std::vector<mlobjectbipartitionlog_record>().swap(mlobjectbipartitionlog[fs]);
-}
+void clear_mlobjectbipartitionlog(int fs) { mlobjectbipartitionlog[fs].clear(); }
 
 int dump_mlobjectbipartitionlog(int fs) {
   const auto& log = mlobjectbipartitionlog[fs];
@@ -621,6 +705,16 @@ int get_mlobjectsCCs_connections_bipart(uint64_t c, bipart_star& star, int fs) {
   star.weights.push_back(0);
   star.timing.push_back(0);
   star.userdefined.push_back(0);
+  if (const bipart_packed_row* row = mlobjectbipart_packed_row(c, fs)) {
+    const bipart_packed_connection* k = mlobjectbipart_packed(*row, fs);
+    for (const bipart_packed_connection* e = k + row->successors; k != e; ++k) {
+      star.ids.push_back(k->target);
+      star.weights.push_back(k->weight);
+      star.timing.push_back(k->timing);
+      star.userdefined.push_back(k->userdefined);
+    }
+    return 1;
+  }
   for (const mlobject_connection& k : mlobjectsCCs[fs].records[offset + c].ccs) {
     const uint64_t w = weights ? k.weight : 1;
     if (w == 0) return 0;

@@ -50,6 +50,21 @@ struct mlobjectbipartheap_copy {
   double timinggain = 0, userdefinedgain = 0;
 };
 
+// A connection of the node being split as the pass reads it: the target's level index, and the
+// weight, timing and user-defined amounts as the gains count them (1 each with weights off).
+struct bipart_packed_connection {
+  uint32_t target = 0;
+  uint32_t weight = 0;
+  double timing = 0, userdefined = 0;
+};
+// Where a member's connections lie in the node's packed copy: its successor side, then its
+// predecessor side. `begin` is `unpacked` for an mlobject outside the copy.
+struct bipart_packed_row {
+  static constexpr uint64_t unpacked = ~uint64_t(0);
+  uint64_t begin = unpacked;
+  uint32_t successors = 0, predecessors = 0;
+};
+
 struct mlobjectbipartitionlog_record {
   int64_t cutsize = 0;
   int64_t gain = 0;
@@ -110,6 +125,8 @@ struct bipartition_tables {
   per_flow_step<bipartheap_positions> positions;
   per_flow_step<std::vector<double>> areas;
   per_flow_step<std::vector<uint64_t>> members;
+  per_flow_step<std::vector<bipart_packed_connection>> packed;
+  per_flow_step<std::vector<bipart_packed_row>> packedrows;  // by mlobject of the level
   // The level's area range, taken once per list: areas do not change while a level is split.
   per_flow_step<bool> arearangeknown{};
   per_flow_step<double> levelareaminimum{}, levelareamaximum{};
@@ -156,8 +173,9 @@ inline constexpr bipartition_table<std::vector<double>, &bipartition_tables::are
 // large level then costs what its own mlobjects and connections cost, not what the level does.
 inline constexpr bipartition_table<std::vector<uint64_t>, &bipartition_tables::members> mlobjectbipartmembers{};
 // Readies the tables for splitting the node of these mlobjects: its members in level order,
-// their lookup entries 0 and their areas cached. The level-sized lookup and area cache are made
-// once per list and reset entry by entry afterwards.
+// their lookup entries 0, their areas cached and their considered connections packed. The
+// level-sized lookup, area cache and packed rows are made once per list and reset entry by
+// entry afterwards.
 void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs);
 // The node's entries reset and its members forgotten.
 void end_mlobjectbipart_node(int fs);
@@ -179,6 +197,23 @@ class mlobjectbipart_scan {
 };
 void clear_mlobjectbipart_areas(int fs);
 double mlobjectbipart_area(uint64_t m, int fs);
+// A member's connections to considered mlobjects of the level, both sides, in the graph's order,
+// while a node is split: a move reads its mlobject's connections from one compact row instead of
+// the graph's records (a record, its list and a 64-byte connection each, every target's record
+// tested). Null outside a split, for an mlobject outside the node, or when the node has a
+// connection the copy cannot hold (a zero weight counted, a weight or index past 32 bits): the
+// graph is read then, with its errors.
+inline const bipart_packed_row* mlobjectbipart_packed_row(uint64_t m, int fs) {
+  const auto& rows = active_bipartition_tables().packedrows[std::size_t(fs)];
+  return m < rows.size() && rows[m].begin != bipart_packed_row::unpacked ? &rows[m] : nullptr;
+}
+inline const bipart_packed_connection* mlobjectbipart_packed(const bipart_packed_row& r, int fs) {
+  return active_bipartition_tables().packed[std::size_t(fs)].data() + r.begin;
+}
+// Asks for what a move's gain updates will read and write of these targets (list records, heap
+// lookups, heap copies, then the heap positions), so that their misses overlap instead of each
+// waiting for the one before. Changes nothing.
+void prefetch_mlobjectbipart_targets(const bipart_packed_connection* begin, const bipart_packed_connection* end, int fs);
 // The areas of the partitioning level's mlobjects by level index while a recursive bipartition
 // runs, shared by its threads (empty otherwise): every split asks for each member's area several
 // times (sort keys, initial sides, the heap, the sides' sums), and an mlobject's area lies a few

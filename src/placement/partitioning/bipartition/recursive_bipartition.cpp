@@ -272,14 +272,18 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
     // Scratch kept between moves: a move allocates nothing.
     thread_local std::vector<uint64_t> centres;
     centres.assign(1, m);
-    for (const mlobject_connection& c : mlobjectsCCsaux[fs].records[offset + m].ccs) {
-      if (weights && c.weight == 0) {
-        list[m].partition = int8_t(p);
-        return 0;
+    if (const bipart_packed_row* row = mlobjectbipart_packed_row(m, fs)) {
+      const bipart_packed_connection* k = mlobjectbipart_packed(*row, fs) + row->successors;
+      for (const bipart_packed_connection* e = k + row->predecessors; k != e; ++k) centres.push_back(k->target);
+    } else
+      for (const mlobject_connection& c : mlobjectsCCsaux[fs].records[offset + m].ccs) {
+        if (weights && c.weight == 0) {
+          list[m].partition = int8_t(p);
+          return 0;
+        }
+        if (c.index < offset || c.index - offset >= size) continue;
+        if (list[c.index - offset].considered == 1) centres.push_back(c.index - offset);
       }
-      if (c.index < offset || c.index - offset >= size) continue;
-      if (list[c.index - offset].considered == 1) centres.push_back(c.index - offset);
-    }
     thread_local bipart_star star;
     for (uint64_t x : centres) {
       star.clear();
@@ -319,7 +323,18 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
       }
       return true;
     };
-    if ((mlobjectsCCtype == 3 && !add(mlobjectsCCs[fs])) || !add(mlobjectsCCsaux[fs])) {
+    if (const bipart_packed_row* row = mlobjectbipart_packed_row(m, fs)) {
+      const bipart_packed_connection* k = mlobjectbipart_packed(*row, fs);
+      const bipart_packed_connection* e = k + row->successors + row->predecessors;
+      if (mlobjectsCCtype != 3) k += row->successors;
+      prefetch_mlobjectbipart_targets(k, e, fs);
+      for (; k != e; ++k) {
+        star.ids.push_back(k->target);
+        star.weights.push_back(k->weight);
+        star.timing.push_back(k->timing);
+        star.userdefined.push_back(k->userdefined);
+      }
+    } else if ((mlobjectsCCtype == 3 && !add(mlobjectsCCs[fs])) || !add(mlobjectsCCsaux[fs])) {
       list[m].partition = int8_t(p);
       return 0;
     }
@@ -629,7 +644,6 @@ bool start_recursive_bipartition(std::vector<uint64_t>& mlobjects, uint64_t k, i
     print_info("INFO: Not enough objects at level %d proceeding to the next\n", level);
     return false;
   }
-  init_mlobjectbipartlist(fs);
   take_bipartition_level_areas(fs);
   init_recursive_partitions_tree(k, fs);
   auto& tree = recursivebipartitiontree[fs];
@@ -645,6 +659,7 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
                                   double& arearatio, double totalarea, int fs) {
   const uint64_t FAIL = ~uint64_t(0), TOOFEW = ~uint64_t(0) - 1;
   if (!start_recursive_bipartition(mlobjects, k, level, totalarea, fs)) return TOOFEW;
+  init_mlobjectbipartlist(fs);
   auto& tree = recursivebipartitiontree[fs];
   uint64_t total = 0, nonempty = k;
   double largest = 0, smallest = DBL_MAX;

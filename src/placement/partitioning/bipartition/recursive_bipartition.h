@@ -46,8 +46,9 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
 // mlobjectsmlpartitioninglevel: the total cut size; -1 on an error, -2 when the level cannot
 // hold k parts.
 // Both drivers' start: false after the INFO line when the level holds fewer than k mlobjects;
-// else the list and a tree of k leaves, the root holding the mlobjects (taken from the list
-// passed) and the total area.
+// else the level's areas and a tree of k leaves, the root holding the mlobjects (taken from the
+// list passed) and the total area. The bipartition list is the driver's to make: the threaded
+// one splits every node, the root too, on its threads' own lists.
 bool start_recursive_bipartition(std::vector<uint64_t>& mlobjects, uint64_t k, int level, double totalarea, int fs);
 // The driver's list and tree, freed.
 void release_recursive_bipartition_driver(int fs);

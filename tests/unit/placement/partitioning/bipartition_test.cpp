@@ -270,6 +270,58 @@ TEST_F(MLBipartition, WholeSplitsOfRandomGraphsReturnTheirRecountedCut) {
         }
 }
 
+TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
+  // A weight past 32 bits keeps the split reading the graph itself; on a connection to an
+  // mlobject outside the node it changes no gain. So the split with it must end exactly where the
+  // split over the node's packed copy of its connections ends: the same sides, cut and areas.
+  const uint64_t n = 300;
+  for (int cctype : {2, 3})
+    for (int gaintype : {0, 1})
+      for (int strategy : {0, 1, 2}) {
+        const std::string label = std::to_string(cctype) + std::to_string(gaintype) + std::to_string(strategy);
+        struct outcome {
+          uint64_t cut = 0;
+          double a0 = 0, a1 = 0;
+          std::vector<int> sides;
+        };
+        auto split = [&](bool graph) {
+          std::mt19937_64 rng(uint64_t(77 + cctype * 100 + gaintype * 10 + strategy));
+          random_node_graph(n, cctype, rng);
+          if (graph) {
+            // Member 0 to mlobject 3, which is not considered, on both sides.
+            mlobjectsCCs[0].records[0].ccs.push_back(test_connection(3, (uint64_t(1) << 32) + 5, 1.0, 1.0));
+            mlobjectsCCsaux[0].records[0].ccs.push_back(test_connection(3, (uint64_t(1) << 32) + 5, 1.0, 1.0));
+          }
+          mlobjectbipartgaincalculationtype[0] = gaintype;
+          bipartFMalgorithmstrategy[0] = strategy;
+          FMweightsactivated[0] = 1;
+          mlbipartarearatioerrorthreshold[0] = 0.2;
+          init_recursive_partitions_tree(2, 0);
+          std::vector<uint64_t> ids;
+          for (uint64_t m = 0; m < n; ++m)
+            if (m % 4 != 3) ids.push_back(m);
+          outcome o;
+          testing::internal::CaptureStdout();
+          EXPECT_EQ(random_partition_mlobjectbipartlist(ids, o.a0, o.a1, 0, 0, 1.0), 1) << label;
+          testing::internal::GetCapturedStdout();
+          for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
+          std::vector<uint64_t> lhs, rhs;
+          o.cut = mlobjectsbipartition(0, ids, 0, lhs, 1.0, rhs, o.a0, o.a1, 0, 0);
+          for (uint64_t m = 0; m < n; ++m) o.sides.push_back(mlobjectbipartlist[0][m].partition);
+          clear_mlobjectbipartlist(0);
+          clear_recursive_partitions_tree(0);
+          clear_test_graph();
+          return o;
+        };
+        const outcome packed = split(false), graph = split(true);
+        ASSERT_NE(packed.cut, ~uint64_t(0)) << label;
+        EXPECT_EQ(packed.cut, graph.cut) << label;
+        EXPECT_EQ(packed.sides, graph.sides) << label;
+        EXPECT_EQ(packed.a0, graph.a0) << label;
+        EXPECT_EQ(packed.a1, graph.a1) << label;
+      }
+}
+
 TEST_F(MLBipartition, SplitNetWeightedGainsAreWhatTheMoveChanges) {
   // One star: centre 0 with members 1, 2, 3 of weights 2, 3, 4 and timings 0.5, 0.25, 0.75.
   // Moving the centre of an unsplit star cuts all three connections, so it loses their sum; a lone
