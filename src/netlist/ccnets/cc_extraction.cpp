@@ -397,14 +397,16 @@ void reach_component(const PlainNets& nets, hashref c, int direction, bool pinle
       nets.loads(c, int(p), next, take);
       continue;
     }
-    const hashref g = pin_gatepin(c, p, step);
-    if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+    if (is_scanpinname(cell->pins[p].name)) continue;
+    // A pin the scans gave a driver is connected: its gatepin is read only to walk it.
     if (const PlainDriver* d = nets.driver(c, int(p))) {
       take(d->component, d->libpin);
-    } else {
-      reach_from_gatepin(ctx, variant, g, direction, 0, found, pinlevel ? &pins : nullptr, step);
-      ctx.marks.reinit(step);
+      continue;
     }
+    const hashref g = pin_gatepin(c, p, step);
+    if (g.none()) continue;
+    reach_from_gatepin(ctx, variant, g, direction, 0, found, pinlevel ? &pins : nullptr, step);
+    ctx.marks.reinit(step);
   }
 }
 
@@ -469,9 +471,9 @@ void build_component_ccp_list(const PlainNets& nets, hashref c, int mode, const 
 // results kept for the batch) or on `threads` (each worker takes a run of components, in load
 // order when the scans gave it, else one bucket at a time, and writes only their lists).
 template <class Build>
-void build_all_lists(int step, int threads, int mode, Build build) {
+void build_all_lists(int step, int threads, bool fanin, Build build) {
   auto& components = design[step].components;
-  const PlainNets nets(step, threads, mode != CC_GATEOUT);
+  const PlainNets nets(step, threads, fanin);
   if (threads <= 1) {
     init_gatepinhashv(step);
     {
@@ -515,7 +517,7 @@ void extract_componenthash_connected_components(int mode, int preserve, int step
 void extract_componenthash_connected_components_1T(int mode, int preserve, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_component_table(mode, preserve, step)) return;
-  build_all_lists(step, 1, mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  build_all_lists(step, 1, mode != CC_GATEOUT, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_cc_list(nets, c, mode, ctx, step);
   });
   CCstate[step] = mode;
@@ -524,7 +526,8 @@ void extract_componenthash_connected_components_1T(int mode, int preserve, int s
 void extract_componenthash_connected_components_MT(int mode, int preserve, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_component_table(mode, preserve, step)) return;
-  build_all_lists(step, std::max(1, maxthreads), mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  const int threads = std::max(1, maxthreads);
+  build_all_lists(step, threads, mode != CC_GATEOUT, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_cc_list(nets, c, mode, ctx, step);
   });
   CCstate[step] = mode;
@@ -540,7 +543,7 @@ void extract_componenthashp_connected_components(int mode, int step) {
 void extract_componenthashp_connected_components_1T(int mode, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_pin_table(mode, step)) return;
-  build_all_lists(step, 1, mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  build_all_lists(step, 1, mode != CC_GATEOUT, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_ccp_list(nets, c, mode, ctx, step);
   });
   CCstatep[step] = mode;
@@ -549,10 +552,25 @@ void extract_componenthashp_connected_components_1T(int mode, int step) {
 void extract_componenthashp_connected_components_MT(int mode, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_pin_table(mode, step)) return;
-  build_all_lists(step, std::max(1, maxthreads), mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  const int threads = std::max(1, maxthreads);
+  build_all_lists(step, threads, mode != CC_GATEOUT, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_ccp_list(nets, c, mode, ctx, step);
   });
   CCstatep[step] = mode;
+}
+
+void extract_componenthash_and_componenthashp_connected_components(int mode, int preserve, int modep, int step) {
+  const bool lists = valid_component_mode(mode) && prepare_component_table(mode, preserve, step);
+  const bool pinlists = valid_component_mode(modep) && prepare_pin_table(modep, step);
+  if (!lists && !pinlists) return;
+  // The scans serve both tables: made once, with the drivers when either walks input pins.
+  const bool fanin = (lists && mode != CC_GATEOUT) || (pinlists && modep != CC_GATEOUT);
+  build_all_lists(step, std::max(1, maxthreads), fanin, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    if (lists) build_component_cc_list(nets, c, mode, ctx, step);
+    if (pinlists) build_component_ccp_list(nets, c, modep, ctx, step);
+  });
+  if (lists) CCstate[step] = mode;
+  if (pinlists) CCstatep[step] = modep;
 }
 
 // ---- placement states ---------------------------------------------------------------------------
