@@ -137,7 +137,9 @@ void BM_PinPortCCs(benchmark::State& state) {
 }
 BENCHMARK(BM_PinPortCCs)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// From a component table in the successor mode, as the placers leave it.
+// From a component table in the successor mode, as the placers leave it; the component and
+// pin-level lists one after the other (together 0) or in one pass (1).
+// args: threads, together
 void BM_FlatPartitionExtractions(benchmark::State& state) {
   if (!big_design_loaded()) {
     state.SkipWithError("big_osu018.v not found in the shared data directory");
@@ -156,15 +158,18 @@ void BM_FlatPartitionExtractions(benchmark::State& state) {
     }
     state.ResumeTiming();
     QuietStdout quiet;
-    extract_componenthash_connected_components(CC_ALL, 1, 0);
-    extract_componenthashp_connected_components(CC_GATEOUT, 0);
+    if (state.range(1) == 1) {
+      extract_componenthash_and_componenthashp_connected_components(CC_ALL, 1, CC_GATEOUT, 0);
+    } else {
+      extract_componenthash_connected_components(CC_ALL, 1, 0);
+      extract_componenthashp_connected_components(CC_GATEOUT, 0);
+    }
     extract_moduleportsp_connected_components(design[0].topmodule, 0);
   }
 }
 BENCHMARK(BM_FlatPartitionExtractions)
-    ->Arg(1)
-    ->Arg(8)
-    ->ArgName("threads")
+    ->ArgsProduct({{1, 8}, {0, 1}})
+    ->ArgNames({"threads", "together"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

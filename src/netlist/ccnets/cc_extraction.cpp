@@ -245,8 +245,13 @@ class PlainNets {
     // load order, so that what a component's scan reads (its record, pins and nets, made
     // together when it was loaded) comes mostly from memory already fetched.
     std::vector<Visit>& order = order_;
+    // The numbers from the index, then the records in number order: a visit of the records in
+    // bucket order would read them at random.
     order.resize(components.record_numbers());
-    components.for_each_numbered([&](hashref c, uint32_t i, const auto& sl) { order[i] = Visit{c, &sl.rec}; });
+    components.for_each_number([&](hashref c, uint32_t i) { order[i].c = c; });
+    components.for_each_record([&](uint32_t i, const auto& sl) {
+      if (sl.used == 1 && !order[i].c.none()) order[i].rec = &sl.rec;
+    });
     const long records = long(order.size());
     // The scans read the cells of other components at random: each is looked up once first.
 #pragma omp parallel for schedule(static, 4096) num_threads(threads) if (threads > 1)
