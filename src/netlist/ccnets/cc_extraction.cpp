@@ -418,10 +418,11 @@ void reach_component(const PlainNets& nets, hashref c, int direction, bool pinle
 // The walks' lists, kept from one component to the next (per thread), so that a component
 // costs an allocation only for the list it keeps.
 struct WalkScratch {
-  hashref_list found;
+  hashref_list found, fanout;
   std::vector<int> pins;
   void clear() {
     found.items.clear();
+    fanout.items.clear();
     pins.clear();
   }
 };
@@ -433,17 +434,16 @@ WalkScratch& walk_scratch() {
 
 void build_component_cc_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
   WalkScratch& w = walk_scratch();
-  hashref_list& found = w.found;
-  std::vector<int>& pins = w.pins;
-  for (int direction : {REACH_FANIN, REACH_FANOUT}) {
-    if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
-    if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
-    reach_component(nets, c, direction, false, ctx, found, pins, step);
-    hashref_list& list = (*cccomponenthash[step])[c].cc;
-    list.items.reserve(list.size() + found.size());
-    for (hashref e : found) insert_componenthash_connected_component(c, step, e);
-    w.clear();
-  }
+  // Each direction walked into a list of its own, as when walked alone, and both before the
+  // insertions: the component's list grows once.
+  if (mode != CC_GATEOUT) reach_component(nets, c, REACH_FANIN, false, ctx, w.found, w.pins, step);
+  w.pins.clear();
+  if (mode != CC_GATEIN) reach_component(nets, c, REACH_FANOUT, false, ctx, w.fanout, w.pins, step);
+  hashref_list& list = (*cccomponenthash[step])[c].cc;
+  list.items.reserve(list.size() + w.found.size() + w.fanout.size());
+  for (const hashref_list* found : {&w.found, &w.fanout})
+    for (hashref e : *found) insert_componenthash_connected_component(c, step, e);
+  w.clear();
   if ((*cccomponenthash[step])[c].cc.size() >= CCsslowfiltersize)
     remove_cccomponenthash_connected_components_duplicates(c, step);
 }
