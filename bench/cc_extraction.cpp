@@ -110,19 +110,23 @@ void BM_PinCCs(benchmark::State& state) {
 }
 BENCHMARK(BM_PinCCs)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The port lists io_place extracts (and with them the reverse table) exist before, as in a flow.
-void ready_component_port_lists() {
-  QuietStdout quiet;
-  if (!moduleportscc[0]) extract_moduleports_connected_components(design[0].topmodule, 0);
+// The design, with the port lists io_place extracts (and with them the reverse table) made
+// before, as in a flow, and the thread count of the first argument; false when skipped.
+bool ready_port_case(benchmark::State& state) {
+  if (!big_design_loaded()) {
+    state.SkipWithError("big_osu018.v not found in the shared data directory");
+    return false;
+  }
+  {
+    QuietStdout quiet;
+    if (!moduleportscc[0]) extract_moduleports_connected_components(design[0].topmodule, 0);
+  }
+  maxthreads = int(state.range(0));
+  return true;
 }
 
 void BM_PinPortCCs(benchmark::State& state) {
-  if (!big_design_loaded()) {
-    state.SkipWithError("big_osu018.v not found in the shared data directory");
-    return;
-  }
-  ready_component_port_lists();
-  maxthreads = int(state.range(0));
+  if (!ready_port_case(state)) return;
   for (auto _ : state) {
     state.PauseTiming();
     clear_moduleportsccp(0);
@@ -141,12 +145,7 @@ BENCHMARK(BM_PinPortCCs)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kM
 // pin-level lists one after the other (together 0) or in one pass (1).
 // args: threads, together
 void BM_FlatPartitionExtractions(benchmark::State& state) {
-  if (!big_design_loaded()) {
-    state.SkipWithError("big_osu018.v not found in the shared data directory");
-    return;
-  }
-  ready_component_port_lists();
-  maxthreads = int(state.range(0));
+  if (!ready_port_case(state)) return;
   for (auto _ : state) {
     state.PauseTiming();
     {
