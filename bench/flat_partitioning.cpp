@@ -150,8 +150,7 @@ void BM_FlatPartitionBesideGpmetis(benchmark::State& state) {
     QuietStdout quiet;
     const double t0 = wall_clock();
     // What the command extracts before its engine, then the engine.
-    extract_componenthash_connected_components(5, 1, 0);
-    extract_componenthashp_connected_components(4, 0);
+    extract_componenthash_and_componenthashp_connected_components(CC_ALL, 1, CC_GATEOUT, 0);
     if (!moduleportsccp[0]) extract_moduleportsp_connected_components(design[0].topmodule, 0);
     flat_partition_result r;
     if (!run_flat_partition(0, flat_partition_kind::whole, r)) return state.SkipWithError("partition failed");

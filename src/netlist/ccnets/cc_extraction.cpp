@@ -245,8 +245,13 @@ class PlainNets {
     // load order, so that what a component's scan reads (its record, pins and nets, made
     // together when it was loaded) comes mostly from memory already fetched.
     std::vector<Visit>& order = order_;
+    // The numbers from the index, then the records in number order: a visit of the records in
+    // bucket order would read them at random.
     order.resize(components.record_numbers());
-    components.for_each_numbered([&](hashref c, uint32_t i, const auto& sl) { order[i] = Visit{c, &sl.rec}; });
+    components.for_each_number([&](hashref c, uint32_t i) { order[i].c = c; });
+    components.for_each_record([&](uint32_t i, const auto& sl) {
+      if (sl.used == 1 && !order[i].c.none()) order[i].rec = &sl.rec;
+    });
     const long records = long(order.size());
     // The scans read the cells of other components at random: each is looked up once first.
 #pragma omp parallel for schedule(static, 4096) num_threads(threads) if (threads > 1)
@@ -397,24 +402,27 @@ void reach_component(const PlainNets& nets, hashref c, int direction, bool pinle
       nets.loads(c, int(p), next, take);
       continue;
     }
-    const hashref g = pin_gatepin(c, p, step);
-    if (g.none() || is_scanpinname(cell->pins[p].name)) continue;
+    if (is_scanpinname(cell->pins[p].name)) continue;
+    // A pin the scans gave a driver is connected: its gatepin is read only to walk it.
     if (const PlainDriver* d = nets.driver(c, int(p))) {
       take(d->component, d->libpin);
-    } else {
-      reach_from_gatepin(ctx, variant, g, direction, 0, found, pinlevel ? &pins : nullptr, step);
-      ctx.marks.reinit(step);
+      continue;
     }
+    const hashref g = pin_gatepin(c, p, step);
+    if (g.none()) continue;
+    reach_from_gatepin(ctx, variant, g, direction, 0, found, pinlevel ? &pins : nullptr, step);
+    ctx.marks.reinit(step);
   }
 }
 
 // The walks' lists, kept from one component to the next (per thread), so that a component
 // costs an allocation only for the list it keeps.
 struct WalkScratch {
-  hashref_list found;
+  hashref_list found, fanout;
   std::vector<int> pins;
   void clear() {
     found.items.clear();
+    fanout.items.clear();
     pins.clear();
   }
 };
@@ -426,17 +434,16 @@ WalkScratch& walk_scratch() {
 
 void build_component_cc_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
   WalkScratch& w = walk_scratch();
-  hashref_list& found = w.found;
-  std::vector<int>& pins = w.pins;
-  for (int direction : {REACH_FANIN, REACH_FANOUT}) {
-    if (direction == REACH_FANIN && mode == CC_GATEOUT) continue;
-    if (direction == REACH_FANOUT && mode == CC_GATEIN) continue;
-    reach_component(nets, c, direction, false, ctx, found, pins, step);
-    hashref_list& list = (*cccomponenthash[step])[c].cc;
-    list.items.reserve(list.size() + found.size());
-    for (hashref e : found) insert_componenthash_connected_component(c, step, e);
-    w.clear();
-  }
+  // Each direction walked into a list of its own, as when walked alone, and both before the
+  // insertions: the component's list grows once.
+  if (mode != CC_GATEOUT) reach_component(nets, c, REACH_FANIN, false, ctx, w.found, w.pins, step);
+  w.pins.clear();
+  if (mode != CC_GATEIN) reach_component(nets, c, REACH_FANOUT, false, ctx, w.fanout, w.pins, step);
+  hashref_list& list = (*cccomponenthash[step])[c].cc;
+  list.items.reserve(list.size() + w.found.size() + w.fanout.size());
+  for (const hashref_list* found : {&w.found, &w.fanout})
+    for (hashref e : *found) insert_componenthash_connected_component(c, step, e);
+  w.clear();
   if ((*cccomponenthash[step])[c].cc.size() >= CCsslowfiltersize)
     remove_cccomponenthash_connected_components_duplicates(c, step);
 }
@@ -469,9 +476,9 @@ void build_component_ccp_list(const PlainNets& nets, hashref c, int mode, const 
 // results kept for the batch) or on `threads` (each worker takes a run of components, in load
 // order when the scans gave it, else one bucket at a time, and writes only their lists).
 template <class Build>
-void build_all_lists(int step, int threads, int mode, Build build) {
+void build_all_lists(int step, int threads, bool fanin, Build build) {
   auto& components = design[step].components;
-  const PlainNets nets(step, threads, mode != CC_GATEOUT);
+  const PlainNets nets(step, threads, fanin);
   if (threads <= 1) {
     init_gatepinhashv(step);
     {
@@ -515,7 +522,7 @@ void extract_componenthash_connected_components(int mode, int preserve, int step
 void extract_componenthash_connected_components_1T(int mode, int preserve, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_component_table(mode, preserve, step)) return;
-  build_all_lists(step, 1, mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  build_all_lists(step, 1, mode != CC_GATEOUT, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_cc_list(nets, c, mode, ctx, step);
   });
   CCstate[step] = mode;
@@ -524,7 +531,8 @@ void extract_componenthash_connected_components_1T(int mode, int preserve, int s
 void extract_componenthash_connected_components_MT(int mode, int preserve, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_component_table(mode, preserve, step)) return;
-  build_all_lists(step, std::max(1, maxthreads), mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  const int threads = std::max(1, maxthreads);
+  build_all_lists(step, threads, mode != CC_GATEOUT, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_cc_list(nets, c, mode, ctx, step);
   });
   CCstate[step] = mode;
@@ -540,7 +548,7 @@ void extract_componenthashp_connected_components(int mode, int step) {
 void extract_componenthashp_connected_components_1T(int mode, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_pin_table(mode, step)) return;
-  build_all_lists(step, 1, mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  build_all_lists(step, 1, mode != CC_GATEOUT, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_ccp_list(nets, c, mode, ctx, step);
   });
   CCstatep[step] = mode;
@@ -549,10 +557,25 @@ void extract_componenthashp_connected_components_1T(int mode, int step) {
 void extract_componenthashp_connected_components_MT(int mode, int step) {
   if (!valid_component_mode(mode)) return;
   if (!prepare_pin_table(mode, step)) return;
-  build_all_lists(step, std::max(1, maxthreads), mode, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+  const int threads = std::max(1, maxthreads);
+  build_all_lists(step, threads, mode != CC_GATEOUT, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
     build_component_ccp_list(nets, c, mode, ctx, step);
   });
   CCstatep[step] = mode;
+}
+
+void extract_componenthash_and_componenthashp_connected_components(int mode, int preserve, int modep, int step) {
+  const bool lists = valid_component_mode(mode) && prepare_component_table(mode, preserve, step);
+  const bool pinlists = valid_component_mode(modep) && prepare_pin_table(modep, step);
+  if (!lists && !pinlists) return;
+  // The scans serve both tables: made once, with the drivers when either walks input pins.
+  const bool fanin = (lists && mode != CC_GATEOUT) || (pinlists && modep != CC_GATEOUT);
+  build_all_lists(step, std::max(1, maxthreads), fanin, [&](const PlainNets& nets, hashref c, const ReachContext& ctx) {
+    if (lists) build_component_cc_list(nets, c, mode, ctx, step);
+    if (pinlists) build_component_ccp_list(nets, c, modep, ctx, step);
+  });
+  if (lists) CCstate[step] = mode;
+  if (pinlists) CCstatep[step] = modep;
 }
 
 // ---- placement states ---------------------------------------------------------------------------

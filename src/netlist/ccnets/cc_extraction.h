@@ -27,6 +27,9 @@ void extract_componenthash_connected_components_MT(int mode, int preserve, int s
 void extract_componenthashp_connected_components(int mode, int step);
 void extract_componenthashp_connected_components_1T(int mode, int step);
 void extract_componenthashp_connected_components_MT(int mode, int step);
+// Both tables at once, as the two calls one after the other make them (component table
+// first), with one scan of the nets.
+void extract_componenthash_and_componenthashp_connected_components(int mode, int preserve, int modep, int step);
 
 // ---- placement states ----------------------------------------------------------------------
 // Placed (1) and legalised (9) become 0; fixed and temporarily fixed stay.

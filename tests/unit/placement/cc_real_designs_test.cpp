@@ -304,6 +304,27 @@ TEST_P(CCThreads, TwinsAndSingleWalksGiveTheSameTables) {
   };
   const std::string fanoutsingle = fanout(1);
   EXPECT_TRUE(fanout(8) == fanoutsingle);
+  // Both tables in one pass (the flat bipartition's pair, over a table left in the writers'
+  // mode) equal the two extractions one after the other, on any thread count.
+  auto pair = [&](int threads, bool together) {
+    maxthreads = threads;
+    clear_cc_model(0);
+    extract_componenthash_connected_components(CC_GATEOUT, 0, 0);
+    if (together) {
+      extract_componenthash_and_componenthashp_connected_components(CC_ALL, 1, CC_GATEOUT, 0);
+    } else {
+      extract_componenthash_connected_components(CC_ALL, 1, 0);
+      extract_componenthashp_connected_components(CC_GATEOUT, 0);
+    }
+    return captured([] {
+      print_cc_state_line(false, 0);
+      print_cc_state_line(true, 0);
+      dump_cccomponenthash(0);
+      dump_cccomponenthashp(0);
+    });
+  };
+  const std::string separate = pair(1, false);
+  for (int threads : {1, 8}) EXPECT_TRUE(pair(threads, true) == separate) << threads << " threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, CCThreads, ::testing::Values("adder", "mem_ctrl", "aes_core"));

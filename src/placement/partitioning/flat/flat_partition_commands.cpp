@@ -42,8 +42,7 @@ bool check_partition_design(int s) {
 
 // Extracts what the engine reads, runs it and writes the result file and the tier scripts.
 int run_and_write(int s, flat_partition_kind kind) {
-  extract_componenthash_connected_components(5, 1, s);
-  extract_componenthashp_connected_components(4, s);
+  extract_componenthash_and_componenthashp_connected_components(CC_ALL, 1, CC_GATEOUT, s);
   if (!moduleportspmhash[s].none() && !moduleportsccp[s])
     extract_moduleportsp_connected_components(design[s].topmodule, s);
   flat_partition_result r;
