@@ -242,6 +242,12 @@ struct pin_net_index {
     boxes[n] = e;
   }
   size_t size() const { return boxes.size(); }
+  // The member places [first, last) of component c in `slots`: empty when c is on no net.
+  std::pair<uint32_t, uint32_t> places(hashref c) const {
+    const uint32_t id = dense[c];
+    if (id == UINT32_MAX || size_t(id) + 1 >= slotsfirst.size()) return {0, 0};
+    return {slotsfirst[id], slotsfirst[id + 1]};
+  }
   double hpwl(size_t n) const { return boxes[n].hpwl(); }
   void measure(size_t n) {
     edges e;
@@ -831,10 +837,10 @@ double compute_placement_connections_cost_HPWL_followed(const std::vector<hashre
   const DesignStep& d = design[step];
   for (const hashref c : moved) {
     if (!d.components.valid(c)) continue;
-    const uint32_t id = x.dense[c];
-    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
+    const auto [first, last] = x.places(c);
+    if (first == last) continue;
     const placement_position p = component_location(c, step);
-    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) x.follow(x.slots[i], p);
+    for (uint32_t i = first; i < last; ++i) x.follow(x.slots[i], p);
   }
   add_index_lengths();
   print_hpwl();
@@ -862,9 +868,8 @@ const std::vector<uint32_t>& focus_nets(hashref f, int step) {
   nets.clear();
   if (!design[step].components.valid(f)) return nets;
   auto places = [&](hashref c, auto&& each) {
-    const uint32_t id = x.dense[c];
-    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) return;
-    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) each(x.slots[i]);
+    const auto [first, last] = x.places(c);
+    for (uint32_t i = first; i < last; ++i) each(x.slots[i]);
   };
   static thread_local std::vector<hashref> drivers;
   drivers.clear();
@@ -935,11 +940,10 @@ double follow_moves(const std::vector<hashref>& moved, const std::vector<double>
   }
   for (const hashref c : moved) {
     if (!d.components.valid(c)) continue;
-    const uint32_t id = x.dense[c];
-    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
-    if (x.slotsfirst[id] == x.slotsfirst[id + 1]) continue;
+    const auto [first, last] = x.places(c);
+    if (first == last) continue;
     const placement_position p = component_location(c, step);
-    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
+    for (uint32_t i = first; i < last; ++i) {
       const uint32_t k = x.slots[i];
       const uint32_t net = x.points[k].owner;
       log_follow(log, k, p);
@@ -1004,11 +1008,10 @@ double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vecto
   const DesignStep& d = design[step];
   for (const hashref c : moved) {
     if (!d.components.valid(c)) continue;
-    const uint32_t id = x.dense[c];
-    if (id == UINT32_MAX || size_t(id) + 1 >= x.slotsfirst.size()) continue;
+    const auto [first, last] = x.places(c);
     bool located = false;
     placement_position p;
-    for (uint32_t i = x.slotsfirst[id]; i < x.slotsfirst[id + 1]; ++i) {
+    for (uint32_t i = first; i < last; ++i) {
       const uint32_t k = x.slots[i];
       if (!onfocus[x.points[k].owner]) continue;
       if (!located) {
