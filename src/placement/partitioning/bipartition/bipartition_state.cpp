@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "netlist/tables/component_heap.h"
+#include "placement/clustering/mlclustering_parameters.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
@@ -136,14 +138,17 @@ void pack_node_connections(int fs) {
     return;
   if (rows.size() != size) rows.assign(size, bipart_packed_row{});
   const bool weights = FMweightsactivated[fs] != 0;
-  auto take = [&](const std::vector<mlobject_connection>& ccs, uint32_t& count) {
-    for (const mlobject_connection& k : ccs) {
+  thread_local std::vector<uint8_t> unweighted;
+  auto take = [&](const std::vector<mlobject_connection>& ccs, uint32_t& count, const std::vector<uint8_t>* counts) {
+    for (size_t i = 0; i < ccs.size(); ++i) {
+      const mlobject_connection& k = ccs[i];
       if (weights && (k.weight == 0 || k.weight > UINT32_MAX)) return false;
       if (k.index < offset || k.index - offset >= size) continue;
       const uint64_t target = k.index - offset;
       if (list[target].considered != 1) continue;
-      packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : 1u, weights ? k.timing : 1.0,
-                        weights ? k.userdefined : 1.0});
+      const double one = counts ? double((*counts)[i]) : 1.0;
+      packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : uint32_t(one), weights ? k.timing : one,
+                        weights ? k.userdefined : one});
       ++count;
     }
     return true;
@@ -152,7 +157,9 @@ void pack_node_connections(int fs) {
     const uint64_t m = members[j];
     bipart_packed_row r;
     r.begin = packed.size();
-    if (!take(successors[offset + m].ccs, r.successors) || !take(predecessors[offset + m].ccs, r.predecessors)) {
+    if (!weights) unweighted_predecessor_connections(offset + m, unweighted, fs);
+    if (!take(successors[offset + m].ccs, r.successors, nullptr) ||
+        !take(predecessors[offset + m].ccs, r.predecessors, weights ? nullptr : &unweighted)) {
       for (size_t i = 0; i < j; ++i) rows[members[i]] = bipart_packed_row{};
       packed.clear();
       return;
@@ -727,6 +734,24 @@ int get_mlobjectsCCs_connections_bipart(uint64_t c, bipart_star& star, int fs) {
     star.userdefined.push_back(weights ? k.userdefined : 1.0);
   }
   return 1;
+}
+
+void unweighted_predecessor_connections(uint64_t record, std::vector<uint8_t>& counts, int fs) {
+  const auto& predecessors = mlobjectsCCsaux[fs].records;
+  const auto& successors = mlobjectsCCs[fs].records;
+  counts.assign(record < predecessors.size() ? predecessors[record].ccs.size() : 0, 1);
+  if (mlobjectsCCtype != 2 || record >= successors.size()) return;
+  // The record's own connections by target: an entry weighing more than the one toward the same
+  // mlobject holds a connection back as well.
+  thread_local std::vector<std::pair<uint64_t, uint64_t>> own;
+  own.clear();
+  for (const mlobject_connection& c : successors[record].ccs) own.emplace_back(c.index, c.weight);
+  std::sort(own.begin(), own.end());
+  const auto& ccs = predecessors[record].ccs;
+  for (size_t i = 0; i < ccs.size(); ++i) {
+    const auto at = std::lower_bound(own.begin(), own.end(), std::make_pair(ccs[i].index, uint64_t(0)));
+    if (at != own.end() && at->first == ccs[i].index && ccs[i].weight > at->second) counts[i] = 2;
+  }
 }
 
 void get_mlobjectsCCs_partitions_bipart(const std::vector<uint64_t>& ids, std::vector<int>& sides, int fs) {

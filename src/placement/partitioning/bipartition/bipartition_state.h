@@ -286,6 +286,12 @@ struct bipart_star {
 // Appends the centre and its considered successor-side targets; 0 on a zero weight with
 // weights active.
 int get_mlobjectsCCs_connections_bipart(uint64_t c, bipart_star& star, int fs);
+// With the weights off, how many connections each entry of the predecessor-side record
+// `record` (absolute index) stands for, in stored order: one, but two where both directions
+// lie on that side (mlobjectsCCtype 2) and the level build merged the record's connection to an
+// mlobject with that mlobject's connection back, summing their weights. The successor-side stars
+// count both, so a move must too.
+void unweighted_predecessor_connections(uint64_t record, std::vector<uint8_t>& counts, int fs);
 void get_mlobjectsCCs_partitions_bipart(const std::vector<uint64_t>& ids, std::vector<int>& sides, int fs);
 int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_flyline(const bipart_star& star, const std::vector<int>& sides,
                                                                    int s, int fs);

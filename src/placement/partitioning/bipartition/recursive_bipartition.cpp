@@ -311,15 +311,21 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
     star.weights.push_back(0);
     star.timing.push_back(0);
     star.userdefined.push_back(0);
+    thread_local std::vector<uint8_t> unweighted;
     auto add = [&](const mlobjects_graph& g) {
-      for (const mlobject_connection& c : g.records[offset + m].ccs) {
-        const uint64_t w = weights ? c.weight : 1;
+      const bool predecessors = &g == &mlobjectsCCsaux[fs];
+      if (!weights && predecessors) unweighted_predecessor_connections(offset + m, unweighted, fs);
+      const auto& ccs = g.records[offset + m].ccs;
+      for (size_t i = 0; i < ccs.size(); ++i) {
+        const mlobject_connection& c = ccs[i];
+        const uint64_t one = !weights && predecessors ? unweighted[i] : 1;
+        const uint64_t w = weights ? c.weight : one;
         if (w == 0) return false;
         if (c.index < offset || c.index - offset >= size || list[c.index - offset].considered != 1) continue;
         star.ids.push_back(c.index - offset);
         star.weights.push_back(w);
-        star.timing.push_back(weights ? c.timing : 1.0);
-        star.userdefined.push_back(weights ? c.userdefined : 1.0);
+        star.timing.push_back(weights ? c.timing : double(one));
+        star.userdefined.push_back(weights ? c.userdefined : double(one));
       }
       return true;
     };

@@ -58,8 +58,13 @@ int append_connections(const mlobjects_graph& g, uint64_t m, bipart_star& star, 
   star.weights.reserve(most);
   star.timing.reserve(most);
   star.userdefined.reserve(most);
-  for (const mlobject_connection& c : ccs) {
-    const uint64_t w = weights ? c.weight : 1;
+  const bool predecessors = &g == &mlobjectsCCsaux[fs];
+  thread_local std::vector<uint8_t> unweighted;
+  if (!weights && predecessors) unweighted_predecessor_connections(offset + m, unweighted, fs);
+  for (size_t i = 0; i < ccs.size(); ++i) {
+    const mlobject_connection& c = ccs[i];
+    const uint64_t one = !weights && predecessors ? unweighted[i] : 1;
+    const uint64_t w = weights ? c.weight : one;
     if (w == 0) {
       print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
       return 0;
@@ -69,8 +74,8 @@ int append_connections(const mlobjects_graph& g, uint64_t m, bipart_star& star, 
     if (!list[t].considered) continue;
     star.ids.push_back(t);
     star.weights.push_back(w);
-    star.timing.push_back(weights ? c.timing : 1.0);
-    star.userdefined.push_back(weights ? c.userdefined : 1.0);
+    star.timing.push_back(weights ? c.timing : double(one));
+    star.userdefined.push_back(weights ? c.userdefined : double(one));
   }
   return 1;
 }

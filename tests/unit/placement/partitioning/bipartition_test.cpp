@@ -149,20 +149,23 @@ fresh_count recount() {
   return f;
 }
 
-// A random graph of n mlobjects (areas 1..9, at most one connection per pair) with random sides;
-// every fourth mlobject lies outside the node being split.
-void random_node_graph(uint64_t n, int cctype, std::mt19937_64& rng) {
+// A random graph of n mlobjects (areas 1..9, at most one connection per pair, or with `mutual` at
+// most one each way, as feedback between cells and between clusters gives) with random sides;
+// every fourth mlobject lies outside the node being split. Both directions of a pair on the
+// predecessor side (mlobjectsCCtype 2) are one connection, as the level build merges them.
+void random_node_graph(uint64_t n, int cctype, std::mt19937_64& rng, bool mutual = false) {
   std::vector<double> areas(n);
   for (double& a : areas) a = double(1 + rng() % 9);
   std::vector<test_edge> edges;
   std::vector<std::vector<char>> taken(n, std::vector<char>(n, 0));
   for (uint64_t e = 0; e < 3 * n + n / 2; ++e) {
     const uint64_t a = rng() % n, b = rng() % n;
-    if (a == b || taken[a][b] || taken[b][a]) continue;
+    if (a == b || taken[a][b] || (!mutual && taken[b][a])) continue;
     taken[a][b] = 1;
     edges.push_back({a, b, 1 + rng() % 4, double(rng() % 8) / 4.0, double(rng() % 5)});
   }
   make_test_graph(areas, edges, cctype);
+  if (cctype == 2) merge_test_predecessor_side();
   init_mlobjectbipartlist(0);
   for (uint64_t m = 0; m < n; ++m) {
     auto& r = mlobjectbipartlist[0][m];
@@ -175,50 +178,51 @@ void random_node_graph(uint64_t n, int cctype, std::mt19937_64& rng) {
 TEST_F(MLBipartition, GainsFollowEverySwapOnRandomGraphs) {
   const uint64_t n = 200;
   int checked = 0;
-  for (int cctype : {2, 3})
-    for (int gaintype : {0, 1})
-      for (int weights : {1, 0}) {
-        std::mt19937_64 rng(uint64_t(cctype * 100 + gaintype * 10 + weights));
-        random_node_graph(n, cctype, rng);
-        mlobjectbipartgaincalculationtype[0] = gaintype;
-        FMweightsactivated[0] = weights;
-        init_mlobjectbipartheap(n, 0);
-        create_mlobjectbipartheaplookup(0);
-        uint64_t cut = 0, c0 = 0, c1 = 0;
-        ASSERT_EQ(extract_bipartition_cutsize_and_gains_mlobjects(0, 0, cut, c0, c1, 0), 1);
-        insert_mlobjectbipartlist_gains_mlobjectbipartheap(0);
-        ASSERT_TRUE(mlobjectbipartheap_is_consistent(0));
-        std::vector<uint64_t> order;
-        for (uint64_t m = 0; m < n; ++m)
-          if (m % 4 != 3) order.push_back(m);
-        std::shuffle(order.begin(), order.end(), rng);
-        for (uint64_t m : order) {
-          const int64_t gain = mlobjectbipartlist[0][m].gain;
-          const uint64_t p = mlobjectbipartheaplookup[0][m];
-          if (p) {
-            ASSERT_EQ(mlobjectbipartheap_direct_delete(p, 0), 1);
-          }
+  for (bool mutual : {false, true})
+    for (int cctype : {2, 3})
+      for (int gaintype : {0, 1})
+        for (int weights : {1, 0}) {
+          std::mt19937_64 rng(uint64_t(cctype * 100 + gaintype * 10 + weights));
+          random_node_graph(n, cctype, rng, mutual);
+          mlobjectbipartgaincalculationtype[0] = gaintype;
+          FMweightsactivated[0] = weights;
+          init_mlobjectbipartheap(n, 0);
+          create_mlobjectbipartheaplookup(0);
+          uint64_t cut = 0, c0 = 0, c1 = 0;
+          ASSERT_EQ(extract_bipartition_cutsize_and_gains_mlobjects(0, 0, cut, c0, c1, 0), 1);
+          insert_mlobjectbipartlist_gains_mlobjectbipartheap(0);
           ASSERT_TRUE(mlobjectbipartheap_is_consistent(0));
-          ASSERT_EQ(swap_mlobject_bipartition(m, 0), 1);
-          ASSERT_TRUE(mlobjectbipartheap_is_consistent(0)) << "after moving " << m;
-          cut = uint64_t(int64_t(cut) - gain);
-          const fresh_count f = recount();
-          ASSERT_EQ(cut, f.cut) << cctype << gaintype << weights << " after moving " << m;
-          for (uint64_t x = 0; x < n; ++x) {
-            const auto &a = mlobjectbipartlist[0][x], &b = f.list[x];
-            if (a.considered != 1) continue;
-            ASSERT_EQ(a.gain, b.gain) << cctype << gaintype << weights << " mlobject " << x;
-            ASSERT_EQ(a.weightedgain, b.weightedgain) << x;
-            ASSERT_NEAR(a.timinggain, b.timinggain, 1e-9) << x;
-            ASSERT_NEAR(a.userdefinedgain, b.userdefinedgain, 1e-9) << x;
+          std::vector<uint64_t> order;
+          for (uint64_t m = 0; m < n; ++m)
+            if (m % 4 != 3) order.push_back(m);
+          std::shuffle(order.begin(), order.end(), rng);
+          for (uint64_t m : order) {
+            const int64_t gain = mlobjectbipartlist[0][m].gain;
+            const uint64_t p = mlobjectbipartheaplookup[0][m];
+            if (p) {
+              ASSERT_EQ(mlobjectbipartheap_direct_delete(p, 0), 1);
+            }
+            ASSERT_TRUE(mlobjectbipartheap_is_consistent(0));
+            ASSERT_EQ(swap_mlobject_bipartition(m, 0), 1);
+            ASSERT_TRUE(mlobjectbipartheap_is_consistent(0)) << "after moving " << m;
+            cut = uint64_t(int64_t(cut) - gain);
+            const fresh_count f = recount();
+            ASSERT_EQ(cut, f.cut) << mutual << cctype << gaintype << weights << " after moving " << m;
+            for (uint64_t x = 0; x < n; ++x) {
+              const auto &a = mlobjectbipartlist[0][x], &b = f.list[x];
+              if (a.considered != 1) continue;
+              ASSERT_EQ(a.gain, b.gain) << mutual << cctype << gaintype << weights << " mlobject " << x;
+              ASSERT_EQ(a.weightedgain, b.weightedgain) << x;
+              ASSERT_NEAR(a.timinggain, b.timinggain, 1e-9) << x;
+              ASSERT_NEAR(a.userdefinedgain, b.userdefinedgain, 1e-9) << x;
+            }
+            ++checked;
           }
-          ++checked;
+          // The heap still agrees with the list for every mlobject it holds.
+          EXPECT_EQ(mlobjectbipartheap_mlobjectbipartlist_verification(0), 1);
+          clear_test_graph();
         }
-        // The heap still agrees with the list for every mlobject it holds.
-        EXPECT_EQ(mlobjectbipartheap_mlobjectbipartlist_verification(0), 1);
-        clear_test_graph();
-      }
-  EXPECT_EQ(checked, 8 * 150);
+  EXPECT_EQ(checked, 16 * 150);
 }
 
 TEST_F(MLBipartition, WholeSplitsOfRandomGraphsReturnTheirRecountedCut) {

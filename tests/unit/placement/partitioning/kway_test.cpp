@@ -242,6 +242,7 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
               edges.push_back({a, b, 1 + pick(4), timed ? t : 0.0, timed ? u : 0.0});
             }
             make_test_graph(areas, edges, cctype);
+            if (cctype == 2) merge_test_predecessor_side();
             FMweightsactivated[0] = weights;
             mlobjectkwaypartgaincalculationtype[0] = type;
             mlobjectkwaypartheapsizestartegy[0] = int(pick(4));

@@ -61,6 +61,26 @@ inline void make_test_graph(const std::vector<double>& areas, const std::vector<
   mlobjectsmlpartitioninglevel[fs] = 0;
 }
 
+// The predecessor side as the level build leaves it: with both directions there (mlobjectsCCtype
+// 2) a pair joined each way is one connection summing the two.
+inline void merge_test_predecessor_side(int fs = 0) {
+  for (auto& r : mlobjectsCCsaux[fs].records) {
+    std::vector<mlobject_connection> merged;
+    for (const mlobject_connection& c : r.ccs) {
+      auto same = merged.begin();
+      while (same != merged.end() && same->index != c.index) ++same;
+      if (same == merged.end()) {
+        merged.push_back(c);
+        continue;
+      }
+      same->weight += c.weight;
+      same->timing += c.timing;
+      same->userdefined += c.userdefined;
+    }
+    r.ccs = merged;
+  }
+}
+
 inline void clear_test_graph(int fs = 0) {
   clear_all_mlobjectsCCs(fs);
   clear_mlobjectbipartheap(fs);
