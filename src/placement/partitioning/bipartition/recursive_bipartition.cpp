@@ -715,9 +715,14 @@ uint64_t recursive_bipartition_1T(std::vector<uint64_t>& mlobjects, uint64_t k, 
         release_recursive_bipartition_driver(fs);
         return FAIL;
       }
+      // The node's records rest with no gains, as the threaded driver leaves them: the level
+      // ranges of scaled heap values then come from the next node's own mlobjects only.
       for (uint64_t m : tree[i].mlobjects) {
-        mlobjectbipartlist[fs][m].considered = 0;
-        mlobjectbipartlist[fs][m].movable = 0;
+        mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
+        r.considered = 0;
+        r.movable = 0;
+        r.gain = r.weightedgain = 0;
+        r.timinggain = r.userdefinedgain = 0;
       }
       std::vector<uint64_t>().swap(tree[i].mlobjects);
       total += cut;

@@ -58,14 +58,14 @@ class MLRecursiveBipartition : public PlacementSession {
     const Result r = run("extract_mlobjects_CCs");
     ASSERT_EQ(r.status, TCL_OK) << r.out;
   }
-  // The driver run at level 0 as the partitioning command's run will call it.
-  std::string partition(uint64_t k, uint64_t& cut) {
-    mlobjectsmlpartitioninglevel[0] = 0;
+  // The driver run at a level (0 unless given) as the partitioning command's run will call it.
+  std::string partition(uint64_t k, uint64_t& cut, int level = 0) {
+    mlobjectsmlpartitioninglevel[0] = level;
     std::vector<uint64_t> ids;
     double area = 0, ratio = 0;
-    get_level_mlobjects(ids, area, 0, 0);
+    get_level_mlobjects(ids, area, level, 0);
     testing::internal::CaptureStdout();
-    cut = recursive_bipartition(ids, k, 0, 0, ratio, area, 0);
+    cut = recursive_bipartition(ids, k, level, 0, ratio, area, 0);
     return testing::internal::GetCapturedStdout();
   }
   // Every component's answer of report_component_mlpartition, as "name part" lines.
@@ -203,6 +203,30 @@ TEST_F(MLRecursiveBipartition, ThreadCountsGiveTheSameMlpartitions) {
     EXPECT_EQ(one, eight) << k;
     EXPECT_TRUE(a == b) << k;
   }
+  // Scaled heap values at the top of the clustered levels, split per net: a node's level ranges
+  // must not take in the gains its parent's split left on the other node's mlobjects.
+  ASSERT_EQ(run("extract_mlclusters").status, TCL_OK);
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  const int top = mlobjects_levels(0) - 1;
+  ASSERT_GT(top, 0);
+  mlobjectpartheapscaledvalues[0] = 1;
+  mlobjectbipartgaincalculationtype[0] = 1;
+  std::string totals[2];
+  std::vector<int> parts[2];
+  for (int i = 0; i < 2; ++i) {
+    maxthreads = i == 0 ? 1 : 8;
+    uint64_t cut = 0;
+    const std::string out = partition(8, cut, top);
+    ASSERT_LT(cut, ~uint64_t(0) - 1) << out.substr(0, 3000);
+    const size_t at = out.find("INFO: Total cutsize");
+    totals[i] = at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    parts[i] = mlpartition_of_level_records(0);
+    EXPECT_EQ(run("remove_mlpartitions").status, TCL_OK);
+    EXPECT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  }
+  EXPECT_FALSE(totals[0].empty());
+  EXPECT_EQ(totals[0], totals[1]);
+  EXPECT_TRUE(parts[0] == parts[1]);
   maxthreads = saved;
 }
 

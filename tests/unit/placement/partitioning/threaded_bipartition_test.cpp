@@ -1,6 +1,6 @@
 // The threaded recursive bipartition on random mlobject graphs: the same mlpartitions and cut as
-// the one-thread driver with raw heap values, the same at 2, 4 and 8 threads with scaled ones,
-// and the trees without a depth or with too few mlobjects.
+// the one-thread driver with raw heap values and with scaled ones, and the trees without a depth
+// or with too few mlobjects.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -74,12 +74,17 @@ TEST_F(MLThreadedBipartition, SameMlpartitionsAtEveryThreadCount) {
     EXPECT_TRUE(one.parts == eight.parts) << k;
     EXPECT_EQ(mlpartitionssize(0), int(k));
   }
-  // Scaled heap values take each node's ranges from its own mlobjects: any count from 2 agrees.
+  // Scaled heap values take each node's ranges from its own mlobjects, not from the gains an
+  // earlier split left on others: every thread count agrees, one included.
   mlobjectpartheapscaledvalues[0] = 1;
-  const Outcome two = split(16, 2), four = split(16, 4), eight = split(16, 8);
-  EXPECT_EQ(two.total, four.total);
-  EXPECT_EQ(two.total, eight.total);
-  EXPECT_TRUE(two.parts == four.parts && two.parts == eight.parts);
+  for (uint64_t k : {5, 16}) {
+    const Outcome one = split(k, 1), two = split(k, 2), four = split(k, 4), eight = split(k, 8);
+    EXPECT_FALSE(one.total.empty());
+    EXPECT_EQ(one.total, two.total) << k;
+    EXPECT_EQ(two.total, four.total) << k;
+    EXPECT_EQ(two.total, eight.total) << k;
+    EXPECT_TRUE(one.parts == two.parts && two.parts == four.parts && two.parts == eight.parts) << k;
+  }
 }
 
 // Nodes of a few mlobjects leave sides without area: their subtrees are never split, at any
