@@ -26,11 +26,30 @@ namespace {
 
 constexpr uint64_t FAIL = ~uint64_t(0), TOOFEW = ~uint64_t(0) - 1;
 
+// The level ranges a split took for scaled heap values, from the tables it ran on.
+struct scaled_ranges {
+  int64_t gain[2] = {0, 0};
+  double area[2] = {0, 0}, timing[2] = {0, 0}, userdefined[2] = {0, 0};
+  void take(int fs) {
+    gain[0] = minimumlevelgain[fs], gain[1] = maximumlevelgain[fs];
+    area[0] = minimumlevelarea[fs], area[1] = maximumlevelarea[fs];
+    timing[0] = minimumleveltimingweight[fs], timing[1] = maximumleveltimingweight[fs];
+    userdefined[0] = minimumleveluserdefinedweight[fs], userdefined[1] = maximumleveluserdefinedweight[fs];
+  }
+  void give(int fs) const {
+    minimumlevelgain[fs] = gain[0], maximumlevelgain[fs] = gain[1];
+    minimumlevelarea[fs] = area[0], maximumlevelarea[fs] = area[1];
+    minimumleveltimingweight[fs] = timing[0], maximumleveltimingweight[fs] = timing[1];
+    minimumleveluserdefinedweight[fs] = userdefined[0], maximumleveluserdefinedweight[fs] = userdefined[1];
+  }
+};
+
 // What the split of one node leaves for the driver's bookkeeping.
 struct node_outcome {
   uint64_t result = 0;  // the node's cut, FAIL or TOOFEW
   bool split = false;   // false: nothing to split, or an empty side allowed through
   double area0 = 0, area1 = 0;
+  scaled_ranges ranges;
 };
 
 // Points the calling thread at its private tables for the length of one node.
@@ -77,6 +96,7 @@ node_outcome split_node(uint64_t i, int verbose, const pin_map& pins, int fs) {
   std::vector<uint64_t> left, right;
   const uint64_t cut = mlobjectsbipartition(i, tree[i].mlobjects, tree[i].IOsincluded, left, tree[i].areabalance,
                                             right, out.area0, out.area1, verbose, fs);
+  out.ranges.take(fs);
   if (cut == FAIL) {
     print_error("ERROR: Unable to finish bipartitioning optimisation in thread %d\n", omp_get_thread_num());
     out.result = FAIL;
@@ -199,6 +219,14 @@ uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, 
       }
     }
   }
+  // Later heap values (the area balance's) read the ranges the last split in node order took,
+  // as after the one-thread driver; the workers took theirs on their own tables.
+  if (mlobjectpartheapscaledvalues[fs] == 1)
+    for (uint64_t i = internal; i-- > 0;)
+      if (tree[i].partitioned == 1 && outcomes[i].split) {
+        outcomes[i].ranges.give(fs);
+        break;
+      }
   tables.clear();
   return finish_recursive_bipartition(k, nonempty, total, largest, smallest, arearatio, fs);
 }

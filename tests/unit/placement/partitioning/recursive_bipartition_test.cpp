@@ -204,7 +204,8 @@ TEST_F(MLRecursiveBipartition, ThreadCountsGiveTheSameMlpartitions) {
     EXPECT_TRUE(a == b) << k;
   }
   // Scaled heap values at the top of the clustered levels, split per net: a node's level ranges
-  // must not take in the gains its parent's split left on the other node's mlobjects.
+  // must not take in the gains its parent's split left on the other node's mlobjects, and the
+  // ranges left for the heap values that follow (the area balance's) are the last split's.
   ASSERT_EQ(run("extract_mlclusters").status, TCL_OK);
   ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
   const int top = mlobjects_levels(0) - 1;
@@ -213,7 +214,9 @@ TEST_F(MLRecursiveBipartition, ThreadCountsGiveTheSameMlpartitions) {
   mlobjectbipartgaincalculationtype[0] = 1;
   std::string totals[2];
   std::vector<int> parts[2];
+  std::vector<double> ranges[2];
   for (int i = 0; i < 2; ++i) {
+    minimumlevelgain[0] = maximumlevelgain[0] = 0;
     maxthreads = i == 0 ? 1 : 8;
     uint64_t cut = 0;
     const std::string out = partition(8, cut, top);
@@ -221,9 +224,13 @@ TEST_F(MLRecursiveBipartition, ThreadCountsGiveTheSameMlpartitions) {
     const size_t at = out.find("INFO: Total cutsize");
     totals[i] = at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
     parts[i] = mlpartition_of_level_records(0);
+    ranges[i] = {double(minimumlevelgain[0]), double(maximumlevelgain[0]), minimumlevelarea[0], maximumlevelarea[0],
+                 minimumleveltimingweight[0], maximumleveltimingweight[0]};
     EXPECT_EQ(run("remove_mlpartitions").status, TCL_OK);
     EXPECT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
   }
+  EXPECT_NE(ranges[0][1], 0.0);
+  EXPECT_EQ(ranges[0], ranges[1]);
   EXPECT_FALSE(totals[0].empty());
   EXPECT_EQ(totals[0], totals[1]);
   EXPECT_TRUE(parts[0] == parts[1]);
