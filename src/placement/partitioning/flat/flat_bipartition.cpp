@@ -60,6 +60,16 @@ struct net_view {
         return port[n] || member[start[n]] == v;
       });
   }
+  // The nets of node x are those of node was[x] of `from` (the same net ids), in their order.
+  void lists_of(const net_view& from, const std::vector<uint32_t>& was) {
+    cstart.assign(was.size() + 1, 0);
+    cnet.clear();
+    cnet.reserve(from.cnet.size());
+    for (size_t x = 0; x < was.size(); ++x) {
+      cnet.insert(cnet.end(), from.cnet.begin() + from.cstart[was[x]], from.cnet.begin() + from.cstart[was[x] + 1]);
+      cstart[x + 1] = uint32_t(cnet.size());
+    }
+  }
 };
 
 // A move of the pass: the cut after it (below 2^32, as net ids are) and its node. The areas
@@ -79,9 +89,38 @@ struct flat_design {
   uint32_t id(hashref c) const { return numbers.id(c); }
 };
 
-// `index`: each node's list of nets too (only the design-ordered view of the greedy bins reads
-// them; the others index their renumbered copy).
-bool build_design(int step, flat_design& d, bool index) {
+// A move treats the nets that others drive in the order of their drivers in the node's CC
+// list (its inputs' drivers first, as they were met), each net once; the ties among equal gains
+// follow from it. A net whose driver the list lacks (a scan input) comes last.
+void order_driven_nets(flat_design& d) {
+  const auto* table = cccomponenthash[d.step].get();
+  if (!table) return;
+  net_view& v = d.nets;
+  std::vector<uint32_t> stamp(d.comps.size(), ~0u), rank(d.comps.size(), 0);
+  for (uint32_t x = 0; x < d.comps.size(); ++x) {
+    auto first = v.cnet.begin() + v.cstart[x], last = v.cnet.begin() + v.cstart[x + 1];
+    first = std::find_if(first, last, [&](uint32_t n) { return !v.port[n] && v.member[v.start[n]] != x; });
+    if (last - first < 2) continue;
+    const hashref c = d.comps[x];
+    if (c.bucket < table->bucketcount() + 1 && c.slot < table->depth(c.bucket)) {
+      uint32_t k = 0;
+      for (hashref e : (*table)[c].cc) {
+        const uint32_t w = d.id(e);
+        if (w != ~0u && stamp[w] != x) {
+          stamp[w] = x;
+          rank[w] = k++;
+        }
+      }
+    }
+    auto key = [&](uint32_t n) {
+      const uint32_t w = v.member[v.start[n]];
+      return stamp[w] == x ? rank[w] : UINT32_MAX;
+    };
+    std::stable_sort(first, last, [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+  }
+}
+
+bool build_design(int step, flat_design& d) {
   if (!moduleportsccp[step]) {
     print_plain("ERROR: Module Ports CCs with library pins are Empty!\n");
     return false;
@@ -159,7 +198,8 @@ bool build_design(int step, flat_design& d, bool index) {
       i = k;
     }
   }
-  if (index) d.nets.index(d.comps.size());
+  d.nets.index(d.comps.size());
+  order_driven_nets(d);
   return true;
 }
 
@@ -613,9 +653,9 @@ std::vector<uint64_t> bin_of_components(const flat_design& d) {
 }
 
 // The nets cut down to one bin: port nets keep their I/O pin and the bin's members, component
-// nets of the bin's drivers keep the members in the bin.
+// nets of the bin's drivers keep the members in the bin. Each node's nets keep the design's order.
 void bin_view(const flat_design& d, const std::vector<uint32_t>& members, std::vector<uint32_t>& nodeof,
-              std::vector<uint32_t>& netstamp, uint32_t stamp, net_view& out) {
+              std::vector<uint32_t>& netstamp, std::vector<uint32_t>& netof, uint32_t stamp, net_view& out) {
   out = net_view();
   std::vector<uint32_t> m;
   for (uint32_t x = 0; x < members.size(); ++x) {
@@ -624,20 +664,29 @@ void bin_view(const flat_design& d, const std::vector<uint32_t>& members, std::v
       const uint32_t n = d.nets.cnet[k];
       if (netstamp[n] == stamp) continue;
       netstamp[n] = stamp;
+      netof[n] = ~0u;
       const bool port = d.nets.port[n];
       if (!port && nodeof[d.nets.member[d.nets.start[n]]] == ~0u) continue;  // driver outside
       m.clear();
       for (uint32_t j = d.nets.start[n]; j < d.nets.start[n + 1]; ++j)
         if (nodeof[d.nets.member[j]] != ~0u) m.push_back(nodeof[d.nets.member[j]]);
-      if (m.size() + (port ? 1 : 0) >= 2) out.add(m, port);
+      if (m.size() + (port ? 1 : 0) < 2) continue;
+      netof[n] = uint32_t(out.nets());
+      out.add(m, port);
     }
   }
-  out.index(members.size());
+  out.cstart.assign(members.size() + 1, 0);
+  for (uint32_t x = 0; x < members.size(); ++x) {
+    const uint32_t v = members[x];
+    for (uint32_t k = d.nets.cstart[v]; k < d.nets.cstart[v + 1]; ++k)
+      if (netof[d.nets.cnet[k]] != ~0u) out.cnet.push_back(netof[d.nets.cnet[k]]);
+    out.cstart[x + 1] = uint32_t(out.cnet.size());
+  }
 }
 
 // The design's nets over nodes numbered as the nets first name them, so that a net's members
 // and their state lie close together. Nets, their member order and each node's list of nets
-// stay as they are: the moves and their ties are those of table order.
+// stay as they are: the moves and their ties are those of the design's order.
 struct near_view {
   std::vector<uint32_t> design;  // node -> design id
   std::vector<uint32_t> node;    // design id -> node
@@ -656,7 +705,10 @@ struct near_view {
     for (uint32_t v : nets.member) number(v);
     for (uint32_t v = 0; v < n; ++v) number(v);
     for (uint32_t& v : nets.member) v = node[v];
-    nets.index(n);
+    net_view lists;
+    lists.cstart = std::move(nets.cstart);
+    lists.cnet = std::move(nets.cnet);
+    nets.lists_of(lists, design);
   }
   // Design ids (in table order) as nodes, in the same order.
   std::vector<uint32_t> nodes(const std::vector<uint32_t>& ids) const {
@@ -693,7 +745,7 @@ uint64_t run_engines(flat_design& d, flat_partition_kind kind, std::vector<uint8
       whole = std::make_unique<engine>(d, near->nets, near->design, side);
       whole->recount();
     }
-    std::vector<uint32_t> nodeof(d.comps.size(), ~0u), netstamp(d.nets.nets(), ~0u);
+    std::vector<uint32_t> nodeof(d.comps.size(), ~0u), netstamp(d.nets.nets(), ~0u), netof(d.nets.nets(), ~0u);
     for (uint64_t x = 0; x < partbinsx; ++x)
       for (uint64_t y = 0; y < partbinsy; ++y) {
         const std::vector<uint32_t>& mine = members[x * partbinsy + y];
@@ -706,7 +758,7 @@ uint64_t run_engines(flat_design& d, flat_partition_kind kind, std::vector<uint8
         } else {
           for (uint32_t k = 0; k < mine.size(); ++k) nodeof[mine[k]] = k;
           net_view v;
-          bin_view(d, mine, nodeof, netstamp, uint32_t(x * partbinsy + y), v);
+          bin_view(d, mine, nodeof, netstamp, netof, uint32_t(x * partbinsy + y), v);
           std::vector<uint32_t> local(mine.size());
           for (uint32_t k = 0; k < local.size(); ++k) local[k] = k;
           engine fm(d, v, mine, side);
@@ -732,7 +784,7 @@ uint64_t run_engines(flat_design& d, flat_partition_kind kind, std::vector<uint8
 
 bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_result& out) {
   flat_design d;
-  if (!build_design(step, d, kind == flat_partition_kind::greedy_bins)) return false;
+  if (!build_design(step, d)) return false;
   std::vector<uint8_t> side;
   double lhs = 0, rhs = 0;
   initial_partition(d, side, lhs, rhs);
