@@ -96,27 +96,55 @@ void order_driven_nets(flat_design& d) {
   const auto* table = cccomponenthash[d.step].get();
   if (!table) return;
   net_view& v = d.nets;
-  std::vector<uint32_t> stamp(d.comps.size(), ~0u), rank(d.comps.size(), 0);
-  for (uint32_t x = 0; x < d.comps.size(); ++x) {
-    auto first = v.cnet.begin() + v.cstart[x], last = v.cnet.begin() + v.cstart[x + 1];
-    first = std::find_if(first, last, [&](uint32_t n) { return !v.port[n] && v.member[v.start[n]] != x; });
-    if (last - first < 2) continue;
-    const hashref c = d.comps[x];
-    if (c.bucket < table->bucketcount() + 1 && c.slot < table->depth(c.bucket)) {
-      uint32_t k = 0;
-      for (hashref e : (*table)[c].cc) {
-        const uint32_t w = d.id(e);
-        if (w != ~0u && stamp[w] != x) {
-          stamp[w] = x;
-          rank[w] = k++;
+  const long nodes = long(d.comps.size());
+  const int threads = std::max(1, maxthreads);
+  // Each node orders its own list: the threads share nothing but what they read.
+#pragma omp parallel num_threads(threads) if (threads > 1)
+  {
+    std::vector<std::pair<uint32_t, uint32_t>> rank;  // (driver, place in the list)
+#pragma omp for schedule(dynamic, 4096)
+    for (long i = 0; i < nodes; ++i) {
+      const uint32_t x = uint32_t(i);
+      uint32_t* first = v.cnet.data() + v.cstart[x];
+      uint32_t* const last = v.cnet.data() + v.cstart[x + 1];
+      while (first != last && (v.port[*first] || v.member[v.start[*first]] == x)) ++first;
+      if (last - first < 2) continue;
+      rank.clear();
+      for (const uint32_t* n = first; n != last; ++n) {
+        const uint32_t w = v.member[v.start[*n]];
+        if (std::none_of(rank.begin(), rank.end(), [&](const auto& r) { return r.first == w; }))
+          rank.push_back({w, UINT32_MAX});
+      }
+      // The drivers are among the list's first entries (inputs first): the walk mostly stops early.
+      const hashref c = d.comps[x];
+      if (c.bucket < table->bucketcount() + 1 && c.slot < table->depth(c.bucket)) {
+        size_t wanted = rank.size();
+        uint32_t k = 0;
+        for (hashref e : (*table)[c].cc) {
+          if (!wanted) break;
+          const uint32_t w = d.id(e);
+          for (auto& r : rank)
+            if (r.first == w && r.second == UINT32_MAX) {
+              r.second = k;
+              --wanted;
+            }
+          ++k;
         }
       }
+      auto key = [&](uint32_t n) {
+        const uint32_t w = v.member[v.start[n]];
+        for (const auto& r : rank)
+          if (r.first == w) return r.second;
+        return UINT32_MAX;
+      };
+      // A stable insertion sort: the lists are short.
+      for (uint32_t* j = first + 1; j != last; ++j) {
+        const uint32_t n = *j, kn = key(n);
+        uint32_t* h = j;
+        for (; h != first && key(*(h - 1)) > kn; --h) *h = *(h - 1);
+        *h = n;
+      }
     }
-    auto key = [&](uint32_t n) {
-      const uint32_t w = v.member[v.start[n]];
-      return stamp[w] == x ? rank[w] : UINT32_MAX;
-    };
-    std::stable_sort(first, last, [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
   }
 }
 
