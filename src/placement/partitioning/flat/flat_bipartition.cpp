@@ -199,31 +199,65 @@ bool build_design(int step, flat_design& d) {
   }
   const bool reverse = topmodulecomponentshash[step].built();
   const PortDrivers portdrivers(step);  // only they can be asked for a top-level output by name
-  std::vector<uint64_t> reached;
-  for (uint32_t v = 0; v < d.comps.size(); ++v) {
-    const hashref c = d.comps[v];
-    const std::vector<ccpin_entry>* list = pin_list(c);
-    if (!list) continue;
-    const hashref lc = table[c].libcell;
-    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-    auto opens = [&](const ccpin_entry& e) {
-      return e.component == c && cell && e.libpin >= 0 && size_t(e.libpin) < cell->pins.size() &&
-             cell->pins[size_t(e.libpin)].direction == LIBPIN_OUTPUT;
-    };
-    size_t i = 0;
-    while (i < list->size()) {
-      const int libpin = (*list)[i].libpin;
-      m.clear();
-      ++net;
-      take(v);
-      size_t k = i + 1;
-      for (; k < list->size() && !opens((*list)[k]); ++k) take(d.id((*list)[k].component));
-      // A net that reaches a top-level output is its port's net.
-      reached.clear();
-      const bool portnet = reverse && portdrivers.may_drive(c) &&
-                           get_component_toplevel_pins_to_component_pin(c, libpin, reached, step) > 0;
-      if (!portnet && m.size() >= 2) d.nets.add(m, false);
-      i = k;
+  // The components' nets, by runs of components on the threads, joined in component order.
+  struct run_nets {
+    std::vector<uint32_t> size, member;
+  };
+  const int threads = std::max(1, maxthreads);
+  const uint32_t n = uint32_t(d.comps.size());
+  std::vector<run_nets> runs(size_t(threads) * 8);
+  const uint32_t per = uint32_t((n + runs.size() - 1) / runs.size());
+#pragma omp parallel num_threads(threads) if (threads > 1)
+  {
+    std::vector<uint32_t> seen(n, ~0u), m;
+    std::vector<uint64_t> reached;
+    uint32_t group = 0;
+#pragma omp for schedule(dynamic, 1)
+    for (long r = 0; r < long(runs.size()); ++r) {
+      run_nets& out = runs[size_t(r)];
+      for (uint32_t v = uint32_t(r) * per; v < n && v < uint32_t(r + 1) * per; ++v) {
+        const hashref c = d.comps[v];
+        const std::vector<ccpin_entry>* list = pin_list(c);
+        if (!list) continue;
+        const hashref lc = table[c].libcell;
+        const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+        auto opens = [&](const ccpin_entry& e) {
+          return e.component == c && cell && e.libpin >= 0 && size_t(e.libpin) < cell->pins.size() &&
+                 cell->pins[size_t(e.libpin)].direction == LIBPIN_OUTPUT;
+        };
+        auto keep = [&](uint32_t w) {
+          if (w == ~0u || seen[w] == group) return;
+          seen[w] = group;
+          m.push_back(w);
+        };
+        size_t i = 0;
+        while (i < list->size()) {
+          const int libpin = (*list)[i].libpin;
+          m.clear();
+          ++group;
+          keep(v);
+          size_t k = i + 1;
+          for (; k < list->size() && !opens((*list)[k]); ++k) keep(d.id((*list)[k].component));
+          // A net that reaches a top-level output is its port's net.
+          reached.clear();
+          const bool portnet = reverse && portdrivers.may_drive(c) &&
+                               get_component_toplevel_pins_to_component_pin(c, libpin, reached, step) > 0;
+          if (!portnet && m.size() >= 2) {
+            out.size.push_back(uint32_t(m.size()));
+            out.member.insert(out.member.end(), m.begin(), m.end());
+          }
+          i = k;
+        }
+      }
+    }
+  }
+  for (const run_nets& r : runs) {
+    const uint32_t* at = r.member.data();
+    for (uint32_t size : r.size) {
+      d.nets.member.insert(d.nets.member.end(), at, at + size);
+      d.nets.start.push_back(uint32_t(d.nets.member.size()));
+      d.nets.port.push_back(0);
+      at += size;
     }
   }
   d.nets.index(d.comps.size());
