@@ -60,16 +60,6 @@ struct net_view {
         return port[n] || member[start[n]] == v;
       });
   }
-  // The nets of node x are those of node was[x] of `from` (the same net ids), in their order.
-  void lists_of(const net_view& from, const std::vector<uint32_t>& was) {
-    cstart.assign(was.size() + 1, 0);
-    cnet.clear();
-    cnet.reserve(from.cnet.size());
-    for (size_t x = 0; x < was.size(); ++x) {
-      cnet.insert(cnet.end(), from.cnet.begin() + from.cstart[was[x]], from.cnet.begin() + from.cstart[was[x] + 1]);
-      cstart[x + 1] = uint32_t(cnet.size());
-    }
-  }
 };
 
 // A move of the pass: the cut after it (below 2^32, as net ids are) and its node. The areas
@@ -746,31 +736,59 @@ void bin_view(const flat_design& d, const std::vector<uint32_t>& members, std::v
   }
 }
 
-// The design's nets over nodes numbered as the nets first name them, so that a net's members
-// and their state lie close together. Nets, their member order and each node's list of nets
-// stay as they are: the moves and their ties are those of the design's order.
+// The design's nets over nodes and nets numbered as a breadth-first walk meets them, so that a
+// net's members, their neighbours and their nets' records lie close together (a move's gain
+// changes spread to its neighbours, whose moves mostly follow). The nets' member orders and each
+// node's order of nets stay as they are: the moves and their ties are those of the design's order.
 struct near_view {
   std::vector<uint32_t> design;  // node -> design id
   std::vector<uint32_t> node;    // design id -> node
   net_view nets;
-  // Takes over the design's nets (their members renumbered in place).
-  explicit near_view(flat_design& d) : nets(std::move(d.nets)) {
-    d.nets = net_view();
+  // Nodes numbered breadth first over the nets from each node not yet reached, in the design's
+  // order, and the nets in the order the walk first meets them.
+  explicit near_view(flat_design& d) {
+    const net_view& from = d.nets;
     const size_t n = d.comps.size();
     node.assign(n, ~0u);
     design.reserve(n);
-    auto number = [&](uint32_t v) {
-      if (node[v] != ~0u) return;
-      node[v] = uint32_t(design.size());
-      design.push_back(v);
-    };
-    for (uint32_t v : nets.member) number(v);
-    for (uint32_t v = 0; v < n; ++v) number(v);
-    for (uint32_t& v : nets.member) v = node[v];
-    net_view lists;
-    lists.cstart = std::move(nets.cstart);
-    lists.cnet = std::move(nets.cnet);
-    nets.lists_of(lists, design);
+    std::vector<uint32_t> netof(from.nets(), ~0u), order;
+    order.reserve(from.nets());
+    for (uint32_t seed = 0; seed < n; ++seed) {
+      if (node[seed] != ~0u) continue;
+      node[seed] = uint32_t(design.size());
+      design.push_back(seed);
+      for (size_t q = design.size() - 1; q < design.size(); ++q) {
+        const uint32_t x = design[q];
+        for (uint32_t k = from.cstart[x]; k < from.cstart[x + 1]; ++k) {
+          const uint32_t e = from.cnet[k];
+          if (netof[e] != ~0u) continue;
+          netof[e] = uint32_t(order.size());
+          order.push_back(e);
+          for (uint32_t j = from.start[e]; j < from.start[e + 1]; ++j) {
+            const uint32_t w = from.member[j];
+            if (node[w] != ~0u) continue;
+            node[w] = uint32_t(design.size());
+            design.push_back(w);
+          }
+        }
+      }
+    }
+    nets.member.reserve(from.member.size());
+    nets.port.reserve(from.nets());
+    nets.start.reserve(from.nets() + 1);
+    for (uint32_t e : order) {
+      for (uint32_t j = from.start[e]; j < from.start[e + 1]; ++j) nets.member.push_back(node[from.member[j]]);
+      nets.start.push_back(uint32_t(nets.member.size()));
+      nets.port.push_back(from.port[e]);
+    }
+    nets.cstart.assign(n + 1, 0);
+    nets.cnet.reserve(from.cnet.size());
+    for (uint32_t x = 0; x < n; ++x) {
+      const uint32_t v = design[x];
+      for (uint32_t k = from.cstart[v]; k < from.cstart[v + 1]; ++k) nets.cnet.push_back(netof[from.cnet[k]]);
+      nets.cstart[x + 1] = uint32_t(nets.cnet.size());
+    }
+    d.nets = net_view();  // only the renumbered nets are read from here on
   }
   // Design ids (in table order) as nodes, in the same order.
   std::vector<uint32_t> nodes(const std::vector<uint32_t>& ids) const {
