@@ -1,15 +1,17 @@
 """Small designs for the partitioning tests, with their flat nets beside them so that the checker
 recounts a cut without the program's own readers.
 
-  flat_partition_design.py <kind> <outdir>      kind: mixed | cliques
+  flat_partition_design.py <kind> <outdir>      kind: mixed | cliques | pairs
 
 Writes <outdir>/<kind>.lef (one site, a few cells), <kind>.v and <kind>.nets.json: a list of nets,
 each {"port": <top port bit or null>, "direction": input|output|inout|null, "driver": <instance
 path or null>, "cells": [instance paths]}, and the cell of every instance path, paths as the result
-file names them.
+file names them. A "pairs" design also lists its ports in their order and every instance's pins
+with their nets in the library pin order.
 """
 import json
 import math
+import random
 import sys
 
 SITE_W, SITE_H = 1.0, 10.0
@@ -141,15 +143,64 @@ def cliques():
     return d, "\n".join(lines) + "\n"
 
 
+def pairs():
+    """Two hundred cells of one output each in a random acyclic netlist of two-pin nets only: each
+    output drives one input pin of a later cell or an OUTPUT port, each INPUT port one input pin.
+    Every order the bipartition meets (ports, members, a cell's nets, its inputs' drivers) is then
+    fixed by the netlist alone."""
+    rng = random.Random(1)
+    d = Design()
+    free = []        # outputs that drive nothing yet: (instance, net)
+    ins, outs = [], []
+    top = []
+    for i in range(200):
+        cell = rng.choice(["INV", "BUF", "NAND2", "NAND2"])
+        name = "P%02d" % i
+        pins = {}
+        for p in CELLS[cell][1]:
+            if free and rng.random() < 0.8:
+                _, net = free.pop(rng.randrange(len(free)))
+            else:
+                net = "in%d" % len(ins)
+                ins.append(net)
+            pins[p] = net
+        pins["Y"] = "n_" + name
+        free.append((name, pins["Y"]))
+        top.append((name, cell, pins))
+    for name, net in free:
+        port = "out%d" % len(outs)
+        outs.append(port)
+        for _, _, pins in top:
+            if pins["Y"] == net:
+                pins["Y"] = port
+    for p in ins:
+        d.net(p, p, "input")
+    for p in outs:
+        d.net(p, p, "output")
+    for name, cell, pins in top:
+        d.cell(name, cell, pins)
+    d.ports = ins + outs
+    d.pins = {name: [[p, pins[p]] for p in CELLS[cell][1] + CELLS[cell][2]] for name, cell, pins in top}
+    lines = ["module top (%s);" % ", ".join(d.ports), "  input %s;" % ", ".join(ins),
+             "  output %s;" % ", ".join(outs)]
+    wires = sorted(n for _, _, pins in top for n in pins.values() if n not in d.ports)
+    lines.append("  wire %s;" % ", ".join(sorted(set(wires))))
+    for name, cell, pins in top:
+        lines.append("  %s %s (%s);" % (cell, name, ", ".join(".%s(%s)" % (p, n) for p, n in pins.items())))
+    lines.append("endmodule")
+    return d, "\n".join(lines) + "\n"
+
+
 def main():
     kind, outdir = sys.argv[1], sys.argv[2]
-    d, verilog = {"mixed": mixed, "cliques": cliques}[kind]()
+    d, verilog = {"mixed": mixed, "cliques": cliques, "pairs": pairs}[kind]()
     with open("%s/%s.lef" % (outdir, kind), "w") as f:
         f.write(lef())
     with open("%s/%s.v" % (outdir, kind), "w") as f:
         f.write(verilog)
     with open("%s/%s.nets.json" % (outdir, kind), "w") as f:
-        json.dump({"nets": list(d.nets.values()), "instances": d.cells}, f)
+        extra = {"ports": d.ports, "pins": d.pins} if hasattr(d, "ports") else {}
+        json.dump(dict({"nets": list(d.nets.values()), "instances": d.cells}, **extra), f)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,13 @@
       that port's net (counted once); a cell-only net needs two cells. Prints "cut <n> ratio <r>"
       (LEF area of side 0 over side 1) and fails when the cut differs from --cutsize or the ratio
       lies outside [b, 1/b].
+  hypergraph_check.py flatfm <nets.json> <lef> <partitionfile> --areabalance b --cutsize n
+      For a design of two-pin nets and one-output cells ("pairs"), runs the flat FM bipartition as
+      it is meant to run, from the even-area start in the result file's order (the table order),
+      and fails unless every side and the final cut equal the program's. A move treats the cell's
+      port nets, its own net, then the nets of its inputs' drivers in pin order; each gain change
+      takes the cell out of the heap and puts it back at the end; equal keys leave as the heap's
+      sifts give them.
 """
 import json
 import os
@@ -71,8 +78,201 @@ def flatcut(args):
             fail("ratio %.3f outside [%.3f, %.3f]" % (ratio, b, 1 / b))
 
 
+class GainHeap:
+    """1-based max-heap of [key, node]: a node rises past strictly smaller parents, sinks below a
+    strictly larger child (the left one on equal children); a removal moves the last node into the
+    gap, from where it rises or sinks."""
+
+    def __init__(self):
+        self.h = [None]
+        self.at = {}
+
+    def __len__(self):
+        return len(self.h) - 1
+
+    def _put(self, i, rec):
+        self.h[i] = rec
+        self.at[rec[1]] = i
+
+    def _rise(self, i, rec):
+        while i > 1 and self.h[i // 2][0] < rec[0]:
+            self._put(i, self.h[i // 2])
+            i //= 2
+        self._put(i, rec)
+
+    def _sink(self, i, rec):
+        while True:
+            l, r = 2 * i, 2 * i + 1
+            best, v = i, rec[0]
+            if l < len(self.h) and self.h[l][0] > v:
+                best, v = l, self.h[l][0]
+            if r < len(self.h) and self.h[r][0] > v:
+                best = r
+            if best == i:
+                break
+            self._put(i, self.h[best])
+            i = best
+        self._put(i, rec)
+
+    def insert(self, key, node):
+        self.h.append(None)
+        self._rise(len(self.h) - 1, [key, node])
+
+    def remove(self, i):
+        del self.at[self.h[i][1]]
+        last = self.h.pop()
+        if i == len(self.h):
+            return
+        if i > 1 and last[0] > self.h[i // 2][0]:
+            self._rise(i, last)
+        else:
+            self._sink(i, last)
+
+    def pop_max(self):
+        key, node = self.h[1]
+        self.remove(1)
+        return key, node
+
+
+def flatfm(args):
+    netsfile, leffile, partfile = args[:3]
+    opts = dict(zip(args[3::2], args[4::2]))
+    balance = float(opts["--areabalance"])
+    design = json.load(open(netsfile))
+    side_of = read_partition_file(partfile)
+    order = list(side_of)  # the table order
+    node = {c: k for k, c in enumerate(order)}
+    lef = Lef([leffile])
+    area = [lef.macros[design["instances"][c]][0] * lef.macros[design["instances"][c]][1] for c in order]
+    # Nets: [members, is a port net], port nets first in port order, then the cells' own nets.
+    by_port = {n["port"]: n for n in design["nets"] if n["port"] is not None}
+    nets = [[[node[c] for c in by_port[p]["cells"]], True] for p in design["ports"] if by_port[p]["cells"]]
+    driven = {}
+    for n in design["nets"]:
+        if n["port"] is None and len(n["cells"]) == 2:
+            sink = [c for c in n["cells"] if c != n["driver"]][0]
+            driven[n["driver"]] = len(nets)
+            nets.append([[node[n["driver"]], node[sink]], False])
+    netof = {}
+    for k, (members, port) in enumerate(nets):
+        if port:
+            netof.setdefault(members[0], []).append(k)
+    cellnets = []
+    for c in order:
+        mine = list(netof.get(node[c], []))
+        if c in driven:
+            mine.append(driven[c])
+        for pin, net in design["pins"][c]:
+            if pin != "Y" and net not in by_port:
+                mine.append(driven[[n["driver"] for n in design["nets"] if n["port"] is None and
+                                    n["driver"] and net in [p[1] for p in design["pins"][n["driver"]]]][0]])
+        cellnets.append(mine)
+    side = [0] * len(order)
+    lhs = rhs = 0.0
+    for k in range(len(order)):
+        side[k] = 1 if rhs < lhs else 0
+        if side[k]:
+            rhs += area[k]
+        else:
+            lhs += area[k]
+
+    def counts(net):
+        members, port = net
+        c = [1 if port else 0, 0]
+        for m in members:
+            c[side[m]] += 1
+        return c
+
+    def cut():
+        return sum(1 for n in nets if min(counts(n)) > 0)
+
+    def gains():
+        g = [0] * len(order)
+        for n in nets:
+            c = counts(n)
+            for m in n[0]:
+                if c[1 - side[m]] == 0:
+                    g[m] -= 1
+                if c[side[m]] == 1:
+                    g[m] += 1
+        return g
+
+    cutsize = cut()
+    while True:
+        gain = gains()
+        heap = GainHeap()
+        for k in range(len(order)):
+            heap.insert(gain[k], k)
+        locked = set()
+        start, l, r = list(side), lhs, rhs
+        c0 = cutsize
+        log, aside = [], []
+
+        def change(m, by):
+            if m in locked:
+                return
+            gain[m] += by
+            if m in heap.at:
+                heap.remove(heap.at[m])
+                heap.insert(gain[m], m)
+
+        def contribution(net, by):
+            members, port = net
+            c = counts(net)
+            if c[0] == 0 or c[1] == 0:
+                for m in members:
+                    change(m, -by)
+            for s in (1, 0):
+                alone = [m for m in members if side[m] == s]
+                if c[s] == 1 and alone:
+                    change(alone[0], by)
+
+        while len(heap):
+            g, x = heap.pop_max()
+            a = area[x]
+            if side[x] == 0:
+                q = (l - a) / (r + a) if r + a else float("nan")
+            else:
+                q = float("inf") if r - a < 2.0 ** -10 else (l + a) / (r - a)
+            inv = float("inf") if q == 0 else 1 / q
+            if balance > q or balance > inv:
+                aside.append((x, g))
+                continue
+            for y, k in aside:
+                heap.insert(k, y)
+            aside = []
+            locked.add(x)
+            for k in cellnets[x]:
+                contribution(nets[k], -1)
+                side[x] ^= 1
+                contribution(nets[k], +1)
+                side[x] ^= 1
+            side[x] ^= 1
+            l, r = (l + a, r - a) if side[x] == 0 else (l - a, r + a)
+            cutsize -= g
+            log.append((cutsize, x, l, r))
+        side = start
+        if not log:
+            break
+        best = min(range(len(log)), key=lambda i: (log[i][0], i))
+        if log[best][0] >= c0:
+            cutsize = c0
+            break
+        for i in range(best + 1):
+            side[log[i][1]] ^= 1
+        cutsize, lhs, rhs = log[best][0], log[best][2], log[best][3]
+    if cutsize != cut():
+        fail("the reference lost its count: %d against %d" % (cutsize, cut()))
+    wrong = [c for k, c in enumerate(order) if side[k] != side_of[c]]
+    if wrong:
+        fail("%d cells on other sides than the reference's, first %s" % (len(wrong), wrong[0]))
+    if int(opts["--cutsize"]) != cutsize:
+        fail("cut %s, the reference %d" % (opts["--cutsize"], cutsize))
+    print("cut %d" % cutsize)
+
+
 def main():
-    {"flatcut": flatcut}[sys.argv[1]](sys.argv[2:])
+    {"flatcut": flatcut, "flatfm": flatfm}[sys.argv[1]](sys.argv[2:])
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 # Flat bipartition of a small generated design: the refusals, the result file and its cut
 # recounted by the independent checker, the tier scripts; two cliques joined by two nets split one
-# per side; the parameters and their refusals.
+# per side; a netlist of two-pin nets ends where the checker's own run of the passes ends, cell for
+# cell; the parameters and their refusals.
 set tmp $env(TALVO_TEST_TMP)
-foreach kind {mixed cliques} { exec python3 tests/tools/flat_partition_design.py $kind $tmp }
+foreach kind {mixed cliques pairs} { exec python3 tests/tools/flat_partition_design.py $kind $tmp }
 set_tempoutputdirectory $tmp/out
 set result $tmp/out/partitionfile.temp
 
@@ -52,6 +53,12 @@ if {![regexp {\nU1 [01]\n} $text] || ![regexp {\ncore/U7 [01]\n} $text]} { error
 check_run mixed 0.8
 check_run mixed 0.5
 check_run cliques 0.8
+# The order of a move's gain changes decides among equal gains: the checker's run follows it.
+foreach balance {0.8 0.6} {
+  set cut [check_run pairs $balance]
+  exec python3 tests/tools/hypergraph_check.py flatfm $tmp/pairs.nets.json $tmp/pairs.lef $result \
+    --areabalance $balance --cutsize $cut
+}
 
 # The greedy run's final cut is that of the whole design, as the checker recounts it.
 set f [open $tmp/run.tcl w]

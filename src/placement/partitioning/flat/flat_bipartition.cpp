@@ -79,9 +79,66 @@ struct flat_design {
   uint32_t id(hashref c) const { return numbers.id(c); }
 };
 
-// `index`: each node's list of nets too (only the design-ordered view of the greedy bins reads
-// them; the others index their renumbered copy).
-bool build_design(int step, flat_design& d, bool index) {
+// A move treats the nets that others drive in the order of their drivers in the node's CC
+// list (its inputs' drivers first, as they were met), each net once; the ties among equal gains
+// follow from it. A net whose driver the list lacks (a scan input) comes last.
+void order_driven_nets(flat_design& d) {
+  const auto* table = cccomponenthash[d.step].get();
+  if (!table) return;
+  net_view& v = d.nets;
+  const long nodes = long(d.comps.size());
+  const int threads = std::max(1, maxthreads);
+  // Each node orders its own list: the threads share nothing but what they read.
+#pragma omp parallel num_threads(threads) if (threads > 1)
+  {
+    std::vector<std::pair<uint32_t, uint32_t>> rank;  // (driver, place in the list)
+#pragma omp for schedule(dynamic, 4096)
+    for (long i = 0; i < nodes; ++i) {
+      const uint32_t x = uint32_t(i);
+      uint32_t* first = v.cnet.data() + v.cstart[x];
+      uint32_t* const last = v.cnet.data() + v.cstart[x + 1];
+      while (first != last && (v.port[*first] || v.member[v.start[*first]] == x)) ++first;
+      if (last - first < 2) continue;
+      rank.clear();
+      for (const uint32_t* n = first; n != last; ++n) {
+        const uint32_t w = v.member[v.start[*n]];
+        if (std::none_of(rank.begin(), rank.end(), [&](const auto& r) { return r.first == w; }))
+          rank.push_back({w, UINT32_MAX});
+      }
+      // The drivers are among the list's first entries (inputs first): the walk mostly stops early.
+      const hashref c = d.comps[x];
+      if (c.bucket < table->bucketcount() + 1 && c.slot < table->depth(c.bucket)) {
+        size_t wanted = rank.size();
+        uint32_t k = 0;
+        for (hashref e : (*table)[c].cc) {
+          if (!wanted) break;
+          const uint32_t w = d.id(e);
+          for (auto& r : rank)
+            if (r.first == w && r.second == UINT32_MAX) {
+              r.second = k;
+              --wanted;
+            }
+          ++k;
+        }
+      }
+      auto key = [&](uint32_t n) {
+        const uint32_t w = v.member[v.start[n]];
+        for (const auto& r : rank)
+          if (r.first == w) return r.second;
+        return UINT32_MAX;
+      };
+      // A stable insertion sort: the lists are short.
+      for (uint32_t* j = first + 1; j != last; ++j) {
+        const uint32_t n = *j, kn = key(n);
+        uint32_t* h = j;
+        for (; h != first && key(*(h - 1)) > kn; --h) *h = *(h - 1);
+        *h = n;
+      }
+    }
+  }
+}
+
+bool build_design(int step, flat_design& d) {
   if (!moduleportsccp[step]) {
     print_plain("ERROR: Module Ports CCs with library pins are Empty!\n");
     return false;
@@ -132,34 +189,69 @@ bool build_design(int step, flat_design& d, bool index) {
   }
   const bool reverse = topmodulecomponentshash[step].built();
   const PortDrivers portdrivers(step);  // only they can be asked for a top-level output by name
-  std::vector<uint64_t> reached;
-  for (uint32_t v = 0; v < d.comps.size(); ++v) {
-    const hashref c = d.comps[v];
-    const std::vector<ccpin_entry>* list = pin_list(c);
-    if (!list) continue;
-    const hashref lc = table[c].libcell;
-    const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-    auto opens = [&](const ccpin_entry& e) {
-      return e.component == c && cell && e.libpin >= 0 && size_t(e.libpin) < cell->pins.size() &&
-             cell->pins[size_t(e.libpin)].direction == LIBPIN_OUTPUT;
-    };
-    size_t i = 0;
-    while (i < list->size()) {
-      const int libpin = (*list)[i].libpin;
-      m.clear();
-      ++net;
-      take(v);
-      size_t k = i + 1;
-      for (; k < list->size() && !opens((*list)[k]); ++k) take(d.id((*list)[k].component));
-      // A net that reaches a top-level output is its port's net.
-      reached.clear();
-      const bool portnet = reverse && portdrivers.may_drive(c) &&
-                           get_component_toplevel_pins_to_component_pin(c, libpin, reached, step) > 0;
-      if (!portnet && m.size() >= 2) d.nets.add(m, false);
-      i = k;
+  // The components' nets, by runs of components on the threads, joined in component order.
+  struct run_nets {
+    std::vector<uint32_t> size, member;
+  };
+  const int threads = std::max(1, maxthreads);
+  const uint32_t n = uint32_t(d.comps.size());
+  std::vector<run_nets> runs(size_t(threads) * 8);
+  const uint32_t per = uint32_t((n + runs.size() - 1) / runs.size());
+#pragma omp parallel num_threads(threads) if (threads > 1)
+  {
+    std::vector<uint32_t> seen(n, ~0u), m;
+    std::vector<uint64_t> reached;
+    uint32_t group = 0;
+#pragma omp for schedule(dynamic, 1)
+    for (long r = 0; r < long(runs.size()); ++r) {
+      run_nets& out = runs[size_t(r)];
+      for (uint32_t v = uint32_t(r) * per; v < n && v < uint32_t(r + 1) * per; ++v) {
+        const hashref c = d.comps[v];
+        const std::vector<ccpin_entry>* list = pin_list(c);
+        if (!list) continue;
+        const hashref lc = table[c].libcell;
+        const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+        auto opens = [&](const ccpin_entry& e) {
+          return e.component == c && cell && e.libpin >= 0 && size_t(e.libpin) < cell->pins.size() &&
+                 cell->pins[size_t(e.libpin)].direction == LIBPIN_OUTPUT;
+        };
+        auto keep = [&](uint32_t w) {
+          if (w == ~0u || seen[w] == group) return;
+          seen[w] = group;
+          m.push_back(w);
+        };
+        size_t i = 0;
+        while (i < list->size()) {
+          const int libpin = (*list)[i].libpin;
+          m.clear();
+          ++group;
+          keep(v);
+          size_t k = i + 1;
+          for (; k < list->size() && !opens((*list)[k]); ++k) keep(d.id((*list)[k].component));
+          // A net that reaches a top-level output is its port's net.
+          reached.clear();
+          const bool portnet = reverse && portdrivers.may_drive(c) &&
+                               get_component_toplevel_pins_to_component_pin(c, libpin, reached, step) > 0;
+          if (!portnet && m.size() >= 2) {
+            out.size.push_back(uint32_t(m.size()));
+            out.member.insert(out.member.end(), m.begin(), m.end());
+          }
+          i = k;
+        }
+      }
     }
   }
-  if (index) d.nets.index(d.comps.size());
+  for (const run_nets& r : runs) {
+    const uint32_t* at = r.member.data();
+    for (uint32_t size : r.size) {
+      d.nets.member.insert(d.nets.member.end(), at, at + size);
+      d.nets.start.push_back(uint32_t(d.nets.member.size()));
+      d.nets.port.push_back(0);
+      at += size;
+    }
+  }
+  d.nets.index(d.comps.size());
+  order_driven_nets(d);
   return true;
 }
 
@@ -613,9 +705,9 @@ std::vector<uint64_t> bin_of_components(const flat_design& d) {
 }
 
 // The nets cut down to one bin: port nets keep their I/O pin and the bin's members, component
-// nets of the bin's drivers keep the members in the bin.
+// nets of the bin's drivers keep the members in the bin. Each node's nets keep the design's order.
 void bin_view(const flat_design& d, const std::vector<uint32_t>& members, std::vector<uint32_t>& nodeof,
-              std::vector<uint32_t>& netstamp, uint32_t stamp, net_view& out) {
+              std::vector<uint32_t>& netstamp, std::vector<uint32_t>& netof, uint32_t stamp, net_view& out) {
   out = net_view();
   std::vector<uint32_t> m;
   for (uint32_t x = 0; x < members.size(); ++x) {
@@ -624,39 +716,79 @@ void bin_view(const flat_design& d, const std::vector<uint32_t>& members, std::v
       const uint32_t n = d.nets.cnet[k];
       if (netstamp[n] == stamp) continue;
       netstamp[n] = stamp;
+      netof[n] = ~0u;
       const bool port = d.nets.port[n];
       if (!port && nodeof[d.nets.member[d.nets.start[n]]] == ~0u) continue;  // driver outside
       m.clear();
       for (uint32_t j = d.nets.start[n]; j < d.nets.start[n + 1]; ++j)
         if (nodeof[d.nets.member[j]] != ~0u) m.push_back(nodeof[d.nets.member[j]]);
-      if (m.size() + (port ? 1 : 0) >= 2) out.add(m, port);
+      if (m.size() + (port ? 1 : 0) < 2) continue;
+      netof[n] = uint32_t(out.nets());
+      out.add(m, port);
     }
   }
-  out.index(members.size());
+  out.cstart.assign(members.size() + 1, 0);
+  for (uint32_t x = 0; x < members.size(); ++x) {
+    const uint32_t v = members[x];
+    for (uint32_t k = d.nets.cstart[v]; k < d.nets.cstart[v + 1]; ++k)
+      if (netof[d.nets.cnet[k]] != ~0u) out.cnet.push_back(netof[d.nets.cnet[k]]);
+    out.cstart[x + 1] = uint32_t(out.cnet.size());
+  }
 }
 
-// The design's nets over nodes numbered as the nets first name them, so that a net's members
-// and their state lie close together. Nets, their member order and each node's list of nets
-// stay as they are: the moves and their ties are those of table order.
+// The design's nets over nodes and nets numbered as a breadth-first walk meets them, so that a
+// net's members, their neighbours and their nets' records lie close together (a move's gain
+// changes spread to its neighbours, whose moves mostly follow). The nets' member orders and each
+// node's order of nets stay as they are: the moves and their ties are those of the design's order.
 struct near_view {
   std::vector<uint32_t> design;  // node -> design id
   std::vector<uint32_t> node;    // design id -> node
   net_view nets;
-  // Takes over the design's nets (their members renumbered in place).
-  explicit near_view(flat_design& d) : nets(std::move(d.nets)) {
-    d.nets = net_view();
+  // Nodes numbered breadth first over the nets from each node not yet reached, in the design's
+  // order, and the nets in the order the walk first meets them.
+  explicit near_view(flat_design& d) {
+    const net_view& from = d.nets;
     const size_t n = d.comps.size();
     node.assign(n, ~0u);
     design.reserve(n);
-    auto number = [&](uint32_t v) {
-      if (node[v] != ~0u) return;
-      node[v] = uint32_t(design.size());
-      design.push_back(v);
-    };
-    for (uint32_t v : nets.member) number(v);
-    for (uint32_t v = 0; v < n; ++v) number(v);
-    for (uint32_t& v : nets.member) v = node[v];
-    nets.index(n);
+    std::vector<uint32_t> netof(from.nets(), ~0u), order;
+    order.reserve(from.nets());
+    for (uint32_t seed = 0; seed < n; ++seed) {
+      if (node[seed] != ~0u) continue;
+      node[seed] = uint32_t(design.size());
+      design.push_back(seed);
+      for (size_t q = design.size() - 1; q < design.size(); ++q) {
+        const uint32_t x = design[q];
+        for (uint32_t k = from.cstart[x]; k < from.cstart[x + 1]; ++k) {
+          const uint32_t e = from.cnet[k];
+          if (netof[e] != ~0u) continue;
+          netof[e] = uint32_t(order.size());
+          order.push_back(e);
+          for (uint32_t j = from.start[e]; j < from.start[e + 1]; ++j) {
+            const uint32_t w = from.member[j];
+            if (node[w] != ~0u) continue;
+            node[w] = uint32_t(design.size());
+            design.push_back(w);
+          }
+        }
+      }
+    }
+    nets.member.reserve(from.member.size());
+    nets.port.reserve(from.nets());
+    nets.start.reserve(from.nets() + 1);
+    for (uint32_t e : order) {
+      for (uint32_t j = from.start[e]; j < from.start[e + 1]; ++j) nets.member.push_back(node[from.member[j]]);
+      nets.start.push_back(uint32_t(nets.member.size()));
+      nets.port.push_back(from.port[e]);
+    }
+    nets.cstart.assign(n + 1, 0);
+    nets.cnet.reserve(from.cnet.size());
+    for (uint32_t x = 0; x < n; ++x) {
+      const uint32_t v = design[x];
+      for (uint32_t k = from.cstart[v]; k < from.cstart[v + 1]; ++k) nets.cnet.push_back(netof[from.cnet[k]]);
+      nets.cstart[x + 1] = uint32_t(nets.cnet.size());
+    }
+    d.nets = net_view();  // only the renumbered nets are read from here on
   }
   // Design ids (in table order) as nodes, in the same order.
   std::vector<uint32_t> nodes(const std::vector<uint32_t>& ids) const {
@@ -693,7 +825,7 @@ uint64_t run_engines(flat_design& d, flat_partition_kind kind, std::vector<uint8
       whole = std::make_unique<engine>(d, near->nets, near->design, side);
       whole->recount();
     }
-    std::vector<uint32_t> nodeof(d.comps.size(), ~0u), netstamp(d.nets.nets(), ~0u);
+    std::vector<uint32_t> nodeof(d.comps.size(), ~0u), netstamp(d.nets.nets(), ~0u), netof(d.nets.nets(), ~0u);
     for (uint64_t x = 0; x < partbinsx; ++x)
       for (uint64_t y = 0; y < partbinsy; ++y) {
         const std::vector<uint32_t>& mine = members[x * partbinsy + y];
@@ -706,7 +838,7 @@ uint64_t run_engines(flat_design& d, flat_partition_kind kind, std::vector<uint8
         } else {
           for (uint32_t k = 0; k < mine.size(); ++k) nodeof[mine[k]] = k;
           net_view v;
-          bin_view(d, mine, nodeof, netstamp, uint32_t(x * partbinsy + y), v);
+          bin_view(d, mine, nodeof, netstamp, netof, uint32_t(x * partbinsy + y), v);
           std::vector<uint32_t> local(mine.size());
           for (uint32_t k = 0; k < local.size(); ++k) local[k] = k;
           engine fm(d, v, mine, side);
@@ -732,7 +864,7 @@ uint64_t run_engines(flat_design& d, flat_partition_kind kind, std::vector<uint8
 
 bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_result& out) {
   flat_design d;
-  if (!build_design(step, d, kind == flat_partition_kind::greedy_bins)) return false;
+  if (!build_design(step, d)) return false;
   std::vector<uint8_t> side;
   double lhs = 0, rhs = 0;
   initial_partition(d, side, lhs, rhs);
