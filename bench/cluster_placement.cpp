@@ -15,7 +15,9 @@
 //   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells (each swap undone from its log
 //                when it does not pay): CPU time of a one-iteration command and of an iteration
 //                after the first, with the ratios; an iteration of the adaptive optimiser on its
-//                HPWL cost; and the set-up's ECO edit a cluster;
+//                HPWL cost, its whole command over its iterations, an iteration of each move
+//                kind, and the cell swap's first search of a command; and the set-up's ECO edit a
+//                cluster;
 //   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
 //
 //   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
@@ -32,6 +34,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "generated_module.h"
 #include "netlist/ccnets/cc_model.h"
@@ -42,7 +45,9 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/group_connections.h"
 #include "placement/cellgroups/cellgroup_model.h"
+#include "placement/cellgroups/cellgroup_swaps.h"
 #include "placement/cellgroups/cluster_intersection.h"
+#include "placement/cellgroups/cluster_move_selection.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
@@ -244,9 +249,15 @@ struct optimiser_figures {
   double per_iteration() const { return iterations > 1 ? (more - one) / double(iterations - 1) : 0; }
   double adaptive = 0;  // CPU seconds an iteration of the adaptive optimiser, likewise
   uint64_t adaptivemoves = 0;
+  double adaptiveone = 0, adaptivewhole = 0;  // of its one-iteration and longer commands
+  // CPU seconds an iteration of each move kind, from commands whose initial phase gives every
+  // kind kKindIterations iterations; and the first cell swap of a command alone.
+  double kind[7] = {};
+  double firstcellswap = 0;
 };
 
-constexpr int kIterations = 6, kAdaptiveIterations = 300;
+constexpr int kIterations = 6, kAdaptiveIterations = 300, kKindIterations = 2000, kKindRepeats = 5,
+              kSearchRepeats = 9;
 
 // The HPWL optimiser on about `cells` cells; zeros on failure. From the same placement each
 // time: a one-iteration command to warm the tables, then the timed one-iteration and longer
@@ -338,6 +349,41 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
     more = std::min(more, timed(adaptive, "adaptive", 5, 1 + kAdaptiveIterations, ran, out.adaptivemoves));
   }
   out.adaptive = (more - one) / kAdaptiveIterations;
+  out.adaptiveone = one;
+  out.adaptivewhole = more;
+  // The initial phase runs kKindIterations moves of each kind in turn: a command of k blocks less
+  // one of k - 1 times the k-th kind. Every command starts from the same seed, so the shorter
+  // one's moves are the longer one's first; the median of kKindRepeats.
+  const std::string bykind = adaptive + " -initialiterations " + std::to_string(kKindIterations);
+  auto median_run = [&](int iterations) {
+    std::vector<double> v;
+    for (int r = 0; r < kKindRepeats; ++r) {
+      srand(1);
+      v.push_back(timed(bykind, "kinds", 5, iterations, ran, moves));
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  double previous = median_run(1);
+  for (int k = 0; k < 7; ++k) {
+    const int upto = (k + 1) * kKindIterations;
+    const double t = median_run(upto);
+    out.kind[k] = (t - previous) / double(k == 0 ? upto - 1 : kKindIterations);
+    previous = t;
+  }
+  // The cell swap's first search of a command asks every cluster: timed alone, as a command's
+  // first call makes it (the connections the commands above extracted).
+  std::vector<double> searches;
+  for (int r = 0; r < kSearchRepeats; ++r) {
+    intra_cluster_swap_cache swaps;
+    hashref module;
+    uint64_t group = 0;
+    const double c0 = cpu_seconds();
+    swaps.best(module, group, 0);
+    searches.push_back(cpu_seconds() - c0);
+  }
+  std::sort(searches.begin(), searches.end());
+  out.firstcellswap = searches[searches.size() / 2];
   {
     QuietStdout quiet;
     Bestplacementsnapshot = start;
@@ -370,6 +416,23 @@ void optimiser() {
               "(%d more; %lu and %lu moves evaluated): %.3f ms, %.3f ms: ratio %.2f (aim <= 2)\n",
               kAdaptiveIterations, (unsigned long)a.adaptivemoves, (unsigned long)b.adaptivemoves, 1e3 * a.adaptive,
               1e3 * b.adaptive, a.adaptive > 0 ? b.adaptive / a.adaptive : 0.0);
+  std::printf("optimiser: adaptive optimiser, whole command / its %d iterations: %.3f ms, %.3f ms: ratio %.2f; of which "
+              "the one-iteration command (the placement's full cost, once a command): %.1f ms, %.1f ms\n",
+              1 + kAdaptiveIterations, 1e3 * a.adaptivewhole / (1 + kAdaptiveIterations),
+              1e3 * b.adaptivewhole / (1 + kAdaptiveIterations),
+              a.adaptivewhole > 0 ? b.adaptivewhole / a.adaptivewhole : 0.0, 1e3 * a.adaptiveone, 1e3 * b.adaptiveone);
+  static const char* const kinds[7] = {"cluster move", "cluster swap", "cell swap", "row/column swap",
+                                       "relative group move", "compaction", "RxC restructuring"};
+  for (int k = 0; k < 7; ++k)
+    std::printf("optimiser: adaptive optimiser, an iteration of %s (%d of them, medians of %d): %.4f ms, %.4f ms: "
+                "ratio %.2f\n",
+                kinds[k], k == 0 ? kKindIterations - 1 : kKindIterations, kKindRepeats, 1e3 * a.kind[k],
+                1e3 * b.kind[k], a.kind[k] > 0 ? b.kind[k] / a.kind[k] : 0.0);
+  std::printf("optimiser: adaptive optimiser, the cell swap's first search of a command (every cluster asked; "
+              "medians of %d): %.3f ms, %.3f ms: ratio %.2f\n",
+              kSearchRepeats,
+              1e3 * a.firstcellswap, 1e3 * b.firstcellswap,
+              a.firstcellswap > 0 ? b.firstcellswap / a.firstcellswap : 0.0);
 }
 
 double preplace_per_cluster(uint64_t registers) {

@@ -29,8 +29,9 @@ int optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& positio
   // nowhere, it is the same miss. The first position of a member repeated in the group wins.
   // A register's few bits are found by a look along them; a large group's through a table.
   constexpr size_t kScanned = 32;
-  std::unordered_map<hashref, int64_t, hashref_hash> positions;
+  thread_local std::unordered_map<hashref, int64_t, hashref_hash> positions;  // its buckets kept from call to call
   if (g.members.size() > kScanned) {
+    positions.clear();
     positions.reserve(g.members.size());
     for (size_t k = 0; k < g.members.size(); ++k) positions.emplace(g.members[k], int64_t(k));
   }
@@ -44,19 +45,44 @@ int optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& positio
   };
   const CCComponentTable& cc = *cccomponenthash[step];
   const DesignStep& d = design[step];
+  auto is_flipflop = [&](hashref w) {
+    const ComponentRec* c = d.components.find_record(w);
+    return c && !c->libcell.none() && libcell_is_flipflop(c->libcell);
+  };
+  // Outside intra-group mode a connection that is no member is skipped whatever its cell, so the
+  // membership look along the group comes first and only a member's cell is read, once a
+  // member: most connections lead out of the group, to cells whose records a search over every
+  // cluster would otherwise fetch from all over the table.
+  const bool intragroup = CCstate[step] == CC_INTRAGROUP;
+  thread_local std::vector<int8_t> memberff;  // per position: -1 not read yet, else 0 or 1
+  memberff.assign(intragroup ? 0 : g.members.size(), -1);
+  // The members' connection lists sit all over the table: their places are fetched first, all
+  // at once, and their contents asked for before the walk reads them one by one.
+  thread_local std::vector<const hashref_list*> lists;
+  lists.clear();
+  for (hashref m : g.members) lists.push_back(&cc[m].cc);
+  for (const hashref_list* l : lists)
+    if (l->size() > 1) __builtin_prefetch(&*l->begin());
   uint64_t best = 0, bestposition = 0, besttarget = 0;
   for (size_t i = 0; i < g.members.size(); ++i) {
     uint64_t sum = 0;
     int64_t mean = 0, n = 1;
-    for (hashref w : cc[g.members[i]].cc) {
-      const ComponentRec* c = d.components.find_record(w);
-      if (!c || c->libcell.none() || !libcell_is_flipflop(c->libcell)) continue;
-      const int64_t o = position_of(w);
-      if (o < 0) {
-        if (CCstate[step] != CC_INTRAGROUP) continue;
-        print_error("ERROR: Unable to find CC %s in Group %s!\n", d.components.name(w).c_str(), g.name.c_str());
-        printed = true;
-        return 0;
+    for (hashref w : *lists[i]) {
+      int64_t o = -1;
+      if (intragroup) {
+        if (!is_flipflop(w)) continue;
+        o = position_of(w);
+        if (o < 0) {
+          print_error("ERROR: Unable to find CC %s in Group %s!\n", d.components.name(w).c_str(), g.name.c_str());
+          printed = true;
+          return 0;
+        }
+      } else {
+        o = position_of(w);
+        if (o < 0) continue;
+        int8_t& ff = memberff[size_t(o)];
+        if (ff < 0) ff = is_flipflop(w) ? 1 : 0;
+        if (ff == 0) continue;
       }
       sum += uint64_t(std::abs(int32_t(i) - int32_t(o)));
       // The running mean, rounded after every step (halves upward).
