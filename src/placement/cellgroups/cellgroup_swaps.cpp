@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <unordered_map>
@@ -127,13 +128,25 @@ int get_globally_optimal_intra_cluster_swap(hashref& module, uint64_t& group, in
   return found ? 1 : 0;
 }
 
+bool intra_cluster_swap_cache::ask(answer& a, size_t i, int step) {
+  if (a.ranked) candidates_.erase({a.distance, i});
+  bool printed = false;
+  a.result = optimal_intra_cluster_swap(a.group, a.module, a.position, a.target, a.distance, printed, step);
+  a.known = !printed;
+  // The search's rule: a nonzero distance with a target other than the position.
+  a.ranked = a.result == 1 && a.distance > 0 && a.target != a.position;
+  if (a.ranked) candidates_.insert({a.distance, i});
+  return a.known;
+}
+
 int intra_cluster_swap_cache::best(hashref& module, uint64_t& group, int step) {
   if (!built_) {
     for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
+      std::vector<size_t>& at = where_[m];
+      at.assign(r.cellgroups.size(), SIZE_MAX);
       for (uint64_t k = 0; k < r.cellgroups.size(); ++k) {
         if (r.cellgroups[k].level != 0) continue;
-        where_[{m, k}] = answers_.size();
-        unknown_.insert(unknown_.end(), answers_.size());
+        at[k] = answers_.size();
         answer a;
         a.module = m;
         a.group = k;
@@ -141,19 +154,13 @@ int intra_cluster_swap_cache::best(hashref& module, uint64_t& group, int step) {
       }
     });
     built_ = true;
-  }
-  // The groups asked again in walk order, as the global search meets them.
-  for (auto it = unknown_.begin(); it != unknown_.end();) {
-    const size_t i = *it;
-    answer& a = answers_[i];
-    if (a.ranked) candidates_.erase({a.distance, i});
-    bool printed = false;
-    a.result = optimal_intra_cluster_swap(a.group, a.module, a.position, a.target, a.distance, printed, step);
-    a.known = !printed;
-    // The search's rule: a nonzero distance with a target other than the position.
-    a.ranked = a.result == 1 && a.distance > 0 && a.target != a.position;
-    if (a.ranked) candidates_.insert({a.distance, i});
-    it = a.known ? unknown_.erase(it) : std::next(it);
+    // Every group asked in walk order, as the global search meets them; only those to ask again
+    // are listed.
+    for (size_t i = 0; i < answers_.size(); ++i)
+      if (!ask(answers_[i], i, step)) unknown_.insert(unknown_.end(), i);
+  } else {
+    for (auto it = unknown_.begin(); it != unknown_.end();)
+      it = ask(answers_[*it], *it, step) ? unknown_.erase(it) : std::next(it);
   }
   if (candidates_.empty()) return 0;
   const answer& a = answers_[candidates_.begin()->second];
@@ -163,8 +170,10 @@ int intra_cluster_swap_cache::best(hashref& module, uint64_t& group, int step) {
 }
 
 void intra_cluster_swap_cache::forget(hashref module, uint64_t group) {
-  const auto it = where_.find({module, group});
-  if (it == where_.end() || !answers_[it->second].known) return;
-  answers_[it->second].known = false;
-  unknown_.insert(it->second);
+  const auto it = where_.find(module);
+  if (it == where_.end() || group >= it->second.size() || it->second[group] == SIZE_MAX) return;
+  const size_t i = it->second[group];
+  if (!answers_[i].known) return;
+  answers_[i].known = false;
+  unknown_.insert(i);
 }
