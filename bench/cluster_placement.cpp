@@ -48,7 +48,6 @@
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cellgroup_swaps.h"
 #include "placement/cellgroups/cluster_intersection.h"
-#include "placement/cellgroups/cluster_move_selection.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
@@ -435,8 +434,8 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
   out.adaptive = (more - one) / kAdaptiveIterations;
   out.adaptiveone = one;
   out.adaptivewhole = more;
-  // Long commands from the same seed, every iteration timed and filed by its kind; each kind's
-  // mean of the median command's.
+  // Long commands from the same seed and placement, every iteration timed and filed by its kind:
+  // the figures of the command whose mean iteration is the median.
   {
     std::vector<std::pair<double, iteration_clock>> runs;
     for (int r = 0; r < kKindRepeats; ++r) {
@@ -527,9 +526,7 @@ void optimiser() {
                 a.kind[k] > 0 ? b.kind[k] / a.kind[k] : 0.0);
   std::printf("optimiser: adaptive optimiser, the cell swap's first search of a command (every cluster asked; "
               "medians of %d): %.3f ms, %.3f ms: ratio %.2f\n",
-              kSearchRepeats,
-              1e3 * a.firstcellswap, 1e3 * b.firstcellswap,
-              a.firstcellswap > 0 ? b.firstcellswap / a.firstcellswap : 0.0);
+              kSearchRepeats, 1e3 * a.firstcellswap, 1e3 * b.firstcellswap, a.firstcellswap > 0 ? b.firstcellswap / a.firstcellswap : 0.0);
 }
 
 double preplace_per_cluster(uint64_t registers) {
