@@ -15,7 +15,9 @@
 //   optimiser    the HPWL cluster optimiser on 10^4 and 10^5 cells (each swap undone from its log
 //                when it does not pay): CPU time of a one-iteration command and of an iteration
 //                after the first, with the ratios; an iteration of the adaptive optimiser on its
-//                HPWL cost; and the set-up's ECO edit a cluster;
+//                HPWL cost, its whole command over its iterations, an iteration of each move
+//                kind, and the cell swap's first search of a command; and the set-up's ECO edit a
+//                cluster;
 //   preplace     cluster_auto_preplace on 100 and 1,000 registers: CPU time per cluster, ratio.
 //
 //   bench_cluster_placement [phase1|snapshot|optimiser|preplace ...]   (default: all four)
@@ -28,10 +30,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "generated_module.h"
 #include "netlist/ccnets/cc_model.h"
@@ -42,6 +46,7 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/ccnets/group_connections.h"
 #include "placement/cellgroups/cellgroup_model.h"
+#include "placement/cellgroups/cellgroup_swaps.h"
 #include "placement/cellgroups/cluster_intersection.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "process_stats.h"
@@ -244,9 +249,98 @@ struct optimiser_figures {
   double per_iteration() const { return iterations > 1 ? (more - one) / double(iterations - 1) : 0; }
   double adaptive = 0;  // CPU seconds an iteration of the adaptive optimiser, likewise
   uint64_t adaptivemoves = 0;
+  double adaptiveone = 0, adaptivewhole = 0;  // of its one-iteration and longer commands
+  // CPU seconds an iteration of each move kind (and their count), read off the iterations of
+  // long commands; of all their iterations; and of the cell swap's first search alone.
+  double kind[7] = {};
+  uint64_t kindcount[7] = {};
+  double iteration = 0;
+  double firstcellswap = 0;
 };
 
-constexpr int kIterations = 6, kAdaptiveIterations = 300;
+constexpr int kIterations = 6, kAdaptiveIterations = 300, kKindIterations = 3000, kKindRepeats = 3,
+              kSearchRepeats = 9;
+
+// The CPU time of each iteration of an adaptive optimiser's command, by move kind, read off its
+// console lines as they are printed: an iteration runs from its "Iteration #" line to the next
+// one (or to the final breakdown), and its kind is the title that follows its line. The
+// command's set-up (the first full cost measure) and its end fall outside every iteration.
+class iteration_clock {
+ public:
+  double total[7] = {};
+  uint64_t count[7] = {};
+  // Runs `command` with its console lines read here instead of printed.
+  bool run(const std::string& command) {
+    cookie_io_functions_t io{nullptr, &iteration_clock::write, nullptr, nullptr};
+    FILE* f = fopencookie(this, "w", io);
+    if (!f) return false;
+    setvbuf(f, nullptr, _IONBF, 0);  // each print arrives as it is made
+    fflush(stdout);
+    FILE* saved = stdout;
+    stdout = f;
+    const bool ok = Tcl_Eval(interp, command.c_str()) == TCL_OK;
+    fflush(stdout);
+    stdout = saved;
+    fclose(f);
+    close_iteration();
+    return ok;
+  }
+
+ private:
+  static ssize_t write(void* cookie, const char* buf, size_t size) {
+    static_cast<iteration_clock*>(cookie)->read(std::string(buf, size));
+    return ssize_t(size);
+  }
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  }
+  void close_iteration() {
+    if (open_ && kind_ >= 0) {
+      total[kind_] += now() - began_;
+      ++count[kind_];
+    }
+    open_ = false;
+  }
+  void read(const std::string& text) {
+    tail_ += text;
+    for (;;) {
+      const size_t mark = tail_.find("OPT-INFO: Iteration #");
+      const size_t end = tail_.find("Final Gains Breakdown");
+      if (open_ && kind_ < 0) find_kind(std::min(mark, end));
+      if (mark == std::string::npos && end == std::string::npos) break;
+      close_iteration();
+      if (mark < end) {
+        began_ = now();
+        open_ = true;
+        kind_ = -1;
+        tail_.erase(0, mark + 1);
+      } else {
+        tail_.clear();
+        break;
+      }
+    }
+    // Enough text kept for a marker or title cut between two prints.
+    if (tail_.size() > 256) tail_.erase(0, tail_.size() - 64);
+  }
+  void find_kind(size_t upto) {
+    static const char* const titles[7] = {"Cluster Move\n", "Cluster Swap\n", "Intra-Cluster Cell Swap for",
+                                          "Intra-Cluster Row/Column Swap\n", "Relative Group Move for",
+                                          "Cluster Compaction for", "Cluster RxC Restructuring\n"};
+    for (int k = 0; k < 7; ++k) {
+      const size_t at = tail_.find(titles[k]);
+      if (at != std::string::npos && at < upto) {
+        kind_ = k;
+        return;
+      }
+    }
+  }
+  std::string tail_;
+  bool open_ = false;
+  int kind_ = -1;
+  double began_ = 0;
+};
 
 // The HPWL optimiser on about `cells` cells; zeros on failure. From the same placement each
 // time: a one-iteration command to warm the tables, then the timed one-iteration and longer
@@ -338,6 +432,51 @@ optimiser_figures optimiser_per_iteration(uint64_t cells) {
     more = std::min(more, timed(adaptive, "adaptive", 5, 1 + kAdaptiveIterations, ran, out.adaptivemoves));
   }
   out.adaptive = (more - one) / kAdaptiveIterations;
+  out.adaptiveone = one;
+  out.adaptivewhole = more;
+  // Long commands from the same seed and placement, every iteration timed and filed by its kind:
+  // the figures of the command whose mean iteration is the median.
+  {
+    std::vector<std::pair<double, iteration_clock>> runs;
+    for (int r = 0; r < kKindRepeats; ++r) {
+      {
+        QuietStdout quiet;
+        Bestplacementsnapshot = start;
+        load_best_placement(0);
+      }
+      placementstate[0] = 5;
+      srand(1);
+      iteration_clock clock;
+      clock.run(adaptive + " -maxiterations " + std::to_string(kKindIterations));
+      double all = 0;
+      uint64_t n = 0;
+      for (int k = 0; k < 7; ++k) {
+        all += clock.total[k];
+        n += clock.count[k];
+      }
+      runs.push_back({n ? all / double(n) : 0.0, clock});
+    }
+    std::sort(runs.begin(), runs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    const auto& median = runs[runs.size() / 2];
+    out.iteration = median.first;
+    for (int k = 0; k < 7; ++k) {
+      out.kindcount[k] = median.second.count[k];
+      out.kind[k] = median.second.count[k] ? median.second.total[k] / double(median.second.count[k]) : 0.0;
+    }
+  }
+  // The cell swap's first search of a command asks every cluster: timed alone, as a command's
+  // first call makes it (the connections the commands above extracted).
+  std::vector<double> searches;
+  for (int r = 0; r < kSearchRepeats; ++r) {
+    intra_cluster_swap_cache swaps;
+    hashref module;
+    uint64_t group = 0;
+    const double c0 = cpu_seconds();
+    swaps.best(module, group, 0);
+    searches.push_back(cpu_seconds() - c0);
+  }
+  std::sort(searches.begin(), searches.end());
+  out.firstcellswap = searches[searches.size() / 2];
   {
     QuietStdout quiet;
     Bestplacementsnapshot = start;
@@ -370,6 +509,24 @@ void optimiser() {
               "(%d more; %lu and %lu moves evaluated): %.3f ms, %.3f ms: ratio %.2f (aim <= 2)\n",
               kAdaptiveIterations, (unsigned long)a.adaptivemoves, (unsigned long)b.adaptivemoves, 1e3 * a.adaptive,
               1e3 * b.adaptive, a.adaptive > 0 ? b.adaptive / a.adaptive : 0.0);
+  std::printf("optimiser: adaptive optimiser, whole command / its %d iterations: %.3f ms, %.3f ms: ratio %.2f; of which "
+              "the one-iteration command (the placement's full cost, once a command): %.1f ms, %.1f ms\n",
+              1 + kAdaptiveIterations, 1e3 * a.adaptivewhole / (1 + kAdaptiveIterations),
+              1e3 * b.adaptivewhole / (1 + kAdaptiveIterations),
+              a.adaptivewhole > 0 ? b.adaptivewhole / a.adaptivewhole : 0.0, 1e3 * a.adaptiveone, 1e3 * b.adaptiveone);
+  std::printf("optimiser: adaptive optimiser, an iteration of a %d-iteration command, timed alone (the set-up "
+              "and end left out; the median of %d commands): %.4f ms, %.4f ms: ratio %.2f (aim <= 2)\n",
+              kKindIterations, kKindRepeats, 1e3 * a.iteration, 1e3 * b.iteration,
+              a.iteration > 0 ? b.iteration / a.iteration : 0.0);
+  static const char* const kinds[7] = {"cluster move", "cluster swap", "cell swap", "row/column swap",
+                                       "relative group move", "compaction", "RxC restructuring"};
+  for (int k = 0; k < 7; ++k)
+    std::printf("optimiser:   of them %s (%lu and %lu): %.4f ms, %.4f ms: ratio %.2f\n", kinds[k],
+                (unsigned long)a.kindcount[k], (unsigned long)b.kindcount[k], 1e3 * a.kind[k], 1e3 * b.kind[k],
+                a.kind[k] > 0 ? b.kind[k] / a.kind[k] : 0.0);
+  std::printf("optimiser: adaptive optimiser, the cell swap's first search of a command (every cluster asked; "
+              "medians of %d): %.3f ms, %.3f ms: ratio %.2f\n",
+              kSearchRepeats, 1e3 * a.firstcellswap, 1e3 * b.firstcellswap, a.firstcellswap > 0 ? b.firstcellswap / a.firstcellswap : 0.0);
 }
 
 double preplace_per_cluster(uint64_t registers) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <unordered_map>
@@ -29,8 +30,9 @@ int optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& positio
   // nowhere, it is the same miss. The first position of a member repeated in the group wins.
   // A register's few bits are found by a look along them; a large group's through a table.
   constexpr size_t kScanned = 32;
-  std::unordered_map<hashref, int64_t, hashref_hash> positions;
+  thread_local std::unordered_map<hashref, int64_t, hashref_hash> positions;  // its buckets kept from call to call
   if (g.members.size() > kScanned) {
+    positions.clear();
     positions.reserve(g.members.size());
     for (size_t k = 0; k < g.members.size(); ++k) positions.emplace(g.members[k], int64_t(k));
   }
@@ -44,19 +46,44 @@ int optimal_intra_cluster_swap(uint64_t group, hashref module, uint64_t& positio
   };
   const CCComponentTable& cc = *cccomponenthash[step];
   const DesignStep& d = design[step];
+  auto is_flipflop = [&](hashref w) {
+    const ComponentRec* c = d.components.find_record(w);
+    return c && !c->libcell.none() && libcell_is_flipflop(c->libcell);
+  };
+  // Outside intra-group mode a connection that is no member is skipped whatever its cell, so the
+  // membership look along the group comes first and only a member's cell is read, once a
+  // member: most connections lead out of the group, to cells whose records a search over every
+  // cluster would otherwise fetch from all over the table.
+  const bool intragroup = CCstate[step] == CC_INTRAGROUP;
+  thread_local std::vector<int8_t> memberff;  // per position: -1 not read yet, else 0 or 1
+  memberff.assign(intragroup ? 0 : g.members.size(), -1);
+  // The members' connection lists sit all over the table: their places are fetched first, all
+  // at once, and their contents asked for before the walk reads them one by one.
+  thread_local std::vector<const hashref_list*> lists;
+  lists.clear();
+  for (hashref m : g.members) lists.push_back(&cc[m].cc);
+  for (const hashref_list* l : lists)
+    if (l->size() > 1) __builtin_prefetch(&*l->begin());
   uint64_t best = 0, bestposition = 0, besttarget = 0;
   for (size_t i = 0; i < g.members.size(); ++i) {
     uint64_t sum = 0;
     int64_t mean = 0, n = 1;
-    for (hashref w : cc[g.members[i]].cc) {
-      const ComponentRec* c = d.components.find_record(w);
-      if (!c || c->libcell.none() || !libcell_is_flipflop(c->libcell)) continue;
-      const int64_t o = position_of(w);
-      if (o < 0) {
-        if (CCstate[step] != CC_INTRAGROUP) continue;
-        print_error("ERROR: Unable to find CC %s in Group %s!\n", d.components.name(w).c_str(), g.name.c_str());
-        printed = true;
-        return 0;
+    for (hashref w : *lists[i]) {
+      int64_t o = -1;
+      if (intragroup) {
+        if (!is_flipflop(w)) continue;
+        o = position_of(w);
+        if (o < 0) {
+          print_error("ERROR: Unable to find CC %s in Group %s!\n", d.components.name(w).c_str(), g.name.c_str());
+          printed = true;
+          return 0;
+        }
+      } else {
+        o = position_of(w);
+        if (o < 0) continue;
+        int8_t& ff = memberff[size_t(o)];
+        if (ff < 0) ff = is_flipflop(w) ? 1 : 0;
+        if (ff == 0) continue;
       }
       sum += uint64_t(std::abs(int32_t(i) - int32_t(o)));
       // The running mean, rounded after every step (halves upward).
@@ -101,13 +128,25 @@ int get_globally_optimal_intra_cluster_swap(hashref& module, uint64_t& group, in
   return found ? 1 : 0;
 }
 
+bool intra_cluster_swap_cache::ask(answer& a, size_t i, int step) {
+  if (a.ranked) candidates_.erase({a.distance, i});
+  bool printed = false;
+  a.result = optimal_intra_cluster_swap(a.group, a.module, a.position, a.target, a.distance, printed, step);
+  a.known = !printed;
+  // The search's rule: a nonzero distance with a target other than the position.
+  a.ranked = a.result == 1 && a.distance > 0 && a.target != a.position;
+  if (a.ranked) candidates_.insert({a.distance, i});
+  return a.known;
+}
+
 int intra_cluster_swap_cache::best(hashref& module, uint64_t& group, int step) {
   if (!built_) {
     for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
+      std::vector<size_t>& at = where_[m];
+      at.assign(r.cellgroups.size(), SIZE_MAX);
       for (uint64_t k = 0; k < r.cellgroups.size(); ++k) {
         if (r.cellgroups[k].level != 0) continue;
-        where_[{m, k}] = answers_.size();
-        unknown_.insert(unknown_.end(), answers_.size());
+        at[k] = answers_.size();
         answer a;
         a.module = m;
         a.group = k;
@@ -115,19 +154,13 @@ int intra_cluster_swap_cache::best(hashref& module, uint64_t& group, int step) {
       }
     });
     built_ = true;
-  }
-  // The groups asked again in walk order, as the global search meets them.
-  for (auto it = unknown_.begin(); it != unknown_.end();) {
-    const size_t i = *it;
-    answer& a = answers_[i];
-    if (a.ranked) candidates_.erase({a.distance, i});
-    bool printed = false;
-    a.result = optimal_intra_cluster_swap(a.group, a.module, a.position, a.target, a.distance, printed, step);
-    a.known = !printed;
-    // The search's rule: a nonzero distance with a target other than the position.
-    a.ranked = a.result == 1 && a.distance > 0 && a.target != a.position;
-    if (a.ranked) candidates_.insert({a.distance, i});
-    it = a.known ? unknown_.erase(it) : std::next(it);
+    // Every group asked in walk order, as the global search meets them; only those to ask again
+    // are listed.
+    for (size_t i = 0; i < answers_.size(); ++i)
+      if (!ask(answers_[i], i, step)) unknown_.insert(unknown_.end(), i);
+  } else {
+    for (auto it = unknown_.begin(); it != unknown_.end();)
+      it = ask(answers_[*it], *it, step) ? unknown_.erase(it) : std::next(it);
   }
   if (candidates_.empty()) return 0;
   const answer& a = answers_[candidates_.begin()->second];
@@ -137,8 +170,10 @@ int intra_cluster_swap_cache::best(hashref& module, uint64_t& group, int step) {
 }
 
 void intra_cluster_swap_cache::forget(hashref module, uint64_t group) {
-  const auto it = where_.find({module, group});
-  if (it == where_.end() || !answers_[it->second].known) return;
-  answers_[it->second].known = false;
-  unknown_.insert(it->second);
+  const auto it = where_.find(module);
+  if (it == where_.end() || group >= it->second.size() || it->second[group] == SIZE_MAX) return;
+  const size_t i = it->second[group];
+  if (!answers_[i].known) return;
+  answers_[i].known = false;
+  unknown_.insert(i);
 }

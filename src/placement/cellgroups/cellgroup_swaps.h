@@ -40,11 +40,6 @@ class intra_cluster_swap_cache {
     int result = 0;
     uint64_t position = 0, target = 0, distance = 0;
   };
-  struct key_hash {
-    size_t operator()(const std::pair<hashref, uint64_t>& k) const {
-      return hashref_hash()(k.first) ^ (k.second * 0x9E3779B97F4A7C15ull);
-    }
-  };
   // The search's winner first: the largest distance, of equal ones the first in walk order.
   struct rank_order {
     bool operator()(const std::pair<uint64_t, size_t>& a, const std::pair<uint64_t, size_t>& b) const {
@@ -53,7 +48,10 @@ class intra_cluster_swap_cache {
   };
   bool built_ = false;
   std::vector<answer> answers_;  // the level-0 groups in walk order
-  std::unordered_map<std::pair<hashref, uint64_t>, size_t, key_hash> where_;
+  // Asks the group again; false when its answer printed an ERROR line (asked again next time).
+  bool ask(answer& a, size_t i, int step);
+  // Per module, per group index its answer's place (SIZE_MAX: not a cluster root).
+  std::unordered_map<hashref, std::vector<size_t>, hashref_hash> where_;
   std::set<size_t> unknown_;                                      // to ask, in walk order
   std::set<std::pair<uint64_t, size_t>, rank_order> candidates_;  // (distance, answer) of the eligible
 };

@@ -185,6 +185,34 @@ TEST_F(CellGroupConnections, SwapSearchFindsTheFarthestMemberAndItsMeanPlace) {
             std::string::npos);
 }
 
+// Only a member that is a flip-flop counts, in either mode, however often it is named; a member
+// that is no flip-flop still looks along the group for those it talks to.
+TEST_F(CellGroupConnections, SwapSearchCountsOnlyFlipFlopMembers) {
+  ASSERT_EQ(set_libffname("DFF"), 0);
+  create(1, "S", {"x_g", "s_reg_0_", "w_g", "s_reg_1_"});
+  struct row {
+    int mode;
+    std::vector<std::pair<std::string, std::vector<std::string>>> lists;
+    int result;
+    uint64_t position, target, distance;
+  };
+  const std::vector<row> rows = {
+      {CC_ALLGROUP, {{"s_reg_1_", {"x_g", "w_g", "x_g"}}}, 0, 0, 0, 0},
+      {CC_INTRAGROUP, {{"s_reg_1_", {"x_g", "w_g", "x_g"}}}, 0, 0, 0, 0},
+      {CC_ALLGROUP, {{"s_reg_1_", {"w_g", "s_reg_0_", "x_g"}}}, 1, 3, 1, 2},
+      {CC_ALLGROUP, {{"x_g", {"s_reg_1_", "w_g", "s_reg_1_"}}}, 1, 0, 3, 6},
+      {CC_INTRAGROUP, {{"x_g", {"s_reg_1_", "w_g", "s_reg_1_"}}}, 1, 0, 3, 6},
+  };
+  for (size_t k = 0; k < rows.size(); ++k) {
+    lists(rows[k].mode, rows[k].lists);
+    uint64_t position = 9, target = 9, distance = 9;
+    EXPECT_EQ(get_optimal_intra_cluster_swap(0, top(), position, target, distance, 0), rows[k].result) << k;
+    EXPECT_EQ(position, rows[k].position) << k;
+    EXPECT_EQ(target, rows[k].target) << k;
+    EXPECT_EQ(distance, rows[k].distance) << k;
+  }
+}
+
 // The kept answers give the global search's answer; a group named as moved is asked again
 // (its order changed), and an answer that printed its ERROR line prints it on every search.
 TEST_F(CellGroupConnections, KeptSwapAnswersAreTheGlobalSearchs) {
