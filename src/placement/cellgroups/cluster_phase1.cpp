@@ -43,6 +43,7 @@ constexpr int kAttempts = 1000;
 constexpr int STATE_PHASEI = 3, STATE_PHASEIPOSTGP = 5, STATE_PHASEGP = 12;
 
 double snap(double x, double sw) { return sw > 0 ? sw * std::round(x / sw) : x; }
+
 // Up to whole steps (sites or rows), so that a stride derived from an area holds that area; the
 // tolerance keeps a value already on the grid where it is.
 double snap_up(double x, double step) { return step > 0 ? step * std::ceil(x / step - 1e-9) : x; }
@@ -400,7 +401,7 @@ int relative_random_try(const group_frame& f, const cellgroup_record& parent, ca
     if (k.originykind == 1) oy = k.originylow;
     const double right = ox + phase1_array_width(parent.columns, parent.xstride, f.MW);
     const int top = (parent.rows - 1) * parent.ystride + oy;
-    if (right > b.width || top > b.rows || oy < 0 || ox < 0) continue;
+    if (!phase1_array_ends_inside(right, b.width, f.sw) || top > b.rows || oy < 0 || ox < 0) continue;
     c = candidate{parent.xstride, ox, parent.ystride, oy, parent.rows, parent.columns};
     return 1;
   }
@@ -440,7 +441,7 @@ int relative_centroid_search(const group_frame& f, const cellgroup_record& L, ui
   int64_t bestrow = -1;
   bool lastcheck = false;
   auto box_fits = [&](double x, int64_t r) {
-    return (x - b.x) + phase1_array_width(C, LX, f.MW) <= b.width &&
+    return phase1_array_ends_inside((x - b.x) + phase1_array_width(C, LX, f.MW), b.width, f.sw) &&
            (R - 1) * LY + (r - b.row) < b.rows && r - b.row >= 0 && x - b.x >= 0;
   };
   auto check = [&](double x, int64_t r) {
@@ -798,6 +799,10 @@ void order_clusters_slices_by_connections(int fs, slice_order_undo& undo) {
       members.swap(ordered);
     }
   }
+}
+
+bool phase1_array_ends_inside(double right, double width, double sw) {
+  return right <= width + 1e-6 * std::max(sw, 1e-3);
 }
 
 double phase1_array_width(int C, double stride, double widest) {

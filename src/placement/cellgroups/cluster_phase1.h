@@ -23,6 +23,11 @@ struct phase1_box {
 phase1_box get_phase1_module_box(hashref module, int fs);
 // What C columns of an array span: C - 1 strides and the widest member in the last column.
 double phase1_array_width(int C, double stride, double widest);
+// Whether an array whose right edge is `right` (from the box's left side) ends inside a box
+// `width` wide (site width sw): sums of snapped origins and strides miss the box's edge by a
+// rounding error, and an array flush with it (a cluster the box legaliser laid against the
+// core's side) fits.
+bool phase1_array_ends_inside(double right, double width, double sw);
 // The point a cluster's relative groups are placed around: the mean centre of the first members
 // of the cluster's groups placed so far (a group not yet placed stands nowhere: on a fresh load
 // at the origin, which would pull its relatives towards the core's corner); with none placed,

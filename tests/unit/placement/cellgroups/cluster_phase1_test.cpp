@@ -400,4 +400,15 @@ TEST(ClusterSliceOrder, SlicesTakeThePlacesTheirConnectionsWant) {
     EXPECT_EQ(order_cluster_slices(c.R, c.C, 0, 0, 10, 2, c.x, c.y, c.w), c.order) << c.what;
 }
 
+// A relative laid abreast of its root against the core's right side (ac97_ctrl: origin 167.77,
+// seven columns 5.7 apart, members 0.76 wide, core 202.73) ends on the box's edge; the sum misses
+// it by a rounding error, and the second Phase I refused the relative and failed.
+TEST(ClusterArrayFit, AnArrayFlushWithTheBoxEdgeFits) {
+  const double right = 167.77 + phase1_array_width(7, 5.7, 0.76);
+  ASSERT_GT(right, 202.73);  // the rounding error itself
+  EXPECT_TRUE(phase1_array_ends_inside(right, 202.73, 0.19));
+  EXPECT_FALSE(phase1_array_ends_inside(202.73 + 0.19, 202.73, 0.19));
+  EXPECT_FALSE(phase1_array_ends_inside(202.73 + 0.001, 202.73, 0.19));
+}
+
 }  // namespace
