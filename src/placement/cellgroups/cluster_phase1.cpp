@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <numeric>
+#include <unordered_map>
 #include <vector>
 
+#include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/physical_containers.h"
@@ -40,6 +43,7 @@ constexpr int kAttempts = 1000;
 constexpr int STATE_PHASEI = 3, STATE_PHASEIPOSTGP = 5, STATE_PHASEGP = 12;
 
 double snap(double x, double sw) { return sw > 0 ? sw * std::round(x / sw) : x; }
+
 // Up to whole steps (sites or rows), so that a stride derived from an area holds that area; the
 // tolerance keeps a value already on the grid where it is.
 double snap_up(double x, double step) { return step > 0 ? step * std::ceil(x / step - 1e-9) : x; }
@@ -397,7 +401,7 @@ int relative_random_try(const group_frame& f, const cellgroup_record& parent, ca
     if (k.originykind == 1) oy = k.originylow;
     const double right = ox + phase1_array_width(parent.columns, parent.xstride, f.MW);
     const int top = (parent.rows - 1) * parent.ystride + oy;
-    if (right > b.width || top > b.rows || oy < 0 || ox < 0) continue;
+    if (!phase1_array_ends_inside(right, b.width, f.sw) || top > b.rows || oy < 0 || ox < 0) continue;
     c = candidate{parent.xstride, ox, parent.ystride, oy, parent.rows, parent.columns};
     return 1;
   }
@@ -437,7 +441,7 @@ int relative_centroid_search(const group_frame& f, const cellgroup_record& L, ui
   int64_t bestrow = -1;
   bool lastcheck = false;
   auto box_fits = [&](double x, int64_t r) {
-    return (x - b.x) + phase1_array_width(C, LX, f.MW) <= b.width &&
+    return phase1_array_ends_inside((x - b.x) + phase1_array_width(C, LX, f.MW), b.width, f.sw) &&
            (R - 1) * LY + (r - b.row) < b.rows && r - b.row >= 0 && x - b.x >= 0;
   };
   auto check = [&](double x, int64_t r) {
@@ -649,6 +653,158 @@ uint64_t phase1_cluster_centroid(hashref module, uint64_t root, const phase1_box
   return 0;
 }
 
+std::vector<uint32_t> order_cluster_slices(int R, int C, double x0, double y0, double xstride, double ypitch,
+                                           const std::vector<double>& wantx, const std::vector<double>& wanty,
+                                           const std::vector<double>& weight) {
+  const size_t n = weight.size();
+  std::vector<uint32_t> given(n);
+  std::iota(given.begin(), given.end(), 0u);
+  if (R < 1 || C < 1 || n < 2 || uint64_t(R) * uint64_t(C) < n) return given;
+  const auto cost = [&](const std::vector<uint32_t>& order) {
+    double sum = 0;
+    for (size_t j = 0; j < n; ++j) {
+      const uint32_t i = order[j];
+      if (weight[i] > 0)
+        sum += weight[i] * (std::fabs(x0 + double(j % size_t(C)) * xstride - wantx[i]) +
+                            std::fabs(y0 + double(j / size_t(C)) * ypitch - wanty[i]));
+    }
+    return sum;
+  };
+  // A slice that wants nothing goes where the others leave room: it sorts as the mean of the rest.
+  double mx = 0, my = 0, mw = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (weight[i] > 0) mx += weight[i] * wantx[i], my += weight[i] * wanty[i], mw += weight[i];
+  if (mw <= 0) return given;
+  const auto at = [&](const std::vector<double>& want, double mean, uint32_t i) {
+    return weight[i] > 0 ? want[i] : mean / mw;
+  };
+  std::vector<uint32_t> order = given;
+  // Ties keep the given order, so that one call's order is the next call's too.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return at(wanty, my, a) < at(wanty, my, b); });
+  for (size_t first = 0; first < n; first += size_t(C)) {
+    const auto end = order.begin() + long(std::min(n, first + size_t(C)));
+    std::stable_sort(order.begin() + long(first), end,
+                     [&](uint32_t a, uint32_t b) { return at(wantx, mx, a) < at(wantx, mx, b); });
+  }
+  return cost(order) < cost(given) ? order : given;
+}
+
+void slice_order_undo::restore(int fs) const {
+  for (const auto& [module, g] : groups) {
+    std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
+    if (g.first < all.size()) all[g.first].members = g.second;
+  }
+}
+
+void order_clusters_slices_by_connections(int fs, slice_order_undo& undo) {
+  undo.groups.clear();
+  const CCComponentTable* cc = cccomponenthash[fs].get();
+  if (!cc) return;
+  // The clusters whose groups are all slices of one size, and where each member stands.
+  struct cluster {
+    hashref module;
+    uint64_t root;
+    std::vector<uint64_t> groups;
+    std::vector<double> sx, sy, w;
+  };
+  std::vector<cluster> clusters;
+  std::unordered_map<hashref, std::pair<uint32_t, uint32_t>, hashref_hash> slice;
+  for_each_placeable_module(fs, [&](hashref m, plmodule_record& r) {
+    for (uint64_t g = 0; g < r.cellgroups.size(); ++g) {
+      const cellgroup_record& L = r.cellgroups[g];
+      const size_t n = L.members.size();
+      if (L.level != 0 || n < 2 || L.rows < 1 || L.columns < 1) continue;
+      std::vector<uint64_t> groups = get_cluster_groups(g, m, fs);
+      if (std::any_of(groups.begin(), groups.end(), [&](uint64_t d) { return r.cellgroups[d].members.size() != n; }))
+        continue;
+      const uint32_t k = uint32_t(clusters.size());
+      for (uint64_t d : groups)
+        for (size_t i = 0; i < n; ++i) slice.emplace(r.cellgroups[d].members[i], std::make_pair(k, uint32_t(i)));
+      clusters.push_back(cluster{m, g, std::move(groups), std::vector<double>(n, 0.0), std::vector<double>(n, 0.0),
+                                 std::vector<double>(n, 0.0)});
+    }
+  });
+  if (clusters.empty()) return;
+  if (CCstatep[fs] != CC_GATEOUT || !cccomponenthashp[fs]) extract_componenthashp_connected_components(CC_GATEOUT, fs);
+  if (!cccomponenthashp[fs]) return;
+  const auto& pins = *cccomponenthashp[fs];
+  const auto& components = design[fs].components;
+  const auto centre = [&](hashref c, double& x, double& y) {
+    const ComponentRec& r = components[c];
+    const libcell_record* cell = r.libcell.none() ? nullptr : get_libcell(r.libcell.bucket, r.libcell.slot);
+    x = r.x + (cell ? cell->width / 2 : 0);
+    y = r.y + (cell ? cell->height / 2 : 0);
+  };
+  // Each driver's pin list is a run of nets, each opened by the driver itself. A member is pulled
+  // towards every placed ungrouped cell on its nets with the weight of a clique edge, 1 / (pins - 1).
+  std::vector<hashref> net;
+  const auto measure = [&]() {
+    if (net.size() < 2) return;
+    double ox = 0, oy = 0;
+    uint64_t others = 0;
+    for (hashref c : net) {
+      if (slice.count(c) || !((*cc)[c].state & CC_PLACED)) continue;
+      double x, y;
+      centre(c, x, y);
+      ox += x, oy += y, ++others;
+    }
+    if (others == 0) return;
+    const double edge = 1.0 / double(net.size() - 1);
+    for (hashref c : net) {
+      const auto it = slice.find(c);
+      if (it == slice.end()) continue;
+      cluster& k = clusters[it->second.first];
+      const uint32_t i = it->second.second;
+      k.sx[i] += edge * ox, k.sy[i] += edge * oy, k.w[i] += edge * double(others);
+    }
+  };
+  components.for_each([&](hashref d, const auto&) {
+    if (d.bucket >= pins.bucketcount() + 1 || uint64_t(d.slot) >= uint64_t(pins.depth(d.bucket))) return;
+    const std::vector<ccpin_entry>& list = pins[d].cc;
+    net.clear();
+    for (const ccpin_entry& e : list) {
+      if (e.component == d) {
+        measure();
+        net.clear();
+      }
+      net.push_back(e.component);
+    }
+    measure();
+  });
+  const double sh = plsite.height > 0 ? plsite.height : 1;
+  for (cluster& k : clusters) {
+    std::vector<cellgroup_record>& groups = plmodule(fs, k.module).cellgroups;
+    const cellgroup_record& L = groups[k.root];
+    const size_t n = L.members.size();
+    for (size_t i = 0; i < n; ++i)
+      if (k.w[i] > 0) k.sx[i] /= k.w[i], k.sy[i] /= k.w[i];
+    // The slices' places as the root's members stand in them, by their centres.
+    const phase1_box box = get_phase1_module_box(k.module, fs);
+    double h = 0;
+    const double widest = cellgroup_column_width(L, h, fs);
+    const double x0 = box.x + L.originx + widest / 2;
+    const double y0 = coreyoffset[fs] + double(box.row + L.originy) * sh + sh / 2;
+    const std::vector<uint32_t> order =
+        order_cluster_slices(L.rows, L.columns, x0, y0, L.xstride, double(std::max(1, L.ystride)) * sh, k.sx, k.sy,
+                             k.w);
+    bool same = true;
+    for (size_t j = 0; j < n && same; ++j) same = order[j] == j;
+    if (same) continue;
+    for (uint64_t d : k.groups) {
+      std::vector<hashref>& members = groups[d].members;
+      undo.groups.emplace_back(k.module, std::make_pair(d, members));
+      std::vector<hashref> ordered(n);
+      for (size_t j = 0; j < n; ++j) ordered[j] = members[order[j]];
+      members.swap(ordered);
+    }
+  }
+}
+
+bool phase1_array_ends_inside(double right, double width, double sw) {
+  return right <= width + 1e-6 * std::max(sw, 1e-3);
+}
+
 double phase1_array_width(int C, double stride, double widest) {
   return C > 0 ? double(C - 1) * stride + widest : 0;
 }
@@ -787,6 +943,10 @@ int init_PhaseI_placement(int fs) {
           if (state == CC_PLACED || state == CC_LEGALISED) state = CC_NOTPLACED;
         }
     });
+  // After a global placement the ungrouped cells stand where their nets pull them: the arrays'
+  // bit slices take the places nearest those cells (put back when the trial fails).
+  slice_order_undo undo;
+  if (placementstate[fs] == STATE_PHASEGP) order_clusters_slices_by_connections(fs, undo);
   int result = 0;
   if (check_module_cellgroups_constraints_are_valid(fs) != 1) {
     print_error("ERROR: Invalid Cell Groups Placement Constraints.\n");
@@ -803,6 +963,7 @@ int init_PhaseI_placement(int fs) {
     result = init_total_sort_cellgroups_PhaseI_placement(initialplacementdistance, fs);
   }
   if (result != 0) {
+    undo.restore(fs);
     print_error("ERROR: Phase I - Initial Placement Failed.\n");
     fflush(stdout);
     return -1;

@@ -10,6 +10,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/ccnets/cc_model.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_organisation.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "netlist/design/placeable_modules.h"
@@ -53,16 +54,8 @@ int usefanoutinweightmatrix = 0;
 
 double level0_cellgroup_cell_area(uint64_t k, int step) {
   if (k >= level0cellgrouplist.size()) return 0;
-  std::vector<hashref> cells;
-  get_cluster_cells(level0cellgrouplist[k], hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}, cells, step);
-  double area = 0;
-  for (hashref m : cells) {
-    if (!design[step].components.valid(m)) continue;
-    const hashref lc = design[step].components[m].libcell;
-    if (const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot))
-      area += cell->width * cell->height;
-  }
-  return area;
+  // With the row spacing each cell keeps beside it: what the cluster takes of its rows.
+  return get_cluster_tree_area(level0cellgrouplist[k], hashref{level0pmhashlist[k], level0pmhashdepthlist[k]}, step);
 }
 
 namespace {

@@ -82,7 +82,7 @@ void clear_QPmatrices_XY_diagindices();
 
 // ---- Reset and clears --------------------------------------------------------------------------
 void KW2_reset_globals();
-// The library cell area of level-0 cell group k's members.
+// The cell area of level-0 cell group k's cluster tree, each cell with the row spacing beside it.
 double level0_cellgroup_cell_area(uint64_t k, int step);
 // Weights, the diagonal table and the iteration solver's kept factorisations.
 void clear_KW2matrices();

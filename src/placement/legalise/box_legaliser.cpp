@@ -224,6 +224,7 @@ uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, clus
       y += r.cellgrouppreplacementBBs[g].y;
     }
     double w = WH[k], h = WH[total + k];
+    const double blockw = w, blockh = h;  // as the global placement sized the cluster
     // A pre-placement box holds its whole cluster; else, with the relatives in boxes of their
     // own, each box holds what its array covers.
     if (relativeboxes && !preplaced) cellgroup_block_WH(k, g, fs, w, h);
@@ -232,6 +233,10 @@ uint64_t create_cluster_vectors_XY_and_WH(int fs, const box_region& region, clus
     // cluster's box, on the rows its y stride leaves free.
     const bool atcluster = placementstate[fs] >= STATE_QPCLUSTERED && placementstate[fs] <= STATE_GPCLUSTERED;
     if (relativeboxes && stack && !preplaced && atcluster && stack_relatives(k, g, fs, region.region.count, b, w, h)) {
+      // The relatives widen and heighten the box beyond the block the global placement placed:
+      // it starts centred where the block was, not grown from its corner.
+      x -= (w - blockw) / 2;
+      y -= (h - blockh) / 2;
       add(k, snap_nearest(x, sw), cy + snap_nearest(y - cy, sh), std::max(sw, snap_nearest(w, sw)),
           std::max(sh, snap_nearest(h, sh)));
       continue;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "cellgroup_fixture.h"
 #include "netlist/design/placement_state.h"
@@ -372,6 +373,42 @@ TEST_F(ClusterPhaseIRiscv, BlocksHoldTheirClustersWithoutDoublingThem) {
   }
   ASSERT_GT(cells, 0);
   EXPECT_LT(blocks / cells, 1.4);
+}
+
+// Bit slices on their array: each goes to the place nearest what it is wired to, rows by the
+// wanted y, each row by the wanted x, unless the given order costs no more.
+TEST(ClusterSliceOrder, SlicesTakeThePlacesTheirConnectionsWant) {
+  struct Case {
+    const char* what;
+    int R, C;
+    std::vector<double> x, y, w;
+    std::vector<uint32_t> order;
+  };
+  // Places (0 + 10 (j mod C), 0 + 2 (j div C)).
+  const std::vector<Case> cases = {
+      {"reversed in one row", 1, 4, {30, 20, 10, 0}, {0, 0, 0, 0}, {1, 1, 1, 1}, {3, 2, 1, 0}},
+      {"rows by y, then x", 2, 3, {0, 10, 20, 20, 10, 0}, {2, 2, 2, 0, 0, 0}, {1, 1, 1, 1, 1, 1}, {5, 4, 3, 0, 1, 2}},
+      {"already in place", 2, 3, {0, 10, 20, 0, 10, 20}, {0, 0, 0, 2, 2, 2}, {1, 1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5}},
+      // Slice 1 wants nothing: it sorts as the others' mean (x 15) and takes the middle.
+      {"a slice without connections", 1, 3, {30, 99, 0}, {0, 0, 0}, {1, 0, 1}, {2, 1, 0}},
+      // Five slices in 2 x 3: the top row holds the two that want the greatest y.
+      {"a short last row", 2, 3, {5, 0, 10, 0, 20}, {9, 0, 9, 0, 0}, {1, 1, 1, 1, 1}, {1, 3, 4, 0, 2}},
+      {"nothing wanted", 1, 3, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 1, 2}},
+      {"more slices than places", 1, 2, {9, 0, 1}, {0, 0, 0}, {1, 1, 1}, {0, 1, 2}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(order_cluster_slices(c.R, c.C, 0, 0, 10, 2, c.x, c.y, c.w), c.order) << c.what;
+}
+
+// A relative laid abreast of its root against the core's right side (ac97_ctrl: origin 167.77,
+// seven columns 5.7 apart, members 0.76 wide, core 202.73) ends on the box's edge; the sum misses
+// it by a rounding error, and the second Phase I refused the relative and failed.
+TEST(ClusterArrayFit, AnArrayFlushWithTheBoxEdgeFits) {
+  const double right = 167.77 + phase1_array_width(7, 5.7, 0.76);
+  ASSERT_GT(right, 202.73);  // the rounding error itself
+  EXPECT_TRUE(phase1_array_ends_inside(right, 202.73, 0.19));
+  EXPECT_FALSE(phase1_array_ends_inside(202.73 + 0.19, 202.73, 0.19));
+  EXPECT_FALSE(phase1_array_ends_inside(202.73 + 0.001, 202.73, 0.19));
 }
 
 }  // namespace

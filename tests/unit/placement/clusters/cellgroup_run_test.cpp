@@ -17,6 +17,7 @@
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/global/spreading_setup.h"
 #include "netlist/design/placement_positions.h"
+#include "netlist/design/placement_rows.h"
 #include "placement/quadratic/b2b_cellgroups.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/qp_parameters.h"
@@ -112,6 +113,18 @@ TEST_F(CellgroupRun, ClusterBlocksTakeTheirOrganisationOrAskTheChooser) {
   EXPECT_NEAR(kw2state->KW2clusterBButil[0],
               2 * inv->width * inv->height / (kw2state->KW2wh[q] * kw2state->KW2wh[n + q]), 1e-12);
   EXPECT_EQ(kw2state->KW2whoriginal, kw2state->KW2wh);
+  clear_KW2wh_vector();
+
+  // With a spacing in the rows every member takes its width and the spacing of its block: the
+  // cluster is charged that area, not its cells' alone.
+  minimumcellspacinginrow = plsite.width;
+  testing::internal::CaptureStdout();
+  const int spaced = init_KW2wh_vector(0);
+  testing::internal::GetCapturedStdout();
+  minimumcellspacinginrow = 0;
+  ASSERT_EQ(spaced, 1);
+  EXPECT_NEAR(kw2state->KW2clusterBButil[0],
+              2 * (inv->width + plsite.width) * inv->height / (kw2state->KW2wh[q] * kw2state->KW2wh[n + q]), 1e-12);
   clear_KW2wh_vector();
 
   // Without an organisation to keep (no incremental clusters), one is chosen for the core at the

@@ -22,6 +22,7 @@
 #include "netlist/design/physical_containers.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/tiers.h"
+#include "placement/cellgroups/cluster_geometry.h"
 #include "placement/global/cellgroup_origins.h"
 #include "placement/global/loop_parameters.h"
 #include "netlist/design/placement_state.h"
@@ -471,6 +472,16 @@ TEST_F(BoxLegalise, RelativesLieAbreastWhereTheirClustersStrideLeavesRoom) {
   EXPECT_NEAR(b.stacked[0].dx, 9.6, 1e-9);
   EXPECT_NEAR(b.v.sizes[0], 9.6 + 19.2 + 9.6, 1e-9);
   EXPECT_NEAR(b.v.sizes[1], 10.0, 1e-9);
+  // The box, wider than the block the global placement placed (the root's two columns), starts
+  // centred on that block.
+  std::vector<double> block;
+  ASSERT_EQ(get_clusters_WH(block, 0), 0);
+  double x = 0, y = 0;
+  cellgroup_cluster_point(0, {}, 0, x, y);
+  const double start = x - (b.v.sizes[0] - block[0]) / 2;
+  EXPECT_LT(block[0], b.v.sizes[0]);
+  EXPECT_NEAR(b.v.positions[0], plsite.width * std::round(start / plsite.width), 1e-9);
+  EXPECT_NEAR(b.v.positions[1], y, 1e-9);
   clear_componentclusterindexhash();
   clear_level0grouplists();
   // A third group finds the array's row full and takes the row of the array above.
