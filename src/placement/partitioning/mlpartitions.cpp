@@ -56,9 +56,15 @@ void init_mlpartitionslookuphash(int level, int fs) {
   auto& lookup = mlpartitionslookuphash[fs];
   mlpartitionslookuphashsize[fs] = size;
   mlpartitionslookuphashoffset[fs] = offset;
-  lookup.assign(size + 1, {});
-  for (uint64_t j = 0; j <= size; ++j)
-    lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
+  // Made again for every level a run reaches: each bucket keeps the room it had, and the
+  // buckets are filled side by side, so that a level costs its entries, not an allocation each.
+  lookup.resize(size + 1);
+  const int64_t n = int64_t(size + 1);
+#pragma omp parallel for schedule(static, 4096) num_threads(std::max(1, maxthreads)) if (n >= 16384)
+  for (int64_t j = 0; j < n; ++j) {
+    const uint64_t b = offset + uint64_t(j);
+    lookup[size_t(j)].assign(size_t(b < g.lookup.size() ? g.lookup[b].depth() : 0), -1);
+  }
 }
 
 int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs) {

@@ -166,13 +166,7 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
   const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
   auto& lookup = mlpartitionslookuphash[fs];
-  if (fresh) {
-    mlpartitionslookuphashsize[fs] = size;
-    mlpartitionslookuphashoffset[fs] = offset;
-    lookup.assign(size + 1, {});
-    for (uint64_t j = 0; j <= size; ++j)
-      lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
-  }
+  if (fresh) init_mlpartitionslookuphash(L, fs);
   const auto& list = mlobjectkwaypartlist[fs];
   auto& parts = mlpartitions[fs];
   const uint64_t k = list.empty() ? 0 : mlobjectkwaypartgains[fs].k;
