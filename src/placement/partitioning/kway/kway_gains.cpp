@@ -47,8 +47,30 @@ void add_gain(mlobjectkwaypartgains_table& g, uint64_t m, int d, int64_t nwg, in
   g.add(m, d, nwg, wg, t, u);
 }
 
+// The pass's own copy of a side's stars, when it made one for the current list.
+const mlobjectkwaypartstars_side* stars_of(const mlobjects_graph& g, int fs) {
+  const int s = &g == &mlobjectsCCs[fs] ? 0 : &g == &mlobjectsCCsaux[fs] ? 1 : -1;
+  if (s < 0) return nullptr;
+  const mlobjectkwaypartstars_side& side = mlobjectkwaypartstars[fs][size_t(s)];
+  return side.first.size() == mlobjectkwaypartlist[fs].size() + 1 ? &side : nullptr;
+}
+
 // Appends the considered targets of one side's record of m; 0 on a zero weight with weights on.
 int append_connections(const mlobjects_graph& g, uint64_t m, bipart_star& star, int fs) {
+  if (const mlobjectkwaypartstars_side* side = stars_of(g, fs)) {
+    if (m + 1 >= side->first.size()) return 1;
+    const uint64_t from = side->first[m], to = side->first[m + 1];
+    const size_t at = star.ids.size(), n = size_t(to - from);
+    star.ids.resize(at + n);
+    star.weights.resize(at + n);
+    star.timing.resize(at + n, side->timing);
+    star.userdefined.resize(at + n, side->timing);
+    for (size_t j = 0; j < n; ++j) {
+      star.ids[at + j] = side->target[from + j];
+      star.weights[at + j] = side->weight[from + j];
+    }
+    return 1;
+  }
   const uint64_t offset = offset_of(fs), size = size_of(fs);
   const auto& list = mlobjectkwaypartlist[fs];
   const bool weights = FMweightsactivated[fs] != 0;
@@ -548,10 +570,15 @@ int swap_mlobject_kwaypartition(uint64_t m, int d, int fs) {
     centres.assign(1, m);
     const uint64_t offset = offset_of(fs), size = size_of(fs);
     const auto& aux = mlobjectsCCsaux[fs].records;
-    if (offset + m < aux.size())
+    if (const mlobjectkwaypartstars_side* side = stars_of(mlobjectsCCsaux[fs], fs)) {
+      if (m + 1 < side->first.size())
+        centres.insert(centres.end(), side->target.begin() + int64_t(side->first[m]),
+                       side->target.begin() + int64_t(side->first[m + 1]));
+    } else if (offset + m < aux.size()) {
       for (const mlobject_connection& c : aux[offset + m].ccs)
         if (c.index >= offset && c.index - offset < size && list[c.index - offset].considered)
           centres.push_back(c.index - offset);
+    }
     std::sort(centres.begin() + 1, centres.end());
     centres.erase(std::unique(centres.begin() + 1, centres.end()), centres.end());
     for (size_t i = 0; i < centres.size(); ++i) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -140,6 +141,23 @@ extern per_flow_step<mlobjectkwaypartgains_table> mlobjectkwaypartgains;
 // the feasibility tests and the rebuilds read it again and again.
 extern per_flow_step<std::vector<double>> mlobjectkwaypartareas;
 extern per_flow_step<std::vector<mlobjectkwaypartitionlog_record>> mlobjectkwaypartitionlog;
+
+// The considered targets of every mlobject of the level on one side of the connections (0 the
+// successor side, mlobjectsCCs; 1 the predecessor side, mlobjectsCCsaux) with their weights,
+// made once per pass: a move builds the stars of its mlobject and of all that drive it, whose
+// records (and the targets' considered flags, all over the level) it would otherwise read
+// again at every move. Made only where each connection's amounts are those of every other of
+// the same weight (no timing or user-defined amount, no zero weight): `timing` is then what
+// every star element carries in both amounts. Empty `first`: none made.
+struct mlobjectkwaypartstars_side {
+  std::vector<uint64_t> first;  // level size + 1 entries
+  std::vector<uint32_t> target;
+  std::vector<uint64_t> weight;
+  double timing = 0;
+};
+extern per_flow_step<std::array<mlobjectkwaypartstars_side, 2>> mlobjectkwaypartstars;
+// Made for the current list (after its considered flags are set); dropped with the list.
+void make_mlobjectkwaypartstars(int fs);
 extern per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
 
 // ---- heap ---------------------------------------------------------------------------------
