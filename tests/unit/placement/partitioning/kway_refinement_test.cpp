@@ -151,7 +151,9 @@ TEST(KwayPass, ClosedDestinationsAndSourcesRefuseEveryMoveTheFullTestWouldRefuse
           EXPECT_FALSE(test.feasible(f, d, a, ratio)) << trial << " " << f << "->" << d << " " << a;
         }
       }
-    if (allowempty) EXPECT_EQ(std::count(drained.begin(), drained.end(), 1), 0);
+    if (allowempty) {
+      EXPECT_EQ(std::count(drained.begin(), drained.end(), 1), 0);
+    }
   }
   EXPECT_GT(closures, 100u);
   EXPECT_GT(drains, 100u);
