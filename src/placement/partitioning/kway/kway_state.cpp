@@ -79,11 +79,7 @@ bool valid_destination(int d, int fs) {
 
 }  // namespace
 
-void mlobjectkwaypartgains_table::add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u) {
-  if (WG.empty() && nwg != wg) make_weighted_apart();
-  NWGbase[size_t(m)] += nwg;
-  if (!WG.empty()) WGbase[size_t(m)] += wg;
-  if (t == 0 && u == 0) return;
+void mlobjectkwaypartgains_table::add_timed_to_all(uint64_t m, double t, double u) {
   make_timed();
   const size_t i = at(m, 0);
   for (size_t j = 0; j < size_t(k); ++j) {
@@ -209,11 +205,6 @@ void mlobjectkwaypartheap_insert_valued(uint64_t m, int d, double value, int fs)
   h.push_back(mlobjectkwaypartheap_record{value, uint32_t(m), d});
   heap_rise(h, h.size() - 1, placer(fs));
   set_index(fs);
-}
-
-uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs) {
-  const auto& nodes = mlobjectkwaypartheapnodes[fs];
-  return m < nodes.size() ? nodes[m] : 0;
 }
 
 void mlobjectkwaypartheap_update(uint64_t p, uint64_t m, int d, int fs) {

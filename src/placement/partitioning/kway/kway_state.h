@@ -100,8 +100,15 @@ struct mlobjectkwaypartgains_table {
     T[i] += t;
     UD[i] += u;
   }
-  // The same amounts toward every partition.
-  void add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u);
+  // The same amounts toward every partition (every move adds them for its stars' elements).
+  void add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u) {
+    if (WG.empty() && nwg != wg) make_weighted_apart();
+    NWGbase[size_t(m)] += nwg;
+    if (!WG.empty()) WGbase[size_t(m)] += wg;
+    if (t == 0 && u == 0) return;
+    add_timed_to_all(m, t, u);
+  }
+  void add_timed_to_all(uint64_t m, double t, double u);
   void set(uint64_t m, int d, int64_t nwg, int64_t wg) {
     if (WG.empty() && nwg != wg) make_weighted_apart();
     NWG[at(m, d)] = nwg - NWGbase[size_t(m)];
@@ -175,7 +182,10 @@ void mlobjectkwaypartheap_heapify(uint64_t p, int fs);
 int mlobjectkwaypartheap_direct_delete(uint64_t p, int fs);
 int64_t mlobjectkwaypartheap_extract_max(uint64_t& m, int& d, int fs);
 int64_t get_mlobjectkwaypartheapnode(uint64_t& m, int& d, uint64_t p, int fs);
-uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs);
+inline uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs) {
+  const auto& nodes = mlobjectkwaypartheapnodes[fs];
+  return m < nodes.size() ? nodes[m] : 0;
+}
 // The heap value of the pair (m, d) from the current gains.
 double mlobjectkwaypart_heap_value(uint64_t m, int d, int fs);
 int dump_mlobjectkwaypartheap(int fs);
