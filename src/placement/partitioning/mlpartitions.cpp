@@ -56,9 +56,15 @@ void init_mlpartitionslookuphash(int level, int fs) {
   auto& lookup = mlpartitionslookuphash[fs];
   mlpartitionslookuphashsize[fs] = size;
   mlpartitionslookuphashoffset[fs] = offset;
-  lookup.assign(size + 1, {});
-  for (uint64_t j = 0; j <= size; ++j)
-    lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
+  // Made again for every level a run reaches: each bucket keeps the room it had, and the
+  // buckets are filled side by side, so that a level costs its entries, not an allocation each.
+  lookup.resize(size + 1);
+  const int64_t n = int64_t(size + 1);
+#pragma omp parallel for schedule(static, 4096) num_threads(std::max(1, maxthreads)) if (n >= 16384)
+  for (int64_t j = 0; j < n; ++j) {
+    const uint64_t b = offset + uint64_t(j);
+    lookup[size_t(j)].assign(size_t(b < g.lookup.size() ? g.lookup[b].depth() : 0), -1);
+  }
 }
 
 int update_mlpartitions_from_recursive_bipartition_tree(uint64_t k, uint64_t count, int fs) {
@@ -233,10 +239,47 @@ void extract_mlpartitions_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
   const uint64_t offset = mlpartitionslookuphashoffset[fs];
   const std::vector<int> part = mlpartition_of_level_records(fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
-  std::vector<char> mark(mlpartitions[fs].size(), 0);
+  const size_t P = mlpartitions[fs].size();
+  const bool weights = FMweightsactivated[fs] != 0;
+  // Both counts are sums of integers, the same in any order, so the records are counted side
+  // by side; a zero weight on a cut connection stops the count where the walk in mlpartition
+  // order, then member order, meets it first, which that walk alone finds.
+  const int64_t n = int64_t(part.size());
+  uint64_t H = 0, C = 0;
+  int zero = 0;
+#pragma omp parallel num_threads(std::max(1, maxthreads)) reduction(+ : H, C) reduction(max : zero)
+  {
+    std::vector<char> mark(P, 0);
+    std::vector<int> touched;
+#pragma omp for schedule(dynamic, 2048)
+    for (int64_t i = 0; i < n; ++i) {
+      const int p = part[size_t(i)];
+      if (p < 0 || size_t(p) >= P) continue;
+      for (const mlobject_connection& c : g.records[offset + uint64_t(i)].ccs) {
+        if (c.index < offset || c.index - offset >= part.size()) continue;
+        const int q = part[c.index - offset];
+        if (q < 0 || q == p) continue;
+        if (weights && c.weight == 0) zero = 1;
+        C += weights ? c.weight : 1;
+        if (size_t(q) < P && !mark[size_t(q)]) {
+          mark[size_t(q)] = 1;
+          touched.push_back(q);
+        }
+      }
+      H += touched.size();
+      for (int q : touched) mark[size_t(q)] = 0;
+      touched.clear();
+    }
+  }
+  if (!zero) {
+    hoc = H;
+    coc = C;
+    return;
+  }
+  std::vector<char> mark(P, 0);
   std::vector<int> touched;
   // Members in mlpartition order, then member order: every record of the level with its part.
-  std::vector<std::vector<uint64_t>> members(mlpartitions[fs].size());
+  std::vector<std::vector<uint64_t>> members(P);
   for (uint64_t i = 0; i < part.size(); ++i)
     if (part[i] >= 0 && size_t(part[i]) < members.size()) members[size_t(part[i])].push_back(i);
   for (size_t p = 0; p < members.size(); ++p)
@@ -245,11 +288,11 @@ void extract_mlpartitions_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
         if (c.index < offset || c.index - offset >= part.size()) continue;
         const int q = part[c.index - offset];
         if (q < 0 || q == int(p)) continue;
-        if (FMweightsactivated[fs] && c.weight == 0) {
+        if (weights && c.weight == 0) {
           print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
           return;
         }
-        coc += FMweightsactivated[fs] ? c.weight : 1;
+        coc += weights ? c.weight : 1;
         if (!mark[size_t(q)]) {
           mark[size_t(q)] = 1;
           touched.push_back(q);

@@ -61,8 +61,9 @@ void release_balance(int fs) {
 
 }  // namespace
 
-int optimise_mlpartitions_area_balance(std::vector<uint64_t>& levellist, uint64_t n, std::vector<uint64_t>& movable,
-                                       uint64_t movablecount, double& arearatio, int fs) {
+int optimise_mlpartitions_area_balance(const std::vector<uint64_t>& levellist, uint64_t n,
+                                       std::vector<uint64_t>& movable, uint64_t movablecount, double& arearatio,
+                                       int fs) {
   const double target = mlkwaypartarearatio[fs] + mlkwaypartarearatioerrorthreshold[fs];
   if (target > arearatio) {
     printf("DEBUG: Exit condition: Area ratio achieved\n");

@@ -8,8 +8,9 @@
 // Over the first n level mlobjects, moving only the first movablecount movable ones; arearatio
 // (the ratio the bipartition reached) becomes the ratio reached, unless it already met the target
 // or a step failed. 1, or 0 on a failure.
-int optimise_mlpartitions_area_balance(std::vector<uint64_t>& levellist, uint64_t n, std::vector<uint64_t>& movable,
-                                       uint64_t movablecount, double& arearatio, int fs);
+int optimise_mlpartitions_area_balance(const std::vector<uint64_t>& levellist, uint64_t n,
+                                       std::vector<uint64_t>& movable, uint64_t movablecount, double& arearatio,
+                                       int fs);
 
 // Sorts the mlpartition ids and their areas together by decreasing area; equal areas keep their
 // order.

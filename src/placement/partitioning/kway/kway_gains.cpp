@@ -10,6 +10,7 @@
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -46,8 +47,30 @@ void add_gain(mlobjectkwaypartgains_table& g, uint64_t m, int d, int64_t nwg, in
   g.add(m, d, nwg, wg, t, u);
 }
 
+// The pass's own copy of a side's stars, when it made one for the current list.
+const mlobjectkwaypartstars_side* stars_of(const mlobjects_graph& g, int fs) {
+  const int s = &g == &mlobjectsCCs[fs] ? 0 : &g == &mlobjectsCCsaux[fs] ? 1 : -1;
+  if (s < 0) return nullptr;
+  const mlobjectkwaypartstars_side& side = mlobjectkwaypartstars[fs][size_t(s)];
+  return side.first.size() == mlobjectkwaypartlist[fs].size() + 1 ? &side : nullptr;
+}
+
 // Appends the considered targets of one side's record of m; 0 on a zero weight with weights on.
 int append_connections(const mlobjects_graph& g, uint64_t m, bipart_star& star, int fs) {
+  if (const mlobjectkwaypartstars_side* side = stars_of(g, fs)) {
+    if (m + 1 >= side->first.size()) return 1;
+    const uint64_t from = side->first[m], to = side->first[m + 1];
+    const size_t at = star.ids.size(), n = size_t(to - from);
+    star.ids.resize(at + n);
+    star.weights.resize(at + n);
+    star.timing.resize(at + n, side->timing);
+    star.userdefined.resize(at + n, side->timing);
+    for (size_t j = 0; j < n; ++j) {
+      star.ids[at + j] = side->target[from + j];
+      star.weights[at + j] = side->weight[from + j];
+    }
+    return 1;
+  }
   const uint64_t offset = offset_of(fs), size = size_of(fs);
   const auto& list = mlobjectkwaypartlist[fs];
   const bool weights = FMweightsactivated[fs] != 0;
@@ -352,12 +375,149 @@ int update_mlobjectkwaypartheap_mlobjectkwaypartlist_gains(const bipart_star& st
   }
 }
 
+namespace {
+
+void add_atomically(int64_t& x, int64_t v) { __atomic_fetch_add(&x, v, __ATOMIC_RELAXED); }
+
+// Whether the count from scratch may run side by side: no heap node waits for a refresh (whose
+// order would follow the stars'), and every connection of a considered mlobject has a non-zero
+// weight and neither a timing nor a user-defined amount, so that each gain is a sum of
+// integers, the same whatever the order of its additions.
+bool integer_count(int type, int fs) {
+  if ((type != 0 && type != 1) || heap_active(fs) || FMweightsactivated[fs] == 0 || maxthreads < 2) return false;
+  const auto& list = mlobjectkwaypartlist[fs];
+  if (list.size() < 4096) return false;
+  const uint64_t offset = offset_of(fs);
+  const auto& records = mlobjectsCCs[fs].records;
+  const int64_t n = int64_t(list.size());
+  int plain = 1;
+#pragma omp parallel for schedule(static, 4096) num_threads(maxthreads) reduction(min : plain)
+  for (int64_t i = 0; i < n; ++i) {
+    if (!list[size_t(i)].considered || offset + uint64_t(i) >= records.size()) continue;
+    for (const mlobject_connection& c : records[offset + uint64_t(i)].ccs)
+      if (c.weight == 0 || c.timing != 0 || c.userdefined != 0) plain = 0;
+  }
+  return plain == 1;
+}
+
+// The count from scratch of integer gains, star by star on the threads: the same additions as
+// the serial count (update_..._per_flyline and per_CCs_pass of sign +1 without a heap), made
+// atomically. The weighted gains of the per-split-net count are kept apart from the start and
+// dropped again when no addition would have set them apart.
+void count_integer_gains(uint64_t& cutsize, int type, int fs) {
+  const uint64_t offset = offset_of(fs), size = size_of(fs);
+  const int k = k_of(fs);
+  const auto& list = mlobjectkwaypartlist[fs];
+  const auto& records = mlobjectsCCs[fs].records;
+  auto& gains = mlobjectkwaypartgains[fs];
+  const bool wasapart = !gains.WG.empty();
+  if (type == 1) gains.make_weighted_apart();
+  const bool apart = !gains.WG.empty();
+  int64_t* const nwg = gains.NWG.data();
+  int64_t* const nwgbase = gains.NWGbase.data();
+  int64_t* const wg = apart ? gains.WG.data() : nullptr;
+  int64_t* const wgbase = apart ? gains.WGbase.data() : nullptr;
+  auto add = [&](uint64_t e, int j, int64_t a, int64_t b) {
+    add_atomically(nwg[gains.at(e, j)], a);
+    if (wg) add_atomically(wg[gains.at(e, j)], b);
+  };
+  auto add_to_all = [&](uint64_t e, int64_t a, int64_t b) {
+    add_atomically(nwgbase[e], a);
+    if (wgbase) add_atomically(wgbase[e], b);
+  };
+  const int64_t n = int64_t(list.size());
+  uint64_t cut = 0;
+  int differs = 0;
+#pragma omp parallel num_threads(maxthreads) reduction(+ : cut) reduction(max : differs)
+  {
+    std::vector<uint64_t> ids, weights;
+    std::vector<int> parts;
+    std::vector<char> marked(size_t(k), 0);
+    star_partitions sp;
+#pragma omp for schedule(dynamic, 256)
+    for (int64_t x = 0; x < n; ++x) {
+      const uint64_t i = uint64_t(x);
+      if (!list[i].considered) continue;
+      ids.assign(1, i);
+      weights.assign(1, 0);
+      if (offset + i < records.size())
+        for (const mlobject_connection& c : records[offset + i].ccs) {
+          if (c.index < offset || c.index - offset >= size) continue;
+          const uint64_t t = c.index - offset;
+          if (!list[t].considered) continue;
+          ids.push_back(t);
+          weights.push_back(c.weight);
+        }
+      const int own = list[i].partition;
+      parts.resize(ids.size());
+      for (size_t l = 0; l < ids.size(); ++l) parts[l] = list[ids[l]].partition;
+      for (size_t l = 1; l < ids.size(); ++l) {
+        const int p = parts[l];
+        if (p == own) continue;
+        if (type == 0) cut += weights[l];
+        else if (p >= 0 && p < k) marked[size_t(p)] = 1;
+      }
+      if (type == 1)
+        for (char& c : marked) {
+          cut += uint64_t(c);
+          c = 0;
+        }
+      if (ids.size() < 2) continue;
+      if (type == 0) {
+        for (size_t l = 1; l < ids.size(); ++l) {
+          const int64_t w = int64_t(weights[l]);
+          const uint64_t e = ids[l];
+          const int p = parts[l];
+          if (p == own) {
+            add_to_all(i, -w, -w);
+            add_to_all(e, -w, -w);
+            continue;
+          }
+          if (p >= 0 && p < k) add(i, p, w, w);
+          if (own >= 0 && own < k) add(e, own, w, w);
+        }
+        continue;
+      }
+      sp.take(parts, k);
+      for (size_t l = 0; l < ids.size(); ++l) {
+        const int p = parts[l];
+        if (p < 0 || p >= k) continue;
+        const uint64_t e = ids[l];
+        const int64_t w = int64_t(weights[l]);
+        if (sp.count[size_t(p)] == 1) {
+          for (int j : sp.touched)
+            if (j != p) {
+              add(e, j, 1, w);
+              if (w != 1) differs = 1;
+            }
+          continue;
+        }
+        add_to_all(e, -1, -w);
+        if (w != 1) differs = 1;
+        for (int j : sp.touched) add(e, j, 1, w);
+      }
+    }
+  }
+  if (type == 1 && !wasapart && !differs) {
+    zeroed_vector<int64_t>().swap(gains.WG);
+    zeroed_vector<int64_t>().swap(gains.WGbase);
+  }
+  cutsize += cut;
+}
+
+}  // namespace
+
 int extract_kwaypartition_cutsize_and_gains_mlobjects(uint64_t& cutsize, int fs) {
   if (!mlpartitions_exist(fs)) {
     print_error("ERROR: Uninitialised mlpartitions\n");
     return 0;
   }
   const int type = mlobjectkwaypartgaincalculationtype[fs];
+  if (integer_count(type, fs)) {
+    cutsize = 0;
+    count_integer_gains(cutsize, type, fs);
+    return 1;
+  }
   const int k = k_of(fs);
   auto& list = mlobjectkwaypartlist[fs];
   cutsize = 0;
@@ -415,10 +575,15 @@ int swap_mlobject_kwaypartition(uint64_t m, int d, int fs) {
     centres.assign(1, m);
     const uint64_t offset = offset_of(fs), size = size_of(fs);
     const auto& aux = mlobjectsCCsaux[fs].records;
-    if (offset + m < aux.size())
+    if (const mlobjectkwaypartstars_side* side = stars_of(mlobjectsCCsaux[fs], fs)) {
+      if (m + 1 < side->first.size())
+        centres.insert(centres.end(), side->target.begin() + int64_t(side->first[m]),
+                       side->target.begin() + int64_t(side->first[m + 1]));
+    } else if (offset + m < aux.size()) {
       for (const mlobject_connection& c : aux[offset + m].ccs)
         if (c.index >= offset && c.index - offset < size && list[c.index - offset].considered)
           centres.push_back(c.index - offset);
+    }
     std::sort(centres.begin() + 1, centres.end());
     centres.erase(std::unique(centres.begin() + 1, centres.end()), centres.end());
     for (size_t i = 0; i < centres.size(); ++i) {

@@ -108,6 +108,22 @@ void kwaypart_close_destinations(const kwaypart_move_test& test, const std::vect
   }
 }
 
+void kwaypart_close_sources(const kwaypart_move_test& test, const std::vector<double>& areas, double amin,
+                            std::vector<char>& closed) {
+  std::fill(closed.begin(), closed.end(), 0);
+  const double lo = test.R - test.T, hi = test.R + test.T;
+  if (test.allowempty ||
+      !(test.T >= 0 && lo >= 0 && test.current < lo && test.minimum > 0 && test.maximum > 0 && amin >= 0) ||
+      !std::isfinite(test.maximum) || !std::isfinite(amin))
+    return;
+  for (size_t f = 0; f < closed.size() && f < areas.size(); ++f) {
+    const double left = areas[f] - amin;
+    if (!(left > 0 && left < test.minimum)) continue;
+    const double x = test.maximum / left;
+    closed[f] = x > lo && x >= hi && kwaypart_band_distance(x, test.R, test.T) > test.current;
+  }
+}
+
 int restart_kwaypartition_from_committed_partitions(uint64_t& cutsize, int fs) {
   for (auto& r : mlobjectkwaypartlist[fs]) {
     r.locked = 0;
@@ -166,13 +182,7 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
   const uint64_t offset = mlobjects_level_offset(L, fs), size = mlobjects_level_size(L, fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
   auto& lookup = mlpartitionslookuphash[fs];
-  if (fresh) {
-    mlpartitionslookuphashsize[fs] = size;
-    mlpartitionslookuphashoffset[fs] = offset;
-    lookup.assign(size + 1, {});
-    for (uint64_t j = 0; j <= size; ++j)
-      lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
-  }
+  if (fresh) init_mlpartitionslookuphash(L, fs);
   const auto& list = mlobjectkwaypartlist[fs];
   auto& parts = mlpartitions[fs];
   const uint64_t k = list.empty() ? 0 : mlobjectkwaypartgains[fs].k;
@@ -269,6 +279,7 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
   init_mlobjectkwaypartlist(taken, fs);
   if (!insert_mlobjects_partitions_into_mlobjectkwaypartlist(fs)) return -1;
   insert_mlobjectkwaypartlist_movable_mlobjects(moving, fs);
+  make_mlobjectkwaypartstars(fs);
   uint64_t cut = 0;
   extract_kwaypartition_cutsize_and_gains_mlobjects(cut, fs);
   print_info("INFO: Considered Mlobjects %lu, Movable mlobjects %lu\n", (unsigned long)n, (unsigned long)movablecount);
@@ -298,7 +309,11 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
   double amin = moving.empty() ? 0 : DBL_MAX;
   for (uint64_t m : moving)
     if (m < list.size()) amin = std::min(amin, m < areas.size() ? areas[m] : area_of(m, fs));
-  std::vector<char> closed(k, 0);
+  std::vector<char> closed(k, 0), drained(k, 0);
+  auto close = [&](const kwaypart_move_test& test) {
+    kwaypart_close_destinations(test, working, amin, closed);
+    kwaypart_close_sources(test, working, amin, drained);
+  };
   for (uint64_t iteration = 1;; ++iteration) {
     const double began = omp_get_wtime();
     if (!insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(fs)) return fail();
@@ -307,7 +322,7 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     start_mlobjectkwaypartitionlog(start, fs);
     double mn = plain_minimum(working), mx = maximum_of(working);
     kwaypart_move_test test(working.data(), mn, mx, R, T, allowemptypartitions[fs] == 1);
-    kwaypart_close_destinations(test, working, amin, closed);
+    close(test);
     const double t0 = omp_get_wtime();
     uint64_t tested = 0, performed = 0, bestcut = UINT64_MAX, p = 1;
     while (mlobjectkwaypartheapindex[fs] != 0) {
@@ -329,6 +344,10 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
         continue;
       }
       const int f = list[m].partition;
+      if (size_t(f) < drained.size() && drained[size_t(f)]) {
+        ++p;
+        continue;
+      }
       const double a = m < areas.size() ? areas[m] : area_of(m, fs);
       double ratio = 0;
       if (!test.feasible(f, d, a, ratio)) {
@@ -345,7 +364,7 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
         mn = working[size_t(f)];
       mx = std::max(mx, working[size_t(d)]);
       test = kwaypart_move_test(working.data(), mn, mx, R, T, allowemptypartitions[fs] == 1);
-      kwaypart_close_destinations(test, working, amin, closed);
+      close(test);
       cut -= uint64_t(gain);
       bestcut = std::min(bestcut, cut);
       insert_move_mlobjectkwaypartitionlog(cut, gain, m, f, d, fs);

@@ -82,3 +82,8 @@ struct kwaypart_move_test {
 // test would refuse it. Nothing is closed where these bounds do not hold.
 void kwaypart_close_destinations(const kwaypart_move_test& test, const std::vector<double>& areas, double amin,
                                  std::vector<char>& closed);
+// The sources no node can leave in the test's state, likewise: where empty partitions are not
+// allowed, taking even `amin` out of them leaves the smallest area so low that the ratio is
+// past the band by more than now (or, overdrawn, negative), whatever the destination gains.
+void kwaypart_close_sources(const kwaypart_move_test& test, const std::vector<double>& areas, double amin,
+                            std::vector<char>& closed);

@@ -25,6 +25,7 @@ per_flow_step<mlobjectkwaypartgains_table> mlobjectkwaypartgains;
 per_flow_step<std::vector<double>> mlobjectkwaypartareas;
 per_flow_step<std::vector<mlobjectkwaypartitionlog_record>> mlobjectkwaypartitionlog;
 per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
+per_flow_step<std::array<mlobjectkwaypartstars_side, 2>> mlobjectkwaypartstars;
 
 namespace {
 
@@ -78,11 +79,7 @@ bool valid_destination(int d, int fs) {
 
 }  // namespace
 
-void mlobjectkwaypartgains_table::add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u) {
-  if (WG.empty() && nwg != wg) make_weighted_apart();
-  NWGbase[size_t(m)] += nwg;
-  if (!WG.empty()) WGbase[size_t(m)] += wg;
-  if (t == 0 && u == 0) return;
+void mlobjectkwaypartgains_table::add_timed_to_all(uint64_t m, double t, double u) {
   make_timed();
   const size_t i = at(m, 0);
   for (size_t j = 0; j < size_t(k); ++j) {
@@ -210,11 +207,6 @@ void mlobjectkwaypartheap_insert_valued(uint64_t m, int d, double value, int fs)
   set_index(fs);
 }
 
-uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs) {
-  const auto& nodes = mlobjectkwaypartheapnodes[fs];
-  return m < nodes.size() ? nodes[m] : 0;
-}
-
 void mlobjectkwaypartheap_update(uint64_t p, uint64_t m, int d, int fs) {
   if (!valid_destination(d, fs)) return;
   auto& h = mlobjectkwaypartheap[fs];
@@ -306,6 +298,7 @@ int dump_mlobjectkwaypartheap(int fs) {
 void init_mlobjectkwaypartlist(const std::vector<uint64_t>& considered, int fs) {
   const uint64_t n = size_of(fs), k = k_of(fs);
   auto& list = mlobjectkwaypartlist[fs];
+  for (auto& side : mlobjectkwaypartstars[fs]) side = mlobjectkwaypartstars_side{};
   list.assign(n, mlobjectkwaypartlist_record{});
   mlobjectkwaypartgains[fs].assign(n, k);
   auto& areas = mlobjectkwaypartareas[fs];
@@ -322,7 +315,47 @@ double mlobjectkwaypart_area(uint64_t m, int fs) {
   return m < areas.size() ? areas[m] : get_mlobjectsCCs_mlobject_area(m, offset_of(fs), fs);
 }
 
+void make_mlobjectkwaypartstars(int fs) {
+  const auto& list = mlobjectkwaypartlist[fs];
+  const uint64_t offset = offset_of(fs), size = size_of(fs), n = list.size();
+  const bool weights = FMweightsactivated[fs] != 0;
+  const int threads = std::max(1, maxthreads);
+  for (int s = 0; s < 2; ++s) {
+    mlobjectkwaypartstars_side& side = mlobjectkwaypartstars[fs][size_t(s)];
+    side = mlobjectkwaypartstars_side{};
+    const auto& records = (s == 0 ? mlobjectsCCs[fs] : mlobjectsCCsaux[fs]).records;
+    if (n > UINT32_MAX || offset + n > records.size()) continue;
+    std::vector<uint64_t> first(n + 1, 0);
+    int plain = 1;
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(threads) reduction(min : plain)
+    for (int64_t i = 0; i < int64_t(n); ++i) {
+      uint64_t count = 0;
+      for (const mlobject_connection& c : records[offset + uint64_t(i)].ccs) {
+        if (weights && (c.weight == 0 || c.timing != 0 || c.userdefined != 0)) plain = 0;
+        if (c.index >= offset && c.index - offset < size && list[c.index - offset].considered) ++count;
+      }
+      first[size_t(i) + 1] = count;
+    }
+    if (!plain) continue;
+    for (uint64_t i = 0; i < n; ++i) first[i + 1] += first[i];
+    side.target.resize(first[n]);
+    side.weight.resize(first[n]);
+#pragma omp parallel for schedule(dynamic, 1024) num_threads(threads)
+    for (int64_t i = 0; i < int64_t(n); ++i) {
+      uint64_t at = first[size_t(i)];
+      for (const mlobject_connection& c : records[offset + uint64_t(i)].ccs)
+        if (c.index >= offset && c.index - offset < size && list[c.index - offset].considered) {
+          side.target[at] = uint32_t(c.index - offset);
+          side.weight[at++] = weights ? c.weight : 1;
+        }
+    }
+    side.timing = weights ? 0.0 : 1.0;
+    side.first = std::move(first);
+  }
+}
+
 void clear_mlobjectkwaypartlist(int fs) {
+  for (auto& side : mlobjectkwaypartstars[fs]) side = mlobjectkwaypartstars_side{};
   std::vector<mlobjectkwaypartlist_record>().swap(mlobjectkwaypartlist[fs]);
   std::vector<double>().swap(mlobjectkwaypartareas[fs]);
   mlobjectkwaypartgains[fs].clear();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -99,8 +100,15 @@ struct mlobjectkwaypartgains_table {
     T[i] += t;
     UD[i] += u;
   }
-  // The same amounts toward every partition.
-  void add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u);
+  // The same amounts toward every partition (every move adds them for its stars' elements).
+  void add_to_all(uint64_t m, int64_t nwg, int64_t wg, double t, double u) {
+    if (WG.empty() && nwg != wg) make_weighted_apart();
+    NWGbase[size_t(m)] += nwg;
+    if (!WG.empty()) WGbase[size_t(m)] += wg;
+    if (t == 0 && u == 0) return;
+    add_timed_to_all(m, t, u);
+  }
+  void add_timed_to_all(uint64_t m, double t, double u);
   void set(uint64_t m, int d, int64_t nwg, int64_t wg) {
     if (WG.empty() && nwg != wg) make_weighted_apart();
     NWG[at(m, d)] = nwg - NWGbase[size_t(m)];
@@ -140,6 +148,23 @@ extern per_flow_step<mlobjectkwaypartgains_table> mlobjectkwaypartgains;
 // the feasibility tests and the rebuilds read it again and again.
 extern per_flow_step<std::vector<double>> mlobjectkwaypartareas;
 extern per_flow_step<std::vector<mlobjectkwaypartitionlog_record>> mlobjectkwaypartitionlog;
+
+// The considered targets of every mlobject of the level on one side of the connections (0 the
+// successor side, mlobjectsCCs; 1 the predecessor side, mlobjectsCCsaux) with their weights,
+// made once per pass: a move builds the stars of its mlobject and of all that drive it, whose
+// records (and the targets' considered flags, all over the level) it would otherwise read
+// again at every move. Made only where each connection's amounts are those of every other of
+// the same weight (no timing or user-defined amount, no zero weight): `timing` is then what
+// every star element carries in both amounts. Empty `first`: none made.
+struct mlobjectkwaypartstars_side {
+  std::vector<uint64_t> first;  // level size + 1 entries
+  std::vector<uint32_t> target;
+  std::vector<uint64_t> weight;
+  double timing = 0;
+};
+extern per_flow_step<std::array<mlobjectkwaypartstars_side, 2>> mlobjectkwaypartstars;
+// Made for the current list (after its considered flags are set); dropped with the list.
+void make_mlobjectkwaypartstars(int fs);
 extern per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
 
 // ---- heap ---------------------------------------------------------------------------------
@@ -157,7 +182,10 @@ void mlobjectkwaypartheap_heapify(uint64_t p, int fs);
 int mlobjectkwaypartheap_direct_delete(uint64_t p, int fs);
 int64_t mlobjectkwaypartheap_extract_max(uint64_t& m, int& d, int fs);
 int64_t get_mlobjectkwaypartheapnode(uint64_t& m, int& d, uint64_t p, int fs);
-uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs);
+inline uint64_t mlobjectkwaypartheap_nodes_of(uint64_t m, int fs) {
+  const auto& nodes = mlobjectkwaypartheapnodes[fs];
+  return m < nodes.size() ? nodes[m] : 0;
+}
 // The heap value of the pair (m, d) from the current gains.
 double mlobjectkwaypart_heap_value(uint64_t m, int d, int fs);
 int dump_mlobjectkwaypartheap(int fs);

@@ -51,14 +51,10 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
     return 0;
   }
   const int M = L - 1;
-  const uint64_t offset = mlobjects_level_offset(M, fs), size = mlobjects_level_size(M, fs);
+  const uint64_t offset = mlobjects_level_offset(M, fs);
   const mlobjects_graph& g = mlobjectsCCs[fs];
   auto& lookup = mlpartitionslookuphash[fs];
-  mlpartitionslookuphashsize[fs] = size;
-  mlpartitionslookuphashoffset[fs] = offset;
-  lookup.assign(size + 1, {});
-  for (uint64_t j = 0; j <= size; ++j)
-    lookup[j].assign(size_t(offset + j < g.lookup.size() ? g.lookup[offset + j].depth() : 0), -1);
+  init_mlpartitionslookuphash(M, fs);
   auto& parts = mlpartitions[fs];
   const mlobjects_level_index& identity = mlobjects_level_identity(g, M, fs);
   for (size_t p = 0; p < parts.size(); ++p) {
@@ -67,17 +63,29 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
     // then taken in their order, as they always were.
     const int64_t n = int64_t(rec.members.size());
     std::vector<found_name> own(static_cast<size_t>(n));
-    std::vector<std::vector<found_name>> children(static_cast<size_t>(n));
+    // The children of member i (an mlcluster not found at level M) from first[i] on, in one array.
+    std::vector<uint64_t> first(static_cast<size_t>(n) + 1, 0);
+    auto unfolded = [&](int64_t i) -> const std::vector<mlobject>* {
+      if (own[size_t(i)].found || rec.types[size_t(i)] != MLOBJECT_MLCLUSTER) return nullptr;
+      const uint64_t c = rec.members[size_t(i)].first;
+      return c < mlclusters[fs].size() ? &mlclusters[fs][c].members : nullptr;
+    };
 #pragma omp parallel for schedule(dynamic, 256) num_threads(std::max(1, maxthreads))
     for (int64_t i = 0; i < n; ++i) {
       own[size_t(i)] = find_object(g, identity, rec.types[size_t(i)], rec.members[size_t(i)], fs);
-      if (own[size_t(i)].found || rec.types[size_t(i)] != MLOBJECT_MLCLUSTER) continue;
-      const uint64_t c = rec.members[size_t(i)].first;
-      if (c >= mlclusters[fs].size()) continue;
-      for (const mlobject& child : mlclusters[fs][c].members) {
-        found_name f = find_object(g, identity, child.type, child.id, fs);
+      const std::vector<mlobject>* members = unfolded(i);
+      first[size_t(i) + 1] = members ? members->size() : 0;
+    }
+    for (int64_t i = 0; i < n; ++i) first[size_t(i) + 1] += first[size_t(i)];
+    std::vector<found_name> children(static_cast<size_t>(first[size_t(n)]));
+#pragma omp parallel for schedule(dynamic, 256) num_threads(std::max(1, maxthreads))
+    for (int64_t i = 0; i < n; ++i) {
+      const std::vector<mlobject>* members = unfolded(i);
+      if (!members) continue;
+      for (size_t j = 0; j < members->size(); ++j) {
+        found_name f = find_object(g, identity, (*members)[j].type, (*members)[j].id, fs);
         if (f.found && f.record >= offset) f.area = get_mlobjectsCCs_mlobject_area(f.record - offset, offset, fs);
-        children[size_t(i)].push_back(f);
+        children[first[size_t(i)] + j] = f;
       }
     }
     // The record index at level M of a found name, with its lookup cell marked for partition p.
@@ -106,13 +114,15 @@ int unfold_current_level_mlpartitions_by_one_level(int L, std::vector<uint64_t>&
       if (c < mlclusters[fs].size()) {
         const auto& members = mlclusters[fs][c].members;
         for (size_t j = 0; j < members.size(); ++j) {
-          if (!enter(children[i][j], record)) {
+          const bool looked = first[i] + j < first[i + 1];  // not when the member was found itself
+          const found_name& child = looked ? children[first[i] + j] : found_name{};
+          if (!looked || !enter(child, record)) {
             print_error("ERROR: Unable to find mlobject %s in mlobjectsCCs\n",
                         mlobject_name(members[j].type, members[j].id, fs).c_str());
             return 0;
           }
           // A zero-area child stays reachable through the lookup but takes no member place.
-          if (children[i][j].area != 0) {
+          if (child.area != 0) {
             list.push_back(record - offset);
             ++count;
             fresh.push_back(record);

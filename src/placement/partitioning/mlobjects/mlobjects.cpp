@@ -1,6 +1,13 @@
 #include "placement/partitioning/mlobjects/mlobjects.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <type_traits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -594,13 +601,66 @@ void clear_all_mlobjectsCCs(int fs) {
 }
 
 namespace {
-// Releases the elements' own storage from `keep` on side by side: most of a level's cost to drop
-// is freeing its lists one by one.
-template <class T, class F>
-void release_tail(std::vector<T>& v, uint64_t keep, F release) {
-  const int64_t n = int64_t(v.size());
-#pragma omp parallel for schedule(dynamic, 1024) num_threads(std::max(1, maxthreads))
-  for (int64_t i = int64_t(keep); i < n; ++i) release(v[size_t(i)]);
+// The storage of dropped levels is returned on a thread of its own while the run goes on: most
+// of a level's cost to drop is freeing its many lists one by one, which nothing waits for. With
+// one thread allowed the caller frees them itself.
+class level_releaser {
+ public:
+  ~level_releaser() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+  }
+  template <class T>
+  void release(T&& garbage) {
+    if (maxthreads < 2) {
+      std::decay_t<T>().swap(garbage);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      jobs_.emplace_back([g = std::forward<T>(garbage)]() mutable { std::decay_t<T>().swap(g); });
+      if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void run() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      wake_.wait(hold, [this] { return stop_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      hold.unlock();
+      job();
+      job = nullptr;
+      hold.lock();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::thread worker_;
+  bool stop_ = false;
+};
+
+level_releaser& releaser() {
+  static level_releaser r;
+  return r;
+}
+
+// The elements of `v` from `keep` on, each left empty, their own storage handed over at once.
+template <class T, class Own>
+void release_tail(std::vector<T>& v, uint64_t keep, Own own) {
+  using list = std::decay_t<decltype(own(v[0]))>;
+  std::vector<list> lists(v.size() > keep ? size_t(v.size() - keep) : 0);
+  for (size_t i = 0; i < lists.size(); ++i) lists[i].swap(own(v[size_t(keep) + i]));
+  releaser().release(std::move(lists));
 }
 
 void clear_last_level_records(mlobjects_graph& g, int fs) {
@@ -608,17 +668,22 @@ void clear_last_level_records(mlobjects_graph& g, int fs) {
   const int L = mlobjectsmlpartitioninglevel[fs];
   const uint64_t keep = L <= 0 ? 0 : mlobjectsCCs[fs].offsets[size_t(L)];
   if (g.identities.size() > size_t(std::max(L, 0))) g.identities.resize(size_t(std::max(L, 0)));
-  release_tail(g.records, keep, [](mlobjectsccs_record& r) { std::vector<mlobject_connection>().swap(r.ccs); });
+  release_tail(g.records, keep, [](mlobjectsccs_record& r) -> std::vector<mlobject_connection>& { return r.ccs; });
   g.records.resize(keep);
   // Levels are dropped one after another: the array is made smaller only once it holds less
   // than half its room, not once per level.
-  if (2 * g.records.size() < g.records.capacity()) g.records.shrink_to_fit();
+  if (2 * g.records.size() < g.records.capacity()) {
+    std::vector<mlobjectsccs_record> kept(std::make_move_iterator(g.records.begin()),
+                                          std::make_move_iterator(g.records.end()));
+    g.records.swap(kept);
+    releaser().release(std::move(kept));
+  }
 }
 void clear_last_level_lookup(mlobjects_graph& g, int fs) {
   if (!g.lookup_exists()) return;
   const int L = mlobjectsmlpartitioninglevel[fs];
   const uint64_t keep = (L <= 0 ? 0 : mlobjectsCCs[fs].offsets[size_t(L)]) + 1;
-  release_tail(g.lookup, keep, [](mlobjects_lookup_bucket& b) { std::vector<mlobjects_lookup_slot>().swap(b.slots); });
+  release_tail(g.lookup, keep, [](mlobjects_lookup_bucket& b) -> std::vector<mlobjects_lookup_slot>& { return b.slots; });
   g.lookup.resize(std::min<uint64_t>(keep, g.lookup.size()));
   g.cells.resize(std::min<size_t>(g.cells.size(), keep - 1));
   if (g.identities.size() > size_t(std::max(L, 0))) g.identities.resize(size_t(std::max(L, 0)));

@@ -72,11 +72,10 @@ struct level_list {
   }
 };
 
-// The area balance of the current level with the movable mlobjects of `strategy`.
-bool balance_areas(int strategy, double& arearatio, int fs) {
+// The area balance of the current level's mlobjects (`list`) with the movable mlobjects of
+// `strategy`.
+bool balance_areas(const level_list& list, int strategy, double& arearatio, int fs) {
   print_info("INFO: Optimizing mlpartitions area ratio\n");
-  level_list list;
-  list.take(mlobjectsmlpartitioninglevel[fs], fs);
   std::vector<uint64_t> movable;
   uint64_t count = 0, found = 0;
   const int kept = movablemlobjectsstrategy[fs];
@@ -147,7 +146,7 @@ bool refine_level(int L, int verbose, int effort, double& arearatio, cut_counts&
   const uint64_t n = list.ids.size();
   mlpartitioninglevelmlobjectslowerbound[fs] = uint64_t(0.1 * double(n));
   mlpartitioninglevelmlobjectsupperbound[fs] = uint64_t(0.8 * double(n));
-  if (!balance_areas(4, arearatio, fs)) return false;
+  if (!balance_areas(list, 4, arearatio, fs)) return false;
   std::vector<uint64_t> movable;
   uint64_t count = 0, found = 0;
   if (get_kwaypartitioning_level_movable_objects(effort, movable, count, found, fs) == -1) return false;
@@ -201,7 +200,9 @@ bool direct_run(int k, int verbose, int performance, int effort, double& arearat
   if (!bipartition(k, false, verbose, arearatio, fs)) return false;
   if (performance == 0) report_cutsizes(fs);
   print_report("REPORT: Recursive Bi-Partitioning CPU Time = %.3f sec\n", omp_get_wtime() - start);
-  if (!balance_areas(4, arearatio, fs)) return false;
+  level_list list;
+  list.take(mlobjectsmlpartitioninglevel[fs], fs);
+  if (!balance_areas(list, 4, arearatio, fs)) return false;
   if (performance == 0) report_cutsizes(fs);
   if (unfold_mlpartitions(0, fs) == 0) return false;
   mlobjectsmlpartitioninglevel[fs] = 0;
@@ -220,7 +221,9 @@ bool levels_run(int k, int verbose, int effort, double& arearatio, int fs) {
     if (!bipartition(k, true, verbose, arearatio, fs)) return false;
     report_cutsizes(fs);
     print_report("REPORT: Recursive Bi-Partitioning CPU Time = %.3f sec\n", omp_get_wtime() - start);
-    if (!balance_areas(1, arearatio, fs)) return false;
+    level_list list;
+    list.take(mlobjectsmlpartitioninglevel[fs], fs);
+    if (!balance_areas(list, 1, arearatio, fs)) return false;
     report_cutsizes(fs, &last);
     print_divider_line();
     for (int L = mlobjectsmlpartitioninglevel[fs]; L > 0; --L) {

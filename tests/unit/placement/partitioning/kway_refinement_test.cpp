@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <fstream>
 #include <numeric>
@@ -120,11 +121,11 @@ TEST_F(MLKwayRefinement, FeasibilityKeepsTheRatioNoFartherFromTheBand) {
 
 // A destination the pass closes refuses every node the full test is asked about: any area of
 // at least the smallest movable one, from any other partition, near the band's edges and with
-// sources about to empty.
-TEST(KwayPass, ClosedDestinationsRefuseEveryMoveTheFullTestWouldRefuse) {
+// sources about to empty. A closed source likewise, toward any other partition.
+TEST(KwayPass, ClosedDestinationsAndSourcesRefuseEveryMoveTheFullTestWouldRefuse) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  uint64_t closures = 0;
+  uint64_t closures = 0, drains = 0;
   for (int trial = 0; trial < 4000; ++trial) {
     const int k = 2 + trial % 6;
     const double R = trial % 3 == 0 ? 3.0 : 1.0, T = trial % 2 ? 0.1 : 0.5;
@@ -136,21 +137,26 @@ TEST(KwayPass, ClosedDestinationsRefuseEveryMoveTheFullTestWouldRefuse) {
     const double mx = *std::max_element(areas.begin(), areas.end());
     const double amin = trial % 11 == 0 ? 0.0 : 5.0 * unit(rng);
     const kwaypart_move_test test(areas.data(), mn, mx, R, T, allowempty);
-    std::vector<char> closed(static_cast<size_t>(k), 1);
+    std::vector<char> closed(static_cast<size_t>(k), 1), drained(static_cast<size_t>(k), 1);
     kwaypart_close_destinations(test, areas, amin, closed);
-    for (int d = 0; d < k; ++d) {
-      if (!closed[size_t(d)]) continue;
-      ++closures;
-      for (int f = 0; f < k; ++f) {
-        if (f == d) continue;
-        for (double a : {amin, amin + 1e-9, amin * (1 + unit(rng)), areas[size_t(f)], areas[size_t(f)] + 1.0}) {
+    kwaypart_close_sources(test, areas, amin, drained);
+    for (int f = 0; f < k; ++f)
+      for (int d = 0; d < k; ++d) {
+        if (f == d || !(closed[size_t(d)] || drained[size_t(f)])) continue;
+        if (closed[size_t(d)]) ++closures;
+        if (drained[size_t(f)]) ++drains;
+        for (double a : {amin, amin + 1e-9, amin * (1 + unit(rng)), areas[size_t(f)] - 5e-7, areas[size_t(f)],
+                         areas[size_t(f)] + 1.0}) {
           double ratio = 0;
           EXPECT_FALSE(test.feasible(f, d, a, ratio)) << trial << " " << f << "->" << d << " " << a;
         }
       }
+    if (allowempty) {
+      EXPECT_EQ(std::count(drained.begin(), drained.end(), 1), 0);
     }
   }
   EXPECT_GT(closures, 100u);
+  EXPECT_GT(drains, 100u);
 }
 
 // Ten logged moves on a random graph, then the commit of best index 9, 8 (undoing from the end)
