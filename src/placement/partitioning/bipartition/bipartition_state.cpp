@@ -101,12 +101,15 @@ struct heap_view {
 
 // The heap node of mlobject m of this area keyed from its list record; its copy of the gains
 // kept beside it.
+mlobjectbipartheap_slot keyed_node(const mlobjectbipartlist_record& r, mlobjectbipartheap_copy& copy, uint64_t m,
+                                   double area, const heap_value_terms& value, bipartheap_positions& positions) {
+  copy = {r.gain, r.weightedgain, r.timinggain, r.userdefinedgain};
+  positions.hold(area);
+  return {value(r.weightedgain, area, r.timinggain, r.userdefinedgain), area, uint32_t(m), r.partition};
+}
 mlobjectbipartheap_slot keyed_node(uint64_t m, double area, int fs) {
-  const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
-  mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, r.timinggain, r.userdefinedgain};
-  mlobjectbipartheappositions[fs].hold(area);
-  return {mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain),
-          area, uint32_t(m), r.partition};
+  return keyed_node(mlobjectbipartlist[fs][m], mlobjectbipartheapcopies[fs][m], m, area, heap_value_terms(fs),
+                    mlobjectbipartheappositions[fs]);
 }
 
 // The heap emptied by taking out its only node.
@@ -219,6 +222,16 @@ double mlobjectbipart_area(uint64_t m, int fs) {
   return m < a.size() && !std::isnan(a[m]) ? a[m] : area_of(m, fs);
 }
 
+void prefetch_mlobjectbipart_move(uint64_t m, int fs) {
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& list = t.list[size_t(fs)];
+  const auto& copies = t.heapcopies[size_t(fs)];
+  const auto& rows = t.packedrows[size_t(fs)];
+  if (m < list.size()) __builtin_prefetch(list.data() + m, 1);
+  if (m < copies.size()) __builtin_prefetch(copies.data() + m);
+  if (m < rows.size()) __builtin_prefetch(rows.data() + m);
+}
+
 void prefetch_mlobjectbipart_targets(const bipart_packed_connection* begin, const bipart_packed_connection* end,
                                      int fs) {
   const mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
@@ -233,13 +246,88 @@ void prefetch_mlobjectbipart_targets(const bipart_packed_connection* begin, cons
     if (copied) __builtin_prefetch(copies.data() + k->target, 1);
   }
   if (heap.empty()) return;
+  // A target's re-key fills its position with the last node, which is compared with the
+  // position's parent and sinks below its children: all three are asked for with the position.
+  const uint64_t size = heap.size();
+  const mlobjectbipartheap_slot* h = heap.data();
   for (const bipart_packed_connection* k = begin; k != end; ++k) {
-    const uint32_t p = lookup[k->target];
-    if (p != 0 && p < heap.size()) __builtin_prefetch(heap.data() + p, 1);
+    const uint64_t p = lookup[k->target];
+    if (p == 0 || p >= size) continue;
+    __builtin_prefetch(h + p, 1);
+    __builtin_prefetch(h + p / 2);
+    if (2 * p + 1 < size) {
+      __builtin_prefetch(h + 2 * p, 1);
+      __builtin_prefetch(h + 2 * p + 1, 1);
+    }
   }
 }
 
 // ---- heap ----------------------------------------------------------------------------------
+
+namespace {
+// Re-keys one node after another with the heap's arrays, the list and the heap value's
+// parameters taken once (a move re-keys several targets, twice each).
+class heap_rekeyer {
+ public:
+  explicit heap_rekeyer(int fs)
+      : fs_(fs),
+        view_(fs),
+        list_(mlobjectbipartlist[fs].data()),
+        copies_(mlobjectbipartheapcopies[fs].data()),
+        lookupsize_(mlobjectbipartheaplookup[fs].size()),
+        heap_(!mlobjectbipartheap[fs].empty()),
+        value_(fs) {}
+  // Mlobject m keyed afresh from its list record, as mlobjectbipartheap_rekey.
+  int rekey(uint64_t m);
+  // After m's gains changed: re-keyed when the heap has nodes and m is unlocked and movable
+  // (only those are in it).
+  int changed(uint64_t m) {
+    if (!heap_ || view_.index == 0) return 1;
+    const mlobjectbipartlist_record& r = list_[m];
+    if (r.locked != 0 || r.movable != 1) return 1;
+    return rekey(m);
+  }
+
+ private:
+  int fs_;
+  heap_view view_;
+  mlobjectbipartlist_record* list_;
+  mlobjectbipartheap_copy* copies_;
+  uint64_t lookupsize_;
+  bool heap_;
+  heap_value_terms value_;
+};
+
+// Taking the node out and inserting it again in one: the freed last position is where the
+// insertion starts, so it is never cleared and set again.
+int heap_rekeyer::rekey(uint64_t m) {
+  if (!heap_) return 1;
+  heap_view& v = view_;
+  const uint64_t p = m < lookupsize_ ? v.lookup[m] : 0;
+  if (p == 0) {
+    mlobjectbipartheap_insert(m, fs_);
+    return 1;
+  }
+  if (p >= v.index) {
+    print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
+    return 0;
+  }
+  // Areas do not change while a node is split: the one the node holds saves a look-up by
+  // mlobject.
+  const mlobjectbipartheap_slot node = keyed_node(list_[m], copies_[m], m, v.h[p].area, value_, v.positions);
+  const uint64_t last = v.index - 1;
+  if (p != last) {
+    v.lookup[m] = 0;
+    v.index = last;
+    v.settle(p, v.h[last]);
+    v.index = last + 1;
+  }
+  v.rise(last, node);
+  return 1;
+}
+}  // namespace
+
+
 
 void init_mlobjectbipartheap(uint64_t n, int fs) {
   mlobjectbipartheap[fs].assign(n + 1, mlobjectbipartheap_slot{});
@@ -315,34 +403,7 @@ int mlobjectbipartheap_direct_delete(uint64_t p, int fs) {
   return 1;
 }
 
-// Taking the node out and inserting it again in one: the freed last position is where the
-// insertion starts, so it is never cleared and set again.
-int mlobjectbipartheap_rekey(uint64_t m, int fs) {
-  auto& heap = mlobjectbipartheap[fs];
-  if (heap.empty()) return 1;
-  const uint64_t p = m < mlobjectbipartheaplookup[fs].size() ? mlobjectbipartheaplookup[fs][m] : 0;
-  if (p == 0) {
-    mlobjectbipartheap_insert(m, fs);
-    return 1;
-  }
-  heap_view v(fs);
-  if (p >= v.index) {
-    print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
-    return 0;
-  }
-  // Areas do not change while a node is split: the one the node holds saves a look-up by
-  // mlobject.
-  const mlobjectbipartheap_slot node = keyed_node(m, v.h[p].area, fs);
-  const uint64_t last = v.index - 1;
-  if (p != last) {
-    v.lookup[m] = 0;
-    v.index = last;
-    v.settle(p, v.h[last]);
-    v.index = last + 1;
-  }
-  v.rise(last, node);
-  return 1;
-}
+int mlobjectbipartheap_rekey(uint64_t m, int fs) { return heap_rekeyer(fs).rekey(m); }
 
 int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs) {
   heap_view v(fs);
@@ -599,45 +660,66 @@ namespace {
 double scaled(double v, double lo, double hi) { return hi == lo ? 0.0 : (v - lo) * 100.0 / (hi - lo); }
 }  // namespace
 
-double mlobjects_partitioning_heap_value_calculation(int64_t g, int fs, double A, double T, double U) {
-  const int mode = mlobjectpartheapscaledvalues[fs];
+heap_value_terms::heap_value_terms(int fs)
+    : mode(mlobjectpartheapscaledvalues[fs]),
+      gain(gainconsiderationactive[fs] != 0),
+      area(areaconsiderationactive[fs] != 0),
+      timing(timingweightconsiderationactive[fs] != 0),
+      userdefined(userdefinedweightconsiderationactive[fs] != 0),
+      increasingarea(mlobjectpartheapvalueareaconsiderationorder[fs] == 0),
+      gainpercentage(gainconsiderationpercentage[fs]),
+      areapercentage(areaconsiderationpercentage[fs]),
+      timingpercentage(timingweightconsiderationpercentage[fs]),
+      userdefinedpercentage(userdefinedweightconsiderationpercentage[fs]),
+      gainlo(minimumlevelgain[fs]),
+      gainhi(maximumlevelgain[fs]),
+      arealo(minimumlevelarea[fs]),
+      areahi(maximumlevelarea[fs]),
+      timinglo(minimumleveltimingweight[fs]),
+      timinghi(maximumleveltimingweight[fs]),
+      userdefinedlo(minimumleveluserdefinedweight[fs]),
+      userdefinedhi(maximumleveluserdefinedweight[fs]) {}
+
+double heap_value_terms::operator()(int64_t g, double A, double T, double U) const {
   auto bad_mode = [&] { print_error("ERROR: Invalid scaled values type\n"); };
   int64_t G = 0;
   double AR = 0, TM = 0, UD = 0;
-  if (gainconsiderationactive[fs]) {
+  if (gain) {
     if (mode == 0) G = g;
-    else if (mode == 1) {
-      const int64_t lo = minimumlevelgain[fs], hi = maximumlevelgain[fs];
-      G = hi == lo ? 0 : ((g - lo) * 100) / (hi - lo);
-    } else bad_mode();
+    else if (mode == 1) G = gainhi == gainlo ? 0 : ((g - gainlo) * 100) / (gainhi - gainlo);
+    else bad_mode();
   }
-  if (areaconsiderationactive[fs]) {
+  if (area) {
     if (mode == 0) AR = A;
-    else if (mode == 1) AR = scaled(A, minimumlevelarea[fs], maximumlevelarea[fs]);
+    else if (mode == 1) AR = scaled(A, arealo, areahi);
     else bad_mode();
   }
-  if (timingweightconsiderationactive[fs]) {
+  if (timing) {
     if (mode == 0) TM = T;
-    else if (mode == 1) TM = scaled(T, minimumleveltimingweight[fs], maximumleveltimingweight[fs]);
+    else if (mode == 1) TM = scaled(T, timinglo, timinghi);
     else bad_mode();
   }
-  if (userdefinedweightconsiderationactive[fs]) {
+  if (userdefined) {
     if (mode == 0) UD = U;
-    else if (mode == 1) UD = scaled(U, minimumleveluserdefinedweight[fs], maximumleveluserdefinedweight[fs]);
+    else if (mode == 1) UD = scaled(U, userdefinedlo, userdefinedhi);
     else bad_mode();
   }
-  double areapart = AR * areaconsiderationpercentage[fs];
-  if (mlobjectpartheapvalueareaconsiderationorder[fs] == 0 && areaconsiderationactive[fs]) {
+  double areapart = AR * areapercentage;
+  if (increasingarea && area) {
     // Smaller areas first. A zero area would be infinitely preferred: it adds nothing, and a
     // huge part stays within what the integral value can hold.
-    areapart = AR == 0 ? 0.0 : std::min(1e15, (1.0 / AR) * areaconsiderationpercentage[fs]);
+    areapart = AR == 0 ? 0.0 : std::min(1e15, (1.0 / AR) * areapercentage);
   }
-  double sum = double(G) * gainconsiderationpercentage[fs] + areapart;
-  sum += TM * timingweightconsiderationpercentage[fs];
-  sum += UD * userdefinedweightconsiderationpercentage[fs];
+  double sum = double(G) * gainpercentage + areapart;
+  sum += TM * timingpercentage;
+  sum += UD * userdefinedpercentage;
   if (!std::isfinite(sum)) return 0;
   sum = std::max(-9.2e18, std::min(9.2e18, sum));
   return double(int64_t(sum));
+}
+
+double mlobjects_partitioning_heap_value_calculation(int64_t g, int fs, double A, double T, double U) {
+  return heap_value_terms(fs)(g, A, T, U);
 }
 
 void compute_mlobjects_level_ranges(int fs) {
@@ -679,14 +761,6 @@ void compute_mlobjects_level_ranges(int fs) {
 // ---- gains ------------------------------------------------------------------------------------
 
 namespace {
-
-// Re-keys an entry in the heap after its gains changed: only unlocked movable ones are in it.
-int rekey(uint64_t m, int fs) {
-  if (mlobjectbipartheap[fs].empty() || mlobjectbipartheapindex[fs] == 0) return 1;
-  const auto& r = mlobjectbipartlist[fs][m];
-  if (r.locked != 0 || r.movable != 1) return 1;
-  return mlobjectbipartheap_rekey(m, fs);
-}
 
 void add_gains(mlobjectbipartlist_record& r, int64_t g, int64_t w, double t, double u) {
   r.gain += g;
@@ -733,24 +807,51 @@ void get_mlobjectsCCs_partitions_bipart(const std::vector<uint64_t>& ids, std::v
   for (uint64_t m : ids) sides.push_back(mlobjectbipartlist[fs][m].partition);
 }
 
+namespace {
+// One member of a star in the per-connection update: the centre and the member each lose the
+// amounts when on the same side, else gain them; then the member is re-keyed.
+int flyline_member(mlobjectbipartlist_record* list, mlobjectbipartlist_record& centre, uint64_t member, uint64_t w,
+                   double t, double u, bool sameside, int s, heap_rekeyer& heap) {
+  if (w == 0) {
+    print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
+    return 0;
+  }
+  const int sign = sameside ? -s : s;
+  const int64_t dw = sign * int64_t(w);
+  const double dt = sign * t, du = sign * u;
+  add_gains(centre, dw, dw, dt, du);
+  add_gains(list[member], dw, dw, dt, du);
+  return heap.changed(member);
+}
+}  // namespace
+
 int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_flyline(const bipart_star& star, const std::vector<int>& sides,
                                                                    int s, int fs) {
   const size_t n = star.ids.size();
   if (n < 2) return 1;
-  auto& list = mlobjectbipartlist[fs];
+  mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
   mlobjectbipartlist_record& centre = list[star.ids[0]];
-  for (size_t i = 1; i < n; ++i) {
-    const uint64_t w = star.weights[i];
-    if (w == 0) {
-      print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
+  heap_rekeyer heap(fs);
+  for (size_t i = 1; i < n; ++i)
+    if (!flyline_member(list, centre, star.ids[i], star.weights[i], star.timing[i], star.userdefined[i],
+                        sides[i] == sides[0], s, heap))
       return 0;
-    }
-    const int sign = sides[i] == sides[0] ? -s : s;
-    const int64_t dw = sign * int64_t(w);
-    const double dt = sign * star.timing[i], du = sign * star.userdefined[i];
-    add_gains(centre, dw, dw, dt, du);
-    add_gains(list[star.ids[i]], dw, dw, dt, du);
-    if (!rekey(star.ids[i], fs)) return 0;
+  return 1;
+}
+
+int move_mlobject_per_flyline(uint64_t m, int p, int q, const bipart_packed_connection* begin,
+                              const bipart_packed_connection* end, int fs) {
+  mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
+  mlobjectbipartlist_record& centre = list[m];
+  heap_rekeyer heap(fs);
+  // The sides do not change while a star is updated, so each is read as its member comes.
+  for (const int s : {-1, 1}) {
+    centre.partition = int8_t(s < 0 ? p : q);
+    const int side = centre.partition;
+    for (const bipart_packed_connection* k = begin; k != end; ++k)
+      if (!flyline_member(list, centre, k->target, k->weight, k->timing, k->userdefined,
+                          list[k->target].partition == side, s, heap))
+        return 0;
   }
   return 1;
 }
@@ -764,6 +865,7 @@ int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_CCs(const bipart_star
   }
   if (n == 0) return 1;
   auto& list = mlobjectbipartlist[fs];
+  heap_rekeyer heap(fs);
   uint64_t k0 = 0, k1 = 0;
   size_t p0 = 0, p1 = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -804,14 +906,14 @@ int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_CCs(const bipart_star
       // the negated weights; losing them again would reward the move that cuts every connection.
       if (i == 0) w = -w, t = -t, u = -u;
       add_gains(list[star.ids[i]], -s, -s * w, -s * t, -s * u);
-      if (!rekey(star.ids[i], fs)) return 0;
+      if (!heap.changed(star.ids[i])) return 0;
     }
   }
   for (const auto& [k, p] : {std::pair<uint64_t, size_t>{k1, p1}, std::pair<uint64_t, size_t>{k0, p0}}) {
     if (k != 1) continue;
     amounts(p, w, t, u);
     add_gains(list[star.ids[p]], s, s * w, s * t, s * u);
-    if (!rekey(star.ids[p], fs)) return 0;
+    if (!heap.changed(star.ids[p])) return 0;
   }
   return 1;
 }

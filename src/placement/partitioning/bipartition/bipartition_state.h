@@ -213,6 +213,9 @@ inline const bipart_packed_connection* mlobjectbipart_packed(const bipart_packed
 // Asks for what a move's gain updates will read and write of these targets (list records, heap
 // lookups, heap copies, then the heap positions), so that their misses overlap instead of each
 // waiting for the one before. Changes nothing.
+// Asks for what the move of mlobject m reads first (its list record, heap copy and packed
+// row), so that those misses overlap each other and the heap deletion before the move.
+void prefetch_mlobjectbipart_move(uint64_t m, int fs);
 void prefetch_mlobjectbipart_targets(const bipart_packed_connection* begin, const bipart_packed_connection* end, int fs);
 // The areas of the partitioning level's mlobjects by level index while a recursive bipartition
 // runs, shared by its threads (empty otherwise): every split asks for each member's area several
@@ -265,6 +268,19 @@ int mlobjectbipartheap_mlobjectbipartlist_verification(int fs);
 // ---- heap values, gains and cut -----------------------------------------------------------
 double mlobjects_partitioning_heap_value_calculation(int64_t weightedgain, int fs, double area, double timinggain,
                                                      double userdefinedgain);
+// The heap value's parameters and ranges of a flow step, read once: a move re-keys several
+// mlobjects, each with the same parameters. Gives what the calculation above gives.
+struct heap_value_terms {
+  explicit heap_value_terms(int fs);
+  double operator()(int64_t weightedgain, double area, double timinggain, double userdefinedgain) const;
+
+ private:
+  int mode;
+  bool gain, area, timing, userdefined, increasingarea;
+  double gainpercentage, areapercentage, timingpercentage, userdefinedpercentage;
+  int64_t gainlo, gainhi;
+  double arealo, areahi, timinglo, timinghi, userdefinedlo, userdefinedhi;
+};
 // The ranges of the level the scaled heap values are taken over.
 void compute_mlobjects_level_ranges(int fs);
 // Cut size of the considered mlobjects, their counts per side added to c0 and c1, and every
@@ -289,6 +305,11 @@ int get_mlobjectsCCs_connections_bipart(uint64_t c, bipart_star& star, int fs);
 void get_mlobjectsCCs_partitions_bipart(const std::vector<uint64_t>& ids, std::vector<int>& sides, int fs);
 int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_flyline(const bipart_star& star, const std::vector<int>& sides,
                                                                    int s, int fs);
+// Mlobject m moved from side p to side q over its star given by these packed connections: the
+// per-connection update takes the star's contribution out with m on side p and adds it back
+// with m on side q, re-keying its members in the same order; m ends on side q. 0 after a message.
+int move_mlobject_per_flyline(uint64_t m, int p, int q, const bipart_packed_connection* begin,
+                              const bipart_packed_connection* end, int fs);
 int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_CCs(const bipart_star& star, const std::vector<int>& sides,
                                                                int s, int fs);
 int update_mlobjectbipartheap_mlobjectbipartlist_gains(const bipart_star& star, const std::vector<int>& sides, int s,
