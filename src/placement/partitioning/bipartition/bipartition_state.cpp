@@ -935,6 +935,9 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
   bipart_star star;
   std::vector<int> sides;
   const mlobjectbipart_scan scan(fs);
+  heap_rekeyer heap(fs);
+  const std::vector<bipart_packed_connection>& packed = active_bipartition_tables().packed[size_t(fs)];
+  const bipart_packed_connection* packedend = packed.data() + packed.size();
   for (uint64_t j = 0; j < scan.size(); ++j) {
     const uint64_t i = scan[j];
     if (list[i].considered != 1) continue;
@@ -943,6 +946,26 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
       return -1;
     }
     (list[i].partition == 0 ? c0 : c1) += 1;
+    const bipart_packed_row* row = type == 0 ? mlobjectbipart_packed_row(i, fs) : nullptr;
+    if (row) {
+      // The star straight from the packed row; the sides do not change while its gains are
+      // added. The rows lie in scan order, so the targets' records a few connections ahead
+      // are asked for while this one is counted.
+      const int side = list[i].partition;
+      uint64_t h = 0;
+      const bipart_packed_connection* k = mlobjectbipart_packed(*row, fs);
+      for (const bipart_packed_connection* e = k + row->successors; k != e; ++k) {
+        if (packedend - k > 16) __builtin_prefetch(list.data() + k[16].target, 1);
+        const bool same = list[k->target].partition == side;
+        if (!same) h += k->weight;
+        if (!flyline_member(list.data(), list[i], k->target, k->weight, k->timing, k->userdefined, same, 1, heap)) {
+          print_error("ERROR: Detected error in update_mlobjectbipartheap_mlobjectbipartlist_gains\n");
+          return 0;
+        }
+      }
+      cutsize += h;
+      continue;
+    }
     star.clear();
     if (!get_mlobjectsCCs_connections_bipart(i, star, fs)) {
       print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
