@@ -124,7 +124,9 @@ void empty_single(heap_view& v, int fs) {
 // The node's members' connections to considered mlobjects copied side by side in member order,
 // both sides, as the gains count them. Left unpacked, so that the graph is read with its own
 // errors, when a counted weight is 0 or a weight or the level does not fit 32 bits.
-void pack_node_connections(int fs) {
+// `members` and `inside` hold a bit per member of the node, `inside` for those considered: a
+// target's flag is read from its record only when it lies outside the node.
+void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside, int fs) {
   bipartition_tables& t = active_bipartition_tables();
   auto& rows = t.packedrows[size_t(fs)];
   auto& packed = t.packed[size_t(fs)];
@@ -143,8 +145,8 @@ void pack_node_connections(int fs) {
     for (const mlobject_connection& k : ccs) {
       if (weights && (k.weight == 0 || k.weight > UINT32_MAX)) return false;
       if (k.index < offset || k.index - offset >= size) continue;
-      const uint64_t target = k.index - offset;
-      if (list[target].considered != 1) continue;
+      const uint64_t target = k.index - offset, word = target >> 6, bit = uint64_t(1) << (target & 63);
+      if (!(inside[word] & bit) && ((members_bits[word] & bit) || list[target].considered != 1)) continue;
       packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : 1u, weights ? k.timing : 1.0,
                         weights ? k.userdefined : 1.0});
       ++count;
@@ -170,17 +172,22 @@ void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
   const uint64_t size = size_of(fs), words = (size + 63) / 64;
   // One bit per mlobject of the level, all clear between calls: the members come out in level
   // order for the cost of the node plus a word per 64 mlobjects.
-  thread_local std::vector<uint64_t> marks;
+  thread_local std::vector<uint64_t> marks, inside;
   if (marks.size() < words) marks.assign(words, 0);
+  if (inside.size() < words) inside.assign(words, 0);
   for (uint64_t m : ids)
     if (m < size) marks[m >> 6] |= uint64_t(1) << (m & 63);
   auto& members = mlobjectbipartmembers[fs];
   members.clear();
   members.reserve(ids.size());
-  for (uint64_t w = 0; w < words; ++w) {
+  for (uint64_t w = 0; w < words; ++w)
     for (uint64_t b = marks[w]; b; b &= b - 1) members.push_back(64 * w + uint64_t(__builtin_ctzll(b)));
-    marks[w] = 0;
-  }
+  // The members' considered flags, read front to back: packing then tests most targets on a bit
+  // instead of a record across the level.
+  const auto& list = mlobjectbipartlist[fs];
+  if (list.size() >= size)
+    for (uint64_t m : members)
+      if (list[m].considered == 1) inside[m >> 6] |= uint64_t(1) << (m & 63);
   auto& lookup = mlobjectbipartheaplookup[fs];
   if (lookup.size() != size) lookup.assign(size, 0);
   else
@@ -189,7 +196,8 @@ void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
   if (a.size() != size) a.assign(size, std::nan(""));
   // In level order: the records, and the cells behind them, are read front to back.
   for (uint64_t m : members) a[m] = area_of(m, fs);
-  pack_node_connections(fs);
+  pack_node_connections(marks.data(), inside.data(), fs);
+  for (uint64_t m : members) marks[m >> 6] = inside[m >> 6] = 0;
 }
 
 void end_mlobjectbipart_node(int fs) {
