@@ -65,15 +65,21 @@ struct heap_view {
   uint32_t* lookup;
   bipartheap_positions& positions;
   uint64_t& index;
+  // The positions' words as they are for the operation (a node's side byte written to the heap
+  // may alias anything, so the vector's bounds would otherwise be read again at every write).
+  std::array<uint64_t, 3>* words;
+  uint64_t wordcount;
   explicit heap_view(int fs)
       : h(mlobjectbipartheap[fs].data()),
         lookup(mlobjectbipartheaplookup[fs].data()),
         positions(mlobjectbipartheappositions[fs]),
-        index(mlobjectbipartheapindex[fs]) {}
+        index(mlobjectbipartheapindex[fs]),
+        words(positions.words.data()),
+        wordcount(positions.words.size()) {}
   void place(uint64_t p, const mlobjectbipartheap_slot& node) {
     h[p] = node;
     lookup[node.mlobject] = uint32_t(p);
-    positions.set(p, node.side);
+    if ((p >> 6) < wordcount) bipartheap_positions::set_in(words[p >> 6], p, node.side);
   }
   // The shared sifts, ordered by value; `place` keeps the lookup and the positions current.
   static auto value_of() {

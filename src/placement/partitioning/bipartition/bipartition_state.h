@@ -88,10 +88,12 @@ struct bipartheap_positions {
   void clear();
   uint64_t bits(int k, uint64_t w) const { return words[w][size_t(k)]; }
   void set(uint64_t p, int side) {
-    const uint64_t w = p >> 6, b = uint64_t(1) << (p & 63);
-    if (w >= words.size()) return;
+    if ((p >> 6) < words.size()) set_in(words[p >> 6], p, side);
+  }
+  // Position p's bit in its word triple v set for this side only.
+  static void set_in(std::array<uint64_t, 3>& v, uint64_t p, int side) {
+    const uint64_t b = uint64_t(1) << (p & 63);
     const int k = side == 0 ? 0 : side == 1 ? 1 : 2;
-    auto& v = words[w];
     for (int i = 0; i < 3; ++i) v[size_t(i)] = i == k ? v[size_t(i)] | b : v[size_t(i)] & ~b;
   }
   // An area the heap now holds.
