@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "netlist/tables/component_heap.h"
@@ -140,6 +141,10 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
   const auto& list = mlobjectbipartlist[fs];
   const uint64_t offset = offset_of(fs), size = size_of(fs);
   packed.clear();
+  auto& amounts = t.packedamounts[size_t(fs)];
+  amounts.clear();
+  bipart_packed_amount& all = t.packedamount[size_t(fs)];
+  bool alike = true;  // every amount so far equal to `all`, bit for bit
   const auto& successors = mlobjectsCCs[fs].records;
   const auto& predecessors = mlobjectsCCsaux[fs].records;
   if (size > UINT32_MAX || list.size() != size || successors.size() < offset + size ||
@@ -153,8 +158,14 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
       if (k.index < offset || k.index - offset >= size) continue;
       const uint64_t target = k.index - offset, word = target >> 6, bit = uint64_t(1) << (target & 63);
       if (!(inside[word] & bit) && ((members_bits[word] & bit) || list[target].considered != 1)) continue;
-      packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : 1u, weights ? k.timing : 1.0,
-                        weights ? k.userdefined : 1.0});
+      const bipart_packed_amount a{weights ? k.timing : 1.0, weights ? k.userdefined : 1.0};
+      if (packed.empty()) all = a;
+      else if (alike && std::memcmp(&a, &all, sizeof a) != 0) {
+        alike = false;
+        amounts.assign(packed.size(), all);
+      }
+      if (!alike) amounts.push_back(a);
+      packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : 1u});
       ++count;
     }
     return true;
@@ -166,6 +177,7 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
     if (!take(successors[offset + m].ccs, r.successors) || !take(predecessors[offset + m].ccs, r.predecessors)) {
       for (size_t i = 0; i < j; ++i) rows[members[i]] = bipart_packed_row{};
       packed.clear();
+      amounts.clear();
       return;
     }
     rows[m] = r;
@@ -220,6 +232,7 @@ void end_mlobjectbipart_node(int fs) {
   // The capacity stays for the next node: a split allocates nothing once its thread has split a
   // node as large.
   active_bipartition_tables().packed[size_t(fs)].clear();
+  active_bipartition_tables().packedamounts[size_t(fs)].clear();
 }
 
 void clear_mlobjectbipart_areas(int fs) {
@@ -227,6 +240,7 @@ void clear_mlobjectbipart_areas(int fs) {
   std::vector<uint64_t>().swap(mlobjectbipartmembers[fs]);
   bipartition_tables& t = active_bipartition_tables();
   std::vector<bipart_packed_connection>().swap(t.packed[size_t(fs)]);
+  std::vector<bipart_packed_amount>().swap(t.packedamounts[size_t(fs)]);
   std::vector<bipart_packed_row>().swap(t.packedrows[size_t(fs)]);
 }
 
@@ -795,11 +809,12 @@ int get_mlobjectsCCs_connections_bipart(uint64_t c, bipart_star& star, int fs) {
   star.userdefined.push_back(0);
   if (const bipart_packed_row* row = mlobjectbipart_packed_row(c, fs)) {
     const bipart_packed_connection* k = mlobjectbipart_packed(*row, fs);
+    const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
     for (const bipart_packed_connection* e = k + row->successors; k != e; ++k) {
       star.ids.push_back(k->target);
       star.weights.push_back(k->weight);
-      star.timing.push_back(k->timing);
-      star.userdefined.push_back(k->userdefined);
+      star.timing.push_back(amounts.of(k).timing);
+      star.userdefined.push_back(amounts.of(k).userdefined);
     }
     return 1;
   }
@@ -858,14 +873,17 @@ int move_mlobject_per_flyline(uint64_t m, int p, int q, const bipart_packed_conn
   mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
   mlobjectbipartlist_record& centre = list[m];
   heap_rekeyer heap(fs);
+  const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
   // The sides do not change while a star is updated, so each is read as its member comes.
   for (const int s : {-1, 1}) {
     centre.partition = int8_t(s < 0 ? p : q);
     const int side = centre.partition;
-    for (const bipart_packed_connection* k = begin; k != end; ++k)
-      if (!flyline_member(list, centre, k->target, k->weight, k->timing, k->userdefined,
+    for (const bipart_packed_connection* k = begin; k != end; ++k) {
+      const bipart_packed_amount& a = amounts.of(k);
+      if (!flyline_member(list, centre, k->target, k->weight, a.timing, a.userdefined,
                           list[k->target].partition == side, s, heap))
         return 0;
+    }
   }
   return 1;
 }
@@ -952,6 +970,7 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
   heap_rekeyer heap(fs);
   const std::vector<bipart_packed_connection>& packed = active_bipartition_tables().packed[size_t(fs)];
   const bipart_packed_connection* packedend = packed.data() + packed.size();
+  const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
   for (uint64_t j = 0; j < scan.size(); ++j) {
     const uint64_t i = scan[j];
     if (list[i].considered != 1) continue;
@@ -972,7 +991,8 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
         if (packedend - k > 16) __builtin_prefetch(list.data() + k[16].target, 1);
         const bool same = list[k->target].partition == side;
         if (!same) h += k->weight;
-        if (!flyline_member(list.data(), list[i], k->target, k->weight, k->timing, k->userdefined, same, 1, heap)) {
+        const bipart_packed_amount& a = amounts.of(k);
+        if (!flyline_member(list.data(), list[i], k->target, k->weight, a.timing, a.userdefined, same, 1, heap)) {
           print_error("ERROR: Detected error in update_mlobjectbipartheap_mlobjectbipartlist_gains\n");
           return 0;
         }

@@ -50,12 +50,24 @@ struct mlobjectbipartheap_copy {
   double timinggain = 0, userdefinedgain = 0;
 };
 
-// A connection of the node being split as the pass reads it: the target's level index, and the
-// weight, timing and user-defined amounts as the gains count them (1 each with weights off).
+// A connection of the node being split as the pass reads it: the target's level index and the
+// weight as the gains count it (1 with weights off). Its timing and user-defined amounts lie
+// apart (bipart_packed_amounts): a node's are mostly all alike (no timing weights, or weights
+// off), and then the copy holds them once.
 struct bipart_packed_connection {
   uint32_t target = 0;
   uint32_t weight = 0;
+};
+struct bipart_packed_amount {
   double timing = 0, userdefined = 0;
+};
+// The timing and user-defined amounts of the node's packed connections: one pair for all, or a
+// pair per connection beside the copy.
+struct bipart_packed_amounts {
+  const bipart_packed_connection* base = nullptr;
+  const bipart_packed_amount* each = nullptr;  // null: every connection has `all`
+  bipart_packed_amount all;
+  const bipart_packed_amount& of(const bipart_packed_connection* k) const { return each ? each[k - base] : all; }
 };
 // Where a member's connections lie in the node's packed copy: its successor side, then its
 // predecessor side. `begin` is `unpacked` for an mlobject outside the copy.
@@ -128,6 +140,8 @@ struct bipartition_tables {
   per_flow_step<std::vector<double>> areas;
   per_flow_step<std::vector<uint64_t>> members;
   per_flow_step<std::vector<bipart_packed_connection>> packed;
+  per_flow_step<std::vector<bipart_packed_amount>> packedamounts;  // empty: packedamount for all
+  per_flow_step<bipart_packed_amount> packedamount{};
   per_flow_step<std::vector<bipart_packed_row>> packedrows;  // by mlobject of the level
   // The level's area range, taken once per list: areas do not change while a level is split.
   per_flow_step<bool> arearangeknown{};
@@ -211,6 +225,11 @@ inline const bipart_packed_row* mlobjectbipart_packed_row(uint64_t m, int fs) {
 }
 inline const bipart_packed_connection* mlobjectbipart_packed(const bipart_packed_row& r, int fs) {
   return active_bipartition_tables().packed[std::size_t(fs)].data() + r.begin;
+}
+inline bipart_packed_amounts mlobjectbipart_packed_amounts(int fs) {
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& each = t.packedamounts[std::size_t(fs)];
+  return {t.packed[std::size_t(fs)].data(), each.empty() ? nullptr : each.data(), t.packedamount[std::size_t(fs)]};
 }
 // Asks for what a move's gain updates will read and write of these targets (list records, heap
 // lookups, heap copies, then the heap positions), so that their misses overlap instead of each
