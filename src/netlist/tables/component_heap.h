@@ -41,6 +41,12 @@ void heap_sink_at(Rec* h, uint64_t size, uint64_t i, const Rec rec, Key key, Pla
       __builtin_prefetch(h + 4 * i);
       __builtin_prefetch(h + 4 * i + 3);
     }
+    if (8 * i + 7 < size) {
+      __builtin_prefetch(h + 8 * i);
+      __builtin_prefetch(h + 8 * i + 3);
+      __builtin_prefetch(h + 8 * i + 4);
+      __builtin_prefetch(h + 8 * i + 7);
+    }
     uint64_t largest = i;
     auto v = k;
     if (l < size && key(h[l]) > v) largest = l, v = key(h[l]);
