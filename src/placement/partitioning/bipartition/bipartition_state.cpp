@@ -260,6 +260,19 @@ void prefetch_mlobjectbipart_move(uint64_t m, int fs) {
   if (m < rows.size()) __builtin_prefetch(rows.data() + m);
 }
 
+void prefetch_mlobjectbipart_row(uint64_t m, int fs) {
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& rows = t.packedrows[size_t(fs)];
+  const auto& packed = t.packed[size_t(fs)];
+  if (m >= rows.size() || rows[m].begin == bipart_packed_row::unpacked) return;
+  const bipart_packed_row& r = rows[m];
+  const uint64_t end = std::min<uint64_t>(r.begin + r.successors + r.predecessors, packed.size());
+  // One request per cache line of the row.
+  for (uint64_t i = r.begin; i < end; i += 64 / sizeof(bipart_packed_connection))
+    __builtin_prefetch(packed.data() + i);
+  if (end > r.begin) __builtin_prefetch(packed.data() + end - 1);
+}
+
 void prefetch_mlobjectbipart_targets(const bipart_packed_connection* begin, const bipart_packed_connection* end,
                                      int fs) {
   const mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();

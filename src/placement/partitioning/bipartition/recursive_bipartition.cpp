@@ -531,6 +531,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
       double newratio = 0;
       const int feasible = evaluate_bipart_FM_tentative_move(list[m].partition, c0, c1, n, newratio, fs, A0, A1, ratio, a);
       if (feasible == -1) return fail();
+      prefetch_mlobjectbipart_row(m, fs);
       if (!mlobjectbipartheap_direct_delete(at, fs) || !swap_mlobject_bipartition(m, fs)) return fail();
       account_move(m, a, A0, A1, c0, c1, fs);
       cut = uint64_t(int64_t(cut) - gain);
