@@ -368,8 +368,6 @@ int heap_rekeyer::rekey(uint64_t m) {
 }
 }  // namespace
 
-
-
 void init_mlobjectbipartheap(uint64_t n, int fs) {
   mlobjectbipartheap[fs].assign(n + 1, mlobjectbipartheap_slot{});
   // By mlobject of the level, kept from node to node like the lookup.

@@ -231,15 +231,15 @@ inline bipart_packed_amounts mlobjectbipart_packed_amounts(int fs) {
   const auto& each = t.packedamounts[std::size_t(fs)];
   return {t.packed[std::size_t(fs)].data(), each.empty() ? nullptr : each.data(), t.packedamount[std::size_t(fs)]};
 }
-// Asks for what a move's gain updates will read and write of these targets (list records, heap
-// lookups, heap copies, then the heap positions), so that their misses overlap instead of each
-// waiting for the one before. Changes nothing.
 // Asks for what the move of mlobject m reads first (its list record, heap copy and packed
 // row), so that those misses overlap each other and the heap deletion before the move.
 void prefetch_mlobjectbipart_move(uint64_t m, int fs);
 // Asks for mlobject m's packed connections once its row is at hand: they arrive while the heap
 // deletion before the move sinks.
 void prefetch_mlobjectbipart_row(uint64_t m, int fs);
+// Asks for what a move's gain updates will read and write of these targets (list records, heap
+// lookups, heap copies, then the heap positions), so that their misses overlap instead of each
+// waiting for the one before. Changes nothing.
 void prefetch_mlobjectbipart_targets(const bipart_packed_connection* begin, const bipart_packed_connection* end, int fs);
 // The areas of the partitioning level's mlobjects by level index while a recursive bipartition
 // runs, shared by its threads (empty otherwise): every split asks for each member's area several
