@@ -35,11 +35,18 @@ void heap_sink_at(Rec* h, uint64_t size, uint64_t i, const Rec rec, Key key, Pla
   const auto k = key(rec);
   for (;;) {
     const uint64_t l = 2 * i, r = l + 1;
-    // The grandchildren lie side by side: asked for now, they arrive while the children are
-    // compared, and a sink through a large heap waits for one miss a level instead of two.
+    // The grandchildren lie side by side, and so do the great-grandchildren: asked for now, they
+    // arrive while the levels above them are compared, so a sink through a heap larger than the
+    // caches (a deletion near the root) overlaps the misses of its next levels.
     if (4 * i + 3 < size) {
       __builtin_prefetch(h + 4 * i);
       __builtin_prefetch(h + 4 * i + 3);
+    }
+    if (8 * i + 7 < size) {
+      __builtin_prefetch(h + 8 * i);
+      __builtin_prefetch(h + 8 * i + 3);
+      __builtin_prefetch(h + 8 * i + 4);
+      __builtin_prefetch(h + 8 * i + 7);
     }
     uint64_t largest = i;
     auto v = k;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -67,15 +68,21 @@ struct heap_view {
   uint32_t* lookup;
   bipartheap_positions& positions;
   uint64_t& index;
+  // The positions' words as they are for the operation (a node's side byte written to the heap
+  // may alias anything, so the vector's bounds would otherwise be read again at every write).
+  std::array<uint64_t, 3>* words;
+  uint64_t wordcount;
   explicit heap_view(int fs)
       : h(mlobjectbipartheap[fs].data()),
         lookup(mlobjectbipartheaplookup[fs].data()),
         positions(mlobjectbipartheappositions[fs]),
-        index(mlobjectbipartheapindex[fs]) {}
+        index(mlobjectbipartheapindex[fs]),
+        words(positions.words.data()),
+        wordcount(positions.words.size()) {}
   void place(uint64_t p, const mlobjectbipartheap_slot& node) {
     h[p] = node;
     lookup[node.mlobject] = uint32_t(p);
-    positions.set(p, node.side);
+    if ((p >> 6) < wordcount) bipartheap_positions::set_in(words[p >> 6], p, node.side);
   }
   // The shared sifts, ordered by value; `place` keeps the lookup and the positions current.
   static auto value_of() {
@@ -103,12 +110,15 @@ struct heap_view {
 
 // The heap node of mlobject m of this area keyed from its list record; its copy of the gains
 // kept beside it.
+mlobjectbipartheap_slot keyed_node(const mlobjectbipartlist_record& r, mlobjectbipartheap_copy& copy, uint64_t m,
+                                   double area, const heap_value_terms& value, bipartheap_positions& positions) {
+  copy = {r.gain, r.weightedgain, r.timinggain, r.userdefinedgain};
+  positions.hold(area);
+  return {value(r.weightedgain, area, r.timinggain, r.userdefinedgain), area, uint32_t(m), r.partition};
+}
 mlobjectbipartheap_slot keyed_node(uint64_t m, double area, int fs) {
-  const mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
-  mlobjectbipartheapcopies[fs][m] = {r.gain, r.weightedgain, r.timinggain, r.userdefinedgain};
-  mlobjectbipartheappositions[fs].hold(area);
-  return {mlobjects_partitioning_heap_value_calculation(r.weightedgain, fs, area, r.timinggain, r.userdefinedgain),
-          area, uint32_t(m), r.partition};
+  return keyed_node(mlobjectbipartlist[fs][m], mlobjectbipartheapcopies[fs][m], m, area, heap_value_terms(fs),
+                    mlobjectbipartheappositions[fs]);
 }
 
 // The heap emptied by taking out its only node.
@@ -123,7 +133,9 @@ void empty_single(heap_view& v, int fs) {
 // The node's members' connections to considered mlobjects copied side by side in member order,
 // both sides, as the gains count them. Left unpacked, so that the graph is read with its own
 // errors, when a counted weight is 0 or a weight or the level does not fit 32 bits.
-void pack_node_connections(int fs) {
+// `members` and `inside` hold a bit per member of the node, `inside` for those considered: a
+// target's flag is read from its record only when it lies outside the node.
+void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside, int fs) {
   bipartition_tables& t = active_bipartition_tables();
   auto& rows = t.packedrows[size_t(fs)];
   auto& packed = t.packed[size_t(fs)];
@@ -131,6 +143,10 @@ void pack_node_connections(int fs) {
   const auto& list = mlobjectbipartlist[fs];
   const uint64_t offset = offset_of(fs), size = size_of(fs);
   packed.clear();
+  auto& amounts = t.packedamounts[size_t(fs)];
+  amounts.clear();
+  bipart_packed_amount& all = t.packedamount[size_t(fs)];
+  bool alike = true;  // every amount so far equal to `all`, bit for bit
   const auto& successors = mlobjectsCCs[fs].records;
   const auto& predecessors = mlobjectsCCsaux[fs].records;
   if (size > UINT32_MAX || list.size() != size || successors.size() < offset + size ||
@@ -144,11 +160,17 @@ void pack_node_connections(int fs) {
       const mlobject_connection& k = ccs[i];
       if (weights && (k.weight == 0 || k.weight > UINT32_MAX)) return false;
       if (k.index < offset || k.index - offset >= size) continue;
-      const uint64_t target = k.index - offset;
-      if (list[target].considered != 1) continue;
+      const uint64_t target = k.index - offset, word = target >> 6, bit = uint64_t(1) << (target & 63);
+      if (!(inside[word] & bit) && ((members_bits[word] & bit) || list[target].considered != 1)) continue;
       const double one = counts ? double((*counts)[i]) : 1.0;
-      packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : uint32_t(one), weights ? k.timing : one,
-                        weights ? k.userdefined : one});
+      const bipart_packed_amount a{weights ? k.timing : one, weights ? k.userdefined : one};
+      if (packed.empty()) all = a;
+      else if (alike && std::memcmp(&a, &all, sizeof a) != 0) {
+        alike = false;
+        amounts.assign(packed.size(), all);
+      }
+      if (!alike) amounts.push_back(a);
+      packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : uint32_t(one)});
       ++count;
     }
     return true;
@@ -162,6 +184,7 @@ void pack_node_connections(int fs) {
         !take(predecessors[offset + m].ccs, r.predecessors, weights ? nullptr : &unweighted)) {
       for (size_t i = 0; i < j; ++i) rows[members[i]] = bipart_packed_row{};
       packed.clear();
+      amounts.clear();
       return;
     }
     rows[m] = r;
@@ -174,17 +197,22 @@ void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
   const uint64_t size = size_of(fs), words = (size + 63) / 64;
   // One bit per mlobject of the level, all clear between calls: the members come out in level
   // order for the cost of the node plus a word per 64 mlobjects.
-  thread_local std::vector<uint64_t> marks;
+  thread_local std::vector<uint64_t> marks, inside;
   if (marks.size() < words) marks.assign(words, 0);
+  if (inside.size() < words) inside.assign(words, 0);
   for (uint64_t m : ids)
     if (m < size) marks[m >> 6] |= uint64_t(1) << (m & 63);
   auto& members = mlobjectbipartmembers[fs];
   members.clear();
   members.reserve(ids.size());
-  for (uint64_t w = 0; w < words; ++w) {
+  for (uint64_t w = 0; w < words; ++w)
     for (uint64_t b = marks[w]; b; b &= b - 1) members.push_back(64 * w + uint64_t(__builtin_ctzll(b)));
-    marks[w] = 0;
-  }
+  // The members' considered flags, read front to back: packing then tests most targets on a bit
+  // instead of a record across the level.
+  const auto& list = mlobjectbipartlist[fs];
+  if (list.size() >= size)
+    for (uint64_t m : members)
+      if (list[m].considered == 1) inside[m >> 6] |= uint64_t(1) << (m & 63);
   auto& lookup = mlobjectbipartheaplookup[fs];
   if (lookup.size() != size) lookup.assign(size, 0);
   else
@@ -193,7 +221,8 @@ void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
   if (a.size() != size) a.assign(size, std::nan(""));
   // In level order: the records, and the cells behind them, are read front to back.
   for (uint64_t m : members) a[m] = area_of(m, fs);
-  pack_node_connections(fs);
+  pack_node_connections(marks.data(), inside.data(), fs);
+  for (uint64_t m : members) marks[m >> 6] = inside[m >> 6] = 0;
 }
 
 void end_mlobjectbipart_node(int fs) {
@@ -210,6 +239,7 @@ void end_mlobjectbipart_node(int fs) {
   // The capacity stays for the next node: a split allocates nothing once its thread has split a
   // node as large.
   active_bipartition_tables().packed[size_t(fs)].clear();
+  active_bipartition_tables().packedamounts[size_t(fs)].clear();
 }
 
 void clear_mlobjectbipart_areas(int fs) {
@@ -217,6 +247,7 @@ void clear_mlobjectbipart_areas(int fs) {
   std::vector<uint64_t>().swap(mlobjectbipartmembers[fs]);
   bipartition_tables& t = active_bipartition_tables();
   std::vector<bipart_packed_connection>().swap(t.packed[size_t(fs)]);
+  std::vector<bipart_packed_amount>().swap(t.packedamounts[size_t(fs)]);
   std::vector<bipart_packed_row>().swap(t.packedrows[size_t(fs)]);
 }
 
@@ -224,6 +255,29 @@ void clear_mlobjectbipart_areas(int fs) {
 double mlobjectbipart_area(uint64_t m, int fs) {
   const auto& a = mlobjectbipartareas[fs];
   return m < a.size() && !std::isnan(a[m]) ? a[m] : area_of(m, fs);
+}
+
+void prefetch_mlobjectbipart_move(uint64_t m, int fs) {
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& list = t.list[size_t(fs)];
+  const auto& copies = t.heapcopies[size_t(fs)];
+  const auto& rows = t.packedrows[size_t(fs)];
+  if (m < list.size()) __builtin_prefetch(list.data() + m, 1);
+  if (m < copies.size()) __builtin_prefetch(copies.data() + m);
+  if (m < rows.size()) __builtin_prefetch(rows.data() + m);
+}
+
+void prefetch_mlobjectbipart_row(uint64_t m, int fs) {
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& rows = t.packedrows[size_t(fs)];
+  const auto& packed = t.packed[size_t(fs)];
+  if (m >= rows.size() || rows[m].begin == bipart_packed_row::unpacked) return;
+  const bipart_packed_row& r = rows[m];
+  const uint64_t end = std::min<uint64_t>(r.begin + r.successors + r.predecessors, packed.size());
+  // One request per cache line of the row.
+  for (uint64_t i = r.begin; i < end; i += 64 / sizeof(bipart_packed_connection))
+    __builtin_prefetch(packed.data() + i);
+  if (end > r.begin) __builtin_prefetch(packed.data() + end - 1);
 }
 
 void prefetch_mlobjectbipart_targets(const bipart_packed_connection* begin, const bipart_packed_connection* end,
@@ -240,13 +294,86 @@ void prefetch_mlobjectbipart_targets(const bipart_packed_connection* begin, cons
     if (copied) __builtin_prefetch(copies.data() + k->target, 1);
   }
   if (heap.empty()) return;
+  // A target's re-key fills its position with the last node, which is compared with the
+  // position's parent and sinks below its children: all three are asked for with the position.
+  const uint64_t size = heap.size();
+  const mlobjectbipartheap_slot* h = heap.data();
   for (const bipart_packed_connection* k = begin; k != end; ++k) {
-    const uint32_t p = lookup[k->target];
-    if (p != 0 && p < heap.size()) __builtin_prefetch(heap.data() + p, 1);
+    const uint64_t p = lookup[k->target];
+    if (p == 0 || p >= size) continue;
+    __builtin_prefetch(h + p, 1);
+    __builtin_prefetch(h + p / 2);
+    if (2 * p + 1 < size) {
+      __builtin_prefetch(h + 2 * p, 1);
+      __builtin_prefetch(h + 2 * p + 1, 1);
+    }
   }
 }
 
 // ---- heap ----------------------------------------------------------------------------------
+
+namespace {
+// Re-keys one node after another with the heap's arrays, the list and the heap value's
+// parameters taken once (a move re-keys several targets, twice each).
+class heap_rekeyer {
+ public:
+  explicit heap_rekeyer(int fs)
+      : fs_(fs),
+        view_(fs),
+        list_(mlobjectbipartlist[fs].data()),
+        copies_(mlobjectbipartheapcopies[fs].data()),
+        lookupsize_(mlobjectbipartheaplookup[fs].size()),
+        heap_(!mlobjectbipartheap[fs].empty()),
+        value_(fs) {}
+  // Mlobject m keyed afresh from its list record, as mlobjectbipartheap_rekey.
+  int rekey(uint64_t m);
+  // After m's gains changed: re-keyed when the heap has nodes and m is unlocked and movable
+  // (only those are in it).
+  int changed(uint64_t m) {
+    if (!heap_ || view_.index == 0) return 1;
+    const mlobjectbipartlist_record& r = list_[m];
+    if (r.locked != 0 || r.movable != 1) return 1;
+    return rekey(m);
+  }
+
+ private:
+  int fs_;
+  heap_view view_;
+  mlobjectbipartlist_record* list_;
+  mlobjectbipartheap_copy* copies_;
+  uint64_t lookupsize_;
+  bool heap_;
+  heap_value_terms value_;
+};
+
+// Taking the node out and inserting it again in one: the freed last position is where the
+// insertion starts, so it is never cleared and set again.
+int heap_rekeyer::rekey(uint64_t m) {
+  if (!heap_) return 1;
+  heap_view& v = view_;
+  const uint64_t p = m < lookupsize_ ? v.lookup[m] : 0;
+  if (p == 0) {
+    mlobjectbipartheap_insert(m, fs_);
+    return 1;
+  }
+  if (p >= v.index) {
+    print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
+    return 0;
+  }
+  // Areas do not change while a node is split: the one the node holds saves a look-up by
+  // mlobject.
+  const mlobjectbipartheap_slot node = keyed_node(list_[m], copies_[m], m, v.h[p].area, value_, v.positions);
+  const uint64_t last = v.index - 1;
+  if (p != last) {
+    v.lookup[m] = 0;
+    v.index = last;
+    v.settle(p, v.h[last]);
+    v.index = last + 1;
+  }
+  v.rise(last, node);
+  return 1;
+}
+}  // namespace
 
 void init_mlobjectbipartheap(uint64_t n, int fs) {
   mlobjectbipartheap[fs].assign(n + 1, mlobjectbipartheap_slot{});
@@ -322,34 +449,7 @@ int mlobjectbipartheap_direct_delete(uint64_t p, int fs) {
   return 1;
 }
 
-// Taking the node out and inserting it again in one: the freed last position is where the
-// insertion starts, so it is never cleared and set again.
-int mlobjectbipartheap_rekey(uint64_t m, int fs) {
-  auto& heap = mlobjectbipartheap[fs];
-  if (heap.empty()) return 1;
-  const uint64_t p = m < mlobjectbipartheaplookup[fs].size() ? mlobjectbipartheaplookup[fs][m] : 0;
-  if (p == 0) {
-    mlobjectbipartheap_insert(m, fs);
-    return 1;
-  }
-  heap_view v(fs);
-  if (p >= v.index) {
-    print_error("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)p);
-    return 0;
-  }
-  // Areas do not change while a node is split: the one the node holds saves a look-up by
-  // mlobject.
-  const mlobjectbipartheap_slot node = keyed_node(m, v.h[p].area, fs);
-  const uint64_t last = v.index - 1;
-  if (p != last) {
-    v.lookup[m] = 0;
-    v.index = last;
-    v.settle(p, v.h[last]);
-    v.index = last + 1;
-  }
-  v.rise(last, node);
-  return 1;
-}
+int mlobjectbipartheap_rekey(uint64_t m, int fs) { return heap_rekeyer(fs).rekey(m); }
 
 int64_t mlobjectbipartheap_extract_max(uint64_t& m, int fs) {
   heap_view v(fs);
@@ -606,45 +706,66 @@ namespace {
 double scaled(double v, double lo, double hi) { return hi == lo ? 0.0 : (v - lo) * 100.0 / (hi - lo); }
 }  // namespace
 
-double mlobjects_partitioning_heap_value_calculation(int64_t g, int fs, double A, double T, double U) {
-  const int mode = mlobjectpartheapscaledvalues[fs];
+heap_value_terms::heap_value_terms(int fs)
+    : mode(mlobjectpartheapscaledvalues[fs]),
+      gain(gainconsiderationactive[fs] != 0),
+      area(areaconsiderationactive[fs] != 0),
+      timing(timingweightconsiderationactive[fs] != 0),
+      userdefined(userdefinedweightconsiderationactive[fs] != 0),
+      increasingarea(mlobjectpartheapvalueareaconsiderationorder[fs] == 0),
+      gainpercentage(gainconsiderationpercentage[fs]),
+      areapercentage(areaconsiderationpercentage[fs]),
+      timingpercentage(timingweightconsiderationpercentage[fs]),
+      userdefinedpercentage(userdefinedweightconsiderationpercentage[fs]),
+      gainlo(minimumlevelgain[fs]),
+      gainhi(maximumlevelgain[fs]),
+      arealo(minimumlevelarea[fs]),
+      areahi(maximumlevelarea[fs]),
+      timinglo(minimumleveltimingweight[fs]),
+      timinghi(maximumleveltimingweight[fs]),
+      userdefinedlo(minimumleveluserdefinedweight[fs]),
+      userdefinedhi(maximumleveluserdefinedweight[fs]) {}
+
+double heap_value_terms::operator()(int64_t g, double A, double T, double U) const {
   auto bad_mode = [&] { print_error("ERROR: Invalid scaled values type\n"); };
   int64_t G = 0;
   double AR = 0, TM = 0, UD = 0;
-  if (gainconsiderationactive[fs]) {
+  if (gain) {
     if (mode == 0) G = g;
-    else if (mode == 1) {
-      const int64_t lo = minimumlevelgain[fs], hi = maximumlevelgain[fs];
-      G = hi == lo ? 0 : ((g - lo) * 100) / (hi - lo);
-    } else bad_mode();
+    else if (mode == 1) G = gainhi == gainlo ? 0 : ((g - gainlo) * 100) / (gainhi - gainlo);
+    else bad_mode();
   }
-  if (areaconsiderationactive[fs]) {
+  if (area) {
     if (mode == 0) AR = A;
-    else if (mode == 1) AR = scaled(A, minimumlevelarea[fs], maximumlevelarea[fs]);
+    else if (mode == 1) AR = scaled(A, arealo, areahi);
     else bad_mode();
   }
-  if (timingweightconsiderationactive[fs]) {
+  if (timing) {
     if (mode == 0) TM = T;
-    else if (mode == 1) TM = scaled(T, minimumleveltimingweight[fs], maximumleveltimingweight[fs]);
+    else if (mode == 1) TM = scaled(T, timinglo, timinghi);
     else bad_mode();
   }
-  if (userdefinedweightconsiderationactive[fs]) {
+  if (userdefined) {
     if (mode == 0) UD = U;
-    else if (mode == 1) UD = scaled(U, minimumleveluserdefinedweight[fs], maximumleveluserdefinedweight[fs]);
+    else if (mode == 1) UD = scaled(U, userdefinedlo, userdefinedhi);
     else bad_mode();
   }
-  double areapart = AR * areaconsiderationpercentage[fs];
-  if (mlobjectpartheapvalueareaconsiderationorder[fs] == 0 && areaconsiderationactive[fs]) {
+  double areapart = AR * areapercentage;
+  if (increasingarea && area) {
     // Smaller areas first. A zero area would be infinitely preferred: it adds nothing, and a
     // huge part stays within what the integral value can hold.
-    areapart = AR == 0 ? 0.0 : std::min(1e15, (1.0 / AR) * areaconsiderationpercentage[fs]);
+    areapart = AR == 0 ? 0.0 : std::min(1e15, (1.0 / AR) * areapercentage);
   }
-  double sum = double(G) * gainconsiderationpercentage[fs] + areapart;
-  sum += TM * timingweightconsiderationpercentage[fs];
-  sum += UD * userdefinedweightconsiderationpercentage[fs];
+  double sum = double(G) * gainpercentage + areapart;
+  sum += TM * timingpercentage;
+  sum += UD * userdefinedpercentage;
   if (!std::isfinite(sum)) return 0;
   sum = std::max(-9.2e18, std::min(9.2e18, sum));
   return double(int64_t(sum));
+}
+
+double mlobjects_partitioning_heap_value_calculation(int64_t g, int fs, double A, double T, double U) {
+  return heap_value_terms(fs)(g, A, T, U);
 }
 
 void compute_mlobjects_level_ranges(int fs) {
@@ -687,14 +808,6 @@ void compute_mlobjects_level_ranges(int fs) {
 
 namespace {
 
-// Re-keys an entry in the heap after its gains changed: only unlocked movable ones are in it.
-int rekey(uint64_t m, int fs) {
-  if (mlobjectbipartheap[fs].empty() || mlobjectbipartheapindex[fs] == 0) return 1;
-  const auto& r = mlobjectbipartlist[fs][m];
-  if (r.locked != 0 || r.movable != 1) return 1;
-  return mlobjectbipartheap_rekey(m, fs);
-}
-
 void add_gains(mlobjectbipartlist_record& r, int64_t g, int64_t w, double t, double u) {
   r.gain += g;
   r.weightedgain += w;
@@ -714,11 +827,12 @@ int get_mlobjectsCCs_connections_bipart(uint64_t c, bipart_star& star, int fs) {
   star.userdefined.push_back(0);
   if (const bipart_packed_row* row = mlobjectbipart_packed_row(c, fs)) {
     const bipart_packed_connection* k = mlobjectbipart_packed(*row, fs);
+    const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
     for (const bipart_packed_connection* e = k + row->successors; k != e; ++k) {
       star.ids.push_back(k->target);
       star.weights.push_back(k->weight);
-      star.timing.push_back(k->timing);
-      star.userdefined.push_back(k->userdefined);
+      star.timing.push_back(amounts.of(k).timing);
+      star.userdefined.push_back(amounts.of(k).userdefined);
     }
     return 1;
   }
@@ -758,24 +872,54 @@ void get_mlobjectsCCs_partitions_bipart(const std::vector<uint64_t>& ids, std::v
   for (uint64_t m : ids) sides.push_back(mlobjectbipartlist[fs][m].partition);
 }
 
+namespace {
+// One member of a star in the per-connection update: the centre and the member each lose the
+// amounts when on the same side, else gain them; then the member is re-keyed.
+int flyline_member(mlobjectbipartlist_record* list, mlobjectbipartlist_record& centre, uint64_t member, uint64_t w,
+                   double t, double u, bool sameside, int s, heap_rekeyer& heap) {
+  if (w == 0) {
+    print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
+    return 0;
+  }
+  const int sign = sameside ? -s : s;
+  const int64_t dw = sign * int64_t(w);
+  const double dt = sign * t, du = sign * u;
+  add_gains(centre, dw, dw, dt, du);
+  add_gains(list[member], dw, dw, dt, du);
+  return heap.changed(member);
+}
+}  // namespace
+
 int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_flyline(const bipart_star& star, const std::vector<int>& sides,
                                                                    int s, int fs) {
   const size_t n = star.ids.size();
   if (n < 2) return 1;
-  auto& list = mlobjectbipartlist[fs];
+  mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
   mlobjectbipartlist_record& centre = list[star.ids[0]];
-  for (size_t i = 1; i < n; ++i) {
-    const uint64_t w = star.weights[i];
-    if (w == 0) {
-      print_error("ERROR: Invalid MlobjectsCCs connection weight\n");
+  heap_rekeyer heap(fs);
+  for (size_t i = 1; i < n; ++i)
+    if (!flyline_member(list, centre, star.ids[i], star.weights[i], star.timing[i], star.userdefined[i],
+                        sides[i] == sides[0], s, heap))
       return 0;
+  return 1;
+}
+
+int move_mlobject_per_flyline(uint64_t m, int p, int q, const bipart_packed_connection* begin,
+                              const bipart_packed_connection* end, int fs) {
+  mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
+  mlobjectbipartlist_record& centre = list[m];
+  heap_rekeyer heap(fs);
+  const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
+  // The sides do not change while a star is updated, so each is read as its member comes.
+  for (const int s : {-1, 1}) {
+    centre.partition = int8_t(s < 0 ? p : q);
+    const int side = centre.partition;
+    for (const bipart_packed_connection* k = begin; k != end; ++k) {
+      const bipart_packed_amount& a = amounts.of(k);
+      if (!flyline_member(list, centre, k->target, k->weight, a.timing, a.userdefined,
+                          list[k->target].partition == side, s, heap))
+        return 0;
     }
-    const int sign = sides[i] == sides[0] ? -s : s;
-    const int64_t dw = sign * int64_t(w);
-    const double dt = sign * star.timing[i], du = sign * star.userdefined[i];
-    add_gains(centre, dw, dw, dt, du);
-    add_gains(list[star.ids[i]], dw, dw, dt, du);
-    if (!rekey(star.ids[i], fs)) return 0;
   }
   return 1;
 }
@@ -789,6 +933,7 @@ int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_CCs(const bipart_star
   }
   if (n == 0) return 1;
   auto& list = mlobjectbipartlist[fs];
+  heap_rekeyer heap(fs);
   uint64_t k0 = 0, k1 = 0;
   size_t p0 = 0, p1 = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -829,14 +974,14 @@ int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_CCs(const bipart_star
       // the negated weights; losing them again would reward the move that cuts every connection.
       if (i == 0) w = -w, t = -t, u = -u;
       add_gains(list[star.ids[i]], -s, -s * w, -s * t, -s * u);
-      if (!rekey(star.ids[i], fs)) return 0;
+      if (!heap.changed(star.ids[i])) return 0;
     }
   }
   for (const auto& [k, p] : {std::pair<uint64_t, size_t>{k1, p1}, std::pair<uint64_t, size_t>{k0, p0}}) {
     if (k != 1) continue;
     amounts(p, w, t, u);
     add_gains(list[star.ids[p]], s, s * w, s * t, s * u);
-    if (!rekey(star.ids[p], fs)) return 0;
+    if (!heap.changed(star.ids[p])) return 0;
   }
   return 1;
 }
@@ -858,6 +1003,10 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
   bipart_star star;
   std::vector<int> sides;
   const mlobjectbipart_scan scan(fs);
+  heap_rekeyer heap(fs);
+  const std::vector<bipart_packed_connection>& packed = active_bipartition_tables().packed[size_t(fs)];
+  const bipart_packed_connection* packedend = packed.data() + packed.size();
+  const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
   for (uint64_t j = 0; j < scan.size(); ++j) {
     const uint64_t i = scan[j];
     if (list[i].considered != 1) continue;
@@ -866,6 +1015,27 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
       return -1;
     }
     (list[i].partition == 0 ? c0 : c1) += 1;
+    const bipart_packed_row* row = type == 0 ? mlobjectbipart_packed_row(i, fs) : nullptr;
+    if (row) {
+      // The star straight from the packed row; the sides do not change while its gains are
+      // added. The rows lie in scan order, so the targets' records a few connections ahead
+      // are asked for while this one is counted.
+      const int side = list[i].partition;
+      uint64_t h = 0;
+      const bipart_packed_connection* k = mlobjectbipart_packed(*row, fs);
+      for (const bipart_packed_connection* e = k + row->successors; k != e; ++k) {
+        if (packedend - k > 16) __builtin_prefetch(list.data() + k[16].target, 1);
+        const bool same = list[k->target].partition == side;
+        if (!same) h += k->weight;
+        const bipart_packed_amount& a = amounts.of(k);
+        if (!flyline_member(list.data(), list[i], k->target, k->weight, a.timing, a.userdefined, same, 1, heap)) {
+          print_error("ERROR: Detected error in update_mlobjectbipartheap_mlobjectbipartlist_gains\n");
+          return 0;
+        }
+      }
+      cutsize += h;
+      continue;
+    }
     star.clear();
     if (!get_mlobjectsCCs_connections_bipart(i, star, fs)) {
       print_error("ERROR: Invalid MlobjectsCCs connection weight\n");

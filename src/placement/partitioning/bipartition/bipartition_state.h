@@ -50,12 +50,24 @@ struct mlobjectbipartheap_copy {
   double timinggain = 0, userdefinedgain = 0;
 };
 
-// A connection of the node being split as the pass reads it: the target's level index, and the
-// weight, timing and user-defined amounts as the gains count them (1 each with weights off).
+// A connection of the node being split as the pass reads it: the target's level index and the
+// weight as the gains count it (1 with weights off). Its timing and user-defined amounts lie
+// apart (bipart_packed_amounts): a node's are mostly all alike (no timing weights, or weights
+// off), and then the copy holds them once.
 struct bipart_packed_connection {
   uint32_t target = 0;
   uint32_t weight = 0;
+};
+struct bipart_packed_amount {
   double timing = 0, userdefined = 0;
+};
+// The timing and user-defined amounts of the node's packed connections: one pair for all, or a
+// pair per connection beside the copy.
+struct bipart_packed_amounts {
+  const bipart_packed_connection* base = nullptr;
+  const bipart_packed_amount* each = nullptr;  // null: every connection has `all`
+  bipart_packed_amount all;
+  const bipart_packed_amount& of(const bipart_packed_connection* k) const { return each ? each[k - base] : all; }
 };
 // Where a member's connections lie in the node's packed copy: its successor side, then its
 // predecessor side. `begin` is `unpacked` for an mlobject outside the copy.
@@ -88,10 +100,12 @@ struct bipartheap_positions {
   void clear();
   uint64_t bits(int k, uint64_t w) const { return words[w][size_t(k)]; }
   void set(uint64_t p, int side) {
-    const uint64_t w = p >> 6, b = uint64_t(1) << (p & 63);
-    if (w >= words.size()) return;
+    if ((p >> 6) < words.size()) set_in(words[p >> 6], p, side);
+  }
+  // Position p's bit in its word triple v set for this side only.
+  static void set_in(std::array<uint64_t, 3>& v, uint64_t p, int side) {
+    const uint64_t b = uint64_t(1) << (p & 63);
     const int k = side == 0 ? 0 : side == 1 ? 1 : 2;
-    auto& v = words[w];
     for (int i = 0; i < 3; ++i) v[size_t(i)] = i == k ? v[size_t(i)] | b : v[size_t(i)] & ~b;
   }
   // An area the heap now holds.
@@ -126,6 +140,8 @@ struct bipartition_tables {
   per_flow_step<std::vector<double>> areas;
   per_flow_step<std::vector<uint64_t>> members;
   per_flow_step<std::vector<bipart_packed_connection>> packed;
+  per_flow_step<std::vector<bipart_packed_amount>> packedamounts;  // empty: packedamount for all
+  per_flow_step<bipart_packed_amount> packedamount{};
   per_flow_step<std::vector<bipart_packed_row>> packedrows;  // by mlobject of the level
   // The level's area range, taken once per list: areas do not change while a level is split.
   per_flow_step<bool> arearangeknown{};
@@ -210,6 +226,17 @@ inline const bipart_packed_row* mlobjectbipart_packed_row(uint64_t m, int fs) {
 inline const bipart_packed_connection* mlobjectbipart_packed(const bipart_packed_row& r, int fs) {
   return active_bipartition_tables().packed[std::size_t(fs)].data() + r.begin;
 }
+inline bipart_packed_amounts mlobjectbipart_packed_amounts(int fs) {
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& each = t.packedamounts[std::size_t(fs)];
+  return {t.packed[std::size_t(fs)].data(), each.empty() ? nullptr : each.data(), t.packedamount[std::size_t(fs)]};
+}
+// Asks for what the move of mlobject m reads first (its list record, heap copy and packed
+// row), so that those misses overlap each other and the heap deletion before the move.
+void prefetch_mlobjectbipart_move(uint64_t m, int fs);
+// Asks for mlobject m's packed connections once its row is at hand: they arrive while the heap
+// deletion before the move sinks.
+void prefetch_mlobjectbipart_row(uint64_t m, int fs);
 // Asks for what a move's gain updates will read and write of these targets (list records, heap
 // lookups, heap copies, then the heap positions), so that their misses overlap instead of each
 // waiting for the one before. Changes nothing.
@@ -265,6 +292,19 @@ int mlobjectbipartheap_mlobjectbipartlist_verification(int fs);
 // ---- heap values, gains and cut -----------------------------------------------------------
 double mlobjects_partitioning_heap_value_calculation(int64_t weightedgain, int fs, double area, double timinggain,
                                                      double userdefinedgain);
+// The heap value's parameters and ranges of a flow step, read once: a move re-keys several
+// mlobjects, each with the same parameters. Gives what the calculation above gives.
+struct heap_value_terms {
+  explicit heap_value_terms(int fs);
+  double operator()(int64_t weightedgain, double area, double timinggain, double userdefinedgain) const;
+
+ private:
+  int mode;
+  bool gain, area, timing, userdefined, increasingarea;
+  double gainpercentage, areapercentage, timingpercentage, userdefinedpercentage;
+  int64_t gainlo, gainhi;
+  double arealo, areahi, timinglo, timinghi, userdefinedlo, userdefinedhi;
+};
 // The ranges of the level the scaled heap values are taken over.
 void compute_mlobjects_level_ranges(int fs);
 // Cut size of the considered mlobjects, their counts per side added to c0 and c1, and every
@@ -295,6 +335,11 @@ void unweighted_predecessor_connections(uint64_t record, std::vector<uint8_t>& c
 void get_mlobjectsCCs_partitions_bipart(const std::vector<uint64_t>& ids, std::vector<int>& sides, int fs);
 int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_flyline(const bipart_star& star, const std::vector<int>& sides,
                                                                    int s, int fs);
+// Mlobject m moved from side p to side q over its star given by these packed connections: the
+// per-connection update takes the star's contribution out with m on side p and adds it back
+// with m on side q, re-keying its members in the same order; m ends on side q. 0 after a message.
+int move_mlobject_per_flyline(uint64_t m, int p, int q, const bipart_packed_connection* begin,
+                              const bipart_packed_connection* end, int fs);
 int update_mlobjectbipartheap_mlobjectbipartlist_gains_per_CCs(const bipart_star& star, const std::vector<int>& sides,
                                                                int s, int fs);
 int update_mlobjectbipartheap_mlobjectbipartlist_gains(const bipart_star& star, const std::vector<int>& sides, int s,

@@ -334,17 +334,12 @@ int swap_mlobject_bipartition(uint64_t m, int fs) {
       const bipart_packed_connection* e = k + row->successors + row->predecessors;
       if (mlobjectsCCtype != 3) k += row->successors;
       prefetch_mlobjectbipart_targets(k, e, fs);
-      for (; k != e; ++k) {
-        star.ids.push_back(k->target);
-        star.weights.push_back(k->weight);
-        star.timing.push_back(k->timing);
-        star.userdefined.push_back(k->userdefined);
-      }
+      ok = move_mlobject_per_flyline(m, p, q, k, e, fs) != 0;
     } else if ((mlobjectsCCtype == 3 && !add(mlobjectsCCs[fs])) || !add(mlobjectsCCsaux[fs])) {
       list[m].partition = int8_t(p);
       return 0;
-    }
-    ok = restar(star, m, p, q, fs) != 0;
+    } else
+      ok = restar(star, m, p, q, fs) != 0;
   } else {
     print_error("ERROR: Invalid gains counter type: %d\n", type);
     return 0;
@@ -525,6 +520,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
         empty_mlobjectbipartheap(fs);
         break;
       }
+      prefetch_mlobjectbipart_move(mlobjectbipartheap[fs][at].mlobject, fs);
       uint64_t m = 0;
       const int64_t gain = get_mlobjectbipartheapnode(m, at, fs);
       if (gain != list[m].gain) {
@@ -541,6 +537,7 @@ uint64_t mlobjectsbipartition(uint64_t n, const std::vector<uint64_t>& ids, int 
       double newratio = 0;
       const int feasible = evaluate_bipart_FM_tentative_move(list[m].partition, c0, c1, n, newratio, fs, A0, A1, ratio, a);
       if (feasible == -1) return fail();
+      prefetch_mlobjectbipart_row(m, fs);
       if (!mlobjectbipartheap_direct_delete(at, fs) || !swap_mlobject_bipartition(m, fs)) return fail();
       account_move(m, a, A0, A1, c0, c1, fs);
       cut = uint64_t(int64_t(cut) - gain);

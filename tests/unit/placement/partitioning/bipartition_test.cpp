@@ -153,7 +153,8 @@ fresh_count recount() {
 // most one each way, as feedback between cells and between clusters gives) with random sides;
 // every fourth mlobject lies outside the node being split. Both directions of a pair on the
 // predecessor side (mlobjectsCCtype 2) are one connection, as the level build merges them.
-void random_node_graph(uint64_t n, int cctype, std::mt19937_64& rng, bool mutual = false) {
+// With `alike` every connection has timing 0.5 and user-defined weight 2.
+void random_node_graph(uint64_t n, int cctype, std::mt19937_64& rng, bool mutual = false, bool alike = false) {
   std::vector<double> areas(n);
   for (double& a : areas) a = double(1 + rng() % 9);
   std::vector<test_edge> edges;
@@ -162,7 +163,9 @@ void random_node_graph(uint64_t n, int cctype, std::mt19937_64& rng, bool mutual
     const uint64_t a = rng() % n, b = rng() % n;
     if (a == b || taken[a][b] || (!mutual && taken[b][a])) continue;
     taken[a][b] = 1;
-    edges.push_back({a, b, 1 + rng() % 4, double(rng() % 8) / 4.0, double(rng() % 5)});
+    const uint64_t w = 1 + rng() % 4;
+    const double t = double(rng() % 8) / 4.0, u = double(rng() % 5);
+    edges.push_back({a, b, w, alike ? 0.5 : t, alike ? 2.0 : u});
   }
   make_test_graph(areas, edges, cctype);
   if (cctype == 2) merge_test_predecessor_side();
@@ -278,19 +281,25 @@ TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
   // A weight past 32 bits keeps the split reading the graph itself; on a connection to an
   // mlobject outside the node it changes no gain. So the split with it must end exactly where the
   // split over the node's packed copy of its connections ends: the same sides, cut and areas.
+  // Every gain is compared too, with connections whose timing and user-defined amounts differ
+  // and with connections that all carry the same ones (which the copy holds once).
   const uint64_t n = 300;
+  for (bool alike : {false, true})
   for (int cctype : {2, 3})
     for (int gaintype : {0, 1})
       for (int strategy : {0, 1, 2}) {
-        const std::string label = std::to_string(cctype) + std::to_string(gaintype) + std::to_string(strategy);
+        const std::string label =
+            std::to_string(alike) + std::to_string(cctype) + std::to_string(gaintype) + std::to_string(strategy);
         struct outcome {
           uint64_t cut = 0;
           double a0 = 0, a1 = 0;
           std::vector<int> sides;
+          std::vector<int64_t> gains;
+          std::vector<double> amounts;
         };
         auto split = [&](bool graph) {
           std::mt19937_64 rng(uint64_t(77 + cctype * 100 + gaintype * 10 + strategy));
-          random_node_graph(n, cctype, rng);
+          random_node_graph(n, cctype, rng, false, alike);
           if (graph) {
             // Member 0 to mlobject 3, which is not considered, on both sides.
             mlobjectsCCs[0].records[0].ccs.push_back(test_connection(3, (uint64_t(1) << 32) + 5, 1.0, 1.0));
@@ -311,7 +320,12 @@ TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
           for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
           std::vector<uint64_t> lhs, rhs;
           o.cut = mlobjectsbipartition(0, ids, 0, lhs, 1.0, rhs, o.a0, o.a1, 0, 0);
-          for (uint64_t m = 0; m < n; ++m) o.sides.push_back(mlobjectbipartlist[0][m].partition);
+          for (uint64_t m = 0; m < n; ++m) {
+            const mlobjectbipartlist_record& r = mlobjectbipartlist[0][m];
+            o.sides.push_back(r.partition);
+            o.gains.insert(o.gains.end(), {r.gain, r.weightedgain});
+            o.amounts.insert(o.amounts.end(), {r.timinggain, r.userdefinedgain});
+          }
           clear_mlobjectbipartlist(0);
           clear_recursive_partitions_tree(0);
           clear_test_graph();
@@ -321,6 +335,8 @@ TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
         ASSERT_NE(packed.cut, ~uint64_t(0)) << label;
         EXPECT_EQ(packed.cut, graph.cut) << label;
         EXPECT_EQ(packed.sides, graph.sides) << label;
+        EXPECT_EQ(packed.gains, graph.gains) << label;
+        EXPECT_EQ(packed.amounts, graph.amounts) << label;
         EXPECT_EQ(packed.a0, graph.a0) << label;
         EXPECT_EQ(packed.a1, graph.a1) << label;
       }
