@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "placement/detailed/chain_move.h"
 #include "placement/detailed/detail_place.h"
 #include "placement/detailed/dp_candidates.h"
+#include "placement/detailed/dp_density_bins.h"
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/dp_state.h"
 #include "netlist/design/floorplan_guards.h"
@@ -109,6 +111,36 @@ class ChainMove : public PlacementSession {
     extract_moduleportsp_connected_components(design[step].topmodule, step);
     return compute_placement_connections_cost_HPWL(step);
   }
+  // Swaps each library cell's leftmost and rightmost instances (the rows stay legal) and
+  // rebuilds the rows; the number of pairs swapped.
+  static size_t swap_far_cells(int step) {
+    DesignStep& d = design[step];
+    std::vector<std::vector<hashref>> bycell;
+    std::vector<hashref> libcells;
+    d.components.for_each([&](hashref c, auto& slot) {
+      if (slot.rec.libcell.bucket == 0) return;
+      const auto at = std::find(libcells.begin(), libcells.end(), slot.rec.libcell);
+      if (at == libcells.end()) {
+        libcells.push_back(slot.rec.libcell);
+        bycell.push_back({c});
+      } else {
+        bycell[size_t(at - libcells.begin())].push_back(c);
+      }
+    });
+    size_t swapped = 0;
+    for (std::vector<hashref>& same : bycell) {
+      if (same.size() < 2) continue;
+      const auto byx = [&](hashref a, hashref b) { return d.components[a].x < d.components[b].x; };
+      ComponentRec& a = d.components[*std::min_element(same.begin(), same.end(), byx)];
+      ComponentRec& b = d.components[*std::max_element(same.begin(), same.end(), byx)];
+      std::swap(a.x, b.x);
+      std::swap(a.y, b.y);
+      std::swap(a.orientation, b.orientation);
+      ++swapped;
+    }
+    update_row_contents(0, 0, {}, step);
+    return swapped;
+  }
   // A small design in a 60 x 40 core: its pins and cells where given, legalised, with a 2 x 2
   // grid of density bins.
   void place_small(const std::vector<std::string>& pins, const std::vector<std::string>& places) {
@@ -118,6 +150,13 @@ class ChainMove : public PlacementSession {
     for (const std::string& p : places) ASSERT_EQ(run("set_component_location -coordinate " + p).status, TCL_OK);
     ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
     ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0").status, TCL_OK);
+  }
+  // The netlist of a cell feeding its own input, placed in the small core.
+  void place_self_fed() {
+    ASSERT_EQ(load_text(kSelfFedNetlist).status, TCL_OK);
+    place_small({"{0 0} a", "{0 40} b", "{60 40} y", "{60 0} z"},
+                {"{50 30} loops/u1", "{5 0} loops/u2", "{50 0} loops/u3", "{5 30} loops/u4", "{30 10} loops/u5",
+                 "{10 20} loops/u6"});
   }
   std::pair<int, bool> saved_;
   double last_gain_ = 0;
@@ -466,6 +505,71 @@ TEST_F(ChainMove, RowSearchesAtOnceAnswerAsOneAtATime) {
     EXPECT_EQ(found[k], find_closest_greater_row_element_index(rs[k], step, xs[k])) << "row " << rs[k] << ", x " << xs[k];
 }
 
+// A cell's window is the whole bins its optimal region touches, the region snapped outwards to
+// the site grid: every site of those bins' rows where the cell fits, and nothing outside them. A
+// region reduced to a point on a bin's left edge and on a site boundary (or on a bin's corner)
+// touches no bin, so the cell gets no candidates; a point just right of that edge gets the bin
+// to the right, and a region across the bins' edges gets all four, the top bin row included.
+TEST_F(ChainMove, WindowIsTheWholeBinsTheRegionTouches) {
+  place_self_fed();
+  if (HasFatalFailure()) return;
+  const int step = currentflowstep;
+  const double sw = plsite.width, sh = plsite.height;
+  const double x0 = corexoffset[step], y0 = coreyoffset[step], W = coreareax[step];
+  // 2 x 2 bins of whole sites and rows, on the site grid of the origin; rows 10 um high.
+  const double bw = dpdensitybinswidth, bh = dpdensitybinsheight;
+  ASSERT_EQ(bh, 20.0);
+  ASSERT_EQ(sh, 10.0);
+  ASSERT_NEAR(std::remainder(bw, sw), 0.0, 1e-9);
+  ASSERT_NEAR(std::remainder(x0, sw), 0.0, 1e-9);
+  DPstate s;
+  init_DPstate(s, 0, step);
+  hashref c;
+  ASSERT_TRUE(design[step].components.find("loops/u3", c));
+  const ComponentRec& rec = design[step].components[c];
+  const libcell_record* cell = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+  ASSERT_NE(cell, nullptr);
+  const double w = rec.orientation > 3 ? cell->height : cell->width;
+  struct Step {
+    const int saved = dplocationsextractionstep;
+    ~Step() { dplocationsextractionstep = saved; }
+  } restore;
+  dplocationsextractionstep = 1;  // every site of the window
+  const struct {
+    const char* name;
+    double x1, y1, x2, y2;
+    bool none;
+    double wx1, wx2;  // the window's x range
+    uint64_t r1, r2;  // its rows
+  } cases[] = {
+      {"a point inside the lower left bin", x0 + 10.3, y0 + 5.5, x0 + 10.3, y0 + 5.5, false, x0, x0 + bw, 0, 1},
+      {"a point on a bin's left edge", x0 + bw, y0 + 15, x0 + bw, y0 + 15, true, 0, 0, 0, 0},
+      {"a point on a bin's corner", x0 + bw, y0 + bh, x0 + bw, y0 + bh, true, 0, 0, 0, 0},
+      {"a point just right of a bin's left edge", x0 + bw + 0.1, y0 + 15, x0 + bw + 0.1, y0 + 15, false, x0 + bw,
+       x0 + W, 0, 1},
+      {"a region across the bins' edges", x0 + 10, y0 + 5, x0 + bw + 5, y0 + bh + 5, false, x0, x0 + W, 0, 3},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::vector<net_box> boxes = {net_box{k.x1, k.x2, k.y1, k.y2, 0, 0}};
+    std::vector<dp_candidate> found;
+    const uint64_t n = collect_optimal_region_dp_locations(c, boxes, found, s, k.x1, k.y1, k.x2, k.y2, step, 0);
+    EXPECT_EQ(n, found.size());
+    if (k.none) {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    // No cell blocks (none is fixed or visited): each row of the window, every site.
+    const uint64_t sites = uint64_t(std::llround((k.wx2 - k.wx1 - w) / sw)) + 1;
+    ASSERT_EQ(found.size(), (k.r2 - k.r1 + 1) * sites);
+    for (size_t i = 0; i < found.size(); ++i) {
+      const uint64_t row = k.r1 + i / sites, site = i % sites;
+      EXPECT_NEAR(found[i].y, y0 + double(row) * sh, 1e-9) << i;
+      EXPECT_NEAR(found[i].x, k.wx1 + double(site) * sw, 1e-9) << i;
+    }
+  }
+}
+
 // The search for gainful candidates (which cuts the losing runs before and after a row's boxes
 // by halving) keeps exactly the candidates of the whole list that do not lose, in its order, with
 // either reference point: for box sets that put gains of exactly 0 on long stretches of a row,
@@ -582,33 +686,8 @@ TEST_F(ChainMove, FarCellsGainWhatTheMeasureLoses) {
   dpacceptbadmoves = 0;
   load_adder();
   const int step = currentflowstep;
-  DesignStep& d = design[step];
   const double start = measured_hpwl(step);
-  std::vector<std::vector<hashref>> bycell;
-  std::vector<hashref> libcells;
-  d.components.for_each([&](hashref c, auto& slot) {
-    if (slot.rec.libcell.bucket == 0) return;
-    const auto at = std::find(libcells.begin(), libcells.end(), slot.rec.libcell);
-    if (at == libcells.end()) {
-      libcells.push_back(slot.rec.libcell);
-      bycell.push_back({c});
-    } else {
-      bycell[size_t(at - libcells.begin())].push_back(c);
-    }
-  });
-  size_t swapped = 0;
-  for (std::vector<hashref>& same : bycell) {
-    if (same.size() < 2) continue;
-    const auto byx = [&](hashref a, hashref b) { return d.components[a].x < d.components[b].x; };
-    ComponentRec& a = d.components[*std::min_element(same.begin(), same.end(), byx)];
-    ComponentRec& b = d.components[*std::max_element(same.begin(), same.end(), byx)];
-    std::swap(a.x, b.x);
-    std::swap(a.y, b.y);
-    std::swap(a.orientation, b.orientation);
-    ++swapped;
-  }
-  ASSERT_GT(swapped, 3u);
-  update_row_contents(0, 0, {}, step);
+  ASSERT_GT(swap_far_cells(step), 3u);
   DPstate s;
   init_DPstate(s, 0, step);
   ASSERT_EQ(is_dpplacementstate_legal(s, step), 1);
@@ -620,6 +699,36 @@ TEST_F(ChainMove, FarCellsGainWhatTheMeasureLoses) {
   EXPECT_NEAR(before - after, gain, 1e-6 * before);
   init_DPstate(s, 0, step);
   EXPECT_EQ(is_dpplacementstate_legal(s, step), 1);
+}
+
+// Every chain, committed or rolled back, leaves the wirelength measured from scratch at the
+// pass's start less the running gain: each accepted move's gain is the true change of the
+// measure, in the greedy pass and in the one that accepts bad moves (whose chains lose too).
+TEST_F(ChainMove, EveryChainGainsWhatTheMeasureLoses) {
+  for (int bad = 0; bad <= 1; ++bad) {
+    dpacceptbadmoves = bad;
+    load_adder();
+    const int step = currentflowstep;
+    measured_hpwl(step);
+    ASSERT_GT(swap_far_cells(step), 3u);
+    const double start = compute_placement_connections_cost_HPWL(step);
+    size_t chains = 0, moved = 0;
+    double worst = 0, last = 0;
+    chain_move_observer = [&](int at, double running, double, const DPstate&) {
+      const double now = compute_placement_connections_cost_HPWL(at);
+      worst = std::max(worst, std::fabs(start - running - now));
+      if (running != last) ++moved;
+      last = running;
+      ++chains;
+    };
+    const double gain = chain_move_2D(0, step);
+    chain_move_observer = nullptr;
+    EXPECT_GT(chains, 100u) << "bad moves " << bad;
+    EXPECT_GT(moved, 10u) << "bad moves " << bad;
+    EXPECT_LT(worst, 1e-9 * start) << "bad moves " << bad;
+    EXPECT_NEAR(start - compute_placement_connections_cost_HPWL(step), gain, 1e-9 * start);
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  }
 }
 
 // Nets that join top-level ports (the input b read by cells and passed on to the output z; u4
@@ -658,10 +767,7 @@ TEST_F(ChainMove, NetsJoiningPortsGainWhatTheMeasureLoses) {
 // boxes does, and the passes gain what it loses.
 TEST_F(ChainMove, CellsFeedingTheirOwnInputsGainWhatTheMeasureLoses) {
   dpacceptbadmoves = 0;
-  ASSERT_EQ(load_text(kSelfFedNetlist).status, TCL_OK);
-  place_small({"{0 0} a", "{0 40} b", "{60 40} y", "{60 0} z"},
-              {"{50 30} loops/u1", "{5 0} loops/u2", "{50 0} loops/u3", "{5 30} loops/u4", "{30 10} loops/u5",
-               "{10 20} loops/u6"});
+  place_self_fed();
   if (HasFatalFailure()) return;
   const int step = currentflowstep;
   // The nets by hand: cells by name, ports by index in the port list (a, b, y, z).

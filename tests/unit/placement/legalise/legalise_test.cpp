@@ -3,6 +3,7 @@
 // order on equal keys, the density-bin fit, the legality check, and the running wirelength of the
 // weighted mode against a full measure after every committed cell, and the nets a try's
 // wirelength term prices.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/legal_positions.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/legality_check.h"
 #include "placement/legalise/subrow_assignment.h"
@@ -291,6 +293,83 @@ TEST_F(WeightedLegaliseTest, RunningWirelengthMatchesAFullMeasureAfterEveryCommi
   EXPECT_EQ(commits, 710u);
   EXPECT_LT(worst, 1e-6);
   EXPECT_NE(run("check_placement_is_legal").out.find("INFO: Current Placement is legal."), std::string::npos);
+}
+
+// The bounded search gives every cell a subrow of least cost: before each cell of the adder's
+// increasing and decreasing orders (its cells crowded off the site grid, weight 0.9 as the
+// full-core flow weighs them), every subrow with room of every row is tried and costed by
+// the same measure; the subrow the search commits is among the cheapest. The row bound of that
+// measure is its displacement alone, which the wirelength term could in principle beat far away.
+TEST_F(WeightedLegaliseTest, BoundedSearchPlacesEveryCellInACheapestSubrow) {
+  use_osu();
+  struct Defaults {
+    ~Defaults() { displacementweight = 1.0; }
+  } defaults;
+  for (const int ordertype : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "order type " << ordertype);
+    ASSERT_EQ(run("load_def " + kDesignData + "def/adder_qflow.def").status, TCL_OK);
+    // The cells crowded into the first four rows' first 200 um, three times their room there.
+    const int step = currentflowstep;
+    const double x0 = corexoffset[step], y0 = coreyoffset[step];
+    design[step].components.for_each([&](hashref, auto& s) {
+      s.rec.x = x0 + std::fmod(std::fabs(s.rec.x) * 1.37 + 30.3, 200.0);
+      s.rec.y = y0 + std::fmod(std::fabs(s.rec.y) * 0.61 + 4.1, 40.0);
+    });
+    displacementweight = 0.9;
+    remove_non_fixed_components_from_rows(step);
+    start_legalisation_run(step, true);
+    const legal_region g = core_region(step);
+    init_legalisedflag(step);
+    create_legalisedflag_2D(step, g.first, g.count);
+    build_region_subrows(step, g);
+    init_bestSRHClegalisedcoordinates(step);
+    const long n = create_SRHC_sortedcomponents_flat(step);
+    ASSERT_GT(n, 700);
+    modifiedcomponents_list list;
+    rowgroup_undo log;
+    size_t checked = 0, elsewhere = 0;
+    for (long k = 0; k < n; ++k) {
+      const uint64_t i = uint64_t(ordertype == 1 ? k : n - 1 - k);
+      const sortedcomponents_record cell = sortedcomponents[i];
+      // Every subrow with room, as the search tries it.
+      std::vector<std::pair<double, uint64_t>> tries;  // cost, row
+      for (uint64_t r = g.first; r < g.first + g.count; ++r) {
+        auto& subs = hyperrows[step][r].subrows;
+        for (size_t j = 0; j < subs.size(); ++j) {
+          const hyperrows_subrow_record& sr = subs[j];
+          if (get_subrow_full(cell.width, sr.width, sr.usedwidth)) continue;
+          const double cx = cell.x > sr.x + sr.width ? sr.x + sr.width : std::max(sr.x, cell.x);
+          place_row(r, j, step, rowcomponent_record{cell.component, cx}, ordertype, step, &log);
+          const double th = THPWL, io = IOHPWL;
+          double bound = 0;
+          tries.emplace_back(determine_cost_2D(list, bound, step, r, j, ordertype, cell.component, false, false, false), r);
+          THPWL = th;
+          IOHPWL = io;
+          undo_place_row(r, j, step, log);
+        }
+      }
+      ASSERT_FALSE(tries.empty()) << "cell " << i;
+      double least = tries[0].first;
+      for (const auto& t : tries) least = std::min(least, t.first);
+      ASSERT_EQ(bounded_SRA_2D(step, g.first, g.count, i, ordertype, g.x0), 0) << "cell " << i;
+      const double y = (*legalcomponenthash[size_t(step)])[cell.component].y;
+      const uint64_t row = uint64_t(std::llround((y - coreyoffset[step]) / plsite.height));
+      bool cheapest = false;
+      for (const auto& t : tries) cheapest = cheapest || (t.second == row && t.first <= least + 1e-9 * std::fabs(least));
+      EXPECT_TRUE(cheapest) << "cell " << i << " in row " << row;
+      elsewhere += row != uint64_t(std::llround((cell.y - coreyoffset[step]) / plsite.height)) ? 1 : 0;
+      ++checked;
+    }
+    EXPECT_EQ(checked, size_t(n));
+    EXPECT_GT(elsewhere, 10u);  // cells that went to another row than their nearest
+    clear_rowgroup(step, g.first, g.count);
+    clear_hyperrows(step);
+    clear_bestSRHClegalisedcoordinates();
+    std::vector<sortedcomponents_record>().swap(sortedcomponents);
+    clear_legalisedflag();
+    clear_legalcomponenthash(step);
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  }
 }
 
 // Under the single-cell displacement measure a try's wirelength term is the total as it would be
