@@ -147,11 +147,12 @@ uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, 
                                   double& arearatio, double totalarea, int fs) {
   if (!start_recursive_bipartition(mlobjects, k, level, totalarea, fs)) return TOOFEW;
   auto& tree = recursivebipartitiontree[fs];
-  const int threads = std::max(1, maxthreads);
+  const uint64_t internal = k >= 2 ? k - 1 : 0;
+  // No more nodes than the internal ones are ever split at once.
+  const int threads = int(std::min<uint64_t>(uint64_t(std::max(1, maxthreads)), std::max<uint64_t>(internal, 1)));
   std::vector<std::unique_ptr<bipartition_tables>> tables(static_cast<size_t>(threads));
   for (auto& t : tables) t = std::make_unique<bipartition_tables>();
   const pin_map pins = fixed_partitions(fs);
-  const uint64_t internal = k >= 2 ? k - 1 : 0;
   std::vector<node_outcome> outcomes(internal);
   std::atomic<int> failed{0}, empty{0};
   // One node's split on the calling thread's tables; its children's areas set. True when the
