@@ -150,6 +150,15 @@ int component_pin(hashref g, hashref& libcell, int step, int& direction) {
   return pin;
 }
 
+// The library pin of a driver; -1 after the ERROR line when it is no component output.
+int driver_output_pin(hashref driver, hashref& libcell, int step) {
+  int direction = 0;
+  const int pin = component_pin(driver, libcell, step, direction);
+  if (pin >= 0 && direction == LIBPIN_OUTPUT) return pin;
+  print_error("ERROR: Gatepin %s is NOT Driver Component Output!\n", design[step].gatepins.name(driver).c_str());
+  return -1;
+}
+
 // The driver's equivalent resistance (kOhm) by the method; 0 for an unknown method.
 double equivalent_resistance(hashref driver, hashref libcell, int pin, int corner, int method, double q, int step) {
   const delaygatepinhash_record& r = delaylongestgatepinhash[driver];
@@ -265,12 +274,8 @@ bool generate_scenario_SET_glitch(int index, int corner, int method, const char*
   }
   const hashref driver = s->driver;
   hashref libcell;
-  int direction = 0;
-  const int pin = component_pin(driver, libcell, step, direction);
-  if (pin < 0 || direction != LIBPIN_OUTPUT) {
-    print_error("ERROR: Gatepin %s is NOT Driver Component Output!\n", design[step].gatepins.name(driver).c_str());
-    return false;
-  }
+  const int pin = driver_output_pin(driver, libcell, step);
+  if (pin < 0) return false;
   bool built = false;
   spefnet_record* net = SET_driver_net(driver, corner, step, built);
   if (!net) return false;
@@ -374,12 +379,8 @@ bool generate_gatepin_SET_glitch(hashref driver, int corner, int step, double td
                                  double q, double threshold, double resistance) {
   if (driver.none()) return false;
   hashref libcell;
-  int direction = 0;
-  const int pin = component_pin(driver, libcell, step, direction);
-  if (pin < 0 || direction != LIBPIN_OUTPUT) {
-    print_error("ERROR: Gatepin %s is NOT Driver Component Output!\n", design[step].gatepins.name(driver).c_str());
-    return false;
-  }
+  const int pin = driver_output_pin(driver, libcell, step);
+  if (pin < 0) return false;
   bool built = false;
   spefnet_record* net = SET_driver_net(driver, corner, step, built);
   if (!net) return false;
