@@ -130,17 +130,12 @@ static int list_layer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   return TCL_OK;
 }
 
-static int list_layers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+// A listing of the loaded LEF data: no arguments, the guard, then the listing.
+template <bool (*loaded)(), auto listing>
+static int lef_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (!check_lef_loaded_short()) return TCL_ERROR;
-  dump_liblayerhash();
-  return TCL_OK;
-}
-
-static int list_sites_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (!check_lef_loaded_short()) return TCL_ERROR;
-  dump_lefsites();
+  if (!loaded()) return TCL_ERROR;
+  listing();
   return TCL_OK;
 }
 
@@ -208,13 +203,6 @@ static int reset_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   return TCL_OK;
 }
 
-static int report_lowest_pin_metals_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (!check_lef_loaded_short()) return TCL_ERROR;
-  get_lef_lowest_pin_metals();
-  return TCL_OK;
-}
-
 static int list_library_cell_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<librarycellname>");
   std::string name;
@@ -241,27 +229,20 @@ static int list_library_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   return TCL_OK;
 }
 
-static int list_library_pinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (!check_lef_loaded()) return TCL_ERROR;
-  dump_pinnames();
-  return TCL_OK;
-}
-
 static const CommandRegistrar registrar({
     {"load_lef", load_lef_TCL},
     {"read_lef", load_lef_TCL},
     {"set_lefsitename", set_lefsitename_TCL},
     {"set_layer_as_lowest_metal", set_layer_as_lowest_metal_TCL},
     {"list_layer", list_layer_TCL},
-    {"list_layers", list_layers_TCL},
-    {"list_sites", list_sites_TCL},
+    {"list_layers", lef_listing_TCL<check_lef_loaded_short, dump_liblayerhash>},
+    {"list_sites", lef_listing_TCL<check_lef_loaded_short, dump_lefsites>},
     {"default_site_info", default_site_info_TCL},
     {"report_lowest_layer_info", report_lowest_layer_info_TCL},
     {"default_layers_info", default_layers_info_TCL},
     {"reset_layers_info", reset_layers_info_TCL},
-    {"report_lowest_pin_metals", report_lowest_pin_metals_TCL},
+    {"report_lowest_pin_metals", lef_listing_TCL<check_lef_loaded_short, get_lef_lowest_pin_metals>},
     {"list_library_cell_info", list_library_cell_info_TCL},
     {"list_library_info", list_library_info_TCL},
-    {"list_library_pinnames", list_library_pinnames_TCL},
+    {"list_library_pinnames", lef_listing_TCL<check_lef_loaded, dump_pinnames>},
 });
