@@ -9,6 +9,7 @@
 #include "netlist/design/pin_layers.h"
 #include "netlist/tables/library_listings.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/named_layer.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
@@ -97,13 +98,6 @@ static int set_lefsitename_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   print_info("INFO: Setting Core Area Placement LEF Site to %s\n", name);
   plsitename = name;
   return TCL_OK;
-}
-
-// The layer named by the command's argument, or an error line.
-static bool find_named_layer(const std::string& name, hashref& layer) {
-  if (get_liblayerhash_indices(name, &layer) == 1) return true;
-  print_error("ERROR: Specified Layer %s, does not exist!\n", name.c_str());
-  return false;
 }
 
 static int set_layer_as_lowest_metal_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
