@@ -12,6 +12,7 @@
 #include "netlist/tables/named_layer.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
+#include "shell/file_lists.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/library/lowest_metal.h"
@@ -73,15 +74,7 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   }
   // Each element is itself a list whose first word names the file.
   std::vector<std::string> files;
-  for (int i = 0; i < n; ++i) {
-    int m = 0;
-    Tcl_Obj** words = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK || m == 0) {
-      print_error("ERROR: TCL Error reading filename\n");
-      return TCL_ERROR;
-    }
-    files.emplace_back(Tcl_GetString(words[0]));
-  }
+  if (!filenames_of_list(elems, n, files, "ERROR: TCL Error reading filename\n")) return TCL_ERROR;
   return load_lef_library(interp, std::move(files), nullptr) == 0 ? TCL_OK : TCL_ERROR;
 }
 

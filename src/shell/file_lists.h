@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
-// The first word of each of the n elements, appended to `files`. False after "ERROR: Could not
-// determine filename from TCL List." when an element is no list or an empty one.
-bool filenames_of_list(Tcl_Obj* const* elems, int n, std::vector<std::string>& files);
+// The first word of each of the n elements, appended to `files`. False after `error` when an
+// element is no list or an empty one.
+bool filenames_of_list(Tcl_Obj* const* elems, int n, std::vector<std::string>& files,
+                       const char* error = "ERROR: Could not determine filename from TCL List.\n");
