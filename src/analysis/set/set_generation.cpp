@@ -230,6 +230,21 @@ void retire_artificial_net(hashref driver, int step) {
   release_stale_spice_probes();
 }
 
+// A receiver's pulse as its probe recorded it; `probe` -1 when the probe is not kept with it.
+set_receiver_pulse receiver_pulse(const spiceprobes_record& p, hashref gatepin, const char* node, int probe) {
+  set_receiver_pulse r;
+  r.gatepin = gatepin;
+  r.node = node;
+  r.probe = probe;
+  r.max = p.max;
+  r.min = p.min;
+  r.risearrivals = p.risearrivals;
+  r.riseslews = p.riseslews;
+  r.fallarrivals = p.fallarrivals;
+  r.fallslews = p.fallslews;
+  return r;
+}
+
 }  // namespace
 
 // The driver's RC net, a star built for it when it has none (`built` then true). Nullptr after
@@ -345,16 +360,8 @@ bool generate_scenario_SET_glitch(int index, int corner, int method, const char*
     spiceprobes_record* rp = live_probe(number, driver, step);
     if (!rp) continue;
     if (ok) extract_edges(rp, vdd, threshold);
-    set_receiver_pulse r;
-    r.gatepin = net->nodes[size_t(rp->index)].gatepin;
-    r.node = net->nodename(rp->index);
-    r.probe = built ? -1 : number;
-    r.max = rp->max;
-    r.min = rp->min;
-    r.risearrivals = rp->risearrivals;
-    r.riseslews = rp->riseslews;
-    r.fallarrivals = rp->fallarrivals;
-    r.fallslews = rp->fallslews;
+    set_receiver_pulse r =
+        receiver_pulse(*rp, net->nodes[size_t(rp->index)].gatepin, net->nodename(rp->index), built ? -1 : number);
     recycle_waveform(rp);
     s->receivers.push_back(std::move(r));
   }
@@ -450,16 +457,7 @@ bool generate_scenario_SET_custom_glitch(int index, const std::vector<double>& t
   }
   release_SET_scenario_probes(*s);
   extract_edges(p, corner_vdd(corner), threshold);
-  set_receiver_pulse r;
-  r.gatepin = s->receiver;
-  r.node = net->nodename(node);
-  r.probe = built ? -1 : number;
-  r.max = p->max;
-  r.min = p->min;
-  r.risearrivals = p->risearrivals;
-  r.riseslews = p->riseslews;
-  r.fallarrivals = p->fallarrivals;
-  r.fallslews = p->fallslews;
+  set_receiver_pulse r = receiver_pulse(*p, s->receiver, net->nodename(node), built ? -1 : number);
   printf("Receiver pin: %s\n", design[step].gatepins.name(s->receiver).c_str());
   auto edges = [](const char* title, const std::vector<double>& arrivals, const std::vector<double>& slews) {
     if (arrivals.empty()) return;
