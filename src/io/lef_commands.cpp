@@ -9,8 +9,10 @@
 #include "netlist/design/pin_layers.h"
 #include "netlist/tables/library_listings.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/named_layer.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
+#include "shell/file_lists.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/library/lowest_metal.h"
@@ -72,15 +74,7 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
   }
   // Each element is itself a list whose first word names the file.
   std::vector<std::string> files;
-  for (int i = 0; i < n; ++i) {
-    int m = 0;
-    Tcl_Obj** words = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK || m == 0) {
-      print_error("ERROR: TCL Error reading filename\n");
-      return TCL_ERROR;
-    }
-    files.emplace_back(Tcl_GetString(words[0]));
-  }
+  if (!filenames_of_list(elems, n, files, "ERROR: TCL Error reading filename\n")) return TCL_ERROR;
   return load_lef_library(interp, std::move(files), nullptr) == 0 ? TCL_OK : TCL_ERROR;
 }
 
@@ -97,13 +91,6 @@ static int set_lefsitename_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   print_info("INFO: Setting Core Area Placement LEF Site to %s\n", name);
   plsitename = name;
   return TCL_OK;
-}
-
-// The layer named by the command's argument, or an error line.
-static bool find_named_layer(const std::string& name, hashref& layer) {
-  if (get_liblayerhash_indices(name, &layer) == 1) return true;
-  print_error("ERROR: Specified Layer %s, does not exist!\n", name.c_str());
-  return false;
 }
 
 static int set_layer_as_lowest_metal_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -130,17 +117,12 @@ static int list_layer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   return TCL_OK;
 }
 
-static int list_layers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+// A listing of the loaded LEF data: no arguments, the guard, then the listing.
+template <bool (*loaded)(), auto listing>
+static int lef_listing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (!check_lef_loaded_short()) return TCL_ERROR;
-  dump_liblayerhash();
-  return TCL_OK;
-}
-
-static int list_sites_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (!check_lef_loaded_short()) return TCL_ERROR;
-  dump_lefsites();
+  if (!loaded()) return TCL_ERROR;
+  listing();
   return TCL_OK;
 }
 
@@ -208,13 +190,6 @@ static int reset_layers_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   return TCL_OK;
 }
 
-static int report_lowest_pin_metals_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (!check_lef_loaded_short()) return TCL_ERROR;
-  get_lef_lowest_pin_metals();
-  return TCL_OK;
-}
-
 static int list_library_cell_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<librarycellname>");
   std::string name;
@@ -241,27 +216,20 @@ static int list_library_info_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   return TCL_OK;
 }
 
-static int list_library_pinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (!check_lef_loaded()) return TCL_ERROR;
-  dump_pinnames();
-  return TCL_OK;
-}
-
 static const CommandRegistrar registrar({
     {"load_lef", load_lef_TCL},
     {"read_lef", load_lef_TCL},
     {"set_lefsitename", set_lefsitename_TCL},
     {"set_layer_as_lowest_metal", set_layer_as_lowest_metal_TCL},
     {"list_layer", list_layer_TCL},
-    {"list_layers", list_layers_TCL},
-    {"list_sites", list_sites_TCL},
+    {"list_layers", lef_listing_TCL<check_lef_loaded_short, dump_liblayerhash>},
+    {"list_sites", lef_listing_TCL<check_lef_loaded_short, dump_lefsites>},
     {"default_site_info", default_site_info_TCL},
     {"report_lowest_layer_info", report_lowest_layer_info_TCL},
     {"default_layers_info", default_layers_info_TCL},
     {"reset_layers_info", reset_layers_info_TCL},
-    {"report_lowest_pin_metals", report_lowest_pin_metals_TCL},
+    {"report_lowest_pin_metals", lef_listing_TCL<check_lef_loaded_short, get_lef_lowest_pin_metals>},
     {"list_library_cell_info", list_library_cell_info_TCL},
     {"list_library_info", list_library_info_TCL},
-    {"list_library_pinnames", list_library_pinnames_TCL},
+    {"list_library_pinnames", lef_listing_TCL<check_lef_loaded, dump_pinnames>},
 });

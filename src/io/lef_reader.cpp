@@ -175,6 +175,24 @@ class LefParser {
     Token n;
     if (lx_.peek_same_line(t, n)) lx_.next(n);
   }
+  // The next statement of the block named `name` in `t`, passing over ';' and stray ENDs:
+  // false at the block's END (`closed`) or at the end of the file.
+  bool block_statement(Token& t, std::string_view name, bool& closed) {
+    closed = false;
+    while (lx_.next(t)) {
+      if (block_end(t, name)) {
+        closed = true;
+        return false;
+      }
+      if (t.text == ";") continue;
+      if (t.text == "END") {
+        skip_end(t);
+        continue;
+      }
+      return true;
+    }
+    return false;
+  }
   // Skips the rest of a statement up to its ';'. A double-quoted value may hold blanks and
   // ';'; a token that opens and closes the quote itself does not leave it open.
   bool skip_statement() {
@@ -299,19 +317,9 @@ bool LefParser::macro(const Token& kw) {
   const std::string macroname(name.text);
   bool sized = false;
   Token t;
-  while (lx_.next(t)) {
-    if (block_end(t, macroname)) {
-      if (!sized && pass_ == 1)
-        print_warning("WARNING: MACRO %s at Line %lu has no SIZE; its width and height are 0.\n", macroname.c_str(),
-                      static_cast<unsigned long>(kw.line));
-      return true;
-    }
+  bool closed = false;
+  while (block_statement(t, macroname, closed)) {
     const std::string_view k = t.text;
-    if (k == ";") continue;
-    if (k == "END") {
-      skip_end(t);
-      continue;
-    }
     if (k == "SIZE") {
       double w = 0, h = 0;
       if (!size_statement(t, "MACRO", macroname, w, h)) return false;
@@ -330,7 +338,11 @@ bool LefParser::macro(const Token& kw) {
       break;
     }
   }
-  return eof_in("MACRO", macroname);
+  if (!closed) return eof_in("MACRO", macroname);
+  if (!sized && pass_ == 1)
+    print_warning("WARNING: MACRO %s at Line %lu has no SIZE; its width and height are 0.\n", macroname.c_str(),
+                  static_cast<unsigned long>(kw.line));
+  return true;
 }
 
 bool LefParser::pin(libcell_record* cell, const Token& kw) {
@@ -348,17 +360,9 @@ bool LefParser::pin(libcell_record* cell, const Token& kw) {
   }
   bool hasdirection = false;
   Token t;
-  while (lx_.next(t)) {
-    if (block_end(t, rawname)) {
-      if (!hasdirection) return error(t.line, rawname);
-      return true;
-    }
+  bool closed = false;
+  while (block_statement(t, rawname, closed)) {
     const std::string_view k = t.text;
-    if (k == ";") continue;
-    if (k == "END") {
-      skip_end(t);
-      continue;
-    }
     if (k == "DIRECTION") {
       hasdirection = true;
       int dir = LIBPIN_UNKNOWN;
@@ -388,7 +392,9 @@ bool LefParser::pin(libcell_record* cell, const Token& kw) {
     }
   }
   (void)kw;
-  return eof_in("PIN", rawname);
+  if (!closed) return eof_in("PIN", rawname);
+  if (!hasdirection) return error(t.line, rawname);
+  return true;
 }
 
 // The numbers of a RECT or POLYGON up to its ';'; MASK and its number are skipped.
@@ -460,16 +466,8 @@ bool LefParser::site(const Token&) {
     s->name = sitename;
   }
   Token t;
-  while (lx_.next(t)) {
-    if (block_end(t, sitename)) {
-      if (store()) ++state_.sitecnt;
-      return true;
-    }
-    if (t.text == ";") continue;
-    if (t.text == "END") {
-      skip_end(t);
-      continue;
-    }
+  bool closed = false;
+  while (block_statement(t, sitename, closed)) {
     if (t.text == "SIZE") {
       double w = 0, h = 0;
       if (!size_statement(t, "SITE", sitename, w, h)) return false;
@@ -481,7 +479,9 @@ bool LefParser::site(const Token&) {
       break;
     }
   }
-  return eof_in("SITE", sitename);
+  if (!closed) return eof_in("SITE", sitename);
+  if (store()) ++state_.sitecnt;
+  return true;
 }
 
 bool LefParser::layer(const Token& kw) {
@@ -501,18 +501,10 @@ bool LefParser::layer(const Token& kw) {
   liblayer_record scratch;  // pass 1 reads into it, so both passes follow one path
   liblayer_record& R = L ? *L : scratch;
   Token t;
-  while (lx_.next(t)) {
-    if (block_end(t, layername)) {
-      ++file_.layers;
-      return true;
-    }
+  bool closed = false;
+  while (block_statement(t, layername, closed)) {
     const std::string_view k = t.text;
     bool complete = true;
-    if (k == ";") continue;
-    if (k == "END") {
-      skip_end(t);
-      continue;
-    }
     if (k == "TYPE") {
       int type = LAYER_UNKNOWN;
       complete = statement_tokens([&](int pos, const Token& v) {
@@ -582,7 +574,9 @@ bool LefParser::layer(const Token& kw) {
     }
     if (!complete) break;
   }
-  return eof_in("LAYER", layername);
+  if (!closed) return eof_in("LAYER", layername);
+  ++file_.layers;
+  return true;
 }
 
 bool LefParser::via(const Token& kw) {

@@ -76,6 +76,40 @@ bool read_value(value_type type, Tcl_Obj* word, double& out) {
   return true;
 }
 
+struct flag_command {
+  const flag_row* row;
+  bool report;
+};
+
+std::unordered_map<std::string, flag_command>& flags_by_name() {
+  static std::unordered_map<std::string, flag_command> flags;
+  return flags;
+}
+
+int flag_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const flag_command& c = flags_by_name().at(Tcl_GetString(objv[0]));
+  const flag_row& f = *c.row;
+  if (c.report) {
+    if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+    print_info(f.report, f.get());
+    return TCL_OK;
+  }
+  CommandArgs args(interp, objc, objv, f.usage);
+  if (!args.count_between(2, 2)) return TCL_ERROR;
+  int value = 0;
+  if (read_number(objv[1], value) != number_read::ok) {
+    print_error("%s", f.readerror);
+    return TCL_ERROR;
+  }
+  if (value != 0 && value != 1) {
+    print_error("%s", f.range);
+    return TCL_ERROR;
+  }
+  print_info(f.setting, value);
+  f.set(value);
+  return TCL_OK;
+}
+
 int parameter_setter_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   const setter_row& r = *rows_by_name().at(Tcl_GetString(objv[0]));
   CommandArgs args(interp, objc, objv, r.usage, r.switches);
@@ -151,6 +185,17 @@ std::vector<CommandBinding> setter_bindings(const std::vector<setter_row>& rows)
   for (const setter_row& r : rows) {
     rows_by_name()[r.name] = &r;
     out.push_back({r.name, parameter_setter_TCL});
+  }
+  return out;
+}
+
+std::vector<CommandBinding> flag_bindings(const std::vector<flag_row>& rows) {
+  std::vector<CommandBinding> out;
+  for (const flag_row& f : rows) {
+    flags_by_name()[f.setter] = {&f, false};
+    flags_by_name()[f.reporter] = {&f, true};
+    out.push_back({f.setter, flag_TCL});
+    out.push_back({f.reporter, flag_TCL});
   }
   return out;
 }

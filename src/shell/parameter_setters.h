@@ -65,6 +65,23 @@ setter_row double_range_setter(const char* name, const char* usage, double* targ
 // table): the one procedure finds its row by the command's name.
 std::vector<CommandBinding> setter_bindings(const std::vector<setter_row>& rows);
 
+// A 0/1 flag served by two commands: its setter (one word, 0 or 1) and its report.
+struct flag_row {
+  const char* setter;
+  const char* reporter;
+  int (*get)();
+  void (*set)(int);
+  const char* usage;
+  const char* readerror;  // the word is no integer
+  const char* range;      // the integer is neither 0 nor 1
+  const char* setting;    // the confirmation, its %d the new value
+  const char* report;     // its %d the value
+};
+
+// The setter and report bindings of a subsystem's flag rows; the rows live as long as the
+// program, as for setter_bindings.
+std::vector<CommandBinding> flag_bindings(const std::vector<flag_row>& rows);
+
 // A parameter report command: no arguments, then the report.
 template <void (*report)()>
 int parameter_report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

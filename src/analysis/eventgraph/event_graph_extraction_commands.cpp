@@ -18,6 +18,7 @@
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
+#include "shell/parameter_setters.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
@@ -179,18 +180,7 @@ int report_barrier_gatepins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
 }
 
 // The five flags of extraction and cyclic timing: one setter and one report each.
-struct extraction_flag {
-  const char* setter;
-  const char* reporter;
-  int (*get)();
-  void (*set)(int);
-  const char* usage;
-  const char* readerror;
-  const char* range;
-  const char* setting;
-  const char* report;
-};
-const extraction_flag kFlags[] = {
+const std::vector<flag_row> kFlags = {
     {"set_enableWCtransitions", "report_enableWCtransitions", [] { return enableWCtransitions; },
      [](int v) { enableWCtransitions = v; }, "<enableWCtransitions>",
      "ERROR: TCL Error reading enableWCtransitionsvalue.\n", "ERROR: enableWCtransitions value must be 0 or 1.\n",
@@ -219,33 +209,6 @@ const extraction_flag kFlags[] = {
      "INFO: Pessimistic Cyclic Slews, taking into account all previous gatepins, is %d\n"},
 };
 
-int extraction_flag_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const std::string command = Tcl_GetString(objv[0]);
-  for (const extraction_flag& f : kFlags) {
-    if (command == f.reporter) {
-      if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-      print_info(f.report, f.get());
-      return TCL_OK;
-    }
-    if (command != f.setter) continue;
-    CommandArgs args(interp, objc, objv, f.usage);
-    if (!args.count_between(2, 2)) return TCL_ERROR;
-    int value = 0;
-    if (read_number(objv[1], value) != number_read::ok) {
-      print_error("%s", f.readerror);
-      return TCL_ERROR;
-    }
-    if (value != 0 && value != 1) {
-      print_error("%s", f.range);
-      return TCL_ERROR;
-    }
-    print_info(f.setting, value);
-    f.set(value);
-    return TCL_OK;
-  }
-  return TCL_ERROR;
-}
-
 std::vector<CommandBinding> bindings() {
   std::vector<CommandBinding> b = {
       {"extract_eventgraph", extract_eventgraph_TCL},
@@ -261,10 +224,7 @@ std::vector<CommandBinding> bindings() {
       {"list_gatepineventlookup", list_gatepineventlookup_TCL},
       {"report_barrier_gatepins", report_barrier_gatepins_TCL},
   };
-  for (const extraction_flag& f : kFlags) {
-    b.push_back({f.setter, extraction_flag_TCL});
-    b.push_back({f.reporter, extraction_flag_TCL});
-  }
+  for (const CommandBinding& f : flag_bindings(kFlags)) b.push_back(f);
   return b;
 }
 

@@ -14,6 +14,7 @@
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/paths/trace_arguments.h"
 
 namespace {
 
@@ -60,30 +61,7 @@ int set_RT_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   trace_request r;
   r.step = currentflowstep;
   std::string fromname, toname;
-  if (from || risefrom || fallfrom) {
-    fromname = args.word(args.find(from ? "-from" : risefrom ? "-rise_from" : "-fall_from") + 1);
-    r.fromtransition = from ? TRANSITION_ANY : risefrom ? TRANSITION_RISE : TRANSITION_FALL;
-  }
-  if (fromname.empty()) {
-    print_error("ERROR: Unable to determine Path Start (from) Gatepin!\n");
-    return TCL_ERROR;
-  }
-  if (get_gatepinhash_indices(fromname.c_str(), r.from, r.step) != 1) {
-    print_error("ERROR: Specified -from Gatepin %s, does not exist!\n", fromname.c_str());
-    return TCL_ERROR;
-  }
-  if (to || riseto || fallto) {
-    toname = args.word(args.find(to ? "-to" : riseto ? "-rise_to" : "-fall_to") + 1);
-    r.totransition = to ? TRANSITION_ANY : riseto ? TRANSITION_RISE : TRANSITION_FALL;
-  }
-  if (toname.empty()) {
-    print_error("ERROR: Unable to determine Path End (to) Gatepin!\n");
-    return TCL_ERROR;
-  }
-  if (get_gatepinhash_indices(toname.c_str(), r.to, r.step) != 1) {
-    print_error("ERROR: Specified -to Gatepin %s, does not exist!\n", toname.c_str());
-    return TCL_ERROR;
-  }
+  if (!read_trace_ends(args, r, fromname, toname)) return TCL_ERROR;
   const std::string name = args.word(args.find("-name") + 1);
   if (args.has("-corner") && !args.int_after("-corner", r.corner, "ERROR: TCL Error reading cornerindex value.\n"))
     return args.usage(), TCL_ERROR;

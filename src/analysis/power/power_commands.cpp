@@ -18,6 +18,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
+#include "shell/file_lists.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/graph/levels.h"
@@ -75,15 +76,7 @@ int load_saif_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   Tcl_Obj** elems = nullptr;
   if (Tcl_ListObjGetElements(nullptr, objv[1], &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
   std::vector<std::string> files;
-  for (int i = 0; i < n; ++i) {
-    int m = 0;
-    Tcl_Obj** words = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK || m == 0) {
-      print_error("ERROR: Could not determine filename from TCL List.\n");
-      return TCL_ERROR;
-    }
-    files.emplace_back(Tcl_GetString(words[0]));
-  }
+  if (!filenames_of_list(elems, n, files)) return TCL_ERROR;
   // Files read before a failing one stay annotated.
   for (const std::string& f : files)
     if (load_saif_file(f, currentflowstep) != 0) return TCL_ERROR;

@@ -285,8 +285,10 @@ void set_gatepin_logic_one_probability(hashref gatepin, int step, double p) {
     if (list->libpins[i] >= 0 && d.components.valid(list->gatepins[i])) set(list->gatepins[i], list->libpins[i]);
 }
 
-void set_all_gatepins_logic_one_probability(int step, double p) {
-  PowerStep& t = ensure_powerdatastructures(step);
+namespace {
+// Every input and output power pin of the step's components, with its component and library pin.
+template <class F>
+void for_each_signal_power_pin(PowerStep& t, int step, F&& f) {
   design[size_t(step)].components.for_each([&](hashref r, const auto&) {
     const libcell_record* cell = cell_of(r, step);
     int count = 0;
@@ -294,10 +296,17 @@ void set_all_gatepins_logic_one_probability(int step, double p) {
     if (!cell || !pins) return;
     for (int j = 0; j < count; ++j) {
       const int dir = cell->pins[size_t(j)].direction;
-      if (dir != LIBPIN_INPUT && dir != LIBPIN_OUTPUT) continue;
-      pins[j].p1 = p;
-      pins[j].p0 = 1.0 - p;
+      if (dir == LIBPIN_INPUT || dir == LIBPIN_OUTPUT) f(r, j, pins[j]);
     }
+  });
+}
+}  // namespace
+
+void set_all_gatepins_logic_one_probability(int step, double p) {
+  PowerStep& t = ensure_powerdatastructures(step);
+  for_each_signal_power_pin(t, step, [&](hashref, int, powercomponenthash_pin_record& pin) {
+    pin.p1 = p;
+    pin.p0 = 1.0 - p;
   });
 }
 
@@ -354,22 +363,14 @@ int set_startpoints_logic_one_probability(int step, double p) {
 void reset_powercomponenthash_static_probabilities(int step) {
   if (!power_tables_exist(step)) return;
   PowerStep& t = *powertables[size_t(step)];
-  design[size_t(step)].components.for_each([&](hashref r, const auto&) {
-    const libcell_record* cell = cell_of(r, step);
-    int count = 0;
-    powercomponenthash_pin_record* pins = component_power_pins(t, r, &count);
-    if (!cell || !pins) return;
-    for (int j = 0; j < count; ++j) {
-      const int dir = cell->pins[size_t(j)].direction;
-      if (dir != LIBPIN_INPUT && dir != LIBPIN_OUTPUT) continue;
-      hashref g;
-      if (!component_pin_gatepin(r, j, g, step)) {
-        print_error("ERROR: Cannot Find Gatepin %s.\n", pin_key(r, j, step).c_str());
-        continue;
-      }
-      pins[j].p1 = 0.0;
-      pins[j].p0 = 0.0;
-      pins[j].state = PINSTATE_UNSET;
+  for_each_signal_power_pin(t, step, [&](hashref r, int j, powercomponenthash_pin_record& pin) {
+    hashref g;
+    if (!component_pin_gatepin(r, j, g, step)) {
+      print_error("ERROR: Cannot Find Gatepin %s.\n", pin_key(r, j, step).c_str());
+      return;
     }
+    pin.p1 = 0.0;
+    pin.p0 = 0.0;
+    pin.state = PINSTATE_UNSET;
   });
 }

@@ -42,6 +42,16 @@ namespace {
 
 bool valid_corner(int corner) { return valid_SET_corner(corner); }
 
+// A -corner the command cannot do without: present, an integer (else the usage) and a loaded corner.
+bool required_corner(const CommandArgs& args, int& corner) {
+  if (!args.has("-corner")) {
+    print_error("ERROR: Libray Corner NOT Specified!\n");
+    return false;
+  }
+  if (!args.int_after("-corner", corner)) return args.usage(), false;
+  return valid_corner(corner);
+}
+
 double corner_voltage(int corner) { return operatingconditions[size_t(corner)]->voltage; }
 
 // A scenario index word: a decimal integer.
@@ -421,13 +431,8 @@ int generate_SET_glitch_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     print_error("ERROR: Both PullUp and PullDown Resistances are specified!\n");
     return TCL_ERROR;
   }
-  if (!args.has("-corner")) {
-    print_error("ERROR: Libray Corner NOT Specified!\n");
-    return TCL_ERROR;
-  }
   int corner = 0;
-  if (!args.int_after("-corner", corner)) return args.usage(), TCL_ERROR;
-  if (!valid_corner(corner)) return TCL_ERROR;
+  if (!required_corner(args, corner)) return TCL_ERROR;
   hashref driver, receiver;
   for (int k = 0; k < 2; ++k)
     if (get_gatepinhash_indices(args.word(at + 1 + k), k ? receiver : driver, currentflowstep) != 1) {
@@ -547,13 +552,8 @@ int generate_SET_scenario_custom_glitch_TCL(ClientData, Tcl_Interp* interp, int 
     print_error("ERROR: Scenario NOT Specified!\n");
     return TCL_ERROR;
   }
-  if (!args.has("-corner")) {
-    print_error("ERROR: Libray Corner NOT Specified!\n");
-    return TCL_ERROR;
-  }
   int corner = 0;
-  if (!args.int_after("-corner", corner)) return args.usage(), TCL_ERROR;
-  if (!valid_corner(corner)) return TCL_ERROR;
+  if (!required_corner(args, corner)) return TCL_ERROR;
   const int step = currentflowstep;
   hashref receiver, libcell;
   if (get_gatepinhash_indices(args.word(at + 1), receiver, step) != 1) {

@@ -62,10 +62,8 @@ int save_SET_scenario_spice_deck_TCL(ClientData, Tcl_Interp* interp, int objc, T
   std::string output, power, ground;
   if (!generation_deck_words(args, index, vdd, output, power, ground)) return TCL_ERROR;
   spice_deck_tables tables;
-  std::vector<std::string> files, includes;
-  if (!spice_deck_read_subcircuits(args, tables, files)) return TCL_ERROR;
-  if (!spice_deck_list_words(args, "-include", includes)) return TCL_ERROR;
-  files.insert(files.end(), includes.begin(), includes.end());
+  std::vector<std::string> files;
+  if (!spice_deck_include_files(args, tables, files)) return TCL_ERROR;
   create_spicecomponenthash_nets(tables, currentflowstep);
   return saveSETgenerationSPICEdeckfile(tables, output, index, files, vdd, power, ground, args.has("-spectre"))
              ? TCL_OK
@@ -101,10 +99,8 @@ int save_SET_scenario_traversed_components_to_spice_deck_TCL(ClientData, Tcl_Int
   const bool wires = args.has("-includewires");
   if (wires) print_info("INFO: Including also wire model in the output SPICE deck.\n");
   spice_deck_tables tables;
-  std::vector<std::string> files, includes;
-  if (!spice_deck_read_subcircuits(args, tables, files)) return TCL_ERROR;
-  if (!spice_deck_list_words(args, "-include", includes)) return TCL_ERROR;
-  files.insert(files.end(), includes.begin(), includes.end());
+  std::vector<std::string> files;
+  if (!spice_deck_include_files(args, tables, files)) return TCL_ERROR;
   create_spicecomponenthash_nets(tables, currentflowstep);
   const double vdd = operatingconditions[size_t(corner)]->voltage;
   return saveSETscenariotimingpointstoSPICEdeckfile(tables, index, power, ground, output, files, vdd,

@@ -150,6 +150,15 @@ int component_pin(hashref g, hashref& libcell, int step, int& direction) {
   return pin;
 }
 
+// The library pin of a driver; -1 after the ERROR line when it is no component output.
+int driver_output_pin(hashref driver, hashref& libcell, int step) {
+  int direction = 0;
+  const int pin = component_pin(driver, libcell, step, direction);
+  if (pin >= 0 && direction == LIBPIN_OUTPUT) return pin;
+  print_error("ERROR: Gatepin %s is NOT Driver Component Output!\n", design[step].gatepins.name(driver).c_str());
+  return -1;
+}
+
 // The driver's equivalent resistance (kOhm) by the method; 0 for an unknown method.
 double equivalent_resistance(hashref driver, hashref libcell, int pin, int corner, int method, double q, int step) {
   const delaygatepinhash_record& r = delaylongestgatepinhash[driver];
@@ -221,6 +230,21 @@ void retire_artificial_net(hashref driver, int step) {
   release_stale_spice_probes();
 }
 
+// A receiver's pulse as its probe recorded it; `probe` -1 when the probe is not kept with it.
+set_receiver_pulse receiver_pulse(const spiceprobes_record& p, hashref gatepin, const char* node, int probe) {
+  set_receiver_pulse r;
+  r.gatepin = gatepin;
+  r.node = node;
+  r.probe = probe;
+  r.max = p.max;
+  r.min = p.min;
+  r.risearrivals = p.risearrivals;
+  r.riseslews = p.riseslews;
+  r.fallarrivals = p.fallarrivals;
+  r.fallslews = p.fallslews;
+  return r;
+}
+
 }  // namespace
 
 // The driver's RC net, a star built for it when it has none (`built` then true). Nullptr after
@@ -265,12 +289,8 @@ bool generate_scenario_SET_glitch(int index, int corner, int method, const char*
   }
   const hashref driver = s->driver;
   hashref libcell;
-  int direction = 0;
-  const int pin = component_pin(driver, libcell, step, direction);
-  if (pin < 0 || direction != LIBPIN_OUTPUT) {
-    print_error("ERROR: Gatepin %s is NOT Driver Component Output!\n", design[step].gatepins.name(driver).c_str());
-    return false;
-  }
+  const int pin = driver_output_pin(driver, libcell, step);
+  if (pin < 0) return false;
   bool built = false;
   spefnet_record* net = SET_driver_net(driver, corner, step, built);
   if (!net) return false;
@@ -340,16 +360,8 @@ bool generate_scenario_SET_glitch(int index, int corner, int method, const char*
     spiceprobes_record* rp = live_probe(number, driver, step);
     if (!rp) continue;
     if (ok) extract_edges(rp, vdd, threshold);
-    set_receiver_pulse r;
-    r.gatepin = net->nodes[size_t(rp->index)].gatepin;
-    r.node = net->nodename(rp->index);
-    r.probe = built ? -1 : number;
-    r.max = rp->max;
-    r.min = rp->min;
-    r.risearrivals = rp->risearrivals;
-    r.riseslews = rp->riseslews;
-    r.fallarrivals = rp->fallarrivals;
-    r.fallslews = rp->fallslews;
+    set_receiver_pulse r =
+        receiver_pulse(*rp, net->nodes[size_t(rp->index)].gatepin, net->nodename(rp->index), built ? -1 : number);
     recycle_waveform(rp);
     s->receivers.push_back(std::move(r));
   }
@@ -374,12 +386,8 @@ bool generate_gatepin_SET_glitch(hashref driver, int corner, int step, double td
                                  double q, double threshold, double resistance) {
   if (driver.none()) return false;
   hashref libcell;
-  int direction = 0;
-  const int pin = component_pin(driver, libcell, step, direction);
-  if (pin < 0 || direction != LIBPIN_OUTPUT) {
-    print_error("ERROR: Gatepin %s is NOT Driver Component Output!\n", design[step].gatepins.name(driver).c_str());
-    return false;
-  }
+  const int pin = driver_output_pin(driver, libcell, step);
+  if (pin < 0) return false;
   bool built = false;
   spefnet_record* net = SET_driver_net(driver, corner, step, built);
   if (!net) return false;
@@ -449,16 +457,7 @@ bool generate_scenario_SET_custom_glitch(int index, const std::vector<double>& t
   }
   release_SET_scenario_probes(*s);
   extract_edges(p, corner_vdd(corner), threshold);
-  set_receiver_pulse r;
-  r.gatepin = s->receiver;
-  r.node = net->nodename(node);
-  r.probe = built ? -1 : number;
-  r.max = p->max;
-  r.min = p->min;
-  r.risearrivals = p->risearrivals;
-  r.riseslews = p->riseslews;
-  r.fallarrivals = p->fallarrivals;
-  r.fallslews = p->fallslews;
+  set_receiver_pulse r = receiver_pulse(*p, s->receiver, net->nodename(node), built ? -1 : number);
   printf("Receiver pin: %s\n", design[step].gatepins.name(s->receiver).c_str());
   auto edges = [](const char* title, const std::vector<double>& arrivals, const std::vector<double>& slews) {
     if (arrivals.empty()) return;

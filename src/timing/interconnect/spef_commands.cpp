@@ -7,6 +7,7 @@
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
+#include "shell/file_lists.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/interconnect/rc_net.h"
@@ -30,15 +31,7 @@ int load_spef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   if (!check_design_loaded()) return TCL_ERROR;
   const int analysis = args.has("-shortest") && !args.has("-longest") ? RCNET_SHORTEST : RCNET_LONGEST;
   std::vector<std::string> files;
-  for (int i = 0; i < n; ++i) {
-    int m = 0;
-    Tcl_Obj** words = nullptr;
-    if (Tcl_ListObjGetElements(nullptr, elems[i], &m, &words) != TCL_OK || m == 0) {
-      print_error("ERROR: Could not determine filename from TCL List.\n");
-      return TCL_ERROR;
-    }
-    files.emplace_back(Tcl_GetString(words[0]));
-  }
+  if (!filenames_of_list(elems, n, files)) return TCL_ERROR;
   return load_spef_files(files, analysis, currentflowstep) ? TCL_OK : TCL_ERROR;
 }
 

@@ -5,6 +5,7 @@
 
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/named_layer.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -47,10 +48,7 @@ int set_layer_parameter(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], con
   const char* name = args.word(1);
   if (name[0] == '-') return args.usage(), TCL_ERROR;
   hashref layer;
-  if (get_liblayerhash_indices(name, &layer) != 1) {
-    print_error("ERROR: Specified Layer %s, does not exist!\n", name);
-    return TCL_ERROR;
-  }
+  if (!find_named_layer(name, layer)) return TCL_ERROR;
   double value = 0.0;
   if (!args.double_at(2, value, valueerror)) return TCL_ERROR;
   library.liblayerhash[layer].*field = value;
@@ -100,10 +98,7 @@ int estimate_lef_layer_RC_delay_slew_TCL(ClientData, Tcl_Interp* interp, int obj
   const char* name = args.word(1);
   if (name[0] == '-') return args.usage(), TCL_ERROR;
   hashref layer;
-  if (get_liblayerhash_indices(name, &layer) != 1) {
-    print_error("ERROR: Specified Layer %s, does not exist!\n", name);
-    return TCL_ERROR;
-  }
+  if (!find_named_layer(name, layer)) return TCL_ERROR;
   const liblayer_record& l = library.liblayerhash[layer];
   if (wi == 0) width = l.width;
   if (si == 0) space = l.minimumspace;

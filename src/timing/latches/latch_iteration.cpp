@@ -35,29 +35,6 @@ struct iteration_scope {
   }
 };
 
-// Queues every output of a latch for the incremental update with an arrival that cannot stay,
-// so that the update re-times it (from the latch's departures while ICVactive is 1).
-std::vector<hashref> queue_latch_outputs(const latch_record& l, int step) {
-  std::vector<hashref> outputs;
-  const hashref cell = component_cell(l.component, step);
-  const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
-  const auto& name = component_name(l.component, step);
-  for (size_t p = 0; lc && p < lc->pins.size(); ++p) {
-    if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
-    hashref q;
-    if (!find_gatepin_by_name(name + "/" + lc->pins[p].name, q, step)) {
-      print_warning("WARNING: Cannot Find Latch Output Gatepin %s, Floating Output?\n",
-                    (name + "/" + lc->pins[p].name).c_str());
-      continue;
-    }
-    insert_delay_incremental_queue_element_longest(q.bucket, q.slot, 1, 1, 1, 1, 1, 0, step);
-    delaygatepinhash_record& r = delaylongestgatepinhash[q];
-    r.rise_arrival = r.fall_arrival = DBL_MAX;
-    outputs.push_back(q);
-  }
-  return outputs;
-}
-
 // The slews around cycles first (transitions only), then the delays.
 void retime(const std::vector<hashref>& start, int corner, int step, uint8_t save) {
   if (latchcyclicslews == 1) {
@@ -98,6 +75,27 @@ void settle_or_flag(latch_record& l, bool lastsweep, int step) {
 }
 
 }  // namespace
+
+std::vector<hashref> queue_latch_outputs(const latch_record& l, int step) {
+  std::vector<hashref> outputs;
+  const hashref cell = component_cell(l.component, step);
+  const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
+  const auto& name = component_name(l.component, step);
+  for (size_t p = 0; lc && p < lc->pins.size(); ++p) {
+    if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
+    hashref q;
+    if (!find_gatepin_by_name(name + "/" + lc->pins[p].name, q, step)) {
+      print_warning("WARNING: Cannot Find Latch Output Gatepin %s, Floating Output?\n",
+                    (name + "/" + lc->pins[p].name).c_str());
+      continue;
+    }
+    insert_delay_incremental_queue_element_longest(q.bucket, q.slot, 1, 1, 1, 1, 1, 0, step);
+    delaygatepinhash_record& r = delaylongestgatepinhash[q];
+    r.rise_arrival = r.fall_arrival = DBL_MAX;
+    outputs.push_back(q);
+  }
+  return outputs;
+}
 
 int update_latch_latest_arrival_time_ICV(uint64_t abucket, int aslot, uint64_t bbucket, int bslot, int keep_larger,
                                          int corner, int step) {

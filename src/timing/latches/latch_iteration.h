@@ -9,6 +9,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "netlist/tables/keyed_table.h"
+
+struct latch_record;
+
+// Queues every output of a latch for the incremental update with an arrival that cannot stay,
+// so that the update re-times it (from the latch's departures while ICVactive is 1). The
+// outputs queued; a missing one is warned of and passed over.
+std::vector<hashref> queue_latch_outputs(const latch_record& l, int step);
 
 // One connection, launching latch A to capturing latch B: A's outputs re-timed from its
 // departures, B's latest arrivals raised (keep_larger 1) or overwritten (0) by the arrival at

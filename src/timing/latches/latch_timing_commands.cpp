@@ -13,6 +13,7 @@
 #include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
+#include "shell/parameter_setters.h"
 #include "shell/switches.h"
 #include "timing/eventgraph/event_graph.h"
 #include "timing/graph/incremental_queues.h"
@@ -254,70 +255,36 @@ int report_latchgraph_edge_delay_TCL(ClientData, Tcl_Interp* interp, int objc, T
 }
 
 // set_latchcyclicslews / set_latchdataoverruncheck and their reports.
-struct latch_flag {
-  const char* setter;
-  const char* reporter;
-  uint8_t* value;
-  const char* usage;
-  const char* setting;
-  const char* range;
-  const char* readerror;
-  const char* report;
-};
-const latch_flag kFlags[] = {
-    {"set_latchcyclicslews", "report_latchcyclicslews", &latchcyclicslews, "<latchcyclicslewsvalue>",
-     "INFO: Setting latchcyclicslews to %d.\n", "ERROR: latchcyclicslews value must be 0 or 1.\n",
-     "ERROR: TCL Error reading latchcyclicslewsvalue.\n", "INFO: Latch STA Uses Cyclic Slews is %d\n"},
-    {"set_latchdataoverruncheck", "report_latchdataoverruncheck", &latchdataoverruncheck,
-     "<latchdataoverruncheckvalue>", "INFO: Setting latchdataoverruncheck to %d.\n",
-     "ERROR: latchdataoverruncheck value must be 0 or 1.\n", "ERROR: TCL Error reading latchdataoverruncheckvalue.\n",
-     "INFO: Latch STA Data Overrun Check is %d\n"},
+const std::vector<flag_row> kFlags = {
+    {"set_latchcyclicslews", "report_latchcyclicslews", [] { return int(latchcyclicslews); },
+     [](int v) { latchcyclicslews = uint8_t(v); }, "<latchcyclicslewsvalue>",
+     "ERROR: TCL Error reading latchcyclicslewsvalue.\n", "ERROR: latchcyclicslews value must be 0 or 1.\n",
+     "INFO: Setting latchcyclicslews to %d.\n", "INFO: Latch STA Uses Cyclic Slews is %d\n"},
+    {"set_latchdataoverruncheck", "report_latchdataoverruncheck", [] { return int(latchdataoverruncheck); },
+     [](int v) { latchdataoverruncheck = uint8_t(v); }, "<latchdataoverruncheckvalue>",
+     "ERROR: TCL Error reading latchdataoverruncheckvalue.\n", "ERROR: latchdataoverruncheck value must be 0 or 1.\n",
+     "INFO: Setting latchdataoverruncheck to %d.\n", "INFO: Latch STA Data Overrun Check is %d\n"},
 };
 
-int latch_flag_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const std::string command = Tcl_GetString(objv[0]);
-  for (const latch_flag& f : kFlags) {
-    if (command == f.reporter) {
-      if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-      print_info(f.report, int(*f.value));
-      return TCL_OK;
-    }
-    if (command != f.setter) continue;
-    CommandArgs args(interp, objc, objv, f.usage);
-    if (!args.count_between(2, 2)) return TCL_ERROR;
-    int value = 0;
-    if (read_number(objv[1], value) != number_read::ok) {
-      print_error("%s", f.readerror);
-      return TCL_ERROR;
-    }
-    if (value != 0 && value != 1) {
-      print_error("%s", f.range);
-      return TCL_ERROR;
-    }
-    print_info(f.setting, value);
-    *f.value = uint8_t(value);
-    return TCL_OK;
-  }
-  return TCL_ERROR;
+std::vector<CommandBinding> bindings() {
+  std::vector<CommandBinding> b = {
+      {"compute_latch_delays", compute_latch_delays_TCL},
+      {"compute_latch_delays_fast", compute_latch_delays_fast_TCL},
+      {"compute_latch_latest_departure_time", compute_latch_latest_departure_time_TCL},
+      {"compute_latch_latest_arrival_time", compute_latch_latest_arrival_time_TCL},
+      {"verify_latch_constraints", verify_latch_constraints_TCL},
+      {"report_latch_timing", report_latch_timing_TCL},
+      {"report_latch_slack", report_latch_slack_TCL},
+      {"report_latch_worst_path_analysis", report_latch_worst_path_analysis_TCL},
+      {"compute_pulse_width", compute_pulse_width_TCL},
+      {"check_pulse_width", compute_pulse_width_TCL},
+      {"compute_cyclic_slews", compute_cyclic_slews_TCL},
+      {"report_latchgraph_edge_delay", report_latchgraph_edge_delay_TCL},
+  };
+  for (const CommandBinding& f : flag_bindings(kFlags)) b.push_back(f);
+  return b;
 }
 
-const CommandRegistrar registrar({
-    {"compute_latch_delays", compute_latch_delays_TCL},
-    {"compute_latch_delays_fast", compute_latch_delays_fast_TCL},
-    {"compute_latch_latest_departure_time", compute_latch_latest_departure_time_TCL},
-    {"compute_latch_latest_arrival_time", compute_latch_latest_arrival_time_TCL},
-    {"verify_latch_constraints", verify_latch_constraints_TCL},
-    {"report_latch_timing", report_latch_timing_TCL},
-    {"report_latch_slack", report_latch_slack_TCL},
-    {"report_latch_worst_path_analysis", report_latch_worst_path_analysis_TCL},
-    {"compute_pulse_width", compute_pulse_width_TCL},
-    {"check_pulse_width", compute_pulse_width_TCL},
-    {"compute_cyclic_slews", compute_cyclic_slews_TCL},
-    {"report_latchgraph_edge_delay", report_latchgraph_edge_delay_TCL},
-    {"set_latchcyclicslews", latch_flag_TCL},
-    {"report_latchcyclicslews", latch_flag_TCL},
-    {"set_latchdataoverruncheck", latch_flag_TCL},
-    {"report_latchdataoverruncheck", latch_flag_TCL},
-});
+const CommandRegistrar registrar(bindings());
 
 }  // namespace

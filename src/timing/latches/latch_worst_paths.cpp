@@ -17,6 +17,7 @@
 #include "timing/latches/latch_checks.h"
 #include "timing/latches/latch_departures.h"
 #include "timing/latches/latch_graph.h"
+#include "timing/latches/latch_iteration.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/incremental_propagation.h"
 
@@ -66,19 +67,7 @@ int dump_latch_worst_path_analysis(int corner, int step) {
         continue;
       }
       launching.push_back(hashref{b, int(s)});
-      const hashref cell = component_cell(l.component, step);
-      const libcell_record* lc = get_libcell(cell.bucket, cell.slot);
-      for (size_t p = 0; lc && p < lc->pins.size(); ++p) {
-        if (lc->pins[p].direction != LIBPIN_OUTPUT) continue;
-        hashref q;
-        if (!find_gatepin_by_name(name + "/" + lc->pins[p].name, q, step)) {
-          print_warning("WARNING: Cannot Find Latch Output Gatepin %s, Floating Output?\n",
-                        (name + "/" + lc->pins[p].name).c_str());
-          continue;
-        }
-        insert_delay_incremental_queue_element_longest(q.bucket, q.slot, 1, 1, 1, 1, 1, 0, step);
-        setup[q].rise_arrival = setup[q].fall_arrival = DBL_MAX;
-      }
+      queue_latch_outputs(l, step);
     }
   }
   incrementaltimingoverwritemode = latchcyclicslews == 1 ? 2 : 3;

@@ -19,6 +19,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 #include "timing/paths/gate_path_tracing.h"
+#include "timing/paths/trace_arguments.h"
 #include "timing/reports/column_report.h"
 
 namespace {
@@ -99,32 +100,7 @@ int report_from_gatepin_to_gatepin_path_TCL(ClientData, Tcl_Interp* interp, int 
   trace_request r;
   r.step = currentflowstep;
   std::string fromname, toname;
-  if (from || risefrom || fallfrom) {
-    const int at = from ? from : risefrom ? risefrom : fallfrom;
-    fromname = args.word(at + 1);
-    r.fromtransition = from ? TRANSITION_ANY : risefrom ? TRANSITION_RISE : TRANSITION_FALL;
-  }
-  if (to || riseto || fallto) {
-    const int at = to ? to : riseto ? riseto : fallto;
-    toname = args.word(at + 1);
-    r.totransition = to ? TRANSITION_ANY : riseto ? TRANSITION_RISE : TRANSITION_FALL;
-  }
-  if (fromname.empty()) {
-    print_error("ERROR: Unable to determine Path Start (from) Gatepin!\n");
-    return TCL_ERROR;
-  }
-  if (get_gatepinhash_indices(fromname.c_str(), r.from, r.step) != 1) {
-    print_error("ERROR: Specified -from Gatepin %s, does not exist!\n", fromname.c_str());
-    return TCL_ERROR;
-  }
-  if (toname.empty()) {
-    print_error("ERROR: Unable to determine Path End (to) Gatepin!\n");
-    return TCL_ERROR;
-  }
-  if (get_gatepinhash_indices(toname.c_str(), r.to, r.step) != 1) {
-    print_error("ERROR: Specified -to Gatepin %s, does not exist!\n", toname.c_str());
-    return TCL_ERROR;
-  }
+  if (!read_trace_ends(args, r, fromname, toname)) return TCL_ERROR;
   if (args.has("-corner")) {
     if (!args.int_after("-corner", r.corner, "ERROR: TCL Error reading cornerindex value.\n")) return args.usage(), TCL_ERROR;
     if (r.corner < 0 || r.corner >= int(libcornerscount)) {

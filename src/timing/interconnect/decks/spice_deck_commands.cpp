@@ -48,6 +48,14 @@ bool spice_deck_read_subcircuits(const CommandArgs& args, spice_deck_tables& tab
   return true;
 }
 
+bool spice_deck_include_files(const CommandArgs& args, spice_deck_tables& tables, std::vector<std::string>& files) {
+  std::vector<std::string> includes;
+  if (!spice_deck_read_subcircuits(args, tables, files) || !spice_deck_list_words(args, "-include", includes))
+    return false;
+  files.insert(files.end(), includes.begin(), includes.end());
+  return true;
+}
+
 // -output, -powernet and -groundnet, each required.
 bool spice_deck_names(const CommandArgs& args, std::string& output, std::string& power, std::string& ground) {
   if (!args.string_after("-output", output, "ERROR: Output File NOT Specified!\n")) return false;
@@ -88,10 +96,8 @@ int save_gatepin_spice_deck_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Ob
     return TCL_ERROR;
   }
   spice_deck_tables tables;
-  std::vector<std::string> files, includes;
-  if (!spice_deck_read_subcircuits(args, tables, files)) return TCL_ERROR;
-  if (!spice_deck_list_words(args, "-include", includes)) return TCL_ERROR;
-  files.insert(files.end(), includes.begin(), includes.end());
+  std::vector<std::string> files;
+  if (!spice_deck_include_files(args, tables, files)) return TCL_ERROR;
   create_spicecomponenthash_nets(tables, currentflowstep);
   return savegatepinSPICEdeckfile(tables, output, files, g, vdd, power, ground, args.has("-spectre")) ? TCL_OK
                                                                                                      : TCL_ERROR;
