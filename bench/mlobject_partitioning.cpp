@@ -208,6 +208,9 @@ void BM_FMPass(benchmark::State& state, const char* name) {
     std::vector<uint64_t> ids;
     double area = 0;
     fresh_level0(ids, area);
+    // The driver takes the level's areas once for its run before the root is split: the pass
+    // then reads no cell record for them.
+    take_bipartition_level_areas(0);
     for (int r = 0; r < repeats; ++r) {
       init_mlobjectbipartlist(0);
       init_recursive_partitions_tree(2, 0);
@@ -240,6 +243,7 @@ void BM_FMPass(benchmark::State& state, const char* name) {
       clear_mlobjectbipartlist(0);
       clear_recursive_partitions_tree(0);
     }
+    clear_bipartition_level_areas(0);
     state.ResumeTiming();
   }
   auto median = [](std::vector<double> v) {
