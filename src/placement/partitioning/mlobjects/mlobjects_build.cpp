@@ -369,6 +369,27 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
   sort_and_merge_mlobjectsCCs(first, end, fs);
 }
 
+// The records every level will hold, estimated from level 0 (ending at `level0`): a level is
+// the one below less each mlcluster's members but one, at mlcluster level `first` and up. Room
+// for them from the start saves moving every level's records when the array outgrows itself;
+// a short estimate only lets it grow as it would.
+uint64_t estimated_records(uint64_t level0, int first, int fs) {
+  uint64_t total = level0, below = level0;
+  const auto& ends = mlclusterslevels[fs];
+  for (size_t m = size_t(std::max(first, 0)); m < ends.size(); ++m) {
+    const auto [lo, hi] = mlcluster_level_range(int(m), fs);
+    uint64_t joined = 0, clusters = 0;
+    for (uint64_t x = lo; x < hi; ++x)
+      if (const size_t n = mlclusters[fs][x].members.size()) {
+        joined += n;
+        ++clusters;
+      }
+    below = below + clusters > joined ? below + clusters - joined : clusters;
+    total += below;
+  }
+  return total;
+}
+
 }  // namespace
 
 int extract_mlobjectsCCs_dependencies(int fs) {
@@ -464,6 +485,11 @@ int create_mlobjectsCCs(int fs) {
   for (int L = 0; L < levels; ++L) {
     const double start = omp_get_wtime();
     create_mlobjectsCCs_level(L, fs);
+    if (L == 0) {
+      const uint64_t n = estimated_records(mlobjectsCCs[fs].records.size(), mlobjectCCsincludecomponents ? 0 : 1, fs);
+      mlobjectsCCs[fs].records.reserve(n);
+      if (mlobjectsCCsaux[fs].built) mlobjectsCCsaux[fs].records.reserve(n);
+    }
     const double seconds = omp_get_wtime() - start;
     const double footprint = mlobjectsCCs_memory_footprint(L, fs) + mlobjectsCCsaux_memory_footprint(L, fs) +
                              mlobjectsCCslookuphash_memory_footprint(L, fs) +
