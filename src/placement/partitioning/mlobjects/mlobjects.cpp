@@ -78,15 +78,19 @@ void insert_mlobjectCC_into_mlobjectsCCs(uint64_t index, int type, uint64_t buck
 // ---- lookup -------------------------------------------------------------------------------
 
 namespace {
-mlobjects_lookup_bucket fresh_bucket() {
-  mlobjects_lookup_bucket b;
-  b.slots.resize(2);
-  return b;
+// Buckets [from, size) of the lookup as fresh ones (two free slots each), after those kept;
+// each bucket's slots are an allocation of their own, made side by side.
+void fresh_buckets(mlobjects_graph& g, uint64_t from, uint64_t size) {
+  g.lookup.resize(from);
+  g.lookup.resize(size);
+  const int64_t n = int64_t(size) - int64_t(from);
+#pragma omp parallel for schedule(static, 4096) num_threads(std::max(1, maxthreads)) if (n >= 16384)
+  for (int64_t b = 0; b < n; ++b) g.lookup[from + uint64_t(b)].slots.resize(2);
 }
 }  // namespace
 
 void init_mlobjectsCCslookuphash(mlobjects_graph& g, uint64_t count) {
-  g.lookup.assign(count + 1, fresh_bucket());
+  fresh_buckets(g, 0, count + 1);
   g.cells.clear();
   g.identities.clear();
 }
@@ -97,8 +101,7 @@ void resize_init_mlobjectsCCslookuphash(mlobjects_graph& g, int level, uint64_t 
     return;
   }
   const uint64_t keep = g.sizes[size_t(level - 1)] + 1;
-  g.lookup.resize(keep);
-  g.lookup.resize(keep + count, fresh_bucket());
+  fresh_buckets(g, keep, keep + count);
   g.cells.resize(std::min<size_t>(g.cells.size(), keep - 1));
   if (g.identities.size() > size_t(level)) g.identities.resize(size_t(level));
 }
@@ -186,6 +189,38 @@ void insert_level_mlobjects_to_mlobjectsCCslookuphash(mlobjects_graph& g, int le
     if (twice[size_t(i)])
       print_error("ERROR: Inconsistency in mlobjectsCCs Lookup. Identical Component (%s) Already Exists!\n",
                   names[size_t(i)].c_str());
+}
+
+bool copy_level_mlobjects_names(mlobjects_graph& g, const mlobjects_graph& twin, int level, uint64_t first,
+                                uint64_t end) {
+  if (level < 0 || size_t(level) >= g.sizes.size() || twin.sizes.size() <= size_t(level) ||
+      twin.offsets.size() <= size_t(level) || g.offsets.size() <= size_t(level))
+    return false;
+  if (!std::equal(g.sizes.begin(), g.sizes.begin() + level + 1, twin.sizes.begin()) ||
+      g.offsets[size_t(level)] != twin.offsets[size_t(level)])
+    return false;
+  const uint64_t size = segment_size(g, level);
+  const uint64_t offset = level == 0 ? 0 : g.offsets[size_t(level)];
+  if (end - first != size || twin.records.size() < end || g.records.size() < end || twin.cells.size() < end ||
+      twin.lookup.size() < offset + size + 1 || g.lookup.size() < offset + size + 1)
+    return false;
+  // A refused repeat is told once per side: such a level makes its names again.
+  for (uint64_t i = first; i < end; ++i) {
+    const mlobjectsccs_record &a = g.records[i], &b = twin.records[i];
+    if (a.type != b.type || !(a.id == b.id) || (a.type != MLOBJECT_SDP && twin.cells[i].slot < 0)) return false;
+  }
+  forget_identity(g, level);
+  if (g.cells.size() < end) g.cells.resize(end);
+  std::copy(twin.cells.begin() + long(first), twin.cells.begin() + long(end), g.cells.begin() + long(first));
+  const int64_t n = int64_t(size);
+#pragma omp parallel for schedule(static, 4096) num_threads(std::max(1, maxthreads))
+  for (int64_t b = 1; b <= n; ++b) g.lookup[offset + uint64_t(b)] = twin.lookup[offset + uint64_t(b)];
+  // The level index reads only the records' kinds, identities and places, equal on both sides.
+  if (size_t(level) < twin.identities.size() && twin.identities[size_t(level)]) {
+    if (g.identities.size() <= size_t(level)) g.identities.resize(size_t(level) + 1);
+    g.identities[size_t(level)] = twin.identities[size_t(level)];
+  }
+  return true;
 }
 
 void insert_mlobject_to_mlobjectsCCslookuphash(mlobjects_graph& g, std::string_view name, int level, uint64_t index) {

@@ -93,6 +93,11 @@ void insert_mlobject_to_mlobjectsCCslookuphash(mlobjects_graph& g, std::string_v
 // side, with the slots each bucket would get from inserting them one after another.
 void insert_level_mlobjects_to_mlobjectsCCslookuphash(mlobjects_graph& g, int level, uint64_t first, uint64_t end,
                                                       int fs);
+// As the above from `twin`, the other side of the same flow step, whose level was just made
+// over the same mlobjects in the same order: its names, cells and level index are copied, not
+// made again. false, nothing changed, where the levels differ or the twin refused a name.
+bool copy_level_mlobjects_names(mlobjects_graph& g, const mlobjects_graph& twin, int level, uint64_t first,
+                                uint64_t end);
 // The record index of a name in the segment of `size` buckets at `offset`: found 1 with the
 // relative bucket and the slot; else 0 with the bucket and slot = its depth, returning 0.
 uint64_t get_mlobjectsCCs_mlobject_index_by_name(std::string_view name, uint64_t size, uint64_t offset,

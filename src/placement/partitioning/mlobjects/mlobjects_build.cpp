@@ -37,8 +37,9 @@ int64_t level_mlcluster(hashref c, int m, int fs) {
   return get_component_level_mlcluster(c, m, fs);
 }
 
-// Opens level L over records [first, end): level end, lookup segment, sizes, offsets, names.
-void open_level(mlobjects_graph& g, int level, uint64_t first, uint64_t end, int fs) {
+// Opens level L over records [first, end): level end, lookup segment, sizes, offsets, names
+// (copied from `twin`, the other side, where it holds the same level).
+void open_level(mlobjects_graph& g, int level, uint64_t first, uint64_t end, const mlobjects_graph* twin, int fs) {
   const uint64_t count = end - first;
   g.levels.push_back(end);
   if (level == 0) {
@@ -52,7 +53,8 @@ void open_level(mlobjects_graph& g, int level, uint64_t first, uint64_t end, int
     resize_init_mlobjectsCCslookuphash(g, level, count);
   }
   g.lookuplevels = g.sizes.size();
-  insert_level_mlobjects_to_mlobjectsCCslookuphash(g, level, first, end, fs);
+  if (!twin || !copy_level_mlobjects_names(g, *twin, level, first, end))
+    insert_level_mlobjects_to_mlobjectsCCslookuphash(g, level, first, end, fs);
 }
 
 mlobjectsccs_record make_record(int type, const mlobject_id_record& id) {
@@ -109,7 +111,7 @@ struct timing_context {
   }
 };
 
-void build_level0_with_components(int portrule, const timing_context& timing, int fs) {
+void build_level0_with_components(int portrule, const timing_context& timing, const mlobjects_graph* twin, int fs) {
   mlobjects_graph& g = mlobjectsCCs[fs];
   DesignStep& d = design[fs];
   g.records.clear();
@@ -123,7 +125,7 @@ void build_level0_with_components(int portrule, const timing_context& timing, in
     });
   g.built = true;
   g.levels.clear();
-  open_level(g, 0, 0, g.records.size(), fs);
+  open_level(g, 0, 0, g.records.size(), twin, fs);
   const mlobjects_level_index& at = mlobjects_level_identity(g, 0, fs);
   const component_lists lists = lists_of_type(fs);
   // Each component fills only its own record's list.
@@ -184,7 +186,7 @@ std::pair<uint64_t, uint64_t> mlcluster_level_range(int m, int fs) {
   return {m == 0 ? 0 : ends[size_t(m - 1)], ends[size_t(m)]};
 }
 
-void build_level0_without_components(const timing_context& timing, int fs) {
+void build_level0_without_components(const timing_context& timing, const mlobjects_graph* twin, int fs) {
   mlobjects_graph& g = mlobjectsCCs[fs];
   if (g.built) {
     print_error("ERROR: mlobjectCCs NOT initialised at Level 0. Cannot update mlobjectsCCs!\n");
@@ -213,7 +215,7 @@ void build_level0_without_components(const timing_context& timing, int fs) {
   g.records = std::move(recs);
   g.built = true;
   g.levels.clear();
-  open_level(g, 0, 0, g.records.size(), fs);
+  open_level(g, 0, 0, g.records.size(), twin, fs);
   const mlobjects_level_index& at = mlobjects_level_identity(g, 0, fs);
   const component_lists lists = lists_of_type(fs);
   d.components.for_each([&](hashref c, auto&) {
@@ -242,7 +244,7 @@ void build_level0_without_components(const timing_context& timing, int fs) {
 }
 
 // Level L >= 1 from level L - 1 and the mlclusters of level m.
-void build_higher_level(int L, int m, int fs) {
+void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
   mlobjects_graph& g = mlobjectsCCs[fs];
   if (!g.built || size_t(L) != g.levels.size()) return;
   const uint64_t oldfirst = L == 1 ? 0 : g.levels[size_t(L - 2)], oldend = g.levels[size_t(L - 1)];
@@ -329,7 +331,7 @@ void build_higher_level(int L, int m, int fs) {
 #pragma omp parallel for schedule(dynamic, 512) num_threads(threads)
   for (int64_t q = 0; q < int64_t(carried.size()); ++q) g.records[clustersend + uint64_t(q)] = g.records[carried[size_t(q)]];
   const uint64_t end = g.records.size();
-  open_level(g, L, first, end, fs);
+  open_level(g, L, first, end, twin, fs);
   const mlobjects_level_index& now = mlobjects_level_identity(g, L, fs);
   // Each record repoints only its own connections; the tables read here stay as they are.
 #pragma omp parallel for schedule(dynamic, 256) num_threads(threads)
@@ -367,6 +369,27 @@ void build_higher_level(int L, int m, int fs) {
   sort_and_merge_mlobjectsCCs(first, end, fs);
 }
 
+// The records every level will hold, estimated from level 0 (ending at `level0`): a level is
+// the one below less each mlcluster's members but one, at mlcluster level `first` and up. Room
+// for them from the start saves moving every level's records when the array outgrows itself;
+// a short estimate only lets it grow as it would.
+uint64_t estimated_records(uint64_t level0, int first, int fs) {
+  uint64_t total = level0, below = level0;
+  const auto& ends = mlclusterslevels[fs];
+  for (size_t m = size_t(std::max(first, 0)); m < ends.size(); ++m) {
+    const auto [lo, hi] = mlcluster_level_range(int(m), fs);
+    uint64_t joined = 0, clusters = 0;
+    for (uint64_t x = lo; x < hi; ++x)
+      if (const size_t n = mlclusters[fs][x].members.size()) {
+        joined += n;
+        ++clusters;
+      }
+    below = below + clusters > joined ? below + clusters - joined : clusters;
+    total += below;
+  }
+  return total;
+}
+
 }  // namespace
 
 int extract_mlobjectsCCs_dependencies(int fs) {
@@ -399,7 +422,8 @@ int extract_mlobjectsCCs_dependencies(int fs) {
   return 0;
 }
 
-void update_mlobjectsCCs(int level, int portrule, int fs) {
+namespace {
+void build_level(int level, int portrule, const mlobjects_graph* twin, int fs) {
   if (level < 0) {
     print_error("ERROR: Unable to update mlobjects CCs. Level (%d) is less than 0.\n", level);
     return;
@@ -422,10 +446,13 @@ void update_mlobjectsCCs(int level, int portrule, int fs) {
     timing.on = true;
     timing.t = identify_slack_to_weight_max_min_threshold(fs);
   }
-  if (level == 0 && mlobjectCCsincludecomponents) build_level0_with_components(portrule, timing, fs);
-  else if (level == 0) build_level0_without_components(timing, fs);
-  else build_higher_level(level, mlobjectCCsincludecomponents ? level - 1 : level, fs);
+  if (level == 0 && mlobjectCCsincludecomponents) build_level0_with_components(portrule, timing, twin, fs);
+  else if (level == 0) build_level0_without_components(timing, twin, fs);
+  else build_higher_level(level, mlobjectCCsincludecomponents ? level - 1 : level, twin, fs);
 }
+}  // namespace
+
+void update_mlobjectsCCs(int level, int portrule, int fs) { build_level(level, portrule, nullptr, fs); }
 
 int create_mlobjectsCCs_level(int level, int fs) {
   const int t = mlobjectsCCtype;
@@ -434,7 +461,8 @@ int create_mlobjectsCCs_level(int level, int fs) {
     update_mlobjectsCCs(level, 2, fs);
     std::swap(mlobjectsCCs[fs], mlobjectsCCsaux[fs]);
     mlobjectsCCtype = 2;
-    update_mlobjectsCCs(level, t == 2 ? 3 : 1, fs);
+    // The predecessor side has the successor side's mlobjects: their names are copied over.
+    build_level(level, t == 2 ? 3 : 1, &mlobjectsCCsaux[fs], fs);
     std::swap(mlobjectsCCs[fs], mlobjectsCCsaux[fs]);
   } else {
     update_mlobjectsCCs(level, 2, fs);
@@ -457,6 +485,11 @@ int create_mlobjectsCCs(int fs) {
   for (int L = 0; L < levels; ++L) {
     const double start = omp_get_wtime();
     create_mlobjectsCCs_level(L, fs);
+    if (L == 0) {
+      const uint64_t n = estimated_records(mlobjectsCCs[fs].records.size(), mlobjectCCsincludecomponents ? 0 : 1, fs);
+      mlobjectsCCs[fs].records.reserve(n);
+      if (mlobjectsCCsaux[fs].built) mlobjectsCCsaux[fs].records.reserve(n);
+    }
     const double seconds = omp_get_wtime() - start;
     const double footprint = mlobjectsCCs_memory_footprint(L, fs) + mlobjectsCCsaux_memory_footprint(L, fs) +
                              mlobjectsCCslookuphash_memory_footprint(L, fs) +

@@ -181,6 +181,43 @@ TEST_F(MLObjects, IdentityFindsTheCellsTheNamesLead) {
   mlobjectsmlpartitioninglevel[0] = 0;
 }
 
+// The predecessor side takes the successor side's names of every level: the same lookup as
+// making them, and nothing taken from a level that differs or that refused a name.
+TEST_F(MLObjects, PredecessorSideNamesAreTheSuccessorSides) {
+  ASSERT_NO_FATAL_FAILURE(build_two_levels());
+  const mlobjects_graph& aux = mlobjectsCCsaux[0];
+  for (int L = 0; L < 2; ++L) {
+    const uint64_t offset = mlobjects_level_offset(L, 0), size = mlobjects_level_size(L, 0);
+    mlobjects_graph made = aux;
+    for (uint64_t b = offset + 1; b <= offset + size; ++b) made.lookup[b].slots.assign(2, mlobjects_lookup_slot{});
+    for (uint64_t i = offset; i < offset + size; ++i) made.cells[i] = mlobjects_lookup_cell{};
+    insert_level_mlobjects_to_mlobjectsCCslookuphash(made, L, offset, offset + size, 0);
+    for (uint64_t b = offset + 1; b <= offset + size; ++b) {
+      ASSERT_EQ(made.lookup[b].depth(), aux.lookup[b].depth()) << "level " << L << " bucket " << b;
+      for (int s = 0; s < made.lookup[b].depth(); ++s) {
+        EXPECT_EQ(made.lookup[b].slots[size_t(s)].name, aux.lookup[b].slots[size_t(s)].name);
+        EXPECT_EQ(made.lookup[b].slots[size_t(s)].used, aux.lookup[b].slots[size_t(s)].used);
+        EXPECT_EQ(made.lookup[b].slots[size_t(s)].index, aux.lookup[b].slots[size_t(s)].index);
+      }
+    }
+    for (uint64_t i = offset; i < offset + size; ++i) {
+      EXPECT_EQ(made.cells[i].bucket, aux.cells[i].bucket);
+      EXPECT_EQ(made.cells[i].slot, aux.cells[i].slot);
+    }
+  }
+  const uint64_t first = mlobjects_level_offset(1, 0), end = first + mlobjects_level_size(1, 0);
+  mlobjects_graph other = mlobjectsCCs[0];
+  EXPECT_TRUE(copy_level_mlobjects_names(other, mlobjectsCCs[0], 1, first, end));
+  std::swap(other.records[first].id, other.records[first + 1].id);
+  const mlobjects_lookup_bucket kept = other.lookup[first + 1];
+  EXPECT_FALSE(copy_level_mlobjects_names(other, mlobjectsCCs[0], 1, first, end));
+  std::swap(other.records[first].id, other.records[first + 1].id);
+  mlobjects_graph refused = mlobjectsCCs[0];
+  refused.cells[first].slot = -1;
+  EXPECT_FALSE(copy_level_mlobjects_names(other, refused, 1, first, end));
+  EXPECT_EQ(other.lookup[first + 1].depth(), kept.depth());
+}
+
 TEST_F(MLObjects, LevelZeroOfMlclustersWithoutComponents) {
   load_fanout();
   add_mlcluster(0, {1, {cell("top/A"), cell("top/B")}, {}, {}});
