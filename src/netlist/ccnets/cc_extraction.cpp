@@ -225,6 +225,18 @@ hashref pin_gatepin(const ComponentRec& rec, size_t pin, int step) {
 }
 hashref pin_gatepin(hashref c, size_t pin, int step) { return pin_gatepin(design[step].components[c], pin, step); }
 
+// The walks' lists, kept from one component to the next, so that a component costs an
+// allocation only for the list it keeps.
+struct WalkScratch {
+  hashref_list found, fanout;
+  std::vector<int> pins;
+  void clear() {
+    found.items.clear();
+    fanout.items.clear();
+    pins.clear();
+  }
+};
+
 class PlainNets {
  public:
   struct Visit {
@@ -235,7 +247,8 @@ class PlainNets {
   // of the gatepins) nothing is known and every list is walked. The loads' drivers are handed
   // over only when `fanin` (a walk of input pins will ask for them).
   PlainNets(int step, int threads, bool fanin)
-      : step_(step), fanin_(fanin), table_(SideTableKind::Component, PlainRecord{}, step) {
+      : step_(step), fanin_(fanin), table_(SideTableKind::Component, PlainRecord{}, step),
+        walks_(size_t(std::max(1, threads))), scans_(size_t(std::max(1, threads))) {
     if (globalcrossreferencing != 1) return;
     usable_ = true;
     auto& components = design[step].components;
@@ -299,6 +312,12 @@ class PlainNets {
   PlainNets& operator=(const PlainNets&) = delete;
 
   bool usable() const { return usable_; }
+  // The calling thread's walk lists, emptied (one-thread builds may run inside another team).
+  WalkScratch& walk() const {
+    WalkScratch& w = walks_.size() == 1 ? walks_[0] : walks_[size_t(omp_get_thread_num())];
+    w.clear();
+    return w;
+  }
   // The used components in load order (with gaps where no used component is); empty when not usable.
   const std::vector<Visit>& load_order() const { return order_; }
   // The component's library cell (null when it has none).
@@ -336,8 +355,9 @@ class PlainNets {
     const libcell_record* cell = r.cell;
     if (!cell) return;
     // Scratch lists kept from one component to the next: a scan allocates only what it keeps.
-    thread_local std::vector<PlainLoad> loads;
-    thread_local std::vector<std::pair<hashref, PlainDriver>> drivers;
+    // They belong to the object, not to the thread, so that they go with it (pool threads outlive it).
+    std::vector<PlainLoad>& loads = scans_[size_t(thread)].loads;
+    std::vector<std::pair<hashref, PlainDriver>>& drivers = scans_[size_t(thread)].drivers;
     loads.clear();
     drivers.clear();
     for (size_t p = 0; p < cell->pins.size(); ++p) {
@@ -374,6 +394,12 @@ class PlainNets {
   std::vector<Visit> order_;
   std::vector<std::vector<PlainLoad>> loads_;  // by the thread that scanned the driver
   std::vector<std::vector<PlainDriver>> drivers_;  // by the thread that owns the load's bucket
+  struct ScanScratch {
+    std::vector<PlainLoad> loads;
+    std::vector<std::pair<hashref, PlainDriver>> drivers;
+  };
+  mutable std::vector<WalkScratch> walks_;  // by thread
+  std::vector<ScanScratch> scans_;          // by thread
 };
 
 // The walk of one direction of one component, as the pin-level walk lists it (the component
@@ -415,25 +441,9 @@ void reach_component(const PlainNets& nets, hashref c, int direction, bool pinle
   }
 }
 
-// The walks' lists, kept from one component to the next (per thread), so that a component
-// costs an allocation only for the list it keeps.
-struct WalkScratch {
-  hashref_list found, fanout;
-  std::vector<int> pins;
-  void clear() {
-    found.items.clear();
-    fanout.items.clear();
-    pins.clear();
-  }
-};
-WalkScratch& walk_scratch() {
-  thread_local WalkScratch scratch;
-  scratch.clear();
-  return scratch;
-}
 
 void build_component_cc_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
-  WalkScratch& w = walk_scratch();
+  WalkScratch& w = nets.walk();
   // Each direction walked into a list of its own, as when walked alone, and both before the
   // insertions: the component's list grows once.
   if (mode != CC_GATEOUT) reach_component(nets, c, REACH_FANIN, false, ctx, w.found, w.pins, step);
@@ -450,7 +460,7 @@ void build_component_cc_list(const PlainNets& nets, hashref c, int mode, const R
 
 void build_component_ccp_list(const PlainNets& nets, hashref c, int mode, const ReachContext& ctx, int step) {
   const DesignStep& d = design[step];
-  WalkScratch& w = walk_scratch();
+  WalkScratch& w = nets.walk();
   hashref_list& found = w.found;
   std::vector<int>& pins = w.pins;
   for (int direction : {REACH_FANIN, REACH_FANOUT}) {
