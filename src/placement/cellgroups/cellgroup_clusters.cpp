@@ -8,6 +8,7 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/run_cache.h"
 #include "shell/messages.h"
 
 namespace {
@@ -34,12 +35,7 @@ double cellgroup_column_width(const cellgroup_record& group, double& maxheight, 
 
 namespace {
 
-struct parent_tables {
-  bool active = false;
-  int step = 0;
-  std::unordered_map<hashref, std::vector<int64_t>, hashref_hash> modules;
-};
-parent_tables parents;
+run_cache<std::unordered_map<hashref, std::vector<int64_t>, hashref_hash>> parents;
 
 // The first holder in array order of each group, as the search below finds it.
 const std::vector<int64_t>& parents_of(hashref module, const std::vector<cellgroup_record>& groups) {
@@ -54,23 +50,14 @@ const std::vector<int64_t>& parents_of(hashref module, const std::vector<cellgro
 
 }  // namespace
 
-cellgroup_parent_scope::cellgroup_parent_scope(int step) : owner_(!parents.active) {
-  if (!owner_) return;
-  parents.active = true;
-  parents.step = step;
-  parents.modules.clear();
-}
+cellgroup_parent_scope::cellgroup_parent_scope(int step) : owner_(parents.open(step)) {}
 
-cellgroup_parent_scope::~cellgroup_parent_scope() {
-  if (!owner_) return;
-  parents.active = false;
-  parents.modules.clear();
-}
+cellgroup_parent_scope::~cellgroup_parent_scope() { parents.close(owner_); }
 
 int64_t get_cellgroup_holder(uint64_t group, hashref module, int fs) {
   const std::vector<cellgroup_record>& groups = plmodule(fs, module).cellgroups;
   if (group >= groups.size()) return -1;
-  if (parents.active && parents.step == fs) return parents_of(module, groups)[group];
+  if (parents.serves(fs)) return parents_of(module, groups)[group];
   for (uint64_t g = 0; g < groups.size(); ++g)
     for (uint64_t r : groups[g].relatives)
       if (r == group && g != group) return int64_t(g);

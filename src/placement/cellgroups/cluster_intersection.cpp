@@ -13,6 +13,7 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_model.h"
 #include "placement/cellgroups/cluster_geometry.h"
+#include "placement/cellgroups/run_cache.h"
 #include "shell/messages.h"
 
 namespace {
@@ -170,12 +171,7 @@ struct module_extents {
   std::vector<char> ownknown;
 };
 
-struct extent_cache {
-  bool active = false;
-  int step = 0;
-  std::unordered_map<hashref, module_extents, hashref_hash> modules;
-};
-extent_cache cache;
+run_cache<std::unordered_map<hashref, module_extents, hashref_hash>> cache;
 
 module_extents& extents_of(hashref m, const std::vector<cellgroup_record>& groups, int step) {
   auto [it, fresh] = cache.modules.try_emplace(m);
@@ -215,22 +211,13 @@ void learn_own_figures(module_extents& e, hashref module, uint64_t group, int st
 
 }  // namespace
 
-group_extent_cache_scope::group_extent_cache_scope(int step) : owner_(!cache.active) {
-  if (!owner_) return;
-  cache.active = true;
-  cache.step = step;
-  cache.modules.clear();
-}
+group_extent_cache_scope::group_extent_cache_scope(int step) : owner_(cache.open(step)) {}
 
-group_extent_cache_scope::~group_extent_cache_scope() {
-  if (!owner_) return;
-  cache.active = false;
-  cache.modules.clear();
-}
+group_extent_cache_scope::~group_extent_cache_scope() { cache.close(owner_); }
 
 bool cellgroup_run_cluster_figures(hashref module, uint64_t group, int step, int64_t& root, double& widest,
                                    double& tallest) {
-  if (!cache.active || cache.step != step) return false;
+  if (!cache.serves(step)) return false;
   const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
   if (group >= groups.size()) return false;
   const module_extents& e = extents_of(module, groups, step);
@@ -245,7 +232,7 @@ uint64_t compute_group_intersection_cost(hashref module, uint64_t group, const c
   distance = 0;
   const std::vector<cellgroup_record>& own = plmodule(step, module).cellgroups;
   if (group >= own.size()) return 0;
-  const bool cached = cache.active && cache.step == step;
+  const bool cached = cache.serves(step);
   module_extents* mine = cached ? &extents_of(module, own, step) : nullptr;
   double h = 0, average = 0;
   uint64_t size = 0;
@@ -450,7 +437,7 @@ group_block_index_scope::~group_block_index_scope() {
 }
 
 void note_group_block_changed(hashref module, uint64_t group, int step) {
-  if (!block_index_active || !cache.active || cache.step != step) return;
+  if (!block_index_active || !cache.serves(step)) return;
   auto it = cache.modules.find(module);
   if (it == cache.modules.end() || !it->second.index.built) return;
   module_extents& e = it->second;
@@ -473,7 +460,7 @@ intersection_probe probe_group_intersection(hashref module, uint64_t group, cons
   p.step = step;
   const std::vector<cellgroup_record>& own = plmodule(step, module).cellgroups;
   const bool indexed =
-      block_index_active && cache.active && cache.step == step && group < own.size() && cccomponenthash_exists(step);
+      block_index_active && cache.serves(step) && group < own.size() && cccomponenthash_exists(step);
   if (indexed) {
     module_extents& mine = extents_of(module, own, step);
     learn_own_figures(mine, module, group, step);
