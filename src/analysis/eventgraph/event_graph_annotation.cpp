@@ -162,7 +162,7 @@ int annotate_eventgraph_edge_delay_of_path(eventgraph_record& g, uint64_t edge, 
                   d.name.c_str());
     return -1;
   }
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) init_delaylongestgatepinhash(step);
+  if (!delaylongestgatepinhash.at_step(step)) init_delaylongestgatepinhash(step);
   TimingTable& table = delaylongestgatepinhash;
   const ArrivalRollback rollback(table, path);
   const size_t points = size_t(std::max(FWPpointsnum, 2));
@@ -507,7 +507,7 @@ int annotate_eventgraph_edge_delay_of_path_gatepin_names(eventgraph_record& g, c
     if (debug) print_error("ERROR: Gatepin %s Corresponding Event Has NOT Been Defined!\n", names.back().c_str());
     return -1;
   }
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) init_delaylongestgatepinhash(step);
+  if (!delaylongestgatepinhash.at_step(step)) init_delaylongestgatepinhash(step);
   TimingTable& table = delaylongestgatepinhash;
   const ArrivalRollback rollback(table, path);
   int t = transition;
@@ -589,7 +589,7 @@ int annotate_eventgraph_edge_delay_of_path_gatepin_names(eventgraph_record& g, c
 }
 
 void dump_path(const std::vector<hashref>& path, int step) {
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) {
+  if (!delaylongestgatepinhash.at_step(step)) {
     print_error("ERROR: Longest Delay Information NOT Available! Cannot Dump Path!\n");
     return;
   }

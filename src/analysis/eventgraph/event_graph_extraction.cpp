@@ -222,8 +222,7 @@ class OutboundWalk {
     }
     if (verbose || !extraction_)
       print_info("INFO: Top-Level Module is %s.\n", d_.modules.name(d_.topmodule).c_str());
-    if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step_)
-      init_delaylongestgatepinhash(step_);
+    if (!delaylongestgatepinhash.at_step(step_)) init_delaylongestgatepinhash(step_);
     init_llgatepinhash(step_);
     // The walk asks for the fan-out of every reached pin and the fan-in of every cell input:
     // one sweep over the wires gives nearly all of those lists at once, instead of one
@@ -586,8 +585,7 @@ bool extract_eventgraph(int step, bool verbose) {
   }
   if (eventgraph) {
     // The extraction marks its event pins in the setup table: propagated timing must go first.
-    if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step &&
-        delaylongestgatepinhash.state >= TABLE_CYCLIC_SLEWS) {
+    if (delaylongestgatepinhash.at_step(step) && delaylongestgatepinhash.state >= TABLE_CYCLIC_SLEWS) {
       print_info("INFO: Clearing Stored Timing Data.\n");
       reset_delaylongestgatepinhash(step);
     }

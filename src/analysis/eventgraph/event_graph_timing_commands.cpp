@@ -64,9 +64,7 @@ int async_calculate_all_eventgraph_edge_delays_TCL(ClientData, Tcl_Interp* inter
     init_gatepineventlookup(step);
     match_eventgraph_nodes_to_gatepins(eventgraph.get(), step);
   }
-  const int state = delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step
-                        ? delaylongestgatepinhash.state
-                        : TABLE_RESET;
+  const int state = delaylongestgatepinhash.at_step(step) ? delaylongestgatepinhash.state : TABLE_RESET;
   if (state == TABLE_RESET || state == 1) {
     if (async_propagate_transition_iterative_BFS_longest(step, corner) != 1) {
       print_error("ERROR: Cyclic Slew Computation Failed.\n");
@@ -265,8 +263,8 @@ int eco_compute_cyclic_slews_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     print_error("ERROR: Invalid Corner Number.\n");
     return TCL_ERROR;
   }
-  if (args.has("-longest") && (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step ||
-                               delaylongestgatepinhash.state < TABLE_CYCLIC_SLEWS)) {
+  if (args.has("-longest") &&
+      (!delaylongestgatepinhash.at_step(step) || delaylongestgatepinhash.state < TABLE_CYCLIC_SLEWS)) {
     print_error("ERROR: Timing State is NOT Post Slew, Delay Calculation.\n");
     print_error("ERROR: Cannot Compute ECO Slews at this point. Must Compute Slews First.\n");
     return TCL_ERROR;
@@ -307,7 +305,7 @@ int list_gatepin_clockdomains_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   // A gatepin no clock reaches lists no clocks.
   const gatepinclockdomainhash_record none;
   const gatepinclockdomainhash_record* found =
-      gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step ? get_gatepin_clockdomains(g) : nullptr;
+      gatepinclockdomainhash.at_step(step) ? get_gatepin_clockdomains(g) : nullptr;
   const gatepinclockdomainhash_record& r = found ? *found : none;
   auto clockname = [](int32_t c) { return size_t(c) < clocksarray.size() ? clocksarray[size_t(c)].name.c_str() : "?"; };
   print_divider_line();

@@ -76,7 +76,7 @@ int set_RT_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   r.stopatsequential = stop == 1;
   r.longest = r.largest = longest;
   const TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.exists() || table.step() != r.step || table.state < 3)
+  if (!table.at_step(r.step) || table.state < 3)
     print_warning(
         "WARNING: Timing Graph is NOT yet annotated. Path Delays and Slews will be inaccurate. Please run STA before "
         "this command.\n");

@@ -47,7 +47,7 @@ bool check_loads_present() {
 }
 
 bool check_levels_present() {
-  if (llgatepinhash && llgatepinhash->exists() && llgatepinhash->step() == currentflowstep) return true;
+  if (llgatepinhash && llgatepinhash->at_step(currentflowstep)) return true;
   print_error("ERROR: No Logic Levels for the Current Flow Step. Please run extract_levels or compute_delay!\n");
   return false;
 }

@@ -105,7 +105,7 @@ class QueueMarks {
   std::vector<uint8_t> marks_;
 };
 
-bool levels_of_step(int step) { return llgatepinhash && llgatepinhash->exists() && llgatepinhash->step() == step; }
+bool levels_of_step(int step) { return llgatepinhash && llgatepinhash->at_step(step); }
 
 }  // namespace
 

@@ -59,8 +59,8 @@ double calculate_component_switching_power(const PowerStep& p, hashref component
 }
 
 const TimingTable* switching_loads_table(int step) {
-  if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step) return &delaylongestgatepinhash;
-  if (delayshortestgatepinhash.exists() && delayshortestgatepinhash.step() == step) return &delayshortestgatepinhash;
+  if (delaylongestgatepinhash.at_step(step)) return &delaylongestgatepinhash;
+  if (delayshortestgatepinhash.at_step(step)) return &delayshortestgatepinhash;
   return nullptr;
 }
 

@@ -452,8 +452,7 @@ int generate_SET_glitch_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (args.has("-pullupresistance") &&
       !args.double_after("-pullupresistance", R, "ERROR: TCL Error reading pullupresistance.\n"))
     return TCL_ERROR;
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != currentflowstep)
-    init_delaylongestgatepinhash(currentflowstep);
+  if (!delaylongestgatepinhash.at_step(currentflowstep)) init_delaylongestgatepinhash(currentflowstep);
   const double vdd = corner_voltage(corner);
   return generate_gatepin_SET_glitch(driver, corner, currentflowstep, v[0], v[1], v[2], v[3], 0.5 * vdd, R)
              ? TCL_OK
@@ -517,8 +516,7 @@ int generate_SET_scenario_glitch_TCL(ClientData, Tcl_Interp* interp, int objc, T
     generationpulsemappingmethod = mapping;
     print_info("INFO: Set generation mapping method to %d\n", mapping);
   }
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != currentflowstep)
-    init_delaylongestgatepinhash(currentflowstep);
+  if (!delaylongestgatepinhash.at_step(currentflowstep)) init_delaylongestgatepinhash(currentflowstep);
   const double vdd = corner_voltage(corner);
   const int earlyexit = SETgenerationearlyexit;
   const bool restore = !pwl.empty() && earlyexit == 1;
@@ -611,7 +609,7 @@ int generate_SET_scenario_custom_glitch_TCL(ClientData, Tcl_Interp* interp, int 
     print_error("ERROR: Driver Gatepin of %s NOT Found!\n", args.word(at + 1));
     return TCL_ERROR;
   }
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) init_delaylongestgatepinhash(step);
+  if (!delaylongestgatepinhash.at_step(step)) init_delaylongestgatepinhash(step);
   const std::string drivername = design[step].gatepins.name(driver);
   if (insert_SET_scenario(drivername.c_str(), args.word(at + 1), particleprofiles[0].get(), step) != 1)
     return TCL_ERROR;

@@ -58,7 +58,7 @@ void save_inputs(TimingTable& table, hashref component, int step) {
 }  // namespace
 
 int propagate_SET_scenario_constants(TimingTable& table, int index, int corner, int step) {
-  if (!table.exists() || table.step() != step) {
+  if (!table.at_step(step)) {
     print_error("ERROR: No Timing Table for the Current Flow Step.\n");
     return -1;
   }

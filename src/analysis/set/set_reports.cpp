@@ -87,7 +87,7 @@ bool dump_timingpoints_column_formatted(const timingpoint_list& points, const st
   fputc('|', f), dashes(f, W + 2);
   fputs("|-------|------|-------|-------------|---------------------|-----------|---------------------|-----------|---"
         "--------|---------|---------|-----------|-----------|\n", f);
-  const bool table = delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step;
+  const bool table = delaylongestgatepinhash.at_step(step);
   for (const setscenarios_timingpoint_record& p : points) {
     fprintf(f, "| %-*s | %-5lu | ", W, name_of(p.gatepin, step), level_of(p.gatepin));
     if (p.cases.empty()) {
@@ -179,7 +179,7 @@ bool dump_SET_scenario_timingpoints_to_csv_file(int index, const std::string& fi
 
 namespace {
 bool analysis_info_present(int step) {
-  if (setanalysisinfo && setanalysisinfo->exists() && setanalysisinfo->step() == step) return true;
+  if (setanalysisinfo && setanalysisinfo->at_step(step)) return true;
   printf("WANRING: No SET analysis has been performed\n");
   return false;
 }
@@ -258,7 +258,7 @@ bool dump_all_setanalysisinfo_to_csv_file(const std::string& file, int step) {
 }
 
 bool dump_gatepins_SET_generation_probability(int step) {
-  if (!setanalysisinfo || !setanalysisinfo->exists() || setanalysisinfo->step() != step) {
+  if (!setanalysisinfo || !setanalysisinfo->at_step(step)) {
     print_error("ERROR: No SET Analysis info are stored in memory. Perform first SET Analysis and try again!\n");
     return false;
   }

@@ -25,6 +25,8 @@ class SideTableBase {
   SideTableKind kind() const { return kind_; }
   int step() const { return step_; }
   virtual bool exists() const = 0;
+  // The table is built and belongs to flow step `step`: what a reader of that step's data needs.
+  bool at_step(int step) const { return exists() && step_ == step; }
   virtual void grow_bucket(uint64_t b, int olddepth, int newdepth) = 0;
 
  protected:

@@ -109,7 +109,7 @@ std::optional<std::vector<double>> get_gatepins_list_capacitance_ratios(TimingTa
     if (!get_component_input_capacitance(table, component, corner, step, cin)) return std::nullopt;
     const gatepinflatconns_record* fanout = nullptr;
     get_gatepin_successors(g.bucket, g.slot, fanout, step);
-    if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+    if (!table.at_step(step)) init_delaygatepinhash(table, step);
     const double cout = get_total_output_capacitance(table, g, fanout, uint8_t(corner), step);
     if (cout < 0.0) return std::nullopt;
     // A constant cell has no input to load: no ratio to rank it by.

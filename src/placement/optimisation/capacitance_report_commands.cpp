@@ -44,8 +44,7 @@ int report_critical_capacitance_ratios_TCL(ClientData, Tcl_Interp* interp, int o
     }
     init_cellpool_critical_cycle(pool, step);
   } else {
-    if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step ||
-        delaylongestgatepinhash.worstslack.none()) {
+    if (!delaylongestgatepinhash.at_step(step) || delaylongestgatepinhash.worstslack.none()) {
       print_error("ERROR: Current design is not Synchronus\n");
       return TCL_ERROR;
     }
@@ -68,8 +67,7 @@ int report_gatepins_capacitance_ratios_TCL(ClientData, Tcl_Interp* interp, int o
   if (objc != 4 && objc != 5) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step ||
-      delaylongestgatepinhash.state < TABLE_CYCLIC_SLEWS) {
+  if (!delaylongestgatepinhash.at_step(step) || delaylongestgatepinhash.state < TABLE_CYCLIC_SLEWS) {
     print_error("ERROR: Timing State is NOT Post Slew, Delay Calculation.\n");
     print_error("ERROR: Cannot Compute Capacitance Ratios at this point. You must perform STA first.\n");
     return TCL_ERROR;

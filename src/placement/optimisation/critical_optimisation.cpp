@@ -83,7 +83,7 @@ double pin_arrival(hashref g) {
 
 double worst_slack(int step) {
   const TimingTable& t = delaylongestgatepinhash;
-  if (!t.exists() || t.step() != step || t.worstslack.none()) return 0.0;
+  if (!t.at_step(step) || t.worstslack.none()) return 0.0;
   return pin_slack(t.worstslack);
 }
 

@@ -151,8 +151,7 @@ int timing_optimise_component_size(uint64_t bucket, int slot, int quantity, int 
   }
   quicksort_fcarray_bucket_elements_by_area(group, 0, fcarray[size_t(group)].membercount() - 1);
   const std::vector<hashref> members = fcarray[size_t(group)].members;
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step)
-    init_delaygatepinhash(delaylongestgatepinhash, step);
+  if (!delaylongestgatepinhash.at_step(step)) init_delaygatepinhash(delaylongestgatepinhash, step);
 
   SizingTrials trials(component, g, quantity, edge, target, aggregate, step);
   saved_window first;

@@ -76,7 +76,7 @@ int eco_force_gatepin_delay_slew_TCL(ClientData, Tcl_Interp* interp, int objc, T
       "Transition = %.7f\n",
       name.c_str(), values[0], values[1], values[2], values[3]);
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+  if (!table.at_step(step)) init_delaygatepinhash(table, step);
   delaygatepinhash_record& r = table[g];
   r.rise_arrival = values[0];
   r.fall_arrival = values[1];
@@ -194,8 +194,7 @@ int eco_optimise_gatepin_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
   }
   // A clock-network or asynchronous pin asks for a fresh analysis of each table that has one.
   for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash})
-    if (t->exists() && t->step() == step && t->in_range(g) && (*t)[g].constraint_flag < 0 && t->state != 0 &&
-        t->clocksstate != 0)
+    if (t->at_step(step) && t->in_range(g) && (*t)[g].constraint_flag < 0 && t->state != 0 && t->clocksstate != 0)
       reset_delaygatepinhash(*t, step);
   int quantity = SIZING_DELAY;
   if (args.has("-slew"))

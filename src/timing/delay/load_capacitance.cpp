@@ -24,7 +24,7 @@ int ccsreceivercapheuristicmethodenable = 0;
 namespace {
 
 bool usable(const TimingTable& table, hashref g, int step) {
-  return table.exists() && table.step() == step && table.in_range(g) && design[step].gatepins.valid(g);
+  return table.at_step(step) && table.in_range(g) && design[step].gatepins.valid(g);
 }
 
 // set_load values of a pin: wire load plus pin load, 0 without a record.

@@ -125,8 +125,7 @@ cycle_node_info node_info(const eventgraph_record& g, uint64_t node, int step) {
   hashref cell;
   if (get_gatepin_libindices(pin, cell, step) == 1 && library.libhash.valid(cell))
     info.cell = library.libhash.name(cell);
-  if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step &&
-      delaylongestgatepinhash.in_range(pin)) {
+  if (delaylongestgatepinhash.at_step(step) && delaylongestgatepinhash.in_range(pin)) {
     const delaygatepinhash_record& t = delaylongestgatepinhash[pin];
     info.r = t.rise_transition;
     info.f = t.fall_transition;

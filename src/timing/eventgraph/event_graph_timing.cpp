@@ -336,7 +336,7 @@ bool is_sequential_cell(hashref cell) {
 int annotate_eventgraph_matched_gatepins_from_eventgraph_offsets_longest(int step) {
   if (!eventgraph) return -1;
   eventgraph_record& g = *eventgraph;
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) init_delaylongestgatepinhash(step);
+  if (!delaylongestgatepinhash.at_step(step)) init_delaylongestgatepinhash(step);
   TimingTable& table = delaylongestgatepinhash;
   clear_async_clocks();
   const size_t c0 = clocksnum();

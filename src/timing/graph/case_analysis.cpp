@@ -197,7 +197,7 @@ void clear_case_analysis_of_step(int step) {
 }
 
 int propagate_constants(TimingTable& table, int step, int corner) {
-  if (!table.exists() || table.step() != step || verilogloaded[step] != 1) return 0;
+  if (!table.at_step(step) || verilogloaded[step] != 1) return 0;
   return ConstantPropagation(table, step, corner).run();
 }
 
@@ -289,7 +289,7 @@ int calculate_when_constant_value(TimingTable& table, const char* when, hashref 
 void dump_constant_gatepins(const TimingTable& table, int step) {
   print_info("INFO: Constant Gatepins List: ");
   print_divider_line();
-  if (!table.exists() || table.step() != step) return;
+  if (!table.at_step(step)) return;
   design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
     const char v = table[g].constant_value;
     if (v == '0') printf("Gatepin %s, Value 1'b0\n", sl.name.c_str());

@@ -18,7 +18,7 @@ SideRecords<gatepinclockdomainhash_record> gatepinclockdomainhash(SideTableKind:
 namespace {
 // The table, built for `step` when it is absent or belongs to another step.
 SideRecords<gatepinclockdomainhash_record>& table_for(int step) {
-  if (!gatepinclockdomainhash.exists() || gatepinclockdomainhash.step() != step) init_gatepinclockdomainhash(step);
+  if (!gatepinclockdomainhash.at_step(step)) init_gatepinclockdomainhash(step);
   return gatepinclockdomainhash;
 }
 
@@ -52,9 +52,9 @@ void init_gatepinclockdomainhash(int step) { gatepinclockdomainhash.build_like(d
 void clear_gatepinclockdomainhash(int) { gatepinclockdomainhash.clear(); }
 
 void reset_gatepinclockdomainhash(int step) {
-  if (!gatepinclockdomainhash.exists() || gatepinclockdomainhash.step() != step) return;
+  if (!gatepinclockdomainhash.at_step(step)) return;
   const TimingTable& flags = delaylongestgatepinhash.exists() ? delaylongestgatepinhash : delayshortestgatepinhash;
-  const bool haveflags = flags.exists() && flags.step() == step;
+  const bool haveflags = flags.at_step(step);
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   std::vector<hashref> released;
   gatepinclockdomainhash.for_each([&](hashref g, gatepinclockdomainhash_record& r) {
@@ -110,7 +110,7 @@ int get_clock_index_from_gatepin_clockdomainhash(hashref g, int clock, int selec
 }
 
 void dump_gatepinclockdomainhash(int step) {
-  if (!gatepinclockdomainhash.exists() || gatepinclockdomainhash.step() != step) return;
+  if (!gatepinclockdomainhash.at_step(step)) return;
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   gatepinclockdomainhash.for_each([&](hashref g, const gatepinclockdomainhash_record& r) {
     if (!gatepins.valid(g)) return;
@@ -141,7 +141,7 @@ void dump_gatepinclockdomainhash(int step) {
 }
 
 void dump_component_pins_clock_domains(int step) {
-  const bool table = gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step;
+  const bool table = gatepinclockdomainhash.at_step(step);
   if (table && clocksnum() == 0) {
     print_warning("ERROR: NO Clocks Exist!\n");
     return;

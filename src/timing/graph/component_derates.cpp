@@ -9,12 +9,8 @@
 ComponentDerateTable componentderatehashlongest(SideTableKind::Component);
 ComponentDerateTable componentderatehashshortest(SideTableKind::Component);
 
-namespace {
-bool table_of_step(const ComponentDerateTable& table, int step) { return table.exists() && table.step() == step; }
-}  // namespace
-
 void init_componentderatehash(ComponentDerateTable& table, int step) {
-  if (table_of_step(table, step)) return;
+  if (table.at_step(step)) return;
   table.build_like(design[step].components, step);
 }
 
@@ -36,7 +32,7 @@ int insert_derate_componentderatehash(ComponentDerateTable& table, hashref compo
 }
 
 componentderatehash_record get_component_derates(const ComponentDerateTable& table, hashref component, int step) {
-  if (!table_of_step(table, step) || component.bucket >= table.bucketcount() || component.slot < 0 ||
+  if (!table.at_step(step) || component.bucket >= table.bucketcount() || component.slot < 0 ||
       component.slot >= table.depth(component.bucket))
     return componentderatehash_record{};
   return table[component];
@@ -44,13 +40,13 @@ componentderatehash_record get_component_derates(const ComponentDerateTable& tab
 
 componentderatehash_record get_gatepin_derates(const ComponentDerateTable& table, hashref gatepin, int step) {
   hashref component;
-  if (!table_of_step(table, step) || get_component_from_gatepin(gatepin, component, step) != 1)
+  if (!table.at_step(step) || get_component_from_gatepin(gatepin, component, step) != 1)
     return componentderatehash_record{};
   return get_component_derates(table, component, step);
 }
 
 void dump_derate_componentderatehash(const ComponentDerateTable& table, hashref component, int step) {
-  if (!table_of_step(table, step) || !design[step].components.valid(component)) return;
+  if (!table.at_step(step) || !design[step].components.valid(component)) return;
   const componentderatehash_record r = get_component_derates(table, component, step);
   print_info(&table == &componentderatehashshortest ? "INFO: Hold Analysis Component %s Derate Factor Values:\n"
                                                     : "INFO: Setup Analysis Component %s Derate Factor Values:\n",

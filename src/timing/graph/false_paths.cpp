@@ -125,7 +125,7 @@ int forward_BFS_falsepath_candidates_longest(bool hasthrough, bool hasto, int st
   TimingTable& table = delaylongestgatepinhash;
   const DesignStep& d = design[step];
   init_gatepinhashv(step);
-  if (!table.exists() || table.step() != step) init_delaylongestgatepinhash(step);
+  if (!table.at_step(step)) init_delaylongestgatepinhash(step);
   print_info("INFO: Initiating False Paths Forward BFS\n");
   replace_current_with_successors_BFS_arrays();
   const char mode = hasthrough ? (hasto ? 'A' : 'B') : 'C';
@@ -182,7 +182,7 @@ int forward_BFS_falsepath_candidates_longest(bool hasthrough, bool hasto, int st
 }
 
 void invalidate_false_path_candidates(TimingTable& table, int step) {
-  if (!table.exists() || table.step() != step) return;
+  if (!table.at_step(step)) return;
   design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) { table[g].false_path_bits &= BOTH_FALSE; });
 }
 
@@ -211,7 +211,7 @@ void dump_false_path_request_gatepins(const TimingTable& table, int index, int s
 }
 
 void dump_false_path_gatepins(const TimingTable& table, int step) {
-  if (!table.exists() || table.step() != step) return;
+  if (!table.at_step(step)) return;
   std::vector<hashref> marked;
   design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
     if (table[g].false_path_bits != 0) marked.push_back(g);
@@ -228,7 +228,7 @@ void dump_false_path_gatepins(const TimingTable& table, int step) {
 }
 
 void dump_delaygatepinhash_false_paths_info(const TimingTable& table, int step) {
-  if (!table.exists() || table.step() != step) return;
+  if (!table.at_step(step)) return;
   struct Line {
     int bits;
     const char* text;

@@ -81,7 +81,7 @@ int insert(TimingTable& table, QueueKind kind, hashref g, const int (&flags)[5],
     print_error("ERROR: Gatepin on Indices (%lu, %d) NOT Present!\n", (unsigned long)g.bucket, g.slot);
     return -1;
   }
-  if (!table.exists() || table.step() != step) return -1;
+  if (!table.at_step(step)) return -1;
   if (std::all_of(std::begin(flags), std::end(flags), [](int f) { return f == -1; })) return 0;
   std::vector<hashref> pins;
   if (!pins_to_queue(g, kind, pins, step)) return -1;

@@ -74,7 +74,7 @@ void account(double& tns, const delaygatepinhash_record& r, double sign) {
 // The store of the table's analysis when it holds saved values for the step's pins.
 IncrementalRestoreStore* store_to_restore(const TimingTable& table, int step) {
   IncrementalRestoreStore& store = restore_store(table);
-  if (!store.exists() || store.step() != step || !table.exists() || table.step() != step) {
+  if (!store.at_step(step) || !table.at_step(step)) {
     print_error("ERROR: Incremental Update Restoring Mechanism NOT Allocated!\n");
     return nullptr;
   }
@@ -124,9 +124,9 @@ void reset_incrementalrestorehash(IncrementalRestoreStore& store) {
 
 void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g, int step) {
   IncrementalRestoreStore& store = restore_store(table);
-  if (!store.exists() || store.step() != step) init_incrementalrestorehash(store, step);
+  if (!store.at_step(step)) init_incrementalrestorehash(store, step);
   if (!design[step].gatepins.valid(g) || !store.in_range(g) || store.find(g)) return;
-  if (!table.exists() || table.step() != step || !table.in_range(g)) return;
+  if (!table.at_step(step) || !table.in_range(g)) return;
   const delaygatepinhash_record& r = table[g];
   incrementalrestorehash_record& saved = store.make(g);
   copy_saved(r, saved);
@@ -141,7 +141,7 @@ void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g,
   if (arcs.size()) pool.insert(pool.end(), arcs.entries, arcs.entries + 2 * arcs.size());
   // With one clock the updates write no clock-domain record, and a copy per pin would only
   // cost; a record already there (clock tree) is kept all the same.
-  if (gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step) {
+  if (gatepinclockdomainhash.at_step(step)) {
     const gatepinclockdomainhash_record* cd = get_gatepin_clockdomains(g);
     if (cd || clocksnum() > 1) {
       saved_clockdomains s;
@@ -186,7 +186,7 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
     }
     if (counted) account(table.TNS, r, 1.0);
   }
-  if (gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step) {
+  if (gatepinclockdomainhash.at_step(step)) {
     for (const saved_clockdomains& s : store->clockdomains()) {
       if (!gatepins.valid(s.gatepin) || !gatepinclockdomainhash.in_range(s.gatepin)) continue;
       if (s.present)

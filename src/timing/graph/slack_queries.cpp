@@ -14,8 +14,6 @@
 #include "timing/graph/pin_lookup.h"
 
 namespace {
-bool table_of_step(const TimingTable& table, int step) { return table.exists() && table.step() == step; }
-
 bool missing(double slack) { return slack == DBL_MAX || slack == -DBL_MAX; }
 
 // Slack to TNS precision (1e-7 ns); values too large for the rounding stay as they are.
@@ -45,8 +43,7 @@ void consider(const TimingTable& table, hashref g, hashref& worst, double& best)
 }  // namespace
 
 double get_gatepin_slack(const TimingTable& table, hashref g, int step) {
-  if (!table_of_step(table, step) || table.state <= TABLE_CYCLIC_SLEWS || !design[step].gatepins.valid(g))
-    return DBL_MAX;
+  if (!table.at_step(step) || table.state <= TABLE_CYCLIC_SLEWS || !design[step].gatepins.valid(g)) return DBL_MAX;
   const delaygatepinhash_record& r = table[g];
   if (r.constraint_flag <= 0) return DBL_MAX;
   double slack = DBL_MAX;
@@ -58,7 +55,7 @@ double get_gatepin_slack(const TimingTable& table, hashref g, int step) {
 
 double get_component_slack(const TimingTable& table, hashref component, int step) {
   const DesignStep& d = design[step];
-  if (!table_of_step(table, step) || !d.components.valid(component)) return 0.0;
+  if (!table.at_step(step) || !d.components.valid(component)) return 0.0;
   const hashref cell = d.components[component].libcell;
   if (!library.libhash.valid(cell)) return 0.0;
   double worst = 0.0;
@@ -79,7 +76,7 @@ double get_component_slack(const TimingTable& table, hashref component, int step
 }
 
 double get_total_negative_slack(const TimingTable& table, int step) {
-  if (!table_of_step(table, step) || table.state < TABLE_REQUIRED) {
+  if (!table.at_step(step) || table.state < TABLE_REQUIRED) {
     print_error(table.longest() ? "ERROR: Setup Slack Info NOT Present for TNS Computation!\n"
                                 : "ERROR: Hold Slack Info NOT Present for TNS Computation!\n");
     return DBL_MAX;
@@ -103,7 +100,7 @@ double get_total_negative_slack(const TimingTable& table, int step) {
 }
 
 int update_worstslack_gatepin(TimingTable& table, int step, int /*corner*/) {
-  if (!table_of_step(table, step)) return -1;
+  if (!table.at_step(step)) return -1;
   const DesignStep& d = design[step];
   hashref worst;
   double best = DBL_MAX;

@@ -31,14 +31,14 @@ void clear_design_wide_timing_state() {
 
 void clear_timing_designdata(int step) {
   for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash})
-    if (t->exists() && t->step() == step) clear_delaygatepinhash(*t, step);
-  if (gatepinclockdomainhash.exists() && gatepinclockdomainhash.step() == step) clear_gatepinclockdomainhash(step);
+    if (t->at_step(step)) clear_delaygatepinhash(*t, step);
+  if (gatepinclockdomainhash.at_step(step)) clear_gatepinclockdomainhash(step);
   for (ComponentDerateTable* t : {&componentderatehashlongest, &componentderatehashshortest})
-    if (t->exists() && t->step() == step) clear_componentderatehash(*t);
+    if (t->at_step(step)) clear_componentderatehash(*t);
   for (IncrementalRestoreStore* t : {&incrementalrestorehashlongest, &incrementalrestorehashshortest})
-    if (t->exists() && t->step() == step) clear_incrementalrestorehash(*t);
+    if (t->at_step(step)) clear_incrementalrestorehash(*t);
   clear_step_clocks(step);
-  if (latchlookup.exists() && latchlookup.step() == step) clear_latch_tables();
+  if (latchlookup.at_step(step)) clear_latch_tables();
   clear_design_wide_timing_state();
 }
 

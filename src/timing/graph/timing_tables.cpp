@@ -232,7 +232,7 @@ void clear_delaygatepinhash(TimingTable& table, int step) {
 }
 
 void reset_delaygatepinhash_delays_slews(TimingTable& table, int step) {
-  if (!table.exists() || table.step() != step) return;
+  if (!table.at_step(step)) return;
   design[step].gatepins.for_each([&](hashref g, const auto&) {
     delaygatepinhash_record& r = table[g];
     if (r.constraint_flag < 0) return;
@@ -244,7 +244,7 @@ void reset_delaygatepinhash_delays_slews(TimingTable& table, int step) {
 }
 
 int insert_toplevel_POs_to_delaygatepinhash(TimingTable& table, int step) {
-  if (!table.exists() || table.step() != step) return -1;
+  if (!table.at_step(step)) return -1;
   const DesignStep& d = design[step];
   if (!d.modules.valid(d.topmodule)) return 0;
   const auto& topname = d.modules.name(d.topmodule);
@@ -295,7 +295,7 @@ int insert_toplevel_POs_to_delaygatepinhash(TimingTable& table, int step) {
 
 int reinit_successors_list_visited_flags(TimingTable& table, const hashref_list& components,
                                          const std::vector<int>& pins, int step) {
-  if (!table.exists() || table.step() != step) return -1;
+  if (!table.at_step(step)) return -1;
   const DesignStep& d = design[step];
   std::string name;
   for (size_t i = 0; i < components.size() && i < pins.size(); ++i) {
@@ -342,7 +342,7 @@ int gatepin_error_shortest(int step, const char* format, ...) {
 }
 
 void dump_gatepins_isconstrained_flag(const TimingTable& table, int step) {
-  if (!table.exists() || table.step() != step) return;
+  if (!table.at_step(step)) return;
   std::vector<hashref> generated, async, clocktree, unconstrained, constrained;
   design[step].gatepins.for_each([&](hashref g, const auto&) {
     switch (table[g].constraint_flag) {

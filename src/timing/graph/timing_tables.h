@@ -112,6 +112,7 @@ class TimingTable {
 
   bool exists() const { return records_.exists(); }
   int step() const { return records_.step(); }  // the flow step the table was built for
+  bool at_step(int step) const { return records_.at_step(step); }  // built, for that flow step
   // True for a hashref inside the table (used gatepin or not).
   bool in_range(hashref g) const { return records_.in_range(g); }
   // The record of a gatepin of an existing table (in_range). A slot that has no record yet (a

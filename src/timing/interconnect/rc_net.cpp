@@ -31,7 +31,7 @@ bool used_gatepin(hashref g, int step) {
 
 double declared_port_load(hashref port, int step) {
   const TimingTable& t = delaylongestgatepinhash;
-  if (!t.exists() || t.step() != step || !t.in_range(port)) return 0.0;
+  if (!t.at_step(step) || !t.in_range(port)) return 0.0;
   const gatepin_sdc_record* sdc = t[port].sdc.get();
   return sdc ? sdc->wire_load + sdc->pin_load : 0.0;
 }

@@ -339,7 +339,7 @@ int saveSDF(const std::string& file, int corner, int longest, int step) {
     return -1;
   }
   const TimingTable& table = longest == 1 ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.exists() || table.step() != step) {
+  if (!table.at_step(step)) {
     print_error("ERROR: Longest Delay Gate Pins are Empty - \n");
     return -1;
   }

@@ -25,7 +25,7 @@ wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
     fallvalues = falling.data();
   }
   const TimingTable& table = delaylongestgatepinhash;
-  const bool recorded = table.exists() && table.step() == step && table.in_range(driver);
+  const bool recorded = table.at_step(step) && table.in_range(driver);
   const double hpwl = recorded ? table[driver].net_hpwl : 0.0;
   if (RCmode == RCMODE_LUMPED && hpwl > 0.0) {
     if (library.liblayerhash.built() && lowestmetalh != 0) {

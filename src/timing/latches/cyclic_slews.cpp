@@ -49,8 +49,8 @@ class CyclicSlews {
       // Made by the entry point.
     } else if (full_) {
       init_llgatepinhash(step_);
-      if (!table_.exists() || table_.step() != step_) init_delaygatepinhash(table_, step_);
-    } else if (!table_.exists() || table_.step() != step_) {
+      if (!table_.at_step(step_)) init_delaygatepinhash(table_, step_);
+    } else if (!table_.at_step(step_)) {
       print_error("ERROR: Delay Information NOT Found!\n");
       return -1;
     }
@@ -251,7 +251,6 @@ int async_propagate_transition_iterative_BFS_CCS(TimingTable* table, int step, i
 
 int async_propagate_transition_iterative_BFS_CCS_longest(int step, int corner) {
   if (!llgatepinhash) init_llgatepinhash(step);
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step)
-    init_delaygatepinhash(delaylongestgatepinhash, step);
+  if (!delaylongestgatepinhash.at_step(step)) init_delaygatepinhash(delaylongestgatepinhash, step);
   return async_propagate_transition_iterative_BFS_CCS(&delaylongestgatepinhash, step, corner);
 }

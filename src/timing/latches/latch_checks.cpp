@@ -180,7 +180,7 @@ int constraint_verification_ICV(int step, int corner) {
 
 double get_worst_slack_longest_latch_gatepin(int step, int corner) {
   TimingTable& setup = delaylongestgatepinhash;
-  if (!setup.exists() || setup.step() != step) {
+  if (!setup.at_step(step)) {
     print_error("ERROR: Delay Information NOT Found!\n");
     return -DBL_MAX;
   }
@@ -353,7 +353,7 @@ double get_latch_min_pulse_width(uint64_t cellbucket, int cellslot, int pin, uin
 
 void latch_pulse_width_check(int step, int corner) {
   const TimingTable& setup = delaylongestgatepinhash;
-  if (!setup.exists() || setup.step() != step) {
+  if (!setup.at_step(step)) {
     print_error("ERROR: Delay Information NOT Found!\n");
     return;
   }

@@ -172,7 +172,7 @@ int update_latch_latest_departure_time_propagate_slews_ICV(uint64_t bucket, int 
     return -1;
   }
   TimingTable& setup = delaylongestgatepinhash;
-  if (!setup.exists() || setup.step() != step) {
+  if (!setup.at_step(step)) {
     print_error("ERROR: Delay Information NOT Found!\n");
     return -1;
   }

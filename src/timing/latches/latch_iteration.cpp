@@ -108,7 +108,7 @@ int update_latch_latest_arrival_time_ICV(uint64_t abucket, int aslot, uint64_t b
     return -1;
   }
   TimingTable& setup = delaylongestgatepinhash;
-  if (!setup.exists() || setup.step() != step) {
+  if (!setup.at_step(step)) {
     print_error("ERROR: Delay Information NOT Found!\n");
     return -1;
   }

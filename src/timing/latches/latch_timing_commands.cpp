@@ -51,7 +51,7 @@ int compute_latch_delays_common(Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   int corner = 0;
   if (!latch_corner_args(args, 3, 4, corner) || !check_design_loaded() || !check_latch_graph()) return TCL_ERROR;
   const int step = currentflowstep;
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) {
+  if (!delaylongestgatepinhash.at_step(step)) {
     print_error("ERROR: Delay Information NOT Found!\n");
     return TCL_ERROR;
   }
@@ -162,7 +162,7 @@ int compute_cyclic_slews_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   }
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step && delaylongestgatepinhash.state > 1) {
+  if (delaylongestgatepinhash.at_step(step) && delaylongestgatepinhash.state > 1) {
     print_info("INFO: Clearing Stored Timing Data.\n");
     reset_delaylongestgatepinhash(step);
   }
@@ -197,7 +197,7 @@ int report_latchgraph_edge_delay_TCL(ClientData, Tcl_Interp* interp, int objc, T
       !find_named_latch(to, "ERROR: Cannot find Capturing Latch %s!\n", capture))
     return TCL_ERROR;
   TimingTable& setup = delaylongestgatepinhash;
-  if (!setup.exists() || setup.step() != step) {
+  if (!setup.at_step(step)) {
     print_error("ERROR: Delay Information NOT Found!\n");
     return TCL_ERROR;
   }

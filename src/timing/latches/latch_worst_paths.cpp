@@ -47,7 +47,7 @@ void print_section(const char* heading, const char* edge, const char* slack, has
 int dump_latch_worst_path_analysis(int corner, int step) {
   if (!latchgraph_exists()) return 0;
   TimingTable& setup = delaylongestgatepinhash;
-  if (!setup.exists() || setup.step() != step) {
+  if (!setup.at_step(step)) {
     print_error("ERROR: Delay Information NOT Found!\n");
     return -1;
   }

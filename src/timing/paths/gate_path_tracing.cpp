@@ -211,9 +211,8 @@ int trace_from_gatepin_to_gatepin_path(const trace_request& r, std::vector<trace
     if (!f.commit("paths")) return -1;
   }
   // Stage timing works on the setup table: it is made for either analysis when missing.
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) init_delaylongestgatepinhash(step);
-  if (!r.longest && (!delayshortestgatepinhash.exists() || delayshortestgatepinhash.step() != step))
-    init_delayshortestgatepinhash(step);
+  if (!delaylongestgatepinhash.at_step(step)) init_delaylongestgatepinhash(step);
+  if (!r.longest && !delayshortestgatepinhash.at_step(step)) init_delayshortestgatepinhash(step);
   struct node {
     hashref g;
     std::vector<hashref> children;

@@ -122,7 +122,7 @@ int report_from_gatepin_to_gatepin_path_TCL(ClientData, Tcl_Interp* interp, int 
   int index = -1;
   if (args.has("-path") && !args.int_after("-path", index, "ERROR: TCL Error reading path parameter\n")) return TCL_ERROR;
   const TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.exists() || table.step() != r.step || table.state <= TABLE_CYCLIC_SLEWS)
+  if (!table.at_step(r.step) || table.state <= TABLE_CYCLIC_SLEWS)
     print_warning(
         "WARNING: Timing Graph is NOT yet annotated. Path Delays and Slews will be inaccurate. Please run STA before "
         "this command.\n");

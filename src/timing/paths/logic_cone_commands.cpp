@@ -26,9 +26,7 @@ const char* const GET_USAGE =
 const char* const LEVELISED_USAGE = "<gatepinname> -longest | -shortest ?-ffname <namesubstring> (when .lib is NOT loaded)?";
 
 // Arrivals of the analysis present for the current flow step.
-bool annotated(const TimingTable& table, int step) {
-  return table.exists() && table.step() == step && table.state >= TABLE_ARRIVALS;
-}
+bool annotated(const TimingTable& table, int step) { return table.at_step(step) && table.state >= TABLE_ARRIVALS; }
 
 bool find_gatepin(const char* name, hashref& g, int step) {
   if (get_gatepinhash_indices(name, g, step) == 1) return true;
@@ -85,7 +83,7 @@ int get_cone(bool backward, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
     // Without a setup analysis the cone is still useful: every level 0, ordered by name.
     print_warning("WARNING: Slack Info NOT Present!\n");
     init_llgatepinhash(step);
-    if (!table.exists() || table.step() != step) init_delaylongestgatepinhash(step);
+    if (!table.at_step(step)) init_delaylongestgatepinhash(step);
   }
   hashref_list cone;
   const bool sortbylevel = args.has("-sortbylevel");

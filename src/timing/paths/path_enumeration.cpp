@@ -87,7 +87,7 @@ class PathSearch {
     const TimingTable* table = r_.table;
     if (!table) {
       TimingTable& made = r_.longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-      if (!made.exists() || made.step() != r_.step) init_delaygatepinhash(made, r_.step);
+      if (!made.at_step(r_.step)) init_delaygatepinhash(made, r_.step);
     }
     if (check_gatepin_is_timingpath_startpoint(table, r_.from, r_.step) != 1) {
       print_error("ERROR: Specified -from Gatepin %s is NOT Timing Path Start Point!\n", d.gatepins.name(r_.from).c_str());

@@ -71,7 +71,7 @@ int get_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   if (const int at = args.find("-file")) request.file = args.word(at + 1);
   if (longest || shortest) {
     const TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-    if (table.exists() && table.step() == step) request.table = &table;
+    if (table.at_step(step)) request.table = &table;
     if (!request.table || table.state < TABLE_ARRIVALS)
       print_warning(
           "WARNING: Timing Graph is NOT yet annotated. Path Delays and Slews will be inaccurate. Please run STA before "

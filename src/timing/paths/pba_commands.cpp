@@ -59,7 +59,7 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   r.longest = !shortest;
   // Without either switch the setup analysis is used.
   const TimingTable& table = shortest ? delayshortestgatepinhash : delaylongestgatepinhash;
-  if (table.exists() && table.step() == step) r.table = &table;
+  if (table.at_step(step)) r.table = &table;
   if (!r.table || table.state < TABLE_ARRIVALS)
     print_warning(
         "WARNING: Timing Graph is NOT yet annotated. Path Delays and Slews will be inaccurate. Please run STA before "
@@ -92,8 +92,7 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
         "WARNING: Timing Endpoint gatepin is NOT specified. Design's all Timing Endpoints will be used. PBA may take a "
         "lot of time!\n");
     // The end points are those constrained for setup, whichever analysis runs.
-    if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step)
-      get_timing_endpoints(&delaylongestgatepinhash, r.ends, step);
+    if (delaylongestgatepinhash.at_step(step)) get_timing_endpoints(&delaylongestgatepinhash, r.ends, step);
   }
   if (const int at = args.find("-through"))
     if (!read_gatepins(args.obj(at + 1), r.throughs, step)) return TCL_ERROR;

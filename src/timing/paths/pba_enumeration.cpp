@@ -235,7 +235,7 @@ std::vector<point> seeds_of(const TimingTable& table, hashref g, int step) {
 const TimingTable* prepare(const pba_request& r) {
   if (!r.table) {
     TimingTable& made = r.longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-    if (!made.exists() || made.step() != r.step) init_delaygatepinhash(made, r.step);
+    if (!made.at_step(r.step)) init_delaygatepinhash(made, r.step);
   }
   return r.table;
 }

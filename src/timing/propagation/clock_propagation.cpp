@@ -18,7 +18,7 @@
 int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
   const DesignStep& d = design[step];
   clear_BFS_arrays();
-  if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+  if (!table.at_step(step)) init_delaygatepinhash(table, step);
   if (!gatepinclockdomainhash.exists()) init_gatepinclockdomainhash(step);
   driver_waveforms waveform(NLDM_WAVEFORM_POINTS);
   const pi_model pi;

@@ -12,7 +12,7 @@ namespace {
 
 // The step's table, built when absent (a table of another step is built again).
 bool ensure_table(TimingTable& table, int step) {
-  if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+  if (!table.at_step(step)) init_delaygatepinhash(table, step);
   return table.exists();
 }
 

@@ -53,7 +53,7 @@ void dump_case_analysis_constants(int step) {
 }
 
 void dump_gatepins_sdcinfo(const TimingTable& table, int step) {
-  if (!table.exists() || table.step() != step) return;
+  if (!table.at_step(step)) return;
   std::vector<hashref> constrained;
   design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
     if (table[g].sdc) constrained.push_back(g);
@@ -68,7 +68,7 @@ void dump_gatepins_sdcinfo(const TimingTable& table, int step) {
 }
 
 void dump_gatepin_sdcinfo(const TimingTable& table, hashref g, int step) {
-  if (!table.exists() || table.step() != step || !table.in_range(g)) return;
+  if (!table.at_step(step) || !table.in_range(g)) return;
   const gatepin_sdc_record* s = table[g].sdc.get();
   if (!s) return;
   print_divider_line();

@@ -49,7 +49,7 @@ int insert_false_path_gatepin(TimingTable& table, hashref g, int bits, int step)
     return table.longest() ? -1 : 1;
   }
   if (!table.longest()) {
-    if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+    if (!table.at_step(step)) init_delaygatepinhash(table, step);
     table[g].false_path_bits |= uint8_t(bits);
     return 1;
   }
@@ -60,7 +60,7 @@ int insert_false_path_gatepin(TimingTable& table, hashref g, int bits, int step)
     print_warning("ERROR: Cannot Find Component Gatepin!\n");
     return -1;
   }
-  if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+  if (!table.at_step(step)) init_delaygatepinhash(table, step);
   table[g].false_path_bits |= uint8_t(bits);
   const char* startpoint = "ERROR: Gatepin %s is NOT a Timing Path Startpoint!\n";
   const char* endpoint = "ERROR: Gatepin %s is NOT a Timing Path Endpoint!\n";
@@ -102,7 +102,7 @@ void convert(TimingTable& table, const std::vector<falsepath_entry>& entries, in
 }  // namespace
 
 int propagate_false_paths_info(TimingTable& table, int step) {
-  if (!table.exists() || table.step() != step) return 0;
+  if (!table.at_step(step)) return 0;
   if (table.longest()) {
     for (const falsepathrequests_record& r : falsepathrequestslongest) {
       if (r.active != 1) continue;

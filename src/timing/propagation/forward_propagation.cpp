@@ -47,7 +47,7 @@ class ForwardPropagation {
     else
       init_lsgatepinhash(step_);
     levels_ = longest ? llgatepinhash.get() : lsgatepinhash.get();
-    if (!table_.exists() || table_.step() != step_) init_delaygatepinhash(table_, step_);
+    if (!table_.at_step(step_)) init_delaygatepinhash(table_, step_);
     gatepins_ = d_.gatepins.bucketcount();
     waveform_.zero();
     latchgraph_build_begin(step_);

@@ -185,7 +185,7 @@ class IncrementalUpdate {
 int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, int corner, uint8_t save) {
   incremental_queue& queue = delay_incremental_queue(table);
   if (queue.empty()) return 0;
-  if (!table.exists() || table.step() != step) return 0;
+  if (!table.at_step(step)) return 0;
   std::unique_ptr<level_table>& levels = table.longest() ? llgatepinhash : lsgatepinhash;
   if (!levels) {
     if (table.longest())
@@ -236,7 +236,7 @@ int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, 
 int incremental_update_delay_levelised(TimingTable& table, int step, int corner, uint8_t save) {
   incremental_queue& queue = delay_incremental_queue(table);
   level_table* levels = (table.longest() ? llgatepinhash : lsgatepinhash).get();
-  if (queue.empty() || !levels || !table.exists() || table.step() != step) return 0;
+  if (queue.empty() || !levels || !table.at_step(step)) return 0;
   init_gatepinhashv(step);
   if (save == 1 && !restore_store(table).exists()) init_incrementalrestorehash(restore_store(table), step);
   const uint64_t deepest = table.longest() ? maxlllevel : maxlslevel;

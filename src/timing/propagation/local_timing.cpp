@@ -204,6 +204,6 @@ void get_local_timing_analysis(TimingTable& table, hashref component, int levels
     print_error("ERROR: Levels Specified must be greater than 0.");
     return;
   }
-  if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+  if (!table.at_step(step)) init_delaygatepinhash(table, step);
   LocalTiming(table, window, zerostart, corner, step).run(component, levels);
 }

@@ -32,7 +32,7 @@ bool component_output_pin(hashref g, int step) {
 // The mean of the two setup slacks; false when either is missing.
 bool average_slack(hashref g, int step, double& s) {
   const TimingTable& t = delaylongestgatepinhash;
-  if (!t.exists() || t.step() != step) return false;
+  if (!t.at_step(step)) return false;
   const delaygatepinhash_record& r = t[g];
   if (r.rise_slack == DBL_MAX || r.fall_slack == DBL_MAX) return false;
   s = (r.rise_slack + r.fall_slack) * 0.5;

@@ -60,8 +60,7 @@ int report_timing_async(Tcl_Interp* interp, const std::vector<std::string>& pass
                  : TCL_ERROR;
     case 3: {
       print_info("INFO: Design is Latch-Based, Bundled-Data.\n");
-      if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == step)
-        propagate_clocks(delaylongestgatepinhash, step, 0, 1);
+      if (delaylongestgatepinhash.at_step(step)) propagate_clocks(delaylongestgatepinhash, step, 0, 1);
       latch_pulse_width_check(step, 0);
       const std::vector<std::vector<std::string>> sequence = {
           joined({"compute_delay"}, passthrough, {"-asynclatch"}),

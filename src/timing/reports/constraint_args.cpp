@@ -61,7 +61,7 @@ TimingTable& current_table(bool setup) {
   TimingTable& table = setup ? delaylongestgatepinhash : delayshortestgatepinhash;
   // A constraint writes a few pins; the hold table of a setup-only run would otherwise hold a
   // record for every gatepin. The analysis's reset makes the rest.
-  if (!table.exists() || table.step() != currentflowstep) init_delaygatepinhash(table, currentflowstep, false);
+  if (!table.at_step(currentflowstep)) init_delaygatepinhash(table, currentflowstep, false);
   return table;
 }
 

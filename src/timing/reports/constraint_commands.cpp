@@ -56,7 +56,7 @@ void queue_annotated(TimingTable& table, const std::vector<hashref>& gatepins, i
 }
 
 void reset_for_new_clock(TimingTable& table) {
-  if (!table.exists() || table.step() != currentflowstep) {
+  if (!table.at_step(currentflowstep)) {
     current_table(table.longest());
     return;
   }

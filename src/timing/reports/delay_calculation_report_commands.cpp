@@ -343,7 +343,7 @@ int report_delay_calculation_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     return TCL_ERROR;
   }
   const TimingTable& table = shortest ? delayshortestgatepinhash : delaylongestgatepinhash;
-  if (!table.exists() || table.step() != step) {
+  if (!table.at_step(step)) {
     print_error(shortest ? "ERROR: Best Case Delay Data Not Found.\n" : "ERROR: Worst Case Delay Data Not Found.\n");
     return TCL_ERROR;
   }
@@ -394,7 +394,7 @@ int report_CCS_timing_arc_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
     return TCL_ERROR;
   }
   TimingTable& table = delaylongestgatepinhash;
-  if (verilogloaded[step] == 1 && (!table.exists() || table.step() != step)) init_delaygatepinhash(table, step);
+  if (verilogloaded[step] == 1 && !table.at_step(step)) init_delaygatepinhash(table, step);
   if (!args.has("-corner") || args.find("-corner") == objc - 1)
     return print_error("ERROR: -corner parameter missing\n"), args.usage(), TCL_ERROR;
   int corner = 0;
@@ -564,7 +564,7 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
   for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash})
-    if (!t->exists() || t->step() != step) init_delaygatepinhash(*t, step);
+    if (!t->at_step(step)) init_delaygatepinhash(*t, step);
   // The corner is accepted for the usage's sake; the recomputation uses corner 0.
   const bool longest = args.has("-longest"), shortest = args.has("-shortest");
   const bool successors = args.has("-successors"), ccs = args.has("-ccs");

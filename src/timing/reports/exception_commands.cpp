@@ -309,7 +309,7 @@ int remove_gatepin_constraints_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
       return TCL_ERROR;
     }
     print_info("INFO: Removing Constraints from Gatepin %s\n", design[currentflowstep].gatepins.name(g).c_str());
-    if (!table.exists() || table.step() != currentflowstep || !table.in_range(g)) continue;
+    if (!table.at_step(currentflowstep) || !table.in_range(g)) continue;
     clear_gatepin_SDC(table, g);
     delaygatepinhash_record& r = table[g];
     r.constraint_flag = CONSTRAINT_NONE;

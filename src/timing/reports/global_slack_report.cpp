@@ -42,7 +42,7 @@ void delay_cell(std::string& line, double value) {
 
 void dump_global_slack(const TimingTable& table, const std::vector<hashref>* gatepins, bool rise, bool fall, int step) {
   const bool longest = table.longest();
-  if (!table.exists() || table.step() != step || table.state < TABLE_REQUIRED) {
+  if (!table.at_step(step) || table.state < TABLE_REQUIRED) {
     print_error(longest ? "ERROR: Setup Slack Info NOT Present!\n" : "ERROR: Hold Slack Info NOT Present!\n");
     return;
   }

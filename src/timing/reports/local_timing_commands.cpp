@@ -70,7 +70,7 @@ int get_local_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   }
   if (!longest && !shortest) return TCL_OK;
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.exists() || table.step() != step || table.clocksstate == 0) propagate_clocks(table, step, corner, 1);
+  if (!table.at_step(step) || table.clocksstate == 0) propagate_clocks(table, step, corner, 1);
   local_timing_window window;
   get_local_timing_analysis(table, component, levels, window, true, corner, step);
   print_list(window.gatepins, window.copies, "INFO: Index: %lu, Gatepin %s\n", longest, step);

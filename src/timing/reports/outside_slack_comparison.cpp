@@ -219,9 +219,11 @@ int process_primetime_global_slack_report(const std::string& file, int step) {
 void compare_slack_against_primetime(int step, double threshold) {
   const TimingTable& setup = delaylongestgatepinhash;
   const TimingTable& hold = delayshortestgatepinhash;
-  if (ptgatepinhashlongest && ptgatepinhashlongest->step() == step && setup.exists() && setup.step() == step && setup.state == TABLE_REQUIRED)
+  if (ptgatepinhashlongest && ptgatepinhashlongest->step() == step && setup.at_step(step) &&
+      setup.state == TABLE_REQUIRED)
     compare_side({"Longest STA Slack Comparison", setup, *ptgatepinhashlongest, llgatepinhash.get()}, threshold, step);
-  if (ptgatepinhashshortest && ptgatepinhashshortest->step() == step && hold.exists() && hold.step() == step && hold.state == TABLE_REQUIRED)
+  if (ptgatepinhashshortest && ptgatepinhashshortest->step() == step && hold.at_step(step) &&
+      hold.state == TABLE_REQUIRED)
     compare_side({"Shortest STA Slack Comparison", hold, *ptgatepinhashshortest, lsgatepinhash.get()}, threshold, step);
 }
 

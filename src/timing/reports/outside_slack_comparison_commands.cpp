@@ -28,7 +28,7 @@ int check_slack_against_primetime_TCL(ClientData, Tcl_Interp* interp, int objc, 
   // "-threshold" must come first, with its value after it.
   if (objc == 3 && args.find("-threshold") != 1) return args.usage_in_red(), TCL_ERROR;
   const int step = currentflowstep;
-  auto analysed = [step](const TimingTable& t) { return t.exists() && t.step() == step && t.state > TABLE_ARRIVALS; };
+  auto analysed = [step](const TimingTable& t) { return t.at_step(step) && t.state > TABLE_ARRIVALS; };
   if (!analysed(delaylongestgatepinhash) && !analysed(delayshortestgatepinhash)) {
     print_error(
         "ERROR: Delay/Slack Information NOT Present! STA Delay Analysis Information are required for this function. "

@@ -121,7 +121,7 @@ void append_delay_path(topn_family_kind kind, uint64_t k, int transition, int st
   const TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
   std::vector<std::pair<hashref, bool>> walk;
   hashref g = f.at(k).gatepin;
-  if (g.bucket != 0 && table.exists() && table.step() == step) {
+  if (g.bucket != 0 && table.at_step(step)) {
     const delaygatepinhash_record& r = table[g];
     int rise = transition == 0 ? 0 : transition == 1 ? 1 : r.rise_arrival > r.fall_arrival ? 1 : 0;
     // No storage-cell rule here; a chain longer than the table (a cycle) is cut.

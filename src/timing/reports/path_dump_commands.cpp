@@ -25,7 +25,7 @@ int report_path_to(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool lon
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
   const TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.exists() || table.step() != step) {
+  if (!table.at_step(step)) {
     print_error(longest ? "ERROR: No Longest Path Delay Data Found.\n" : "ERROR: No Shortest Path Delay Data Found.\n");
     return TCL_ERROR;
   }
@@ -63,7 +63,7 @@ int check_side(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool longest
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.exists() || table.step() != step || table.state != TABLE_ARRIVALS) {
+  if (!table.at_step(step) || table.state != TABLE_ARRIVALS) {
     print_error(longest ? "ERROR: Longest Path Delay Data Not Found.\n" : "ERROR: Shortest Path Delay Data Not Found.\n");
     return TCL_ERROR;
   }

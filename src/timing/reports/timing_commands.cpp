@@ -101,9 +101,8 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   }
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
   const bool incremental = args.has("-incremental");
-  if (table.exists() && table.step() == step && !incremental && !args.has("-asynclatch"))
-    reset_delaygatepinhash(table, step);
-  if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+  if (table.at_step(step) && !incremental && !args.has("-asynclatch")) reset_delaygatepinhash(table, step);
+  if (!table.at_step(step)) init_delaygatepinhash(table, step);
   // An engine that ends through the table's error exit has discarded the analysis: nothing
   // touches the table after it.
   if (table.boolconstantsstate != 2 && propagate_constants(table, step, corner) != 0) return TCL_ERROR;
@@ -153,7 +152,7 @@ int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (to > 0) target = args.word(to + 1);
   const int step = currentflowstep;
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.exists() || table.step() != step) {
+  if (!table.at_step(step)) {
     print_error(longest ? "ERROR: Worst Case Delay Info Not Found.\n" : "ERROR: Best Case Delay Info Not Found.\n");
     return TCL_ERROR;
   }

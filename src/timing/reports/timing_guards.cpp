@@ -10,7 +10,7 @@ bool check_library_loaded() {
   return false;
 }
 
-bool table_of_current_step(const TimingTable& table) { return table.exists() && table.step() == currentflowstep; }
+bool table_of_current_step(const TimingTable& table) { return table.at_step(currentflowstep); }
 
 bool timing_results_present() {
   for (const TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash})

@@ -38,7 +38,7 @@ bool source_present(topn_family_kind k, int step) {
   if (k == TOPN_LONGEST_LEVELS) return llgatepinhash != nullptr;
   if (k == TOPN_SHORTEST_LEVELS) return lsgatepinhash != nullptr;
   const TimingTable& t = source_table(k);
-  if (!t.exists() || t.step() != step) return false;
+  if (!t.at_step(step)) return false;
   return (k != TOPN_LONGEST_SLACK && k != TOPN_SHORTEST_SLACK) || t.state == TABLE_REQUIRED;
 }
 
@@ -207,7 +207,7 @@ std::vector<topn_path_component> create_top_longest_slack_paths_components_list(
   get_top_longest_slack_paths(n, step);
   const topn_family& f = families[TOPN_LONGEST_SLACK];
   const TimingTable& table = delaylongestgatepinhash;
-  if (f.entries.empty() || !table.exists() || table.step() != step) return list;
+  if (f.entries.empty() || !table.at_step(step)) return list;
   std::unordered_map<hashref, size_t, hashref_hash> index;
   std::vector<path_point> path;
   for (const topn_family::entry& e : f.entries) {

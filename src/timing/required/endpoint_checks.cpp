@@ -257,7 +257,7 @@ void ff_endpoint_required_times(TimingTable& table, hashref libcell, int pin, ha
 }
 
 double ff_check(TimingTable& table, int step, int corner) {
-  if (!table.exists() || table.step() != step) {
+  if (!table.at_step(step)) {
     print_plain("No constrained paths found.\n");
     return 0.0;
   }
@@ -307,7 +307,7 @@ double ff_hold_check(int step, int corner) { return ff_check(delayshortestgatepi
 
 int constrain_all_connected_ff_input_gatepins_longest(int step) {
   TimingTable& table = delaylongestgatepinhash;
-  if (!table.exists() || table.step() != step) init_delaygatepinhash(table, step);
+  if (!table.at_step(step)) init_delaygatepinhash(table, step);
   int marked = -1;
   const DesignStep& ds = design[step];
   ds.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
@@ -409,7 +409,7 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
 }
 
 void moduleports_check(TimingTable& table, hashref module, int frontier, int step) {
-  if (!table.exists() || table.step() != step || table.state <= TABLE_CYCLIC_SLEWS) return;
+  if (!table.at_step(step) || table.state <= TABLE_CYCLIC_SLEWS) return;
   const DesignStep& ds = design[step];
   if (!ds.modules.valid(module)) return;
   double W = table.worstslack.bucket != 0 ? get_gatepin_slack(table, table.worstslack, step) : DBL_MAX;

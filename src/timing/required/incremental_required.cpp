@@ -95,7 +95,7 @@ class RequiredUpdate {
         d_(design[step]), cells_(corner), longest_(table.longest()), scheduled_(d_.gatepins) {}
 
   int run() {
-    if (!table_.exists() || table_.step() != step_ || table_.state <= TABLE_CYCLIC_SLEWS) {
+    if (!table_.at_step(step_) || table_.state <= TABLE_CYCLIC_SLEWS) {
       print_error("ERROR: Delay Information NOT Found!\n");
       return 0;
     }
@@ -105,7 +105,7 @@ class RequiredUpdate {
       return 0;
     }
     levels_ = longest_ ? llgatepinhash.get() : lsgatepinhash.get();
-    if (levels_ && (!levels_->exists() || levels_->step() != step_)) levels_ = nullptr;
+    if (levels_ && !levels_->at_step(step_)) levels_ = nullptr;
     const int64_t maxinverse = std::max<int64_t>(0, longest_ ? maxllinverselevel : maxlsinverselevel);
     buckets_.assign(size_t(maxinverse) + 1, {});
     W_ = DBL_MAX;

@@ -138,14 +138,14 @@ class RequiredPropagation {
         pins_(lease_.get().pins), receivers_(lease_.get().receivers) {}
 
   double run() {
-    if (!table_.exists() || table_.step() != step_ || table_.state <= TABLE_CYCLIC_SLEWS) {
+    if (!table_.at_step(step_) || table_.state <= TABLE_CYCLIC_SLEWS) {
       print_error("ERROR: Delay Information NOT Found!\n");
       return -DBL_MAX;
     }
     print_info("INFO: Top-Level Module is %s.\n",
                d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule).c_str() : "none");
     std::unique_ptr<level_table>& levels = longest_ ? llgatepinhash : lsgatepinhash;
-    if (!levels || !levels->exists() || levels->step() != step_) {
+    if (!levels || !levels->at_step(step_)) {
       if (longest_)
         init_llgatepinhash(step_);
       else

@@ -30,7 +30,7 @@ constexpr int mlobjectCCsincludetopmodulemoduleports = 1;
 
 bool in_structural_cluster(hashref c) { return get_componentclusterindex(c) != -1; }
 
-bool timing_available(int fs) { return delaylongestgatepinhash.exists() && delaylongestgatepinhash.step() == fs; }
+bool timing_available(int fs) { return delaylongestgatepinhash.at_step(fs); }
 
 int64_t level_mlcluster(hashref c, int m, int fs) {
   if (!componentmllookuphash[fs] || m < 0 || size_t(m) >= componentmllookuphash[fs]->levels.size()) return -1;

@@ -77,7 +77,7 @@ bool process_interconnect_spice_measurements(const std::string& path, int step) 
     return false;
   }
   // Nothing to compare the measurements with before a timing run.
-  if (!delaylongestgatepinhash.exists() || delaylongestgatepinhash.step() != step) {
+  if (!delaylongestgatepinhash.at_step(step)) {
     print_error("ERROR: Worst Case Delay Data Not Found.\n");
     return false;
   }
