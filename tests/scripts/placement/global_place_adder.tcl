@@ -3,11 +3,9 @@
 # overlap exit inside the iteration limit with every cell inside the core, its progress files
 # carry their headers and rows, and an incremental run right after stops at its first exit test
 # without moving anything.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
 proc lines {file} {
   set f [open $file]
   set text [read $f]

@@ -1,11 +1,9 @@
 # legalise_components refusals: each its ERROR line and a Tcl error; a run that cannot place
 # every cell puts the placement, the row contents and the placement state back as they were,
 # while among several orders one whose cell finds no row is only dropped.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set lef tests/data/osu/osu018_stdcells.lef
-proc refused {command} {
-  if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
-}
 
 refused {legalise_components -order 0 -blockagesmethod 0}
 load_lef $lef

@@ -1,10 +1,8 @@
 # The legalisation parameters: defaults, each setter's range (refusals leave the value), the
 # report; the row listings; the row-contents script replaying names that hold Tcl's special
 # characters.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
-proc refused {command} {
-  if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
-}
 report_legalisation_parameters
 foreach {command value} {
   set_legalisation_subrow_density_constraint 0

@@ -1,0 +1,29 @@
+# Procedures the script tests share; a script sources this file first
+# (source tests/common/script_helpers.tcl: the tests run from the repository root).
+
+# The script must fail; its error message is returned.
+proc refused {script} {
+  if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
+  return $message
+}
+
+# What the script printed (through the log file of the console).
+proc output_of {script} {
+  set file $::env(TALVO_TEST_TMP)/out.txt
+  log_output_to_file $file
+  uplevel 1 $script
+  close_log_output_file
+  set f [open $file]; set text [read $f]; close $f
+  return $text
+}
+
+# The whole text of a file.
+proc read_text {file} {
+  set f [open $file]
+  set text [read $f]
+  close $f
+  return $text
+}
+
+proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
+proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }
