@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "../floorplan/floorplan_session.h"
@@ -43,8 +42,7 @@ class ForkSkew : public FloorplanSession {
   }
   template <class F>
   Result run_captured(F f) {
-    static const std::regex escapes("\x1b\\[[0-9;]*m");
-    return {TCL_OK, std::regex_replace(captured(f), escapes, "")};
+    return {TCL_OK, without_colour(captured(f))};
   }
   hashref gatepin(const std::string& name) {
     hashref g;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include <regex>
 #include <string>
 
 #include "netlist/tables/crossreferencing.h"
@@ -48,16 +47,6 @@ class InterconnectSession : public CommandSession {
     CommandSession::TearDown();
   }
 
-  struct Result {
-    int status;
-    std::string out;  // standard output without colour escapes
-  };
-  Result run(const std::string& script) {
-    int status = TCL_OK;
-    std::string out = captured([&] { status = Tcl_Eval(interp_, script.c_str()); });
-    static const std::regex escapes("\x1b\\[[0-9;]*m");
-    return {status, std::regex_replace(out, escapes, "")};
-  }
   static hashref gatepin(const std::string& name) {
     hashref g;
     EXPECT_EQ(get_gatepinhash_indices(name.c_str(), g, 0), 1) << name;
