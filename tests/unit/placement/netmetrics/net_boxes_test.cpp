@@ -22,21 +22,12 @@ class NetBoxes : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, y, z);\n input a;\n output y, z;\n wire n1, n2;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
-                        " INV_X1 u3 (.A(n1), .ZN(y));\n INV_X1 u4 (.A(n2), .ZN(z));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
-    const char* places[] = {"{10 10} top/u1", "{20 10} top/u2", "{10 20} top/u3", "{30 30} top/u4"};
-    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+    load_on_core(kFourInverters);
+    place_components({"{10 10} top/u1", "{20 10} top/u2", "{10 20} top/u3", "{30 30} top/u4"});
   }
   void place_pins() {
     // On the sides of the 50 x 38 die.
-    const char* pins[] = {"{0 8} a", "{50 20} y", "{50 30} z"};
-    for (const char* p : pins)
-      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+    place_ports({"{0 8} a", "{50 20} y", "{50 30} z"});
   }
   hashref component(const char* name) {
     hashref c;
@@ -51,10 +42,7 @@ class NetBoxes : public FloorplanSession {
     return -2;
   }
   void extract() {
-    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-    extract_componenthashp_connected_components(CC_GATEOUT, 0);
-    extract_moduleports_connected_components(design[0].topmodule, 0);
-    extract_moduleportsp_connected_components(design[0].topmodule, 0);
+    extract_gateout_ccs();
   }
 };
 
@@ -374,9 +362,7 @@ TEST_F(StarCounts, CountsNetsOfFourObjectsAndRefusesWhatIsNotThere) {
   EXPECT_EQ(region.status, TCL_ERROR);
   EXPECT_NE(region.out.find("ERROR: Specified Component top/nothere, does not exist!"), std::string::npos)
       << region.out;
-  const char* pins[] = {"{0 8} a", "{0 20} b", "{50 20} y"};
-  for (const char* p : pins)
-    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  place_ports({"{0 8} a", "{0 20} b", "{50 20} y"});
   struct Case {
     const char* command;
     int status;
