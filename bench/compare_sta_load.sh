@@ -35,11 +35,7 @@ EOT
 
 . "$(dirname "$0")/measure_runs.sh"
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-for ((i = 1; i <= runs; i++)); do
-  measure talvo "$talvo" -no_gui -qamode -f "$work/talvo.tcl"
-  measure sta sta -no_init -exit "$work/sta.tcl"
-done
+alternate_with_sta "$runs" -no_init -exit
 grep -q "Verilog Netlist Loaded" "$work/talvo.log" || { echo "ERROR: Talvo did not load the netlist" >&2; exit 1; }
 echo "aes_core, $runs runs each, alternating (whole process):"
 report talvo "Talvo load_lef + load_verilog"

@@ -46,11 +46,7 @@ EOT
 
 . "$(dirname "$0")/measure_runs.sh"
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-for ((i = 1; i <= runs; i++)); do
-  measure talvo "$talvo" -no_gui -qamode -f "$work/talvo.tcl"
-  measure sta sta -no_init -no_splash -exit "$work/sta.tcl"
-done
+alternate_with_sta "$runs" -no_init -no_splash -exit
 grep -q "Data arrival time" "$work/talvo.log" || { echo "ERROR: Talvo printed no path" >&2; exit 1; }
 echo "aes_core setup analysis, $runs runs each, alternating (whole process, loading included):"
 report talvo "Talvo load_lib + load_verilog + constraints + report_timing"
