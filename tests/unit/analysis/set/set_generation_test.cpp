@@ -54,13 +54,6 @@ class SetGeneration : public InterconnectSession {
     spiceprobes.clear();
     InterconnectSession::TearDown();
   }
-  static double pin_capacitance(const spefnode_record& node, int step) {
-    if (node.gatepin.none()) return 0.0;
-    hashref libcell;
-    const int pin = get_gatepin_libindices(node.gatepin, libcell, step);
-    const timinghash_pin_record* p = pin >= 0 ? timing_pin(libcell.bucket, libcell.slot, 0, pin) : nullptr;
-    return p ? p->capacitance : 0.0;
-  }
   // The generation's circuit in ngspice (the net, the receivers' pin capacitances, R in ohms to
   // ground and the strike of scenario s as a B source, backward Euler at 0.1 ps): the stored
   // waveform within 0.5 mV and the stored edges within 0.2 ps of the same extraction.

@@ -55,15 +55,6 @@ class NetSimulation : public InterconnectSession {
     InterconnectSession::TearDown();
   }
 
-  // The receiver pin capacitance (pF) the simulator adds at a node.
-  static double pin_capacitance(const spefnode_record& node, int step) {
-    if (node.gatepin.none()) return 0.0;
-    hashref libcell;
-    const int pin = get_gatepin_libindices(node.gatepin, libcell, step);
-    const timinghash_pin_record* p = pin >= 0 ? timing_pin(libcell.bucket, libcell.slot, 0, pin) : nullptr;
-    return p ? p->capacitance : 0.0;
-  }
-
   // Simulates the driver's net with the commands at step h, then the same circuit in ngspice with
   // h as its largest step; returns the largest difference over every node on a grid of
   // `outstep` (V). `points` alternate time (s) and volts.

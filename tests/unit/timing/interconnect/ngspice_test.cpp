@@ -180,17 +180,9 @@ pi_model reduced_pi(hashref driver, int step) {
 }
 
 TEST_F(AgainstNgspice, Chain) {
-  const hashref driver = gatepin("c17/inst_0/ZN");
-  allocate_spefnet(RCNET_LONGEST, driver, 0);
-  const int d = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_0/ZN", 0);
-  const int n1 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "n1", 0);
-  const int u2 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_2/A2", 0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, d, n1, 0, 1.0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, n1, u2, 0, 1.0);
-  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, n1, 0, 1.0);
-  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, u2, 0, 1.0);
+  const HandNet c = rc_chain();
   // The two-pole model of this ladder is exact: slews too within 2%.
-  for (double ramp : {0.1e-9, 2e-9}) compare_awe(driver, 0, {n1, u2}, ramp, 30e-9, 0.02, "chain");
+  for (double ramp : {0.1e-9, 2e-9}) compare_awe(c.driver, 0, {c.a, c.b}, ramp, 30e-9, 0.02, "chain");
 }
 
 TEST_F(AgainstNgspice, PiModel) {
