@@ -7,22 +7,27 @@ proc refused {script} {
   return $message
 }
 
-# What the script printed (through the log file of the console).
-proc output_of {script} {
-  set file $::env(TALVO_TEST_TMP)/out.txt
-  log_output_to_file $file
-  uplevel 1 $script
-  close_log_output_file
-  set f [open $file]; set text [read $f]; close $f
-  return $text
-}
-
 # The whole text of a file.
 proc read_text {file} {
   set f [open $file]
   set text [read $f]
   close $f
   return $text
+}
+
+# What the script printed (through the log file of the console).
+proc output_of {script} {
+  set file $::env(TALVO_TEST_TMP)/out.txt
+  log_output_to_file $file
+  uplevel 1 $script
+  close_log_output_file
+  return [read_text $file]
+}
+
+# The COMPONENTS section of a DEF file.
+proc def_components {file} {
+  regexp {COMPONENTS.*END COMPONENTS} [read_text $file] section
+  return $section
 }
 
 proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }

@@ -6,12 +6,7 @@
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
-proc lines {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return [split [string trimright $text "\n"] "\n"]
-}
+proc lines {file} { return [split [string trimright [read_text $file] "\n"] "\n"] }
 # The placed corner and size of every component in a DEF file written by save_def.
 proc placements {def} {
   set sizes {}

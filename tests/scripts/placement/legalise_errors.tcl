@@ -26,22 +26,7 @@ save_def -nets $tmp/floorplan.def
 clear_design_data
 exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 3
 
-proc components {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  regexp {COMPONENTS.*END COMPONENTS} $text section
-  return $section
-}
-proc rowtext {} {
-  log_output_to_file $::tmp/rows.txt
-  list_row_contents
-  close_log_output_file
-  set f [open $::tmp/rows.txt]
-  set text [read $f]
-  close $f
-  return $text
-}
+proc rowtext {} { return [output_of list_row_contents] }
 
 # A core too small for its cells, then a blockage over every row: nothing may change.
 foreach bbox {{20 20 100 100} {0 0 1000 1000}} {
@@ -53,7 +38,7 @@ foreach bbox {{20 20 100 100} {0 0 1000 1000}} {
   set rows [rowtext]
   refused {legalise_components -order 0 -blockagesmethod 0}
   save_def $tmp/after.def
-  if {[components $tmp/before.def] ne [components $tmp/after.def]} { error "a refused run moved cells" }
+  if {[def_components $tmp/before.def] ne [def_components $tmp/after.def]} { error "a refused run moved cells" }
   if {[rowtext] ne $rows} { error "a refused run changed the rows" }
   report_design
 }
@@ -67,7 +52,7 @@ save_def $tmp/before.def
 refused {legalise_components -order 0 -blockagesmethod 1 -htmlreport $tmp/missing/report.html}
 refused {legalise_components -order 0 -blockagesmethod 0 -timingdriven longest}
 save_def $tmp/after.def
-if {[components $tmp/before.def] ne [components $tmp/after.def]} { error "a refused run moved cells" }
+if {[def_components $tmp/before.def] ne [def_components $tmp/after.def]} { error "a refused run moved cells" }
 refused {legalise_MRHC_components -order x}
 refused {legalise_MRHC_components -order -1}
 refused {legalise_MRHC_components -order 4 -timingdriven}
@@ -86,7 +71,7 @@ set_placementstate 9 {1 0 0 0 0}
 save_def $tmp/before.def
 refused {legalise_components -order 1 -blockagesmethod 0}
 save_def $tmp/after.def
-if {[components $tmp/before.def] ne [components $tmp/after.def]} { error "a failed run moved cells" }
+if {[def_components $tmp/before.def] ne [def_components $tmp/after.def]} { error "a failed run moved cells" }
 report_design
 foreach method {0 1} {
   clear_design_data
