@@ -22,13 +22,9 @@ class Listings : public FloorplanSession {
   }
   // Three top-level ports a (#0), y (#1), z (#2) on a 50 x 38 die.
   void load_three_ports() {
-    ASSERT_EQ(load_text("module top (a, y, z);\n input a;\n output y, z;\n wire n1;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n INV_X1 u3 (.A(n1), .ZN(z));\n"
-                        "endmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
+    load_on_core("module top (a, y, z);\n input a;\n output y, z;\n wire n1;\n"
+                 " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n INV_X1 u3 (.A(n1), .ZN(z));\n"
+                 "endmodule\n");
   }
 };
 
@@ -60,8 +56,7 @@ TEST_F(Listings, InterModuleConnectionsOfTheFloorplanModules) {
 // their port order numbers and the offsets of the whole listing.
 TEST_F(Listings, CoreSideListingsNameTheSideAndItsPins) {
   load_three_ports();
-  for (const char* p : {"{0 8} a", "{50 20} y", "{50 30} z"})
-    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  place_ports({"{0 8} a", "{50 20} y", "{50 30} z"});
   const std::string all = listing("list_coresides_contents");
   struct Side {
     const char* names[2];

@@ -301,16 +301,12 @@ class StarCounts : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, b, y);\n input a, b;\n output y;\n"
-                        " wire n1, n2, n3, n5, n6, n7, n8, n9, n10;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(a), .ZN(n2));\n INV_X1 u3 (.A(a), .ZN(n3));\n"
-                        " INV_X1 u4 (.A(b), .ZN(y));\n INV_X1 u5 (.A(n1), .ZN(n5));\n INV_X1 u6 (.A(n1), .ZN(n6));\n"
-                        " INV_X1 u7 (.A(n1), .ZN(n7));\n INV_X1 u8 (.A(y), .ZN(n8));\n INV_X1 u9 (.A(y), .ZN(n9));\n"
-                        " INV_X1 u10 (.A(y), .ZN(n10));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
+    load_on_core("module top (a, b, y);\n input a, b;\n output y;\n"
+                 " wire n1, n2, n3, n5, n6, n7, n8, n9, n10;\n"
+                 " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(a), .ZN(n2));\n INV_X1 u3 (.A(a), .ZN(n3));\n"
+                 " INV_X1 u4 (.A(b), .ZN(y));\n INV_X1 u5 (.A(n1), .ZN(n5));\n INV_X1 u6 (.A(n1), .ZN(n6));\n"
+                 " INV_X1 u7 (.A(n1), .ZN(n7));\n INV_X1 u8 (.A(y), .ZN(n8));\n INV_X1 u9 (.A(y), .ZN(n9));\n"
+                 " INV_X1 u10 (.A(y), .ZN(n10));\nendmodule\n");
   }
 };
 
@@ -395,13 +391,9 @@ class Characteristics : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, y, q);\n input a;\n output y, q;\n wire n1, n8, n9;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n"
-                        " INV_X1 u3 (.A(n9), .ZN(n8));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
+    load_on_core("module top (a, y, q);\n input a;\n output y, q;\n wire n1, n8, n9;\n"
+                 " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n"
+                 " INV_X1 u3 (.A(n9), .ZN(n8));\nendmodule\n");
   }
   std::string written() {
     FILE* f = std::tmpfile();

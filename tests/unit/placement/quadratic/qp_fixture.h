@@ -95,8 +95,7 @@ class QPSession : public FloorplanSession {
     place_pin("a", 5, 12);
     place_pin("b", 5, 25);
     place_pin("y", 50, 18);
-    for (const char* w : locations)
-      ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    place_components(locations);
   }
   void extract(int mode) {
     extract_componenthash_connected_components(mode, 0, 0);
