@@ -30,5 +30,14 @@ proc def_components {file} {
   return $section
 }
 
+# The loaded floorplan (its pins placed) saved as `floorplan`, the design cleared, and a seeded
+# random placement of its cells on the rows written as `random` by the independent tool.
+proc random_placement_def {lef floorplan random seed} {
+  set_placementstate 9 {1 0 0 0 0}
+  save_def -nets $floorplan
+  clear_design_data
+  exec python3 tests/tools/random_placement_def.py $lef $floorplan $random --seed $seed
+}
+
 proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
 proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }

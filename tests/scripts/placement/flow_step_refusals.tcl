@@ -21,10 +21,7 @@ initialise_floorplan -utilisation 95 -aspectratio 1
 io_place
 foreach command $needrows { refused $command }
 
-set_placementstate 9 {1 0 0 0 0}
-save_def -nets $tmp/floorplan.def
-clear_design_data
-exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 5
+random_placement_def $lef $tmp/floorplan.def $tmp/random.def 5
 load_def $tmp/random.def
 set_placementstate 9 {1 0 0 0 0}
 

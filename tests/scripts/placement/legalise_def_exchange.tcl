@@ -10,10 +10,7 @@ set_toplevelpinlayers {metal1 metal2}
 load_verilog examples/adder_osu018.v
 initialise_floorplan -utilisation 95 -aspectratio 1
 io_place
-set_placementstate 9 {1 0 0 0 0}
-save_def -nets $tmp/floorplan.def
-clear_design_data
-exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 11
+random_placement_def $lef $tmp/floorplan.def $tmp/random.def 11
 load_def $tmp/random.def
 legalise_components -order 0 -blockagesmethod 0
 save_def -nets $tmp/legal.def

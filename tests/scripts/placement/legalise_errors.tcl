@@ -21,10 +21,7 @@ refused {legalise_components -order 0 -blockagesmethod 0 -htmlreport}
 refused {legalise_MRHC_components -order 0}
 
 io_place
-set_placementstate 9 {1 0 0 0 0}
-save_def -nets $tmp/floorplan.def
-clear_design_data
-exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 3
+random_placement_def $lef $tmp/floorplan.def $tmp/random.def 3
 
 proc rowtext {} { return [output_of list_row_contents] }
 
