@@ -30,6 +30,12 @@ class DesignSession : public CommandSession {
   }
   static void reset() { clear_design_and_library(); }
 
+  // A component of step 0 by name; the test fails when there is none.
+  static hashref component(const std::string& name) {
+    hashref c;
+    EXPECT_TRUE(design[0].components.find(name, c)) << name;
+    return c;
+  }
   // One row of a table of commands: it returns `status` and prints `text`, or, with an empty
   // text, fails with Tcl's own usage complaint.
   void expect_outcome(const std::string& command, int status, const std::string& text) {

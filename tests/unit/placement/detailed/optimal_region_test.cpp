@@ -34,11 +34,6 @@ class OptimalRegion : public FloorplanSession {
   void place_pins() {
     place_ports({"{0 2} a", "{0 8} b", "{50 20} y", "{50 30} z"});
   }
-  hashref component(const char* name) {
-    hashref h;
-    EXPECT_TRUE(design[0].components.find(name, h)) << name;
-    return h;
-  }
 };
 
 TEST_F(OptimalRegion, BoxesWithoutTheCellGiveTheMedianAndMeanRegions) {
@@ -238,11 +233,6 @@ namespace {
 
 class OptimalRegionPortLoads : public FloorplanSession {
  protected:
-  hashref component(const char* name) {
-    hashref h;
-    EXPECT_TRUE(design[0].components.find(name, h)) << name;
-    return h;
-  }
 };
 
 }  // namespace
@@ -285,13 +275,8 @@ class FanoutSession : public FloorplanSession {
     load_on_core(v + "endmodule\n");
     for (const char* p : pins)
       ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
-    for (const char* name : first) cells.push_back(find(name));
-    for (int i = 0; i < SINKS; ++i) cells.push_back(find(("top/s" + std::to_string(i)).c_str()));
-  }
-  hashref find(const char* name) {
-    hashref h;
-    EXPECT_TRUE(design[0].components.find(name, h)) << name;
-    return h;
+    for (const char* name : first) cells.push_back(component(name));
+    for (int i = 0; i < SINKS; ++i) cells.push_back(component(("top/s" + std::to_string(i)).c_str()));
   }
   std::vector<hashref> cells;
 };

@@ -56,11 +56,6 @@ class DisplayList : public FloorplanSession {
   void extract() {
     extract_gateout_ccs();
   }
-  hashref component(const char* name) {
-    hashref c;
-    EXPECT_TRUE(design[0].components.find(name, c)) << name;
-    return c;
-  }
   static const drawbuffer_record& at(uint64_t i) { return (*drawbuffer)[i]; }
   // The entries of one kind in [from, to).
   static uint64_t count(int kind, uint64_t from, uint64_t to) {

@@ -29,11 +29,6 @@ class NetBoxes : public FloorplanSession {
     // On the sides of the 50 x 38 die.
     place_ports({"{0 8} a", "{50 20} y", "{50 30} z"});
   }
-  hashref component(const char* name) {
-    hashref c;
-    EXPECT_TRUE(design[0].components.find(name, c)) << name;
-    return c;
-  }
   // Position of a member in a component's CC list.
   int64_t position(hashref owner, hashref member) {
     const hashref_list& l = (*cccomponenthash[0])[owner].cc;

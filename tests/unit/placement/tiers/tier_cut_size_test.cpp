@@ -41,11 +41,6 @@ class TierCut : public FloorplanSession {
   static void extract() {
     extract_gateout_ccs();
   }
-  hashref component(const std::string& name) {
-    hashref c;
-    EXPECT_TRUE(design[0].components.find(name, c)) << name;
-    return c;
-  }
   void set_tiers(const std::vector<int>& tiers) {
     for (size_t i = 0; i < tiers.size(); ++i) componenttierhash[component("top/u" + std::to_string(i + 1))] = tiers[i];
   }
