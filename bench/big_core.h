@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "../tests/common/shared_data.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
+#include "io/verilog_reader_mt.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
@@ -22,15 +24,16 @@
 #include "netlist/tables/library_tables.h"
 #include "placement/floorplan/floorplan_init.h"
 
-// An EPFL netlist synthesised to OSU 0.18 um cells ("big", "multiplier", ...) with the OSU LEF.
-inline bool load_epfl_osu018(const std::string& name) {
+// An EPFL netlist synthesised to OSU 0.18 um cells ("big", "multiplier", ...) with the OSU LEF;
+// read by the multi-threaded reader when `threads` > 1 (the same tables, sooner).
+inline bool load_epfl_osu018(const std::string& name, int threads = 1) {
   const std::string netlist = shared_data_dir() + "/epfl/" + name + "_osu018.v";
   if (access(netlist.c_str(), R_OK) != 0) return false;
   library_data fresh;
   if (load_lef_files({TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"}, fresh) != 0) return false;
   std::swap(library, fresh);
   lefloaded = 1;
-  return load_verilog_netlist(netlist, 0) == 0;
+  return (threads > 1 ? load_verilog_netlist_MT(netlist, 0, threads) : load_verilog_netlist(netlist, 0)) == 0;
 }
 
 inline bool load_big_on_core() {
@@ -40,6 +43,21 @@ inline bool load_big_on_core() {
   fp.width = fp.height = 3000;
   fp.exactcore = true;
   return initialise_floorplan(fp, 0) == 0;
+}
+
+// Every cell of big on its core at a random x on one of its 300 rows of 10 um, seed 1: rows share
+// their y, as after legalisation. `each`, when given, sees every cell; the generator is returned
+// for whatever the caller places next.
+inline std::mt19937 place_on_rows_at_random(const std::function<void(const std::string&)>& each = {}) {
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> where(0, 2990);
+  std::uniform_int_distribution<int> row(0, 298);
+  design[0].components.for_each([&](hashref, auto& s) {
+    s.rec.x = corexoffset[0] + where(random);
+    s.rec.y = coreyoffset[0] + 10.0 * row(random);
+    if (each) each(s.name);
+  });
+  return random;
 }
 
 // Every cell and top-level pin of the loaded design at a uniformly random point of [0, side)^2

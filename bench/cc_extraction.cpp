@@ -14,9 +14,7 @@
 #include "benchmark_main.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
-#include "../tests/common/shared_data.h"
-#include "io/lef_reader.h"
-#include "io/verilog_reader_mt.h"
+#include "big_core.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/ccnets/cc_extraction.h"
@@ -30,16 +28,9 @@ namespace {
 bool big_design_loaded() {
   static int state = 0;  // 0 not tried, 1 loaded, -1 unavailable
   if (state != 0) return state == 1;
-  const std::string netlist = shared_data_dir() + "/epfl/big_osu018.v";
-  const std::string lef = std::string(TALVO_SOURCE_DIR) + "/tests/data/osu/osu018_stdcells.lef";
   state = -1;
-  if (access(netlist.c_str(), R_OK) != 0) return false;
   QuietStdout quiet;
-  library_data fresh;
-  if (load_lef_files({lef}, fresh) != 0) return false;
-  std::swap(library, fresh);
-  lefloaded = 1;
-  if (load_verilog_netlist_MT(netlist, 0, 8) != 0) return false;
+  if (!load_epfl_osu018("big", 8)) return false;
   state = 1;
   return true;
 }

@@ -5,12 +5,12 @@
 // memory per grouped cell; last the member order of one group of all 1,000,000 set by
 // set_group_order. The load is excluded.
 #include <benchmark/benchmark.h>
-#include <tcl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "bench_interp.h"
 #include "benchmark_main.h"
 #include "generated_module.h"
 #include "netlist/design/placeable_modules.h"
@@ -18,16 +18,12 @@
 #include "placement/cellgroups/cellgroup_model.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
-#include "shell/command_registry.h"
 
 namespace {
 
 constexpr uint64_t REGISTERS = 125000, BITS = 8;
 
-Tcl_Interp* interp = nullptr;
 const std::string script = "/tmp/talvo_bench_cellgroups_" + std::to_string(getpid()) + ".tcl";
-
-bool eval(const std::string& s) { return Tcl_Eval(interp, s.c_str()) == TCL_OK; }
 
 bool load_registers() {
   static int state = -1;
@@ -41,12 +37,10 @@ bool load_registers() {
     std::fprintf(f, "endmodule\n");
   });
   if (path.empty()) return false;
-  interp = Tcl_CreateInterp();
-  tclregistercommands(interp);
   bool loaded = false;
   {
     QuietStdout quiet;
-    loaded = eval("load_lef " TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef") && eval("load_verilog " + path);
+    loaded = bench_eval("load_lef " TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef") && bench_eval("load_verilog " + path);
   }
   std::remove(path.c_str());
   state = loaded && plmodules_built(0) ? 1 : 0;
@@ -87,7 +81,7 @@ void BM_SaveCellGroups1MCells(benchmark::State& state) {
   for (auto _ : state) {
     QuietStdout quiet;
     const double t0 = user_seconds();
-    ok = ok && eval("save_cellgroups " + script);
+    ok = ok && bench_eval("save_cellgroups " + script);
     user += user_seconds() - t0;
   }
   if (!ok) state.SkipWithError("save_cellgroups failed");
@@ -109,12 +103,12 @@ void BM_SourceCellGroups1MCells(benchmark::State& state) {
     make_groups();
     {
       QuietStdout quiet;
-      ok = ok && eval("save_cellgroups " + script) && eval("remove_cellgroups");
+      ok = ok && bench_eval("save_cellgroups " + script) && bench_eval("remove_cellgroups");
     }
     state.ResumeTiming();
     QuietStdout quiet;
     const double t0 = user_seconds();
-    ok = ok && eval("source " + script);
+    ok = ok && bench_eval("source " + script);
     user += user_seconds() - t0;
   }
   std::remove(script.c_str());
@@ -145,7 +139,7 @@ void BM_GroupOrder1MCells(benchmark::State& state) {
   for (auto _ : state) {
     QuietStdout quiet;
     const double t0 = user_seconds();
-    ok = ok && eval(command);
+    ok = ok && bench_eval(command);
     user += user_seconds() - t0;
   }
   if (!ok) state.SkipWithError("set_group_order failed");

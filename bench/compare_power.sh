@@ -11,15 +11,11 @@
 # Usage: bench/compare_power.sh   (from the repository root, after a build)
 # Skips (status 0) without sta; fails when the design data is absent.
 set -euo pipefail
-if ! command -v sta > /dev/null; then
-  echo "SKIP: sta (Debian package opensta) is not installed; scripts/setup installs it"
-  exit 0
-fi
 . "$(dirname "$0")/shared_data.sh"
+skip_without_sta
 lef=tests/data/osu/osu018_stdcells.lef
 lib=tests/data/osu/osu018_stdcells.lib
-talvo=${TALVO_BINARY:-build/Talvo}
-[ -x "$talvo" ] || { echo "ERROR: $talvo not built (make build)" >&2; exit 1; }
+talvo=$(talvo_binary) || exit 1
 work=$(mktemp -d /tmp/talvo_bench_power.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 

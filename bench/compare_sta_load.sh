@@ -10,25 +10,19 @@
 # Skips (status 0) without sta; fails when the design data is absent.
 set -euo pipefail
 runs=${1:-5}
-if ! command -v sta > /dev/null; then
-  echo "SKIP: sta (Debian package opensta) is not installed; scripts/setup installs it"
-  exit 0
-fi
 . "$(dirname "$0")/shared_data.sh"
+skip_without_sta
 design=$(dirname "$(shared_data_file tau2015/aes_core/aes_core.v)")
-nangate=$(dirname "$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef)")
+nangate=$(nangate45_lefs)
 big=$(shared_data_file epfl/big_osu018.v)
-osulef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
-for f in "$design/aes_core_Late.lib" "$nangate/NangateOpenCellLibrary.macro.mod.lef" "$osulef"; do
-  [ -f "$f" ] || { echo "ERROR: $f not found" >&2; exit 1; }
-done
-talvo=${TALVO_BINARY:-build/Talvo}
-[ -x "$talvo" ] || { echo "ERROR: $talvo not built (make build)" >&2; exit 1; }
+osulef=$(osu018_lef)
+[ -f "$design/aes_core_Late.lib" ] || { echo "ERROR: $design/aes_core_Late.lib not found" >&2; exit 1; }
+talvo=$(talvo_binary) || exit 1
 
 work=$(mktemp -d /tmp/talvo_bench_sta.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cat > "$work/talvo.tcl" <<EOT
-load_lef {$nangate/NangateOpenCellLibrary.tech.lef $nangate/NangateOpenCellLibrary.macro.mod.lef}
+load_lef $nangate
 load_verilog $design/aes_core.v
 exit
 EOT
@@ -41,11 +35,7 @@ EOT
 
 . "$(dirname "$0")/measure_runs.sh"
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-for ((i = 1; i <= runs; i++)); do
-  measure talvo "$talvo" -no_gui -qamode -f "$work/talvo.tcl"
-  measure sta sta -no_init -exit "$work/sta.tcl"
-done
+alternate_with_sta "$runs" -no_init -exit
 grep -q "Verilog Netlist Loaded" "$work/talvo.log" || { echo "ERROR: Talvo did not load the netlist" >&2; exit 1; }
 echo "aes_core, $runs runs each, alternating (whole process):"
 report talvo "Talvo load_lef + load_verilog"

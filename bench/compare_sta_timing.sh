@@ -12,23 +12,19 @@
 # Skips (status 0) without sta; fails when the design data is absent.
 set -euo pipefail
 runs=${1:-5}
-if ! command -v sta > /dev/null; then
-  echo "SKIP: sta (Debian package opensta) is not installed; scripts/setup installs it"
-  exit 0
-fi
 . "$(dirname "$0")/shared_data.sh"
+skip_without_sta
 design=$(dirname "$(shared_data_file tau2015/aes_core/aes_core.v)")
-nangate=$(dirname "$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef)")
+nangate=$(nangate45_lefs)
 for f in "$design/aes_core_Late.lib" "$design/aes_core.constraints.tcl" "$design/aes_core.clamped.sdc"; do
   [ -f "$f" ] || { echo "ERROR: $f not found" >&2; exit 1; }
 done
-talvo=${TALVO_BINARY:-build/Talvo}
-[ -x "$talvo" ] || { echo "ERROR: $talvo not built (make build)" >&2; exit 1; }
+talvo=$(talvo_binary) || exit 1
 
 work=$(mktemp -d /tmp/talvo_bench_timing.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cat > "$work/talvo.tcl" <<EOT
-load_lef {$nangate/NangateOpenCellLibrary.tech.lef $nangate/NangateOpenCellLibrary.macro.mod.lef}
+load_lef $nangate
 load_lib {{$design/aes_core_Late.lib}}
 load_verilog $design/aes_core.v
 source $design/aes_core.constraints.tcl
@@ -50,11 +46,7 @@ EOT
 
 . "$(dirname "$0")/measure_runs.sh"
 
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-for ((i = 1; i <= runs; i++)); do
-  measure talvo "$talvo" -no_gui -qamode -f "$work/talvo.tcl"
-  measure sta sta -no_init -no_splash -exit "$work/sta.tcl"
-done
+alternate_with_sta "$runs" -no_init -no_splash -exit
 grep -q "Data arrival time" "$work/talvo.log" || { echo "ERROR: Talvo printed no path" >&2; exit 1; }
 echo "aes_core setup analysis, $runs runs each, alternating (whole process, loading included):"
 report talvo "Talvo load_lib + load_verilog + constraints + report_timing"

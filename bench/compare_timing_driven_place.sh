@@ -14,14 +14,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
-talvo=${TALVO_BINARY:-$root/build/Talvo}
-[ -x "$talvo" ] || { echo "ERROR: $talvo not built" >&2; exit 1; }
+talvo=$(talvo_binary) || exit 1
 solver=${SOLVER:-2}
 settings=${SETTINGS:-}
 narrowed='set_global_place_tdplacetimingweights {1 10}'
 tuned=${TUNED-$narrowed}
 design=$(dirname "$(shared_data_file tau2015/aes_core/aes_core.v)")
-nangate=$(dirname "$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef)")
+nangate=$(nangate45_lefs)
 work=$(mktemp -d /tmp/talvo_bench_tdgp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # One block: the three commands under the Tcl lines $1, then the ratios of the timed runs.
@@ -36,7 +35,7 @@ compare() {
     mkdir -p "$dir"
     cat > "$dir/run.tcl" <<EOT
 set_tempoutputdirectory {$dir/}
-load_lef {$nangate/NangateOpenCellLibrary.tech.lef $nangate/NangateOpenCellLibrary.macro.mod.lef}
+load_lef $nangate
 load_lib {{$design/aes_core_Late.lib}}
 load_verilog $design/aes_core.v
 source $design/aes_core.constraints.tcl

@@ -54,14 +54,9 @@ int main(int argc, char** argv) {
   const std::string in = dir.file("replicated.def");
   const size_t inbytes = write_replicated(a, in, copies);
 
-  Tcl_Interp* interp = Tcl_CreateInterp();
-  tclregistercommands(interp);
-  tclinterp = interp;
   std::unique_ptr<XvfbDisplay> display;
-  if (!start_window_on_xvfb(display)) {
-    std::printf("SKIPPED: no Xvfb, or the window could not start\n");
-    return 0;
-  }
+  Tcl_Interp* interp = start_interp_and_window(display);
+  if (!interp) return 0;
   auto eval = [&](const std::string& s) { return Tcl_Eval(interp, s.c_str()) == TCL_OK; };
   bool ok = true, step = true;
   showgui = 0;

@@ -27,7 +27,6 @@
 // come from the shared data directory; the benchmarks skip when it is absent.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <tcl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_interp.h"
 #include "benchmark_main.h"
 #include "big_core.h"
 #include "netlist/ccnets/cc_extraction.h"
@@ -59,7 +59,6 @@
 #include "placement/solvers/solver_parameters.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
-#include "shell/command_registry.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -105,17 +104,6 @@ void operator delete(void* p, size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
-
-Tcl_Interp* tcl() {
-  static Tcl_Interp* interp = [] {
-    Tcl_Interp* i = Tcl_CreateInterp();
-    tclregistercommands(i);
-    return i;
-  }();
-  return interp;
-}
-
-bool eval(const std::string& line) { return Tcl_Eval(tcl(), line.c_str()) == TCL_OK; }
 
 // The directory of this program, where the GP + LG starts are kept.
 std::string own_directory() {
@@ -188,20 +176,20 @@ bool gplg_start(const std::string& name, const core& k) {
     const int preconditioner = cgsolverpreconditionertype;
     const bool threaded = name == "big";
     if (threaded) cgsolverpreconditionertype = 1;
-    const bool placed = threaded ? eval("initialise_floorplan " + k.switches()) && eval("io_place") &&
-                                       eval("global_place_openMP_MT -solver 4 -gradient 3")
-                                 : eval("initialise_floorplan " + k.switches()) && eval("io_place") &&
-                                       eval("minimise_WL_B2B -solver 2") && eval("io_place") &&
-                                       eval("global_place -solver 2 -gradient 3");
+    const bool placed = threaded ? bench_eval("initialise_floorplan " + k.switches()) && bench_eval("io_place") &&
+                                       bench_eval("global_place_openMP_MT -solver 4 -gradient 3")
+                                 : bench_eval("initialise_floorplan " + k.switches()) && bench_eval("io_place") &&
+                                       bench_eval("minimise_WL_B2B -solver 2") && bench_eval("io_place") &&
+                                       bench_eval("global_place -solver 2 -gradient 3");
     cgsolverpreconditionertype = preconditioner;
-    const bool made = placed && eval("legalise_components -order 0 -blockagesmethod 0") &&
-                      eval("save_def -nets {" + kept + ".tmp}");
+    const bool made = placed && bench_eval("legalise_components -order 0 -blockagesmethod 0") &&
+                      bench_eval("save_def -nets {" + kept + ".tmp}");
     clear_floorplan_of_step(0);
     clear_designdata(0);
     reset_design_load_flags(0);
     if (!made || std::rename((kept + ".tmp").c_str(), kept.c_str()) != 0) return false;
   }
-  if (!load_epfl_osu018(name) || !eval("load_def {" + kept + "} -forcecoordinates")) return false;
+  if (!load_epfl_osu018(name) || !bench_eval("load_def {" + kept + "} -forcecoordinates")) return false;
   return rownum(0) != 0 || create_placement_rows(0) == 0;
 }
 
@@ -296,7 +284,7 @@ void run_pass(benchmark::State& state) {
   }
   if (const char* out = std::getenv("TALVO_DP_DEF_OUT")) {
     QuietStdout quiet;
-    if (!eval("save_def -nets {" + std::string(out) + "/" + loaded.substr(0, loaded.find('/')) + "_" +
+    if (!bench_eval("save_def -nets {" + std::string(out) + "/" + loaded.substr(0, loaded.find('/')) + "_" +
               loaded.substr(loaded.find('/') + 1) + ".def}"))
       state.SkipWithError("save_def failed");
   }

@@ -39,15 +39,8 @@ bool load_placed_big() {
   state = 0;
   QuietStdout quiet;
   if (!load_big_on_core()) return false;
-  // Random x, y on a row (OSU rows are 10 um): rows share their y, as after legalisation.
-  std::mt19937 random(1);
+  std::mt19937 random = place_on_rows_at_random([](const std::string&) { ++placedcells; });
   std::uniform_real_distribution<double> where(0, 2990);
-  std::uniform_int_distribution<int> row(0, 298);
-  design[0].components.for_each([&](hashref, auto& s) {
-    s.rec.x = corexoffset[0] + where(random);
-    s.rec.y = coreyoffset[0] + 10.0 * row(random);
-    ++placedcells;
-  });
   const hashref top = design[0].topmodule;
   moduleportspmhash[0] = top;
   ensure_port_pin_arrays(0);

@@ -12,7 +12,6 @@
 // Skips when the shared data, Xvfb or the window's description are absent.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
-#include <tcl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +23,7 @@
 #include <string>
 
 #include "../tests/unit/test_files.h"
+#include "bench_interp.h"
 #include "benchmark_main.h"
 #include "big_core.h"
 #include "gui/dialogs/global_place_dialogs.h"
@@ -32,7 +32,6 @@
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "window_bench.h"
-#include "shell/command_registry.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -52,17 +51,6 @@ int rounds() {
   return r && *r ? std::max(1, std::atoi(r)) : 3;
 }
 
-Tcl_Interp* interp() {
-  static Tcl_Interp* in = [] {
-    Tcl_Interp* i = Tcl_CreateInterp();
-    tclregistercommands(i);
-    return i;
-  }();
-  return in;
-}
-
-bool eval(const std::string& s) { return Tcl_Eval(interp(), s.c_str()) == TCL_OK; }
-
 bool window_started() {
   static int state = -1;
   static std::unique_ptr<XvfbDisplay> display;
@@ -77,16 +65,16 @@ bool window_started() {
 bool fresh_start() {
   QuietStdout quiet;
   showgui = 0;
-  if (design[0].allcomponentnum > 0 && !eval("clear_design_data")) return false;
-  return load_epfl_osu018(design_name()) && eval("initialise_floorplan -utilisation 70 -aspectratio 1") &&
-         eval("io_place");
+  if (design[0].allcomponentnum > 0 && !bench_eval("clear_design_data")) return false;
+  return load_epfl_osu018(design_name()) && bench_eval("initialise_floorplan -utilisation 70 -aspectratio 1") &&
+         bench_eval("io_place");
 }
 
 std::string def_of(const ScratchDir& dir, const std::string& name) {
   QuietStdout quiet;
   const int saved = showgui;
   showgui = 0;
-  const bool ok = eval("save_def " + dir.file(name));
+  const bool ok = bench_eval("save_def " + dir.file(name));
   showgui = saved;
   if (!ok) return "";
   std::stringstream s;
@@ -129,7 +117,7 @@ void BM_FlatGlobalPlaceDialog(benchmark::State& state) {
       bool ok;
       {
         QuietStdout quiet;
-        ok = eval("global_place -solver 4 -gradient 3 -iterations " + std::to_string(iterations()));
+        ok = bench_eval("global_place -solver 4 -gradient 3 -iterations " + std::to_string(iterations()));
       }
       console = std::min(console, seconds_since(t0));
       const std::string consoledef = def_of(dir, "console.def");

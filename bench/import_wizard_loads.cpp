@@ -96,14 +96,9 @@ int main(int argc, char** argv) {
   }
   const std::string def = argv[1], sdf = argv[2];
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 2;
-  Tcl_Interp* interp = Tcl_CreateInterp();
-  tclregistercommands(interp);
-  tclinterp = interp;
   std::unique_ptr<XvfbDisplay> display;
-  if (!start_window_on_xvfb(display)) {
-    std::printf("SKIPPED: no Xvfb, or the window could not start\n");
-    return 0;
-  }
+  Tcl_Interp* interp = start_interp_and_window(display);
+  if (!interp) return 0;
   auto eval = [&](const std::string& s) {
     QuietStdout quiet;
     return Tcl_Eval(interp, s.c_str()) == TCL_OK;

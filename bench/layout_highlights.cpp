@@ -32,14 +32,7 @@ bool load_placed_big() {
   state = 0;
   QuietStdout quiet;
   if (!load_big_on_core()) return false;
-  std::mt19937 random(1);
-  std::uniform_real_distribution<double> where(0, 2990);
-  std::uniform_int_distribution<int> row(0, 298);
-  design[0].components.for_each([&](hashref, auto& s) {
-    s.rec.x = corexoffset[0] + where(random);
-    s.rec.y = coreyoffset[0] + 10.0 * row(random);
-    names.push_back(s.name);
-  });
+  place_on_rows_at_random([](const std::string& name) { names.push_back(name); });
   {
     std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
     rebuild_drawbuffer(0);

@@ -90,24 +90,23 @@ void run_legaliser(benchmark::State& state, int method = 0) {
   state.counters["peak_bytes_per_component"] = extra / cells;
 }
 
-void BM_LegaliseMemCtrl999(benchmark::State& state) {
+floorplan_request mem_ctrl_floorplan() {
   floorplan_request fp;
   fp.explicitsize = true;
   fp.width = 1042.4;
   fp.height = 780;
   fp.exactcore = true;
-  if (!load("mem_ctrl", fp)) return state.SkipWithError("design not found in the shared data");
+  return fp;
+}
+
+void BM_LegaliseMemCtrl999(benchmark::State& state) {
+  if (!load("mem_ctrl", mem_ctrl_floorplan())) return state.SkipWithError("design not found in the shared data");
   run_legaliser(state);
 }
 
 // The same with subrow reassignment: its row copies and pushes against the assignment search.
 void BM_LegaliseMemCtrl999SRR(benchmark::State& state) {
-  floorplan_request fp;
-  fp.explicitsize = true;
-  fp.width = 1042.4;
-  fp.height = 780;
-  fp.exactcore = true;
-  if (!load("mem_ctrl", fp)) return state.SkipWithError("design not found in the shared data");
+  if (!load("mem_ctrl", mem_ctrl_floorplan())) return state.SkipWithError("design not found in the shared data");
   run_legaliser(state, 1);
 }
 

@@ -56,22 +56,12 @@ void place_at_random() {
 
 bool analyse() {
   QuietStdout quiet;
-  init_delaylongestgatepinhash(0);
-  const DesignStep& d = design[0];
-  if (d.modules.valid(d.topmodule)) {
-    const ModuleRec& top = d.modules[d.topmodule];
-    for (size_t p = 0; p < top.ports.size(); ++p) {
-      hashref g;
-      if (top.ports[p].direction == PORT_OUTPUT &&
-          get_gatepin_from_component_or_moduleport(d.topmodule, int(p), g, 1, 0) == 1 && d.gatepins.valid(g))
-        init_gatepin_SDC(delaylongestgatepinhash, g);
-    }
-  }
+  init_table_with_zero_output_delays();
   if (propagate_constants(delaylongestgatepinhash, 0, 0) != 0 || propagate_clocks_longest(0, 0, 1) != 0 ||
       propagate_delay_longest_BFS(0, 0) < 0)
     return false;
   init_BFS_arrays();
-  moduleports_check(delaylongestgatepinhash, d.topmodule, 1, 0);
+  moduleports_check(delaylongestgatepinhash, design[0].topmodule, 1, 0);
   return propagate_RAT(delaylongestgatepinhash, 0, 0) > -DBL_MAX;
 }
 

@@ -21,3 +21,15 @@ report() {  # name, label
 median() {  # name, column
   sort -n -k"$2" "$work/$1.runs" | awk -v c="$2" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
 }
+
+# After the load average, `runs` alternating runs of $talvo on $work/talvo.tcl and of sta, with
+# the switches given, on $work/sta.tcl: the lists "talvo" and "sta".
+alternate_with_sta() {  # runs, sta switches...
+  local runs=$1 i
+  shift
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+  for ((i = 1; i <= runs; i++)); do
+    measure talvo "$talvo" -no_gui -qamode -f "$work/talvo.tcl"
+    measure sta sta "$@" "$work/sta.tcl"
+  done
+}

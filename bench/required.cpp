@@ -30,17 +30,7 @@ namespace {
 
 bool arrivals() {
   QuietStdout quiet;
-  init_delaylongestgatepinhash(0);
-  const DesignStep& d = design[0];
-  if (d.modules.valid(d.topmodule)) {
-    const ModuleRec& top = d.modules[d.topmodule];
-    for (size_t p = 0; p < top.ports.size(); ++p) {
-      hashref g;
-      if (top.ports[p].direction == PORT_OUTPUT &&
-          get_gatepin_from_component_or_moduleport(d.topmodule, int(p), g, 1, 0) == 1 && d.gatepins.valid(g))
-        init_gatepin_SDC(delaylongestgatepinhash, g);
-    }
-  }
+  init_table_with_zero_output_delays();
   // The netlist's constants first, as compute_delay does: a cell input tied to 1'h1 would
   // otherwise hold back its cell and every cell after it.
   return propagate_constants(delaylongestgatepinhash, 0, 0) == 0 && propagate_clocks_longest(0, 0, 1) == 0 &&

@@ -4,7 +4,6 @@
 // should stay flat from c17 to the multiplier, whatever the design's size; peak memory beyond the
 // loaded design follows the timing points kept.
 #include <benchmark/benchmark.h>
-#include <tcl.h>
 
 #include <fstream>
 #include <string>
@@ -15,13 +14,13 @@
 #include "analysis/set/set_scenarios.h"
 #include "analysis/set/set_settings.h"
 #include "analysis/set/set_timing_points.h"
+#include "bench_interp.h"
 #include "benchmark_main.h"
 #include "big_core.h"
 #include "io/verilog_reader.h"
 #include "netlist/tables/flow_step.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
-#include "shell/command_registry.h"
 #include "timing/library/timing_library.h"
 
 namespace {
@@ -45,14 +44,7 @@ void analyse_design(benchmark::State& state, const char* name) {
       state.SkipWithError("design not found");
       return;
     }
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    tclregistercommands(interp);
-    const std::string setup = "clear_lib_data; load_lib {{" TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lib}}; "
-                              "foreach p [all_inputs] { catch {set_input_delay 0 $p} }; "
-                              "report_timing -corner 0 -longest -backannotate";
-    const int status = Tcl_Eval(interp, setup.c_str());
-    Tcl_DeleteInterp(interp);
-    if (status != TCL_OK) {
+    if (!time_with_osu018_library("foreach p [all_inputs] { catch {set_input_delay 0 $p} }")) {
       state.SkipWithError("timing failed");
       return;
     }

@@ -9,13 +9,13 @@
 // nodes more weakly (single-receiver nets: 6.8 against 1.4 kOhm at the same 18 fF) and recover
 // more slowly.
 #include <benchmark/benchmark.h>
-#include <tcl.h>
 
 #include <fstream>
 #include <string>
 
 #include "analysis/set/set_generation.h"
 #include "analysis/set/set_scenarios.h"
+#include "bench_interp.h"
 #include "benchmark_main.h"
 #include "big_core.h"
 #include "io/verilog_reader.h"
@@ -23,7 +23,6 @@
 #include "netlist/tables/flow_step.h"
 #include "process_stats.h"
 #include "quiet_stdout.h"
-#include "shell/command_registry.h"
 #include "timing/interconnect/simulation/transient_simulator.h"
 #include "timing/library/timing_library.h"
 
@@ -38,13 +37,7 @@ void generate_design(benchmark::State& state, const char* name) {
       state.SkipWithError("design not found in the shared data");
       return;
     }
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    tclregistercommands(interp);
-    const std::string setup = "clear_lib_data; load_lib {{" TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lib}}; "
-                              "report_timing -corner 0 -longest -backannotate";
-    const int status = Tcl_Eval(interp, setup.c_str());
-    Tcl_DeleteInterp(interp);
-    if (status != TCL_OK) {
+    if (!time_with_osu018_library()) {
       state.SkipWithError("timing failed");
       return;
     }

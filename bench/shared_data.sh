@@ -43,6 +43,22 @@ talvo_binary() {
   echo "$talvo"
 }
 
+# Ends a comparison against OpenSTA with status 0 where sta is not installed.
+skip_without_sta() {
+  command -v sta > /dev/null && return 0
+  echo "SKIP: sta (Debian package opensta) is not installed; scripts/setup installs it"
+  exit 0
+}
+
+# The two Nangate 45 nm LEF files of the shared data (technology, then cells) as one Tcl list,
+# or a message on stderr and status 1.
+nangate45_lefs() {
+  local tech
+  tech=$(shared_data_file nangate45/NangateOpenCellLibrary.tech.lef) || return 1
+  shared_data_file nangate45/NangateOpenCellLibrary.macro.mod.lef > /dev/null || return 1
+  echo "{$tech $(dirname "$tech")/NangateOpenCellLibrary.macro.mod.lef}"
+}
+
 # qflow's OSU 0.18 um LEF, or a message on stderr and status 1.
 osu018_lef() {
   local lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef

@@ -12,9 +12,12 @@
 #include "../tests/common/shared_data.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader.h"
+#include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "quiet_stdout.h"
+#include "timing/graph/sdc_records.h"
+#include "timing/graph/timing_tables.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/library/liberty_loader.h"
 
@@ -35,6 +38,22 @@ inline Design design_of(int which) {
             data + "/tau2015/aes_core/aes_core_Late.lib"};
   return {data + "/epfl/big_osu018.v", {TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef"},
           TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lib"};
+}
+
+// A fresh longest-delay table of step 0 whose output ports all carry an output delay of 0, so
+// that the required-time walk starts from every one of them.
+inline void init_table_with_zero_output_delays() {
+  init_delaylongestgatepinhash(0);
+  const DesignStep& d = design[0];
+  if (d.modules.valid(d.topmodule)) {
+    const ModuleRec& top = d.modules[d.topmodule];
+    for (size_t p = 0; p < top.ports.size(); ++p) {
+      hashref g;
+      if (top.ports[p].direction == PORT_OUTPUT &&
+          get_gatepin_from_component_or_moduleport(d.topmodule, int(p), g, 1, 0) == 1 && d.gatepins.valid(g))
+        init_gatepin_SDC(delaylongestgatepinhash, g);
+    }
+  }
 }
 
 inline bool load(int which) {

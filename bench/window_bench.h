@@ -2,13 +2,16 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <tcl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "../tests/unit/gui/widget_lookup.h"
 #include "../tests/unit/gui/xvfb_display.h"
 #include "gui/main_window.h"
+#include "shell/command_registry.h"
 #include "shell/shell_state.h"
 
 // Runs every pending toolkit event.
@@ -26,4 +29,15 @@ inline bool start_window_on_xvfb(std::unique_ptr<XvfbDisplay>& display) {
   if (!start_gui() || !qelwindow) return false;
   pump_events();
   return true;
+}
+
+// The program's interpreter (every command registered, kept in tclinterp) and the window on a
+// virtual display; null, after a SKIPPED line, when either is not available.
+inline Tcl_Interp* start_interp_and_window(std::unique_ptr<XvfbDisplay>& display) {
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  tclregistercommands(interp);
+  tclinterp = interp;
+  if (start_window_on_xvfb(display)) return interp;
+  std::printf("SKIPPED: no Xvfb, or the window could not start\n");
+  return nullptr;
 }

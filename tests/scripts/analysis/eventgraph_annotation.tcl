@@ -3,17 +3,7 @@
 # figures an independent static timer gives for this netlist and library); annotating again
 # changes nothing; the reset, the hand-set bindings and paths, the environment edge, and the
 # refusals.
-proc refused {script} {
-  if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
-}
-proc output_of {script} {
-  set file $::env(TALVO_TEST_TMP)/out.txt
-  log_output_to_file $file
-  uplevel 1 $script
-  close_log_output_file
-  set f [open $file]; set text [read $f]; close $f
-  return $text
-}
+source tests/common/script_helpers.tcl
 proc label {from to} {
   set text [output_of [list list_eventgraph_edge $from $to]]
   if {![regexp {Label: \(([-0-9.]+) - ([0-9]+)p\)} $text all delay tokens]} { error "no label: $text" }

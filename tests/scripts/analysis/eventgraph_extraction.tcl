@@ -2,19 +2,8 @@
 # the loop gets events when cyclic), the whole cone with its output when not, the flags and
 # their refusals, asynchronous modules, binding a .g graph by port names, and the outside
 # unfolding tools run from a directory whose name holds a blank and a ';'.
-proc refused {script} {
-  if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
-}
-proc output_of {script} {
-  set file $::env(TALVO_TEST_TMP)/out.txt
-  log_output_to_file $file
-  uplevel 1 $script
-  close_log_output_file
-  set f [open $file]; set text [read $f]; close $f
-  return $text
-}
+source tests/common/script_helpers.tcl
 proc count {text pattern} { return [llength [regexp -all -inline -- $pattern $text]] }
-proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }
 
 set dir $env(TALVO_TEST_TMP)
 refused {extract_eventgraph}

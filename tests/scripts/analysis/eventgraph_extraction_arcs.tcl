@@ -1,14 +1,7 @@
 # Cell edges follow the arcs: an exclusive-or (non-unate) joins both input events to each output
 # event, an inverter joins opposite ones, and the rising_edge arc of a flip-flop joins only the
 # clock's rise to both output events; its data pin gets events but no edge to the output.
-proc output_of {script} {
-  set file $::env(TALVO_TEST_TMP)/out.txt
-  log_output_to_file $file
-  uplevel 1 $script
-  close_log_output_file
-  set f [open $file]; set text [read $f]; close $f
-  return $text
-}
+source tests/common/script_helpers.tcl
 set dir $env(TALVO_TEST_TMP)
 set f [open $dir/arcs.v w]
 puts $f "module arcs (a, b, clk, q, y);\n  input a, b, clk;\n  output q, y;\n  wire n;\n  XOR2X1 x (.A(a), .B(b), .Y(n));\n  DFFPOSX1 r (.D(n), .CLK(clk), .Q(q));\n  INVX1 i (.A(n), .Y(y));\nendmodule"

@@ -4,10 +4,7 @@
 # a ';' and runs as one argument. Then the Verilog testbench of the handshake on a buffer chain,
 # compiled with the cell models and run with the design's SDF: its Period lines follow the
 # computed period.
-proc refused {script} {
-  if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
-}
-proc read_file {file} { set f [open $file]; set text [read $f]; close $f; return $text }
+source tests/common/script_helpers.tcl
 proc expect_in {what text part} {
   if {[string first $part $text] < 0} { error "$what: no \"$part\" in:\n$text" }
 }
@@ -42,14 +39,14 @@ set home [pwd]
 cd $dir
 # Step 1: req+ fires (its edge holds the token): the first source of req.
 run_step_simulation_eventgraph {*}$spice
-expect_in "first stimulus" [read_file $dir/stim.sp] "Vreq req 0 PWL 0ns 0v 0.1ns 0v 0.110ns 1.10v"
+expect_in "first stimulus" [read_text $dir/stim.sp] "Vreq req 0 PWL 0ns 0v 0.1ns 0v 0.110ns 1.10v"
 # Step 2: ack+ fires: its measurement, for its first rising crossing.
 run_step_simulation_eventgraph {*}$spice
-expect_in "measurement" [read_file $dir/meas.cmd] ".MEAS TRAN ack+1 WHEN v(ack)=0.550 RISE=1"
+expect_in "measurement" [read_text $dir/meas.cmd] ".MEAS TRAN ack+1 WHEN v(ack)=0.550 RISE=1"
 # Step 3: req- fires at the measured ack+ time, 0.01 ns wide.
 run_step_simulation_eventgraph {*}$spice
-expect_in "extended stimulus" [read_file $dir/stim.sp] "0.110ns 1.10v 0.350ns 1.10v 0.360ns 0.00v"
-if {[read_file $dir/meas.cmd] ne ""} { error "measurements of an earlier step left" }
+expect_in "extended stimulus" [read_text $dir/stim.sp] "0.110ns 1.10v 0.350ns 1.10v 0.360ns 0.00v"
+if {[read_text $dir/meas.cmd] ne ""} { error "measurements of an earlier step left" }
 
 # A script that fails is an error.
 set f [open $script w]
@@ -62,13 +59,13 @@ cd $home
 log_output_to_file $dir/period.txt
 report_timing -async -corner 0 -longest
 close_log_output_file
-if {![regexp {Computed Event Graph Period: p = ([0-9.]+)} [read_file $dir/period.txt] all period]} {
-  error "no period:\n[read_file $dir/period.txt]"
+if {![regexp {Computed Event Graph Period: p = ([0-9.]+)} [read_text $dir/period.txt] all period]} {
+  error "no period:\n[read_text $dir/period.txt]"
 }
 refused {save_eventgraph_verilog_testbench -output $dir/tb.v -timescale}
 refused {save_eventgraph_verilog_testbench -timescale 1ns/1ps -reset x}
 save_eventgraph_verilog_testbench -output $dir/tb.v -timescale 1ns/1ps
-set tb [read_file $dir/tb.v]
+set tb [read_text $dir/tb.v]
 expect_in "testbench" $tb "module hs_tb();"
 expect_in "testbench" $tb "\$sdf_annotate(\"hs.sdf\", dut);"
 expect_in "testbench" $tb "always @(reset or posedge ack)"

@@ -1,17 +1,7 @@
 # Relative-timing paths and constraints on a buffer chain: a collection is never stored twice,
 # a name is a prefix (p also holds the paths of p2), the slack follows the hand arithmetic of
 # the listed delays (a negative margin adds), a slack of exactly 0 violates, and removals.
-proc refused {script} {
-  if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
-}
-proc output_of {script} {
-  set file $::env(TALVO_TEST_TMP)/out.txt
-  log_output_to_file $file
-  uplevel 1 $script
-  close_log_output_file
-  set f [open $file]; set text [read $f]; close $f
-  return $text
-}
+source tests/common/script_helpers.tcl
 proc expect_near {what got want} { if {abs($got - $want) > 3e-6} { error "$what: $got, expected $want" } }
 proc lmax {args} { return [lindex [lsort -real $args] end] }
 proc lmin {args} { return [lindex [lsort -real $args] 0] }

@@ -1,5 +1,6 @@
 # The Bookshelf files of the placed adder, checked against the DEF it was read from by a reading
 # of their own: node, terminal, net and pin counts, and every placement.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set def tests/data/def/adder_qflow.def
 load_lef tests/data/osu/osu018_stdcells.lef
@@ -10,12 +11,7 @@ if {![catch {save_bookshelf $tmp/missing/adder}]} { error "save_bookshelf into a
 file mkdir $tmp/out
 catch {save_bookshelf $tmp/out/adder}
 
-proc lines {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return [split $text \n]
-}
+proc lines {file} { return [split [read_text $file] \n] }
 
 # What the DEF says: component positions (database units from the die origin), pins and nets.
 set ox 0; set oy 0

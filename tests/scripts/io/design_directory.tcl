@@ -4,6 +4,7 @@
 # semicolon only in a blockage name: the Verilog reader takes neither in names), and files and
 # a directory whose paths hold a blank. Both sessions run as processes of their own and print
 # the same listings; a second save of the loaded design writes the same files.
+source tests/common/script_helpers.tcl
 set tmp "$env(TALVO_TEST_TMP)/work dir"
 file mkdir $tmp
 set lef [file normalize tests/data/osu/osu018_stdcells.lef]
@@ -76,12 +77,6 @@ proc run {script} {
 proc listing_of {output} {
   regexp {=== LISTING\n(.*)=== END} $output -> body
   return $body
-}
-proc read_text {path} {
-  set f [open $path]
-  set text [read $f]
-  close $f
-  return $text
 }
 proc without_comments {text} {
   set out {}

@@ -1,23 +1,21 @@
 # Technology commands: LEF guards, usage errors and lookups that find nothing.
-proc fails {script} {
-  if {![catch {uplevel 1 $script}]} { error "did not fail: $script" }
-}
-fails {list_layers}
-fails {list_library_info}
-fails {set_lefsitename CORE}
-fails {list_library_cell_info INV_X1}
-fails {report_lowest_pin_metals}
+source tests/common/script_helpers.tcl
+refused {list_layers}
+refused {list_library_info}
+refused {set_lefsitename CORE}
+refused {list_library_cell_info INV_X1}
+refused {report_lowest_pin_metals}
 default_layers_info
 load_lef tests/data/nangate45/NangateOpenCellLibrary.tech.lef
 report_lowest_layer_info
-fails {default_site_info}
-fails {set_lefsitename freepdk45_38x28_10r_np_162nw_34o}
-fails {list_layer -metal1}
-fails {list_layer metal11}
-fails {set_layer_as_lowest_metal nolayer}
-fails {list_library_info -pins}
-fails {list_sites extra}
-fails {load_lef tests/data/nangate45/NangateOpenCellLibrary.tech.lef}
+refused {default_site_info}
+refused {set_lefsitename freepdk45_38x28_10r_np_162nw_34o}
+refused {list_layer -metal1}
+refused {list_layer metal11}
+refused {set_layer_as_lowest_metal nolayer}
+refused {list_library_info -pins}
+refused {list_sites extra}
+refused {load_lef tests/data/nangate45/NangateOpenCellLibrary.tech.lef}
 reset_layers_info
 list_library_info
 exit

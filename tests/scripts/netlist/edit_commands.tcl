@@ -1,17 +1,12 @@
 # The netlist edit commands on the EPFL adder (OSU 0.18 um cells): their messages, their
 # refusals (each a Tcl error that leaves every gatepin's connections as they were) and
 # their successes.
+source tests/common/script_helpers.tcl
 proc refused {script} {
   if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
   if {$message ne ""} { puts $message }
 }
-proc netlist {} {
-  log_output_to_file $::env(TALVO_TEST_TMP)/netlist.txt
-  list_gatepins
-  close_log_output_file
-  set f [open $::env(TALVO_TEST_TMP)/netlist.txt]; set text [read $f]; close $f
-  return $text
-}
+proc netlist {} { return [output_of list_gatepins] }
 
 refused {eco_insert_buffer BUFX2 -from adder/_0586_/Y}
 load_lef {tests/data/osu/osu018_stdcells.lef}

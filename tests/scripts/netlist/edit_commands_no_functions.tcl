@@ -1,16 +1,11 @@
 # A timing library without cell functions offers no voters, no buffers to remove and no
 # interchangeable cells: the edits that need them refuse, and the netlist stays as it was.
+source tests/common/script_helpers.tcl
 proc refused {script} {
   if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
   if {$message ne ""} { puts $message }
 }
-proc netlist {} {
-  log_output_to_file $::env(TALVO_TEST_TMP)/netlist.txt
-  list_gatepins
-  close_log_output_file
-  set f [open $::env(TALVO_TEST_TMP)/netlist.txt]; set text [read $f]; close $f
-  return $text
-}
+proc netlist {} { return [output_of list_gatepins] }
 load_lef {tests/data/nangate45/NangateOpenCellLibrary.tech.lef tests/data/nangate45/NangateOpenCellLibrary.macro.mod.lef}
 load_lib {{tests/data/tau2015/c17_Early.lib}}
 load_verilog tests/data/tau2015/c17.v

@@ -1,9 +1,7 @@
 # The cell-group reports through the program on the hand-made registers: the flat sorted summary,
 # the tables at the default width and at a width too small for a name piece, the clusters, one
 # group; the seed rebuild fails without groups, and with them reads the intra-cluster links alone.
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
+source tests/common/script_helpers.tcl
 load_lef tests/data/osu/osu018_stdcells.lef
 load_verilog tests/data/cellgroups/register_names.v
 refused {extract_strongly_connected_seed_cellgroups}

@@ -3,6 +3,7 @@
 # puts it, inside the core, no grouped cells overlapping, a cluster's groups shaped as its root
 # (tests/tools/check_cluster_arrays.py). The same seed writes the same DEF; the saved group
 # placement replayed on a fresh load, then one trial, gives the same arrays.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set bin [file readlink /proc/[pid]/exe]
 set lef tests/data/osu/osu018_stdcells.lef
@@ -11,12 +12,6 @@ load_verilog tests/data/cellgroups/regbank.v
 initialise_floorplan -utilisation 70 -aspectratio 1
 set_cluster_place_level0intersectioniterationlimit 50"
 
-proc read_text {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return $text
-}
 proc write_text {file text} {
   set f [open $file w]
   puts $f $text

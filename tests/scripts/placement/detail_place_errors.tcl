@@ -1,8 +1,6 @@
 # The detailed placement setters (each refusal with its own line), the parameter report, the
 # density-bin commands and detail_place's refusals: nothing changes on a refusal.
-proc refused {command} {
-  if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
-}
+source tests/common/script_helpers.tcl
 foreach {command good bad} {
   set_detail_place_density_bins 1 -1
   set_detail_place_density_bins 0 2

@@ -1,9 +1,7 @@
 # Timing-driven detailed placement of the TAU 2015 s27 design: refused before anything moves when
 # the design cannot be timed; otherwise the best TNS is never below the initial one, and the
 # closing timing and a later get_TNS give that best TNS.
-proc refused {command} {
-  if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
-}
+source tests/common/script_helpers.tcl
 load_lef {tests/data/nangate45/NangateOpenCellLibrary.tech.lef tests/data/nangate45/NangateOpenCellLibrary.macro.mod.lef}
 load_verilog tests/data/tau2015/s27.v
 initialise_floorplan -utilisation 40 -aspectratio 1

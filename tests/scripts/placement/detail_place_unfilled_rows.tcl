@@ -1,10 +1,8 @@
 # A placement read without filling the rows: detail_place refuses before anything moves, naming
 # a cell the rows do not hold, and runs once the rows hold the cells (filled by the reader, or
 # by legalisation).
-proc refused {command} {
-  if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
-}
 # The files' banners carry the time of writing, to the second: compared without them.
+source tests/common/script_helpers.tcl
 proc same_file {a b} {
   set f [open $a]; set x [regsub -all -line {^# Generated on:.*$} [read $f] {}]; close $f
   set f [open $b]; set y [regsub -all -line {^# Generated on:.*$} [read $f] {}]; close $f

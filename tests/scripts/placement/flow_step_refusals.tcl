@@ -1,11 +1,9 @@
 # Listings and setters run before the data they act on exists are refused (ERROR line, Tcl
 # error); the legality check answers 1 or 0 for a script to test; words from a fixed set that
 # are none of it are refused before anything runs, leaving the mode set before as it was.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set lef tests/data/osu/osu018_stdcells.lef
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
 proc expect_equal {what got want} { if {$got ne $want} { error "$what: $got, expected $want" } }
 
 # The commands that need rows, at each step before rows exist: no design, a netlist, a floorplan.
@@ -23,10 +21,7 @@ initialise_floorplan -utilisation 95 -aspectratio 1
 io_place
 foreach command $needrows { refused $command }
 
-set_placementstate 9 {1 0 0 0 0}
-save_def -nets $tmp/floorplan.def
-clear_design_data
-exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 5
+random_placement_def $lef $tmp/floorplan.def $tmp/random.def 5
 load_def $tmp/random.def
 set_placementstate 9 {1 0 0 0 0}
 

@@ -3,17 +3,10 @@
 # overlap exit inside the iteration limit with every cell inside the core, its progress files
 # carry their headers and rows, and an incremental run right after stops at its first exit test
 # without moving anything.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
-proc lines {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return [split [string trimright $text "\n"] "\n"]
-}
+proc lines {file} { return [split [string trimright [read_text $file] "\n"] "\n"] }
 # The placed corner and size of every component in a DEF file written by save_def.
 proc placements {def} {
   set sizes {}

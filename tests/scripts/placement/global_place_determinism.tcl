@@ -1,13 +1,8 @@
 # Two fresh runs of the adder flow, on one thread and on eight, give the same DEF (its date line
 # aside) and the same progress files (the analytics file's runtime column aside).
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set bin [file readlink /proc/self/exe]
-proc slurp {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return $text
-}
 foreach threads {1 8} {
   file mkdir $tmp/$threads
   set f [open $tmp/$threads/run.tcl w]
@@ -27,12 +22,12 @@ exit"
 }
 proc without_date {text} { regsub -all -line {^# Generated on: .*$} $text {} }
 proc without_runtime {text} { regsub -all -line {\t[0-9.]+$} $text {} }
-if {[without_date [slurp $tmp/1/placed.def]] ne [without_date [slurp $tmp/8/placed.def]]} {
+if {[without_date [read_text $tmp/1/placed.def]] ne [without_date [read_text $tmp/8/placed.def]]} {
   error "the DEF files differ"
 }
 foreach name {HPWL overlap cellmoves qcmultipliers gradients} {
-  if {[slurp $tmp/1/$name.temp] ne [slurp $tmp/8/$name.temp]} { error "$name.temp differs" }
+  if {[read_text $tmp/1/$name.temp] ne [read_text $tmp/8/$name.temp]} { error "$name.temp differs" }
 }
-if {[without_runtime [slurp $tmp/1/placementanalytics.temp]] ne [without_runtime [slurp $tmp/8/placementanalytics.temp]]} {
+if {[without_runtime [read_text $tmp/1/placementanalytics.temp]] ne [without_runtime [read_text $tmp/8/placementanalytics.temp]]} {
   error "placementanalytics.temp differs"
 }

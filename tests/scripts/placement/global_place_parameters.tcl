@@ -1,10 +1,7 @@
 # The global placement setters of the density side share one procedure: the word count, the
 # list length of pairs, the read error of each value, the range tests in order, the confirmation.
 # A refused value leaves the parameter as it was, except the bin pairs that unset themselves.
-proc refused {script} {
-  if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
-  return $message
-}
+source tests/common/script_helpers.tcl
 
 refused {set_global_place_overlapmetricexit 1}
 refused {set_global_place_overlapmetricexit 0}

@@ -1,10 +1,7 @@
 # Every setter of the movement, quality-control, net-model, solver, timing-driven, filler,
 # cluster, congestion, cost-weight and display parameters: a value it takes, one it refuses (the
 # refusal line in the .expect, in table order), and the parameter report showing what was kept.
-proc refused {script} {
-  if {![catch {uplevel 1 $script} message]} { error "accepted: $script" }
-  return $message
-}
+source tests/common/script_helpers.tcl
 
 # command, an accepted value, a refused value
 set table {

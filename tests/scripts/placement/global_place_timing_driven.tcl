@@ -1,16 +1,8 @@
 # global_place -timing_driven on the EPFL adder: the spreading loop re-times the design on its
 # pass schedule (interval 3, at most 3 analyses: passes 1, 4 and 7), logs TNS and WNS with a row
 # per iteration and a final row, and ends in the flat placement state.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
-proc slurp {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return $text
-}
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
 set_tempoutputdirectory $tmp/
 load_lef tests/data/osu/osu018_stdcells.lef
 load_verilog examples/adder_osu018.v
@@ -30,12 +22,12 @@ log_output_to_file $tmp/timed.log
 global_place -solver 2 -gradient 3 -iterations 12 -timing_driven
 report_placementstate
 close_log_output_file
-set log [slurp $tmp/timed.log]
+set log [read_text $tmp/timed.log]
 if {[regexp -all {Slack: } $log] != 3} { error "timed [regexp -all {Slack: } $log] times" }
 if {![string match "*phaseGPflat*" $log]} { error "the timed run left another state" }
 foreach name {TNS WNS} {
   set values {}
-  foreach line [split [slurp $tmp/$name.temp] \n] {
+  foreach line [split [read_text $tmp/$name.temp] \n] {
     if {[regexp {^#|^$} $line]} continue
     lappend values [lindex $line 1]
   }

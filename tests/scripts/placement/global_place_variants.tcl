@@ -3,17 +3,9 @@
 # and refuse the GSL solver before their run line; the sized-matrix command needs the net box
 # cache; the timing-driven command re-times the design on its pass schedule, logs TNS and WNS,
 # and leaves the flat placement state with the timing flag down.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set bin [file readlink /proc/self/exe]
-proc slurp {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return $text
-}
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
 set flow "load_lef tests/data/osu/osu018_stdcells.lef
 load_lib {{tests/data/osu/osu018_stdcells.lib}}
 load_verilog examples/adder_osu018.v
@@ -33,10 +25,10 @@ proc run {name threads command {before {}}} {
 save_def -nets $tmp/$name/placed.def\nreport_placementstate\nexit"
   close $f
   exec $bin -no_gui -qamode -f $tmp/$name/run.tcl < /dev/null > $tmp/$name/log 2>@1
-  return [slurp $tmp/$name/log]
+  return [read_text $tmp/$name/log]
 }
 proc without_date {text} { regsub -all -line {^# Generated on: .*$} $text {} }
-proc rows {file} { llength [lsearch -all -inline -not -regexp [split [slurp $file] \n] {^#|^$}] }
+proc rows {file} { llength [lsearch -all -inline -not -regexp [split [read_text $file] \n] {^#|^$}] }
 
 set reference {}
 foreach command {global_place_MT global_place_openMP_MT} {
@@ -44,7 +36,7 @@ foreach command {global_place_MT global_place_openMP_MT} {
     set log [run $command$threads $threads "$command -solver 2 -gradient 3"]
     if {![string match "*DEBUG: Maximum Number of Threads: $threads*" $log]} { error "no thread line: $command" }
     if {![string match "*phaseGPflat*" $log]} { error "not placed flat: $command $threads" }
-    set def [without_date [slurp $tmp/$command$threads/placed.def]]
+    set def [without_date [read_text $tmp/$command$threads/placed.def]]
     if {$reference eq {}} { set reference $def } elseif {$def ne $reference} {
       error "$command on $threads threads placed differently"
     }
@@ -68,7 +60,7 @@ set_global_place_upperboundtype -1"]
 if {[regexp -all {Slack: } $log] != 3} { error "timed [regexp -all {Slack: } $log] times" }
 foreach name {TNS WNS} {
   set values {}
-  foreach line [split [slurp $tmp/timed/$name.temp] \n] {
+  foreach line [split [read_text $tmp/timed/$name.temp] \n] {
     if {[regexp {^#|^$} $line]} continue
     lappend values [lindex $line 1]
   }
@@ -93,9 +85,9 @@ set_global_place_overlapmetrictargetutilisationexit 0.0001
 set_global_place_tdplacestaiterationinterval 3
 set_global_place_tdplacemaxstaiterations 3
 set_global_place_upperboundtype -1"
-  if {![string match "*State: nodata*" [slurp $tmp/fresh$command/log]]} { error "$command: placed before the run" }
+  if {![string match "*State: nodata*" [read_text $tmp/fresh$command/log]]} { error "$command: placed before the run" }
   set values {}
-  foreach line [split [slurp $tmp/fresh$command/WNS.temp] \n] {
+  foreach line [split [read_text $tmp/fresh$command/WNS.temp] \n] {
     if {![regexp {^#|^$} $line]} { lappend values [lindex $line 1] }
   }
   if {[llength [lsort -unique [list [lindex $values 0] [lindex $values 3] [lindex $values 6]]]] != 3} {

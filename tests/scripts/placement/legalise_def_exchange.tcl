@@ -2,6 +2,7 @@
 # rows, positions, pins and nets, and qflow's router reads every component, pin and net of it.
 # The OSU LEF has no layer heights, so the automatic pin-layer choice cannot find its lowest metals:
 # the flow names them, in every process, as the DEF reader takes no pin layers from the file.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set lef tests/data/osu/osu018_stdcells.lef
 load_lef $lef
@@ -9,20 +10,11 @@ set_toplevelpinlayers {metal1 metal2}
 load_verilog examples/adder_osu018.v
 initialise_floorplan -utilisation 95 -aspectratio 1
 io_place
-set_placementstate 9 {1 0 0 0 0}
-save_def -nets $tmp/floorplan.def
-clear_design_data
-exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 11
+random_placement_def $lef $tmp/floorplan.def $tmp/random.def 11
 load_def $tmp/random.def
 legalise_components -order 0 -blockagesmethod 0
 save_def -nets $tmp/legal.def
 
-proc read_text {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return $text
-}
 # Everything after the banner (whose date differs between runs) but the pin shapes: the reader
 # keeps a pin's position and side, its shape follows the pin parameters of the process.
 proc design_body {file} {

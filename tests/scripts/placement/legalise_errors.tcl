@@ -1,11 +1,9 @@
 # legalise_components refusals: each its ERROR line and a Tcl error; a run that cannot place
 # every cell puts the placement, the row contents and the placement state back as they were,
 # while among several orders one whose cell finds no row is only dropped.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set lef tests/data/osu/osu018_stdcells.lef
-proc refused {command} {
-  if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
-}
 
 refused {legalise_components -order 0 -blockagesmethod 0}
 load_lef $lef
@@ -23,27 +21,9 @@ refused {legalise_components -order 0 -blockagesmethod 0 -htmlreport}
 refused {legalise_MRHC_components -order 0}
 
 io_place
-set_placementstate 9 {1 0 0 0 0}
-save_def -nets $tmp/floorplan.def
-clear_design_data
-exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 3
+random_placement_def $lef $tmp/floorplan.def $tmp/random.def 3
 
-proc components {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  regexp {COMPONENTS.*END COMPONENTS} $text section
-  return $section
-}
-proc rowtext {} {
-  log_output_to_file $::tmp/rows.txt
-  list_row_contents
-  close_log_output_file
-  set f [open $::tmp/rows.txt]
-  set text [read $f]
-  close $f
-  return $text
-}
+proc rowtext {} { return [output_of list_row_contents] }
 
 # A core too small for its cells, then a blockage over every row: nothing may change.
 foreach bbox {{20 20 100 100} {0 0 1000 1000}} {
@@ -55,7 +35,7 @@ foreach bbox {{20 20 100 100} {0 0 1000 1000}} {
   set rows [rowtext]
   refused {legalise_components -order 0 -blockagesmethod 0}
   save_def $tmp/after.def
-  if {[components $tmp/before.def] ne [components $tmp/after.def]} { error "a refused run moved cells" }
+  if {[def_components $tmp/before.def] ne [def_components $tmp/after.def]} { error "a refused run moved cells" }
   if {[rowtext] ne $rows} { error "a refused run changed the rows" }
   report_design
 }
@@ -69,7 +49,7 @@ save_def $tmp/before.def
 refused {legalise_components -order 0 -blockagesmethod 1 -htmlreport $tmp/missing/report.html}
 refused {legalise_components -order 0 -blockagesmethod 0 -timingdriven longest}
 save_def $tmp/after.def
-if {[components $tmp/before.def] ne [components $tmp/after.def]} { error "a refused run moved cells" }
+if {[def_components $tmp/before.def] ne [def_components $tmp/after.def]} { error "a refused run moved cells" }
 refused {legalise_MRHC_components -order x}
 refused {legalise_MRHC_components -order -1}
 refused {legalise_MRHC_components -order 4 -timingdriven}
@@ -88,7 +68,7 @@ set_placementstate 9 {1 0 0 0 0}
 save_def $tmp/before.def
 refused {legalise_components -order 1 -blockagesmethod 0}
 save_def $tmp/after.def
-if {[components $tmp/before.def] ne [components $tmp/after.def]} { error "a failed run moved cells" }
+if {[def_components $tmp/before.def] ne [def_components $tmp/after.def]} { error "a failed run moved cells" }
 report_design
 foreach method {0 1} {
   clear_design_data

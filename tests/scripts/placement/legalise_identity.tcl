@@ -1,5 +1,6 @@
 # Row legalisation of an already legal placement (the EPFL adder as graywolf placed it) keeps
 # every cell where it is; the placement is then finalised, and the legal DEF reads back the same.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 load_lef tests/data/osu/osu018_stdcells.lef
 load_def tests/data/def/adder_qflow.def
@@ -17,17 +18,10 @@ if {![string match "*violations: 0*" $check] || ![string match "*displacement to
   error "checker: $check"
 }
 
-proc components {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  regexp {COMPONENTS.*END COMPONENTS} $text section
-  return $section
-}
-if {[components $tmp/before.def] ne [components $tmp/after.def]} { error "a legal cell moved" }
+if {[def_components $tmp/before.def] ne [def_components $tmp/after.def]} { error "a legal cell moved" }
 
 # The saved legal placement, read by a fresh design, is legal as it stands.
 clear_design_data
 load_def $tmp/after.def
 save_def $tmp/again.def
-if {[components $tmp/again.def] ne [components $tmp/after.def]} { error "positions changed on the way back" }
+if {[def_components $tmp/again.def] ne [def_components $tmp/after.def]} { error "positions changed on the way back" }

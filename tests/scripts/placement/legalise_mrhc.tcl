@@ -2,6 +2,7 @@
 # from a random placement: legalised first, each in every row it spans, then the others;
 # the independent checker finds every cell legal. Rows whose origin is off the x = 0 site grid
 # keep their own grid.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set lef tests/data/osu/osu018_stdcells.lef
 # The twin library first (any placed DEF serves to write it).
@@ -10,10 +11,7 @@ load_lef [list $lef $tmp/twins.lef]
 load_verilog examples/adder_osu018.v
 initialise_floorplan -utilisation 70 -aspectratio 1
 io_place
-set_placementstate 9 {1 0 0 0 0}
-save_def -nets $tmp/floorplan.def
-clear_design_data
-exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 5
+random_placement_def $lef $tmp/floorplan.def $tmp/random.def 5
 exec python3 tests/tools/mrhc_twins.py $lef $tmp/random.def $tmp/twins.lef $tmp/mrhc.def --double 0.05 --triple 0.01
 load_def $tmp/mrhc.def
 legalise_components -order 0 -blockagesmethod 0

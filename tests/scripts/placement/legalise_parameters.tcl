@@ -1,10 +1,8 @@
 # The legalisation parameters: defaults, each setter's range (refusals leave the value), the
 # report; the row listings; the row-contents script replaying names that hold Tcl's special
 # characters.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
-proc refused {command} {
-  if {![catch {uplevel 1 $command}]} { error "accepted: $command" }
-}
 report_legalisation_parameters
 foreach {command value} {
   set_legalisation_subrow_density_constraint 0
@@ -42,15 +40,7 @@ list_row_contents -row 1
 refused {list_row_contents -row 2}
 refused {list_row_contents -row x}
 save_row_contents $tmp/rows.tcl
-proc rowtext {} {
-  log_output_to_file $::tmp/rows.txt
-  list_row_contents
-  close_log_output_file
-  set f [open $::tmp/rows.txt]
-  set text [read $f]
-  close $f
-  return $text
-}
+proc rowtext {} { return [output_of list_row_contents] }
 set legal [rowtext]
 
 # Back to the illegal placement: the saved script puts every cell into the rows the legaliser

@@ -1,16 +1,14 @@
 # Row legalisation of the EPFL adder from a random placement of a 95 % full core, checked by the
 # independent checker (rows, site grid, overlaps, displacement, Tetris comparison), in each single
 # order and in all three. Then density bins, a blockage, and the row-contents replay.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set lef tests/data/osu/osu018_stdcells.lef
 load_lef $lef
 load_verilog examples/adder_osu018.v
 initialise_floorplan -utilisation 95 -aspectratio 1
 io_place
-set_placementstate 9 {1 0 0 0 0}
-save_def -nets $tmp/floorplan.def
-clear_design_data
-exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random.def --seed 7
+random_placement_def $lef $tmp/floorplan.def $tmp/random.def 7
 
 proc check {args} {
   global lef tmp

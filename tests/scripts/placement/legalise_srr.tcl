@@ -3,16 +3,14 @@
 # the displacement of both printed side by side; the HTML report of an untimed run holds its head
 # and parameter table. Then the trio netlist with its three submodules as floorplan modules,
 # legalised container by container: every container's cells inside its box.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set lef tests/data/osu/osu018_stdcells.lef
 load_lef $lef
 load_verilog examples/adder_osu018.v
 initialise_floorplan -utilisation 60 -aspectratio 1
 io_place
-set_placementstate 9 {1 0 0 0 0}
-save_def -nets $tmp/floorplan.def
-clear_design_data
-exec python3 tests/tools/random_placement_def.py $lef $tmp/floorplan.def $tmp/random0.def --seed 9
+random_placement_def $lef $tmp/floorplan.def $tmp/random0.def 9
 # Three cells fixed on the site grid.
 exec python3 tests/tools/fix_cells_def.py $tmp/random0.def $tmp/random.def --count 3
 

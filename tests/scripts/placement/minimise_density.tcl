@@ -1,15 +1,13 @@
 # The simplex density minimiser on a chain of six inverters (OSU 0.18) piled at the core's
 # corner: the best cost is no worse than the initial one, every inverter stays inside the core
 # and the step is left in the manual placement state. The switch refusals change nothing.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set f [open $tmp/chain.v w]
 puts $f "module chain (a, y);\n input a;\n output y;\n wire n1, n2, n3, n4, n5;"
 puts $f " INVX1 u1 (.A(a), .Y(n1));\n INVX1 u2 (.A(n1), .Y(n2));\n INVX1 u3 (.A(n2), .Y(n3));"
 puts $f " INVX1 u4 (.A(n3), .Y(n4));\n INVX1 u5 (.A(n4), .Y(n5));\n INVX1 u6 (.A(n5), .Y(y));\nendmodule"
 close $f
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
 load_lef tests/data/osu/osu018_stdcells.lef
 refused {minimise_density -iterations 10}
 load_verilog $tmp/chain.v

@@ -1,6 +1,7 @@
 # The replay script of a hierarchy rebuilds it in a fresh process (the dump byte for byte), and
 # the instance-group script of the top-level clusters reads, over stand-in procedures, every
 # cell name as it is, also names holding Tcl's special characters.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set lef tests/data/osu/osu018_stdcells.lef
 set odd [list "\\u\{1\}\$x\"\[a\]" "\\v\\w\[2\]" plain "\\b\]\{"]
@@ -30,13 +31,7 @@ puts $r [list load_mlclusters $tmp/m.tcl]
 puts $r [list report_mlclusters -file $tmp/after.txt]
 close $r
 exec [file readlink /proc/self/exe] -no_gui -qamode -f $tmp/replay.tcl < /dev/null > $tmp/replay.out
-proc contents {file} {
-  set f [open $file]
-  set text [read $f]
-  close $f
-  return $text
-}
-if {[contents $tmp/before.txt] ne [contents $tmp/after.txt]} { error "the replayed dump differs" }
+if {[read_text $tmp/before.txt] ne [read_text $tmp/after.txt]} { error "the replayed dump differs" }
 puts "REPLAYED mlclusters"
 
 # The outside tool's commands as procedures that record their words.
@@ -49,7 +44,7 @@ proc run_mock {file} {
       proc $p args "lappend ::calls \[list $p {*}\$args\]"
     }
   }
-  $m eval [contents $file]
+  $m eval [read_text $file]
   set calls [$m eval {set ::calls}]
   interp delete $m
   return $calls

@@ -2,10 +2,8 @@
 # a box returns exactly the cells whose centre lies in it and a point the cells whose rectangle
 # holds it (both checked against a scan of list_components), a box reaching the core's far edge
 # is taken, and the refusals name what is wrong.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
 load_lef tests/data/osu/osu018_stdcells.lef
 load_verilog examples/adder_osu018.v
 initialise_floorplan -corewidth 181.6 -coreheight 130 -dietocoreoffset {10 10}

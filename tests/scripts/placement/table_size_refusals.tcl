@@ -2,10 +2,8 @@
 # where they are typed, with their ERROR line and a Tcl error, and change nothing: the parameter
 # report reads the same afterwards and a run right after still works (a grid of 2^31 x 2^31 bins
 # used to end the process at the next run, losing the design).
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
 proc captured {script} {
   log_output_to_file $::tmp/captured.txt
   uplevel 1 $script

@@ -25,8 +25,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 // Two inputs through an AND into an OR and an inverter. The OR is named after the SAIF top path
 // of the tests ("top") to catch a top path replaced inside instance names.
 const char* const kChip = R"(module chip(a, b, c, y, z);

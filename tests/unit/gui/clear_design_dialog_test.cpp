@@ -35,7 +35,7 @@ class ClearDesignDialog : public WindowSession {
   // Asks the question, answers it with `response`; the printed text, the result in `result`.
   std::string ask(gint response, int keeplibrary, int& result, const std::string& png = "") {
     std::string message;
-    const std::string out = plain(captured([&] {
+    const std::string out = without_colour(captured([&] {
       wh::Hand hand([&] {
         GtkWidget* dialog = wh::find_window("cleardesigndatadialog");
         if (!dialog) return false;

@@ -34,7 +34,7 @@ class CongestionDialogs : public WindowSession {
   }
   // Runs an action whose dialog `fill` answers; returns what was printed.
   std::string answer(const char* action, const char* dialogname, std::function<void(GtkWidget*)> fill) {
-    return plain(captured([&] {
+    return without_colour(captured([&] {
       wh::Hand hand([&] {
         GtkWidget* dialog = wh::find_window(dialogname);
         if (!dialog) return false;
@@ -84,7 +84,7 @@ TEST_F(CongestionDialogs, CongestionListAndBins) {
   EXPECT_NE(lines.find("\n35: Bin "), std::string::npos);
   EXPECT_NE(lines.find("\n0: Bin "), std::string::npos);
   EXPECT_EQ(lines.find("\n36: Bin "), std::string::npos);
-  EXPECT_EQ(lines, plain(run("report_net_congestion 50").out));
+  EXPECT_EQ(lines, without_colour(run("report_net_congestion 50").out));
   // The view shows the 5 x 5 bins over the core.
   EXPECT_EQ(netbin_entries(), 25u);
   wh::activate("RemoveCongestionMapAction");
@@ -102,7 +102,7 @@ TEST_F(CongestionDialogs, DensityLegalCellsWarns) {
   EXPECT_NE(out.find("WARNING: Computing Placement Density only for Legally Placed Components."), std::string::npos)
       << out;
   // The console's figures for the same bins and cells.
-  const std::string twin = plain(run("report_placement_density").out);
+  const std::string twin = without_colour(run("report_placement_density").out);
   const size_t at = twin.find("INFO: Overlap Metric");
   ASSERT_NE(at, std::string::npos) << twin;
   EXPECT_NE(out.find(twin.substr(at)), std::string::npos) << out << "\n" << twin;

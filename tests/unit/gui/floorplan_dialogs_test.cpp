@@ -114,7 +114,7 @@ TEST_F(FloorplanDialogs, OptimisationGuardAndIterationBound) {
   std::string box;
   {
     auto hand = wh::answer_error_box(box);
-    const std::string out = plain(captured([] { wh::activate("FloorplanRunAction"); }));
+    const std::string out = without_colour(captured([] { wh::activate("FloorplanRunAction"); }));
     ASSERT_TRUE(hand->wait());
     EXPECT_EQ(out, "ERROR: Floorplan NOT Initialised! You must Initialise the Floorplan\nbefore invoking Floorplan "
                    "Optimisation.\n");

@@ -52,7 +52,7 @@ class GlobalPlaceDialogs : public WindowSession {
   // The guard refusal of an action: what was printed and the box's text.
   std::string refused(const char* action) {
     box.clear();
-    return plain(captured([&] {
+    return without_colour(captured([&] {
       auto hand = wh::answer_error_box(box);
       wh::activate(action);
       EXPECT_TRUE(hand->wait()) << action;

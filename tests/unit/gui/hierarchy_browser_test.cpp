@@ -216,8 +216,7 @@ TEST_F(HierarchyBrowser, ToggleMatchesTheConsoleToggle) {
   const size_t a = there.find("@@\n"), b = there.rfind("@@\n");
   ASSERT_LT(a, b);
   there = there.substr(a + 3, b - a - 3);
-  static const std::regex escapes("\x1b\\[[0-9;]*m");
-  EXPECT_EQ(here, std::regex_replace(there, escapes, ""));
+  EXPECT_EQ(here, without_colour(there));
 }
 
 // The utilisation dialog of one module: a value past the spin button's range shows clamped and OK

@@ -41,7 +41,7 @@ class ImportWizard : public WindowSession {
   std::string box_of(const std::function<void()>& body, std::string* out = nullptr) {
     std::string box;
     auto hand = wh::answer_error_box(box);
-    const std::string o = plain(captured(body));
+    const std::string o = without_colour(captured(body));
     wh::pump(60);
     if (out) *out = o;
     return box;
@@ -58,7 +58,7 @@ class ImportWizard : public WindowSession {
 TEST_F(ImportWizard, QuestionThenOneWizardAtATime) {
   // Data loaded (the OSU LEF): Cancel keeps them.
   auto answer = [&](gint response) {
-    return plain(captured([&] {
+    return without_colour(captured([&] {
       wh::Hand hand([&] {
         GtkWidget* q = wh::find_window("importwizardquestion");
         if (!q) return false;
@@ -123,7 +123,7 @@ TEST_F(ImportWizard, ApplyLoadsEachStepAsTheConsoleDoes) {
   EXPECT_EQ(wizardfileselected(WIZARD_STA, 0, kReport), 0);
   EXPECT_EQ(wizardfileselected(WIZARD_SDF, 0, kSdf), 0);
   gtk_assistant_set_current_page(wizard(), 1);
-  std::string out = plain(captured([&] { gtk_assistant_set_current_page(wizard(), 2); }));
+  std::string out = without_colour(captured([&] { gtk_assistant_set_current_page(wizard(), 2); }));
   EXPECT_NE(out.find("SDF and STA report files contain "), std::string::npos) << out;
   EXPECT_EQ(wizardlefselection({kOsuLef}), 0);
   gtk_assistant_set_current_page(wizard(), 3);
@@ -134,7 +134,7 @@ TEST_F(ImportWizard, ApplyLoadsEachStepAsTheConsoleDoes) {
   EXPECT_EQ(wizardfileselected(WIZARD_DEF, 2, cut), 0);
   captured([&] { gtk_assistant_set_current_page(wizard(), 4); });
   wh::save_png(GTK_WIDGET(wizard()), wh::picture(scratch_.path, "importwizard_summary.png"));
-  out = plain(captured([&] {
+  out = without_colour(captured([&] {
     g_signal_emit_by_name(wizard(), "apply");
     wizardclose();
   }));

@@ -32,7 +32,7 @@ class LibraryLoadActions : public WindowSession {
   std::string with_box(const std::function<void()>& body, std::string& box) {
     box.clear();
     auto hand = wh::answer_error_box(box);
-    std::string out = plain(captured(body));
+    std::string out = without_colour(captured(body));
     wh::pump(100);
     return out;
   }
@@ -155,7 +155,7 @@ TEST_F(LibraryLoadActions, CancelledLefChooserKeepsTheTimingLibrary) {
   ASSERT_EQ(run("load_lib {{" + kEarly + "}}").status, TCL_OK);
   const std::string corners = run("list_library_corners").out;
   bool question = false;
-  const std::string out = plain(captured([&] {
+  const std::string out = without_colour(captured([&] {
     wh::Hand hand([&] {
       question = question || wh::find_window("cleardesigndatadialog");
       GtkWidget* chooser = wh::find_window("loadfilechooser");
@@ -191,7 +191,7 @@ TEST_F(LibraryLoadActions, SdfToDefRatioFollowsTheLastLoads) {
   char line[96];
   std::snprintf(line, sizeof line, "INFO: SDF Net to DEF Component Ratio is %.2f", double(annotated) / double(componentnum(0)));
   EXPECT_EQ(defcomponents, componentnum(0));
-  EXPECT_NE(plain(r.out).find(line), std::string::npos) << r.out;
+  EXPECT_NE(without_colour(r.out).find(line), std::string::npos) << r.out;
   ASSERT_EQ(run("set_flowstep 0").status, TCL_OK);
   EXPECT_EQ(defcomponents, 0u);
   EXPECT_EQ(sdfnets, 0u);

@@ -19,7 +19,7 @@ class ListActions : public WindowSession {
   std::string activate(const char* action, std::string& box) {
     box.clear();
     auto hand = wh::answer_error_box(box);
-    const std::string out = plain(captured([&] { EXPECT_TRUE(wh::activate(action)) << action; }));
+    const std::string out = without_colour(captured([&] { EXPECT_TRUE(wh::activate(action)) << action; }));
     wh::pump(10);
     return out;
   }
@@ -71,7 +71,7 @@ TEST_F(ListActions, GuardsOnAnEmptyStepAndTwinsWithADesign) {
                {"ReportFloorplanAction", "report_floorplan"}};
   for (const auto& t : twins) {
     const std::string out = activate(t.action, box);
-    EXPECT_EQ(out, plain(run(t.twin).out)) << t.action;
+    EXPECT_EQ(out, without_colour(run(t.twin).out)) << t.action;
     EXPECT_FALSE(out.empty()) << t.action;
   }
   EXPECT_NE(activate("ListTopLevelIOsAction", box).find("INFO: Top-Level Module is \"adder\"\n"), std::string::npos);

@@ -37,7 +37,7 @@ class LoadActions : public WindowSession {
 
 TEST_F(LoadActions, CancelledChooserAndQuestionChangeNothing) {
   // Nothing loaded: no question, the chooser cancelled.
-  std::string out = plain(captured([&] {
+  std::string out = without_colour(captured([&] {
     wh::Hand hand([&] {
       GtkWidget* chooser = wh::find_window("loadfilechooser");
       if (!chooser) return false;
@@ -55,7 +55,7 @@ TEST_F(LoadActions, CancelledChooserAndQuestionChangeNothing) {
   const std::string before = saved_def("before.def");
   for (const char* action : {"LoadVERILOGAction", "LoadDesignAction"}) {
     bool chooser = false;
-    out = plain(captured([&] {
+    out = without_colour(captured([&] {
       wh::Hand hand([&] {
         chooser = chooser || wh::find_window("loadfilechooser");
         GtkWidget* q = wh::find_window("cleardesigndatadialog");
@@ -79,10 +79,10 @@ TEST_F(LoadActions, VerilogThenDefAsTheConsoleLoadsThem) {
   const std::string report = run("report_design").out;
   ASSERT_EQ(run("clear_design_data").status, TCL_OK);
 
-  std::string out = plain(captured([&] { EXPECT_EQ(loadverilogbody(kHierV), 0); }));
+  std::string out = without_colour(captured([&] { EXPECT_EQ(loadverilogbody(kHierV), 0); }));
   EXPECT_NE(out.find("INFO: Verilog Netlist Loaded."), std::string::npos) << out;
   EXPECT_FALSE(uimodulelist.empty());  // the browser follows the load
-  out = plain(captured([&] { EXPECT_EQ(loaddefbody(kHierDef), 0); }));
+  out = without_colour(captured([&] { EXPECT_EQ(loaddefbody(kHierDef), 0); }));
   EXPECT_NE(out.find("INFO: Reading DEF design data in incremental mode."), std::string::npos) << out;
   EXPECT_EQ(saved_def("gui.def"), console);
   EXPECT_EQ(run("report_design").out, report);
@@ -94,7 +94,7 @@ TEST_F(LoadActions, BadDefShowsItsBoxAndLoadsNothing) {
   std::string box;
   {
     auto hand = wh::answer_error_box(box);
-    const std::string out = plain(captured([&] { EXPECT_EQ(loaddefbody(bad), -1); }));
+    const std::string out = without_colour(captured([&] { EXPECT_EQ(loaddefbody(bad), -1); }));
     EXPECT_NE(out.find("ERROR: Invalid DEF file " + bad + "."), std::string::npos) << out;
     ASSERT_TRUE(hand->wait());
   }
@@ -114,21 +114,21 @@ TEST_F(LoadActions, DesignFolderAndScriptPathsAreLiteral) {
   ASSERT_EQ(Tcl_EvalObjEx(interp_, save, 0), TCL_OK);
   Tcl_DecrRefCount(save);
   ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
-  std::string out = plain(captured([&] { EXPECT_EQ(loaddesignactionbody(folder), 0); }));
+  std::string out = without_colour(captured([&] { EXPECT_EQ(loaddesignactionbody(folder), 0); }));
   EXPECT_NE(out.find("INFO: Loading Design Complete."), std::string::npos) << out;
   EXPECT_EQ(saved_floorplan("after.tcl"), before);
 
   // Without io.3 the load stops there.
   ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
   std::filesystem::remove(folder + "/io.3");
-  out = plain(captured([&] { EXPECT_EQ(loaddesignactionbody(folder), -1); }));
+  out = without_colour(captured([&] { EXPECT_EQ(loaddesignactionbody(folder), -1); }));
   EXPECT_NE(out.find("ERROR: TCL Error with Design File " + folder + "/io.3\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("INFO: Loading Design Complete."), std::string::npos);
 
   // A script whose name would substitute is sourced by that name.
   const std::string script = scratch_.file("set [x] $y.tcl");
   write_file(script, "set sourcedliterally 1\nlist\n");
-  out = plain(captured([&] { sourcetclscriptbody(script); }));
+  out = without_colour(captured([&] { sourcetclscriptbody(script); }));
   EXPECT_EQ(out, "INFO: Sourcing TCL Script from File: " + script + "\nINFO: TCL Script Sourcing Complete.\n");
   const char* v = Tcl_GetVar(interp_, "sourcedliterally", TCL_GLOBAL_ONLY);
   ASSERT_NE(v, nullptr);

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,8 +48,6 @@ std::string report(const std::vector<std::array<std::string, 3>>& points) {
            path, path, 4.9 - path);
   return s + tail;
 }
-
-std::string plain(const std::string& s) { return std::regex_replace(s, std::regex("\x1b\\[[0-9;]*m"), ""); }
 
 class MultiPathView : public PlacementSession {
  protected:
@@ -105,7 +102,7 @@ class MultiPathView : public PlacementSession {
   std::string draw(const std::string& png = "") {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rhscanvasWidth, rhscanvasHeight);
     cairo_t* cr = cairo_create(s);
-    const std::string out = plain(captured([&] { draw_path_view(cr); }));
+    const std::string out = without_colour(captured([&] { draw_path_view(cr); }));
     cairo_destroy(cr);
     if (!png.empty()) cairo_surface_write_to_png(s, wh::picture(scratch_.path, png).c_str());
     cairo_surface_destroy(s);
@@ -165,7 +162,7 @@ TEST_F(MultiPathView, BufferedPathAgainstThePlainOne) {
   std::string out;
   {
     auto hand = answer("Placement", nullptr);
-    out = plain(captured([&] {
+    out = without_colour(captured([&] {
       gtk_button_clicked(GTK_BUTTON(vpaths[1]));
       EXPECT_TRUE(hand->wait());
     }));
@@ -176,7 +173,7 @@ TEST_F(MultiPathView, BufferedPathAgainstThePlainOne) {
   // The find variant: the most similar path of the second step, its similarity lines printed.
   {
     auto hand = answer("Clock Synthesis", "Placement");
-    out = plain(captured([&] {
+    out = without_colour(captured([&] {
       gtk_button_clicked(GTK_BUTTON(vpaths[0]));
       EXPECT_TRUE(hand->wait());
     }));

@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,11 +109,6 @@ std::vector<std::string> click_all(long index, const std::vector<std::string>& b
   return out;
 }
 
-std::string strip_colour(const std::string& s) {
-  static const std::regex escapes("\x1b\\[[0-9;]*m");
-  return std::regex_replace(s, escapes, "");
-}
-
 TEST_F(ObjectProperties, ButtonsEqualTheirConsoleTwinsForHostileNames) {
   if (!wh::start()) GTEST_SKIP() << "no virtual display";
   ASSERT_EQ(access("pwned", F_OK), -1);
@@ -153,10 +147,10 @@ TEST_F(ObjectProperties, ButtonsEqualTheirConsoleTwinsForHostileNames) {
       for (const auto& words : twins[i]) want += console(words);
       if (buttons[i] == "op_highlight") {
         // The toggle's twin changes the list again: undo it so the next click sees the same state.
-        EXPECT_EQ(strip_colour(got[i]), strip_colour(want)) << buttons[i];
+        EXPECT_EQ(without_colour(got[i]), without_colour(want)) << buttons[i];
         continue;
       }
-      EXPECT_EQ(strip_colour(got[i]), strip_colour(want)) << name << " " << buttons[i];
+      EXPECT_EQ(without_colour(got[i]), without_colour(want)) << name << " " << buttons[i];
       EXPECT_FALSE(got[i].empty()) << buttons[i];
     }
     // The two toggles marked and unmarked the component; the twins did the same once more.
@@ -239,7 +233,7 @@ TEST_F(ObjectProperties, StatusPictureAndMissingComponent) {
     std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
     (*drawbuffer)[size_t(index)].name = "nope";
   }
-  const std::string out = strip_colour(captured([&] { objectpropertieswindow(maincanvas, nullptr, uint64_t(index)); }));
+  const std::string out = without_colour(captured([&] { objectpropertieswindow(maincanvas, nullptr, uint64_t(index)); }));
   EXPECT_NE(out.find("ERROR: Specified Component nope, does not exist!"), std::string::npos) << out;
 }
 
@@ -248,20 +242,20 @@ TEST_F(ObjectProperties, StatusPictureAndMissingComponent) {
 TEST_F(ObjectProperties, FindAnswersAgreeWithTheFiles) {
   EXPECT_EQ(completion_minimum_key_length({std::string(10, 'a'), std::string(11, 'b'), std::string(15, 'c')}), 11);
   EXPECT_EQ(completion_minimum_key_length({}), 0);
-  std::string out = strip_colour(captured([] { find_gate_report("nope"); }));
+  std::string out = without_colour(captured([] { find_gate_report("nope"); }));
   ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
-  out = strip_colour(captured([] { find_gate_report("adder/NAND2X1_76"); }));
+  out = without_colour(captured([] { find_gate_report("adder/NAND2X1_76"); }));
   // PLACED ( 10800 8000 ) FS, DIEAREA corner (-20000, -16000), 100 units; NAND2X1 is 2.4 x 10.
   EXPECT_NE(out.find("Component: adder/NAND2X1_76\nLibrary Cell Type: NAND2X1\nComponent Orientation: FS\n"
                      "Area = 24.000, Layout Location: (308.000, 240.000)\n"),
             std::string::npos)
       << out;
-  out = strip_colour(captured([] { find_gate_report("nope"); }));
+  out = without_colour(captured([] { find_gate_report("nope"); }));
   EXPECT_NE(out.find("Searching for Component \"nope\":\nERROR: Unable to find Component nope."), std::string::npos)
       << out;
-  out = strip_colour(captured([] { find_net_report("nope"); }));
+  out = without_colour(captured([] { find_net_report("nope"); }));
   EXPECT_NE(out.find("ERROR: Unable to find Gate Pin/Net nope."), std::string::npos) << out;
-  out = strip_colour(captured([] { find_net_report("adder/NAND2X1_76/Y"); }));
+  out = without_colour(captured([] { find_net_report("adder/NAND2X1_76/Y"); }));
   EXPECT_NE(out.find("Gate Pin: adder/NAND2X1_76/Y\nConnections: ("), std::string::npos) << out;
   EXPECT_NE(out.find("adder/AOI21X1_57/A (no delay info)\n"), std::string::npos) << out;
 }

@@ -89,7 +89,7 @@ TEST_F(PlacementDialogs, IoPlacementGuardsInOrderAndTheConsolesPins) {
 
   // Pins that do not fit on a small core leave none placed.
   ASSERT_EQ(run("initialise_floorplan -corewidth 8 -coreheight 10 -exactcore").status, TCL_OK);
-  out = plain(captured([&] { wh::activate("IOPlacementRunAction"); }));
+  out = without_colour(captured([&] { wh::activate("IOPlacementRunAction"); }));
   EXPECT_NE(out.find("ERROR: "), std::string::npos) << out;
   EXPECT_TRUE(moduleportspmhash[currentflowstep].none());
 }

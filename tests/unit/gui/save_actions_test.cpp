@@ -35,7 +35,7 @@ class SaveActions : public CellGroupSession {
   std::string refusal(const char* action, std::string& out, bool& chooser) {
     std::string box;
     chooser = false;
-    out = plain(captured([&] {
+    out = without_colour(captured([&] {
       wh::Hand hand([&] {
         if (GtkWidget* c = wh::find_window("savefilechooser")) {
           chooser = true;
@@ -105,14 +105,14 @@ TEST_F(SaveActions, BodiesWriteTheConsoleCommandsFiles) {
   for (const Case& c : cases) {
     const std::string gui = scratch_.file(std::string(c.action) + " [gui] $x");
     const std::string console = scratch_.file(std::string(c.action) + ".console");
-    std::string out = plain(captured([&] { EXPECT_EQ(saveexportbody(c.action, gui), 0) << c.action; }));
+    std::string out = without_colour(captured([&] { EXPECT_EQ(saveexportbody(c.action, gui), 0) << c.action; }));
     ASSERT_EQ(run(std::string(c.command) + " " + console).status, TCL_OK) << c.command;
     EXPECT_NE(out.find(gui), std::string::npos) << out;  // the start line names the path
     EXPECT_EQ(without_comments(read_file(gui)), without_comments(read_file(console))) << c.action;
   }
   // The design folder is save_design's, file for file.
   const std::string gui = scratch_.file("design [gui]"), console = scratch_.file("design.console");
-  const std::string out = plain(captured([&] { EXPECT_EQ(savedesignactionbody(gui), 0); }));
+  const std::string out = without_colour(captured([&] { EXPECT_EQ(savedesignactionbody(gui), 0); }));
   EXPECT_NE(out.find("INFO: Saving Design Complete."), std::string::npos) << out;
   ASSERT_EQ(run("save_design " + console).status, TCL_OK);
   size_t files = 0;
@@ -129,11 +129,11 @@ TEST_F(SaveActions, BodiesWriteTheConsoleCommandsFiles) {
 TEST_F(SaveActions, DefExportIsSaveDefAndSaysCompleteOnlyOnSuccess) {
   ASSERT_EQ(run("load_def tests/data/def/adder_qflow.def").status, TCL_OK);
   const std::string gui = scratch_.file("gui.def"), console = scratch_.file("console.def");
-  std::string out = plain(captured([&] { EXPECT_EQ(saveexportbody("SaveDEFAction", gui), 0); }));
+  std::string out = without_colour(captured([&] { EXPECT_EQ(saveexportbody("SaveDEFAction", gui), 0); }));
   EXPECT_NE(out.find("INFO: DEF Export Complete."), std::string::npos) << out;
   ASSERT_EQ(run("save_def " + console).status, TCL_OK);
   EXPECT_EQ(without_comments(read_file(gui)), without_comments(read_file(console)));
-  out = plain(captured([&] { EXPECT_EQ(saveexportbody("SaveDEFAction", scratch_.file("no/such/dir/x.def")), -1); }));
+  out = without_colour(captured([&] { EXPECT_EQ(saveexportbody("SaveDEFAction", scratch_.file("no/such/dir/x.def")), -1); }));
   EXPECT_EQ(out.find("INFO: DEF Export Complete."), std::string::npos) << out;
 }
 

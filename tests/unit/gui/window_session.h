@@ -4,17 +4,10 @@
 #pragma once
 
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "../placement/placement_session.h"
 #include "window_harness.h"
-
-// Console text without its colour escapes.
-inline std::string plain(const std::string& s) {
-  static const std::regex escapes("\x1b\\[[0-9;]*m");
-  return std::regex_replace(s, escapes, "");
-}
 
 // The session; answer() and refusal() drive an action's dialog or its error box.
 class WindowSession : public PlacementSession {
@@ -35,7 +28,7 @@ class WindowSession : public PlacementSession {
   // Runs the action, fills its dialog and presses `response`; what was printed.
   std::string answer(const char* action, const char* dialogname, std::function<void(GtkWidget*)> fill,
                      gint response = GTK_RESPONSE_OK, const std::string& png = "") {
-    return plain(captured([&] {
+    return without_colour(captured([&] {
       window_harness::Hand hand([&] {
         GtkWidget* dialog = window_harness::find_window(dialogname);
         if (!dialog) return false;
@@ -52,7 +45,7 @@ class WindowSession : public PlacementSession {
   std::string refusal(const char* action, std::string& out, const std::string& png = "") {
     std::string box;
     auto hand = window_harness::answer_error_box(box, png.empty() ? "" : window_harness::picture(scratch_.path, png));
-    out = plain(captured([&] { window_harness::activate(action); }));
+    out = without_colour(captured([&] { window_harness::activate(action); }));
     hand->wait();
     return box;
   }

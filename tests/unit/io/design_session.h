@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
-#include <regex>
 #include <string>
 
 #include "../command_session.h"
@@ -31,17 +30,22 @@ class DesignSession : public CommandSession {
   }
   static void reset() { clear_design_and_library(); }
 
-  struct Result {
-    int status;
-    std::string out;  // standard output without colour escapes
-  };
-  Result run(const std::string& script) {
-    int status = TCL_OK;
-    std::string out = captured([&] { status = Tcl_Eval(interp_, script.c_str()); });
-    static const std::regex escapes("\x1b\\[[0-9;]*m");
-    return {status, std::regex_replace(out, escapes, "")};
+  // A component of step 0 by name; the test fails when there is none.
+  static hashref component(const std::string& name) {
+    hashref c;
+    EXPECT_TRUE(design[0].components.find(name, c)) << name;
+    return c;
   }
-  std::string result() const { return Tcl_GetStringResult(interp_); }
+  // One row of a table of commands: it returns `status` and prints `text`, or, with an empty
+  // text, fails with Tcl's own usage complaint.
+  void expect_outcome(const std::string& command, int status, const std::string& text) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, status) << command << "\n" << r.out;
+    if (!text.empty())
+      EXPECT_NE(r.out.find(text), std::string::npos) << command << "\n" << r.out;
+    else
+      EXPECT_NE(result().find("wrong # args"), std::string::npos) << command << "\n" << result();
+  }
   // The interpreter result of a command that must succeed.
   std::string result_of(const std::string& command) {
     EXPECT_EQ(run(command).status, TCL_OK) << command;

@@ -40,12 +40,6 @@ class BothReaders : public DesignSession {
   const ScratchDir scratch_;
 };
 
-size_t occurrences(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 }  // namespace
 
 TEST_F(BothReaders, ConstantsOfEveryFormAreTheConstantNets) {

@@ -20,6 +20,13 @@ std::string captured(F&& f) {
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// How often `part` stands in `text`, overlapping places included.
+inline size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // k names that fall into one bucket of a table of n buckets, built from a prefix.
 inline std::vector<std::string> same_bucket_names(const std::string& prefix, uint64_t n, size_t k) {
   std::vector<std::string> out;

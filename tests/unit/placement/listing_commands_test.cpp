@@ -22,18 +22,9 @@ class Listings : public FloorplanSession {
   }
   // Three top-level ports a (#0), y (#1), z (#2) on a 50 x 38 die.
   void load_three_ports() {
-    ASSERT_EQ(load_text("module top (a, y, z);\n input a;\n output y, z;\n wire n1;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n INV_X1 u3 (.A(n1), .ZN(z));\n"
-                        "endmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
-  }
-  static size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
+    load_on_core("module top (a, y, z);\n input a;\n output y, z;\n wire n1;\n"
+                 " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n INV_X1 u3 (.A(n1), .ZN(z));\n"
+                 "endmodule\n");
   }
 };
 
@@ -50,14 +41,14 @@ TEST_F(Listings, InterModuleConnectionsOfTheFloorplanModules) {
   for (const char* line : {"Source Module top, Port #0(i), Destination Module a_blk, Port #0(x)\n",
                            "Source Module a_blk, Port #1(y), Destination Module b_blk, Port #0(p)\n",
                            "Source Module b_blk, Port #1(q), Destination Module top, Port #1(o)\n"})
-    EXPECT_EQ(count(out, line), 1u) << line << out;
-  EXPECT_EQ(count(out, "Source Module"), 3u) << out;
+    EXPECT_EQ(occurrences(out, line), 1u) << line << out;
+  EXPECT_EQ(occurrences(out, "Source Module"), 3u) << out;
   // The connections name modules of this step: another step's listing has none of them, even
   // where its tables hold other modules under the same references.
   ASSERT_EQ(load("tau2015/c17.v", 1).status, TCL_OK);
   const std::string other = listing("list_intermodule_connections", 1);
   EXPECT_TRUE(contains(other, "Dumping Inter-Module Connections (0):\n")) << other;
-  EXPECT_EQ(count(other, "Source Module"), 0u) << other;
+  EXPECT_EQ(occurrences(other, "Source Module"), 0u) << other;
   EXPECT_EQ(listing("list_intermodule_connections"), out);
 }
 
@@ -65,8 +56,7 @@ TEST_F(Listings, InterModuleConnectionsOfTheFloorplanModules) {
 // their port order numbers and the offsets of the whole listing.
 TEST_F(Listings, CoreSideListingsNameTheSideAndItsPins) {
   load_three_ports();
-  for (const char* p : {"{0 8} a", "{50 20} y", "{50 30} z"})
-    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  place_ports({"{0 8} a", "{50 20} y", "{50 30} z"});
   const std::string all = listing("list_coresides_contents");
   struct Side {
     const char* names[2];
@@ -83,7 +73,7 @@ TEST_F(Listings, CoreSideListingsNameTheSideAndItsPins) {
     EXPECT_EQ(listing(std::string("list_coresides_contents -side ") + s.names[1]), one);
     EXPECT_EQ(one.rfind(std::string("Dumping Core Sides - I/O Pin Contents for Core Side ") + s.heading + "\n", 0), 0u)
         << one;
-    EXPECT_EQ(count(one, "PIN "), s.pins.size()) << one;
+    EXPECT_EQ(occurrences(one, "PIN "), s.pins.size()) << one;
     for (size_t k = 0; k < s.pins.size(); ++k) {
       const std::string head = "PIN " + std::to_string(k + 1) + ": " + s.pins[k] + ", Offset: ";
       const size_t at = one.find(head);

@@ -60,11 +60,6 @@ class PhysicalContainers : public PlacementSession {
     PlacementSession::SetUp();
     ASSERT_EQ(load_text(kTree).status, TCL_OK);
   }
-  hashref module(const std::string& name) {
-    hashref m;
-    EXPECT_TRUE(design[0].modules.find(name, m)) << name;
-    return m;
-  }
   hashref container(const std::string& name) {
     hashref k;
     EXPECT_EQ(get_physicalcontainer(module(name), k, 0), 1) << name;

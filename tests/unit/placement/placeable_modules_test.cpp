@@ -56,11 +56,6 @@ endmodule
 class PlaceableModules : public PlacementSession {
  protected:
   void load_deep() { ASSERT_EQ(load_text(kDeep).status, TCL_OK); }
-  hashref module(const std::string& name) {
-    hashref m;
-    EXPECT_TRUE(design[0].modules.find(name, m)) << name;
-    return m;
-  }
   double cell(const std::string& name) { return cells_.at(name); }
   const std::map<std::string, double> cells_ = lef_cell_areas(
       {kDesignData + "nangate45/NangateOpenCellLibrary.tech.lef", kDesignData + "nangate45/NangateOpenCellLibrary.macro.mod.lef"});

@@ -38,11 +38,6 @@ class PlacementRows : public PlacementSession {
     ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
     check_placement_site(0);
   }
-  hashref component(const std::string& name) {
-    hashref c;
-    EXPECT_TRUE(design[0].components.find(name, c)) << name;
-    return c;
-  }
   // The elements of a row as "name@x" (blockages as "#index@x").
   std::string contents(uint64_t row) {
     std::string out;

@@ -40,6 +40,12 @@ class PlacementSession : public DesignSession {
     return run("load_verilog " + file);
   }
   Result load_file(const std::string& path) { return run("load_verilog " + path); }
+  // A module of step 0 by name; the test fails when there is none.
+  hashref module(const std::string& name) {
+    hashref m;
+    EXPECT_TRUE(design[0].modules.find(name, m)) << name;
+    return m;
+  }
   const ScratchDir scratch_;
 };
 

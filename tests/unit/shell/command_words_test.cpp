@@ -34,7 +34,6 @@ class CommandWords : public CommandSession {
     for (Tcl_Obj* w : objv) Tcl_DecrRefCount(w);
     return o;
   }
-  std::string result() const { return Tcl_GetStringResult(interp_); }
 };
 
 TEST_F(CommandWords, EveryCommandRefusesAnUnknownSwitchBeforeDoingAnything) {

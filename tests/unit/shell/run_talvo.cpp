@@ -9,13 +9,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <regex>
+
+#include "../console_text.h"
 
 std::string talvo_binary() { return std::string(TALVO_BINARY_DIR) + "/Talvo"; }
-
-static std::string without_colours(const std::string& raw) {
-  return std::regex_replace(raw, std::regex("\x1b\\[[0-9;]*m"), "");
-}
 
 // The child's side: the binary with its standard descriptors already in place.
 [[noreturn]] static void exec_talvo(const std::string& binary, const std::vector<std::string>& args,
@@ -117,9 +114,9 @@ bool TalvoProcess::read_some(int timeout_ms) {
 
 bool TalvoProcess::wait_for(const std::string& text, int timeout_s) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-  while (without_colours(raw_).find(text) == std::string::npos) {
+  while (without_colour(raw_).find(text) == std::string::npos) {
     if (std::chrono::steady_clock::now() >= deadline || out_ < 0) return false;
-    if (!read_some(100)) return without_colours(raw_).find(text) != std::string::npos;
+    if (!read_some(100)) return without_colour(raw_).find(text) != std::string::npos;
   }
   return true;
 }
@@ -140,7 +137,7 @@ TalvoRun TalvoProcess::finish(int timeout_s) {
   waitpid(pid_, &status, 0);
   pid_ = -1;
   run.status = timed_out ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.output = without_colours(raw_);
+  run.output = without_colour(raw_);
   run.raw = raw_;
   return run;
 }

@@ -1,13 +1,11 @@
 # SPEF of the TAU 2015 c17 design: the load, the net printouts and their refusals, clearing.
-proc fails {script} {
-  if {![catch {uplevel 1 $script}]} { error "did not fail: $script" }
-}
+source tests/common/script_helpers.tcl
 load_lib {{tests/data/tau2015/c17_Late.lib}}
-fails {report_gatepin_annotated_parasitics {inst_4/ZN}}
+refused {report_gatepin_annotated_parasitics {inst_4/ZN}}
 load_verilog tests/data/tau2015/c17.v
-fails {report_gatepin_annotated_parasitics {inst_4/ZN}}
+refused {report_gatepin_annotated_parasitics {inst_4/ZN}}
 read_spef -longest tests/data/tau2015/c17.spef
-fails {load_spef -longest tests/data/tau2015/c17.spef}
+refused {load_spef -longest tests/data/tau2015/c17.spef}
 puts "--- net of inst_4/ZN ---"
 report_gatepin_annotated_parasitics {inst_4/ZN} -corner 1
 puts "--- connections of nx23 ---"
@@ -16,11 +14,11 @@ puts "--- no such node ---"
 report_gatepin_spefnet_spefnode_connections inst_4/ZN nx23:99
 puts "--- a pin without a net ---"
 report_gatepin_spef_info {inst_4/A1}
-fails {report_gatepin_annotated_parasitics {nosuch/Z}}
-fails {report_gatepin_annotated_parasitics {inst_4/ZN} -shortest}
-fails {report_gatepin_spefnet_spefnode_connections -inst_4/ZN c17/nx23}
-fails {report_gatepin_spefnet_spefnode_connections inst_4/ZN -x}
-fails {report_gatepin_spefnet_spefnode_connections inst_4/ZN}
+refused {report_gatepin_annotated_parasitics {nosuch/Z}}
+refused {report_gatepin_annotated_parasitics {inst_4/ZN} -shortest}
+refused {report_gatepin_spefnet_spefnode_connections -inst_4/ZN c17/nx23}
+refused {report_gatepin_spefnet_spefnode_connections inst_4/ZN -x}
+refused {report_gatepin_spefnet_spefnode_connections inst_4/ZN}
 clear_spef_data
 puts "--- after clearing ---"
 report_gatepin_annotated_parasitics {inst_4/ZN}

@@ -2,18 +2,7 @@
 # driving a 0.03 pF output load has Cout/Cin 10; an input with only rise and fall capacitances
 # averages them; a list with an input pin, an unknown pin, a wrong corner or switch is refused;
 # and the equivalent resistances of a CCS cell per corner and pin.
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
-proc output_of {script} {
-  set file $::env(TALVO_TEST_TMP)/out.txt
-  log_output_to_file $file
-  uplevel 1 $script
-  close_log_output_file
-  set f [open $file]; set text [read $f]; close $f
-  return $text
-}
-proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
+source tests/common/script_helpers.tcl
 
 set dir $env(TALVO_TEST_TMP)
 set f [open $dir/r.v w]

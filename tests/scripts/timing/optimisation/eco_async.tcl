@@ -1,18 +1,7 @@
 # Critical-cycle upsizing on a floorplanned ring (a NAND2 and two inverters): the pool of the
 # critical cycle sorted by ratio, each pin once; the refusals of the asynchronous switches; and
 # the period summary of a run, whatever the event-graph timing and the legaliser can do yet.
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
-proc output_of {script} {
-  set file $::env(TALVO_TEST_TMP)/out.txt
-  log_output_to_file $file
-  uplevel 1 $script
-  close_log_output_file
-  set f [open $file]; set text [read $f]; close $f
-  return $text
-}
-proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
+source tests/common/script_helpers.tcl
 
 set dir $env(TALVO_TEST_TMP)
 set f [open $dir/ring.v w]

@@ -2,20 +2,8 @@
 # and carrying them forward, resizing one component by its local timing cost, critical-path
 # upsizing with its summary, and maximum-fanout repair by both methods (21 and 25 sinks, at
 # most 10 per driver) with the estimate of the buffers it needs.
-proc refused {script} {
-  if {![catch {uplevel 1 $script}]} { error "accepted: $script" }
-}
-proc output_of {script} {
-  set file $::env(TALVO_TEST_TMP)/out.txt
-  log_output_to_file $file
-  uplevel 1 $script
-  close_log_output_file
-  set f [open $file]; set text [read $f]; close $f
-  return $text
-}
-proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
-proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }
 # Per net of a written netlist the number of pins on it; cells of one type counted.
+source tests/common/script_helpers.tcl
 proc net_pins {file} {
   set f [open $file]; set text [read $f]; close $f
   set pins [dict create]

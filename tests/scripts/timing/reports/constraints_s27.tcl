@@ -1,13 +1,11 @@
 # Constraints of the TAU 2015 s27 design through the console: clock, ports, loads, a false
 # path, listings, the analysis and its total negative slack.
-proc fails {script} {
-  if {![catch {uplevel 1 $script}]} { error "did not fail: $script" }
-}
+source tests/common/script_helpers.tcl
 load_lib {{tests/data/tau2015/c17_Late.lib}}
-fails {create_clock clk_net -period 1000}
+refused {create_clock clk_net -period 1000}
 load_verilog tests/data/tau2015/s27.v
 create_clock clk_net -period 1000 -name clk
-fails {create_clock G0 -period 10 -name clk}
+refused {create_clock G0 -period 10 -name clk}
 set_input_delay 100 -clock clk [get_ports {G0 G1 G2 G3}]
 set_input_transition 20 -rise [all_inputs]
 set_output_delay 50 -clock clk -max [get_ports G17]

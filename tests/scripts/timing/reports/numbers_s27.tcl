@@ -1,8 +1,6 @@
 # Counts and values of the report commands that are no numbers, not finite or do not fit: each
 # is refused (they were read as 0, or wrapped), and a good one still works after them.
-proc fails {script} {
-  if {![catch {uplevel 1 $script}]} { error "did not fail: $script" }
-}
+source tests/common/script_helpers.tcl
 load_lib {{tests/data/tau2015/c17_Late.lib}}
 load_verilog tests/data/tau2015/s27.v
 create_clock clk_net -period 1000 -name clk
@@ -21,6 +19,6 @@ foreach command {
   {set_delay_uncertainty nan {s27/G17}}
   {set_timing_derate inf -net_delay}
 } {
-  fails $command
+  refused $command
 }
 report_top_longest_slack_paths -paths 2

@@ -13,8 +13,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 struct Edge {
   const char* from;
   const char* to;

@@ -18,8 +18,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 std::string read_text(const std::string& path) {
   std::ifstream f(path);
   std::stringstream s;

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 class EventGraphTiming : public TimingSession {
  protected:
   void TearDown() override {

@@ -25,8 +25,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 const std::string kCcsLib = TALVO_SOURCE_DIR "/tests/data/ccs/osu018_ccs.lib";
 const std::string kFlatLib = TALVO_SOURCE_DIR "/tests/data/set/flat_cells.lib";
 const std::string kChain = TALVO_SOURCE_DIR "/tests/data/set/flat_chain.v";

@@ -19,35 +19,12 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-const char* const kC17 = R"(module c17 (N1, N2, N3, N6, N7, N22, N23);
-  input N1, N2, N3, N6, N7;
-  output N22, N23;
-  wire N10, N11, N16, N19;
-  NAND2X1 U1 (.A(N1), .B(N3), .Y(N10));
-  NAND2X1 U2 (.A(N3), .B(N6), .Y(N11));
-  NAND2X1 U3 (.A(N2), .B(N11), .Y(N16));
-  NAND2X1 U4 (.A(N11), .B(N7), .Y(N19));
-  NAND2X1 U5 (.A(N10), .B(N16), .Y(N22));
-  NAND2X1 U6 (.A(N16), .B(N19), .Y(N23));
-endmodule
-)";
-
 class SetDecks : public TimingSession {
  protected:
   void SetUp() override {
     TimingSession::SetUp();
     use_osu(true);
-    ASSERT_EQ(load_text(kC17).status, TCL_OK);
+    ASSERT_EQ(load("set/c17_osu018.v").status, TCL_OK);
     const Result r = run("set_input_delay 0 N1; set_input_delay 0 N2; set_input_delay 0 N3; set_input_delay 0 N6; "
                          "set_input_delay 0 N7; report_timing -corner 0 -longest -backannotate");
     ASSERT_EQ(r.status, TCL_OK) << r.out;
@@ -190,7 +167,7 @@ TEST_F(SetDecks, Refusals) {
 
 // The strike deck on the transistor netlists runs in ngspice and shows the pulse at the receiver.
 TEST_F(SetDecks, StrikeDeckRunsInNgspice) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
   if (access(cells.c_str(), R_OK) != 0) GTEST_SKIP() << "no OSU 0.18 transistor netlists";
   ASSERT_EQ(run("create_SET_scenario U1/Y 0 10p 50p 100f").status, TCL_OK);
@@ -227,7 +204,7 @@ TEST_F(SetDecks, StrikeDeckRunsInNgspice) {
 // ngspice: the pulse width at every timing point it measures is within 20 % of the one the
 // propagation computed from the current-source library.
 TEST_F(SetDecks, TraversedComponentsWidthsEqualNgspice) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
   if (access(cells.c_str(), R_OK) != 0) GTEST_SKIP() << "no OSU 0.18 transistor netlists";
   const std::string pwl = scratch_.file("pwl");

@@ -28,16 +28,6 @@
 
 namespace {
 
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 std::vector<std::pair<double, double>> read_pairs(const std::string& text) {
   std::vector<std::pair<double, double>> out;
   std::istringstream in(text);
@@ -63,13 +53,6 @@ class SetGeneration : public InterconnectSession {
     std::vector<std::unique_ptr<particleprofiles_record>>().swap(particleprofiles);
     spiceprobes.clear();
     InterconnectSession::TearDown();
-  }
-  static double pin_capacitance(const spefnode_record& node, int step) {
-    if (node.gatepin.none()) return 0.0;
-    hashref libcell;
-    const int pin = get_gatepin_libindices(node.gatepin, libcell, step);
-    const timinghash_pin_record* p = pin >= 0 ? timing_pin(libcell.bucket, libcell.slot, 0, pin) : nullptr;
-    return p ? p->capacitance : 0.0;
   }
   // The generation's circuit in ngspice (the net, the receivers' pin capacitances, R in ohms to
   // ground and the strike of scenario s as a B source, backward Euler at 0.1 ps): the stored
@@ -134,7 +117,7 @@ class SetGeneration : public InterconnectSession {
 };
 
 TEST_F(SetGeneration, PositiveStrikeEqualsNgspice) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   run("clear_spef_data");
   Result r = run("read_spef -longest " + kTauData + "c17.spef; set_timing_RC_mode detailedRC; "
                  "report_timing -corner 0 -longest -backannotate");
@@ -185,7 +168,7 @@ class SetGenerationOsu : public SetGeneration {
 };
 
 TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   Result r = run("foreach p {N1 N2 N3 N6 N7} { set_input_delay 0 $p }; report_timing -corner 0 -longest -backannotate");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   r = run("create_SET_scenario U3/Y 20p 10p 50p 150f; generate_SET_scenario_glitch -scenario 0 -corner 0 -req 1 "
@@ -217,7 +200,7 @@ TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
 // Talvo's width there was 56 % short. (Larger strikes drive the real node past VDD, where the
 // transistor saturates and a linear resistance holds it too firmly: widths run short there.)
 TEST_F(SetGenerationOsu, StrikeWidthsEqualTransistorLevel) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   const std::string cells = "/usr/share/qflow/tech/osu018/osu018_stdcells.sp";
   if (access(cells.c_str(), R_OK) != 0) GTEST_SKIP() << "no OSU 0.18 transistor netlists";
   Result r = run("foreach p {N1 N2 N3 N6 N7} { set_input_delay 0 $p }; report_timing -corner 0 -longest -backannotate");

@@ -18,8 +18,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 const std::string kFlatLib = TALVO_SOURCE_DIR "/tests/data/set/flat_cells.lib";
 const std::string kChain = TALVO_SOURCE_DIR "/tests/data/set/flat_chain.v";
 const std::string kChainInputs = "create_clock clk -period 10\nset_input_delay 0 a\nset_input_delay 0 b\n";

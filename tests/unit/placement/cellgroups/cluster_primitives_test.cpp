@@ -2,8 +2,7 @@
 // placement snapshots that put a trial back exactly.
 #include <gtest/gtest.h>
 
-#include <regex>
-
+#include "../../console_text.h"
 #include "cellgroup_fixture.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
@@ -15,8 +14,6 @@
 #include "placement/netmetrics/wirelength.h"
 
 namespace {
-
-std::string plain(const std::string& s) { return std::regex_replace(s, std::regex("\x1b\\[[0-9;]*m"), ""); }
 
 class ClusterPrimitives : public CellGroupSession {
  protected:
@@ -102,7 +99,7 @@ TEST_F(ClusterPrimitives, AGapShortOfTheSpacingByHalfASiteOverlaps) {
   for (const Case& k : {Case{0.0, 1}, Case{0.3, 1}, Case{0.5, 0}, Case{0.8, 0}}) {
     minimumcellspacinginrow = k.spacing;
     int valid = -1;
-    const std::string out = plain(captured([&] { valid = check_group_placement_is_valid(top(), 1, single, 0); }));
+    const std::string out = without_colour(captured([&] { valid = check_group_placement_is_valid(top(), 1, single, 0); }));
     EXPECT_EQ(valid, k.valid) << k.spacing;
     if (!k.valid) {
       EXPECT_TRUE(contains(out, "INFO: Overlap Detected (type 4a) for Cell register_names/m_reg_0_, with "
@@ -113,17 +110,17 @@ TEST_F(ClusterPrimitives, AGapShortOfTheSpacingByHalfASiteOverlaps) {
   minimumcellspacinginrow = 0;
   // Outside the rows and outside the box.
   single.originx = box.boxwidth + 10;
-  std::string out = plain(captured([&] { EXPECT_EQ(check_group_placement_is_valid(top(), 1, single, 0), 0); }));
+  std::string out = without_colour(captured([&] { EXPECT_EQ(check_group_placement_is_valid(top(), 1, single, 0), 0); }));
   EXPECT_TRUE(contains(out, "is Out of")) << out;
   single.originx = 0;
   single.originy = -box.boxrow - 1;
-  out = plain(captured([&] { EXPECT_EQ(check_group_placement_is_valid(top(), 1, single, 0), 0); }));
+  out = without_colour(captured([&] { EXPECT_EQ(check_group_placement_is_valid(top(), 1, single, 0), 0); }));
   EXPECT_TRUE(contains(out, "INFO: Row is Out of Row Bounds")) << out;
   // A y stride below a member's row span: invalid without a word.
   group_placement_params flat = box;
   flat.ystride = 0;
   flat.originx = 200;
-  out = plain(captured([&] { EXPECT_EQ(check_group_placement_is_valid(top(), 0, flat, 0), 0); }));
+  out = without_colour(captured([&] { EXPECT_EQ(check_group_placement_is_valid(top(), 0, flat, 0), 0); }));
   EXPECT_EQ(out, "");
 }
 
@@ -148,7 +145,7 @@ TEST_F(ClusterPrimitives, StoredParametersAndResets) {
 }
 
 TEST_F(ClusterPrimitives, ARootHasNoParentToMoveTowards) {
-  const std::string out = plain(captured([&] { EXPECT_EQ(move_relative_group(0, top(), 50, 0, 10), -1); }));
+  const std::string out = without_colour(captured([&] { EXPECT_EQ(move_relative_group(0, top(), 50, 0, 10), -1); }));
   EXPECT_TRUE(contains(out, "ERROR: Could not Identify Parent of Group 0.")) << out;
 }
 
@@ -195,7 +192,7 @@ TEST_F(ClusterPrimitives, ASnapshotPutsPositionsRowsGroupsAndCostsBack) {
   }
   clear_temp_placement(0);
   placementcost = 1;
-  const std::string out = plain(captured([&] { load_temp_placement(0); }));
+  const std::string out = without_colour(captured([&] { load_temp_placement(0); }));
   EXPECT_EQ(out, "ERROR: temp Placement Cells Structure is empty, cannot Load.\n");
   EXPECT_EQ(placementcost, 1.0);
   EXPECT_EQ(row_text(), rowsbefore);
@@ -205,7 +202,7 @@ TEST_F(ClusterPrimitives, ASnapshotPutsPositionsRowsGroupsAndCostsBack) {
   load_best_placement(0);
   EXPECT_EQ(row_text(), rowsbefore);
   clear_best_placement(0);
-  EXPECT_EQ(plain(captured([&] { load_best_placement(0); })),
+  EXPECT_EQ(without_colour(captured([&] { load_best_placement(0); })),
             "ERROR: Best Placement Cells Structure is empty, cannot Load.\n");
   placementcost = THPWL = IOHPWL = 0;
 }
@@ -273,7 +270,7 @@ TEST_F(ClusterPrimitives, ASnapshotWithoutGroupsRestoresOnlyTheCells) {
   ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
   store_temp_placement(0);
   design[0].components[m].x = 0;
-  const std::string out = plain(captured([&] { load_temp_placement(0); }));
+  const std::string out = without_colour(captured([&] { load_temp_placement(0); }));
   EXPECT_EQ(out, "ERROR: temp Group Placement Structure is empty, cannot Load.\n");
   EXPECT_EQ(rec(m).x, x);
 }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <set>
 
 #include "../../netlist/netlist_test_util.h"
+#include "../../console_text.h"
 #include "cellgroup_fixture.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cluster_move_selection.h"
@@ -14,8 +14,6 @@
 #include "placement/cellgroups/cluster_updates.h"
 
 namespace {
-
-std::string plain(const std::string& s) { return std::regex_replace(s, std::regex("\x1b\\[[0-9;]*m"), ""); }
 
 TEST(ClusterMoveSelection, IntervalsStartEqualAndFollowTheGains) {
   std::vector<int> w, p;
@@ -53,10 +51,10 @@ TEST(ClusterMoveSelection, GainsPrintouts) {
   const std::string seven = captured([] { dump_opt_phasei_gains(7, {1, 2, 3, 4, 5, 6, 7.25}); });
   EXPECT_TRUE(contains(seven, "Cluster Move (0): Gain = 1.000\n")) << seven;
   EXPECT_TRUE(contains(seven, "Cluster RxC Restructuring (6): Gain = 7.250\n")) << seven;
-  EXPECT_EQ(plain(captured([] { dump_opt_phasei_gains(2, {1, 2}); })),
+  EXPECT_EQ(without_colour(captured([] { dump_opt_phasei_gains(2, {1, 2}); })),
             "ERROR: size should be 7 for Phase I Placement Optimisation.\n");
   EXPECT_TRUE(contains(captured([] { dump_opt_intra_gains(2, {1, 2}); }), "Intra-Cluster Row/Column Swap (1): Gain = 2.000"));
-  EXPECT_EQ(plain(captured([] { dump_opt_intra_gains(7, {1, 2, 3, 4, 5, 6, 7}); })),
+  EXPECT_EQ(without_colour(captured([] { dump_opt_intra_gains(7, {1, 2, 3, 4, 5, 6, 7}); })),
             "ERROR: size should be 2 for intra-cluster Placement Optimisation.\n");
 }
 
@@ -195,7 +193,7 @@ TEST_F(ClusterUpdates, OriginMovesShiftTheRelativesAndTestTheirSign) {
   EXPECT_EQ(check_cluster_origin_update(top(), 0, 3, 3, boxrow, 5, 0, boxx, boxwidth, 12, Wt, rowsinbox, 2, 2, 1, 0), 1);
   // A second set-up refuses and keeps the boxes.
   plmodule(0, top()).cellgrouppreplacementBBs[0].width = 7;
-  EXPECT_TRUE(contains(plain(captured([] { init_module_cellgroups_preplacementBBs(0); })),
+  EXPECT_TRUE(contains(without_colour(captured([] { init_module_cellgroups_preplacementBBs(0); })),
                        "ERROR: Cell Group Pre-Placement BBs already exist."));
   EXPECT_EQ(plmodule(0, top()).cellgrouppreplacementBBs[0].width, 7.0);
   clear_module_cellgroups_preplacementBBs(0);
@@ -219,7 +217,7 @@ TEST_F(ClusterUpdates, NearestMembersAndLocks) {
   (*plmodulehashgroupslock[0])[top()][0][3] = 1;
   (*plmodulehashgroupslock[0])[top()][0][2] = 1;
   int64_t found = 0;
-  const std::string out = plain(captured([&] { found = get_nearest_unlocked_group_member_to_memberindex(top(), 0, 0, 0); }));
+  const std::string out = without_colour(captured([&] { found = get_nearest_unlocked_group_member_to_memberindex(top(), 0, 0, 0); }));
   EXPECT_EQ(found, -1);
   EXPECT_TRUE(contains(out, "WARNING: Could not identify Nearest, Unlocked group member, for Group P, Member Index 0"))
       << out;

@@ -31,13 +31,7 @@ class CellgroupRun : public QPSession {
  protected:
   void SetUp() override {
     QPSession::SetUp();
-    load_five_cells({"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"});
-    // Corners on the site grid and on a row, where a cluster of one cell can stand too.
-    design[0].components.for_each([&](hashref, auto& s) {
-      s.rec.x = plsite.width * std::lround(s.rec.x / plsite.width);
-      s.rec.y = coreyoffset[0] + plsite.height * std::lround((s.rec.y - coreyoffset[0]) / plsite.height);
-    });
-    extract(CC_GATEOUT);
+    load_five_cells_on_sites();
     enableccBBs = 0;
   }
   void TearDown() override {

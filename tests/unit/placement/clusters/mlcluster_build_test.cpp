@@ -29,12 +29,6 @@
 
 namespace {
 
-size_t occurrences(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
 // The chain a -> u0 -> u1 -> ... -> u<n-1> -> y of inverters.
 std::string chain(int n) {
   std::string v = "module top (a, y);\n input a;\n output y;\n";

@@ -20,22 +20,12 @@ class CellgroupWirelength : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n1, n2;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
-                        " INV_X1 u3 (.A(n1), .ZN());\n INV_X1 u4 (.A(n2), .ZN(y));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
-    const char* places[] = {"{10 10} top/u1", "{20 12} top/u2", "{12 22} top/u3", "{30 30} top/u4"};
-    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
-    const char* pins[] = {"{0 8} a", "{50 20} y"};
-    for (const char* p : pins)
-      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
-    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-    extract_componenthashp_connected_components(CC_GATEOUT, 0);
-    extract_moduleports_connected_components(design[0].topmodule, 0);
-    extract_moduleportsp_connected_components(design[0].topmodule, 0);
+    load_on_core("module top (a, y);\n input a;\n output y;\n wire n1, n2;\n"
+                 " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
+                 " INV_X1 u3 (.A(n1), .ZN());\n INV_X1 u4 (.A(n2), .ZN(y));\nendmodule\n");
+    place_components({"{10 10} top/u1", "{20 12} top/u2", "{12 22} top/u3", "{30 30} top/u4"});
+    place_ports({"{0 8} a", "{50 20} y"});
+    extract_gateout_ccs();
   }
   void TearDown() override {
     clear_test_clusters(0);

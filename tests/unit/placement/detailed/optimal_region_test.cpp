@@ -25,26 +25,14 @@ class OptimalRegion : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, b, y, z);\n input a, b;\n output y, z;\n wire n0, n1, n8, n9;\n"
-                        " INV_X1 u0 (.A(a), .ZN(n0));\n NAND2_X1 c (.A1(n0), .A2(b), .ZN(n1));\n"
-                        " INV_X1 s1 (.A(n1), .ZN(y));\n INV_X1 s2 (.A(n1), .ZN(z));\n"
-                        " INV_X1 lone (.A(n8), .ZN(n9));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
-    const char* places[] = {"{4 10} top/u0", "{7 10} top/c", "{0 10} top/s1", "{10 10} top/s2", "{20 30} top/lone"};
-    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+    load_on_core("module top (a, b, y, z);\n input a, b;\n output y, z;\n wire n0, n1, n8, n9;\n"
+                 " INV_X1 u0 (.A(a), .ZN(n0));\n NAND2_X1 c (.A1(n0), .A2(b), .ZN(n1));\n"
+                 " INV_X1 s1 (.A(n1), .ZN(y));\n INV_X1 s2 (.A(n1), .ZN(z));\n"
+                 " INV_X1 lone (.A(n8), .ZN(n9));\nendmodule\n");
+    place_components({"{4 10} top/u0", "{7 10} top/c", "{0 10} top/s1", "{10 10} top/s2", "{20 30} top/lone"});
   }
   void place_pins() {
-    const char* pins[] = {"{0 2} a", "{0 8} b", "{50 20} y", "{50 30} z"};
-    for (const char* p : pins)
-      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
-  }
-  hashref component(const char* name) {
-    hashref h;
-    EXPECT_TRUE(design[0].components.find(name, h)) << name;
-    return h;
+    place_ports({"{0 2} a", "{0 8} b", "{50 20} y", "{50 30} z"});
   }
 };
 
@@ -222,8 +210,7 @@ TEST_F(OptimalRegion, KeptExtremesFollowReportedMoves) {
       find_component_nets_BB_center_of_mass_ignoring_current_component(component(name), fresh[k].back(), 0, 0, 0);
     }
   }
-  const char* placed[] = {"{4 10} top/u0", "{7 10} top/c", "{0 10} top/s1", "{10 10} top/s2"};
-  for (const char* p : placed) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+  place_components({"{4 10} top/u0", "{7 10} top/c", "{0 10} top/s1", "{10 10} top/s2"});
   const net_walk_cache_scope kept(0);
   const net_box_tracker_scope boxes(0);
   optimal_region r;
@@ -246,28 +233,16 @@ namespace {
 
 class OptimalRegionPortLoads : public FloorplanSession {
  protected:
-  hashref component(const char* name) {
-    hashref h;
-    EXPECT_TRUE(design[0].components.find(name, h)) << name;
-    return h;
-  }
 };
 
 }  // namespace
 
 TEST_F(OptimalRegionPortLoads, LoadsOfAnInputPortsNetGiveWhatFreshWalksGive) {
-  ASSERT_EQ(load_text("module top (a, y, w);\n input a;\n output y, w;\n wire n, m;\n"
-                      " INV_X1 p (.A(a), .ZN(n));\n INV_X1 q (.A(a), .ZN(y));\n INV_X1 r (.A(y), .ZN(m));\n"
-                      " NAND2_X1 t (.A1(a), .A2(m), .ZN(w));\nendmodule\n")
-                .status,
-            TCL_OK);
-  ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-            TCL_OK);
-  const char* places[] = {"{4 10} top/p", "{12 2} top/q", "{20 18} top/r", "{30 6} top/t"};
-  for (const char* at : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + at).status, TCL_OK);
-  const char* pins[] = {"{0 14} a", "{50 20} y", "{50 2} w"};
-  for (const char* at : pins)
-    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + at).status, TCL_OK);
+  load_on_core("module top (a, y, w);\n input a;\n output y, w;\n wire n, m;\n"
+               " INV_X1 p (.A(a), .ZN(n));\n INV_X1 q (.A(a), .ZN(y));\n INV_X1 r (.A(y), .ZN(m));\n"
+               " NAND2_X1 t (.A1(a), .A2(m), .ZN(w));\nendmodule\n");
+  place_components({"{4 10} top/p", "{12 2} top/q", "{20 18} top/r", "{30 6} top/t"});
+  place_ports({"{0 14} a", "{50 20} y", "{50 2} w"});
   const char* cells[] = {"top/p", "top/q", "top/r", "top/t"};
   std::vector<optimal_region> fresh(std::size(cells));
   for (size_t i = 0; i < std::size(cells); ++i)
@@ -297,18 +272,11 @@ class FanoutSession : public FloorplanSession {
             const std::vector<const char*>& first) {
     for (int i = 0; i < SINKS; ++i)
       v += " INV_X1 s" + std::to_string(i) + " (.A(" + net + "), .ZN(w" + std::to_string(i) + "));\n";
-    ASSERT_EQ(load_text(v + "endmodule\n").status, TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
+    load_on_core(v + "endmodule\n");
     for (const char* p : pins)
       ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
-    for (const char* name : first) cells.push_back(find(name));
-    for (int i = 0; i < SINKS; ++i) cells.push_back(find(("top/s" + std::to_string(i)).c_str()));
-  }
-  hashref find(const char* name) {
-    hashref h;
-    EXPECT_TRUE(design[0].components.find(name, h)) << name;
-    return h;
+    for (const char* name : first) cells.push_back(component(name));
+    for (int i = 0; i < SINKS; ++i) cells.push_back(component(("top/s" + std::to_string(i)).c_str()));
   }
   std::vector<hashref> cells;
 };
@@ -405,21 +373,14 @@ class OptimalRegionNets : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, b, y);\n input a, b;\n output y;\n wire n0, n1, n2, n3, n4, n5;\n"
-                        " INV_X1 u0 (.A(a), .ZN(n0));\n INV_X1 u1 (.A(b), .ZN(n1));\n"
-                        " NAND2_X1 both (.A1(n0), .A2(n0), .ZN(n2));\n INV_X1 w0 (.A(n1), .ZN(n3));\n"
-                        " INV_X1 w1 (.A(n2), .ZN(n3));\n NAND2_X1 r (.A1(n3), .A2(n1), .ZN(y));\n"
-                        " INV_X1 s (.A(n3), .ZN(n4));\n INV_X1 t (.A(n0), .ZN(n5));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
-    const char* places[] = {"{4 10} top/u0", "{9 2} top/u1", "{12 20} top/both", "{3 15} top/w0",
-                            "{25 6} top/w1",  "{30 22} top/r", "{17 1} top/s",     "{36 9} top/t"};
-    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
-    const char* pins[] = {"{0 2} a", "{0 8} b", "{50 20} y"};
-    for (const char* p : pins)
-      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+    load_on_core("module top (a, b, y);\n input a, b;\n output y;\n wire n0, n1, n2, n3, n4, n5;\n"
+                 " INV_X1 u0 (.A(a), .ZN(n0));\n INV_X1 u1 (.A(b), .ZN(n1));\n"
+                 " NAND2_X1 both (.A1(n0), .A2(n0), .ZN(n2));\n INV_X1 w0 (.A(n1), .ZN(n3));\n"
+                 " INV_X1 w1 (.A(n2), .ZN(n3));\n NAND2_X1 r (.A1(n3), .A2(n1), .ZN(y));\n"
+                 " INV_X1 s (.A(n3), .ZN(n4));\n INV_X1 t (.A(n0), .ZN(n5));\nendmodule\n");
+    place_components({"{4 10} top/u0", "{9 2} top/u1", "{12 20} top/both", "{3 15} top/w0", "{25 6} top/w1",
+                      "{30 22} top/r", "{17 1} top/s", "{36 9} top/t"});
+    place_ports({"{0 2} a", "{0 8} b", "{50 20} y"});
   }
 };
 
@@ -476,18 +437,11 @@ class OptimalRegionPorts : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, b, y, z, v);\n input a, b;\n output y, z, v;\n wire n0, n1;\n"
-                        " INV_X1 u0 (.A(a), .ZN(n0));\n NAND2_X1 c (.A1(n0), .A2(b), .ZN(y));\n"
-                        " INV_X1 s (.A(b), .ZN(n1));\n assign z = b;\n assign v = y;\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
-    const char* places[] = {"{4 10} top/u0", "{7 10} top/c", "{20 30} top/s"};
-    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
-    const char* pins[] = {"{0 2} a", "{0 8} b", "{50 20} y", "{50 30} z", "{30 38} v"};
-    for (const char* p : pins)
-      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+    load_on_core("module top (a, b, y, z, v);\n input a, b;\n output y, z, v;\n wire n0, n1;\n"
+                 " INV_X1 u0 (.A(a), .ZN(n0));\n NAND2_X1 c (.A1(n0), .A2(b), .ZN(y));\n"
+                 " INV_X1 s (.A(b), .ZN(n1));\n assign z = b;\n assign v = y;\nendmodule\n");
+    place_components({"{4 10} top/u0", "{7 10} top/c", "{20 30} top/s"});
+    place_ports({"{0 2} a", "{0 8} b", "{50 20} y", "{50 30} z", "{30 38} v"});
   }
 };
 

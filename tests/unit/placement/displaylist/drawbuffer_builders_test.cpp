@@ -33,13 +33,7 @@ class DisplayList : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, y, z);\n input a;\n output y, z;\n wire n1, n2;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
-                        " INV_X1 u3 (.A(n1), .ZN(y));\n INV_X1 u4 (.A(n2), .ZN(z));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
+    load_on_core(kFourInverters);
   }
   void TearDown() override {
     FloorplanSession::TearDown();
@@ -54,25 +48,13 @@ class DisplayList : public FloorplanSession {
     currentflowstep = 0;
   }
   void place_cells() {
-    const char* places[] = {"{10 10} top/u1", "{20 10} top/u2", "{10 20} top/u3",
-                            "{30 30} -orientation W top/u4"};
-    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+    place_components({"{10 10} top/u1", "{20 10} top/u2", "{10 20} top/u3", "{30 30} -orientation W top/u4"});
   }
   void place_pins() {
-    const char* pins[] = {"{0 8} a", "{50 20} y", "{50 30} z"};
-    for (const char* p : pins)
-      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+    place_ports({"{0 8} a", "{50 20} y", "{50 30} z"});
   }
   void extract() {
-    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-    extract_componenthashp_connected_components(CC_GATEOUT, 0);
-    extract_moduleports_connected_components(design[0].topmodule, 0);
-    extract_moduleportsp_connected_components(design[0].topmodule, 0);
-  }
-  hashref component(const char* name) {
-    hashref c;
-    EXPECT_TRUE(design[0].components.find(name, c)) << name;
-    return c;
+    extract_gateout_ccs();
   }
   static const drawbuffer_record& at(uint64_t i) { return (*drawbuffer)[i]; }
   // The entries of one kind in [from, to).

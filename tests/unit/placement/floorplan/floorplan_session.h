@@ -2,8 +2,14 @@
 // parameters, the site name) is back at its start-up values after every test.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include "../pin_parameters.h"
 #include "../placement_session.h"
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/placement_rows.h"
@@ -25,6 +31,33 @@ class FloorplanSession : public PlacementSession {
     restore_pin_parameters();
     for (int s = 0; s < FLOWSTEPNUM; ++s)
       dieareax[s] = dieareay[s] = coreareax[s] = coreareay[s] = corexoffset[s] = coreyoffset[s] = 0;
+  }
+  // A netlist of Nangate cells on a 40 x 28 core at (5, 5) of a 50 x 38 die.
+  void load_on_core(const std::string& verilog) {
+    ASSERT_EQ(load_text(verilog).status, TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
+              TCL_OK);
+  }
+  // Four Nangate inverters (0.38 x 1.4): u1 drives u2 and u3, u3 drives the output y, u2 drives
+  // u4, which drives z.
+  static constexpr const char* kFourInverters =
+      "module top (a, y, z);\n input a;\n output y, z;\n wire n1, n2;\n"
+      " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
+      " INV_X1 u3 (.A(n1), .ZN(y));\n INV_X1 u4 (.A(n2), .ZN(z));\nendmodule\n";
+  // Components at "{x y} [-orientation O] name" and top-level ports at "{x y} name" (forced).
+  void place_components(std::initializer_list<const char*> places) {
+    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+  }
+  void place_ports(std::initializer_list<const char*> pins) {
+    for (const char* p : pins)
+      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  }
+  // The gate-output CC model of the components and the top-level ports, both by object and by pin.
+  static void extract_gateout_ccs() {
+    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
+    extract_componenthashp_connected_components(CC_GATEOUT, 0);
+    extract_moduleports_connected_components(design[0].topmodule, 0);
+    extract_moduleportsp_connected_components(design[0].topmodule, 0);
   }
   void load_adder() {
     use_osu();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../placement_session.h"
+#include "legal_names_session.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
@@ -25,24 +25,8 @@
 
 namespace {
 
-// Four OSU inverters (1.6 um, two sites) on two rows of 25 sites (0.8 x 10 um).
-class LegaliseTest : public PlacementSession {
+class LegaliseTest : public LegalNamesSession {
  protected:
-  void SetUp() override {
-    PlacementSession::SetUp();
-    use_osu();
-    ASSERT_EQ(run("load_def " + kDesignData + "def/legal_names.def").status, TCL_OK);
-    for (const char* n : {"names/a$b", "names/c;d", "names/{e}f", "names/g[1]"}) {
-      hashref c;
-      ASSERT_TRUE(design[0].components.find(n, c)) << n;
-      cells.push_back(c);
-    }
-  }
-  void TearDown() override {
-    clear_hyperrows(0);
-    PlacementSession::TearDown();
-  }
-  std::vector<hashref> cells;
   const double sw = 0.8;
 };
 

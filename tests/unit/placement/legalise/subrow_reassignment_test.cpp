@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../placement_session.h"
+#include "legal_names_session.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
@@ -19,25 +19,17 @@
 
 namespace {
 
-// The four OSU inverters (1.6 um, two sites of 0.8 um) of legal_names.def on hand-made subrows.
-class SubrowReassignmentTest : public PlacementSession {
+// The cells of legal_names.def on hand-made subrows.
+class SubrowReassignmentTest : public LegalNamesSession {
  protected:
   void SetUp() override {
-    PlacementSession::SetUp();
-    use_osu();
-    ASSERT_EQ(run("load_def " + kDesignData + "def/legal_names.def").status, TCL_OK);
-    for (const char* n : {"names/a$b", "names/c;d", "names/{e}f", "names/g[1]"}) {
-      hashref c;
-      ASSERT_TRUE(design[0].components.find(n, c)) << n;
-      cells.push_back(c);
-    }
+    LegalNamesSession::SetUp();
     init_legalcomponenthash(0);
   }
   void TearDown() override {
     clear_legalcomponenthash(0);
-    clear_hyperrows(0);
     std::vector<sortedcomponents_record>().swap(sortedcomponents);
-    PlacementSession::TearDown();
+    LegalNamesSession::TearDown();
   }
   // Row 0 holds the given subrows (x, width), nothing in them.
   void subrows(const std::vector<std::pair<double, double>>& xs) {
@@ -73,7 +65,6 @@ class SubrowReassignmentTest : public PlacementSession {
     }
     return v;
   }
-  std::vector<hashref> cells;
 };
 
 TEST_F(SubrowReassignmentTest, PhaseOneChoosesBetweenNeighboursByWholeUnitGaps) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "../floorplan/floorplan_session.h"
@@ -32,8 +31,7 @@ class ForkSkew : public FloorplanSession {
               TCL_OK);
     ASSERT_EQ(run("initialise_floorplan -corewidth 80 -coreheight 60 -dietocoreoffset {0 0} -exactcore").status,
               TCL_OK);
-    const char* places[] = {"{10 10} top/u1", "{13 10} top/u2", "{10 15} top/u3", "{40 50} top/u4"};
-    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+    place_components({"{10 10} top/u1", "{13 10} top/u2", "{10 15} top/u3", "{40 50} top/u4"});
     ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {80 10} y").status, TCL_OK);
   }
   void TearDown() override {
@@ -43,8 +41,7 @@ class ForkSkew : public FloorplanSession {
   }
   template <class F>
   Result run_captured(F f) {
-    static const std::regex escapes("\x1b\\[[0-9;]*m");
-    return {TCL_OK, std::regex_replace(captured(f), escapes, "")};
+    return {TCL_OK, without_colour(captured(f))};
   }
   hashref gatepin(const std::string& name) {
     hashref g;

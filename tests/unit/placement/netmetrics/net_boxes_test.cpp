@@ -22,26 +22,12 @@ class NetBoxes : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, y, z);\n input a;\n output y, z;\n wire n1, n2;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
-                        " INV_X1 u3 (.A(n1), .ZN(y));\n INV_X1 u4 (.A(n2), .ZN(z));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
-    const char* places[] = {"{10 10} top/u1", "{20 10} top/u2", "{10 20} top/u3", "{30 30} top/u4"};
-    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+    load_on_core(kFourInverters);
+    place_components({"{10 10} top/u1", "{20 10} top/u2", "{10 20} top/u3", "{30 30} top/u4"});
   }
   void place_pins() {
     // On the sides of the 50 x 38 die.
-    const char* pins[] = {"{0 8} a", "{50 20} y", "{50 30} z"};
-    for (const char* p : pins)
-      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
-  }
-  hashref component(const char* name) {
-    hashref c;
-    EXPECT_TRUE(design[0].components.find(name, c)) << name;
-    return c;
+    place_ports({"{0 8} a", "{50 20} y", "{50 30} z"});
   }
   // Position of a member in a component's CC list.
   int64_t position(hashref owner, hashref member) {
@@ -51,10 +37,7 @@ class NetBoxes : public FloorplanSession {
     return -2;
   }
   void extract() {
-    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-    extract_componenthashp_connected_components(CC_GATEOUT, 0);
-    extract_moduleports_connected_components(design[0].topmodule, 0);
-    extract_moduleportsp_connected_components(design[0].topmodule, 0);
+    extract_gateout_ccs();
   }
 };
 
@@ -313,16 +296,12 @@ class StarCounts : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, b, y);\n input a, b;\n output y;\n"
-                        " wire n1, n2, n3, n5, n6, n7, n8, n9, n10;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(a), .ZN(n2));\n INV_X1 u3 (.A(a), .ZN(n3));\n"
-                        " INV_X1 u4 (.A(b), .ZN(y));\n INV_X1 u5 (.A(n1), .ZN(n5));\n INV_X1 u6 (.A(n1), .ZN(n6));\n"
-                        " INV_X1 u7 (.A(n1), .ZN(n7));\n INV_X1 u8 (.A(y), .ZN(n8));\n INV_X1 u9 (.A(y), .ZN(n9));\n"
-                        " INV_X1 u10 (.A(y), .ZN(n10));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
+    load_on_core("module top (a, b, y);\n input a, b;\n output y;\n"
+                 " wire n1, n2, n3, n5, n6, n7, n8, n9, n10;\n"
+                 " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(a), .ZN(n2));\n INV_X1 u3 (.A(a), .ZN(n3));\n"
+                 " INV_X1 u4 (.A(b), .ZN(y));\n INV_X1 u5 (.A(n1), .ZN(n5));\n INV_X1 u6 (.A(n1), .ZN(n6));\n"
+                 " INV_X1 u7 (.A(n1), .ZN(n7));\n INV_X1 u8 (.A(y), .ZN(n8));\n INV_X1 u9 (.A(y), .ZN(n9));\n"
+                 " INV_X1 u10 (.A(y), .ZN(n10));\nendmodule\n");
   }
 };
 
@@ -374,9 +353,7 @@ TEST_F(StarCounts, CountsNetsOfFourObjectsAndRefusesWhatIsNotThere) {
   EXPECT_EQ(region.status, TCL_ERROR);
   EXPECT_NE(region.out.find("ERROR: Specified Component top/nothere, does not exist!"), std::string::npos)
       << region.out;
-  const char* pins[] = {"{0 8} a", "{0 20} b", "{50 20} y"};
-  for (const char* p : pins)
-    ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+  place_ports({"{0 8} a", "{0 20} b", "{50 20} y"});
   struct Case {
     const char* command;
     int status;
@@ -409,13 +386,9 @@ class Characteristics : public FloorplanSession {
  protected:
   void SetUp() override {
     FloorplanSession::SetUp();
-    ASSERT_EQ(load_text("module top (a, y, q);\n input a;\n output y, q;\n wire n1, n8, n9;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n"
-                        " INV_X1 u3 (.A(n9), .ZN(n8));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
+    load_on_core("module top (a, y, q);\n input a;\n output y, q;\n wire n1, n8, n9;\n"
+                 " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(y));\n"
+                 " INV_X1 u3 (.A(n9), .ZN(n8));\nendmodule\n");
   }
   std::string written() {
     FILE* f = std::tmpfile();

@@ -547,8 +547,7 @@ class DensityMap : public FloorplanSession {
 TEST_F(DensityMap, CoveredAreaOnAFineGridIsTheAreaInsideTheCore) {
   ASSERT_NO_FATAL_FAILURE(load_three_inverters());
   // u3 hangs 0.19 over the core's right edge; the blockage covers 4 x 2.8 inside.
-  const char* places[] = {"{20 20} top/u1", "{30.3 20} top/u2", "{49.81 30} top/u3"};
-  for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+  place_components({"{20 20} top/u1", "{30.3 20} top/u2", "{49.81 30} top/u3"});
   ASSERT_EQ(run("create_placement_blockage -bbox {14 15.6 18 18.4}").status, TCL_OK);
   ASSERT_EQ(plblockages[0].size(), 1u);
   const plblockages_record& b = plblockages[0][0];

@@ -61,19 +61,12 @@ class B2BEdges : public FloorplanSession {
   void SetUp() override {
     FloorplanSession::SetUp();
     seen.clear();
-    ASSERT_EQ(load_text("module top (a, y);\n input a;\n output y;\n wire n1, n2, n3;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
-                        " INV_X1 u3 (.A(n1), .ZN(n3));\n INV_X1 u4 (.A(n1), .ZN(y));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
+    load_on_core("module top (a, y);\n input a;\n output y;\n wire n1, n2, n3;\n"
+                 " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
+                 " INV_X1 u3 (.A(n1), .ZN(n3));\n INV_X1 u4 (.A(n1), .ZN(y));\nendmodule\n");
     // x: u3 smallest, u4 largest; y: u4 smallest, u3 largest.
-    const char* places[] = {"{10 10} top/u1", "{20 10} top/u2", "{5 20} top/u3", "{30 5} top/u4"};
-    for (const char* p : places) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
-    const char* pins[] = {"{0 8} a", "{50 20} y"};
-    for (const char* p : pins)
-      ASSERT_EQ(run(std::string("set_port_location -forcecoordinates -coordinate ") + p).status, TCL_OK);
+    place_components({"{10 10} top/u1", "{20 10} top/u2", "{5 20} top/u3", "{30 5} top/u4"});
+    place_ports({"{0 8} a", "{50 20} y"});
     extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
     extract_moduleports_connected_components(design[0].topmodule, 0);
     ASSERT_TRUE(design[0].components.find("top/u1", u1_));

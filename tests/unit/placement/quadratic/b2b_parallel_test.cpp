@@ -92,7 +92,7 @@ class B2BParallelPlaced : public QPSession {
     keepthreads = maxthreads;
     load_on_core(netlist);
     for (const pin_at& p : pins) place_pin(p.name, p.x, p.y);
-    for (const char* w : cells) ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    place_components(cells);
     extract(CC_GATEOUT);
     ASSERT_EQ(QP_setup_globals_only(2, 0), 1);
     update_componentccBBshash(0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -76,12 +77,6 @@ class QPSession : public FloorplanSession {
     qpnetmodel = NETMODEL_B2B;
     FloorplanSession::TearDown();
   }
-  // A netlist of Nangate inverters and NAND2s on a 40 x 28 core at (5, 5) of a 50 x 38 die.
-  void load_on_core(const std::string& verilog) {
-    ASSERT_EQ(load_text(verilog).status, TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
-  }
   void place_pin(const std::string& name, double x, double y) {
     ASSERT_EQ(run("set_port_location -forcecoordinates -coordinate {" + std::to_string(x) + " " + std::to_string(y) +
                   "} " + name)
@@ -100,12 +95,21 @@ class QPSession : public FloorplanSession {
     place_pin("a", 5, 12);
     place_pin("b", 5, 25);
     place_pin("y", 50, 18);
-    for (const char* w : locations)
-      ASSERT_EQ(run(std::string("set_component_location -coordinate ") + w).status, TCL_OK);
+    place_components(locations);
   }
   void extract(int mode) {
     extract_componenthash_connected_components(mode, 0, 0);
     extract_moduleports_connected_components(design[0].topmodule, 0);
+  }
+  // The five cells of the clustered runs, every corner on the site grid and on a row (where a
+  // cluster of one cell can stand too), with the gate-output CC model.
+  void load_five_cells_on_sites() {
+    load_five_cells({"{12 8} top/u1", "{30 20} top/u2", "{45 9} top/u3", "{40 26} top/u4", "{21 14} top/u5"});
+    design[0].components.for_each([&](hashref, auto& s) {
+      s.rec.x = plsite.width * std::lround(s.rec.x / plsite.width);
+      s.rec.y = coreyoffset[0] + plsite.height * std::lround((s.rec.y - coreyoffset[0]) / plsite.height);
+    });
+    extract(CC_GATEOUT);
   }
   // Every component at a random point of a 200 x 200 square (nets of every length, no two
   // objects on one coordinate), then the gate-output CC model, the rows and the net boxes.

@@ -8,17 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../../netlist/netlist_test_util.h"
 #include "cs.h"
-
-template <class F>
-std::string captured(F&& f) {
-  testing::internal::CaptureStdout();
-  f();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
-
-inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 struct Triplet {
   cs_dl* t;

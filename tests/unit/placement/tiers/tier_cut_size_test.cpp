@@ -30,15 +30,8 @@ class TierCut : public FloorplanSession {
     for (int& state : placementstate) state = PLACEMENT_NODATA;
     ASSERT_EQ(run("set_vertical_integration_mode 2").status, TCL_OK);
     ASSERT_EQ(run("set_tiers_number 2").status, TCL_OK);
-    ASSERT_EQ(load_text("module top (a, y, z);\n input a;\n output y, z;\n wire n1, n2;\n"
-                        " INV_X1 u1 (.A(a), .ZN(n1));\n INV_X1 u2 (.A(n1), .ZN(n2));\n"
-                        " INV_X1 u3 (.A(n1), .ZN(y));\n INV_X1 u4 (.A(n2), .ZN(z));\nendmodule\n")
-                  .status,
-              TCL_OK);
-    ASSERT_EQ(run("initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore").status,
-              TCL_OK);
-    for (const char* p : {"{10 10} top/u1", "{20 10} top/u2", "{10 20} top/u3", "{30 20} top/u4"})
-      ASSERT_EQ(run(std::string("set_component_location -coordinate ") + p).status, TCL_OK);
+    load_on_core(kFourInverters);
+    place_components({"{10 10} top/u1", "{20 10} top/u2", "{10 20} top/u3", "{30 20} top/u4"});
     extract();
   }
   void TearDown() override {
@@ -46,15 +39,7 @@ class TierCut : public FloorplanSession {
     reset_tiers();
   }
   static void extract() {
-    extract_componenthash_connected_components(CC_GATEOUT, 1, 0);
-    extract_componenthashp_connected_components(CC_GATEOUT, 0);
-    extract_moduleports_connected_components(design[0].topmodule, 0);
-    extract_moduleportsp_connected_components(design[0].topmodule, 0);
-  }
-  hashref component(const std::string& name) {
-    hashref c;
-    EXPECT_TRUE(design[0].components.find(name, c)) << name;
-    return c;
+    extract_gateout_ccs();
   }
   void set_tiers(const std::vector<int>& tiers) {
     for (size_t i = 0; i < tiers.size(); ++i) componenttierhash[component("top/u" + std::to_string(i + 1))] = tiers[i];

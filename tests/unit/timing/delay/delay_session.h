@@ -8,6 +8,7 @@
 #include "netlist/tables/library_tables.h"
 #include "timing/graph/timing_clear.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/interconnect/wire_estimates.h"
 #include "timing/library/timing_library.h"
 
 class DelaySession : public TimingSession {
@@ -19,10 +20,20 @@ class DelaySession : public TimingSession {
     TimingSession::SetUp();
   }
   void TearDown() override {
+    if (lumpedtables_) RCmode = savedrcmode_;
     clear_all_timing_data();
     TimingSession::TearDown();
     slewlowerthresholdpctrise = saved_[0], outputthresholdpctrise = saved_[1], slewupperthresholdpctrise = saved_[2];
     slewlowerthresholdpctfall = saved_[3], outputthresholdpctfall = saved_[4], slewupperthresholdpctfall = saved_[5];
+  }
+  // Fresh longest and shortest delay tables of step 0 with lumped RC nets; the RC mode is set
+  // back after the test.
+  void init_lumped_delay_tables() {
+    init_delaylongestgatepinhash(0);
+    init_delayshortestgatepinhash(0);
+    savedrcmode_ = RCmode;
+    RCmode = RCMODE_LUMPED;
+    lumpedtables_ = true;
   }
   static void set_thresholds(double lower, double output, double upper) {
     slewlowerthresholdpctrise = slewlowerthresholdpctfall = lower;
@@ -45,4 +56,8 @@ class DelaySession : public TimingSession {
   static int libpin(hashref cell, const std::string& name) { return find_libhashpin(cell.bucket, cell.slot, name); }
 
   std::vector<double> saved_;
+
+ private:
+  int savedrcmode_ = 0;
+  bool lumpedtables_ = false;
 };

@@ -75,13 +75,9 @@ class Loads : public DelaySession {
     DelaySession::SetUp();
     load_liberty_text(load_library);
     ASSERT_EQ(load_text(load_netlist).status, TCL_OK);
-    init_delaylongestgatepinhash(0);
-    init_delayshortestgatepinhash(0);
-    savedmode_ = RCmode;
-    RCmode = RCMODE_LUMPED;
+    init_lumped_delay_tables();
   }
   void TearDown() override {
-    RCmode = savedmode_;
     placementstate[0] = 0;
     DelaySession::TearDown();
   }
@@ -90,7 +86,6 @@ class Loads : public DelaySession {
     get_gatepin_successors(g.bucket, g.slot, f, 0);
     return f;
   }
-  int savedmode_ = 0;
 };
 
 TEST_F(Loads, ReceiverSumsRangesAndDeclaredLoads) {

@@ -38,13 +38,9 @@ class OutputAnnotation : public DelaySession {
     DelaySession::SetUp();
     use_osu(true);
     ASSERT_EQ(load_text(chain).status, TCL_OK);
-    init_delaylongestgatepinhash(0);
-    init_delayshortestgatepinhash(0);
-    savedmode_ = RCmode;
-    RCmode = RCMODE_LUMPED;
+    init_lumped_delay_tables();
   }
   void TearDown() override {
-    RCmode = savedmode_;
     clear_componentderatehashlongest();
     DelaySession::TearDown();
   }
@@ -72,7 +68,6 @@ class OutputAnnotation : public DelaySession {
     outslew = edge == 1 ? rs : fs;
   }
   double times_[2][80] = {}, volts_[2][80] = {};
-  int savedmode_ = 0;
   TimingTable& L = delaylongestgatepinhash;
   TimingTable& S = delayshortestgatepinhash;
 };

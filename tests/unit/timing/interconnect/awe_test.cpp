@@ -14,18 +14,13 @@ namespace {
 
 class Awe : public InterconnectSession {
  protected:
-  // u1/Z -1 kOhm- n1 (1 pF) -1 kOhm- u2:A (1 pF), with inst_0/ZN driving inst_2/A2.
+  // The ladder of rc_chain(): n1 and u2 (inst_2/A2) kept for the tests.
   spefnet_record* chain() {
-    driver = gatepin("c17/inst_0/ZN");
-    spefnet_record* net = allocate_spefnet(RCNET_LONGEST, driver, 0);
-    const int d = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_0/ZN", 0);
-    n1 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "n1", 0);
-    u2 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_2/A2", 0);
-    insert_gatepin_spefresistor(RCNET_LONGEST, driver, d, n1, 0, 1.0);
-    insert_gatepin_spefresistor(RCNET_LONGEST, driver, n1, u2, 0, 1.0);
-    insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, n1, 0, 1.0);
-    insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, u2, 0, 1.0);
-    return net;
+    const HandNet c = rc_chain();
+    driver = c.driver;
+    n1 = c.a;
+    u2 = c.b;
+    return c.net;
   }
   hashref driver;
   int n1 = -1, u2 = -1;
@@ -161,14 +156,10 @@ TEST_F(Awe, DownstreamCapacitanceOfAStar) {
 
 // A loop through the driver node: each node counts once.
 TEST_F(Awe, DownstreamWalkOfALoop) {
-  driver = gatepin("c17/inst_0/ZN");
-  spefnet_record* net = allocate_spefnet(RCNET_LONGEST, driver, 0);
-  const int d = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_0/ZN", 0);
-  const int a = insert_gatepin_spefnode(RCNET_LONGEST, driver, "a", 0);
-  const int b = insert_gatepin_spefnode(RCNET_LONGEST, driver, "b", 0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, d, a, 0, 1.0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, a, b, 0, 1.0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, b, d, 0, 1.0);
+  const HandNet loop = rc_loop();
+  driver = loop.driver;
+  spefnet_record* net = loop.net;
+  const int d = loop.d, a = loop.a, b = loop.b;
   insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, a, 0, 1.0);
   insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, b, 0, 2.0);
   const std::string out = captured([&] { obtain_awe_spefnet_poles_and_residues(driver, 0, 0, 0); });

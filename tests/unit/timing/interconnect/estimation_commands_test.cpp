@@ -26,19 +26,7 @@ class EstimationCommands : public InterconnectSession {
     tempoutputdirectory = savedtemp;
     InterconnectSession::TearDown();
   }
-  // u1/Z -1 kOhm- n1 (1 pF) -1 kOhm- u2:A (1 pF), with inst_0/ZN driving inst_2/A2.
-  spefnet_record* chain() {
-    const hashref driver = gatepin("c17/inst_0/ZN");
-    spefnet_record* net = allocate_spefnet(RCNET_LONGEST, driver, 0);
-    const int d = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_0/ZN", 0);
-    const int n1 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "n1", 0);
-    const int u2 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_2/A2", 0);
-    insert_gatepin_spefresistor(RCNET_LONGEST, driver, d, n1, 0, 1.0);
-    insert_gatepin_spefresistor(RCNET_LONGEST, driver, n1, u2, 0, 1.0);
-    insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, n1, 0, 1.0);
-    insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, u2, 0, 1.0);
-    return net;
-  }
+  static spefnet_record* chain() { return rc_chain().net; }
   struct Case {
     std::string command;
     int status;

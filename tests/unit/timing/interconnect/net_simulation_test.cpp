@@ -23,14 +23,6 @@
 
 namespace {
 
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 // The SPEF of c17's net_1 as a ladder: the driver, `n` internal nodes in a chain, the two
 // receivers at the end and in the middle.
 std::string ladder_spef(int n) {
@@ -61,15 +53,6 @@ class NetSimulation : public InterconnectSession {
     spicetimestep = 1e-13;
     spicetotalduration = 1e-8;
     InterconnectSession::TearDown();
-  }
-
-  // The receiver pin capacitance (pF) the simulator adds at a node.
-  static double pin_capacitance(const spefnode_record& node, int step) {
-    if (node.gatepin.none()) return 0.0;
-    hashref libcell;
-    const int pin = get_gatepin_libindices(node.gatepin, libcell, step);
-    const timinghash_pin_record* p = pin >= 0 ? timing_pin(libcell.bucket, libcell.slot, 0, pin) : nullptr;
-    return p ? p->capacitance : 0.0;
   }
 
   // Simulates the driver's net with the commands at step h, then the same circuit in ngspice with
@@ -166,7 +149,7 @@ class NetSimulation : public InterconnectSession {
 };
 
 TEST_F(NetSimulation, LadderOfAThousandNodesEqualsNgspice) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   write_file(dir.file("ladder.spef"), ladder_spef(1000));
   const Result r = run("load_spef " + dir.file("ladder.spef"));
   ASSERT_EQ(r.status, TCL_OK) << r.out;
@@ -178,7 +161,7 @@ TEST_F(NetSimulation, LadderOfAThousandNodesEqualsNgspice) {
 // Every net of c7552_three_nets.spef and s27.spef, with the pin capacitances of the designs' own
 // library (from the shared data; without it the test is skipped).
 TEST_F(NetSimulation, RealNetsEqualNgspice) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   const std::string lib = shared_data_dir() + "/tau2015/s27/s27_Late.lib";
   if (!file_exists(lib)) GTEST_SKIP() << "no shared data";
   const Result l = run("clear_lib_data; load_lib {{" + lib + "}}");

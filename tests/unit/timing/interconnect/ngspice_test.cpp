@@ -24,12 +24,22 @@
 
 namespace {
 
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
+// Runs `deck` as <name>.cir in `dir` and returns the measures of the lines "<key> = <value>"
+// whose key matches `key`; what ngspice printed is in <name>.out.
+std::map<std::string, double> ngspice_measures(const ScratchDir& dir, const std::string& name, const std::string& deck,
+                                               const std::regex& key) {
+  write_file(dir.file(name + ".cir"), deck);
+  program_options options;
+  options.workdir = dir.path;
+  options.output = dir.file(name + ".out");
+  EXPECT_EQ(run_program({"ngspice", "-b", name + ".cir"}, options), 0);
+  std::map<std::string, double> m;
+  std::istringstream in(read_file(dir.file(name + ".out")));
+  for (std::string l; std::getline(in, l);) {
+    std::smatch s;
+    if (std::regex_search(l, s, key)) m[s[1]] = std::strtod(s[2].str().c_str(), nullptr);
+  }
+  return m;
 }
 
 struct Crossings {
@@ -52,22 +62,12 @@ std::vector<Crossings> simulate(const ScratchDir& dir, const std::string& circui
          << ".meas tran tmid" << k << " when v(" << outs[k] << ")=0.5 " << edge << "\n"
          << ".meas tran thigh" << k << " when v(" << outs[k] << ")=0.9 " << edge << "\n";
   deck << ".end\n";
-  write_file(dir.file("deck.cir"), deck.str());
-  program_options options;
-  options.workdir = dir.path;
-  options.output = dir.file("ngspice.out");
-  EXPECT_EQ(run_program({"ngspice", "-b", "deck.cir"}, options), 0);
-  std::map<std::string, double> m;
   static const std::regex line(R"(^(\w+)\s*=\s*([-+0-9.eE]+))");
-  std::istringstream in(read_file(dir.file("ngspice.out")));
-  for (std::string l; std::getline(in, l);) {
-    std::smatch s;
-    if (std::regex_search(l, s, line)) m[s[1]] = std::strtod(s[2].str().c_str(), nullptr);
-  }
+  std::map<std::string, double> m = ngspice_measures(dir, "deck", deck.str(), line);
   std::vector<Crossings> result(outs.size());
   for (size_t k = 0; k < outs.size(); ++k) {
     const std::string i = std::to_string(k);
-    EXPECT_EQ(m.count("tmid" + i), 1u) << read_file(dir.file("ngspice.out"));
+    EXPECT_EQ(m.count("tmid" + i), 1u) << read_file(dir.file("deck.out"));
     result[k].delay = (m["tmid" + i] - m["tin"]) * 1e9;
     result[k].slew = std::fabs(m["thigh" + i] - m["tlow" + i]) * 1e9;
   }
@@ -97,7 +97,7 @@ void expect_within(double model, double spice, double tolerance, const std::stri
 class AgainstNgspice : public InterconnectSession {
  protected:
   void SetUp() override {
-    if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+    if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
     InterconnectSession::SetUp();
   }
   // AWE at nodes of a net, both edges, against one transient of the whole net per edge. The
@@ -180,17 +180,9 @@ pi_model reduced_pi(hashref driver, int step) {
 }
 
 TEST_F(AgainstNgspice, Chain) {
-  const hashref driver = gatepin("c17/inst_0/ZN");
-  allocate_spefnet(RCNET_LONGEST, driver, 0);
-  const int d = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_0/ZN", 0);
-  const int n1 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "n1", 0);
-  const int u2 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_2/A2", 0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, d, n1, 0, 1.0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, n1, u2, 0, 1.0);
-  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, n1, 0, 1.0);
-  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, u2, 0, 1.0);
+  const HandNet c = rc_chain();
   // The two-pole model of this ladder is exact: slews too within 2%.
-  for (double ramp : {0.1e-9, 2e-9}) compare_awe(driver, 0, {n1, u2}, ramp, 30e-9, 0.02, "chain");
+  for (double ramp : {0.1e-9, 2e-9}) compare_awe(c.driver, 0, {c.a, c.b}, ramp, 30e-9, 0.02, "chain");
 }
 
 TEST_F(AgainstNgspice, PiModel) {
@@ -296,18 +288,8 @@ TEST_F(AgainstNgspice, DriverEffectiveCapacitanceOfRealNetsOfC7552) {
              << ".tran " << stop / 4000 << " " << stop << " 0 " << stop / 4000 << "\n"
              << ".meas tran q1 integ i(Vin) from=" << times[0] * 1e-9 << " to=" << times[2] * 1e-9 << "\n"
              << ".meas tran q2 integ i(Vin) from=" << times[2] * 1e-9 << " to=" << times[3] * 1e-9 << "\n.end\n";
-        write_file(dir.file("ceff.cir"), deck.str());
-        program_options options;
-        options.workdir = dir.path;
-        options.output = dir.file("ceff.out");
-        ASSERT_EQ(run_program({"ngspice", "-b", "ceff.cir"}, options), 0);
-        std::map<std::string, double> m;
         static const std::regex line(R"(^(q\d)\s*=\s*([-+0-9.eE]+))");
-        std::istringstream in(read_file(dir.file("ceff.out")));
-        for (std::string l; std::getline(in, l);) {
-          std::smatch sm;
-          if (std::regex_search(l, sm, line)) m[sm[1]] = std::strtod(sm[2].str().c_str(), nullptr);
-        }
+        std::map<std::string, double> m = ngspice_measures(dir, "ceff", deck.str(), line);
         ASSERT_EQ(m.size(), 2u) << read_file(dir.file("ceff.out"));
         const double spice1 = std::fabs(m["q1"]) / (volts[2] - volts[0]) * 1e12;  // pF
         const double spice2 = std::fabs(m["q2"]) / (volts[3] - volts[2]) * 1e12;

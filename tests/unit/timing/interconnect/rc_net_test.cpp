@@ -132,14 +132,10 @@ TEST_F(RcNet, RemovingANodeRenumbersTheNodeThatTakesItsPlace) {
 // A resistor loop: every node is entered once and the closing resistor is left out, with one
 // warning for the net however often it is walked.
 TEST_F(RcNet, LoopsAreWalkedOnceWithOneWarning) {
-  const hashref driver = gatepin("c17/inst_0/ZN");
-  spefnet_record* net = allocate_spefnet(RCNET_LONGEST, driver, 0);
-  const int d = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_0/ZN", 0);
-  const int a = insert_gatepin_spefnode(RCNET_LONGEST, driver, "a", 0);
-  const int b = insert_gatepin_spefnode(RCNET_LONGEST, driver, "b", 0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, d, a, 0, 1.0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, a, b, 0, 1.0);
-  insert_gatepin_spefresistor(RCNET_LONGEST, driver, b, d, 0, 1.0);
+  const HandNet loop = rc_loop();
+  const hashref driver = loop.driver;
+  spefnet_record* net = loop.net;
+  const int d = loop.d, a = loop.a, b = loop.b;
   insert_gatepin_spefresistor(RCNET_LONGEST, driver, b, -1, 0, 1.0);  // to ground: not followed
   const std::string first = captured([&] { levelise_spefnet(*net, net->drivernode); });
   EXPECT_TRUE(contains(first, "WARNING: RC Net of Gatepin c17/inst_0/ZN has a Resistor Loop at Node")) << first;

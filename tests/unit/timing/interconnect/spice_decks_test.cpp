@@ -36,14 +36,6 @@ namespace {
 const std::string kStandins = TALVO_SOURCE_DIR "/tests/unit/timing/interconnect/simulator_standins";
 const std::string kOsu = "/usr/share/qflow/tech/osu018/";
 
-bool on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "");
-  for (std::string d; std::getline(dirs, d, ':');)
-    if (!d.empty() && access((d + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 class SpiceDecks : public InterconnectSession {
  protected:
   void SetUp() override {
@@ -88,7 +80,7 @@ class SpiceDecks : public InterconnectSession {
 };
 
 TEST_F(SpiceDecks, CrossChecksAgainstTheStandIns) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   ASSERT_NO_FATAL_FAILURE(load_c7552(1));
   for (const char* driver : {"c7552/inst_646/ZN", "c7552/inst_724/ZN", "c7552/inst_1008/ZN"}) {
     const Result x = run(std::string("estimate_detailed_RC_model_delay_and_slew ") + driver +
@@ -205,7 +197,7 @@ TEST_F(SpiceDecks, MeasurementsBeforeATimingRunAreRefused) {
 // The decks of the EPFL adder in OSU 0.18 um cells: the module deck lists every instance with
 // its subcircuit ports, runs in ngspice, and the refusals leave no deck.
 TEST_F(SpiceDecks, ModuleAndGatepinDecksOfOsuCells) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
   const std::string sub = kOsu + "osu018_stdcells.sp";
   const Result m = run("save_module_spice_deck -setupsubcircuit {" + sub + "} -output " + dir.file("adder.sp") +
@@ -379,7 +371,7 @@ TEST_F(SpiceDecks, ModuleDeckDrawsBoundingBoxWires) {
 // times Cox plus overlap), which made the deck 8% to 13% fast, so here they give way to the
 // capacitance the analyser used.
 TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
   const Result t = run("set_input_delay 0 [all_inputs]; compute_delay -longest -corner 0; "
                        "set_spice_simulation_parameters -timestep 1e-12 -totalduration 3e-9");
@@ -470,7 +462,7 @@ TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
 // one, while one effective capacitance (0.056 pF of 0.067 pF, chosen to match the 50% delay)
 // can only give a ramp shorter than the lumped one.
 TEST_F(SpiceDecks, MeasuredSlewsOfAHandWrittenWireFollowTheDriversError) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   const std::string fixture = TALVO_SOURCE_DIR "/tests/data/osu/five_cells/";
   ASSERT_NO_FATAL_FAILURE(load_osu(fixture + "five_cells.v", 3));
   const Result t = run("load_spef " + fixture + "five_cells.spef; set_timing_RC_mode detailedRC; "
@@ -546,7 +538,7 @@ TEST_F(SpiceDecks, MeasuredSlewsOfAHandWrittenWireFollowTheDriversError) {
 //   it down the chain.
 // So the test checks the first output's cause and bounds the ripple's lead.
 TEST_F(SpiceDecks, ModuleDeckOfTheAdderAgainstTheAnalysersArrivals) {
-  if (!on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
+  if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   ASSERT_NO_FATAL_FAILURE(load_osu(TALVO_SOURCE_DIR "/examples/adder_osu018.v", 3));
   std::string ones, zeros;
   for (int k = 0; k < 128; ++k) (k < 16 ? ones : zeros) += "{adder/\\a[" + std::to_string(k) + "]} ";

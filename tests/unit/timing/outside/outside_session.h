@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 
 #include "../../netlist/netlist_test_util.h"
@@ -58,8 +57,7 @@ class OutsideSession : public TimingSession {
       if (gatepinnum(step) == 0) init_gatepinhash(step, r.count);
       r.result = reader(file, step, 2, gatepinnum(step));
     });
-    static const std::regex escapes("\x1b\\[[0-9;]*m");
-    r.out = std::regex_replace(out, escapes, "");
+    r.out = without_colour(out);
     return r;
   }
   std::string text_file(const std::string& name, const std::string& text) {

@@ -32,11 +32,6 @@ class GatePathTracing : public TimingSession {
     use_osu(true);
     ASSERT_EQ(load_text(kTrace).status, TCL_OK);
   }
-  static size_t count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-  }
   Result trace(const std::string& args) { return run("report_from_gatepin_to_gatepin_path -corner 0 " + args); }
 };
 
@@ -60,7 +55,7 @@ TEST_F(GatePathTracing, PathsByLaunchAndEndTransition) {
     const Result r = trace(c.args);
     ASSERT_EQ(r.status, TCL_OK) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find("INFO: RT Paths:"), std::string::npos) << c.args;
-    EXPECT_EQ(count(r.out, "Path:\tPath Delay:"), c.paths) << c.args << "\n" << r.out;
+    EXPECT_EQ(occurrences(r.out, "Path:\tPath Delay:"), c.paths) << c.args << "\n" << r.out;
     if (c.paths) {
       EXPECT_NE(r.out.find("INFO: Total Paths: " + std::to_string(c.paths)), std::string::npos) << r.out;
     }
@@ -68,10 +63,10 @@ TEST_F(GatePathTracing, PathsByLaunchAndEndTransition) {
   // An inverting stage count decides the end transition: every rising launch through u1 (NAND)
   // and u3 (NAND) ends rising on the direct route, falling through u2 as well.
   const Result rise = trace("-rise_from top/a -rise_to top/f1/D -longest");
-  EXPECT_EQ(count(rise.out, "Path:\tPath Delay:"), 1u) << rise.out;
+  EXPECT_EQ(occurrences(rise.out, "Path:\tPath Delay:"), 1u) << rise.out;
   EXPECT_NE(rise.out.find("Start: r --> End: r"), std::string::npos) << rise.out;
   const Result fall = trace("-rise_from top/a -fall_to top/f1/D -longest");
-  EXPECT_EQ(count(fall.out, "Path:\tPath Delay:"), 1u) << fall.out;
+  EXPECT_EQ(occurrences(fall.out, "Path:\tPath Delay:"), 1u) << fall.out;
   EXPECT_NE(fall.out.find("Start: r --> End: f"), std::string::npos) << fall.out;
 }
 
@@ -91,7 +86,7 @@ TEST_F(GatePathTracing, ListingOptionsAndTableLeftAsFound) {
   EXPECT_GT(max, min);
   EXPECT_GT(min, 0);
   r = trace("-from top/a -to top/f1/D -longest -path 0");
-  EXPECT_EQ(count(r.out, "Path:\tPath Delay:"), 1u);
+  EXPECT_EQ(occurrences(r.out, "Path:\tPath Delay:"), 1u);
   EXPECT_NEAR(std::atof(r.out.c_str() + r.out.find("Path Delay: ") + 12), max, 1e-6) << r.out;
   r = trace("-from top/a -to top/f1/D -longest -min -path 0");
   EXPECT_NEAR(std::atof(r.out.c_str() + r.out.find("Path Delay: ") + 12), min, 1e-6) << r.out;
@@ -101,7 +96,7 @@ TEST_F(GatePathTracing, ListingOptionsAndTableLeftAsFound) {
   r = trace("-from top/a -to top/f1/D -longest -file " + file);
   ASSERT_EQ(r.status, TCL_OK);
   EXPECT_NE(r.out.find("INFO: RT Paths stored in File " + file), std::string::npos);
-  EXPECT_EQ(count(read_file(file), "Path:\tPath Delay:"), 4u);
+  EXPECT_EQ(occurrences(read_file(file), "Path:\tPath Delay:"), 4u);
 }
 
 TEST_F(GatePathTracing, Refusals) {
@@ -132,14 +127,7 @@ TEST_F(GatePathTracing, Refusals) {
       {"report_from_gatepin_to_gatepin_path -from top/a -to top/f1/D -longest -corner 0 -file /nonexistent/d/p.txt",
        "ERROR: Cannot Open File /nonexistent/d/p.txt!"},
   };
-  for (const Case& c : cases) {
-    const Result r = run(c.command);
-    EXPECT_EQ(r.status, TCL_ERROR) << c.command << "\n" << r.out;
-    if (*c.message)
-      EXPECT_NE(r.out.find(c.message), std::string::npos) << c.command << "\n" << r.out;
-    else
-      EXPECT_NE(result().find("wrong # args"), std::string::npos) << c.command << "\n" << result();
-  }
+  for (const Case& c : cases) expect_outcome(c.command, TCL_ERROR, c.message);
 }
 
 }  // namespace

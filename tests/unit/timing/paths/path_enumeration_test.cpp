@@ -152,14 +152,7 @@ TEST_F(GetPaths, Refusals) {
       {"get_paths -from top/a -to top/f1/D -longest -mode fast -file /nonexistent/dir/p.txt",
        "ERROR: Cannot Open File /nonexistent/dir/p.txt!"},
   };
-  for (const Case& c : cases) {
-    const Result r = run(c.command);
-    EXPECT_EQ(r.status, TCL_ERROR) << c.command << "\n" << r.out;
-    if (*c.message)
-      EXPECT_NE(r.out.find(c.message), std::string::npos) << c.command << "\n" << r.out;
-    else
-      EXPECT_NE(result().find("wrong # args"), std::string::npos) << c.command << "\n" << result();
-  }
+  for (const Case& c : cases) expect_outcome(c.command, TCL_ERROR, c.message);
   // The timing data survive every refusal.
   EXPECT_TRUE(delaylongestgatepinhash.exists());
   EXPECT_GE(delaylongestgatepinhash.state, TABLE_ARRIVALS);

@@ -41,11 +41,6 @@ class LocalTiming : public PropagationSession {
     });
     ASSERT_EQ(rec("top/u5/Y").rise_arrival, 6.0) << out;
   }
-  hashref component(const std::string& name) {
-    hashref c;
-    EXPECT_TRUE(design[0].components.find(name, c)) << name;
-    return c;
-  }
   local_timing_window local(const std::string& name, int levels, bool zerostart, std::string* out = nullptr) {
     local_timing_window w;
     const std::string text = captured(

@@ -15,8 +15,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 // Every call of a replaced command, its words joined by blanks.
 std::vector<std::string> recorded;
 // A replaced command whose words contain this one fails.

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 class ClockRelationCommands : public TimingSession {
  protected:
   // s27 with its Late library (time unit ps).

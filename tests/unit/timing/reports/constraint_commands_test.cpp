@@ -36,8 +36,6 @@ class ConstraintCommands : public TimingSession {
   }
 };
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 // What one side of one pin must hold after a constraint script (times in ns, loads in pF).
 struct expected_pin {
   double rise_arrival = 0, fall_arrival = 0, rise_slew = 0, fall_slew = 0;

@@ -142,14 +142,7 @@ TEST_F(DelayCalculationReports, RefusalsAndMessages) {
        "-relatedpintransition x -constrainedpintransition 0.005",
        TCL_ERROR, "ERROR: TCL Error reading relatedpintransition value."},
   };
-  for (const Case& c : cases) {
-    const Result r = run(c.command);
-    EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.out;
-    if (*c.text)
-      EXPECT_NE(r.out.find(c.text), std::string::npos) << c.command << "\n" << r.out;
-    else
-      EXPECT_NE(result().find("wrong # args"), std::string::npos) << c.command;
-  }
+  for (const Case& c : cases) expect_outcome(c.command, c.status, c.text);
   clear_design_and_library();
   const Result none = run(
       "report_timing_arc_delay -cell NAND2_X4 -pin ZN -related_pin A1 -corner 0 -input_transition 0.03 -arc cell_rise "

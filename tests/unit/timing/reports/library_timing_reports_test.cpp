@@ -62,14 +62,7 @@ TEST_F(LibraryTimingReports, CellAndPinReports) {
       {"list_library_cell_timing_info NOSUCH", TCL_ERROR, "ERROR: Specified Library Cell NOSUCH, does not exist!"},
       {"list_timing_wireloads extra", TCL_ERROR, ""},
   };
-  for (const Case& c : cases) {
-    const Result r = run(c.command);
-    EXPECT_EQ(r.status, c.status) << c.command << "\n" << r.out;
-    if (*c.text)
-      EXPECT_NE(r.out.find(c.text), std::string::npos) << c.command << "\n" << r.out;
-    else
-      EXPECT_NE(result().find("wrong # args"), std::string::npos) << c.command << "\n" << result();
-  }
+  for (const Case& c : cases) expect_outcome(c.command, c.status, c.text);
 }
 
 TEST_F(LibraryTimingReports, NeedALibrary) {

@@ -23,8 +23,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 struct printed_point {
   int number;
   std::string name, cell;

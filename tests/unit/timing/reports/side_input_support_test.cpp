@@ -9,8 +9,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 // g1 = NAND(x, y) drives g2 = NAND(g1, w), which drives z; x also drives q through g3.
 const char* const kTwoNands = R"(module top (x, y, w, z, q);
 input x, y, w;

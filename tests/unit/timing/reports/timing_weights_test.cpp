@@ -14,8 +14,6 @@
 
 namespace {
 
-bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-
 std::string weight_line(double w) {
   char line[64];
   snprintf(line, sizeof line, "Timing Weight: %.19lf\n", double(float(w)));
