@@ -52,6 +52,18 @@ bool find_named_port(const std::string& name, uint64_t& port, int step) {
   return false;
 }
 
+namespace {
+// The component nets come before the port table is borrowed.
+int with_pin_level_component_nets(int step) {
+  extract_componenthashp_connected_components(CC_GATEOUT, step);
+  return step;
+}
+}  // namespace
+
+PinLevelNetsScope::PinLevelNetsScope(int step) : ports_(with_pin_level_component_nets(step), true) {
+  ports_.extract(false);
+}
+
 void prepare_component_nets(bool pinlevel, int step) {
   const int before = CCstate[step];
   extract_componenthash_connected_components(CC_GATEOUT, 1, step);
