@@ -212,15 +212,7 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, variant
   } else if (solver >= 1 && solver <= 4) {
     remove_QPmatrices_duplicates(solver);
   }
-  clear_QPmatrices_XY_diagindices();
-  const uint64_t n = f.objects;
-  init_QPmatrices_XY_diagindices(n);
-  for (uint64_t r = 0; r < n && kw2state->QPmatrices_XY_diagindices.size() >= 2 * n; ++r) {
-    if (qpsystems->QPmatrix_X_cs)
-      qpsystems->QPmatrix_X_cs->x[kw2state->QPmatrices_XY_diagindices[r]] += kw2state->KW2weightmatrix_X[r];
-    if (qpsystems->QPmatrix_Y_cs)
-      qpsystems->QPmatrix_Y_cs->x[kw2state->QPmatrices_XY_diagindices[n + r]] += kw2state->KW2weightmatrix_Y[r];
-  }
+  add_KW2_weights_to_diagonals(f.objects);
 }
 
 void spreading_forces(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
