@@ -173,6 +173,27 @@ bool grow_cellgroup(hashref module, uint64_t group, int step) {
 }
 
 bool grow_module_cellgroups(int step) {
+  return run_module_cellgroups_growth(step, [step] {
+    bool bounded = false;
+    for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
+      if (bounded) return;
+      int lastlevel = 0;
+      // Growth appends to the array: the groups it adds are met later in this loop, so the
+      // clusters grow breadth first, level after level.
+      for (uint64_t k = 0; k < r.cellgroups.size(); ++k) {
+        lastlevel = r.cellgroups[k].level;
+        if (lastlevel >= groupsmaxlevel) {
+          print_info("INFO: Bounding Cell Groups to Maximum Level: %d\n", groupsmaxlevel);
+          continue;
+        }
+        grow_cellgroup(m, k, step);
+      }
+      bounded = lastlevel >= groupsmaxlevel;
+    });
+  });
+}
+
+bool run_module_cellgroups_growth(int step, const std::function<void()>& grow) {
   if (plmodulecellgroups[step] == 0) {
     print_error("ERROR: Module Groups do not exist - Cannot Grow Cell Groups.\n");
     return false;
@@ -180,31 +201,11 @@ bool grow_module_cellgroups(int step) {
   print_info("INFO: Clustering Combinational Cells into Sequential-Cell Groups.\n");
   const clock_t start = clock();
   init_gatepinhashv(step);
-  // The netlist does not change while the groups grow: what a special net (a clock) reaches is
-  // walked once, not once per flip-flop on it.
-  std::optional<SpecialNetMemoScope> memo(std::in_place, step);
-  bool bounded = false;
-  for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
-    if (bounded) return;
-    int lastlevel = 0;
-    // Growth appends to the array: the groups it adds are met later in this loop, so the
-    // clusters grow breadth first, level after level.
-    for (uint64_t k = 0; k < r.cellgroups.size(); ++k) {
-      lastlevel = r.cellgroups[k].level;
-      if (lastlevel >= groupsmaxlevel) {
-        print_info("INFO: Bounding Cell Groups to Maximum Level: %d\n", groupsmaxlevel);
-        continue;
-      }
-      grow_cellgroup(m, k, step);
-    }
-    bounded = lastlevel >= groupsmaxlevel;
-  });
-  memo.reset();
+  {
+    const SpecialNetMemoScope memo(step);
+    grow();
+  }
   clear_gatepinhashv();
-  return finish_module_cellgroups_growth(start, step);
-}
-
-bool finish_module_cellgroups_growth(clock_t start, int step) {
   print_grouped_cells_line(totalgroupedcells, step);
   print_info("INFO: Clustering Complete.\n");
   const clock_t end = clock();

@@ -282,22 +282,11 @@ bool grow_level0_cellgroup_forests_of_trees_with_matched_common_nodes(hashref mo
 }
 
 bool grow_module_cellgroups_forests_and_trees_isomorphism(int step) {
-  if (plmodulecellgroups[step] == 0) {
-    print_error("ERROR: Module Groups do not exist - Cannot Grow Cell Groups.\n");
-    return false;
-  }
-  print_info("INFO: Clustering Combinational Cells into Sequential-Cell Groups.\n");
-  const clock_t start = clock();
-  {
-    // One set of marks for the run: what a special net (a clock) reaches is walked once.
-    init_gatepinhashv(step);
-    SpecialNetMemoScope memo(step);
+  return run_module_cellgroups_growth(step, [step] {
     // Growth appends to the array: the groups it adds are of higher levels and passed over.
     for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
       for (uint64_t k = 0; k < r.cellgroups.size(); ++k)
         if (r.cellgroups[k].level == 0) grow_level0_cellgroup_forests_of_trees_with_matched_common_nodes(m, k, step);
     });
-  }
-  clear_gatepinhashv();
-  return finish_module_cellgroups_growth(start, step);
+  });
 }
