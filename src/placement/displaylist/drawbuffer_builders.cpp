@@ -300,27 +300,32 @@ void append_placed_cell_flylines_to_drawbuffer(int fs) {
   const bool later = l.groups || l.pins || l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.cellflylines_start(), l.cellflylines, later, false, empty_policy::whole_region);
   if (!cccomponenthash[fs] || l.cellflylines == 0) return;
+  write_cell_flylines(fs, l.cellflylines_start(), l.cellflylines, -1);
+}
+
+namespace drawbuffer_detail {
+void write_cell_flylines(int source, uint64_t at, uint64_t count, int tier) {
   std::vector<drawbuffer_record>& list = *drawbuffer;
-  uint64_t at = l.cellflylines_start();
-  const uint64_t end = at + l.cellflylines;
-  design[fs].components.for_each([&](hashref c, auto&) {
-    if (!placed(fs, c)) return;
-    const hashref_list* members = cc_list(fs, c);
+  const uint64_t end = at + count;
+  design[source].components.for_each([&](hashref c, auto&) {
+    if (!placed(source, c)) return;
+    const hashref_list* members = cc_list(source, c);
     if (!members) return;
     double x1, y1;
-    centre(fs, c, x1, y1);
+    centre(source, c, x1, y1);
     for (const hashref& m : *members) {
-      if (at >= end || !placed(fs, m)) continue;
+      if (at >= end || !placed(source, m) || (tier >= 0 && component_tier(m) != tier)) continue;
       drawbuffer_record& e = list[at++];
       e = drawbuffer_record{};
       e.kind = DRAW_CELLFLYLINE;
       e.x = x1;
       e.y = y1;
-      centre(fs, m, e.width, e.height);
+      centre(source, m, e.width, e.height);
       e.weight = 1;
     }
   });
 }
+}  // namespace drawbuffer_detail
 
 void append_level0_group_BBs_to_drawbuffer(int fs) {
   if (!drawbuffer) {
@@ -395,17 +400,21 @@ void append_moduleports_to_drawbuffer(int fs) {
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.pins_start(), l.pins, later, false, empty_policy::new_slots);
+  write_pins(fs, l.pins_start(), l.pins);
+}
+
+namespace drawbuffer_detail {
+void write_pins(int fs, uint64_t start, uint64_t count) {
   const plmodule_record* m = pin_module(fs);
   if (!m) return;
   const auto& ports = moduleports_of_record(fs);
   std::vector<drawbuffer_record>& list = *drawbuffer;
-  for (uint64_t i = 0; i < l.pins; ++i) {
+  for (uint64_t i = 0; i < count; ++i) {
     if (i >= m->portpinx.size() || i >= m->portpiny.size() || i >= m->portpinside.size() || i >= ports.size()) break;
-    write_pin(list[l.pins_start() + i], ports[i].name, m->portpinx[i], m->portpiny[i], m->portpinside[i]);
+    write_pin(list[start + i], ports[i].name, m->portpinx[i], m->portpiny[i], m->portpinside[i]);
   }
 }
 
-namespace drawbuffer_detail {
 void write_moduleport_flylines(int fs, uint64_t start, uint64_t q, uint64_t p, int tier) {
   const plmodule_record* m = pin_module(fs);
   const auto& records = moduleportscc[fs];

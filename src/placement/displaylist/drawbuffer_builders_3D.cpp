@@ -107,26 +107,7 @@ void append_placed_cell_flylines_to_drawbuffer_3D(int I, int tier) {
   resize_region(l.cellflylines_start(), l.cellflylines, l.pins || l.blockages || l.mlclusters, false,
                 empty_policy::whole_region);
   if (!cccomponenthash[I] || l.cellflylines == 0) return;
-  std::vector<drawbuffer_record>& list = *drawbuffer;
-  uint64_t at = l.cellflylines_start();
-  const uint64_t end = at + l.cellflylines;
-  design[I].components.for_each([&](hashref c, auto&) {
-    if (!placed(I, c)) return;
-    const hashref_list* members = cc_list(I, c);
-    if (!members) return;
-    double x1, y1;
-    centre(I, c, x1, y1);
-    for (const hashref& m : *members) {
-      if (at >= end || !placed(I, m) || component_tier(m) != tier) continue;
-      drawbuffer_record& e = list[at++];
-      e = drawbuffer_record{};
-      e.kind = DRAW_CELLFLYLINE;
-      e.x = x1;
-      e.y = y1;
-      centre(I, m, e.width, e.height);
-      e.weight = 1;
-    }
-  });
+  write_cell_flylines(I, l.cellflylines_start(), l.cellflylines, tier);
 }
 
 void append_vias_to_drawbuffer_3D(int I) {
@@ -172,15 +153,7 @@ void append_moduleports_to_drawbuffer_3D(int I) {
     extract_moduleportsp_connected_components(design[I].topmodule, I);
   const drawbuffer_layout l = drawbuffer_layout_3D(currentflowstep);
   resize_region(l.pins_start(), l.pins, l.blockages || l.mlclusters, false, empty_policy::new_slots);
-  const hashref pm = moduleportspmhash[I];
-  if (pm.none() || !plmodules_built(I)) return;
-  const plmodule_record& m = plmodule(I, pm);
-  const auto& ports = moduleports_of_record(I);
-  std::vector<drawbuffer_record>& list = *drawbuffer;
-  for (uint64_t i = 0; i < l.pins; ++i) {
-    if (i >= m.portpinx.size() || i >= m.portpiny.size() || i >= m.portpinside.size() || i >= ports.size()) break;
-    write_pin(list[l.pins_start() + i], ports[i].name, m.portpinx[i], m.portpiny[i], m.portpinside[i]);
-  }
+  write_pins(I, l.pins_start(), l.pins);
 }
 
 void append_moduleport_flylines_to_drawbuffer_3D(int I, int tier) {
