@@ -48,16 +48,6 @@ const char* const NEAREST_USAGE =
     "(-module <modulename> (-groupname <groupname> | -groupid <groupid>) |\n -flatsortedgroupid <sortedgroupid>)\n"
     "-coordinate {<x> <y>}";
 
-void print_state_line(int step) {
-  printf("Design is in Placement State: ");
-  dump_placementstate(step);
-  printf(".\n");
-}
-
-void refresh_view() {
-  if (showgui == 1) eco_update_drawbuffer();
-}
-
 int cluster_initial_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-trials <trials> ?-non-incremental?");
   if (!args.count_between(3, 4)) return TCL_ERROR;
@@ -99,7 +89,7 @@ int cluster_initial_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
     }
     incremental = false;
   }
-  print_state_line(step);
+  print_placement_state_line(step);
   if (!moduleportspmhash[step].none() && !incremental) {
     reset_placed_pins(step);
     refresh_view();

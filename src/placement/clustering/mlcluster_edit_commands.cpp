@@ -40,10 +40,6 @@ bool flattenable(int fs) {
   return false;
 }
 
-void refresh_view() {
-  if (showgui) eco_update_drawbuffer();
-}
-
 // An "MLC<index>" name below mlclustersnum; the index message of the flattening commands.
 bool named_cluster(const std::string& name, uint64_t& index, int fs) {
   if (!parse_mlcluster_name(name, index)) {

@@ -40,8 +40,14 @@ namespace {
 constexpr int PHASE_GP_FLAT = 9;
 constexpr int PHASE_GP_CLUSTERED = 12;
 
-void refresh_display() {
-  if (showgui == 1) eco_update_drawbuffer();
+// The spreading's matrices, sizes and solution and the solver's systems of a run.
+void clear_run_systems(int solver) {
+  clear_KW2matrices();
+  clear_KW2wh_vector();
+  clear_KW2solution();
+  clear_QPmatrices(solver);
+  clear_QPmerge_scratch();
+  clear_QPBvectors(solver);
 }
 
 // Every path out of a run leaves nothing of it behind: no half-set run values for the next
@@ -61,7 +67,7 @@ int fail_run(const placement_run_objects& o, int solver, int savedstate, int ste
   GPtimingdriven = 0;
   GPsizedmatrix = 0;
   enablesorteddrawbuffer = 1;
-  refresh_display();
+  refresh_view();
   return 0;
 }
 
@@ -108,7 +114,7 @@ bool initial_placement(const placement_run_objects& o, int solver, int increment
       extract_componenthash_connected_components(CC_GATEOUT, 1, step);
       o.refresh_boxes(step);
     }
-    if (uiqpiterationinterval != 0) refresh_display();
+    if (uiqpiterationinterval != 0) refresh_view();
     return true;
   }
   if (incremental) {
@@ -129,7 +135,7 @@ bool initial_placement(const placement_run_objects& o, int solver, int increment
     clear_QPsolution(solver);
     if (!o.solve(solver, step)) return false;
     write_solution(o, solver, step);
-    if (uiqpiterationinterval != 0 && i % uint64_t(uiqpiterationinterval) == 0) refresh_display();
+    if (uiqpiterationinterval != 0 && i % uint64_t(uiqpiterationinterval) == 0) refresh_view();
   }
   print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, o.hpwl(step));
   print_times(start, wall_clock());
@@ -274,7 +280,7 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
   else if (enableccBBs == 1)
     o.refresh_boxes(step);
   enablesorteddrawbuffer = 1;
-  refresh_display();
+  refresh_view();
   KW2_reset_globals();
   o.release();
   GPsizedmatrix = 0;

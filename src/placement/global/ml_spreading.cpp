@@ -52,10 +52,6 @@ namespace {
 // The rows from which a step that holds the threads solves on the solvers' threads.
 constexpr uint64_t kThreadedSolveRows = 16384;
 
-void refresh_view() {
-  if (showgui == 1) eco_update_drawbuffer();
-}
-
 // Cell area of level-0 group k over the area of its block.
 double cellgroup_fill(uint64_t k, double w, double h, int step) {
   if (k >= level0cellgrouplist.size() || !(w * h > 0)) return 1.0;
