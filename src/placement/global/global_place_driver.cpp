@@ -55,12 +55,7 @@ void clear_run_systems(int solver) {
 int fail_run(const placement_run_objects& o, int solver, int savedstate, int step) {
   KW2_reset_globals();
   o.release();
-  clear_KW2matrices();
-  clear_KW2wh_vector();
-  clear_KW2solution();
-  clear_QPmatrices(solver);
-  clear_QPmerge_scratch();
-  clear_QPBvectors(solver);
+  clear_run_systems(solver);
   clear_QPsolution(solver);
   clear_QPwh_vector();
   placementstate[step] = savedstate;
@@ -285,12 +280,7 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
   o.release();
   GPsizedmatrix = 0;
   GPtimingdriven = 0;
-  clear_KW2matrices();
-  clear_KW2wh_vector();
-  clear_KW2solution();
-  clear_QPmatrices(solver);
-  clear_QPmerge_scratch();
-  clear_QPBvectors(solver);
+  clear_run_systems(solver);
   placementstate[step] = o.phase;
   print_info("%s", o.complete);
   return 1;
