@@ -246,27 +246,7 @@ int set_legalisation_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp
   if (!args.count_between(7, 7)) return TCL_ERROR;
   long h = 0, v = 0;
   double t = 0;
-  struct axis {
-    const char* sw;
-    long* out;
-    const char* readerror;
-    const char* rangeerror;
-  } axes[] = {{"-horizontal", &h, "ERROR: TCL Error reading horizontal parameter\n",
-               "ERROR: Invalid Horizontal Density Bins Number, is Negative or Zero!.\n"},
-              {"-vertical", &v, "ERROR: TCL Error reading vertical parameter\n",
-               "ERROR: Invalid Vertical Density Bins Number, is Negative or Zero!.\n"}};
-  for (const axis& a : axes) {
-    if (!args.has(a.sw)) return args.usage(), TCL_ERROR;
-    if (!args.long_after(a.sw, *a.out, a.readerror)) return TCL_ERROR;
-    if (*a.out <= 0) {
-      print_error("%s", a.rangeerror);
-      return TCL_ERROR;
-    }
-  }
-  if (!args.has("-target")) return args.usage(), TCL_ERROR;
-  if (!args.double_after("-target", t, "ERROR: TCL Error reading target parameter\n",
-                         {0.0, 1.0, "ERROR: Invalid Target Density Value.\n"}))
-    return TCL_ERROR;
+  if (!read_density_bins_switches(args, h, v, t)) return TCL_ERROR;
   if (!user_table_fits(uint64_t(h), uint64_t(v), "Legalisation Density Bins")) return TCL_ERROR;
   lgdensitybinsx = uint64_t(h);
   lgdensitybinsy = uint64_t(v);
