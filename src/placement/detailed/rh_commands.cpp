@@ -195,8 +195,8 @@ int legalise_RH_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   int order = 0, method = 0;
   if (!read_legalisation_order_and_method(args, order, method)) return TCL_ERROR;
   if (!check_rows_exist(step)) return TCL_ERROR;
-  const char* const orders[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
-  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n", orders[order]);
+  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n",
+             legalisation_order_text(order));
   print_info("INFO: Component Legalisation Blockages Method: %s\n", method == 0 ? "SRA" : "SRR");
   // A run that kept nothing has put everything back and said why.
   if (!legalise_RH_components_2D(step, order, method)) return TCL_ERROR;

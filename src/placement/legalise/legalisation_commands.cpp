@@ -414,8 +414,8 @@ int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   }
   if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
   if (report.get()) htmlreport_head(report.get(), order, method, lgtimingdrivenmodeflag);
-  const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
-  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n", ordertext[order]);
+  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n",
+             legalisation_order_text(order));
   print_info(method == 1 ? "INFO: Component Legalisation Blockages Method: SRR\n"
                          : "INFO: Component Legalisation Blockages Method: SRA\n");
   const char* timingtext[] = {"Disabled", "Enabled, Longest/Max Analysis", "Enabled, Shortest/Min Analysis"};
@@ -455,8 +455,7 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (!read_legalisation_order(args, order)) return TCL_ERROR;
   if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
-  const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
-  print_info("INFO: Attempting to perform MRHC Components Legalisation based on %s\n", ordertext[order]);
+  print_info("INFO: Attempting to perform MRHC Components Legalisation based on %s\n", legalisation_order_text(order));
   const int mode = lgtimingdrivenmodeflag, fn = MRHCtimingdrivenlegalisationcostfunction;
   if (mode == 0)
     print_info("INFO: Timing-driven Legalisation Mode: Disabled\n");
