@@ -147,12 +147,7 @@ legalisation_prephase_result rh_phase(int step, int order, const legalisation_pr
     }
     ctx.undo_order(m.v.components);
     reset_RHlegalisedflag(step);
-    THPWL = th;
-    IOHPWL = io;
-    std::vector<double>().swap(tempXY);
-    clear_hyperrows(step);
-    free_lgdensitybins(step);
-    print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(ostart));
+    close_order_trial(step, th, io, ostart);
   }
   clear_RHlegalisedflag();
   if (bestorder == 0) {

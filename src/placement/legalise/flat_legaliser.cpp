@@ -142,12 +142,7 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
     restore_legalcomponenthash(step);
     if (weighted) follow_legal_positions(step, v.components);
     retime_after_undo(step);
-    THPWL = th;
-    IOHPWL = io;
-    std::vector<double>().swap(tempXY);
-    clear_hyperrows(step);
-    free_lgdensitybins(step);
-    print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(ostart));
+    close_order_trial(step, th, io, ostart);
   }
   if (res.best == 0) {
     print_error(mrhconly ? "ERROR: Multi-Row Height Components (MRHC) Legalisation Failed.\n"
@@ -361,6 +356,15 @@ void follow_legal_positions(int step, const std::vector<hashref>& cells) {
                                                       std::vector<double>(cells.size()), step);
   THPWL = th;
   IOHPWL = io;
+}
+
+void close_order_trial(int step, double thpwl, double iohpwl, clock_t start) {
+  THPWL = thpwl;
+  IOHPWL = iohpwl;
+  std::vector<double>().swap(tempXY);
+  clear_hyperrows(step);
+  free_lgdensitybins(step);
+  print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(start));
 }
 
 // The start of every run: the wirelength measure in weighted mode and the legal positions.
