@@ -287,9 +287,10 @@ uint64_t run_order(tier_run& r, int order, unsigned tiers) {
   return failed;
 }
 
-// Every cell held in the row groups of the region's rows, measured from its global placement.
-double total_displacement_3D(const tier_run& r) {
-  double D = 0;
+// f(component, x, y, tier) for every cell held in the row groups of the region's rows, at the
+// place its row group gives it, tier by tier and row by row.
+template <class F>
+void for_each_rowgroup_member(const tier_run& r, F&& f) {
   std::vector<double> xs;
   for (int t = 0; t < r.tiers; ++t)
     for (uint64_t row = r.g.first; row < r.g.first + r.g.count && row < hyperrows[t].size(); ++row) {
@@ -298,25 +299,20 @@ double total_displacement_3D(const tier_run& r) {
         for (size_t k = 0; k < s.rowgroups.size(); ++k) {
           rowgroup_member_positions(s, s.rowgroups[k], t, xs);
           for (uint64_t m = 0; m < s.rowgroups[k].count; ++m)
-            D += displacement_3D(r.fs, s.cells.at_index(s.rowgroups[k].first + long(m)).component, xs[m], y, t);
+            f(s.cells.at_index(s.rowgroups[k].first + long(m)).component, xs[m], y, t);
         }
     }
+}
+
+// Every cell held in the row groups of the region's rows, measured from its global placement.
+double total_displacement_3D(const tier_run& r) {
+  double D = 0;
+  for_each_rowgroup_member(r, [&](hashref c, double x, double y, int t) { D += displacement_3D(r.fs, c, x, y, t); });
   return D;
 }
 
 void store_best(const tier_run& r) {
-  std::vector<double> xs;
-  for (int t = 0; t < r.tiers; ++t)
-    for (uint64_t row = r.g.first; row < r.g.first + r.g.count && row < hyperrows[t].size(); ++row) {
-      const double y = row_y(r, row);
-      for (const hyperrows_subrow_record& s : hyperrows[t][row].subrows)
-        for (size_t k = 0; k < s.rowgroups.size(); ++k) {
-          rowgroup_member_positions(s, s.rowgroups[k], t, xs);
-          for (uint64_t m = 0; m < s.rowgroups[k].count; ++m)
-            bestSRHClegalisedtier[s.cells.at_index(s.rowgroups[k].first + long(m)).component] =
-                best_entry{xs[m], y, t};
-        }
-    }
+  for_each_rowgroup_member(r, [](hashref c, double x, double y, int t) { bestSRHClegalisedtier[c] = best_entry{x, y, t}; });
 }
 
 // Writes the kept order: positions, tiers and each cell into its row on its tier.
