@@ -94,21 +94,24 @@ void drop_shared_and_repeated_candidates(std::vector<std::vector<hashref>>& list
   }
 }
 
+int cellgroup_growable(const std::vector<cellgroup_record>& groups, uint64_t group) {
+  if (group >= groups.size()) return -1;
+  const cellgroup_record& G = groups[group];
+  if (G.members.empty()) {
+    print_plain("ERROR: Group %s has NO group members - Cannot Grow.\n", G.name.c_str());
+    return -1;
+  }
+  if (!G.relatives.empty()) {
+    print_error("ERROR: Group %s already contains Relative Groups - Nothing to do.\n", G.name.c_str());
+    return -1;
+  }
+  return G.members.size() == 1 ? 0 : 1;
+}
+
 bool grow_cellgroup(hashref module, uint64_t group, int step) {
   std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
-  if (group >= groups.size()) return false;
-  {
-    const cellgroup_record& G = groups[group];
-    if (G.members.empty()) {
-      print_plain("ERROR: Group %s has NO group members - Cannot Grow.\n", G.name.c_str());
-      return false;
-    }
-    if (!G.relatives.empty()) {
-      print_error("ERROR: Group %s already contains Relative Groups - Nothing to do.\n", G.name.c_str());
-      return false;
-    }
-    if (G.members.size() == 1) return true;
-  }
+  const int growable = cellgroup_growable(groups, group);
+  if (growable <= 0) return growable == 0;
   const size_t S = groups[group].members.size();
   const int level = groups[group].level;
   std::vector<std::vector<hashref>> lists(S);

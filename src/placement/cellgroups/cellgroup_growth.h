@@ -11,6 +11,8 @@
 
 #include "netlist/tables/keyed_table.h"
 
+struct cellgroup_record;
+
 // Greedy growth of every group of the step, breadth first, then the totals, the CPU time and
 // (verifycellgroupcomponentsunique) the uniqueness check. False when it refused or the check failed.
 bool grow_module_cellgroups(int step);
@@ -22,6 +24,10 @@ bool grow_module_cellgroups(int step);
 bool run_module_cellgroups_growth(int step, const std::function<void()>& grow);
 // One growth step of one group. False after an ERROR line (no members, grown already).
 bool grow_cellgroup(hashref module, uint64_t group, int step);
+// Whether a group of the array can grow: 1 with two members or more and no relative groups yet,
+// 0 with one member (nothing to grow), -1 after the ERROR line (no members, grown already) or
+// for an index past the array.
+int cellgroup_growable(const std::vector<cellgroup_record>& groups, uint64_t group);
 
 // The candidate lists of one growth step, one per member, after the drops of shared and repeated
 // candidates: a candidate in the lists of two or more members leaves every list (a cell that

@@ -228,18 +228,9 @@ bool grow_level0_cellgroup_forests_of_trees_with_matched_common_nodes(hashref mo
   std::vector<hashref> members;
   {
     const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
-    if (group >= groups.size()) return false;
-    const cellgroup_record& G = groups[group];
-    if (G.members.empty()) {
-      print_plain("ERROR: Group %s has NO group members - Cannot Grow.\n", G.name.c_str());
-      return false;
-    }
-    if (!G.relatives.empty()) {
-      print_error("ERROR: Group %s already contains Relative Groups - Nothing to do.\n", G.name.c_str());
-      return false;
-    }
-    if (G.members.size() < 2) return true;
-    members = G.members;
+    const int growable = cellgroup_growable(groups, group);
+    if (growable <= 0) return growable == 0;
+    members = groups[group].members;
   }
   const uint64_t M = members.size();
   growth_scope scope(step);
