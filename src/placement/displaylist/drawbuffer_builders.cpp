@@ -101,6 +101,12 @@ uint64_t count_pinflylines(int fs) {
   return q;
 }
 
+bool drawbuffer_exists(const char* what) {
+  if (drawbuffer) return true;
+  print_error("ERROR: Drawing Buffer is Empty - Cannot Append %s.\n", what);
+  return false;
+}
+
 bool resize_region(uint64_t start, uint64_t count, bool laterentries, bool whenever_differs, empty_policy policy) {
   std::vector<drawbuffer_record>& list = *drawbuffer;
   const uint64_t oldsize = list.size();
@@ -283,19 +289,13 @@ void append_placed_cells_to_drawbuffer(int fs) {
     print_error("ERROR: CCs are Empty!\n");
     return;
   }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cells.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placed Cells")) return;
   const uint64_t j = write_cells(fs, -1);
   if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, fs);
 }
 
 void append_placed_cell_flylines_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cell Flylines.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placed Cell Flylines")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.groups || l.pins || l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.cellflylines_start(), l.cellflylines, later, false, empty_policy::whole_region);
@@ -328,10 +328,7 @@ void write_cell_flylines(int source, uint64_t at, uint64_t count, int tier) {
 }  // namespace drawbuffer_detail
 
 void append_level0_group_BBs_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Level 0 Group BBs.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Level 0 Group BBs")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.pins || l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.groups_start(), l.groups, later, false, empty_policy::new_slots);
@@ -393,10 +390,7 @@ void append_level0_group_BBs_to_drawbuffer(int fs) {
 }
 
 void append_moduleports_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Top-Level I/O Pins/Module Ports")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.pins_start(), l.pins, later, false, empty_policy::new_slots);
@@ -474,10 +468,7 @@ void append_moduleport_flylines_to_drawbuffer(int fs) {
     print_error("ERROR: Module Port CCs are Empty!\n");
     return;
   }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Top-Level I/O Pins/Module Ports")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.pinflylines_start(), l.pinflylines, later, false, empty_policy::new_slots);
@@ -517,10 +508,7 @@ void write_mlclusters(int fs, uint64_t start) {
 }  // namespace drawbuffer_detail
 
 void append_plblockages_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placement Blockages.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placement Blockages")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.mlclusters || l.netbins || l.fillers;
   resize_region(l.blockages_start(), l.blockages, later, true, empty_policy::region_when_shrunk);
@@ -528,10 +516,7 @@ void append_plblockages_to_drawbuffer(int fs) {
 }
 
 void append_mlcluster_BBs_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Multi-Level Cluster BBs.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Multi-Level Cluster BBs")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   resize_region(l.mlclusters_start(), l.mlclusters, !netbins.empty() || l.fillers, false,
                 empty_policy::region_when_shrunk);
@@ -539,10 +524,7 @@ void append_mlcluster_BBs_to_drawbuffer(int fs) {
 }
 
 void append_netbins_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Net Congestion Bins.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Net Congestion Bins")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   resize_region(l.netbins_start(), l.netbins, l.fillers != 0, false, empty_policy::region_when_shrunk);
   const int64_t bx = densitybinsx, by = densitybinsy;
@@ -565,10 +547,7 @@ void append_netbins_to_drawbuffer(int fs) {
 }
 
 void append_placement_fillers_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Filler Cells.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Filler Cells")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   resize_region(l.fillers_start(), l.fillers, false, false, empty_policy::region_when_shrunk);
 }

@@ -90,19 +90,13 @@ void append_placed_cells_to_drawbuffer_3D(int tier) {
     print_error("ERROR: CCs are Empty!\n");
     return;
   }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cells.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placed Cells")) return;
   const uint64_t j = write_cells(I, tier);
   if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, I);
 }
 
 void append_placed_cell_flylines_to_drawbuffer_3D(int I, int tier) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cell Flylines.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placed Cell Flylines")) return;
   const drawbuffer_layout l = drawbuffer_layout_3D(tier);
   resize_region(l.cellflylines_start(), l.cellflylines, l.pins || l.blockages || l.mlclusters, false,
                 empty_policy::whole_region);
@@ -111,10 +105,7 @@ void append_placed_cell_flylines_to_drawbuffer_3D(int I, int tier) {
 }
 
 void append_vias_to_drawbuffer_3D(int I) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Vias.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Vias")) return;
   if (!cccomponenthashp[I]) {
     print_error("ERROR: CCs with library pins are Empty!\n");
     return;
@@ -143,10 +134,7 @@ void append_moduleports_to_drawbuffer_3D(int I) {
     print_error("ERROR: Module Port CCs are Empty!\n");
     return;
   }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Top-Level I/O Pins/Module Ports")) return;
   extract_componenthash_connected_components(CC_GATEOUT, 1, I);
   extract_componenthashp_connected_components(CC_GATEOUT, I);
   if (!moduleportspmhash[I].none() && !moduleportsccp[I])
@@ -161,30 +149,21 @@ void append_moduleport_flylines_to_drawbuffer_3D(int I, int tier) {
     print_error("ERROR: Module Port CCs are Empty!\n");
     return;
   }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Top-Level I/O Pins/Module Ports")) return;
   const drawbuffer_layout l = drawbuffer_layout_3D(tier);
   resize_region(l.pinflylines_start(), l.pinflylines, l.blockages || l.mlclusters, false, empty_policy::new_slots);
   write_moduleport_flylines(I, l.pinflylines_start(), l.pinflylines, l.pins, tier);
 }
 
 void append_plblockages_to_drawbuffer_3D(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placement Blockages.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placement Blockages")) return;
   const drawbuffer_layout l = drawbuffer_layout_3D(fs);
   resize_region(l.blockages_start(), l.blockages, l.mlclusters != 0, true, empty_policy::region_when_shrunk);
   write_blockages(fs, l.blockages_start());
 }
 
 void append_mlcluster_BBs_to_drawbuffer_3D(int tier) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Multi-Level Cluster BBs.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Multi-Level Cluster BBs")) return;
   const drawbuffer_layout l = drawbuffer_layout_3D(tier);
   resize_region(l.mlclusters_start(), l.mlclusters, false, false, empty_policy::region_when_shrunk);
   write_mlclusters(initialtierindex, l.mlclusters_start());

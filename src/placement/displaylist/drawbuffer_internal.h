@@ -19,6 +19,8 @@ const hashref_list* cc_list(int fs, hashref component);
 // Stored corner plus half the library size (never swapped).
 void centre(int fs, hashref component, double& x, double& y);
 
+// False, after "ERROR: Drawing Buffer is Empty - Cannot Append <what>.", when there is no list.
+bool drawbuffer_exists(const char* what);
 uint64_t count_fpnodes();
 uint64_t count_cellflylines(int fs);
 uint64_t count_level0_groups(int fs);
