@@ -113,10 +113,3 @@ void print_port_pin_net_line(uint64_t size, const pinnet_box& n) {
              (unsigned long)size, n.xmin, n.ymin, n.xmax, n.ymax, n.centroidx, n.centroidy);
 }
 
-void ensure_placement_rows(int step) {
-  if (!design[step].rows.empty()) return;
-  check_placement_site(step);
-  create_placement_rows(step);
-  insert_plblockages_to_rows(step);
-  insert_plfixedcomponents_to_rows(step);
-}

@@ -41,5 +41,3 @@ void print_component_cc_lines(uint64_t size, const netBB_record& bb);
 void print_port_cc_lines(uint64_t size, const netBB_record& bb);
 void print_component_pin_net_lines(hashref c, const std::vector<pinnet_box>& nets, int step);
 void print_port_pin_net_line(uint64_t size, const pinnet_box& n);
-// The placement rows of the step, made (with blockages and fixed cells) when it has none.
-void ensure_placement_rows(int step);

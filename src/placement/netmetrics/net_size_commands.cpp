@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "netlist/design/blockages.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/design_tables.h"

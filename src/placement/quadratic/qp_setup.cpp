@@ -261,11 +261,8 @@ void prepare_placement_rows_and_ccs(int mode, int step) {
         insert_plblockages_to_rows(t);
         insert_plfixedcomponents_to_rows(t);
       }
-  } else if (design[step].rows.empty()) {
-    check_placement_site(step);
-    create_placement_rows(step);
-    insert_plblockages_to_rows(step);
-    insert_plfixedcomponents_to_rows(step);
+  } else {
+    ensure_placement_rows(step);
   }
   if (cccomponenthash[step] && CCstate[step] == mode)
     reset_cccomponenthash_placed_flag(step);
