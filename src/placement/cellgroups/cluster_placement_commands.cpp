@@ -12,6 +12,7 @@
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/design_guards.h"
+#include "netlist/design/floorplan_guards.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
@@ -250,10 +251,7 @@ bool optimisation_precheck(const char* what) {
   }
   const int s = placementstate[step];
   if (s < 3 || s > 6) {
-    print_error("ERROR: Design is in Placement State: ");
-    dump_placementstate(step);
-    print_error(".\n");
-    print_error(OPTIMISATION_STATES, what);
+    print_placement_state_refusal(step, formatted_text(OPTIMISATION_STATES, what).c_str());
     return false;
   }
   return true;

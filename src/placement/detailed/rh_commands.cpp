@@ -185,11 +185,9 @@ int legalise_RH_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
     return TCL_ERROR;
   const int s = placementstate[step];
   if (s != 4 && s != 5 && s != 6 && s != 9 && s != PLACEMENT_FINALISED) {
-    print_error("ERROR: Design is in Placement State: ");
-    dump_placementstate(step);
-    print_error(".\n");
-    print_error("ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! Cannot Run "
-                "Component Legalisation at this point.\n");
+    print_placement_state_refusal(step,
+                                  "ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! "
+                                  "Cannot Run Component Legalisation at this point.\n");
     return TCL_ERROR;
   }
   int order = 0, method = 0;

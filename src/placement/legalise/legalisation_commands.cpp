@@ -443,12 +443,9 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (!check_design_loaded()) return TCL_ERROR;
   if (!check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
   if (placementstate[step] < 4 || placementstate[step] > 9) {
-    print_error("ERROR: Design is in Placement State: ");
-    dump_placementstate(step);
-    print_error(".\n");
-    print_error(
-        "ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! Cannot Run Component "
-        "Legalisation at this point.\n");
+    print_placement_state_refusal(step,
+                                  "ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! "
+                                  "Cannot Run Component Legalisation at this point.\n");
     return TCL_ERROR;
   }
   int order = 0;
