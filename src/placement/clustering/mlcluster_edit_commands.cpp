@@ -229,10 +229,7 @@ int eco_move_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
     move_mlcluster_members_location_as_parent_location(K, fs, x, y);
   } else {
     set_mlcluster_members_location_as_parent_location(K, fs, x, y);
-    ensure_placement_rows(fs);
-    currentMLGPscope = -2;
-    placementstate[fs] = 9;
-    currentMLGPlevel = int64_t(mlclusterslevels[fs].size()) - 1;
+    enter_mlclusters_placed_state(fs);
   }
   setmlclustercomponentsasplaced = 0;
   r.x = x;
