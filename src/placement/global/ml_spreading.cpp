@@ -491,11 +491,7 @@ int64_t choose_first_level(const mlplace_options& o, std::vector<char>& marks, i
 }  // namespace
 
 int global_mlplace_run(const mlplace_options& o, int step) {
-  if (o.cellgroups) {
-    const int hadboxes = plmodulecellgroupspreplacementBBs[step];
-    filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(step);
-    if (hadboxes == 1) refresh_view();
-  }
+  if (o.cellgroups) filter_unmovable_cellgroups(step);
   clear_KW2_factorisations();
   prepare_placement_rows_and_ccs(CC_GATEOUT, step);
   prepare_mlplace_cc_tables(step);
