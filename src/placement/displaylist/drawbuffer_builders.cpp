@@ -223,6 +223,16 @@ bool start_floorplan_list(int allocstep) {
   return true;
 }
 
+void append_cells(int source, int tier) {
+  if (!cccomponenthash[source]) {
+    print_error("ERROR: CCs are Empty!\n");
+    return;
+  }
+  if (!drawbuffer_exists("Placed Cells")) return;
+  const uint64_t j = write_cells(source, tier);
+  if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, source);
+}
+
 uint64_t write_cells(int source, int tier) {
   std::vector<drawbuffer_record>& list = *drawbuffer;
   const uint64_t nc = design[source].allcomponentnum;
@@ -284,15 +294,7 @@ drawbuffer_layout drawbuffer_layout_2D(int fs) {
 
 void create_floorplan_drawbuffer(int fs) { start_floorplan_list(fs); }
 
-void append_placed_cells_to_drawbuffer(int fs) {
-  if (!cccomponenthash[fs]) {
-    print_error("ERROR: CCs are Empty!\n");
-    return;
-  }
-  if (!drawbuffer_exists("Placed Cells")) return;
-  const uint64_t j = write_cells(fs, -1);
-  if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, fs);
-}
+void append_placed_cells_to_drawbuffer(int fs) { append_cells(fs, -1); }
 
 void append_placed_cell_flylines_to_drawbuffer(int fs) {
   if (!drawbuffer_exists("Placed Cell Flylines")) return;

@@ -84,16 +84,7 @@ drawbuffer_layout drawbuffer_layout_3D(int tier) {
 
 void create_floorplan_drawbuffer_3D(int I) { start_floorplan_list(I); }
 
-void append_placed_cells_to_drawbuffer_3D(int tier) {
-  const int I = initialtierindex;
-  if (!cccomponenthash[I]) {
-    print_error("ERROR: CCs are Empty!\n");
-    return;
-  }
-  if (!drawbuffer_exists("Placed Cells")) return;
-  const uint64_t j = write_cells(I, tier);
-  if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, I);
-}
+void append_placed_cells_to_drawbuffer_3D(int tier) { append_cells(initialtierindex, tier); }
 
 void append_placed_cell_flylines_to_drawbuffer_3D(int I, int tier) {
   if (!drawbuffer_exists("Placed Cell Flylines")) return;

@@ -41,6 +41,9 @@ bool start_floorplan_list(int allocstep);
 // Rewrites the cell region from the components of slot `source` (only those of `tier` when
 // tier >= 0); returns the number of slots written.
 uint64_t write_cells(int source, int tier);
+// The cell region rewritten as above and sorted (enablesorteddrawbuffer); nothing, after its
+// ERROR line, without the CCs of `source` or a list.
+void append_cells(int source, int tier);
 // The cell flylines of slot `source` into [at, at + count): from each placed component's centre
 // to every placed member of its CC list (of `tier` only when tier >= 0).
 void write_cell_flylines(int source, uint64_t at, uint64_t count, int tier);
