@@ -16,6 +16,7 @@
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/legalisation_timing.h"
+#include "placement/legalise/tolerant_compare.h"
 #include "placement/legalise/tolerant_sort.h"
 #include "placement/netmetrics/wirelength.h"
 #include "shell/messages.h"
@@ -23,8 +24,6 @@
 std::vector<double> tempXY, bestXY;
 
 namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
 
 void swap_objects(mrhc_vectors& v, uint64_t i, uint64_t j) {
   const uint64_t n = v.size();

@@ -1,3 +1,4 @@
+#include "placement/legalise/tolerant_compare.h"
 #include "placement/tiers/tier_legaliser.h"
 
 #include <cfloat>
@@ -28,8 +29,6 @@
 #include "shell/messages.h"
 
 namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
 
 struct best_entry {
   double x = 0, y = 0;
