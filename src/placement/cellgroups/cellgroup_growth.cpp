@@ -13,6 +13,7 @@
 #include "netlist/tables/record_table.h"
 #include "netlist/tables/visit_marks.h"
 #include "placement/cellgroups/cellgroup_model.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
@@ -211,9 +212,7 @@ bool run_module_cellgroups_growth(int step, const std::function<void()>& grow) {
   clear_gatepinhashv();
   print_grouped_cells_line(totalgroupedcells, step);
   print_info("INFO: Clustering Complete.\n");
-  const clock_t end = clock();
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", double(end), double(start));
-  print_report("REPORT: CPU Time = %.3f sec\n", double(end - start) / 1000000.0);
+  print_clock_times(start);
   if (verifycellgroupcomponentsunique != 1) return true;
   print_info("INFO: Verifying Clustering Result.\n");
   if (check_cellgroup_components_are_unique(step) == 1) {

@@ -29,6 +29,7 @@
 #include "placement/netmetrics/largest_nets.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/quadratic/qp_index.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 
 namespace {
@@ -302,9 +303,7 @@ int run_adaptive(adaptive_frame& f, int fs, uint64_t maxiterations, uint64_t del
   }
   print_info("%s", f.complete);
   fflush(stdout);
-  const clock_t end = clock();
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", double(end), double(start));
-  print_report("REPORT: CPU Time = %.3f sec\n", double(end - start) / 1000000.0);
+  print_clock_times(start);
   advance_state(fs);
   return 0;
 }
@@ -654,9 +653,7 @@ int optimise_intra_cluster_PhaseI_placement_largest_HPWL_nets(int fs, uint64_t m
   }
   print_info("INFO: Phase I - HPWL-based Cluster Placement Optimisation Complete.\n");
   fflush(stdout);
-  const clock_t end = clock();
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", double(end), double(start));
-  print_report("REPORT: CPU Time = %.3f sec\n", double(end - start) / 1000000.0);
+  print_clock_times(start);
   advance_state(fs);
   return 0;
 }
