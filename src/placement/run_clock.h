@@ -19,6 +19,16 @@ inline double thread_cpu_seconds() {
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+// Processor seconds of the process since `start`, a clock() reading.
+inline double seconds_since(clock_t start) { return double(clock() - start) / CLOCKS_PER_SEC; }
+
+// The lines of a run timed by clock() from `start`: the two readings, then the processor time.
+inline void print_clock_times(clock_t start) {
+  const clock_t end = clock();
+  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", double(end), double(start));
+  print_report("REPORT: CPU Time = %.3f sec\n", double(end - start) / 1000000.0);
+}
+
 inline void print_times(double start, double end) {
   print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", end, start);
   print_report("REPORT: CPU Time = %.3f sec\n", end - start);

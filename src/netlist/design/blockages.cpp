@@ -301,6 +301,14 @@ void insert_plfixedcomponents_to_rows(int step) {
   for (uint64_t i = 0; i < plfixedcomponents[step].size(); ++i) insert_fixed_to_rows(i, step);
 }
 
+void ensure_placement_rows(int step) {
+  if (!design[step].rows.empty()) return;
+  check_placement_site(step);
+  create_placement_rows(step);
+  insert_plblockages_to_rows(step);
+  insert_plfixedcomponents_to_rows(step);
+}
+
 void insert_plfixedcomponent_to_rows(uint64_t index, int step) {
   if (rownum(step) == 0 || rows[step].empty()) {
     print_error("ERROR: No Rows Exist! Rows must exist before Inserting Fixed Components, Hard Macros!\n");

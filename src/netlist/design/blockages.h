@@ -63,6 +63,8 @@ void clear_pldontclustercomponents(int step);
 void insert_plblockages_to_rows(int step);
 void insert_plfixedcomponents_to_rows(int step);
 void insert_plfixedcomponent_to_rows(uint64_t index, int step);
+// The placement rows of the step, made (with blockages and fixed cells) when it has none.
+void ensure_placement_rows(int step);
 
 // All three lists of the step (design clear).
 void clear_placement_constraints(int step);

@@ -24,6 +24,13 @@ bool check_rows_exist(int step) {
   return false;
 }
 
+void print_placement_state_refusal(int step, const char* refusal) {
+  print_error("ERROR: Design is in Placement State: ");
+  dump_placementstate(step);
+  print_error(".\n");
+  print_error("%s", refusal);
+}
+
 bool check_no_placement_data(int step, const char* refusal) {
   if (placementstate[step] == PLACEMENT_NODATA) return true;
   print_one_attr(0, COLOUR_ERROR);

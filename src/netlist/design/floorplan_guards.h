@@ -12,6 +12,10 @@ bool check_rows_exist(int step);
 // red and then the refusal line given.
 bool check_no_placement_data(int step, const char* refusal);
 
+// "ERROR: Design is in Placement State: <name>." in red (the name as dump_placementstate
+// prints it) and then the refusal line given: a step in a state the command does not start from.
+void print_placement_state_refusal(int step, const char* refusal);
+
 // 1 while the DEF reader applies a DEF file through the floorplan and location commands,
 // which then print none of their INFO lines.
 extern int processDEFactive;

@@ -129,16 +129,7 @@ int get_physicalcontainer(hashref module, hashref& container, int step) {
   }
   if (p.floorplanmodule != 1) {
     // Down from the top through the floorplan modules that contain this one.
-    hashref m = d.topmodule;
-    for (bool deeper = true; deeper;) {
-      deeper = false;
-      for (hashref s : d.modules[m].submodules)
-        if (d.modules.valid(s) && plmodule(step, s).floorplanmodule == 1 && is_transitive_submodule(s, module, step)) {
-          m = s;
-          deeper = true;
-          break;
-        }
-    }
+    const hashref m = deepest_floorplan_module_containing(d.topmodule, module, step);
     // The top module carries the flag whatever the toggles did; a damaged flag must not loop.
     if (m != module && plmodule(step, m).floorplanmodule == 1) return get_physicalcontainer(m, container, step);
   }
@@ -165,18 +156,22 @@ hashref get_physicalcontainer_or_module(hashref module, int step) {
 }
 
 int get_physicalcontainer_up(hashref a, hashref b, hashref& container, int step) {
+  return get_physicalcontainer(deepest_floorplan_module_containing(a, b, step), container, step);
+}
+
+hashref deepest_floorplan_module_containing(hashref from, hashref module, int step) {
   const DesignStep& d = design[step];
-  hashref m = a;
+  hashref m = from;
   for (bool deeper = true; deeper;) {
     deeper = false;
     for (hashref s : d.modules[m].submodules)
-      if (d.modules.valid(s) && plmodule(step, s).floorplanmodule == 1 && is_transitive_submodule(s, b, step)) {
+      if (d.modules.valid(s) && plmodule(step, s).floorplanmodule == 1 && is_transitive_submodule(s, module, step)) {
         m = s;
         deeper = true;
         break;
       }
   }
-  return get_physicalcontainer(m, container, step);
+  return m;
 }
 
 void update_physicalcontainer_utilisation(hashref module, int toggle, int step) {

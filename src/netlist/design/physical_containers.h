@@ -22,6 +22,9 @@ hashref get_physicalcontainer_or_module(hashref module, int step);
 // From module a down through the floorplan submodules that contain b, as deep as possible;
 // the container of the module reached.
 int get_physicalcontainer_up(hashref a, hashref b, hashref& container, int step);
+// The module reached from `from` down through the floorplan submodules that contain `module`, as
+// deep as they go (`from` itself when none of its submodules does).
+hashref deepest_floorplan_module_containing(hashref from, hashref module, int step);
 // Keeps the container utilisation in step when a module is switched out of (toggle 0) or
 // into (toggle 1) the floorplan.
 void update_physicalcontainer_utilisation(hashref module, int toggle, int step);

@@ -11,6 +11,7 @@
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/cc_walks.h"
 #include "netlist/design/placeable_modules.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
 #include "shell/messages.h"
 
 int enableinternalgroupconnections = 1;
@@ -45,37 +46,24 @@ bool is_flipflop(hashref c, int step) {
 
 void get_cellgroup_cluster_leaves(uint64_t root, hashref module, std::vector<uint64_t>& leaves, int step) {
   const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
-  std::vector<uint64_t> stack{root};
-  std::vector<char> seen(groups.size(), 0);
-  while (!stack.empty()) {
-    const uint64_t g = stack.back();
-    stack.pop_back();
-    if (g >= groups.size() || seen[g]) continue;
-    seen[g] = 1;
+  walk_cluster_groups(groups, root, [&](uint64_t g) {
     if (groups[g].relatives.empty()) leaves.push_back(g);
-    for (auto it = groups[g].relatives.rbegin(); it != groups[g].relatives.rend(); ++it) stack.push_back(*it);
-  }
+    return false;
+  });
 }
 
 int get_cluster_cellgroup_of_component(uint64_t group, hashref module, hashref component, uint64_t& outgroup,
                                        uint64_t& member, int step) {
   const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
-  std::vector<uint64_t> stack{group};
-  std::vector<char> seen(groups.size(), 0);
-  while (!stack.empty()) {
-    const uint64_t g = stack.back();
-    stack.pop_back();
-    if (g >= groups.size() || seen[g]) continue;
-    seen[g] = 1;
+  return walk_cluster_groups(groups, group, [&](uint64_t g) {
     for (size_t k = 0; k < groups[g].members.size(); ++k)
       if (groups[g].members[k] == component) {
         outgroup = g;
         member = k;
-        return 1;
+        return true;
       }
-    for (auto it = groups[g].relatives.rbegin(); it != groups[g].relatives.rend(); ++it) stack.push_back(*it);
-  }
-  return 0;
+    return false;
+  }) ? 1 : 0;
 }
 
 void append_plmodule_group_internal_connections_to_connected_components(hashref module, int step) {

@@ -268,17 +268,8 @@ uint64_t get_cluster_tree_centroid(uint64_t group, hashref module, double& x, do
 }
 
 void get_cluster_cellgroups(uint64_t group, hashref module, std::vector<uint64_t>& out, int fs) {
-  const std::vector<cellgroup_record>& all = plmodule(fs, module).cellgroups;
-  std::vector<char> seen(all.size(), 0);
-  std::vector<uint64_t> stack{group};
-  // Depth first in relative order, each group once: a relative list may repeat a group or name an
-  // ancestor, and a recursion would then never end.
-  while (!stack.empty()) {
-    const uint64_t g = stack.back();
-    stack.pop_back();
-    if (g >= all.size() || seen[g]) continue;
-    seen[g] = 1;
+  walk_cluster_groups(plmodule(fs, module).cellgroups, group, [&](uint64_t g) {
     out.push_back(g);
-    for (auto it = all[g].relatives.rbegin(); it != all[g].relatives.rend(); ++it) stack.push_back(*it);
-  }
+    return false;
+  });
 }

@@ -10,6 +10,26 @@
 
 struct cellgroup_record;
 
+// visit(g) for the groups of the cluster of `root`, the root first, depth first with the
+// relatives in list order, each once (a relative list may repeat a group or name an ancestor,
+// where a recursion would never end); an index past the array is passed over. A visit that
+// answers true ends the walk, which then answers true.
+template <class Groups, class Visit>
+bool walk_cluster_groups(const Groups& groups, uint64_t root, Visit&& visit) {
+  std::vector<char> seen(groups.size(), 0);
+  std::vector<uint64_t> stack{root};
+  while (!stack.empty()) {
+    const uint64_t g = stack.back();
+    stack.pop_back();
+    if (g >= groups.size() || seen[g]) continue;
+    seen[g] = 1;
+    if (visit(g)) return true;
+    const auto& relatives = groups[g].relatives;
+    for (auto it = relatives.rbegin(); it != relatives.rend(); ++it) stack.push_back(*it);
+  }
+  return false;
+}
+
 // A group's column width: its widest member, a member replacing the width when the width is
 // below the member's width plus the row spacing; the tallest member goes to `maxheight`.
 double cellgroup_column_width(const cellgroup_record& group, double& maxheight, int fs);

@@ -65,6 +65,41 @@ void dump_plmodulehash_cellgroup_preplacementBBs(hashref module, uint64_t group,
               b.width, b.height);
 }
 
+namespace {
+
+// A bound as the constraint warnings print it: x lengths to three decimals, rows whole.
+std::string bound_text(double v) { return formatted_text("%.3f", v); }
+std::string bound_text(int v) { return formatted_text("%d", v); }
+
+// False, with the warning, when the upper bound lies below the lower.
+template <typename T>
+bool bounds_in_order(const char* module, const char* group, const char* what, T lb, T ub) {
+  if (!(ub < lb)) return true;
+  print_warning("WARNING: Module %s, Group %s - Unsatisfiable %s (lb, ub) Constraints (%s, %s), ub should be greater "
+                "than lb!\n",
+                module, group, what, bound_text(lb).c_str(), bound_text(ub).c_str());
+  return false;
+}
+
+// False, with the warning, when either bound is negative.
+template <typename T>
+bool bounds_not_negative(const char* module, const char* group, const char* what, T lb, T ub) {
+  if (!(ub < 0 || lb < 0)) return true;
+  print_warning("WARNING: Module %s, Group %s - Negative %s Constraints (%s, %s)!\n", module, group, what,
+                bound_text(lb).c_str(), bound_text(ub).c_str());
+  return false;
+}
+
+// A bound of a group that its relative group holds otherwise.
+template <typename T>
+void warn_inconsistent(const char* module, const char* what, T mine, T theirs, const char* group,
+                       const char* relative) {
+  print_warning("WARNING: Module %s - Inconsistent %s Constraint (%s/%s), between Group %s and Relative Group %s\n",
+                module, what, bound_text(mine).c_str(), bound_text(theirs).c_str(), group, relative);
+}
+
+}  // namespace
+
 int check_module_cellgroups_constraints_are_valid(int step) {
   int valid = 1;
   constexpr double XSTRIDETOLERANCE = 0.0009765625;  // 2^-10
@@ -109,35 +144,21 @@ int check_module_cellgroups_constraints_are_valid(int step) {
                         c.xstridehigh, c.xstridehigh + TW, TW);
           c.xstridehigh += TW;
         }
-        if (c.xstridehigh < c.xstridelow) {
-          print_warning("WARNING: Module %s, Group %s - Unsatisfiable x Stride (lb, ub) Constraints (%.3f, %.3f), ub "
-                        "should be greater than lb!\n",
-                        module, name, c.xstridelow, c.xstridehigh);
-          valid = 0;
-        }
+        if (!bounds_in_order(module, name, "x Stride", c.xstridelow, c.xstridehigh)) valid = 0;
         children([&](const cellgroup_record& child, const cellgroup_constraint_record& cc) {
           if (cc.xstridekind == 0) return;
           if (std::fabs(cc.xstridelow - c.xstridelow) > XSTRIDETOLERANCE) {
-            print_warning("WARNING: Module %s - Inconsistent x Stride (lb) Constraint (%.3f/%.3f), between Group %s and "
-                          "Relative Group %s\n",
-                          module, c.xstridelow, cc.xstridelow, name, child.name.c_str());
+            warn_inconsistent(module, "x Stride (lb)", c.xstridelow, cc.xstridelow, name, child.name.c_str());
             valid = 0;
           }
           if (std::fabs(cc.xstridehigh - c.xstridehigh) > XSTRIDETOLERANCE) {
-            print_warning("WARNING: Module %s - Inconsistent x Stride (ub) Constraint (%.3f/%.3f), between Group %s and "
-                          "Relative Group %s\n",
-                          module, c.xstridehigh, cc.xstridehigh, name, child.name.c_str());
+            warn_inconsistent(module, "x Stride (ub)", c.xstridehigh, cc.xstridehigh, name, child.name.c_str());
             valid = 0;
           }
         });
       }
       if (c.ystridekind != 0) {
-        if (c.ystridehigh < c.ystridelow) {
-          print_warning("WARNING: Module %s, Group %s - Unsatisfiable y Stride (lb, ub) Constraints (%d, %d), ub should "
-                        "be greater than lb!\n",
-                        module, name, c.ystridelow, c.ystridehigh);
-          valid = 0;
-        }
+        if (!bounds_in_order(module, name, "y Stride", c.ystridelow, c.ystridehigh)) valid = 0;
         if (c.ystridehigh < 0 || c.ystridelow < 0) {
           print_warning("WARNING: Module %s, Group %s - Negative y Stride Constraint (%d/%d)!\n", module, name,
                         c.ystridelow, c.ystridehigh);
@@ -154,15 +175,11 @@ int check_module_cellgroups_constraints_are_valid(int step) {
         children([&](const cellgroup_record& child, const cellgroup_constraint_record& cc) {
           if (cc.ystridekind == 0) return;
           if (cc.ystridelow != c.ystridelow) {
-            print_warning("WARNING: Module %s - Inconsistent y Stride (lb) Constraint (%d/%d), between Group %s and "
-                          "Relative Group %s\n",
-                          module, c.ystridelow, cc.ystridelow, name, child.name.c_str());
+            warn_inconsistent(module, "y Stride (lb)", c.ystridelow, cc.ystridelow, name, child.name.c_str());
             valid = 0;
           }
           if (cc.ystridehigh != c.ystridehigh) {
-            print_warning("WARNING: Module %s - Inconsistent y Stride (ub) Constraint (%d/%d), between Group %s and "
-                          "Relative Group %s\n",
-                          module, c.ystridehigh, cc.ystridehigh, name, child.name.c_str());
+            warn_inconsistent(module, "y Stride (ub)", c.ystridehigh, cc.ystridehigh, name, child.name.c_str());
             valid = 0;
           }
         });
@@ -196,38 +213,18 @@ int check_module_cellgroups_constraints_are_valid(int step) {
                         {"C (ub)", c.chigh, cc.chigh}};
           for (const auto& p : pairs)
             if (p.mine != p.theirs) {
-              print_warning("WARNING: Module %s - Inconsistent %s Constraint (%d/%d), between Group %s and Relative "
-                            "Group %s\n",
-                            module, p.what, p.mine, p.theirs, name, child.name.c_str());
+              warn_inconsistent(module, p.what, p.mine, p.theirs, name, child.name.c_str());
               valid = 0;
             }
         });
       }
       if (c.originxkind != 0) {
-        if (c.originxhigh < c.originxlow) {
-          print_warning("WARNING: Module %s, Group %s - Unsatisfiable x Origin (lb, ub) Constraints (%.3f, %.3f), ub "
-                        "should be greater than lb!\n",
-                        module, name, c.originxlow, c.originxhigh);
-          valid = 0;
-        }
-        if (c.originxhigh < 0 || c.originxlow < 0) {
-          print_warning("WARNING: Module %s, Group %s - Negative x Origin Constraints (%.3f, %.3f)!\n", module, name,
-                        c.originxlow, c.originxhigh);
-          valid = 0;
-        }
+        if (!bounds_in_order(module, name, "x Origin", c.originxlow, c.originxhigh)) valid = 0;
+        if (!bounds_not_negative(module, name, "x Origin", c.originxlow, c.originxhigh)) valid = 0;
       }
       if (c.originykind != 0) {
-        if (c.originyhigh < c.originylow) {
-          print_warning("WARNING: Module %s, Group %s - Unsatisfiable y Origin (lb, ub) Constraints (%d, %d), ub should "
-                        "be greater than lb!\n",
-                        module, name, c.originylow, c.originyhigh);
-          valid = 0;
-        }
-        if (c.originyhigh < 0 || c.originylow < 0) {
-          print_warning("WARNING: Module %s, Group %s - Negative y Origin Constraints (%d, %d)!\n", module, name,
-                        c.originylow, c.originyhigh);
-          valid = 0;
-        }
+        if (!bounds_in_order(module, name, "y Origin", c.originylow, c.originyhigh)) valid = 0;
+        if (!bounds_not_negative(module, name, "y Origin", c.originylow, c.originyhigh)) valid = 0;
       }
     }
   });

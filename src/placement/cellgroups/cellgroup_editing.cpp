@@ -130,10 +130,15 @@ int filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(int step)
   return removed;
 }
 
-void filter_cellgroups_for_placement(int step) {
+int filter_unmovable_cellgroups(int step) {
   const int hadboxes = plmodulecellgroupspreplacementBBs[step];
   const int removed = filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(step);
-  if (hadboxes == 1 && showgui == 1) eco_update_drawbuffer();
+  if (hadboxes == 1) refresh_view();
+  return removed;
+}
+
+void filter_cellgroups_for_placement(int step) {
+  const int removed = filter_unmovable_cellgroups(step);
   if (removed != 1) return;
   clear_module_cellgroups_constraints(step);
   init_module_cellgroups_constraints(step);

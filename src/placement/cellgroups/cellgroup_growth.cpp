@@ -13,6 +13,7 @@
 #include "netlist/tables/record_table.h"
 #include "netlist/tables/visit_marks.h"
 #include "placement/cellgroups/cellgroup_model.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
@@ -94,21 +95,24 @@ void drop_shared_and_repeated_candidates(std::vector<std::vector<hashref>>& list
   }
 }
 
+int cellgroup_growable(const std::vector<cellgroup_record>& groups, uint64_t group) {
+  if (group >= groups.size()) return -1;
+  const cellgroup_record& G = groups[group];
+  if (G.members.empty()) {
+    print_plain("ERROR: Group %s has NO group members - Cannot Grow.\n", G.name.c_str());
+    return -1;
+  }
+  if (!G.relatives.empty()) {
+    print_error("ERROR: Group %s already contains Relative Groups - Nothing to do.\n", G.name.c_str());
+    return -1;
+  }
+  return G.members.size() == 1 ? 0 : 1;
+}
+
 bool grow_cellgroup(hashref module, uint64_t group, int step) {
   std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
-  if (group >= groups.size()) return false;
-  {
-    const cellgroup_record& G = groups[group];
-    if (G.members.empty()) {
-      print_plain("ERROR: Group %s has NO group members - Cannot Grow.\n", G.name.c_str());
-      return false;
-    }
-    if (!G.relatives.empty()) {
-      print_error("ERROR: Group %s already contains Relative Groups - Nothing to do.\n", G.name.c_str());
-      return false;
-    }
-    if (G.members.size() == 1) return true;
-  }
+  const int growable = cellgroup_growable(groups, group);
+  if (growable <= 0) return growable == 0;
   const size_t S = groups[group].members.size();
   const int level = groups[group].level;
   std::vector<std::vector<hashref>> lists(S);
@@ -173,6 +177,27 @@ bool grow_cellgroup(hashref module, uint64_t group, int step) {
 }
 
 bool grow_module_cellgroups(int step) {
+  return run_module_cellgroups_growth(step, [step] {
+    bool bounded = false;
+    for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
+      if (bounded) return;
+      int lastlevel = 0;
+      // Growth appends to the array: the groups it adds are met later in this loop, so the
+      // clusters grow breadth first, level after level.
+      for (uint64_t k = 0; k < r.cellgroups.size(); ++k) {
+        lastlevel = r.cellgroups[k].level;
+        if (lastlevel >= groupsmaxlevel) {
+          print_info("INFO: Bounding Cell Groups to Maximum Level: %d\n", groupsmaxlevel);
+          continue;
+        }
+        grow_cellgroup(m, k, step);
+      }
+      bounded = lastlevel >= groupsmaxlevel;
+    });
+  });
+}
+
+bool run_module_cellgroups_growth(int step, const std::function<void()>& grow) {
   if (plmodulecellgroups[step] == 0) {
     print_error("ERROR: Module Groups do not exist - Cannot Grow Cell Groups.\n");
     return false;
@@ -180,36 +205,14 @@ bool grow_module_cellgroups(int step) {
   print_info("INFO: Clustering Combinational Cells into Sequential-Cell Groups.\n");
   const clock_t start = clock();
   init_gatepinhashv(step);
-  // The netlist does not change while the groups grow: what a special net (a clock) reaches is
-  // walked once, not once per flip-flop on it.
-  std::optional<SpecialNetMemoScope> memo(std::in_place, step);
-  bool bounded = false;
-  for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
-    if (bounded) return;
-    int lastlevel = 0;
-    // Growth appends to the array: the groups it adds are met later in this loop, so the
-    // clusters grow breadth first, level after level.
-    for (uint64_t k = 0; k < r.cellgroups.size(); ++k) {
-      lastlevel = r.cellgroups[k].level;
-      if (lastlevel >= groupsmaxlevel) {
-        print_info("INFO: Bounding Cell Groups to Maximum Level: %d\n", groupsmaxlevel);
-        continue;
-      }
-      grow_cellgroup(m, k, step);
-    }
-    bounded = lastlevel >= groupsmaxlevel;
-  });
-  memo.reset();
+  {
+    const SpecialNetMemoScope memo(step);
+    grow();
+  }
   clear_gatepinhashv();
-  return finish_module_cellgroups_growth(start, step);
-}
-
-bool finish_module_cellgroups_growth(clock_t start, int step) {
   print_grouped_cells_line(totalgroupedcells, step);
   print_info("INFO: Clustering Complete.\n");
-  const clock_t end = clock();
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", double(end), double(start));
-  print_report("REPORT: CPU Time = %.3f sec\n", double(end - start) / 1000000.0);
+  print_clock_times(start);
   if (verifycellgroupcomponentsunique != 1) return true;
   print_info("INFO: Verifying Clustering Result.\n");
   if (check_cellgroup_components_are_unique(step) == 1) {

@@ -5,20 +5,29 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
 
+struct cellgroup_record;
+
 // Greedy growth of every group of the step, breadth first, then the totals, the CPU time and
 // (verifycellgroupcomponentsunique) the uniqueness check. False when it refused or the check failed.
 bool grow_module_cellgroups(int step);
-// The closing of a growth of every group begun at `start`: the totals, the CPU time and
-// (verifycellgroupcomponentsunique) the uniqueness check. False when the check failed.
-bool finish_module_cellgroups_growth(clock_t start, int step);
+// A growth of every group of the step, `grow` doing the growing: refused without groups; the
+// visit marks and the special-net memo held for the run (the netlist does not change while the
+// groups grow: what a special net, a clock, reaches is walked once, not once per flip-flop on
+// it); then the totals, the CPU time and (verifycellgroupcomponentsunique) the uniqueness check.
+// False when it refused or the check failed.
+bool run_module_cellgroups_growth(int step, const std::function<void()>& grow);
 // One growth step of one group. False after an ERROR line (no members, grown already).
 bool grow_cellgroup(hashref module, uint64_t group, int step);
+// Whether a group of the array can grow: 1 with two members or more and no relative groups yet,
+// 0 with one member (nothing to grow), -1 after the ERROR line (no members, grown already) or
+// for an index past the array.
+int cellgroup_growable(const std::vector<cellgroup_record>& groups, uint64_t group);
 
 // The candidate lists of one growth step, one per member, after the drops of shared and repeated
 // candidates: a candidate in the lists of two or more members leaves every list (a cell that

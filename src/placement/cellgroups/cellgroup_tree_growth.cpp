@@ -228,18 +228,9 @@ bool grow_level0_cellgroup_forests_of_trees_with_matched_common_nodes(hashref mo
   std::vector<hashref> members;
   {
     const std::vector<cellgroup_record>& groups = plmodule(step, module).cellgroups;
-    if (group >= groups.size()) return false;
-    const cellgroup_record& G = groups[group];
-    if (G.members.empty()) {
-      print_plain("ERROR: Group %s has NO group members - Cannot Grow.\n", G.name.c_str());
-      return false;
-    }
-    if (!G.relatives.empty()) {
-      print_error("ERROR: Group %s already contains Relative Groups - Nothing to do.\n", G.name.c_str());
-      return false;
-    }
-    if (G.members.size() < 2) return true;
-    members = G.members;
+    const int growable = cellgroup_growable(groups, group);
+    if (growable <= 0) return growable == 0;
+    members = groups[group].members;
   }
   const uint64_t M = members.size();
   growth_scope scope(step);
@@ -282,22 +273,11 @@ bool grow_level0_cellgroup_forests_of_trees_with_matched_common_nodes(hashref mo
 }
 
 bool grow_module_cellgroups_forests_and_trees_isomorphism(int step) {
-  if (plmodulecellgroups[step] == 0) {
-    print_error("ERROR: Module Groups do not exist - Cannot Grow Cell Groups.\n");
-    return false;
-  }
-  print_info("INFO: Clustering Combinational Cells into Sequential-Cell Groups.\n");
-  const clock_t start = clock();
-  {
-    // One set of marks for the run: what a special net (a clock) reaches is walked once.
-    init_gatepinhashv(step);
-    SpecialNetMemoScope memo(step);
+  return run_module_cellgroups_growth(step, [step] {
     // Growth appends to the array: the groups it adds are of higher levels and passed over.
     for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
       for (uint64_t k = 0; k < r.cellgroups.size(); ++k)
         if (r.cellgroups[k].level == 0) grow_level0_cellgroup_forests_of_trees_with_matched_common_nodes(m, k, step);
     });
-  }
-  clear_gatepinhashv();
-  return finish_module_cellgroups_growth(start, step);
+  });
 }

@@ -18,6 +18,7 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cluster_address.h"
 #include "placement/cellgroups/cluster_moves.h"
+#include "placement/cellgroups/cluster_placement_runs.h"
 #include "placement/cellgroups/cluster_primitives.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "placement/displaylist/drawbuffer.h"
@@ -50,12 +51,6 @@ bool usage_error(const CommandArgs& args) {
   return false;
 }
 
-void print_state_line(int step) {
-  printf("Design is in Placement State: ");
-  dump_placementstate(step);
-  printf(".\n");
-}
-
 // Steps common to the placed-cluster edits: word count, design, and a clustered placement state.
 bool edit_precheck(const CommandArgs& args, int minwords, const char* operation, bool plainstate) {
   if (args.count() < minwords) return usage_error(args);
@@ -70,7 +65,7 @@ bool edit_precheck(const CommandArgs& args, int minwords, const char* operation,
                 operation);
     return false;
   }
-  if (plainstate) print_state_line(step);
+  if (plainstate) print_placement_state_line(step);
   return true;
 }
 
@@ -237,7 +232,7 @@ int eco_manual_init_place_cluster_TCL(ClientData, Tcl_Interp* interp, int objc, 
     }
     if (!cccomponenthash[step] || CCstate[step] != 2) extract_group_connected_components(2, 0, step);
   }
-  print_state_line(step);
+  print_placement_state_line(step);
   if (!args.has("-origin") || args.has("-R") != args.has("-C")) return usage_error(args), TCL_ERROR;
   for (const char* sw : {"-origin", "-clusteraspectscale", "-strides", "-R", "-C"})
     if (args.find(sw) == args.count() - 1) return usage_error(args), TCL_ERROR;

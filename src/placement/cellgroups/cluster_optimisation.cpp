@@ -29,6 +29,7 @@
 #include "placement/netmetrics/largest_nets.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/quadratic/qp_index.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 
 namespace {
@@ -302,9 +303,7 @@ int run_adaptive(adaptive_frame& f, int fs, uint64_t maxiterations, uint64_t del
   }
   print_info("%s", f.complete);
   fflush(stdout);
-  const clock_t end = clock();
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", double(end), double(start));
-  print_report("REPORT: CPU Time = %.3f sec\n", double(end - start) / 1000000.0);
+  print_clock_times(start);
   advance_state(fs);
   return 0;
 }
@@ -496,6 +495,17 @@ struct largest_nets_walk {
 };
 
 // One pass over the largest nets: -1 on an inconsistency, else 0.
+// The stored corners of the cells, in their order (what the incremental measure takes as their
+// places before a move).
+void corners_of(const std::vector<hashref>& cells, std::vector<double>& x, std::vector<double>& y, int fs) {
+  x.clear();
+  y.clear();
+  for (hashref c : cells) {
+    x.push_back(design[fs].components[c].x);
+    y.push_back(design[fs].components[c].y);
+  }
+}
+
 int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& lengths, largest_nets_walk& w, int fs) {
   placement_undo_log& movelog = w.movelog;
   for (uint64_t k = 0; k < K; ++k) {
@@ -549,12 +559,7 @@ int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& le
     get_swap_two_cluster_cells_incremental_components(cluster, module, p, uint64_t(q), moved, fs);
     std::vector<double>& oldx = w.oldx;
     std::vector<double>& oldy = w.oldy;
-    oldx.clear();
-    oldy.clear();
-    for (hashref c : moved) {
-      oldx.push_back(design[fs].components[c].x);
-      oldy.push_back(design[fs].components[c].y);
-    }
+    corners_of(moved, oldx, oldy, fs);
     int swapped = 0;
     {
       const undo_log_recording recording(movelog);
@@ -578,12 +583,7 @@ int walk_largest_nets(const topn_list& list, uint64_t K, grouped_net_lengths& le
       // The incremental measure keeps every net's length: bring the nets back with the cells.
       std::vector<double>& swappedx = w.swappedx;
       std::vector<double>& swappedy = w.swappedy;
-      swappedx.clear();
-      swappedy.clear();
-      for (hashref c : moved) {
-        swappedx.push_back(design[fs].components[c].x);
-        swappedy.push_back(design[fs].components[c].y);
-      }
+      corners_of(moved, swappedx, swappedy, fs);
       movelog.undo(fs);
       compute_placement_connections_cost_HPWL_incremental(moved, swappedx, swappedy, fs);
       THPWL = movelog.THPWL;
@@ -653,9 +653,7 @@ int optimise_intra_cluster_PhaseI_placement_largest_HPWL_nets(int fs, uint64_t m
   }
   print_info("INFO: Phase I - HPWL-based Cluster Placement Optimisation Complete.\n");
   fflush(stdout);
-  const clock_t end = clock();
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", double(end), double(start));
-  print_report("REPORT: CPU Time = %.3f sec\n", double(end - start) / 1000000.0);
+  print_clock_times(start);
   advance_state(fs);
   return 0;
 }

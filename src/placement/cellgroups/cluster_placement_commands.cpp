@@ -12,6 +12,7 @@
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/design_guards.h"
+#include "netlist/design/floorplan_guards.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
@@ -47,16 +48,6 @@ const char* const ADDRESS_USAGE =
 const char* const NEAREST_USAGE =
     "(-module <modulename> (-groupname <groupname> | -groupid <groupid>) |\n -flatsortedgroupid <sortedgroupid>)\n"
     "-coordinate {<x> <y>}";
-
-void print_state_line(int step) {
-  printf("Design is in Placement State: ");
-  dump_placementstate(step);
-  printf(".\n");
-}
-
-void refresh_view() {
-  if (showgui == 1) eco_update_drawbuffer();
-}
 
 int cluster_initial_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-trials <trials> ?-non-incremental?");
@@ -99,7 +90,7 @@ int cluster_initial_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
     }
     incremental = false;
   }
-  print_state_line(step);
+  print_placement_state_line(step);
   if (!moduleportspmhash[step].none() && !incremental) {
     reset_placed_pins(step);
     refresh_view();
@@ -260,10 +251,7 @@ bool optimisation_precheck(const char* what) {
   }
   const int s = placementstate[step];
   if (s < 3 || s > 6) {
-    print_error("ERROR: Design is in Placement State: ");
-    dump_placementstate(step);
-    print_error(".\n");
-    print_error(OPTIMISATION_STATES, what);
+    print_placement_state_refusal(step, formatted_text(OPTIMISATION_STATES, what).c_str());
     return false;
   }
   return true;

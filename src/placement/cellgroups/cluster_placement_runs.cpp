@@ -24,17 +24,13 @@ namespace {
 
 phaseI_trial_engine trial_engine = init_PhaseI_placement;
 
-void print_state_line(int step) {
+}  // namespace
+
+void print_placement_state_line(int step) {
   printf("Design is in Placement State: ");
   dump_placementstate(step);
   printf(".\n");
 }
-
-void refresh_view() {
-  if (showgui == 1) eco_update_drawbuffer();
-}
-
-}  // namespace
 
 phaseI_trial_engine set_phaseI_trial_engine(phaseI_trial_engine engine) {
   const phaseI_trial_engine was = trial_engine;
@@ -59,14 +55,14 @@ bool run_phaseI_trials(int step, int trials, bool incremental, bool statelines) 
     insert_plblockages_to_rows(step);
     insert_plfixedcomponents_to_rows(step);
     if (trial_engine(step) == 0) {
-      if (statelines) print_state_line(step);
+      if (statelines) print_placement_state_line(step);
       refresh_view();
       clear_temp_placement(step);
       print_info("INFO: Initial Clustered Placement Complete.\n");
       return true;
     }
   }
-  if (statelines) print_state_line(step);
+  if (statelines) print_placement_state_line(step);
   // Every trial failed: the prior placement comes back.
   if (snapshot) {
     load_temp_placement(step);

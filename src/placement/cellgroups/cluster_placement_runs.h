@@ -16,6 +16,9 @@ phaseI_trial_engine set_phaseI_trial_engine(phaseI_trial_engine engine);
 // console command does. True on success.
 bool run_phaseI_trials(int step, int trials, bool incremental, bool statelines);
 
+// "Design is in Placement State: <state>." on a plain line, as the cluster commands report it.
+void print_placement_state_line(int step);
+
 // Groups x grouped cells x operations x 10: the iterations of an optimisation given none.
 uint64_t optimisation_iterations(int step, uint64_t operations);
 

@@ -31,6 +31,7 @@
 #include "placement/cellgroups/placement_snapshots.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/netmetrics/density_map.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 
 namespace {
@@ -346,9 +347,7 @@ int auto_PhaseI_preplace_clusters_compute_BBs(int fs, int only, hashref module, 
   rebuild_rows(fs);
   insert_plblockages_to_rows(fs);
   insert_plfixedcomponents_to_rows(fs);
-  const clock_t end = clock();
-  print_plain("DEBUG: clock_end = %.0f, clock_start = %.0f\n", double(end), double(start));
-  print_report("REPORT: CPU Time = %.3f sec\n", double(end - start) / 1000000.0);
+  print_clock_times(start);
   plmodulecellgroupspreplacementBBs[fs] = 1;
   return 0;
 }

@@ -16,6 +16,19 @@ placement_undo_log* activeundolog = nullptr;
 
 namespace {
 
+// The stored places, orientations and placement states back into the components still there.
+void restore_cells(const std::vector<cellplacement_record>& stored, int step) {
+  CCComponentTable* cc = cccomponenthash[step].get();
+  for (const cellplacement_record& c : stored) {
+    if (!design[step].components.valid(c.component)) continue;
+    ComponentRec& rec = design[step].components[c.component];
+    rec.x = c.x;
+    rec.y = c.y;
+    rec.orientation = c.orientation;
+    if (cc) (*cc)[c.component].state = c.state;
+  }
+}
+
 // The groups' organisations and member orders as a record holds them.
 void restore_group_placements(const std::vector<groupplacement_record>& stored, int step) {
   for (const groupplacement_record& s : stored) {
@@ -66,15 +79,7 @@ void load_snapshot(const placement_snapshot& p, int step, const char* which) {
     print_plain("ERROR: %s Placement Cells Structure is empty, cannot Load.\n", which);
     return;
   }
-  CCComponentTable* cc = cccomponenthash[step].get();
-  for (const cellplacement_record& c : p.cells) {
-    if (!design[step].components.valid(c.component)) continue;
-    ComponentRec& rec = design[step].components[c.component];
-    rec.x = c.x;
-    rec.y = c.y;
-    rec.orientation = c.orientation;
-    if (cc) (*cc)[c.component].state = c.state;
-  }
+  restore_cells(p.cells, step);
   if (!p.hasgroups) {
     print_plain("ERROR: %s Group Placement Structure is empty, cannot Load.\n", which);
     return;
@@ -140,15 +145,7 @@ void placement_undo_log::note_group(hashref module, uint64_t group, int step) {
 }
 
 void placement_undo_log::undo(int step) const {
-  CCComponentTable* cc = cccomponenthash[step].get();
-  for (const cellplacement_record& c : cells_) {
-    if (!design[step].components.valid(c.component)) continue;
-    ComponentRec& rec = design[step].components[c.component];
-    rec.x = c.x;
-    rec.y = c.y;
-    rec.orientation = c.orientation;
-    if (cc) (*cc)[c.component].state = c.state;
-  }
+  restore_cells(cells_, step);
   for (const auto& [row, elements] : rows_)
     if (row < rows[step].size()) rows[step][size_t(row)].elements = elements;
   restore_group_placements(groups_, step);

@@ -40,10 +40,6 @@ bool flattenable(int fs) {
   return false;
 }
 
-void refresh_view() {
-  if (showgui) eco_update_drawbuffer();
-}
-
 // An "MLC<index>" name below mlclustersnum; the index message of the flattening commands.
 bool named_cluster(const std::string& name, uint64_t& index, int fs) {
   if (!parse_mlcluster_name(name, index)) {
@@ -233,15 +229,7 @@ int eco_move_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
     move_mlcluster_members_location_as_parent_location(K, fs, x, y);
   } else {
     set_mlcluster_members_location_as_parent_location(K, fs, x, y);
-    if (design[fs].rows.empty()) {
-      check_placement_site(fs);
-      create_placement_rows(fs);
-      insert_plblockages_to_rows(fs);
-      insert_plfixedcomponents_to_rows(fs);
-    }
-    currentMLGPscope = -2;
-    placementstate[fs] = 9;
-    currentMLGPlevel = int64_t(mlclusterslevels[fs].size()) - 1;
+    enter_mlclusters_placed_state(fs);
   }
   setmlclustercomponentsasplaced = 0;
   r.x = x;

@@ -8,6 +8,7 @@
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/global/cellgroup_origins.h"
@@ -298,17 +299,11 @@ int set_mlcluster_members_location_as_parent_location(uint64_t index, int fs, do
 
 void shift_cellgroup_cluster(hashref module, uint64_t group, double dx, int drows, int fs) {
   plmodule_record& r = plmodule(fs, module);
-  std::vector<char> seen(r.cellgroups.size(), 0);
-  std::vector<uint64_t> stack{group};
-  while (!stack.empty()) {
-    const uint64_t k = stack.back();
-    stack.pop_back();
-    if (k >= r.cellgroups.size() || seen[k]) continue;
-    seen[k] = 1;
+  walk_cluster_groups(r.cellgroups, group, [&](uint64_t k) {
     r.cellgroups[k].originx += dx;
     r.cellgroups[k].originy += drows;
-    for (uint64_t rel : r.cellgroups[k].relatives) stack.push_back(rel);
-  }
+    return false;
+  });
 }
 
 void shift_mlcluster_members(uint64_t index, double dx, double dy, int fs) {

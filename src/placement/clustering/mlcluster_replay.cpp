@@ -227,15 +227,7 @@ bool add_mlcluster_record(const std::string& name, uint64_t level, const std::ve
   end_mlclusters_level(fs);
   if (setup.physical && setup.place) {
     set_mlcluster_BB_coordinates(index, setup.reference, setup.x, setup.y, fs);
-    if (design[fs].rows.empty()) {
-      check_placement_site(fs);
-      create_placement_rows(fs);
-      insert_plblockages_to_rows(fs);
-      insert_plfixedcomponents_to_rows(fs);
-    }
-    currentMLGPscope = -2;
-    currentMLGPlevel = int64_t(mlclusterslevels[fs].size()) - 1;
-    placementstate[fs] = 9;
+    enter_mlclusters_placed_state(fs);
   }
   return true;
 }

@@ -75,6 +75,14 @@ bool list_words(Tcl_Obj* word, std::vector<std::string>& out, const char* error)
   return true;
 }
 
+// The last word of a cluster line: its members as name and type pairs; false after the error.
+bool member_words(Tcl_Obj* word, std::vector<std::string>& out) {
+  if (!list_words(word, out, "ERROR: TCL Error reading Multi-Level Cluster Members.\n")) return false;
+  if (out.size() % 2 == 0) return true;
+  print_error("ERROR: TCL Error reading Multi-Level Cluster Members. There are members with unspecified type\n");
+  return false;
+}
+
 // A value switch of the creation commands: absent, or followed by a word read as a number.
 bool optional_double(const CommandArgs& args, const char* sw, bool& given, double& v, const char* unspecified,
                      const char* unreadable) {
@@ -154,11 +162,7 @@ int load_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
       !args.double_at(4, setup.width, "ERROR: TCL Error reading -width argument\n") || !placement_switches(args, setup))
     return TCL_ERROR;
   std::vector<std::string> words;
-  if (!list_words(args.obj(objc - 1), words, "ERROR: TCL Error reading Multi-Level Cluster Members.\n")) return TCL_ERROR;
-  if (words.size() % 2 != 0) {
-    print_error("ERROR: TCL Error reading Multi-Level Cluster Members. There are members with unspecified type\n");
-    return TCL_ERROR;
-  }
+  if (!member_words(args.obj(objc - 1), words)) return TCL_ERROR;
   // Every member checked before the model changes: a refused line leaves no trace.
   std::vector<mlmember_spec> members(words.size() / 2);
   for (size_t i = 0; i < members.size(); ++i)
@@ -227,11 +231,7 @@ int create_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   setup.hgiven = h, setup.wgiven = w, setup.argiven = a, setup.ugiven = u;
   setup.utilisation /= 100.0;
   std::vector<std::string> words;
-  if (!list_words(args.obj(objc - 1), words, "ERROR: TCL Error reading Multi-Level Cluster Members.\n")) return TCL_ERROR;
-  if (words.size() % 2 != 0) {
-    print_error("ERROR: TCL Error reading Multi-Level Cluster Members. There are members with unspecified type\n");
-    return TCL_ERROR;
-  }
+  if (!member_words(args.obj(objc - 1), words)) return TCL_ERROR;
   std::vector<mlmember_spec> members(words.size() / 2);
   for (size_t i = 0; i < members.size(); ++i) {
     if (words[2 * i + 1].empty() || words[2 * i + 1][0] != '(') return args.usage(), TCL_ERROR;

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cfloat>
 
+#include "netlist/design/blockages.h"
 #include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cluster_geometry.h"
@@ -105,6 +107,13 @@ void begin_mlclusters_level(int fs) {
 
 void end_mlclusters_level(int fs) {
   if (!mlclusterslevels[fs].empty()) mlclusterslevels[fs].back() = mlclusters[fs].size();
+}
+
+void enter_mlclusters_placed_state(int fs) {
+  ensure_placement_rows(fs);
+  currentMLGPscope = -2;
+  currentMLGPlevel = int64_t(mlclusterslevels[fs].size()) - 1;
+  placementstate[fs] = 9;
 }
 
 int64_t get_mlcluster_parent(uint64_t index, int fs) {

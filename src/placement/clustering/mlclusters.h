@@ -90,6 +90,9 @@ int remove_mlcluster_member(uint64_t index, uint64_t position, double newarea, i
 void begin_mlclusters_level(int fs);
 // Ends the highest level at mlclustersnum.
 void end_mlclusters_level(int fs);
+// After clusters were placed by hand: the rows made when the step has none, and the step in the
+// multi-level global placement state at the highest level, no scope open.
+void enter_mlclusters_placed_state(int fs);
 
 int64_t get_mlcluster_parent(uint64_t index, int fs);
 // The member clusters whose area is above 0.

@@ -32,18 +32,9 @@ dp_pass_phase_times* dp_pass_phases = nullptr;
 
 namespace {
 
-void cell_size(hashref c, hashref lc, int step, double& w, double& h) {
-  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-  w = h = 0;
-  if (!cell) return;
-  const bool turned = design[step].components[c].orientation > 3;
-  w = turned ? cell->height : cell->width;
-  h = turned ? cell->width : cell->height;
-}
-
 double cell_area(hashref c, int step) {
   double w = 0, h = 0;
-  cell_size(c, design[step].components[c].libcell, step, w, h);
+  placed_size(c, design[step].components[c].libcell, step, w, h);
   return w * h;
 }
 
@@ -495,7 +486,7 @@ class ChainMovePass {
     r.x = ox, r.y = oy;
     if (lastsizing_ == -1) return -1;
     double nw = 0, nh = 0;
-    cell_size(c, r.libcell, step_, nw, nh);
+    placed_size(c, r.libcell, step_, nw, nh);
     const std::vector<rows_element_record> over = get_overlapping_elements(c, step_, nw, nh, k.x, k.y);
     const int v = check_chain_move_validity(over, poolcount_, nw, nh, working_, 1, step_);
     if (v != 1) {
@@ -515,7 +506,7 @@ class ChainMovePass {
   // Places c at its best valid candidate; false when the chain is given up.
   bool place(hashref c, bool isroot) {
     double w = 0, h = 0;
-    cell_size(c, d_.components[c].libcell, step_, w, h);
+    placed_size(c, d_.components[c].libcell, step_, w, h);
     {
       const phase_clock clock(&dp_pass_phase_times::regions);
       find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
@@ -602,7 +593,7 @@ class ChainMovePass {
     {
       const ComponentRec& r = d_.components[root];
       double w = 0, h = 0;
-      cell_size(root, r.libcell, step_, w, h);
+      placed_size(root, r.libcell, step_, w, h);
       dp_row_marks_refresh(step_, root, r.x, r.y, h);
     }
     if (copywhole_) start_[root].visited = 1;
@@ -621,7 +612,7 @@ class ChainMovePass {
     ComponentRec& r = d_.components[root];
     const hashref oldcell = working_[root].libcell;
     double w = 0, h = 0;
-    cell_size(root, r.libcell, step_, w, h);
+    placed_size(root, r.libcell, step_, w, h);
     const std::vector<rows_element_record> over = get_overlapping_elements(root, step_, w, h, r.x, r.y);
     if (check_chain_move_validity(over, 0, w, h, working_, 1, step_) != 1) {
       r.libcell = oldcell;

@@ -22,13 +22,12 @@
 #include "netlist/design/placement_rows.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/run_clock.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "timing/graph/slack_queries.h"
 
 namespace {
-
-double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
 const char* const RETIME = "report_timing -corner 0 -longest -backannotate";
 

@@ -12,13 +12,7 @@
 #include "placement/detailed/dp_parameters.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legality_check.h"
-
-namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
-bool feq(double a, double b, double tol) { return a == b || std::fabs(a - b) < tol; }
-
-}  // namespace
+#include "placement/legalise/tolerant_compare.h"
 
 double determine_location_cost(const std::vector<net_box>& boxes, double rx, double ry, double w, double h, double cx,
                                double cy) {

@@ -17,6 +17,7 @@
 #include "placement/detailed/detail_place.h"
 #include "placement/detailed/dp_density_bins.h"
 #include "placement/detailed/dp_parameters.h"
+#include "placement/legalise/legalisation_args.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/parameter_setters.h"
@@ -138,18 +139,7 @@ int set_detail_place_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp
   if (!args.count_between(7, 7)) return TCL_ERROR;
   long h = 0, v = 0;
   double t = 0;
-  if (!args.has("-horizontal")) return args.usage(), TCL_ERROR;
-  if (!args.long_after("-horizontal", h, "ERROR: TCL Error reading horizontal parameter\n",
-                       {1, LONG_MAX, "ERROR: Invalid Horizontal Density Bins Number, is Negative or Zero!.\n"}))
-    return TCL_ERROR;
-  if (!args.has("-vertical")) return args.usage(), TCL_ERROR;
-  if (!args.long_after("-vertical", v, "ERROR: TCL Error reading vertical parameter\n",
-                       {1, LONG_MAX, "ERROR: Invalid Vertical Density Bins Number, is Negative or Zero!.\n"}))
-    return TCL_ERROR;
-  if (!args.has("-target")) return args.usage(), TCL_ERROR;
-  if (!args.double_after("-target", t, "ERROR: TCL Error reading target parameter\n",
-                         {0.0, 1.0, "ERROR: Invalid Target Density Value.\n"}))
-    return TCL_ERROR;
+  if (!read_density_bins_switches(args, h, v, t)) return TCL_ERROR;
   if (!user_table_fits(uint64_t(h), uint64_t(v), "Detailed Placement Density Bins")) return TCL_ERROR;
   const int step = currentflowstep;
   // Without a core the grid has no extent to fit, and without rows it has no contents to count.

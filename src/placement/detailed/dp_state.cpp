@@ -20,7 +20,8 @@ double libcell_height(hashref lc) {
   return cell ? cell->height : 0.0;
 }
 
-// The placed size of a component with a given library cell (swapped for W, E, FW, FE).
+}  // namespace
+
 void placed_size(hashref c, hashref lc, int step, double& w, double& h) {
   const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
   w = h = 0;
@@ -29,8 +30,6 @@ void placed_size(hashref c, hashref lc, int step, double& w, double& h) {
   w = turned ? cell->height : cell->width;
   h = turned ? cell->width : cell->height;
 }
-
-}  // namespace
 
 namespace {
 

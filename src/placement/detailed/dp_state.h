@@ -28,6 +28,10 @@ class DPstate : public RecordTable<DPstate_entry, ComponentRec> {};
 // A byte per component record (a pass's marks).
 using dp_component_bytes = RecordTable<uint8_t, ComponentRec>;
 
+// The placed size of component c with library cell lc: the cell's width and height, swapped for
+// the W, E, FW and FE orientations; 0 x 0 without a cell.
+void placed_size(hashref c, hashref lc, int step, double& w, double& h);
+
 // Sizes the snapshot for the step's components and copies every used one (visited 0).
 void init_DPstate(DPstate& s, int rhflag, int step);
 // Visited marks cleared, positions and cells copied again (the size must be current).

@@ -24,15 +24,6 @@ namespace {
 // blockage and name no component.
 const int ROWELEMENT_HALO = 2;
 
-void cell_size(hashref c, hashref lc, int step, double& w, double& h) {
-  const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
-  w = h = 0;
-  if (!cell) return;
-  const bool turned = design[step].components[c].orientation > 3;
-  w = turned ? cell->height : cell->width;
-  h = turned ? cell->width : cell->height;
-}
-
 class RHChainMovePass {
  public:
   explicit RHChainMovePass(int step) : step_(step), d_(design[step]) {}
@@ -96,7 +87,7 @@ class RHChainMovePass {
     extract_optimal_region_dp_locations(c, reg.boxes, cands_, working_, reg.xlo, reg.ylo, reg.xhi, reg.yhi, step_, 0);
     for (const rh_covered_cell& k : covered) {
       double w = 0, h = 0;
-      cell_size(k.component, working_[k.component].libcell, step_, w, h);
+      placed_size(k.component, working_[k.component].libcell, step_, w, h);
       insert_component_to_row(k.row, k.component.bucket, k.component.slot, k.kind, step_, working_[k.component].x, w);
     }
     deactivate_correlated_halos(intervals, step_);
@@ -105,7 +96,7 @@ class RHChainMovePass {
   // Only the best candidate is tried; false gives the chain up.
   bool place(hashref c, bool isroot) {
     double w = 0, h = 0;
-    cell_size(c, d_.components[c].libcell, step_, w, h);
+    placed_size(c, d_.components[c].libcell, step_, w, h);
     candidates(c);
     if (cands_.empty()) return false;
     const dp_candidate k = cands_.back();

@@ -24,9 +24,13 @@ namespace {
 
 const char* const NAME_OR_ALL_USAGE = "-name <groupnamesubstring> | -all";
 
-// "-name" with a word after it that is not a switch, or "-all", never both: the group named
-// (empty for "-all"). False after the usage.
-bool name_or_all(const CommandArgs& args, std::string& name) {
+// The words of a command that takes "-name" with a word after it that is not a switch, or
+// "-all", never both, once a design is loaded: the group named (empty for "-all"). False after
+// the refusal or the usage.
+bool name_or_all(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], std::string& name) {
+  CommandArgs args(interp, objc, objv, NAME_OR_ALL_USAGE);
+  if (!check_design_loaded()) return false;
+  if (objc < 2) return args.usage();
   const int n = args.find("-name"), a = args.find("-all");
   if (a > 0 && n == 0) {
     name.clear();
@@ -117,11 +121,8 @@ int get_RH_groups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
 }
 
 int remove_RH_group_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, NAME_OR_ALL_USAGE);
-  if (!check_design_loaded()) return TCL_ERROR;
-  if (objc < 2) return args.usage(), TCL_ERROR;
   std::string name;
-  if (!name_or_all(args, name)) return TCL_ERROR;
+  if (!name_or_all(interp, objc, objv, name)) return TCL_ERROR;
   if (name.empty()) {
     remove_RH_groups();
     return TCL_OK;
@@ -130,21 +131,15 @@ int remove_RH_group_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
 }
 
 int report_RH_groups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, NAME_OR_ALL_USAGE);
-  if (!check_design_loaded()) return TCL_ERROR;
-  if (objc < 2) return args.usage(), TCL_ERROR;
   std::string name;
-  if (!name_or_all(args, name)) return TCL_ERROR;
+  if (!name_or_all(interp, objc, objv, name)) return TCL_ERROR;
   const int step = currentflowstep;
   return (name.empty() ? dump_RH_groups(step) : dump_RH_group(step, name)) == 1 ? TCL_OK : TCL_ERROR;
 }
 
 int report_RH_group_spacing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, NAME_OR_ALL_USAGE);
-  if (!check_design_loaded()) return TCL_ERROR;
-  if (objc < 2) return args.usage(), TCL_ERROR;
   std::string name;
-  if (!name_or_all(args, name)) return TCL_ERROR;
+  if (!name_or_all(interp, objc, objv, name)) return TCL_ERROR;
   const int step = currentflowstep;
   const int r = name.empty() ? report_RH_groups_members_spacing(step) : report_RH_group_members_spacing(step, name);
   return r == 1 ? TCL_OK : TCL_ERROR;
@@ -190,18 +185,16 @@ int legalise_RH_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
     return TCL_ERROR;
   const int s = placementstate[step];
   if (s != 4 && s != 5 && s != 6 && s != 9 && s != PLACEMENT_FINALISED) {
-    print_error("ERROR: Design is in Placement State: ");
-    dump_placementstate(step);
-    print_error(".\n");
-    print_error("ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! Cannot Run "
-                "Component Legalisation at this point.\n");
+    print_placement_state_refusal(step,
+                                  "ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! "
+                                  "Cannot Run Component Legalisation at this point.\n");
     return TCL_ERROR;
   }
   int order = 0, method = 0;
   if (!read_legalisation_order_and_method(args, order, method)) return TCL_ERROR;
   if (!check_rows_exist(step)) return TCL_ERROR;
-  const char* const orders[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
-  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n", orders[order]);
+  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n",
+             legalisation_order_text(order));
   print_info("INFO: Component Legalisation Blockages Method: %s\n", method == 0 ? "SRA" : "SRR");
   // A run that kept nothing has put everything back and said why.
   if (!legalise_RH_components_2D(step, order, method)) return TCL_ERROR;

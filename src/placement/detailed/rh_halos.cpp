@@ -61,11 +61,7 @@ void member_halos(int step, hashref c, RHcomponentsmapping_record& m, double x, 
 
 // Footprint of a component with the library cell of a snapshot (the orientation of the table).
 void snapshot_footprint(const DPstate& s, int step, hashref c, double& w, double& h) {
-  const ComponentRec& r = design[step].components[c];
-  const libcell_record* cell = get_libcell(s[c].libcell.bucket, s[c].libcell.slot);
-  w = cell ? cell->width : 0;
-  h = cell ? cell->height : 0;
-  if (r.orientation > 3) std::swap(w, h);
+  placed_size(c, s[c].libcell, step, w, h);
 }
 
 // The legal corner of a component in the present run.

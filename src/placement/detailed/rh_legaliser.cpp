@@ -17,13 +17,10 @@
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 
 namespace {
-
-const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
-
-double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
 const KeyName& component_name(int step, hashref c) { return design[step].components.name(c); }
 
@@ -132,12 +129,12 @@ legalisation_prephase_result rh_phase(int step, int order, const legalisation_pr
     uint64_t failed = 0;
     const double D = legalise_RH_2D_order(o, m, ctx.first, ctx.count, ctx.x0, failed, step);
     if (D == -1.0) {
-      print_error("ERROR: RADHARD %s Selection Order Legalisation Failed!\n", ordernames[o]);
+      print_error("ERROR: RADHARD %s Selection Order Legalisation Failed!\n", legalisation_order_name(o));
       print_error("ERROR: Unable to Legalise RADHARD Component %s!\n",
                   component_name(step, m.v.components[failed]).c_str());
     } else {
       const double cost = (1 - displacementweight) * THPWL + D * displacementweight;
-      print_info("INFO: RADHARD %s Selection Order Legalisation Cost: %.3lf\n", ordernames[o], cost);
+      print_info("INFO: RADHARD %s Selection Order Legalisation Cost: %.3lf\n", legalisation_order_name(o), cost);
       if (cost < bestcost) {
         best = m;
         bestpositions = tempXY;
@@ -150,12 +147,7 @@ legalisation_prephase_result rh_phase(int step, int order, const legalisation_pr
     }
     ctx.undo_order(m.v.components);
     reset_RHlegalisedflag(step);
-    THPWL = th;
-    IOHPWL = io;
-    std::vector<double>().swap(tempXY);
-    clear_hyperrows(step);
-    free_lgdensitybins(step);
-    print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(ostart));
+    close_order_trial(step, th, io, ostart);
   }
   clear_RHlegalisedflag();
   if (bestorder == 0) {
@@ -192,7 +184,7 @@ legalisation_prephase_result rh_phase(int step, int order, const legalisation_pr
     print_info("INFO: RADHARD Components Best HPWL : %.3lf\n", THPWL);
     print_info("INFO: RADHARD Components Best IO HPWL: %.3lf\n", IOHPWL);
   }
-  print_info("INFO: RADHARD Components Selection Best Order: %s\n", ordernames[bestorder]);
+  print_info("INFO: RADHARD Components Selection Best Order: %s\n", legalisation_order_name(bestorder));
   print_report("REPORT: RADHARD Components CPU Time: %.3f sec\n", seconds_since(rhstart));
   print_optinfo("OPT-INFO: RADHARD Cells (RH) Legalisation Complete.\n");
   return res;

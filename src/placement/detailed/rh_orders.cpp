@@ -9,11 +9,10 @@
 #include "placement/detailed/rh_groups.h"
 #include "placement/detailed/rh_halos.h"
 #include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/tolerant_compare.h"
 #include "placement/legalise/tolerant_sort.h"
 
 namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
 
 const double GROUP_TOLERANCE = 1e-5;
 

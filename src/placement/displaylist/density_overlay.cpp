@@ -40,10 +40,7 @@ void add_rectangle(std::vector<double>& u, uint64_t nx, uint64_t ny, double bw, 
 }  // namespace
 
 void append_placement_density_bins_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Detailed Placement Density Bins.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Detailed Placement Density Bins")) return;
   uint64_t nx = 0, ny = 0;
   std::vector<double> v;
   if (drawdensitybins == 1) {

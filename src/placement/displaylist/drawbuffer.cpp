@@ -7,6 +7,7 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/displaylist/drawbuffer_builders.h"
 #include "placement/displaylist/drawbuffer_stripes.h"
+#include "shell/shell_state.h"
 
 std::unique_ptr<std::vector<drawbuffer_record>> drawbuffer;
 double maxch = 0.0;
@@ -118,6 +119,10 @@ void eco_update_drawbuffer() {
     if (viewhooks.refresh_highlights) viewhooks.refresh_highlights();
   }
   request_drawbuffer_redraw(true);
+}
+
+void refresh_view() {
+  if (showgui == 1) eco_update_drawbuffer();
 }
 
 void paced_eco_update_drawbuffer() {

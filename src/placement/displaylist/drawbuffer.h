@@ -105,6 +105,8 @@ void eco_update_drawbuffer();
 // speed and the view still moves. The run's own end refreshes in full.
 constexpr double kRebuildWallShare = 20;
 void paced_eco_update_drawbuffer();
+// eco_update_drawbuffer when the main window is open (not with -no_gui).
+void refresh_view();
 // The tier list of the shown tier (currentflowstep) under the lock, then a redraw.
 void update_drawbuffer_3D();
 void eco_update_drawbuffer_3D();

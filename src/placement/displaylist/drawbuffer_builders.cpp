@@ -101,6 +101,12 @@ uint64_t count_pinflylines(int fs) {
   return q;
 }
 
+bool drawbuffer_exists(const char* what) {
+  if (drawbuffer) return true;
+  print_error("ERROR: Drawing Buffer is Empty - Cannot Append %s.\n", what);
+  return false;
+}
+
 bool resize_region(uint64_t start, uint64_t count, bool laterentries, bool whenever_differs, empty_policy policy) {
   std::vector<drawbuffer_record>& list = *drawbuffer;
   const uint64_t oldsize = list.size();
@@ -217,6 +223,16 @@ bool start_floorplan_list(int allocstep) {
   return true;
 }
 
+void append_cells(int source, int tier) {
+  if (!cccomponenthash[source]) {
+    print_error("ERROR: CCs are Empty!\n");
+    return;
+  }
+  if (!drawbuffer_exists("Placed Cells")) return;
+  const uint64_t j = write_cells(source, tier);
+  if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, source);
+}
+
 uint64_t write_cells(int source, int tier) {
   std::vector<drawbuffer_record>& list = *drawbuffer;
   const uint64_t nc = design[source].allcomponentnum;
@@ -278,55 +294,43 @@ drawbuffer_layout drawbuffer_layout_2D(int fs) {
 
 void create_floorplan_drawbuffer(int fs) { start_floorplan_list(fs); }
 
-void append_placed_cells_to_drawbuffer(int fs) {
-  if (!cccomponenthash[fs]) {
-    print_error("ERROR: CCs are Empty!\n");
-    return;
-  }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cells.\n");
-    return;
-  }
-  const uint64_t j = write_cells(fs, -1);
-  if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, fs);
-}
+void append_placed_cells_to_drawbuffer(int fs) { append_cells(fs, -1); }
 
 void append_placed_cell_flylines_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cell Flylines.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placed Cell Flylines")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.groups || l.pins || l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.cellflylines_start(), l.cellflylines, later, false, empty_policy::whole_region);
   if (!cccomponenthash[fs] || l.cellflylines == 0) return;
+  write_cell_flylines(fs, l.cellflylines_start(), l.cellflylines, -1);
+}
+
+namespace drawbuffer_detail {
+void write_cell_flylines(int source, uint64_t at, uint64_t count, int tier) {
   std::vector<drawbuffer_record>& list = *drawbuffer;
-  uint64_t at = l.cellflylines_start();
-  const uint64_t end = at + l.cellflylines;
-  design[fs].components.for_each([&](hashref c, auto&) {
-    if (!placed(fs, c)) return;
-    const hashref_list* members = cc_list(fs, c);
+  const uint64_t end = at + count;
+  design[source].components.for_each([&](hashref c, auto&) {
+    if (!placed(source, c)) return;
+    const hashref_list* members = cc_list(source, c);
     if (!members) return;
     double x1, y1;
-    centre(fs, c, x1, y1);
+    centre(source, c, x1, y1);
     for (const hashref& m : *members) {
-      if (at >= end || !placed(fs, m)) continue;
+      if (at >= end || !placed(source, m) || (tier >= 0 && component_tier(m) != tier)) continue;
       drawbuffer_record& e = list[at++];
       e = drawbuffer_record{};
       e.kind = DRAW_CELLFLYLINE;
       e.x = x1;
       e.y = y1;
-      centre(fs, m, e.width, e.height);
+      centre(source, m, e.width, e.height);
       e.weight = 1;
     }
   });
 }
+}  // namespace drawbuffer_detail
 
 void append_level0_group_BBs_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Level 0 Group BBs.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Level 0 Group BBs")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.pins || l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.groups_start(), l.groups, later, false, empty_policy::new_slots);
@@ -388,24 +392,25 @@ void append_level0_group_BBs_to_drawbuffer(int fs) {
 }
 
 void append_moduleports_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Top-Level I/O Pins/Module Ports")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.pins_start(), l.pins, later, false, empty_policy::new_slots);
+  write_pins(fs, l.pins_start(), l.pins);
+}
+
+namespace drawbuffer_detail {
+void write_pins(int fs, uint64_t start, uint64_t count) {
   const plmodule_record* m = pin_module(fs);
   if (!m) return;
   const auto& ports = moduleports_of_record(fs);
   std::vector<drawbuffer_record>& list = *drawbuffer;
-  for (uint64_t i = 0; i < l.pins; ++i) {
+  for (uint64_t i = 0; i < count; ++i) {
     if (i >= m->portpinx.size() || i >= m->portpiny.size() || i >= m->portpinside.size() || i >= ports.size()) break;
-    write_pin(list[l.pins_start() + i], ports[i].name, m->portpinx[i], m->portpiny[i], m->portpinside[i]);
+    write_pin(list[start + i], ports[i].name, m->portpinx[i], m->portpiny[i], m->portpinside[i]);
   }
 }
 
-namespace drawbuffer_detail {
 void write_moduleport_flylines(int fs, uint64_t start, uint64_t q, uint64_t p, int tier) {
   const plmodule_record* m = pin_module(fs);
   const auto& records = moduleportscc[fs];
@@ -465,10 +470,7 @@ void append_moduleport_flylines_to_drawbuffer(int fs) {
     print_error("ERROR: Module Port CCs are Empty!\n");
     return;
   }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Top-Level I/O Pins/Module Ports")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.blockages || l.mlclusters || l.netbins || l.fillers;
   resize_region(l.pinflylines_start(), l.pinflylines, later, false, empty_policy::new_slots);
@@ -508,10 +510,7 @@ void write_mlclusters(int fs, uint64_t start) {
 }  // namespace drawbuffer_detail
 
 void append_plblockages_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placement Blockages.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placement Blockages")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   const bool later = l.mlclusters || l.netbins || l.fillers;
   resize_region(l.blockages_start(), l.blockages, later, true, empty_policy::region_when_shrunk);
@@ -519,10 +518,7 @@ void append_plblockages_to_drawbuffer(int fs) {
 }
 
 void append_mlcluster_BBs_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Multi-Level Cluster BBs.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Multi-Level Cluster BBs")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   resize_region(l.mlclusters_start(), l.mlclusters, !netbins.empty() || l.fillers, false,
                 empty_policy::region_when_shrunk);
@@ -530,10 +526,7 @@ void append_mlcluster_BBs_to_drawbuffer(int fs) {
 }
 
 void append_netbins_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Net Congestion Bins.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Net Congestion Bins")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   resize_region(l.netbins_start(), l.netbins, l.fillers != 0, false, empty_policy::region_when_shrunk);
   const int64_t bx = densitybinsx, by = densitybinsy;
@@ -556,10 +549,7 @@ void append_netbins_to_drawbuffer(int fs) {
 }
 
 void append_placement_fillers_to_drawbuffer(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Filler Cells.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Filler Cells")) return;
   const drawbuffer_layout l = drawbuffer_layout_2D(fs);
   resize_region(l.fillers_start(), l.fillers, false, false, empty_policy::region_when_shrunk);
 }

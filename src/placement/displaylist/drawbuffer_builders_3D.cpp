@@ -84,56 +84,19 @@ drawbuffer_layout drawbuffer_layout_3D(int tier) {
 
 void create_floorplan_drawbuffer_3D(int I) { start_floorplan_list(I); }
 
-void append_placed_cells_to_drawbuffer_3D(int tier) {
-  const int I = initialtierindex;
-  if (!cccomponenthash[I]) {
-    print_error("ERROR: CCs are Empty!\n");
-    return;
-  }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cells.\n");
-    return;
-  }
-  const uint64_t j = write_cells(I, tier);
-  if (enablesorteddrawbuffer == 1 && j > 0) quicksort_placed_cells_drawbuffer(j, I);
-}
+void append_placed_cells_to_drawbuffer_3D(int tier) { append_cells(initialtierindex, tier); }
 
 void append_placed_cell_flylines_to_drawbuffer_3D(int I, int tier) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placed Cell Flylines.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placed Cell Flylines")) return;
   const drawbuffer_layout l = drawbuffer_layout_3D(tier);
   resize_region(l.cellflylines_start(), l.cellflylines, l.pins || l.blockages || l.mlclusters, false,
                 empty_policy::whole_region);
   if (!cccomponenthash[I] || l.cellflylines == 0) return;
-  std::vector<drawbuffer_record>& list = *drawbuffer;
-  uint64_t at = l.cellflylines_start();
-  const uint64_t end = at + l.cellflylines;
-  design[I].components.for_each([&](hashref c, auto&) {
-    if (!placed(I, c)) return;
-    const hashref_list* members = cc_list(I, c);
-    if (!members) return;
-    double x1, y1;
-    centre(I, c, x1, y1);
-    for (const hashref& m : *members) {
-      if (at >= end || !placed(I, m) || component_tier(m) != tier) continue;
-      drawbuffer_record& e = list[at++];
-      e = drawbuffer_record{};
-      e.kind = DRAW_CELLFLYLINE;
-      e.x = x1;
-      e.y = y1;
-      centre(I, m, e.width, e.height);
-      e.weight = 1;
-    }
-  });
+  write_cell_flylines(I, l.cellflylines_start(), l.cellflylines, tier);
 }
 
 void append_vias_to_drawbuffer_3D(int I) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Vias.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Vias")) return;
   if (!cccomponenthashp[I]) {
     print_error("ERROR: CCs with library pins are Empty!\n");
     return;
@@ -162,25 +125,14 @@ void append_moduleports_to_drawbuffer_3D(int I) {
     print_error("ERROR: Module Port CCs are Empty!\n");
     return;
   }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Top-Level I/O Pins/Module Ports")) return;
   extract_componenthash_connected_components(CC_GATEOUT, 1, I);
   extract_componenthashp_connected_components(CC_GATEOUT, I);
   if (!moduleportspmhash[I].none() && !moduleportsccp[I])
     extract_moduleportsp_connected_components(design[I].topmodule, I);
   const drawbuffer_layout l = drawbuffer_layout_3D(currentflowstep);
   resize_region(l.pins_start(), l.pins, l.blockages || l.mlclusters, false, empty_policy::new_slots);
-  const hashref pm = moduleportspmhash[I];
-  if (pm.none() || !plmodules_built(I)) return;
-  const plmodule_record& m = plmodule(I, pm);
-  const auto& ports = moduleports_of_record(I);
-  std::vector<drawbuffer_record>& list = *drawbuffer;
-  for (uint64_t i = 0; i < l.pins; ++i) {
-    if (i >= m.portpinx.size() || i >= m.portpiny.size() || i >= m.portpinside.size() || i >= ports.size()) break;
-    write_pin(list[l.pins_start() + i], ports[i].name, m.portpinx[i], m.portpiny[i], m.portpinside[i]);
-  }
+  write_pins(I, l.pins_start(), l.pins);
 }
 
 void append_moduleport_flylines_to_drawbuffer_3D(int I, int tier) {
@@ -188,30 +140,21 @@ void append_moduleport_flylines_to_drawbuffer_3D(int I, int tier) {
     print_error("ERROR: Module Port CCs are Empty!\n");
     return;
   }
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Top-Level I/O Pins/Module Ports.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Top-Level I/O Pins/Module Ports")) return;
   const drawbuffer_layout l = drawbuffer_layout_3D(tier);
   resize_region(l.pinflylines_start(), l.pinflylines, l.blockages || l.mlclusters, false, empty_policy::new_slots);
   write_moduleport_flylines(I, l.pinflylines_start(), l.pinflylines, l.pins, tier);
 }
 
 void append_plblockages_to_drawbuffer_3D(int fs) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Placement Blockages.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Placement Blockages")) return;
   const drawbuffer_layout l = drawbuffer_layout_3D(fs);
   resize_region(l.blockages_start(), l.blockages, l.mlclusters != 0, true, empty_policy::region_when_shrunk);
   write_blockages(fs, l.blockages_start());
 }
 
 void append_mlcluster_BBs_to_drawbuffer_3D(int tier) {
-  if (!drawbuffer) {
-    print_error("ERROR: Drawing Buffer is Empty - Cannot Append Multi-Level Cluster BBs.\n");
-    return;
-  }
+  if (!drawbuffer_exists("Multi-Level Cluster BBs")) return;
   const drawbuffer_layout l = drawbuffer_layout_3D(tier);
   resize_region(l.mlclusters_start(), l.mlclusters, false, false, empty_policy::region_when_shrunk);
   write_mlclusters(initialtierindex, l.mlclusters_start());

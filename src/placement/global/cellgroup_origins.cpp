@@ -8,6 +8,7 @@
 #include "netlist/design/placement_positions.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/spreading_setup.h"
@@ -87,16 +88,11 @@ void for_each_grouped_module(int step, F&& f) {
 
 // The groups below level-0 group `root` (its relatives, recursively), each once.
 std::vector<uint64_t> descendant_groups(const plmodule_record& r, uint64_t root) {
-  std::vector<char> seen(r.cellgroups.size(), 0);
-  std::vector<uint64_t> out, stack{root};
-  while (!stack.empty()) {
-    const uint64_t g = stack.back();
-    stack.pop_back();
-    if (g >= r.cellgroups.size() || seen[g]) continue;
-    seen[g] = 1;
+  std::vector<uint64_t> out;
+  walk_cluster_groups(r.cellgroups, root, [&](uint64_t g) {
     if (g != root) out.push_back(g);
-    for (uint64_t rel : r.cellgroups[g].relatives) stack.push_back(rel);
-  }
+    return false;
+  });
   return out;
 }
 

@@ -40,8 +40,14 @@ namespace {
 constexpr int PHASE_GP_FLAT = 9;
 constexpr int PHASE_GP_CLUSTERED = 12;
 
-void refresh_display() {
-  if (showgui == 1) eco_update_drawbuffer();
+// The spreading's matrices, sizes and solution and the solver's systems of a run.
+void clear_run_systems(int solver) {
+  clear_KW2matrices();
+  clear_KW2wh_vector();
+  clear_KW2solution();
+  clear_QPmatrices(solver);
+  clear_QPmerge_scratch();
+  clear_QPBvectors(solver);
 }
 
 // Every path out of a run leaves nothing of it behind: no half-set run values for the next
@@ -49,19 +55,14 @@ void refresh_display() {
 int fail_run(const placement_run_objects& o, int solver, int savedstate, int step) {
   KW2_reset_globals();
   o.release();
-  clear_KW2matrices();
-  clear_KW2wh_vector();
-  clear_KW2solution();
-  clear_QPmatrices(solver);
-  clear_QPmerge_scratch();
-  clear_QPBvectors(solver);
+  clear_run_systems(solver);
   clear_QPsolution(solver);
   clear_QPwh_vector();
   placementstate[step] = savedstate;
   GPtimingdriven = 0;
   GPsizedmatrix = 0;
   enablesorteddrawbuffer = 1;
-  refresh_display();
+  refresh_view();
   return 0;
 }
 
@@ -108,7 +109,7 @@ bool initial_placement(const placement_run_objects& o, int solver, int increment
       extract_componenthash_connected_components(CC_GATEOUT, 1, step);
       o.refresh_boxes(step);
     }
-    if (uiqpiterationinterval != 0) refresh_display();
+    if (uiqpiterationinterval != 0) refresh_view();
     return true;
   }
   if (incremental) {
@@ -129,7 +130,7 @@ bool initial_placement(const placement_run_objects& o, int solver, int increment
     clear_QPsolution(solver);
     if (!o.solve(solver, step)) return false;
     write_solution(o, solver, step);
-    if (uiqpiterationinterval != 0 && i % uint64_t(uiqpiterationinterval) == 0) refresh_display();
+    if (uiqpiterationinterval != 0 && i % uint64_t(uiqpiterationinterval) == 0) refresh_view();
   }
   print_plain("DEBUG: End of B2B QP Iteration %lu, HPWL = %.3f\n", (unsigned long)i, o.hpwl(step));
   print_times(start, wall_clock());
@@ -274,17 +275,12 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
   else if (enableccBBs == 1)
     o.refresh_boxes(step);
   enablesorteddrawbuffer = 1;
-  refresh_display();
+  refresh_view();
   KW2_reset_globals();
   o.release();
   GPsizedmatrix = 0;
   GPtimingdriven = 0;
-  clear_KW2matrices();
-  clear_KW2wh_vector();
-  clear_KW2solution();
-  clear_QPmatrices(solver);
-  clear_QPmerge_scratch();
-  clear_QPBvectors(solver);
+  clear_run_systems(solver);
   placementstate[step] = o.phase;
   print_info("%s", o.complete);
   return 1;

@@ -52,10 +52,6 @@ namespace {
 // The rows from which a step that holds the threads solves on the solvers' threads.
 constexpr uint64_t kThreadedSolveRows = 16384;
 
-void refresh_view() {
-  if (showgui == 1) eco_update_drawbuffer();
-}
-
 // Cell area of level-0 group k over the area of its block.
 double cellgroup_fill(uint64_t k, double w, double h, int step) {
   if (k >= level0cellgrouplist.size() || !(w * h > 0)) return 1.0;
@@ -495,11 +491,7 @@ int64_t choose_first_level(const mlplace_options& o, std::vector<char>& marks, i
 }  // namespace
 
 int global_mlplace_run(const mlplace_options& o, int step) {
-  if (o.cellgroups) {
-    const int hadboxes = plmodulecellgroupspreplacementBBs[step];
-    filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(step);
-    if (hadboxes == 1) refresh_view();
-  }
+  if (o.cellgroups) filter_unmovable_cellgroups(step);
   clear_KW2_factorisations();
   prepare_placement_rows_and_ccs(CC_GATEOUT, step);
   prepare_mlplace_cc_tables(step);

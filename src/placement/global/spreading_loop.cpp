@@ -251,16 +251,12 @@ void open_files(run_files& f, int step) {
 }
 
 // What the rows of one measurement carry.
-struct measurement {
-  double hpwl = 0, previoushpwl = 0;
-  kw2_density_metrics density, previousdensity;
-  double referencetargetoverlap = 0;
+struct measurement : spreading_measurement {
   iteration_quality quality;
   gradient_statistics gradients;
   movement_statistics moves;
   double qcx = 0, qcy = 0, qcminx = 0, qcmaxx = 0, qcminy = 0, qcmaxy = 0;
   double attemptstart = 0;
-  double tns = 0, previoustns = 0, wns = 0, previouswns = 0;  // timing-driven runs
 };
 
 void write_measurement_rows(run_files& f, uint64_t number, const measurement& m, bool cellmoves,
@@ -352,14 +348,7 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, int sol
   }
   if (solver < 1 || solver > 4) return;
   remove_QPmatrices_duplicates(solver);
-  const uint64_t n = f.objects;
-  init_QPmatrices_XY_diagindices(n);
-  for (uint64_t r = 0; r < n; ++r) {
-    if (qpsystems->QPmatrix_X_cs)
-      qpsystems->QPmatrix_X_cs->x[kw2state->QPmatrices_XY_diagindices[r]] += kw2state->KW2weightmatrix_X[r];
-    if (qpsystems->QPmatrix_Y_cs)
-      qpsystems->QPmatrix_Y_cs->x[kw2state->QPmatrices_XY_diagindices[n + r]] += kw2state->KW2weightmatrix_Y[r];
-  }
+  add_KW2_weights_to_diagonals(f.objects);
 }
 
 // Forces that would move an object further than the target movement cut to that movement's.
@@ -494,12 +483,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
   for (; it < iterations; ++it) {
     finalnumber = it + 1;
     // 1-6. measure
-    if (it != s) {
-      m.previousdensity = m.density;
-      m.previoushpwl = m.hpwl;
-      m.previoustns = m.tns;
-      m.previouswns = m.wns;
-    }
+    if (it != s) m.keep_as_previous();
     if (timed && timing_schedule_pass(schedule, true, step)) {
       m.tns = schedule.tns;
       m.wns = schedule.wns;
@@ -511,11 +495,8 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     m.hpwl = h.hpwl(step);
     measuredany = true;
     if (it == s) {
-      m.previousdensity = m.density;
-      m.previoushpwl = m.hpwl;
+      m.keep_as_previous();
       m.referencetargetoverlap = m.density.targetoverlap;
-      m.previoustns = m.tns;
-      m.previouswns = m.wns;
       rx = ry = 0.25 * m.hpwl;
     }
     // 7. exit tests

@@ -9,6 +9,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "placement/global/density_bins.h"
+
+// The values of the latest measurement of a spreading pass and those of the pass before, as the
+// flat and the variant loops keep them.
+struct spreading_measurement {
+  double hpwl = 0, previoushpwl = 0;
+  kw2_density_metrics density, previousdensity;
+  double referencetargetoverlap = 0;  // the first pass's: the target-density changes run against it
+  double tns = 0, previoustns = 0, wns = 0, previouswns = 0;  // timing-driven runs
+  // The latest values become those of the pass before.
+  void keep_as_previous() {
+    previousdensity = density;
+    previoushpwl = hpwl;
+    previoustns = tns;
+    previouswns = wns;
+  }
+};
+
 // Terminator kw2_terminator: 0 any test, 1 overlap, 2 target-density overlap, 3 maximum
 // density, 4 total density, other values none (only the limit ends the run).
 // 1 when the loop ended by a test or the limit, 0 when a solve failed (its files closed).

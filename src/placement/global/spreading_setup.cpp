@@ -349,6 +349,16 @@ void init_QPmatrices_XY_diagindices(kw2threadstate_record& s, const cs_dl* x, co
 
 void clear_QPmatrices_XY_diagindices() { std::vector<uint64_t>().swap(kw2state->QPmatrices_XY_diagindices); }
 
+void add_KW2_weights_to_diagonals(uint64_t n) {
+  init_QPmatrices_XY_diagindices(n);
+  for (uint64_t r = 0; r < n; ++r) {
+    if (qpsystems->QPmatrix_X_cs)
+      qpsystems->QPmatrix_X_cs->x[kw2state->QPmatrices_XY_diagindices[r]] += kw2state->KW2weightmatrix_X[r];
+    if (qpsystems->QPmatrix_Y_cs)
+      qpsystems->QPmatrix_Y_cs->x[kw2state->QPmatrices_XY_diagindices[n + r]] += kw2state->KW2weightmatrix_Y[r];
+  }
+}
+
 int KW2_setup(int weighting, int solver, int smoothing, int step) {
   (void)solver;
   const uint64_t n = KW2_object_count();

@@ -79,6 +79,9 @@ void init_QPmatrices_XY_diagindices();
 void init_QPmatrices_XY_diagindices(uint64_t n);  // a run of n rows
 void init_QPmatrices_XY_diagindices(kw2threadstate_record& s, const cs_dl* x, const cs_dl* y, uint64_t n);
 void clear_QPmatrices_XY_diagindices();
+// After the connectivity of n objects is built again: the diagonal positions found anew and the
+// objects' spreading weights added on them again.
+void add_KW2_weights_to_diagonals(uint64_t n);
 
 // ---- Reset and clears --------------------------------------------------------------------------
 void KW2_reset_globals();

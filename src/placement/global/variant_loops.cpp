@@ -73,13 +73,7 @@ void open_files(run_files& f, variant v, int step) {
   if (timed(v)) open_timing_progress_files(f.tns, f.wns, step);
 }
 
-// The values of the latest measurement of a pass and those of the pass before.
-struct measurement {
-  double hpwl = 0, previoushpwl = 0;
-  kw2_density_metrics density, previousdensity;
-  double referencetargetoverlap = 0;  // the first pass's: the target-density changes run against it
-  double tns = 0, previoustns = 0, wns = 0, previouswns = 0;
-};
+using measurement = spreading_measurement;
 
 void write_rows(run_files& f, uint64_t number, const measurement& m, const movement_statistics* moves) {
   const unsigned long i = (unsigned long)number;
@@ -212,15 +206,7 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, variant
   } else if (solver >= 1 && solver <= 4) {
     remove_QPmatrices_duplicates(solver);
   }
-  clear_QPmatrices_XY_diagindices();
-  const uint64_t n = f.objects;
-  init_QPmatrices_XY_diagindices(n);
-  for (uint64_t r = 0; r < n && kw2state->QPmatrices_XY_diagindices.size() >= 2 * n; ++r) {
-    if (qpsystems->QPmatrix_X_cs)
-      qpsystems->QPmatrix_X_cs->x[kw2state->QPmatrices_XY_diagindices[r]] += kw2state->KW2weightmatrix_X[r];
-    if (qpsystems->QPmatrix_Y_cs)
-      qpsystems->QPmatrix_Y_cs->x[kw2state->QPmatrices_XY_diagindices[n + r]] += kw2state->KW2weightmatrix_Y[r];
-  }
+  add_KW2_weights_to_diagonals(f.objects);
 }
 
 void spreading_forces(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
@@ -302,12 +288,7 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
   bool measured = false, exited = false;
   overlap_progress progress;
   for (uint64_t pass = 0; i < iterations; ++pass) {
-    if (pass > 0) {
-      m.previousdensity = m.density;
-      m.previoushpwl = m.hpwl;
-      m.previoustns = m.tns;
-      m.previouswns = m.wns;
-    }
+    if (pass > 0) m.keep_as_previous();
     if (timed(v)) {
       if (h.before_timing && timing_schedule_due(schedule)) h.before_timing(f, step);
       if (timing_schedule_pass(schedule, v == variant::timed || mlstep(v), step)) {
@@ -322,11 +303,8 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
     m.hpwl = h.hpwl(step);
     measured = true;
     if (pass == 0) {
-      m.previousdensity = m.density;
-      m.previoushpwl = m.hpwl;
+      m.keep_as_previous();
       m.referencetargetoverlap = m.density.targetoverlap;
-      m.previoustns = m.tns;
-      m.previouswns = m.wns;
     }
     if (mt)
       print_plain("DEBUG: Overlap Metric = %.3f, Overlap Target Density Metric = %.3f, Maximum Bin "

@@ -30,10 +30,10 @@ const char* const BOX_ACTION = "Clusters BB Placement Legalisation";
 bool check_clustered_state(int step, int lo, int hi, const char* what) {
   const int s = placementstate[step];
   if (s == 5 || (s >= 10 && s <= 12) || (s >= lo && s <= hi)) return true;
-  print_error("ERROR: Design is in Placement State: ");
-  dump_placementstate(step);
-  print_error(".\n");
-  print_error("ERROR: Design is NOT in Global Clustered Placement State! Cannot Run %s at this point.\n", what);
+  print_placement_state_refusal(
+      step, formatted_text("ERROR: Design is NOT in Global Clustered Placement State! Cannot Run %s at this point.\n",
+                           what)
+                .c_str());
   return false;
 }
 

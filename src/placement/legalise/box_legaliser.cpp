@@ -23,14 +23,13 @@
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/quadratic/qp_index.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 
 namespace {
 
-const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
 // The clustered global placement states: QP, multi-level QP and global clustered placement.
 constexpr int STATE_QPCLUSTERED = 10, STATE_GPCLUSTERED = 12;
-double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
 // Whole sites or rows of a length: rounded to the nearest, or up (a hair of rounding error in
 // a product such as 50 x 0.1 does not make one more).
@@ -412,11 +411,11 @@ box_order_choice run_box_orders_2D(int fs, int order, const legal_region& g, con
                      : o == 2 ? legalise_MRHC_2D_decreasing_order(v, g.first, g.count, g.x0, failed, fs)
                               : legalise_MRHC_2D_centre_outwards_order(v, g.first, g.count, g.x0, failed, fs);
     if (D == -1.0) {
-      print_error("ERROR: %s BBs %s Selection Order Legalisation Failed!\n", what, ordernames[o]);
+      print_error("ERROR: %s BBs %s Selection Order Legalisation Failed!\n", what, legalisation_order_name(o));
       print_error("ERROR: Unable to Legalise %s %s!\n", boxkind ? boxkind : what, name(v.boxes[failed]).c_str());
     } else {
       const double cost = costing.order_cost(D);
-      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf%s\n", what, ordernames[o], cost,
+      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf%s\n", what, legalisation_order_name(o), cost,
                  costing.label());
       if (costing.better(cost, kept.cost)) {
         best = tempXY;
@@ -497,7 +496,7 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
         legal += clusters;
         print_info("INFO: Clusters Best Displacement Cost: %.3lf\n", kept.displacement);
         if (totals) totals->print_best_wirelength();
-        print_info("INFO: Clusters Selection Best Order: %s\n", ordernames[kept.order]);
+        print_info("INFO: Clusters Selection Best Order: %s\n", legalisation_order_name(kept.order));
         print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(cstart));
       }
     }
@@ -556,7 +555,7 @@ bool legalise_mlcluster_boxes(int fs, const char* startline, const mlcluster_box
       set_mlclusters_origin_from_mlclusterXY_vectors(fs, v, best);
       print_info("INFO: Multi-level Clusters Best Displacement Cost: %.3lf\n", kept.displacement);
       if (totals) totals->print_best_wirelength();
-      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept.order]);
+      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", legalisation_order_name(kept.order));
       print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(start));
       if (written) written(v, scope);
     }
@@ -645,7 +644,7 @@ bool legalise_mlcluster_mlclusters_members_2D(uint64_t m, int fs, int order) {
       print_info("INFO: Multi-level Clusters of Multi-level Cluster %s Best Displacement Cost: %.3lf\n", nm,
                  kept.displacement);
       costing.print_best_wirelength();
-      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", ordernames[kept.order]);
+      print_info("INFO: Multi-level Clusters Selection Best Order: %s\n", legalisation_order_name(kept.order));
       print_report("REPORT: CPU Time = %.3f sec\n", seconds_since(start));
     }
   }

@@ -13,16 +13,7 @@ hashref container_of(int step, hashref module, int depth = 0) {
   const plmodule_record& p = plmodule(step, module);
   if (p.globalhierarchyname.empty() || depth > 64) return module;
   if (p.floorplanmodule != 1) {
-    hashref m = d.topmodule;
-    for (bool deeper = true; deeper;) {
-      deeper = false;
-      for (hashref s : d.modules[m].submodules)
-        if (d.modules.valid(s) && plmodule(step, s).floorplanmodule == 1 && is_transitive_submodule(s, module, step)) {
-          m = s;
-          deeper = true;
-          break;
-        }
-    }
+    const hashref m = deepest_floorplan_module_containing(d.topmodule, module, step);
     if (m != module && plmodule(step, m).floorplanmodule == 1) {
       const hashref c = container_of(step, m, depth + 1);
       return c == m ? module : c;

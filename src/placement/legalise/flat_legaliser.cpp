@@ -26,6 +26,7 @@
 #include "placement/legalise/mrhc_legalisation.h"
 #include "placement/legalise/subrow_assignment.h"
 #include "placement/netmetrics/wirelength.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 
 std::function<void(int)> legalisation_commit_observer;
@@ -35,9 +36,7 @@ namespace {
 SideTable<uint8_t> legalisedflag{SideTableKind::Component};
 per_flow_step<std::vector<hyperrows_record>> besthyperrows;
 
-double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
 
-const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
 
 // What a run may change, so that a run that keeps nothing leaves the step as it found it: the
 // row contents and, in table order, every component's corner and orientation.
@@ -126,12 +125,12 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
                      : o == 2 ? legalise_MRHC_2D_decreasing_order(v, g.first, g.count, g.x0, failed, step)
                               : legalise_MRHC_2D_centre_outwards_order(v, g.first, g.count, g.x0, failed, step);
     if (D == -1.0) {
-      print_error("ERROR: MRHC %s Selection Order Legalisation Failed!\n", ordernames[o]);
+      print_error("ERROR: MRHC %s Selection Order Legalisation Failed!\n", legalisation_order_name(o));
       print_error("ERROR: Unable to Legalise MRHC Component %s!\n", d.components.name(v.components[failed]).c_str());
     } else {
       const double cost = timing_mode() ? legalisation_total_negative_slack(step)
                                         : THPWL * (1 - displacementweight) + D * displacementweight;
-      print_info("INFO: MRHC %s Selection Order Legalisation Cost: %.3lf%s\n", ordernames[o], cost,
+      print_info("INFO: MRHC %s Selection Order Legalisation Cost: %.3lf%s\n", legalisation_order_name(o), cost,
                  cost_suffix(labelled));
       if (timing_mode() ? cost > best : cost < best) {
         if (keeprows) besthyperrows[step] = hyperrows[step];
@@ -143,12 +142,7 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
     restore_legalcomponenthash(step);
     if (weighted) follow_legal_positions(step, v.components);
     retime_after_undo(step);
-    THPWL = th;
-    IOHPWL = io;
-    std::vector<double>().swap(tempXY);
-    clear_hyperrows(step);
-    free_lgdensitybins(step);
-    print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(ostart));
+    close_order_trial(step, th, io, ostart);
   }
   if (res.best == 0) {
     print_error(mrhconly ? "ERROR: Multi-Row Height Components (MRHC) Legalisation Failed.\n"
@@ -170,7 +164,7 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
     print_info("INFO: Multi Row Height Cells Best HPWL : %.3lf\n", THPWL);
     print_info("INFO: Multi Row Height Cells Best IO HPWL: %.3lf\n", IOHPWL);
   }
-  print_info("INFO: Multi Row Height Cells Selection Best Order: %s\n", ordernames[res.best]);
+  print_info("INFO: Multi Row Height Cells Selection Best Order: %s\n", legalisation_order_name(res.best));
   print_report("REPORT: Multi Row Height Cells CPU Time: %.3f sec\n", seconds_since(phasestart));
   return res;
 }
@@ -221,7 +215,7 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
       if (o == 3)
         print_info("INFO: SRHC Centre-Outwards Selection Order Legalisation Cost: %.3lf\n", cost);
       else
-        print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf%s\n", ordernames[o], cost,
+        print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf%s\n", legalisation_order_name(o), cost,
                    cost_suffix(labelled));
       if (timing_mode() ? cost > best : cost < best) {
         store_to_bestSRHClegalisedcoordinates_2D(step, g.first, g.count, g.x0, g.width);
@@ -269,7 +263,7 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
       print_info("INFO: Single Row Height Cells Best HPWL: %.3lf\n", THPWL);
       print_info("INFO: Single Row Height Cells Best IO HPWL: %.3lf\n", IOHPWL);
     }
-    print_info("INFO: Single Row Height Cells Selection Best Order: %s\n", ordernames[res.best]);
+    print_info("INFO: Single Row Height Cells Selection Best Order: %s\n", legalisation_order_name(res.best));
     print_report("REPORT: Single Row Height Cells CPU Time: %.3f sec\n", seconds_since(phasestart));
     if (report && timing_mode())
       htmlreport_summary(report, res.cost, res.displacement, res.best, seconds_since(phasestart));
@@ -362,6 +356,15 @@ void follow_legal_positions(int step, const std::vector<hashref>& cells) {
                                                       std::vector<double>(cells.size()), step);
   THPWL = th;
   IOHPWL = io;
+}
+
+void close_order_trial(int step, double thpwl, double iohpwl, clock_t start) {
+  THPWL = thpwl;
+  IOHPWL = iohpwl;
+  std::vector<double>().swap(tempXY);
+  clear_hyperrows(step);
+  free_lgdensitybins(step);
+  print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(start));
 }
 
 // The start of every run: the wirelength measure in weighted mode and the legal positions.

@@ -8,13 +8,12 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/legalise/legalisation_density.h"
 #include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/tolerant_compare.h"
 #include "shell/messages.h"
 
 per_flow_step<std::vector<hyperrows_record>> hyperrows;
 
 namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
 
 bool is_obstacle(const rows_element_record& e, int slot) {
   if (e.kind != ROWELEMENT_COMPONENT) return true;

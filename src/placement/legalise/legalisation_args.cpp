@@ -1,5 +1,6 @@
 #include "placement/legalise/legalisation_args.h"
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,20 @@ bool read_legalisation_order_and_method(const CommandArgs& args, int& order, int
   return read_legalisation_order(args, order) &&
          args.int_after("-blockagesmethod", method, "ERROR: TCL Error reading blockagesmethod parameter\n",
                         {0, 1, "ERROR: Blockages Method must be 0 or 1.\n"});
+}
+
+bool read_density_bins_switches(const CommandArgs& args, long& across, long& up, double& target) {
+  if (!args.has("-horizontal")) return args.usage();
+  if (!args.long_after("-horizontal", across, "ERROR: TCL Error reading horizontal parameter\n",
+                       {1, LONG_MAX, "ERROR: Invalid Horizontal Density Bins Number, is Negative or Zero!.\n"}))
+    return false;
+  if (!args.has("-vertical")) return args.usage();
+  if (!args.long_after("-vertical", up, "ERROR: TCL Error reading vertical parameter\n",
+                       {1, LONG_MAX, "ERROR: Invalid Vertical Density Bins Number, is Negative or Zero!.\n"}))
+    return false;
+  if (!args.has("-target")) return args.usage();
+  return args.double_after("-target", target, "ERROR: TCL Error reading target parameter\n",
+                           {0.0, 1.0, "ERROR: Invalid Target Density Value.\n"});
 }
 
 bool read_legalisation_timing_mode(Tcl_Interp* interp, const CommandArgs& args) {

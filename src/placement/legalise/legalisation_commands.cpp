@@ -246,27 +246,7 @@ int set_legalisation_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp
   if (!args.count_between(7, 7)) return TCL_ERROR;
   long h = 0, v = 0;
   double t = 0;
-  struct axis {
-    const char* sw;
-    long* out;
-    const char* readerror;
-    const char* rangeerror;
-  } axes[] = {{"-horizontal", &h, "ERROR: TCL Error reading horizontal parameter\n",
-               "ERROR: Invalid Horizontal Density Bins Number, is Negative or Zero!.\n"},
-              {"-vertical", &v, "ERROR: TCL Error reading vertical parameter\n",
-               "ERROR: Invalid Vertical Density Bins Number, is Negative or Zero!.\n"}};
-  for (const axis& a : axes) {
-    if (!args.has(a.sw)) return args.usage(), TCL_ERROR;
-    if (!args.long_after(a.sw, *a.out, a.readerror)) return TCL_ERROR;
-    if (*a.out <= 0) {
-      print_error("%s", a.rangeerror);
-      return TCL_ERROR;
-    }
-  }
-  if (!args.has("-target")) return args.usage(), TCL_ERROR;
-  if (!args.double_after("-target", t, "ERROR: TCL Error reading target parameter\n",
-                         {0.0, 1.0, "ERROR: Invalid Target Density Value.\n"}))
-    return TCL_ERROR;
+  if (!read_density_bins_switches(args, h, v, t)) return TCL_ERROR;
   if (!user_table_fits(uint64_t(h), uint64_t(v), "Legalisation Density Bins")) return TCL_ERROR;
   lgdensitybinsx = uint64_t(h);
   lgdensitybinsy = uint64_t(v);
@@ -434,8 +414,8 @@ int legalise_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   }
   if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
   if (report.get()) htmlreport_head(report.get(), order, method, lgtimingdrivenmodeflag);
-  const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
-  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n", ordertext[order]);
+  print_info("INFO: Attempting to perform SRHC and MRHC Components Legalisation based on %s\n",
+             legalisation_order_text(order));
   print_info(method == 1 ? "INFO: Component Legalisation Blockages Method: SRR\n"
                          : "INFO: Component Legalisation Blockages Method: SRA\n");
   const char* timingtext[] = {"Disabled", "Enabled, Longest/Max Analysis", "Enabled, Shortest/Min Analysis"};
@@ -463,20 +443,16 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (!check_design_loaded()) return TCL_ERROR;
   if (!check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
   if (placementstate[step] < 4 || placementstate[step] > 9) {
-    print_error("ERROR: Design is in Placement State: ");
-    dump_placementstate(step);
-    print_error(".\n");
-    print_error(
-        "ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! Cannot Run Component "
-        "Legalisation at this point.\n");
+    print_placement_state_refusal(step,
+                                  "ERROR: Design is NOT in Global Flat Placement State OR Phase II Placement State! "
+                                  "Cannot Run Component Legalisation at this point.\n");
     return TCL_ERROR;
   }
   int order = 0;
   if (!read_legalisation_order(args, order)) return TCL_ERROR;
   if (!check_rows_exist(currentflowstep)) return TCL_ERROR;
   if (!read_legalisation_timing_mode(interp, args)) return TCL_ERROR;
-  const char* ordertext[] = {"All Orders.", "Increasing Order.", "Decreasing Order.", "Centre-Outwards Order."};
-  print_info("INFO: Attempting to perform MRHC Components Legalisation based on %s\n", ordertext[order]);
+  print_info("INFO: Attempting to perform MRHC Components Legalisation based on %s\n", legalisation_order_text(order));
   const int mode = lgtimingdrivenmodeflag, fn = MRHCtimingdrivenlegalisationcostfunction;
   if (mode == 0)
     print_info("INFO: Timing-driven Legalisation Mode: Disabled\n");

@@ -6,14 +6,13 @@
 #include "netlist/design/placement_rows.h"
 #include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legalisation_parameters.h"
+#include "placement/legalise/tolerant_compare.h"
 #include "shell/messages.h"
 
 double lgdensitybinswidth = 0, lgdensitybinsheight = 0;
 std::vector<std::vector<lgdensitybins_record>> lgdensitybins[6];
 
 namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
 
 // One dimension of the grid: the count and size of full bins over a length, whole units.
 void fit(uint64_t& count, double& size, double length, double unit, double corelength, const char* what,

@@ -23,3 +23,8 @@ int RHmaxspacingconstraintmode = 1;
 int RHmaxspacingconstraintreconfigurable = 1;
 
 bool legalisation_weighted_mode() { return displacementweight != 1.0 || boundweight != 1.0; }
+
+const char* legalisation_order_name(int order) {
+  static const char* const names[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
+  return order >= 0 && order < 4 ? names[order] : "";
+}

@@ -28,3 +28,7 @@ extern int RHmaxspacingconstraintreconfigurable;
 
 // True when a weight differs from 1.0: the wirelength term is then evaluated.
 bool legalisation_weighted_mode();
+
+// How the legalisers' run lines name an order: "Increasing", "Decreasing", "Centre-Outwards"
+// for 1 to 3, "" for any other.
+const char* legalisation_order_name(int order);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,10 @@ void start_legalisation_run(int step, bool weighted);
 // The wirelength measure takes the cells' legal positions as they now stand (after an order is
 // undone), its totals left as they were.
 void follow_legal_positions(int step, const std::vector<hashref>& cells);
+
+// The close of one multi-row order's trial, after its undo: the wirelength totals it started
+// from back, its positions, subrows and density bins dropped, its CPU time reported.
+void close_order_trial(int step, double thpwl, double iohpwl, clock_t start);
 
 // 1 when the cell is already legal in this run (not collected again).
 bool legalised_flag(int step, hashref c);

@@ -6,14 +6,12 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "placement/legalise/tolerant_compare.h"
 #include "shell/messages.h"
 
 per_flow_step<std::unique_ptr<SideTable<illegalcomponent_entry>>> illegalcomponenthash;
 
 namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
-bool feq(double a, double b, double tol) { return a == b || std::fabs(a - b) < tol; }
 
 std::string element_name(const rows_element_record& e, int step) {
   if (e.kind != ROWELEMENT_COMPONENT) return "PLACEMENT BLOCKAGE";

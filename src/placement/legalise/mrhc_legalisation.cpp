@@ -16,6 +16,7 @@
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/legalisation_timing.h"
+#include "placement/legalise/tolerant_compare.h"
 #include "placement/legalise/tolerant_sort.h"
 #include "placement/netmetrics/wirelength.h"
 #include "shell/messages.h"
@@ -23,8 +24,6 @@
 std::vector<double> tempXY, bestXY;
 
 namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
 
 void swap_objects(mrhc_vectors& v, uint64_t i, uint64_t j) {
   const uint64_t n = v.size();
@@ -160,6 +159,20 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
   const double th = THPWL, io = IOHPWL;
   static thread_local modifiedcomponents_list moved;
   const bool costed = costs_cells(v, tier);
+  // The candidate becomes the cell's best, with the wirelength totals its cost measured.
+  auto take = [&](double c, bool totals) {
+    best.cost = c;
+    best.bound = bound;
+    best.displacement = D;
+    best.row = long(rb);
+    best.x = x;
+    best.direction = direction;
+    best.slot = slot;
+    if (totals) {
+      best.THPWL = THPWL;
+      best.IOHPWL = IOHPWL;
+    }
+  };
   if (costed) moved_cells(v, i, x, ly, step, moved);
   if (costed && lgtimingdrivenmodeflag != 0) {
     // No wirelength in timing mode: the total negative slack after the try decides.
@@ -171,15 +184,7 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
                                                                       : (best.row < 0 || tns > best.cost);
     if (better) {
       best.timing = timing_best{wns, tns};
-      best.cost = tns;
-      best.bound = bound;
-      best.displacement = D;
-      best.row = long(rb);
-      best.x = x;
-      best.direction = direction;
-      best.slot = slot;
-      best.THPWL = THPWL;
-      best.IOHPWL = IOHPWL;
+      take(tns, true);
     }
     return 1;
   }
@@ -188,19 +193,7 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
     cost = displacementweight * D + (1 - displacementweight) * H;
     bound = boundweight * D + (1 - boundweight) * std::fabs(H - th);
   }
-  if (cost < best.cost) {
-    best.cost = cost;
-    best.bound = bound;
-    best.displacement = D;
-    best.row = long(rb);
-    best.x = x;
-    best.direction = direction;
-    best.slot = slot;
-    if (costed || !tier) {
-      best.THPWL = THPWL;
-      best.IOHPWL = IOHPWL;
-    }
-  }
+  if (cost < best.cost) take(cost, costed || !tier);
   THPWL = th;
   IOHPWL = io;
   return 1;

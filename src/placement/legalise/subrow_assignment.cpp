@@ -17,6 +17,7 @@
 #include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/legalisation_timing.h"
 #include "placement/legalise/subrow_reassignment.h"
+#include "placement/legalise/tolerant_compare.h"
 #include "placement/legalise/tolerant_sort.h"
 #include "placement/netmetrics/wirelength.h"
 #include "shell/messages.h"
@@ -24,8 +25,6 @@
 std::vector<sortedcomponents_record> sortedcomponents;
 
 namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
 
 struct best_store_entry {
   double x = 0, y = 0;

@@ -150,19 +150,14 @@ int report_net_congestion_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   if (objc != 2) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   long size = 0;
-  if (read_number(objv[1], size) != number_read::ok) {
-    print_error("ERROR: TCL Error reading size argument\n");
-    return TCL_ERROR;
-  }
+  if (!args.long_at(1, size, "ERROR: TCL Error reading size argument\n")) return TCL_ERROR;
   if (densitybinsx == -1 || densitybinsy == -1) {
     print_error("ERROR: Number of Net Congestion Density Bins are not initialised!\n");
     return TCL_ERROR;
   }
   const int step = currentflowstep;
-  extract_componenthashp_connected_components(CC_GATEOUT, step);
   {
-    BorrowedPortTable ports(step, true);
-    ports.extract(false);
+    const PinLevelNetsScope pinnets(step);
     if (netbins.empty() && !compute_net_bins_congestion(step)) return TCL_ERROR;
   }
   print_info("INFO: Reporting Top %lu Net Congestion Bins:\n", (unsigned long)(size > 0 ? size : 0));
@@ -181,10 +176,7 @@ int list_net_bin_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   if (objc != 2) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   long index = 0;
-  if (read_number(objv[1], index) != number_read::ok) {
-    print_error("ERROR: TCL Error reading netbinindex\n");
-    return TCL_ERROR;
-  }
+  if (!args.long_at(1, index, "ERROR: TCL Error reading netbinindex\n")) return TCL_ERROR;
   if (densitybinsx == -1 || densitybinsy == -1 || netbins.empty()) {
     print_error("ERROR: Net Density Bins are not available.\n");
     return TCL_ERROR;

@@ -52,6 +52,18 @@ bool find_named_port(const std::string& name, uint64_t& port, int step) {
   return false;
 }
 
+namespace {
+// The component nets come before the port table is borrowed.
+int with_pin_level_component_nets(int step) {
+  extract_componenthashp_connected_components(CC_GATEOUT, step);
+  return step;
+}
+}  // namespace
+
+PinLevelNetsScope::PinLevelNetsScope(int step) : ports_(with_pin_level_component_nets(step), true) {
+  ports_.extract(false);
+}
+
 void prepare_component_nets(bool pinlevel, int step) {
   const int before = CCstate[step];
   extract_componenthash_connected_components(CC_GATEOUT, 1, step);
@@ -101,10 +113,3 @@ void print_port_pin_net_line(uint64_t size, const pinnet_box& n) {
              (unsigned long)size, n.xmin, n.ymin, n.xmax, n.ymax, n.centroidx, n.centroidy);
 }
 
-void ensure_placement_rows(int step) {
-  if (!design[step].rows.empty()) return;
-  check_placement_site(step);
-  create_placement_rows(step);
-  insert_plblockages_to_rows(step);
-  insert_plfixedcomponents_to_rows(step);
-}

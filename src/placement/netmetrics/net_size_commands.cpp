@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "netlist/design/blockages.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/tables/design_tables.h"
@@ -80,9 +81,7 @@ int report_number_of_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  extract_componenthashp_connected_components(CC_GATEOUT, step);
-  BorrowedPortTable ports(step, true);
-  ports.extract(false);
+  const PinLevelNetsScope pinnets(step);
   print_info("INFO: Total Number of Nets: %lu\n", (unsigned long)count_nets(step));
   return TCL_OK;
 }
@@ -97,9 +96,7 @@ int report_number_of_grouped_cells_nets_TCL(ClientData, Tcl_Interp* interp, int 
                 "Nets.\n");
     return TCL_ERROR;
   }
-  extract_componenthashp_connected_components(CC_GATEOUT, step);
-  BorrowedPortTable ports(step, true);
-  ports.extract(false);
+  const PinLevelNetsScope pinnets(step);
   init_componentclusterindexhash(step);
   create_componentclusterindexhash(step);
   uint64_t count = 0;
@@ -250,9 +247,7 @@ int report_largest_HPWL_component_nets_grouped_cells_TCL(ClientData, Tcl_Interp*
   }
   long size = 0;
   if (!read_size(objv[1], size)) return TCL_ERROR;
-  extract_componenthashp_connected_components(CC_GATEOUT, step);
-  BorrowedPortTable ports(step, true);
-  ports.extract(false);
+  const PinLevelNetsScope pinnets(step);
   init_componentclusterindexhash(step);
   create_componentclusterindexhash(step);
   topn_list list(size_t(std::min<uint64_t>(uint64_t(size), net_bound(step))));
@@ -278,9 +273,7 @@ int report_largest_size_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   const int step = currentflowstep;
-  extract_componenthashp_connected_components(CC_GATEOUT, step);
-  BorrowedPortTable ports(step, true);
-  ports.extract(false);
+  const PinLevelNetsScope pinnets(step);
   std::vector<net_entry> nets;
   get_largest_size_nets(nets, step);
   print_info("INFO: Total Number of Nets: %lu\n", (unsigned long)nets.size());

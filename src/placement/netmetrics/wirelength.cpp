@@ -31,18 +31,6 @@ namespace {
 
 constexpr double kSideTolerance = 0.0009765625;  // 2^-10
 
-struct box {
-  double xmin, xmax, ymin, ymax;
-  explicit box(double x, double y) : xmin(x), xmax(x), ymin(y), ymax(y) {}
-  void add(double x, double y) {
-    xmin = std::min(xmin, x);
-    xmax = std::max(xmax, x);
-    ymin = std::min(ymin, y);
-    ymax = std::max(ymax, y);
-  }
-  double hpwl() const { return (xmax - xmin) + (ymax - ymin); }
-};
-
 bool placed(hashref c, int step) { return (cc_component_state(step, c) & CC_PLACED) != 0; }
 
 const std::string& port_name(uint64_t port, int step) {
@@ -110,7 +98,7 @@ template <class Entry>
 double port_net_hpwl(uint64_t port, const std::vector<Entry>& list, int step) {
   double px = 0, py = 0;
   moduleport_point(port, step, px, py);
-  box b(px, py);
+  hpwl_box b(px, py);
   int drivers = 0;
   for (const Entry& e : list) {
     if (e.type == CC_ENTRY_COMPONENT) {
@@ -179,12 +167,12 @@ struct exact_length_sum {
 // A move then costs O(1) per net unless it takes the last point off an edge inward.
 struct pin_net_index {
   struct edges {
-    box b{0, 0};
+    hpwl_box b{0, 0};
     uint32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;  // points on each edge
     bool empty = true;
     void add(double x, double y) {
       if (empty) {
-        b = box(x, y);
+        b = hpwl_box(x, y);
         xmin = xmax = ymin = ymax = 1;
         empty = false;
         return;
@@ -226,7 +214,7 @@ struct pin_net_index {
     uint32_t owner = 0;
   };
   std::vector<point> points;
-  std::vector<box> fixed;       // the fixed points of port nets (port nets come first)
+  std::vector<hpwl_box> fixed;       // the fixed points of port nets (port nets come first)
   std::vector<edges> boxes;
   std::vector<uint32_t> driver;  // per net the member that drives it (UINT32_MAX: none placed)
   SideTable<uint32_t> dense{SideTableKind::Component, UINT32_MAX};
@@ -347,7 +335,7 @@ void build_pin_net_index(int step) {
       if (list.empty()) continue;
       double px = 0, py = 0;
       moduleport_point(p, step, px, py);
-      box b(px, py);
+      hpwl_box b(px, py);
       int drivers = 0;
       uint32_t by = UINT32_MAX;
       for (const ccportp_entry& e : list) {
@@ -483,7 +471,7 @@ bool component_net_hpwl(hashref c, const CCComponentTable& t, bool reverse, cons
       get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0)
     return false;
   const placement_position own = component_location(c, step);
-  box b(own.x, own.y);
+  hpwl_box b(own.x, own.y);
   for (const hashref m : t[c].cc)
     if (placed(m, step)) {
       const placement_position p = component_location(m, step);

@@ -10,6 +10,19 @@
 
 #include "netlist/tables/keyed_table.h"
 
+// The bounding box of a net's points, grown point by point, and its half perimeter.
+struct hpwl_box {
+  double xmin, xmax, ymin, ymax;
+  explicit hpwl_box(double x, double y) : xmin(x), xmax(x), ymin(y), ymax(y) {}
+  void add(double x, double y) {
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
+  double hpwl() const { return (xmax - xmin) + (ymax - ymin); }
+};
+
 // Results of the last half-perimeter measure: the total, and the part of the top-level port nets.
 extern double THPWL;
 extern double IOHPWL;

@@ -19,18 +19,6 @@
 
 namespace {
 
-struct box {
-  double xmin, xmax, ymin, ymax;
-  box(double x, double y) : xmin(x), xmax(x), ymin(y), ymax(y) {}
-  void add(double x, double y) {
-    xmin = std::min(xmin, x);
-    xmax = std::max(xmax, x);
-    ymin = std::min(ymin, y);
-    ymax = std::max(ymax, y);
-  }
-  double hpwl() const { return (xmax - xmin) + (ymax - ymin); }
-};
-
 // A component's point: its own when placed, its cluster's when not placed but clustered; false
 // when it has none. `cluster` gets its cluster number (-1: none).
 struct point_source {
@@ -69,7 +57,7 @@ template <class List>
 double port_net_hpwl(uint64_t p, const List& list, const point_source& ps, int step) {
   double px = 0, py = 0;
   moduleport_point(p, step, px, py);
-  box b(px, py);
+  hpwl_box b(px, py);
   int drivers = 0;
   for (const auto& e : list) {
     double x = 0, y = 0;
@@ -130,7 +118,7 @@ bool cellgroup_hpwl_terms(bool pins, int step, hpwl_terms& t) {
       std::vector<uint64_t> ports;
       if (reverse && get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0) return false;
       const bool placedsource = (table[c].state & CC_PLACED) != 0;
-      box b(x, y);
+      hpwl_box b(x, y);
       for (const hashref m : table[c].cc) {
         double mx = 0, my = 0;
         if (member_counts(*ps, m, placedsource, own, mx, my)) b.add(mx, my);

@@ -15,6 +15,7 @@
 #include "placement/edits/cell_resizing.h"
 #include "placement/legalise/legality_check.h"
 #include "placement/optimisation/capacitance_ratios.h"
+#include "placement/run_clock.h"
 #include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "timing/eventgraph/event_graph.h"
@@ -87,7 +88,6 @@ double worst_slack(int step) {
   return pin_slack(t.worstslack);
 }
 
-double processor_seconds(clock_t start) { return double(clock() - start) / double(CLOCKS_PER_SEC); }
 
 void print_conditions(int step) {
   print_one_attr(0, COLOUR_INFO);
@@ -222,7 +222,7 @@ void optimise_critical_path(uint64_t maxiterations, int step) {
   print_info("INFO: Total Number of Critical Paths Considered and Optimised: %d\n\n", paths);
   print_conditions(step);
   dump_optimisation_moves(moves, false);
-  print_report("REPORT: CPU Time = %.5f sec\n", processor_seconds(start));
+  print_report("REPORT: CPU Time = %.5f sec\n", seconds_since(start));
   clear_functionally_identical_components();
 }
 
@@ -307,7 +307,7 @@ void optimise_critical_cycle(uint64_t maxiterations, int step, float targetperio
       break;
     }
   }
-  const double seconds = processor_seconds(start);
+  const double seconds = seconds_since(start);
   tclwrapeval("legalise_components -order 0 -blockagesmethod 0");
   const bool legal = is_placement_legal(step) == 1;
   retime_cycle();

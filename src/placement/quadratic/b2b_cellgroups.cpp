@@ -27,14 +27,7 @@
 using namespace qp_internal;
 
 int QP_setup_globals_only_cellgroups(int type, int step) {
-  if (!moduleportscc[step]) {
-    print_plain("ERROR: Module Ports CCs are Empty - Cannot Setup QP without Top-Level I/O Pins Placed!\n");
-    return 0;
-  }
-  if (CCstate[step] != 4) {
-    print_plain("ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!\n");
-    return 0;
-  }
+  if (!check_inputs(step, 4, "ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!", false)) return 0;
   (void)type;
   number_cellgroup_rows(step, true);
   qpsystems->QPmatrix_X_componentsedgesnum = qpsystems->QPmatrix_X_moduleportsedgesnum = 0;

@@ -49,12 +49,12 @@ int64_t row_of(hashref c, int step) {
   return r;
 }
 
-bool check_inputs(int step, int mode, const char* modeerror) {
+bool check_inputs(int step, int mode, const char* modeerror, bool needscomponents) {
   if (!moduleportscc[step]) {
     print_plain("ERROR: Module Ports CCs are Empty - Cannot Setup QP without Top-Level I/O Pins Placed!\n");
     return false;
   }
-  if (!cccomponenthash[step]) {
+  if (needscomponents && !cccomponenthash[step]) {
     print_plain("ERROR: CCs are Empty - Cannot Setup QP without CCs Extracted!\n");
     return false;
   }
@@ -244,14 +244,7 @@ int QP_setup_clique_weights(int type, int, int, int, int, int step) {
 }
 
 int QP_setup_globals_only(int, int step) {
-  if (!moduleportscc[step]) {
-    print_plain("ERROR: Module Ports CCs are Empty - Cannot Setup QP without Top-Level I/O Pins Placed!\n");
-    return 0;
-  }
-  if (CCstate[step] != 4) {
-    print_plain("ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!\n");
-    return 0;
-  }
+  if (!check_inputs(step, 4, "ERROR: CCstate is not componentCCsgateout - Cannot Setup QP CLIQUE!", false)) return 0;
   number_connected_components(step, true);
   // Entry counts of another numbering would size this run's matrices: they wait for its refresh.
   qpsystems->QPmatrix_X_componentsedgesnum = qpsystems->QPmatrix_X_moduleportsedgesnum = 0;
@@ -268,11 +261,8 @@ void prepare_placement_rows_and_ccs(int mode, int step) {
         insert_plblockages_to_rows(t);
         insert_plfixedcomponents_to_rows(t);
       }
-  } else if (design[step].rows.empty()) {
-    check_placement_site(step);
-    create_placement_rows(step);
-    insert_plblockages_to_rows(step);
-    insert_plfixedcomponents_to_rows(step);
+  } else {
+    ensure_placement_rows(step);
   }
   if (cccomponenthash[step] && CCstate[step] == mode)
     reset_cccomponenthash_placed_flag(step);

@@ -22,8 +22,9 @@ const KeyName& component_name(hashref c, int step);
 const std::string& port_name(uint64_t port, int step);
 // The component's row; -1 with "ERROR: Component Index of Component %s is -1.".
 int64_t row_of(hashref c, int step);
-// The three preconditions of every builder: port table, component table, CC mode.
-bool check_inputs(int step, int mode, const char* modeerror);
+// The three preconditions of every builder: port table, component table (the set-ups of the
+// globals only go without), CC mode.
+bool check_inputs(int step, int mode, const char* modeerror, bool needscomponents = true);
 // Marks every component with a CC list (and, with markmembers, every member of one) and every
 // component entry of a port, then numbers the marked ones in bucket and slot order.
 void number_connected_components(int step, bool markmembers);

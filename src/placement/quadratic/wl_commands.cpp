@@ -153,12 +153,8 @@ int one_solve_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   if (!read_solver_and_check_design(interp, objc, objv, o.tierline, solver, o.what, o.cellgroups))
     return TCL_ERROR;
   const int step = currentflowstep;
-  const int hadboxes = plmodulecellgroupspreplacementBBs[step];
   print_info("%s%sbased on existing Top-Level I/O Pin Locations.\n", o.head, placement_solver_phrase(solver));
-  if (o.cellgroups) {
-    filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(step);
-    if (hadboxes == 1 && showgui) eco_update_drawbuffer();
-  }
+  if (o.cellgroups) filter_unmovable_cellgroups(step);
   prepare_placement_rows_and_ccs(o.mode, step);
   auto release = [&] {
     free_run(solver);
@@ -299,13 +295,9 @@ int minimise_WL_B2B_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     return TCL_ERROR;
   }
   const int step = currentflowstep;
-  const int hadboxes = plmodulecellgroupspreplacementBBs[step];
   print_info("%s%sbased on existing Top-Level I/O Pin Locations.\n", o.head, placement_solver_phrase(solver));
   // A cluster holding a fixed or don't-cluster cell is not moved as one block.
-  if (o.cellgroups) {
-    filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(step);
-    if (hadboxes == 1 && showgui) eco_update_drawbuffer();
-  }
+  if (o.cellgroups) filter_unmovable_cellgroups(step);
   prepare_placement_rows_and_ccs(CC_GATEOUT, step);
   if (GPHPWLtype == 1) {
     if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);

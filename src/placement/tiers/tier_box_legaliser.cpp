@@ -21,8 +21,6 @@
 
 namespace {
 
-const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
-
 int tier_count() { return std::max(1, std::min(tiersnum, MAXTIERSNUM)); }
 
 // Of every `step` boxes of an order's sequence one may leave the first tier; 1 without a limit.
@@ -72,7 +70,7 @@ box_order_choice run_box_orders_3D(int fs, int order, const legal_region& g, con
       print_info("INFO: Starting Centre-Outwards Order MRHCs Legalisation...:\n");
       sequence = centre_outwards_sequence(v);
     } else {
-      print_info("INFO: Starting %s Order MRHCs Legalisation...:\n", ordernames[o]);
+      print_info("INFO: Starting %s Order MRHCs Legalisation...:\n", legalisation_order_name(o));
       for (uint64_t i = 0; i < n; ++i) sequence.push_back(o == 1 ? i : n - 1 - i);
     }
     double sum = 0;
@@ -92,12 +90,12 @@ box_order_choice run_box_orders_3D(int fs, int order, const legal_region& g, con
       sum += d;
     }
     if (!ok) {
-      print_error("ERROR: %s BBs %s Selection Order Legalisation Failed!\n", what, ordernames[o]);
+      print_error("ERROR: %s BBs %s Selection Order Legalisation Failed!\n", what, legalisation_order_name(o));
       print_error("ERROR: Unable to Legalise %s %s!\n", what, name(v.boxes[failed]).c_str());
     } else {
       // The displacement measure keeps its unlabelled line.
       const double cost = costing.order_cost(sum);
-      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf%s\n", what, ordernames[o], cost,
+      print_info("INFO: %s BBs %s Selection Order Legalisation Cost: %.3lf%s\n", what, legalisation_order_name(o), cost,
                  costing.over_cells() ? costing.label() : "");
       if (costing.better(cost, kept.cost)) {
         best = tempXY;

@@ -122,10 +122,7 @@ int legalise_components_3D_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
 bool check_state(int lo, int hi, int also, const char* refusal) {
   const int s = placementstate[initialtierindex];
   if ((s >= lo && s <= hi) || s == also) return true;
-  print_error("ERROR: Design is in Placement State: ");
-  dump_placementstate(initialtierindex);
-  print_error(".\n");
-  print_error("%s", refusal);
+  print_placement_state_refusal(initialtierindex, refusal);
   return false;
 }
 

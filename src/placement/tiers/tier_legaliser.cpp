@@ -1,3 +1,4 @@
+#include "placement/legalise/tolerant_compare.h"
 #include "placement/tiers/tier_legaliser.h"
 
 #include <cfloat>
@@ -24,13 +25,10 @@
 #include "placement/legalise/subrow_assignment.h"
 #include "placement/legalise/subrow_reassignment.h"
 #include "placement/tiers/tier_cut_size.h"
+#include "placement/run_clock.h"
 #include "shell/messages.h"
 
 namespace {
-
-bool fgte(double a, double b, double tol) { return a > b || a == b || std::fabs(a - b) < tol; }
-double seconds_since(clock_t t) { return double(clock() - t) / CLOCKS_PER_SEC; }
-const char* const ordernames[4] = {"", "Increasing", "Decreasing", "Centre-Outwards"};
 
 struct best_entry {
   double x = 0, y = 0;
@@ -288,9 +286,10 @@ uint64_t run_order(tier_run& r, int order, unsigned tiers) {
   return failed;
 }
 
-// Every cell held in the row groups of the region's rows, measured from its global placement.
-double total_displacement_3D(const tier_run& r) {
-  double D = 0;
+// f(component, x, y, tier) for every cell held in the row groups of the region's rows, at the
+// place its row group gives it, tier by tier and row by row.
+template <class F>
+void for_each_rowgroup_member(const tier_run& r, F&& f) {
   std::vector<double> xs;
   for (int t = 0; t < r.tiers; ++t)
     for (uint64_t row = r.g.first; row < r.g.first + r.g.count && row < hyperrows[t].size(); ++row) {
@@ -299,25 +298,20 @@ double total_displacement_3D(const tier_run& r) {
         for (size_t k = 0; k < s.rowgroups.size(); ++k) {
           rowgroup_member_positions(s, s.rowgroups[k], t, xs);
           for (uint64_t m = 0; m < s.rowgroups[k].count; ++m)
-            D += displacement_3D(r.fs, s.cells.at_index(s.rowgroups[k].first + long(m)).component, xs[m], y, t);
+            f(s.cells.at_index(s.rowgroups[k].first + long(m)).component, xs[m], y, t);
         }
     }
+}
+
+// Every cell held in the row groups of the region's rows, measured from its global placement.
+double total_displacement_3D(const tier_run& r) {
+  double D = 0;
+  for_each_rowgroup_member(r, [&](hashref c, double x, double y, int t) { D += displacement_3D(r.fs, c, x, y, t); });
   return D;
 }
 
 void store_best(const tier_run& r) {
-  std::vector<double> xs;
-  for (int t = 0; t < r.tiers; ++t)
-    for (uint64_t row = r.g.first; row < r.g.first + r.g.count && row < hyperrows[t].size(); ++row) {
-      const double y = row_y(r, row);
-      for (const hyperrows_subrow_record& s : hyperrows[t][row].subrows)
-        for (size_t k = 0; k < s.rowgroups.size(); ++k) {
-          rowgroup_member_positions(s, s.rowgroups[k], t, xs);
-          for (uint64_t m = 0; m < s.rowgroups[k].count; ++m)
-            bestSRHClegalisedtier[s.cells.at_index(s.rowgroups[k].first + long(m)).component] =
-                best_entry{xs[m], y, t};
-        }
-    }
+  for_each_rowgroup_member(r, [](hashref c, double x, double y, int t) { bestSRHClegalisedtier[c] = best_entry{x, y, t}; });
 }
 
 // Writes the kept order: positions, tiers and each cell into its row on its tier.
@@ -371,7 +365,7 @@ bool srhc_phase(tier_run& r, int order, unsigned tiers, const std::vector<std::v
     const uint64_t failed = run_order(r, o, tiers);
     const double cost = total_displacement_3D(r);
     if (failed == 0) {
-      print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf\n", ordernames[o], cost);
+      print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf\n", legalisation_order_name(o), cost);
       // A tie keeps the earlier order.
       if (cost < bestcost) {
         store_best(r);
@@ -388,7 +382,7 @@ bool srhc_phase(tier_run& r, int order, unsigned tiers, const std::vector<std::v
     totals.legalsrhc += store_elements_to_rows_3D(r);
     totals.srhc += bestcost;
     print_info("INFO: Single Row Height Cells Best Displacement Cost: %.3lf\n", bestcost);
-    print_info("INFO: Single Row Height Cells Selection Best Order: %s\n", ordernames[best]);
+    print_info("INFO: Single Row Height Cells Selection Best Order: %s\n", legalisation_order_name(best));
     print_report("REPORT: Single Row Height Cells CPU Time: %.3f sec\n", seconds_since(phasestart));
   }
   print_optinfo("OPT-INFO: Single-Row Height Components (SRHC) Legalisation Complete.\n");
@@ -526,11 +520,11 @@ bool mrhc_phase_tiers(tier_run& r, int order, const mrhc_vectors& v, uint64_t to
     uint64_t failed = 0;
     const double D = run_mrhc_order(r, v, o, total, temptier, failed);
     if (D == -1.0) {
-      print_error("ERROR: MRHC %s Selection Order Legalisation Failed!\n", ordernames[o]);
+      print_error("ERROR: MRHC %s Selection Order Legalisation Failed!\n", legalisation_order_name(o));
       print_error("ERROR: Unable to Legalise MRHC Component %s!\n",
                   design[r.fs].components.name(v.components[failed]).c_str());
     } else {
-      print_info("INFO: MRHC %s Selection Order Legalisation Cost: %.3lf\n", ordernames[o], D);
+      print_info("INFO: MRHC %s Selection Order Legalisation Cost: %.3lf\n", legalisation_order_name(o), D);
       // A tie keeps the earlier order.
       if (D < bestcost) {
         bestrows.assign(hyperrows.begin(), hyperrows.begin() + r.tiers);
@@ -555,7 +549,7 @@ bool mrhc_phase_tiers(tier_run& r, int order, const mrhc_vectors& v, uint64_t to
   for (int t = 0; t < r.tiers; ++t) start[size_t(t)] = std::move(bestrows[size_t(t)]);
   cost = bestcost;
   print_info("INFO: Multi Row Height Cells Best Displacement Cost: %.3lf\n", bestcost);
-  print_info("INFO: Multi Row Height Cells Selection Best Order: %s\n", ordernames[best]);
+  print_info("INFO: Multi Row Height Cells Selection Best Order: %s\n", legalisation_order_name(best));
   print_report("REPORT: Multi Row Height Cells CPU Time: %.3f sec\n", seconds_since(phasestart));
   return true;
 }

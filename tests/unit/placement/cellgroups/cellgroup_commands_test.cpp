@@ -226,13 +226,21 @@ TEST_F(CellGroupCommands, ConstraintCheckRaisesXStridesAndRefusesCrossedBounds) 
     const char* line;
   };
   const Case cases[] = {
-      {"{12 13 4 2}", "Unsatisfiable y Stride (lb, ub) Constraints (4, 2), ub should be greater than lb!"},
+      {"-stridebounds {12 13 4 2}", "Unsatisfiable y Stride (lb, ub) Constraints (4, 2), ub should be greater than lb!"},
       // Rows closer than the cells are tall: no placement meets them.
-      {"{12 13 0 0}", "Unsatisfiable y Stride (lb, ub) Constraints (0, 0), smaller than Group's Cell Row Height!"},
-      {"{12 13 -1 2}", "Negative y Stride Constraint (-1/2)!"},
+      {"-stridebounds {12 13 0 0}",
+       "Unsatisfiable y Stride (lb, ub) Constraints (0, 0), smaller than Group's Cell Row Height!"},
+      {"-stridebounds {12 13 -1 2}", "Negative y Stride Constraint (-1/2)!"},
+      {"-stridebounds {13 12 1 2}", "Unsatisfiable x Stride (lb, ub) Constraints (13.000, 12.000), ub should be greater "
+                                    "than lb!"},
+      {"-originbounds {5 2 0 1}", "Unsatisfiable x Origin (lb, ub) Constraints (5.000, 2.000), ub should be greater "
+                                  "than lb!"},
+      {"-originbounds {0 1 3 1}", "Unsatisfiable y Origin (lb, ub) Constraints (3, 1), ub should be greater than lb!"},
+      {"-originbounds {-1 2 0 1}", "Negative x Origin Constraints (-1.000, 2.000)!"},
+      {"-originbounds {0 1 -2 1}", "Negative y Origin Constraints (-2, 1)!"},
   };
   for (const Case& k : cases) {
-    ASSERT_EQ(run("set_group_placement_constraint " + address + " -stridebounds " + k.bounds).status, TCL_OK);
+    ASSERT_EQ(run("set_group_placement_constraint " + address + " " + k.bounds).status, TCL_OK);
     r = run("check_groups_placement_constraints");
     EXPECT_NE(r.out.find(k.line), std::string::npos) << k.bounds << "\n" << r.out;
     EXPECT_NE(r.out.find("\n0\n"), std::string::npos) << k.bounds << "\n" << r.out;
