@@ -29,6 +29,7 @@ int randombalancetype = 1;
 uint64_t partbinsx = 1, partbinsy = 1;
 bool partitionfullrecount = false;
 bool partitionwideheaprecords = false;
+bool partitionwholepasses = false;
 
 namespace {
 
@@ -289,13 +290,15 @@ template <class heap_record>
 class fm_engine {
   // A net as a move reads it, in one record: per side its members (the I/O pin of a port net
   // counts on side 0) and the sum of their nodes modulo 2^32, which names the member of a side
-  // that holds one; its members, inline when they are few (most nets), else their range in the
-  // view. One cache line.
-  static constexpr uint32_t INLINE_MEMBERS = 10;
+  // that holds one; per side the pass in which a member of it came to rest there (a net with
+  // members at rest on both sides stays cut for the rest of the pass); its members, inline when
+  // they are few (most nets), else their range in the view. One cache line.
+  static constexpr uint32_t INLINE_MEMBERS = 9;
   struct alignas(64) net_state {
     uint32_t count[2] = {0, 0};
     uint32_t sum[2] = {0, 0};
     uint32_t begin = 0, size = 0;
+    uint16_t rested[2] = {0, 0};
     uint32_t member[INLINE_MEMBERS] = {};
     bool cut() const { return count[0] && count[1]; }
     bool port() const { return size >> 31; }
@@ -517,6 +520,11 @@ class fm_engine {
       const bool iscut = s.cut();
       if (wascut && !iscut) --cut_;
       if (!wascut && iscut) ++cut_;
+      // x comes to rest on side t (the I/O pin of a port net rests on side 0).
+      if (gains && s.rested[t] != pass_) {
+        s.rested[t] = pass_;
+        if (s.rested[f] == pass_ || (t == 1 && s.port())) ++settled_;
+      }
     }
     mover_[x].side = uint8_t(t);
     sides_[x] = uint8_t(t);
@@ -556,6 +564,12 @@ class fm_engine {
     double l = l0, r = r0;
     log_.clear();
     aside_.clear();
+    if (++pass_ == 0) {  // the pass marks wrapped: none of the nets' may match a later pass
+      for (net_state& s : net_) s.rested[0] = s.rested[1] = 0;
+      pass_ = 1;
+    }
+    settled_ = 0;
+    uint64_t least = UINT64_MAX;
     while (heap_.size() > 1) {
       // The root's record is read first thing after the root leaves: ask for it before, and
       // for those of its children, of which one mostly leaves next.
@@ -584,7 +598,12 @@ class fm_engine {
       move<true>(x);
       move_area(x, l, r);
       log_.push_back({uint32_t(cut_), x});
+      // No later move of the pass cuts fewer nets than stay cut for its rest: the first least
+      // cut is the pass's best already, and the moves after it are undone.
+      least = std::min(least, cut_);
+      if (settled_ >= least && !partitionwholepasses) break;
     }
+    heap_.resize(1);
     if (log_.empty()) {
       print_optinfo("OPT-INFO: Iteration #%lu: Minimum Cutsize = %ld, LHS Area = %.3fum^2, RHS Area = %.3fum^2, Area "
                     "Ratio = %.3f\n",
@@ -662,6 +681,8 @@ class fm_engine {
   std::vector<log_record> log_;
   std::vector<aside_record> aside_;
   uint64_t cut_ = 0;
+  uint16_t pass_ = 0;     // marks the nets' sides at rest in this pass
+  uint64_t settled_ = 0;  // nets with members at rest on both sides in this pass
   bool fresh_ = true;
   bool gains_current_ = false;  // the last recount counted every gain
   double lhs_ = 0, rhs_ = 0;

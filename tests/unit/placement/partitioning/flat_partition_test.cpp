@@ -17,6 +17,7 @@ class FlatPartitionBins : public PlacementSession {
   void TearDown() override {
     partitionfullrecount = false;
     partitionwideheaprecords = false;
+    partitionwholepasses = false;
     PlacementSession::TearDown();
   }
   std::string file() const {
@@ -81,6 +82,27 @@ TEST_F(FlatPartitionBins, PackedHeapRecordsEqualTheWideOnes) {
     EXPECT_FALSE(cuts(packed.out).empty());
     EXPECT_EQ(cuts(packed.out), cuts(wide.out));
     EXPECT_EQ(packedfile, file());
+  }
+}
+
+// A pass ends once the nets with members at rest on both sides are as many as its least cut so
+// far; run to the end instead, every pass finds the same best prefix, so the same cuts and files.
+TEST_F(FlatPartitionBins, PassesEndedEarlyEqualWholePasses) {
+  prepare_i2c();
+  if (HasFatalFailure()) return;
+  for (const char* command :
+       {"partition", "bin_based_partition -binsx 3 -binsy 2", "greedy_bin_based_partition -binsx 3 -binsy 2"}) {
+    SCOPED_TRACE(command);
+    partitionwholepasses = false;
+    const Result early = run(command);
+    ASSERT_EQ(early.status, TCL_OK) << early.out;
+    const std::string earlyfile = file();
+    partitionwholepasses = true;
+    const Result whole = run(command);
+    ASSERT_EQ(whole.status, TCL_OK) << whole.out;
+    EXPECT_FALSE(cuts(early.out).empty());
+    EXPECT_EQ(cuts(early.out), cuts(whole.out));
+    EXPECT_EQ(earlyfile, file());
   }
 }
 
