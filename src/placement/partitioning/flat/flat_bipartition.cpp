@@ -569,7 +569,9 @@ class fm_engine {
       pass_ = 1;
     }
     settled_ = 0;
-    uint64_t least = UINT64_MAX;
+    // The first least cut of the log, its move and the pins the moves up to it touch.
+    uint64_t least = UINT64_MAX, pins = 0, bestpins = 0;
+    size_t best = 0;
     while (heap_.size() > 1) {
       // The root's record is read first thing after the root leaves: ask for it before, and
       // for those of its children, of which one mostly leaves next.
@@ -598,9 +600,14 @@ class fm_engine {
       move<true>(x);
       move_area(x, l, r);
       log_.push_back({uint32_t(cut_), x});
+      pins += net_count(x);
+      if (cut_ < least) {
+        least = cut_;
+        best = log_.size() - 1;
+        bestpins = pins;
+      }
       // No later move of the pass cuts fewer nets than stay cut for its rest: the first least
       // cut is the pass's best already, and the moves after it are undone.
-      least = std::min(least, cut_);
       if (settled_ >= least && !partitionwholepasses) break;
     }
     heap_.resize(1);
@@ -612,9 +619,6 @@ class fm_engine {
       unlock();
       return false;
     }
-    size_t best = 0;
-    for (size_t i = 1; i < log_.size(); ++i)
-      if (log_[i].cutsize < log_[best].cutsize) best = i;
     const uint64_t m = log_[best].cutsize;
     // The areas after the best move: the pass's own area arithmetic, replayed in the same order
     // from the same start over the moves up to it (each on its new side), the same sums.
@@ -626,7 +630,7 @@ class fm_engine {
     if (greedy && pass > 10) fputs("-", stdout);
     const bool improved = m < c0;
     const size_t keep = improved ? best + 1 : 0;
-    undo_after(keep);
+    undo_after(keep, pins - (improved ? bestpins : 0));
     unlock();
     if (!improved) {
       gains_of_movable();
@@ -643,11 +647,10 @@ class fm_engine {
     return true;
   }
 
-  // Undoes the moves behind the first `keep` of the log: one by one, last first, or, when they
-  // touch more pins than the view holds, by flipping them back and counting every net again.
-  void undo_after(size_t keep) {
-    uint64_t pins = 0;
-    for (size_t i = keep; i < log_.size(); ++i) pins += net_count(log_[i].node);
+  // Undoes the moves behind the first `keep` of the log, which touch `pins` pins: one by one,
+  // last first, or, when they touch more pins than the view holds, by flipping them back and
+  // counting every net again.
+  void undo_after(size_t keep, uint64_t pins) {
     if (pins * 2 < v_.member.size()) {
       for (size_t i = log_.size(); i-- > keep;) move<false>(log_[i].node);
       return;
