@@ -39,7 +39,7 @@ check="$root/tests/tools/partition_check.py"
 work=$(mktemp -d /tmp/talvo_bench_partitioners.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads $THREADS${PRE:+; before the clustering: $PRE}"
-# The design's Verilog and LEF files into $verilog and $lefs.
+# The design's Verilog and LEF files into $verilog and $lefs, its folder and its METIS graph.
 design_files() {
   if [ "$1" = aes_core ]; then
     verilog=$(shared_data_file tau2015/aes_core/aes_core.v) || exit 1
@@ -49,6 +49,8 @@ design_files() {
     verilog=$(shared_data_file "epfl/${1}_osu018.v") || exit 1
     lefs=("$(osu018_lef)") || exit 1
   fi
+  mkdir -p "$work/$1/out"
+  python3 "$check" metis "$verilog" --lef "${lefs[@]}" --graph "$work/$1/graph"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 if [ "$FLAT" = 1 ]; then
@@ -56,8 +58,6 @@ if [ "$FLAT" = 1 ]; then
     metis_s talvo_s xMETIS
   for d in "${designs[@]}"; do
     design_files "$d"
-    mkdir -p "$work/$d/out"
-    python3 "$check" metis "$verilog" --lef "${lefs[@]}" --graph "$work/$d/graph"
     cat > "$work/$d/flat.tcl" <<EOF
 load_lef {${lefs[*]}}
 load_verilog $verilog
@@ -100,8 +100,6 @@ printf '%-9s %3s %9s %9s %6s %8s %8s %9s %9s %6s\n' design k metis_cut talvo_cut
   metis_s talvo_s xMETIS
 for d in "${designs[@]}"; do
   design_files "$d"
-  mkdir -p "$work/$d"
-  python3 "$check" metis "$verilog" --lef "${lefs[@]}" --graph "$work/$d/graph"
   for k in $K; do
     start=$(date +%s.%N)
     gpmetis -ufactor=50 "$work/$d/graph" "$k" > "$work/$d/metis.$k.log"
