@@ -437,6 +437,12 @@ def main():
     if a.mode == "netcut":
         if a.script:
             ok, parts = check_saved(netlist, lef, a.script)
+        elif a.parts:  # a result file of `partition`: "<instance> <partition>" below its comments
+            parts = {}
+            for line in open(a.parts):
+                w = line.split()
+                if len(w) == 2 and not w[0].startswith("#"):
+                    parts[netlist.key(w[0])] = int(w[1])
         else:
             names = open(a.graph + ".names").read().split()
             parts = dict(zip(names, (int(w) for w in open(a.metis).read().split())))

@@ -29,6 +29,7 @@ int randombalancetype = 1;
 uint64_t partbinsx = 1, partbinsy = 1;
 bool partitionfullrecount = false;
 bool partitionwideheaprecords = false;
+bool partitionwholepasses = false;
 
 namespace {
 
@@ -46,19 +47,23 @@ struct net_view {
     start.push_back(uint32_t(member.size()));
     port.push_back(isport ? 1 : 0);
   }
+  // A move treats the node's port nets and the nets it drives, then the others, each group in
+  // net order: the first group fills each node's list from its start, the others after them.
   void index(size_t nodes) {
     cstart.assign(nodes + 1, 0);
-    for (uint32_t v : member) ++cstart[v + 1];
+    std::vector<uint32_t> first(nodes, 0);
+    auto leads = [&](uint32_t n, uint32_t k) { return port[n] || k == start[n]; };
+    for (uint32_t n = 0; n < nets(); ++n)
+      for (uint32_t k = start[n]; k < start[n + 1]; ++k) {
+        ++cstart[member[k] + 1];
+        if (leads(n, k)) ++first[member[k]];
+      }
     for (size_t i = 0; i < nodes; ++i) cstart[i + 1] += cstart[i];
     cnet.resize(member.size());
+    for (size_t v = 0; v < nodes; ++v) first[v] += cstart[v];  // where the others start
     std::vector<uint32_t> at(cstart.begin(), cstart.end() - 1);
     for (uint32_t n = 0; n < nets(); ++n)
-      for (uint32_t k = start[n]; k < start[n + 1]; ++k) cnet[at[member[k]]++] = n;
-    // A move treats the node's port nets, then the nets it drives, then the others.
-    for (size_t v = 0; v < nodes; ++v)
-      std::stable_partition(cnet.begin() + cstart[v], cnet.begin() + cstart[v + 1], [&](uint32_t n) {
-        return port[n] || member[start[n]] == v;
-      });
+      for (uint32_t k = start[n]; k < start[n + 1]; ++k) cnet[leads(n, k) ? at[member[k]]++ : first[member[k]]++] = n;
   }
 };
 
@@ -289,13 +294,15 @@ template <class heap_record>
 class fm_engine {
   // A net as a move reads it, in one record: per side its members (the I/O pin of a port net
   // counts on side 0) and the sum of their nodes modulo 2^32, which names the member of a side
-  // that holds one; its members, inline when they are few (most nets), else their range in the
-  // view. One cache line.
-  static constexpr uint32_t INLINE_MEMBERS = 10;
+  // that holds one; per side the pass in which a member of it came to rest there (a net with
+  // members at rest on both sides stays cut for the rest of the pass); its members, inline when
+  // they are few (most nets), else their range in the view. One cache line.
+  static constexpr uint32_t INLINE_MEMBERS = 9;
   struct alignas(64) net_state {
     uint32_t count[2] = {0, 0};
     uint32_t sum[2] = {0, 0};
     uint32_t begin = 0, size = 0;
+    uint16_t rested[2] = {0, 0};
     uint32_t member[INLINE_MEMBERS] = {};
     bool cut() const { return count[0] && count[1]; }
     bool port() const { return size >> 31; }
@@ -517,6 +524,11 @@ class fm_engine {
       const bool iscut = s.cut();
       if (wascut && !iscut) --cut_;
       if (!wascut && iscut) ++cut_;
+      // x comes to rest on side t (the I/O pin of a port net rests on side 0).
+      if (gains && s.rested[t] != pass_) {
+        s.rested[t] = pass_;
+        if (s.rested[f] == pass_ || (t == 1 && s.port())) ++settled_;
+      }
     }
     mover_[x].side = uint8_t(t);
     sides_[x] = uint8_t(t);
@@ -556,6 +568,14 @@ class fm_engine {
     double l = l0, r = r0;
     log_.clear();
     aside_.clear();
+    if (++pass_ == 0) {  // the pass marks wrapped: none of the nets' may match a later pass
+      for (net_state& s : net_) s.rested[0] = s.rested[1] = 0;
+      pass_ = 1;
+    }
+    settled_ = 0;
+    // The first least cut of the log, its move and the pins the moves up to it touch.
+    uint64_t least = UINT64_MAX, pins = 0, bestpins = 0;
+    size_t best = 0;
     while (heap_.size() > 1) {
       // The root's record is read first thing after the root leaves: ask for it before, and
       // for those of its children, of which one mostly leaves next.
@@ -584,7 +604,17 @@ class fm_engine {
       move<true>(x);
       move_area(x, l, r);
       log_.push_back({uint32_t(cut_), x});
+      pins += net_count(x);
+      if (cut_ < least) {
+        least = cut_;
+        best = log_.size() - 1;
+        bestpins = pins;
+      }
+      // No later move of the pass cuts fewer nets than stay cut for its rest: the first least
+      // cut is the pass's best already, and the moves after it are undone.
+      if (settled_ >= least && !partitionwholepasses) break;
     }
+    heap_.resize(1);
     if (log_.empty()) {
       print_optinfo("OPT-INFO: Iteration #%lu: Minimum Cutsize = %ld, LHS Area = %.3fum^2, RHS Area = %.3fum^2, Area "
                     "Ratio = %.3f\n",
@@ -593,9 +623,6 @@ class fm_engine {
       unlock();
       return false;
     }
-    size_t best = 0;
-    for (size_t i = 1; i < log_.size(); ++i)
-      if (log_[i].cutsize < log_[best].cutsize) best = i;
     const uint64_t m = log_[best].cutsize;
     // The areas after the best move: the pass's own area arithmetic, replayed in the same order
     // from the same start over the moves up to it (each on its new side), the same sums.
@@ -607,7 +634,7 @@ class fm_engine {
     if (greedy && pass > 10) fputs("-", stdout);
     const bool improved = m < c0;
     const size_t keep = improved ? best + 1 : 0;
-    undo_after(keep);
+    undo_after(keep, pins - (improved ? bestpins : 0));
     unlock();
     if (!improved) {
       gains_of_movable();
@@ -624,11 +651,10 @@ class fm_engine {
     return true;
   }
 
-  // Undoes the moves behind the first `keep` of the log: one by one, last first, or, when they
-  // touch more pins than the view holds, by flipping them back and counting every net again.
-  void undo_after(size_t keep) {
-    uint64_t pins = 0;
-    for (size_t i = keep; i < log_.size(); ++i) pins += net_count(log_[i].node);
+  // Undoes the moves behind the first `keep` of the log, which touch `pins` pins: one by one,
+  // last first, or, when they touch more pins than the view holds, by flipping them back and
+  // counting every net again.
+  void undo_after(size_t keep, uint64_t pins) {
     if (pins * 2 < v_.member.size()) {
       for (size_t i = log_.size(); i-- > keep;) move<false>(log_[i].node);
       return;
@@ -662,6 +688,8 @@ class fm_engine {
   std::vector<log_record> log_;
   std::vector<aside_record> aside_;
   uint64_t cut_ = 0;
+  uint16_t pass_ = 0;     // marks the nets' sides at rest in this pass
+  uint64_t settled_ = 0;  // nets with members at rest on both sides in this pass
   bool fresh_ = true;
   bool gains_current_ = false;  // the last recount counted every gain
   double lhs_ = 0, rhs_ = 0;
@@ -892,14 +920,21 @@ bool dump_component_partitions(const std::string& path, const flat_partition_res
   fprintf(f.get(), "# Generated by %s (Version: %s) #\n# Design: %s\n", PROGRAM_NAME, TALVO_VERSION, top.c_str());
   fputs("# Format: <Instance name> <Assigned Partition (0 | 1)>\n\n", f.get());
   FlatNameMemo memo;
-  std::string name;
+  std::string name, lines;
+  // The lines go out through one buffer, a few MiB at a time.
+  constexpr size_t FLUSH = size_t(4) << 20;
+  lines.reserve(FLUSH + 4096);
   for (size_t i = 0; i < r.components.size(); ++i) {
     if (get_component_flat_module_hierarchy_name(r.components[i], name, step, nullptr, memo) != 1) {
       print_plain("ERROR: Unable to find Module of Component %s\n", ds.components.name(r.components[i]).c_str());
       f.discard();
       return false;
     }
-    fprintf(f.get(), "%s %d\n", name.c_str(), int(r.side[i]));
+    lines.append(name).append(r.side[i] ? " 1\n" : " 0\n");
+    if (lines.size() >= FLUSH || i + 1 == r.components.size()) {
+      fwrite(lines.data(), 1, lines.size(), f.get());
+      lines.clear();
+    }
   }
   return f.commit("partition");
 }

@@ -17,6 +17,7 @@ class FlatPartitionBins : public PlacementSession {
   void TearDown() override {
     partitionfullrecount = false;
     partitionwideheaprecords = false;
+    partitionwholepasses = false;
     PlacementSession::TearDown();
   }
   std::string file() const {
@@ -37,6 +38,22 @@ class FlatPartitionBins : public PlacementSession {
     ASSERT_EQ(run("file mkdir " + scratch_.file("out") + "; set_tempoutputdirectory " + scratch_.file("out")).status,
               TCL_OK);
   }
+  // Each command run with a test switch off, then on: the same cut size lines and result file.
+  void expect_same_with(bool& flag, std::initializer_list<const char*> commands) {
+    for (const char* command : commands) {
+      SCOPED_TRACE(command);
+      flag = false;
+      const Result off = run(command);
+      ASSERT_EQ(off.status, TCL_OK) << off.out;
+      const std::string offfile = file();
+      flag = true;
+      const Result on = run(command);
+      ASSERT_EQ(on.status, TCL_OK) << on.out;
+      EXPECT_FALSE(cuts(off.out).empty());
+      EXPECT_EQ(cuts(off.out), cuts(on.out));
+      EXPECT_EQ(offfile, file());
+    }
+  }
   // The cut size lines of a run's output, without the times.
   static std::string cuts(const std::string& out) {
     static const std::regex line("(INITIAL Cutsize|Minimum Cutsize|Best Cutsize|FINAL Cutsize)[^\n]*");
@@ -49,19 +66,8 @@ class FlatPartitionBins : public PlacementSession {
 TEST_F(FlatPartitionBins, IncrementalRecountEqualsTheFullOne) {
   prepare_i2c();
   if (HasFatalFailure()) return;
-  for (const char* command : {"bin_based_partition -binsx 3 -binsy 2", "greedy_bin_based_partition -binsx 3 -binsy 2"}) {
-    SCOPED_TRACE(command);
-    partitionfullrecount = false;
-    const Result fast = run(command);
-    ASSERT_EQ(fast.status, TCL_OK) << fast.out;
-    const std::string fastfile = file();
-    partitionfullrecount = true;
-    const Result full = run(command);
-    ASSERT_EQ(full.status, TCL_OK) << full.out;
-    EXPECT_FALSE(cuts(fast.out).empty());
-    EXPECT_EQ(cuts(fast.out), cuts(full.out));
-    EXPECT_EQ(fastfile, file());
-  }
+  expect_same_with(partitionfullrecount,
+                   {"bin_based_partition -binsx 3 -binsy 2", "greedy_bin_based_partition -binsx 3 -binsy 2"});
 }
 
 // The gain heap's one-word records (gain above the id) against the two-field ones that designs
@@ -69,19 +75,16 @@ TEST_F(FlatPartitionBins, IncrementalRecountEqualsTheFullOne) {
 TEST_F(FlatPartitionBins, PackedHeapRecordsEqualTheWideOnes) {
   prepare_i2c();
   if (HasFatalFailure()) return;
-  for (const char* command : {"partition", "bin_based_partition -binsx 3 -binsy 2"}) {
-    SCOPED_TRACE(command);
-    partitionwideheaprecords = false;
-    const Result packed = run(command);
-    ASSERT_EQ(packed.status, TCL_OK) << packed.out;
-    const std::string packedfile = file();
-    partitionwideheaprecords = true;
-    const Result wide = run(command);
-    ASSERT_EQ(wide.status, TCL_OK) << wide.out;
-    EXPECT_FALSE(cuts(packed.out).empty());
-    EXPECT_EQ(cuts(packed.out), cuts(wide.out));
-    EXPECT_EQ(packedfile, file());
-  }
+  expect_same_with(partitionwideheaprecords, {"partition", "bin_based_partition -binsx 3 -binsy 2"});
+}
+
+// A pass ends once the nets with members at rest on both sides are as many as its least cut so
+// far; run to the end instead, every pass finds the same best prefix, so the same cuts and files.
+TEST_F(FlatPartitionBins, PassesEndedEarlyEqualWholePasses) {
+  prepare_i2c();
+  if (HasFatalFailure()) return;
+  expect_same_with(partitionwholepasses, {"partition", "bin_based_partition -binsx 3 -binsy 2",
+                                          "greedy_bin_based_partition -binsx 3 -binsy 2"});
 }
 
 }  // namespace
