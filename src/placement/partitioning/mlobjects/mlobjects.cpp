@@ -869,11 +869,42 @@ bool connection_before(const mlobject_connection& a, const mlobject_connection& 
   return compare(a, b, fs) == -1;
 }
 
+// The connection order as one key per connection, when every target has one: an mlcluster by
+// its index (rank 0), a component by its place in the name order (rank 2). Ports and groups
+// compare by name, so a list holding one is sorted by the comparison itself. Equal keys are one
+// target, as equal comparisons are, so the keys sorted with their positions as the second key
+// give the stable sort's order without reading the tables again at every comparison.
+bool sort_by_keys(std::vector<mlobject_connection>& v, int fs) {
+  const size_t n = v.size();
+  if (n > UINT32_MAX) return false;
+  const bool places = name_order && name_order->fs == fs;
+  std::vector<std::pair<uint64_t, uint32_t>> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    const mlobject_connection& c = v[i];
+    uint64_t key = 0;
+    if (c.type == MLOBJECT_MLCLUSTER && c.id.first < (uint64_t(1) << 62)) key = c.id.first;
+    else if (c.type == MLOBJECT_COMPONENT && places)
+      key = (uint64_t(2) << 62) | name_order->place[hashref{c.id.first, c.id.slot}];
+    else return false;
+    keys[i] = {key, uint32_t(i)};
+  }
+  if (maxthreads > 1 && n > 500 * uint64_t(maxthreads))
+    eight_segment_stable_sort(
+        keys.data(), n, [](const auto& a, const auto& b) { return a.first < b.first; }, maxthreads);
+  else
+    std::sort(keys.begin(), keys.end());
+  std::vector<mlobject_connection> sorted(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = v[keys[i].second];
+  v.swap(sorted);
+  return true;
+}
+
 }  // namespace
 
 void quicksort_mlobjectsCCs_iterative(uint64_t index, uint64_t lo, uint64_t hi, uint64_t, int fs) {
   auto& v = mlobjectsCCs[fs].records[index].ccs;
   if (hi >= v.size() || lo >= hi) return;
+  if (lo == 0 && hi + 1 == v.size() && sort_by_keys(v, fs)) return;
   if (lo == 0 && hi + 1 == v.size() && maxthreads > 1 && v.size() > 500 * uint64_t(maxthreads)) {
     quicksort_mlobjectsCCs_iterative_MT(index, lo, hi, v.size(), fs);
     return;
