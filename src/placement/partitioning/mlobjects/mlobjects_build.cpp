@@ -333,6 +333,45 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
   const uint64_t end = g.records.size();
   open_level(g, L, first, end, twin, fs);
   const mlobjects_level_index& now = mlobjects_level_identity(g, L, fs);
+  // A connection to an mlobject of level L - 1 becomes one to what stands for it at level L: its
+  // mlcluster there, or itself carried up; the record it points to at level L, -1 for none.
+  auto repoint = [&](mlobject_connection& c) -> int64_t {
+    if (c.type == MLOBJECT_MLCLUSTER) {
+      const int64_t was = old.mlcluster(c.id.first);
+      if (was >= 0 && marked[size_t(was) - oldfirst]) c.id.first = parent[size_t(was) - oldfirst];
+      return now.mlcluster(c.id.first);
+    }
+    if (c.type == MLOBJECT_COMPONENT) {
+      const int64_t x = level_mlcluster(hashref{c.id.first, c.id.slot}, m, fs);
+      if (x == -1) return now.component(hashref{c.id.first, c.id.slot}, fs);
+      c.type = MLOBJECT_MLCLUSTER;
+      c.id = mlobject_id_record{uint64_t(x), 0, 0};
+      return now.mlcluster(uint64_t(x));
+    }
+    if (c.type == MLOBJECT_PORT) return now.port(hashref{c.id.first, c.id.slot});
+    if (c.type == MLOBJECT_SDP) return now.group(c.id);
+    return -1;
+  };
+  // The answer depends only on the target's kind and id, so it is worked out once per mlobject
+  // of level L - 1 rather than once per connection; a connection takes it through its index
+  // when the record there is its target (else it is worked out for the connection itself).
+  struct repointed {
+    int type = MLOBJECT_COMPONENT;
+    mlobject_id_record id;
+    int64_t record = -1;
+  };
+  std::vector<repointed> targets(oldend - oldfirst);
+#pragma omp parallel for schedule(static, 1024) num_threads(threads)
+  for (int64_t q = 0; q < int64_t(oldend - oldfirst); ++q) {
+    const mlobjectsccs_record& r = g.records[oldfirst + uint64_t(q)];
+    mlobject_connection c;
+    c.type = r.type;
+    c.id = r.id;
+    repointed& t = targets[size_t(q)];
+    t.record = repoint(c);
+    t.type = c.type;
+    t.id = c.id;
+  }
   // Each record repoints only its own connections; the tables read here stay as they are.
 #pragma omp parallel for schedule(dynamic, 256) num_threads(threads)
   for (int64_t ii = int64_t(first); ii < int64_t(end); ++ii) {
