@@ -833,7 +833,10 @@ mlobjects_component_name_order::mlobjects_component_name_order(int fs) {
   std::vector<std::pair<std::string_view, hashref>> all;
   all.reserve(components.count());
   components.for_each([&](hashref c, auto&) { all.emplace_back(std::string_view(components.name(c)), c); });
-  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; });
+  // Names are unique, so the threaded sort gives the one order there is.
+  auto by_name = [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; };
+  if (maxthreads > 1 && all.size() > 16384) eight_segment_stable_sort(all.data(), all.size(), by_name, maxthreads);
+  else std::sort(all.begin(), all.end(), by_name);
   for (size_t i = 0; i < all.size(); ++i) order->place[all[i].second] = uint32_t(i);
   name_order = order;
   owner_ = true;
