@@ -12,6 +12,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/side_table.h"
+#include "placement/cellgroups/run_cache.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/netmetrics/pin_net_terms.h"
 #include "placement/partitioning/bipartition/bipartition_tree.h"
@@ -440,7 +441,6 @@ void nets_based_cutsize(const SideTable<int>& part, int parts, uint64_t& hoc, ui
 
 // What the net-based counts of one flow step keep while an mlpartitions_cut_scope lives.
 struct run_cut_tables {
-  int fs = -1;
   // The nets the count walks (driven by a component output, reaching no top-level output), in
   // its order: net n's driver and, from first[n] to first[n + 1], its sinks, all by component
   // record number. Nets without a sink are left out: they add nothing.
@@ -453,8 +453,9 @@ struct run_cut_tables {
   int level = -1;
   uint64_t offset = 0, size = 0;
   std::vector<mlobjects_lookup_cell> cells;
+  void clear() { *this = run_cut_tables(); }
 };
-run_cut_tables* run_cuts = nullptr;
+run_cache<run_cut_tables> run_cuts;
 
 // The nets of nets_based_cutsize's walk, each as the walk meets it.
 void make_run_nets(run_cut_tables& t, int fs) {
@@ -630,18 +631,9 @@ bool kept_nets_cutsize(run_cut_tables& t, const mlobjects_level_index* identity,
 
 }  // namespace
 
-mlpartitions_cut_scope::mlpartitions_cut_scope(int fs) {
-  if (run_cuts) return;  // an outer one stands
-  run_cuts = new run_cut_tables;
-  run_cuts->fs = fs;
-  owner_ = true;
-}
+mlpartitions_cut_scope::mlpartitions_cut_scope(int fs) : owner_(run_cuts.open(fs)) {}
 
-mlpartitions_cut_scope::~mlpartitions_cut_scope() {
-  if (!owner_) return;
-  delete run_cuts;
-  run_cuts = nullptr;
-}
+mlpartitions_cut_scope::~mlpartitions_cut_scope() { run_cuts.close(owner_); }
 
 bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
   hoc = coc = 0;
@@ -657,7 +649,7 @@ bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int f
   const bool atlevel = L >= 0 && mlpartitionslookuphashoffset[fs] == mlobjects_level_offset(L, fs) &&
                        mlpartitionslookuphashsize[fs] == mlobjects_level_size(L, fs);
   const mlobjects_level_index* identity = atlevel ? &mlobjects_level_identity(mlobjectsCCs[fs], L, fs) : nullptr;
-  if (run_cuts && run_cuts->fs == fs) return kept_nets_cutsize(*run_cuts, identity, hoc, coc, fs);
+  if (run_cuts.serves(fs)) return kept_nets_cutsize(run_cuts.modules, identity, hoc, coc, fs);
   DesignStep& d = design[fs];
   // Every component's mlpartition once; a component in none (a large object left out) holds
   // the extra slot P, so that no index falls outside the flags.
