@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "netlist/ccnets/cc_extraction.h"
@@ -355,22 +357,26 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
   // The answer depends only on the target's kind and id, so it is worked out once per mlobject
   // of level L - 1 rather than once per connection; a connection takes it through its index
   // when the record there is its target (else it is worked out for the connection itself).
+  // Left unset when made and first written on the threads: a serial fill would take every
+  // page of it on one thread.
   struct repointed {
-    int type = MLOBJECT_COMPONENT;
+    int type;
     mlobject_id_record id;
-    int64_t record = -1;
+    int64_t record;
   };
-  std::vector<repointed> targets(oldend - oldfirst);
+  struct release {
+    void operator()(repointed* p) const { ::operator delete(p); }
+  };
+  std::unique_ptr<repointed[], release> targets(
+      static_cast<repointed*>(::operator new(sizeof(repointed) * (oldend - oldfirst))));
 #pragma omp parallel for schedule(static, 1024) num_threads(threads)
   for (int64_t q = 0; q < int64_t(oldend - oldfirst); ++q) {
     const mlobjectsccs_record& r = g.records[oldfirst + uint64_t(q)];
     mlobject_connection c;
     c.type = r.type;
     c.id = r.id;
-    repointed& t = targets[size_t(q)];
-    t.record = repoint(c);
-    t.type = c.type;
-    t.id = c.id;
+    const int64_t k = repoint(c);
+    new (&targets[size_t(q)]) repointed{c.type, c.id, k};
   }
   // Each record repoints only its own connections; the tables read here stay as they are.
 #pragma omp parallel for schedule(dynamic, 256) num_threads(threads)
@@ -397,7 +403,7 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
     }
     ccs.resize(j);
   }
-  std::vector<repointed>().swap(targets);
+  targets.reset();
   sort_and_merge_mlobjectsCCs(first, end, fs);
 }
 
