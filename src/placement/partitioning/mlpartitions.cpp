@@ -12,6 +12,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/side_table.h"
+#include "placement/cellgroups/run_cache.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/netmetrics/pin_net_terms.h"
 #include "placement/partitioning/bipartition/bipartition_tree.h"
@@ -438,6 +439,115 @@ void nets_based_cutsize(const SideTable<int>& part, int parts, uint64_t& hoc, ui
   coc += C;
 }
 
+// What the net-based counts of one flow step keep while an mlpartitions_cut_scope lives.
+struct run_cut_tables {
+  // The nets the count walks (driven by a component output, reaching no top-level output), in
+  // its order: net n's driver and, from first[n] to first[n + 1], its sinks, all by component
+  // record number. Nets without a sink are left out: they add nothing.
+  bool nets = false;
+  std::vector<uint32_t> drivers, sinks;
+  std::vector<uint64_t> first;
+  // By component record number: the lookup cell of the mlobject standing for the component at
+  // level `level` (of `offset` and `size`); slot -1 where the full look-up has to tell.
+  bool cellsmade = false;
+  int level = -1;
+  uint64_t offset = 0, size = 0;
+  std::vector<mlobjects_lookup_cell> cells;
+  void clear() { *this = run_cut_tables(); }
+};
+run_cache<run_cut_tables> run_cuts;
+
+// The nets of nets_based_cutsize's walk, each as the walk meets it.
+void make_run_nets(run_cut_tables& t, int fs) {
+  DesignStep& d = design[fs];
+  const bool reverse = topmodulecomponentshash[fs].built();
+  const PortListedComponents listed(fs);
+  const CCComponentPTable& pins = *cccomponenthashp[fs];
+  const uint64_t buckets = d.components.bucketcount() + 1;
+  const int64_t ranges = int64_t((buckets + 1023) / 1024);
+  struct piece {
+    std::vector<uint32_t> drivers, counts, sinks;
+  };
+  std::vector<piece> pieces(static_cast<size_t>(ranges));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, maxthreads))
+  for (int64_t r = 0; r < ranges; ++r) {
+    piece& out = pieces[size_t(r)];
+    std::vector<uint64_t> ports;
+    const uint64_t b = uint64_t(r) * 1024;
+    auto open = [&](uint32_t driver) {
+      out.drivers.push_back(driver);
+      out.counts.push_back(0);
+    };
+    auto close = [&] {
+      if (out.counts.back() != 0) return;
+      out.drivers.pop_back();
+      out.counts.pop_back();
+    };
+    d.components.for_each_in(b, std::min<uint64_t>(b + 1024, buckets), [&](hashref c, auto&) {
+      const auto& list = pins[c].cc;
+      if (list.empty()) return;
+      const uint32_t driver = d.components.record_number(c);
+      const bool portlisted = reverse && listed.may_be_listed(c);
+      bool skipping = false;
+      const libcell_record* cell = pin_net_libcell(c, fs);
+      open(driver);
+      for (const ccpin_entry& e : list) {
+        if (e.component == c && !opens_pin_net(c, e, cell)) continue;
+        if (e.component == c) {
+          close();
+          open(driver);
+          ports.clear();
+          skipping = portlisted && get_component_toplevel_pins_to_component_pin(c, e.libpin, PORT_OUTPUT,
+                                                                                 LIBPIN_OUTPUT, ports, fs) != 0;
+          continue;
+        }
+        if (skipping || !d.components.valid(e.component)) continue;
+        out.sinks.push_back(d.components.record_number(e.component));
+        ++out.counts.back();
+      }
+      close();
+    });
+  }
+  t.drivers.clear();
+  t.sinks.clear();
+  t.first.assign(1, 0);
+  for (const piece& q : pieces) {
+    t.drivers.insert(t.drivers.end(), q.drivers.begin(), q.drivers.end());
+    t.sinks.insert(t.sinks.end(), q.sinks.begin(), q.sinks.end());
+    for (uint32_t n : q.counts) t.first.push_back(t.first.back() + n);
+  }
+  t.nets = true;
+}
+
+// nets_based_cutsize over the kept nets, each component counted in part[its record number].
+void count_run_nets(const run_cut_tables& t, const std::vector<int>& part, int parts, uint64_t& hoc, uint64_t& coc) {
+  const int64_t n = int64_t(t.drivers.size());
+  uint64_t H = 0, C = 0;
+#pragma omp parallel num_threads(std::max(1, maxthreads)) reduction(+ : H, C)
+  {
+    std::vector<char> flag(size_t(parts), 0);
+    std::vector<int> touched;
+#pragma omp for schedule(static, 4096)
+    for (int64_t i = 0; i < n; ++i) {
+      const int dp = part[t.drivers[size_t(i)]];
+      for (uint64_t s = t.first[size_t(i)]; s < t.first[size_t(i) + 1]; ++s) {
+        const int ep = part[t.sinks[s]];
+        if (ep == dp) continue;
+        if (!flag[size_t(ep)]) {
+          flag[size_t(ep)] = 1;
+          touched.push_back(ep);
+        }
+        ++C;
+      }
+      H += touched.size();
+      for (int q : touched) flag[size_t(q)] = 0;
+      touched.clear();
+    }
+  }
+  hoc += H;
+  coc += C;
+}
+
 // The mlcluster standing for a component at the highest level, -1 for none.
 int64_t top_mlcluster(hashref c, int fs) {
   const auto& t = componentmllookuphash[fs];
@@ -447,6 +557,83 @@ int64_t top_mlcluster(hashref c, int fs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lookup cell standing for each component at the partitioning level, as
+// find_component_mlpartition finds it through the level's identities.
+void make_run_cells(run_cut_tables& t, const mlobjects_level_index& identity, int fs) {
+  const DesignStep& d = design[fs];
+  const int L = mlobjectsmlpartitioninglevel[fs];
+  const std::vector<hashref> refs = d.components.refs_by_number();
+  const mlobjects_graph& g = mlobjectsCCs[fs];
+  t.cells.assign(refs.size(), mlobjects_lookup_cell{});
+  const int64_t n = int64_t(refs.size());
+#pragma omp parallel for schedule(static, 4096) num_threads(std::max(1, maxthreads))
+  for (int64_t i = 0; i < n; ++i) {
+    const hashref c = refs[size_t(i)];
+    if (!d.components.valid(c)) continue;
+    int64_t r = -1;
+    if (L >= 1) {
+      int64_t found = -1;
+      const int64_t m = get_component_mlcluster(c, L - 1, found, fs);
+      r = m >= 0 ? identity.mlcluster(uint64_t(m)) : identity.component(c, fs);
+    } else {
+      r = identity.component(c, fs);
+    }
+    uint64_t b = 0;
+    int s = 0;
+    if (r >= 0 && mlobjects_record_cell(g, uint64_t(r), b, s)) t.cells[size_t(i)] = mlobjects_lookup_cell{uint32_t(b), s};
+  }
+  t.cellsmade = true;
+  t.level = L;
+  t.offset = mlpartitionslookuphashoffset[fs];
+  t.size = mlpartitionslookuphashsize[fs];
+}
+
+// extract_mlpartitions_nets_based_cutsize with the kept nets and cells: the same counts.
+bool kept_nets_cutsize(run_cut_tables& t, const mlobjects_level_index* identity, uint64_t& hoc, uint64_t& coc,
+                       int fs) {
+  DesignStep& d = design[fs];
+  const int P = mlpartitionssize(fs);
+  if (!t.nets) make_run_nets(t, fs);
+  const bool cells = identity != nullptr;
+  if (cells && !(t.cellsmade && t.level == mlobjectsmlpartitioninglevel[fs] &&
+                 t.offset == mlpartitionslookuphashoffset[fs] && t.size == mlpartitionslookuphashsize[fs]))
+    make_run_cells(t, *identity, fs);
+  std::vector<int> part(d.components.record_numbers(), P);
+  const auto& lookup = mlpartitionslookuphash[fs];
+  const uint64_t buckets = d.components.bucketcount() + 1;
+  const int64_t ranges = int64_t((buckets + 1023) / 1024);
+  std::vector<std::string> missing(static_cast<size_t>(ranges));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, maxthreads))
+  for (int64_t r = 0; r < ranges; ++r) {
+    const uint64_t b = uint64_t(r) * 1024;
+    d.components.for_each_in(b, std::min<uint64_t>(b + 1024, buckets), [&](hashref c, auto&) {
+      if (!missing[size_t(r)].empty()) return;
+      const uint32_t i = d.components.record_number(c);
+      const mlobjects_lookup_cell cell = cells && i < t.cells.size() ? t.cells[i] : mlobjects_lookup_cell{};
+      const int64_t v = cell.slot >= 0 && cell.bucket < lookup.size() && size_t(cell.slot) < lookup[cell.bucket].size()
+                            ? lookup[cell.bucket][size_t(cell.slot)]
+                            : find_component_mlpartition(c, fs, missing[size_t(r)], identity);
+      if (i < part.size()) part[i] = v < 0 || v >= P ? P : int(v);
+    });
+  }
+  for (const std::string& name : missing)
+    if (!name.empty()) {
+      print_missing_mlobject(name);
+      hoc = coc = 0;
+      return false;
+    }
+  count_run_nets(t, part, P + 1, hoc, coc);
+  return true;
+}
+
+}  // namespace
+
+mlpartitions_cut_scope::mlpartitions_cut_scope(int fs) : owner_(run_cuts.open(fs)) {}
+
+mlpartitions_cut_scope::~mlpartitions_cut_scope() { run_cuts.close(owner_); }
 
 bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs) {
   hoc = coc = 0;
@@ -458,6 +645,11 @@ bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int f
     print_error("ERROR: CCs with library pins are Empty!\n");
     return false;
   }
+  const int L = mlobjectsmlpartitioninglevel[fs];
+  const bool atlevel = L >= 0 && mlpartitionslookuphashoffset[fs] == mlobjects_level_offset(L, fs) &&
+                       mlpartitionslookuphashsize[fs] == mlobjects_level_size(L, fs);
+  const mlobjects_level_index* identity = atlevel ? &mlobjects_level_identity(mlobjectsCCs[fs], L, fs) : nullptr;
+  if (run_cuts.serves(fs)) return kept_nets_cutsize(run_cuts.modules, identity, hoc, coc, fs);
   DesignStep& d = design[fs];
   // Every component's mlpartition once; a component in none (a large object left out) holds
   // the extra slot P, so that no index falls outside the flags.
@@ -470,10 +662,6 @@ bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int f
   const uint64_t buckets = d.components.bucketcount() + 1;
   const int64_t ranges = int64_t((buckets + 1023) / 1024);
   std::vector<std::string> missing(static_cast<size_t>(ranges));
-  const int L = mlobjectsmlpartitioninglevel[fs];
-  const bool atlevel = L >= 0 && mlpartitionslookuphashoffset[fs] == mlobjects_level_offset(L, fs) &&
-                       mlpartitionslookuphashsize[fs] == mlobjects_level_size(L, fs);
-  const mlobjects_level_index* identity = atlevel ? &mlobjects_level_identity(mlobjectsCCs[fs], L, fs) : nullptr;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (int64_t r = 0; r < ranges; ++r) {
     const uint64_t b = uint64_t(r) * 1024;

@@ -61,6 +61,21 @@ int get_topmoduleport_mlpartition(hashref port, int fs);
 // HOC and COC over the nets driven by component outputs (not reaching a top-level output); a
 // component whose mlobject is not found ends the count: false, after its ERROR line.
 bool extract_mlpartitions_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs);
+// While one lives, the net-based counts of mlpartitions of its flow step keep what they read
+// the same way every time: the nets walked (made at the first count) and the lookup cell
+// standing for each component at the partitioning level (made again when the level changes).
+// The netlist, its connection models and the mlobject levels must not change meanwhile, but
+// for levels dropped from the top.
+class mlpartitions_cut_scope {
+ public:
+  explicit mlpartitions_cut_scope(int fs);
+  ~mlpartitions_cut_scope();
+  mlpartitions_cut_scope(const mlpartitions_cut_scope&) = delete;
+  mlpartitions_cut_scope& operator=(const mlpartitions_cut_scope&) = delete;
+
+ private:
+  bool owner_ = false;
+};
 // The same walk with every component in its top mlcluster (unclustered ones in one part).
 bool extract_mlclusters_nets_based_cutsize(uint64_t& hoc, uint64_t& coc, int fs);
 // HOC and COC over the component connected-component lists between top mlclusters.

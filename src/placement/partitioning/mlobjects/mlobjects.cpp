@@ -833,7 +833,10 @@ mlobjects_component_name_order::mlobjects_component_name_order(int fs) {
   std::vector<std::pair<std::string_view, hashref>> all;
   all.reserve(components.count());
   components.for_each([&](hashref c, auto&) { all.emplace_back(std::string_view(components.name(c)), c); });
-  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; });
+  // Names are unique, so the threaded sort gives the one order there is.
+  auto by_name = [](const auto& x, const auto& y) { return x.first.compare(y.first) < 0; };
+  if (maxthreads > 1 && all.size() > 16384) eight_segment_stable_sort(all.data(), all.size(), by_name, maxthreads);
+  else std::sort(all.begin(), all.end(), by_name);
   for (size_t i = 0; i < all.size(); ++i) order->place[all[i].second] = uint32_t(i);
   name_order = order;
   owner_ = true;
@@ -869,13 +872,63 @@ bool connection_before(const mlobject_connection& a, const mlobject_connection& 
   return compare(a, b, fs) == -1;
 }
 
+// The connection order as one key per connection, when every target has one: an mlcluster by
+// its index (rank 0), a component by its place in the name order (rank 2). Ports and groups
+// compare by name, so a list holding one is sorted by the comparison itself. Equal keys are one
+// target, as equal comparisons are, so the keys sorted with their positions as the second key
+// give the stable sort's order without reading the tables again at every comparison.
+// The room a sort by keys works in, kept from one list to the next by whoever sorts many.
+struct connection_sort_room {
+  std::vector<std::pair<uint64_t, uint32_t>> keys;
+  std::vector<mlobject_connection> copy;
+};
+
+bool sort_by_keys(std::vector<mlobject_connection>& v, int fs, connection_sort_room& room) {
+  const size_t n = v.size();
+  if (n > UINT32_MAX) return false;
+  const bool places = name_order && name_order->fs == fs;
+  std::vector<std::pair<uint64_t, uint32_t>>& keys = room.keys;
+  keys.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const mlobject_connection& c = v[i];
+    uint64_t key = 0;
+    if (c.type == MLOBJECT_MLCLUSTER && c.id.first < (uint64_t(1) << 62)) key = c.id.first;
+    else if (c.type == MLOBJECT_COMPONENT && places)
+      key = (uint64_t(2) << 62) | name_order->place[hashref{c.id.first, c.id.slot}];
+    else return false;
+    keys[i] = {key, uint32_t(i)};
+  }
+  if (maxthreads > 1 && n > 500 * uint64_t(maxthreads))
+    eight_segment_stable_sort(
+        keys.data(), n, [](const auto& a, const auto& b) { return a.first < b.first; }, maxthreads);
+  else
+    std::sort(keys.begin(), keys.end());
+  room.copy.assign(v.begin(), v.end());
+  for (size_t i = 0; i < n; ++i) v[i] = room.copy[keys[i].second];
+  return true;
+}
+
+// The stable sort of a whole list by the comparison, threaded for a long list.
+void sort_by_comparison(std::vector<mlobject_connection>& v, int fs) {
+  if (maxthreads > 1 && v.size() > 500 * uint64_t(maxthreads)) {
+    eight_segment_stable_sort(
+        v.data(), v.size(),
+        [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); },
+        maxthreads);
+    return;
+  }
+  std::stable_sort(v.begin(), v.end(),
+                   [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); });
+}
+
 }  // namespace
 
 void quicksort_mlobjectsCCs_iterative(uint64_t index, uint64_t lo, uint64_t hi, uint64_t, int fs) {
   auto& v = mlobjectsCCs[fs].records[index].ccs;
   if (hi >= v.size() || lo >= hi) return;
-  if (lo == 0 && hi + 1 == v.size() && maxthreads > 1 && v.size() > 500 * uint64_t(maxthreads)) {
-    quicksort_mlobjectsCCs_iterative_MT(index, lo, hi, v.size(), fs);
+  if (lo == 0 && hi + 1 == v.size()) {
+    connection_sort_room room;
+    if (!sort_by_keys(v, fs, room)) sort_by_comparison(v, fs);
     return;
   }
   // Component names repeat rarely but cell types and mlcluster indices do: a stable sort stays
@@ -886,16 +939,7 @@ void quicksort_mlobjectsCCs_iterative(uint64_t index, uint64_t lo, uint64_t hi, 
 
 void quicksort_mlobjectsCCs_iterative_MT(uint64_t index, uint64_t, uint64_t, uint64_t, int fs) {
   auto& v = mlobjectsCCs[fs].records[index].ccs;
-  if (v.size() < 2) return;
-  if (maxthreads < 2 || 500 * uint64_t(maxthreads) >= v.size()) {
-    std::stable_sort(v.begin(), v.end(),
-                     [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); });
-    return;
-  }
-  eight_segment_stable_sort(
-      v.data(), v.size(),
-      [fs](const mlobject_connection& a, const mlobject_connection& b) { return connection_before(a, b, fs); },
-      maxthreads);
+  if (v.size() >= 2) sort_by_comparison(v, fs);
 }
 
 void mergesort_mlobjectsCCs_partitions(uint64_t index, uint64_t start1, uint64_t length1, uint64_t start2,
@@ -954,16 +998,18 @@ void sort_and_merge_mlobjectsCCs(uint64_t first, uint64_t last, int fs) {
   // long enough for the threaded sort take it afterwards, one at a time.
   const int threads = std::max(1, maxthreads);
   const uint64_t longlist = maxthreads > 1 ? 500 * uint64_t(maxthreads) : UINT64_MAX;
-  auto one = [&](uint64_t i) {
-    const uint64_t n = recs[i].count();
-    if (n > 1) quicksort_mlobjectsCCs_iterative(i, 0, n - 1, n, fs);
-    if (n > 0) filter_mlobjectsCCs_duplicates_and_update_weights(i, fs);
+  // Each thread keeps its sorting room from one record to the next.
+  std::vector<connection_sort_room> rooms(static_cast<size_t>(threads));
+  auto one = [&](uint64_t i, connection_sort_room& room) {
+    auto& v = recs[i].ccs;
+    if (v.size() > 1 && !sort_by_keys(v, fs, room)) sort_by_comparison(v, fs);
+    if (!v.empty()) filter_mlobjectsCCs_duplicates_and_update_weights(i, fs);
   };
 #pragma omp parallel for schedule(dynamic, 256) num_threads(threads)
   for (int64_t i = int64_t(first); i < int64_t(last); ++i)
-    if (recs[size_t(i)].count() <= longlist) one(uint64_t(i));
+    if (recs[size_t(i)].count() <= longlist) one(uint64_t(i), rooms[size_t(omp_get_thread_num())]);
   for (uint64_t i = first; i < last; ++i)
-    if (recs[i].count() > longlist) one(i);
+    if (recs[i].count() > longlist) one(i, rooms[0]);
 }
 
 // ---- reports -------------------------------------------------------------------------------

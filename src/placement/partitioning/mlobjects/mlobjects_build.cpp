@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "netlist/ccnets/cc_extraction.h"
@@ -333,6 +335,49 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
   const uint64_t end = g.records.size();
   open_level(g, L, first, end, twin, fs);
   const mlobjects_level_index& now = mlobjects_level_identity(g, L, fs);
+  // A connection to an mlobject of level L - 1 becomes one to what stands for it at level L: its
+  // mlcluster there, or itself carried up; the record it points to at level L, -1 for none.
+  auto repoint = [&](mlobject_connection& c) -> int64_t {
+    if (c.type == MLOBJECT_MLCLUSTER) {
+      const int64_t was = old.mlcluster(c.id.first);
+      if (was >= 0 && marked[size_t(was) - oldfirst]) c.id.first = parent[size_t(was) - oldfirst];
+      return now.mlcluster(c.id.first);
+    }
+    if (c.type == MLOBJECT_COMPONENT) {
+      const int64_t x = level_mlcluster(hashref{c.id.first, c.id.slot}, m, fs);
+      if (x == -1) return now.component(hashref{c.id.first, c.id.slot}, fs);
+      c.type = MLOBJECT_MLCLUSTER;
+      c.id = mlobject_id_record{uint64_t(x), 0, 0};
+      return now.mlcluster(uint64_t(x));
+    }
+    if (c.type == MLOBJECT_PORT) return now.port(hashref{c.id.first, c.id.slot});
+    if (c.type == MLOBJECT_SDP) return now.group(c.id);
+    return -1;
+  };
+  // The answer depends only on the target's kind and id, so it is worked out once per mlobject
+  // of level L - 1 rather than once per connection; a connection takes it through its index
+  // when the record there is its target (else it is worked out for the connection itself).
+  // Left unset when made and first written on the threads: a serial fill would take every
+  // page of it on one thread.
+  struct repointed {
+    int type;
+    mlobject_id_record id;
+    int64_t record;
+  };
+  struct release {
+    void operator()(repointed* p) const { ::operator delete(p); }
+  };
+  std::unique_ptr<repointed[], release> targets(
+      static_cast<repointed*>(::operator new(sizeof(repointed) * (oldend - oldfirst))));
+#pragma omp parallel for schedule(static, 1024) num_threads(threads)
+  for (int64_t q = 0; q < int64_t(oldend - oldfirst); ++q) {
+    const mlobjectsccs_record& r = g.records[oldfirst + uint64_t(q)];
+    mlobject_connection c;
+    c.type = r.type;
+    c.id = r.id;
+    const int64_t k = repoint(c);
+    new (&targets[size_t(q)]) repointed{c.type, c.id, k};
+  }
   // Each record repoints only its own connections; the tables read here stay as they are.
 #pragma omp parallel for schedule(dynamic, 256) num_threads(threads)
   for (int64_t ii = int64_t(first); ii < int64_t(end); ++ii) {
@@ -341,23 +386,15 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
     for (size_t q = 0; q < ccs.size(); ++q) {
       mlobject_connection c = ccs[q];
       int64_t k = -1;
-      if (c.type == MLOBJECT_MLCLUSTER) {
-        const int64_t was = old.mlcluster(c.id.first);
-        if (was >= 0 && marked[size_t(was) - oldfirst]) c.id.first = parent[size_t(was) - oldfirst];
-        k = now.mlcluster(c.id.first);
-      } else if (c.type == MLOBJECT_COMPONENT) {
-        const int64_t x = level_mlcluster(hashref{c.id.first, c.id.slot}, m, fs);
-        if (x == -1) {
-          k = now.component(hashref{c.id.first, c.id.slot}, fs);
-        } else {
-          c.type = MLOBJECT_MLCLUSTER;
-          c.id = mlobject_id_record{uint64_t(x), 0, 0};
-          k = now.mlcluster(uint64_t(x));
-        }
-      } else if (c.type == MLOBJECT_PORT) {
-        k = now.port(hashref{c.id.first, c.id.slot});
-      } else if (c.type == MLOBJECT_SDP) {
-        k = now.group(c.id);
+      const mlobjectsccs_record* target =
+          c.index >= oldfirst && c.index < oldend ? &g.records[size_t(c.index)] : nullptr;
+      if (target && target->type == c.type && target->id == c.id) {
+        const repointed& t = targets[c.index - oldfirst];
+        c.type = t.type;
+        c.id = t.id;
+        k = t.record;
+      } else {
+        k = repoint(c);
       }
       // A target with no record at this level would alias record 0: the connection goes.
       if (k < 0) continue;
@@ -366,6 +403,7 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
     }
     ccs.resize(j);
   }
+  targets.reset();
   sort_and_merge_mlobjectsCCs(first, end, fs);
 }
 
@@ -401,16 +439,22 @@ int extract_mlobjectsCCs_dependencies(int fs) {
     print_error("ERROR: Invalid value: mlobjectsCCtype = %d\n", mlobjectsCCtype);
     return -1;
   }
+  // Made together, the predecessor-side table and the component table share one scan of the
+  // nets; only when neither exists yet, so that no message of theirs changes its place.
+  const bool together = (mlobjectsCCtype == 2 || mlobjectsCCtype == 3) && !cccomponenthashpaux[fs] &&
+                        !cccomponenthash[fs];
   if (mlobjectsCCtype == 2 || mlobjectsCCtype == 3) {
     // The predecessor-side table is extracted in the place of the pin-level table.
     std::swap(cccomponenthashp[fs], cccomponenthashpaux[fs]);
     std::swap(CCstatep[fs], CCstatepaux[fs]);
-    extract_componenthashp_connected_components(mlobjectsCCtype == 2 ? CC_ALL : CC_GATEIN, fs);
+    const int side = mlobjectsCCtype == 2 ? CC_ALL : CC_GATEIN;
+    if (together) extract_componenthash_and_componenthashp_connected_components(CC_GATEOUT, 1, side, fs);
+    else extract_componenthashp_connected_components(side, fs);
     std::swap(cccomponenthashp[fs], cccomponenthashpaux[fs]);
     std::swap(CCstatep[fs], CCstatepaux[fs]);
   }
   extract_componenthashp_connected_components(CC_GATEOUT, fs);
-  extract_componenthash_connected_components(CC_GATEOUT, 1, fs);
+  if (!together) extract_componenthash_connected_components(CC_GATEOUT, 1, fs);
   // The port tables describe the top module; a design whose pins were never placed has no
   // module recorded for them yet.
   if (moduleportspmhash[fs].none() && design[fs].modules.valid(design[fs].topmodule))

@@ -251,6 +251,8 @@ bool levels_run(int k, int verbose, int effort, double& arearatio, int fs) {
 
 int run_orvel_mlpartitioning(int k, int level, bool direct, int verbose, int performance, int effort, int fs) {
   saved_strategies saved(fs);
+  // The cut counts after every step read the same nets.
+  const mlpartitions_cut_scope cuts(fs);
   mlobjectsmlpartitioninglevel[fs] = level;
   double arearatio = 0;
   const bool done = direct ? direct_run(k, verbose, performance, effort, arearatio, fs)

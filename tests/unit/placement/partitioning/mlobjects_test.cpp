@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/level_object_files.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -59,6 +61,44 @@ class MLObjects : public QPSession {
     return 0;
   }
 };
+
+TEST_F(MLObjects, KeyedConnectionSortKeepsTheOrderOfTheComparison) {
+  // Many ties among three components and six mlclusters (the timing tags each connection): sorted
+  // under the name order, one thread and eight (the long list goes to the threaded sort), the
+  // lists come out as the stable sort by the comparison leaves them.
+  load_fanout();
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  const std::vector<hashref> cells = {cell("top/B"), cell("top/A"), cell("top/C")};
+  std::mt19937_64 rng(7);
+  for (const size_t n : {size_t(2), size_t(37), size_t(5000)})
+    for (const int threads : {1, 8}) {
+      std::vector<mlobject_connection> list(n);
+      for (size_t i = 0; i < n; ++i) {
+        const uint64_t pick = rng() % 9;
+        if (pick < 6) {
+          list[i].type = MLOBJECT_MLCLUSTER;
+          list[i].id = {pick * 3, 0, 0};
+        } else {
+          list[i].id = {cells[pick - 6].bucket, cells[pick - 6].slot, 0};
+        }
+        list[i].timing = double(i);
+      }
+      mlobjectsccs_record& r = mlobjectsCCs[0].records[0];
+      r.ccs = list;
+      std::vector<uint64_t> order(n);
+      for (size_t i = 0; i < n; ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [](uint64_t a, uint64_t b) { return less_than_or_equal_mlobjectsCCs(0, a, b, 0, 0) == 1; });
+      maxthreads = threads;
+      {
+        const mlobjects_component_name_order names(0);
+        quicksort_mlobjectsCCs_iterative(0, 0, n - 1, n, 0);
+      }
+      maxthreads = 1;
+      ASSERT_EQ(r.ccs.size(), n);
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(r.ccs[i].timing, double(order[i])) << n << " " << threads << " at " << i;
+    }
+}
 
 TEST_F(MLObjects, OrderAndMergeOfConnections) {
   load_fanout();

@@ -99,6 +99,43 @@ TEST_F(MLPartitionQueries, NetBasedCutOfOneNet) {
   }
 }
 
+TEST_F(MLPartitionQueries, KeptNetsCountAsTheWalk) {
+  // Within a run's scope the counts come from the nets and cells kept at the first count: the
+  // same as the walk's, also after a move between two counts (U6 is in no mlpartition).
+  for (bool toport : {false, true}) {
+    load_fanout(toport);
+    ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+    partition_by_hand({{"top/U1", 0}, {"top/U2", 0}, {"top/U3", 1}, {"top/U4", 1}, {"top/U5", 2}}, 3);
+    uint64_t hoc = 0, coc = 0, h = 0, c = 0;
+    ASSERT_TRUE(extract_mlpartitions_nets_based_cutsize(hoc, coc, 0));
+    uint64_t b = 0;
+    int s = 0, found = 0;
+    get_mlobjectsCCs_mlobject_index_by_name("top/U3", mlobjects_level_size(0, 0), 0, b, s, found, 0);
+    ASSERT_EQ(found, 1);
+    uint64_t moved_hoc = 0, moved_coc = 0;
+    {
+      const mlpartitions_cut_scope scope(0);
+      for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(extract_mlpartitions_nets_based_cutsize(h, c, 0));
+        EXPECT_EQ(h, hoc) << toport << " " << round;
+        EXPECT_EQ(c, coc) << toport << " " << round;
+      }
+      mlpartitionslookuphash[0][b][size_t(s)] = 2;
+      ASSERT_TRUE(extract_mlpartitions_nets_based_cutsize(moved_hoc, moved_coc, 0));
+    }
+    ASSERT_TRUE(extract_mlpartitions_nets_based_cutsize(h, c, 0));
+    EXPECT_EQ(h, moved_hoc) << toport;
+    EXPECT_EQ(c, moved_coc) << toport;
+    if (!toport) {
+      EXPECT_EQ(hoc, 3u);
+      EXPECT_EQ(coc, 4u);
+    }
+    ASSERT_EQ(run("remove_mlpartitions").status, TCL_OK);
+    reset();
+    ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
+  }
+}
+
 TEST_F(MLPartitionQueries, PartitionsOfAnotherFlowStep) {
   load_fanout(false);
   ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
