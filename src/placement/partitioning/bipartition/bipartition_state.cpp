@@ -1,5 +1,7 @@
 #include "placement/partitioning/bipartition/bipartition_state.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -19,6 +21,13 @@
 
 bipartition_tables flowstep_bipartition_tables;
 per_flow_step<std::vector<double>> bipartitionlevelareas;
+
+uint64_t bipartition_node_stretches(uint64_t members) {
+  // Below this a node's shared work takes less than handing it out costs.
+  const uint64_t least = 16384;
+  if (maxthreads < 2 || members < 2 * least || omp_in_parallel()) return 1;
+  return std::min<uint64_t>(4 * uint64_t(maxthreads), members / least);
+}
 
 void take_bipartition_level_areas(int fs) {
   const uint64_t offset = mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs);
@@ -130,11 +139,67 @@ void empty_single(heap_view& v, int fs) {
   v.positions.unset(1);
 }
 
+// What packing sees of one member: each of its connections to a considered mlobject of the level,
+// successor side first, as f(side, target, weight, amount) (side 0 successor, 1 predecessor).
+// False when a connection cannot be packed (a counted weight of 0 or past 32 bits).
+class packable_connections {
+ public:
+  packable_connections(const uint64_t* members_bits, const uint64_t* inside, const mlobjectbipartlist_record* list,
+                       int fs)
+      : members_bits_(members_bits),
+        inside_(inside),
+        list_(list),
+        successors_(mlobjectsCCs[fs].records),
+        predecessors_(mlobjectsCCsaux[fs].records),
+        offset_(offset_of(fs)),
+        size_(size_of(fs)),
+        weights_(FMweightsactivated[fs] != 0),
+        fs_(fs) {}
+  template <class F>
+  bool of(uint64_t m, const F& f) const {
+    thread_local std::vector<uint8_t> unweighted;
+    if (!weights_) unweighted_predecessor_connections(offset_ + m, unweighted, fs_);
+    return side(successors_[offset_ + m].ccs, 0, nullptr, f) &&
+           side(predecessors_[offset_ + m].ccs, 1, weights_ ? nullptr : &unweighted, f);
+  }
+
+ private:
+  template <class F>
+  bool side(const std::vector<mlobject_connection>& ccs, int which, const std::vector<uint8_t>* counts,
+            const F& f) const {
+    for (size_t i = 0; i < ccs.size(); ++i) {
+      const mlobject_connection& k = ccs[i];
+      if (weights_ && (k.weight == 0 || k.weight > UINT32_MAX)) return false;
+      if (k.index < offset_ || k.index - offset_ >= size_) continue;
+      const uint64_t target = k.index - offset_, word = target >> 6, bit = uint64_t(1) << (target & 63);
+      if (!(inside_[word] & bit) && ((members_bits_[word] & bit) || list_[target].considered != 1)) continue;
+      const double one = counts ? double((*counts)[i]) : 1.0;
+      f(which, uint32_t(target), weights_ ? uint32_t(k.weight) : uint32_t(one),
+        bipart_packed_amount{weights_ ? k.timing : one, weights_ ? k.userdefined : one});
+    }
+    return true;
+  }
+  const uint64_t* members_bits_;
+  const uint64_t* inside_;
+  const mlobjectbipartlist_record* list_;
+  const std::vector<mlobjectsccs_record>& successors_;
+  const std::vector<mlobjectsccs_record>& predecessors_;
+  uint64_t offset_, size_;
+  bool weights_;
+  int fs_;
+};
+
+bool same_amount(const bipart_packed_amount& a, const bipart_packed_amount& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // The node's members' connections to considered mlobjects copied side by side in member order,
 // both sides, as the gains count them. Left unpacked, so that the graph is read with its own
 // errors, when a counted weight is 0 or a weight or the level does not fit 32 bits.
 // `members` and `inside` hold a bit per member of the node, `inside` for those considered: a
-// target's flag is read from its record only when it lies outside the node.
+// target's flag is read from its record only when it lies outside the node. A large node is
+// packed on the run's free threads in stretches of members, counted first and then written in
+// place: the copy is the one a single pass makes, and nothing grows while the stretches run.
 void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside, int fs) {
   bipartition_tables& t = active_bipartition_tables();
   auto& rows = t.packedrows[size_t(fs)];
@@ -146,58 +211,110 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
   auto& amounts = t.packedamounts[size_t(fs)];
   amounts.clear();
   bipart_packed_amount& all = t.packedamount[size_t(fs)];
-  bool alike = true;  // every amount so far equal to `all`, bit for bit
-  const auto& successors = mlobjectsCCs[fs].records;
-  const auto& predecessors = mlobjectsCCsaux[fs].records;
-  if (size > UINT32_MAX || list.size() != size || successors.size() < offset + size ||
-      predecessors.size() < offset + size)
+  if (size > UINT32_MAX || list.size() != size || mlobjectsCCs[fs].records.size() < offset + size ||
+      mlobjectsCCsaux[fs].records.size() < offset + size)
     return;
   if (rows.size() != size) rows.assign(size, bipart_packed_row{});
-  const bool weights = FMweightsactivated[fs] != 0;
-  thread_local std::vector<uint8_t> unweighted;
-  auto take = [&](const std::vector<mlobject_connection>& ccs, uint32_t& count, const std::vector<uint8_t>* counts) {
-    for (size_t i = 0; i < ccs.size(); ++i) {
-      const mlobject_connection& k = ccs[i];
-      if (weights && (k.weight == 0 || k.weight > UINT32_MAX)) return false;
-      if (k.index < offset || k.index - offset >= size) continue;
-      const uint64_t target = k.index - offset, word = target >> 6, bit = uint64_t(1) << (target & 63);
-      if (!(inside[word] & bit) && ((members_bits[word] & bit) || list[target].considered != 1)) continue;
-      const double one = counts ? double((*counts)[i]) : 1.0;
-      const bipart_packed_amount a{weights ? k.timing : one, weights ? k.userdefined : one};
-      if (packed.empty()) all = a;
-      else if (alike && std::memcmp(&a, &all, sizeof a) != 0) {
-        alike = false;
-        amounts.assign(packed.size(), all);
-      }
-      if (!alike) amounts.push_back(a);
-      packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : uint32_t(one)});
-      ++count;
-    }
-    return true;
+  auto unpack = [&] {
+    for (uint64_t m : members) rows[m] = bipart_packed_row{};
+    packed.clear();
+    amounts.clear();
   };
-  for (size_t j = 0; j < members.size(); ++j) {
-    const uint64_t m = members[j];
-    bipart_packed_row r;
-    r.begin = packed.size();
-    if (!weights) unweighted_predecessor_connections(offset + m, unweighted, fs);
-    if (!take(successors[offset + m].ccs, r.successors, nullptr) ||
-        !take(predecessors[offset + m].ccs, r.predecessors, weights ? nullptr : &unweighted)) {
-      for (size_t i = 0; i < j; ++i) rows[members[i]] = bipart_packed_row{};
-      packed.clear();
-      amounts.clear();
-      return;
+  const packable_connections connections(members_bits, inside, list.data(), fs);
+  bipart_packed_row* rowdata = rows.data();
+  const uint64_t stretches = bipartition_node_stretches(members.size());
+  if (stretches <= 1) {
+    bool alike = true;  // every amount so far equal to `all`, bit for bit
+    for (uint64_t m : members) {
+      bipart_packed_row r;
+      r.begin = packed.size();
+      const bool ok = connections.of(m, [&](int which, uint32_t target, uint32_t weight, const bipart_packed_amount& a) {
+        if (packed.empty()) all = a;
+        else if (alike && !same_amount(a, all)) {
+          alike = false;
+          amounts.assign(packed.size(), all);
+        }
+        if (!alike) amounts.push_back(a);
+        packed.push_back({target, weight});
+        ++(which == 0 ? r.successors : r.predecessors);
+      });
+      if (!ok) return unpack();
+      rowdata[m] = r;
     }
-    rows[m] = r;
+    return;
   }
+  // Counted: each member's row sizes, each stretch's connections and whether its amounts are alike.
+  struct stretch {
+    uint64_t connections = 0;
+    bipart_packed_amount first;
+    bool alike = true, failed = false;
+  };
+  std::vector<stretch> parts(stretches);
+  auto bounds = [&](uint64_t c) {
+    return std::make_pair(members.size() * c / stretches, members.size() * (c + 1) / stretches);
+  };
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    stretch& part = parts[c];
+    const auto [from, to] = bounds(c);
+    for (size_t j = from; j < to && !part.failed; ++j) {
+      bipart_packed_row r;
+      part.failed = !connections.of(members[j], [&](int which, uint32_t, uint32_t, const bipart_packed_amount& a) {
+        if (part.connections == 0) part.first = a;
+        else if (part.alike && !same_amount(a, part.first)) part.alike = false;
+        ++part.connections;
+        ++(which == 0 ? r.successors : r.predecessors);
+      });
+      rowdata[members[j]] = r;
+    }
+  });
+  std::vector<uint64_t> at(stretches + 1, 0);
+  bool alike = true;
+  const stretch* first = nullptr;
+  for (uint64_t c = 0; c < stretches; ++c) {
+    const stretch& part = parts[c];
+    if (part.failed) return unpack();
+    at[c + 1] = at[c] + part.connections;
+    if (part.connections == 0) continue;
+    if (!first) first = &part;
+    alike = alike && part.alike && same_amount(part.first, first->first);
+  }
+  if (first) all = first->first;
+  packed.resize(at[stretches]);
+  if (!alike) amounts.resize(at[stretches]);
+  bipart_packed_connection* to = packed.data();
+  bipart_packed_amount* amountsto = amounts.data();
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    const auto [from, end] = bounds(c);
+    uint64_t p = at[c];
+    for (size_t j = from; j < end; ++j) {
+      bipart_packed_row& r = rowdata[members[j]];
+      r.begin = p;
+      connections.of(members[j], [&](int, uint32_t target, uint32_t weight, const bipart_packed_amount& a) {
+        if (!alike) amountsto[p] = a;
+        to[p++] = {target, weight};
+      });
+    }
+  });
 }
 
 }  // namespace
 
+namespace {
+// One bit per mlobject of the level, all clear between calls: a node's members come out in level
+// order for the cost of the node plus a word per 64 mlobjects.
+std::vector<uint64_t>& node_marks() {
+  thread_local std::vector<uint64_t> marks;
+  return marks;
+}
+std::vector<uint64_t>& node_inside() {
+  thread_local std::vector<uint64_t> inside;
+  return inside;
+}
+}  // namespace
+
 void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
   const uint64_t size = size_of(fs), words = (size + 63) / 64;
-  // One bit per mlobject of the level, all clear between calls: the members come out in level
-  // order for the cost of the node plus a word per 64 mlobjects.
-  thread_local std::vector<uint64_t> marks, inside;
+  std::vector<uint64_t>& marks = node_marks(), &inside = node_inside();
   if (marks.size() < words) marks.assign(words, 0);
   if (inside.size() < words) inside.assign(words, 0);
   for (uint64_t m : ids)
@@ -223,6 +340,21 @@ void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
   for (uint64_t m : members) a[m] = area_of(m, fs);
   pack_node_connections(marks.data(), inside.data(), fs);
   for (uint64_t m : members) marks[m >> 6] = inside[m >> 6] = 0;
+}
+
+void prepare_mlobjectbipart_tables(int fs, uint64_t connections) {
+  const uint64_t size = size_of(fs), words = (size + 63) / 64;
+  init_mlobjectbipartlist(fs);
+  auto& packed = active_bipartition_tables().packed[size_t(fs)];
+  packed.resize(connections);
+  packed.clear();
+  mlobjectbipartheaplookup[fs].assign(size, 0);
+  mlobjectbipartareas[fs].assign(size, std::nan(""));
+  mlobjectbipartheapcopies[fs].assign(size, mlobjectbipartheap_copy{});
+  active_bipartition_tables().packedrows[size_t(fs)].assign(size, bipart_packed_row{});
+  std::vector<uint64_t>& marks = node_marks(), &inside = node_inside();
+  if (marks.size() < words) marks.assign(words, 0);
+  if (inside.size() < words) inside.assign(words, 0);
 }
 
 void end_mlobjectbipart_node(int fs) {
@@ -405,6 +537,11 @@ void free_mlobjectbipart_node_memory(int fs) {
 void empty_mlobjectbipartheap(int fs) {
   auto& h = mlobjectbipartheap[fs];
   if (h.empty()) return;
+  // A heap without nodes is clean already: every way to 0 nodes clears the array and the bits.
+  if (mlobjectbipartheapindex[fs] == 0) {
+    mlobjectbipartheappositions[fs].unset_all_but_words();
+    return;
+  }
   // Only the nodes in the heap have a lookup entry: clearing theirs clears the lookup, at the
   // cost of the heap rather than of the level.
   auto& lookup = mlobjectbipartheaplookup[fs];

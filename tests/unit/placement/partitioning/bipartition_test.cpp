@@ -342,6 +342,72 @@ TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
       }
 }
 
+TEST_F(MLBipartition, LargeNodesPackTheSameOnOneThreadAndInStretches) {
+  // A node large enough to be packed in stretches on eight threads gets the copy one pass over
+  // its members makes: the same rows, connections and amounts (held once when alike), and none
+  // when a member in the last stretch has a weight the copy cannot hold.
+  const uint64_t n = 48000;
+  const int saved = maxthreads;
+  for (bool alike : {false, true})
+    for (int weights : {1, 0})
+      for (bool unpackable : {false, true}) {
+        const std::string label = std::to_string(alike) + std::to_string(weights) + std::to_string(unpackable);
+        std::mt19937_64 rng(5);
+        std::vector<double> areas(n, 1.0);
+        std::vector<test_edge> edges;
+        for (uint64_t e = 0; e < 3 * n; ++e) {
+          const uint64_t a = rng() % n, b = (a + 1 + rng() % 60) % n;
+          edges.push_back({a, b, 1 + rng() % 4, alike ? 0.5 : double(rng() % 8) / 4.0, alike ? 2.0 : double(rng() % 5)});
+        }
+        make_test_graph(areas, edges, 3);
+        if (unpackable) mlobjectsCCs[0].records[n - 2].ccs.push_back(test_connection(n - 3, uint64_t(1) << 33, 1.0, 1.0));
+        FMweightsactivated[0] = weights;
+        std::vector<uint64_t> ids;
+        for (uint64_t m = 0; m < n; ++m)
+          if (m % 4 != 3) ids.push_back(m);
+        struct copy {
+          std::vector<uint64_t> rows;
+          std::vector<uint64_t> connections;
+          std::vector<double> amounts;
+          bool each = false;
+        };
+        auto pack = [&](int threads) {
+          maxthreads = threads;
+          init_mlobjectbipartlist(0);
+          for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = 1;
+          begin_mlobjectbipart_node(ids, 0);
+          copy c;
+          const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(0);
+          c.each = amounts.each != nullptr;
+          for (uint64_t m : ids) {
+            const bipart_packed_row* r = mlobjectbipart_packed_row(m, 0);
+            if (!r) {
+              c.rows.push_back(~uint64_t(0));
+              continue;
+            }
+            c.rows.insert(c.rows.end(), {r->begin, r->successors, r->predecessors});
+            const bipart_packed_connection* k = mlobjectbipart_packed(*r, 0);
+            for (const bipart_packed_connection* e = k + r->successors + r->predecessors; k != e; ++k) {
+              c.connections.insert(c.connections.end(), {k->target, k->weight});
+              c.amounts.insert(c.amounts.end(), {amounts.of(k).timing, amounts.of(k).userdefined});
+            }
+          }
+          end_mlobjectbipart_node(0);
+          clear_mlobjectbipartlist(0);
+          return c;
+        };
+        const copy one = pack(1), eight = pack(8);
+        maxthreads = saved;
+        EXPECT_EQ(one.rows, eight.rows) << label;
+        EXPECT_EQ(one.connections, eight.connections) << label;
+        EXPECT_EQ(one.amounts, eight.amounts) << label;
+        EXPECT_EQ(one.each, eight.each) << label;
+        EXPECT_EQ(one.each, !alike && weights == 1 && !unpackable) << label;
+        EXPECT_EQ(one.connections.empty(), unpackable && weights == 1) << label;
+        clear_test_graph();
+      }
+}
+
 TEST_F(MLBipartition, SplitNetWeightedGainsAreWhatTheMoveChanges) {
   // One star: centre 0 with members 1, 2, 3 of weights 2, 3, 4 and timings 0.5, 0.25, 0.75.
   // Moving the centre of an unsplit star cuts all three connections, so it loses their sum; a lone
