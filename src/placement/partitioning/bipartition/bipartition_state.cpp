@@ -24,8 +24,8 @@ per_flow_step<std::vector<double>> bipartitionlevelareas;
 
 uint64_t bipartition_node_stretches(uint64_t members) {
   // Below this a node's shared work takes less than handing it out costs.
-  const uint64_t least = 16384;
-  if (maxthreads < 2 || members < 2 * least || omp_in_parallel()) return 1;
+  const uint64_t least = 4096;
+  if (maxthreads < 2 || members < 32768 || omp_in_parallel()) return 1;
   return std::min<uint64_t>(4 * uint64_t(maxthreads), members / least);
 }
 
@@ -140,7 +140,8 @@ void empty_single(heap_view& v, int fs) {
 }
 
 // What packing sees of one member: each of its connections to a considered mlobject of the level,
-// successor side first, as f(side, target, weight, amount) (side 0 successor, 1 predecessor).
+// successor side first, as f(side, target, weight, amount, outside) (side 0 successor, 1
+// predecessor; outside: a considered target that is not a member of the node).
 // False when a connection cannot be packed (a counted weight of 0 or past 32 bits).
 class packable_connections {
  public:
@@ -175,7 +176,7 @@ class packable_connections {
       if (!(inside_[word] & bit) && ((members_bits_[word] & bit) || list_[target].considered != 1)) continue;
       const double one = counts ? double((*counts)[i]) : 1.0;
       f(which, uint32_t(target), weights_ ? uint32_t(k.weight) : uint32_t(one),
-        bipart_packed_amount{weights_ ? k.timing : one, weights_ ? k.userdefined : one});
+        bipart_packed_amount{weights_ ? k.timing : one, weights_ ? k.userdefined : one}, !(inside_[word] & bit));
     }
     return true;
   }
@@ -221,6 +222,8 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
     amounts.clear();
   };
   const packable_connections connections(members_bits, inside, list.data(), fs);
+  bool& outsiders = t.packedoutsiders[size_t(fs)];
+  outsiders = false;
   bipart_packed_row* rowdata = rows.data();
   const uint64_t stretches = bipartition_node_stretches(members.size());
   if (stretches <= 1) {
@@ -228,7 +231,9 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
     for (uint64_t m : members) {
       bipart_packed_row r;
       r.begin = packed.size();
-      const bool ok = connections.of(m, [&](int which, uint32_t target, uint32_t weight, const bipart_packed_amount& a) {
+      const bool ok = connections.of(m, [&](int which, uint32_t target, uint32_t weight, const bipart_packed_amount& a,
+                                            bool outside) {
+        outsiders = outsiders || outside;
         if (packed.empty()) all = a;
         else if (alike && !same_amount(a, all)) {
           alike = false;
@@ -247,7 +252,7 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
   struct stretch {
     uint64_t connections = 0;
     bipart_packed_amount first;
-    bool alike = true, failed = false;
+    bool alike = true, failed = false, outsiders = false;
   };
   std::vector<stretch> parts(stretches);
   auto bounds = [&](uint64_t c) {
@@ -258,7 +263,9 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
     const auto [from, to] = bounds(c);
     for (size_t j = from; j < to && !part.failed; ++j) {
       bipart_packed_row r;
-      part.failed = !connections.of(members[j], [&](int which, uint32_t, uint32_t, const bipart_packed_amount& a) {
+      part.failed = !connections.of(members[j], [&](int which, uint32_t, uint32_t, const bipart_packed_amount& a,
+                                                    bool outside) {
+        part.outsiders = part.outsiders || outside;
         if (part.connections == 0) part.first = a;
         else if (part.alike && !same_amount(a, part.first)) part.alike = false;
         ++part.connections;
@@ -273,6 +280,7 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
   for (uint64_t c = 0; c < stretches; ++c) {
     const stretch& part = parts[c];
     if (part.failed) return unpack();
+    outsiders = outsiders || part.outsiders;
     at[c + 1] = at[c] + part.connections;
     if (part.connections == 0) continue;
     if (!first) first = &part;
@@ -289,7 +297,7 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
     for (size_t j = from; j < end; ++j) {
       bipart_packed_row& r = rowdata[members[j]];
       r.begin = p;
-      connections.of(members[j], [&](int, uint32_t target, uint32_t weight, const bipart_packed_amount& a) {
+      connections.of(members[j], [&](int, uint32_t target, uint32_t weight, const bipart_packed_amount& a, bool) {
         if (!alike) amountsto[p] = a;
         to[p++] = {target, weight};
       });
@@ -1132,8 +1140,148 @@ int update_mlobjectbipartheap_mlobjectbipartlist_gains(const bipart_star& star, 
   return 0;
 }
 
+namespace {
+
+// An amount whose sums of +/- copies are exact in any order: a finite multiple of 2^-20 small
+// enough that no sum over this many connections leaves the double's 53 bits.
+bool sums_exactly(double a, uint64_t connections) {
+  if (!std::isfinite(a)) return false;
+  const double scaled = std::ldexp(a, 20);
+  return scaled == std::floor(scaled) && std::fabs(a) * double(connections) < std::ldexp(1.0, 32);
+}
+
+// What the count in stretches needs but the gains' starting values: a large packed node of the
+// per-connection count, every packed target a member, amounts that sum exactly, no heap.
+bool packed_node_countable_in_stretches(int fs) {
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& members = mlobjectbipartmembers[fs];
+  if (bipartition_node_stretches(members.size()) <= 1 || mlobjectbipartgaincalculationtype[fs] != 0 ||
+      mlobjectbipartheapindex[fs] != 0)
+    return false;
+  if (!mlobjectbipart_packed_row(members.front(), fs) || t.packedoutsiders[size_t(fs)]) return false;
+  const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
+  const uint64_t connections = t.packed[size_t(fs)].size();
+  return !amounts.each && sums_exactly(amounts.all.timing, connections) &&
+         sums_exactly(amounts.all.userdefined, connections);
+}
+
+// The per-connection count of a large packed node's cut and gains on the run's idle threads. Each
+// connection adds the same integer amounts to both its ends whatever the order, and the timing
+// and user-defined ones are one amount for all (alike) times the sum of the signs, which the
+// count keeps as an integer: the gains, cut and side counts come out bit for bit as the count
+// over the members in turn gives them. False, with nothing changed, where that cannot be
+// relied on (an amount a sum would round, a gain not 0 to start with, a side neither 0 nor 1, a
+// heap to re-key) or the node is not worth it: the members are then counted in turn.
+bool extract_packed_in_stretches(uint64_t& cutsize, uint64_t& c0, uint64_t& c1, int fs) {
+  if (!packed_node_countable_in_stretches(fs)) return false;
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& members = mlobjectbipartmembers[fs];
+  const uint64_t stretches = bipartition_node_stretches(members.size());
+  const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
+  mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
+  const bipart_packed_row* rows = t.packedrows[size_t(fs)].data();
+  const bipart_packed_connection* packed = t.packed[size_t(fs)].data();
+  auto bounds = [&](uint64_t c) {
+    return std::make_pair(members.size() * c / stretches, members.size() * (c + 1) / stretches);
+  };
+  std::vector<uint8_t> unfit(stretches, 0);
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    const auto [from, to] = bounds(c);
+    for (size_t j = from; j < to; ++j) {
+      const mlobjectbipartlist_record& r = list[members[j]];
+      if (r.considered != 1) continue;
+      if ((r.partition != 0 && r.partition != 1) || r.gain != 0 || r.weightedgain != 0 ||
+          std::signbit(r.timinggain) || r.timinggain != 0 || std::signbit(r.userdefinedgain) || r.userdefinedgain != 0)
+        unfit[c] = 1;
+    }
+  });
+  if (std::find(unfit.begin(), unfit.end(), 1) != unfit.end()) return false;
+  // Summed per stretch: the cut, the side counts. While the stretches run, a record's gain holds
+  // its weighted sum and its weighted gain the sum of its signs.
+  std::vector<std::array<uint64_t, 3>> sums(stretches, {0, 0, 0});
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    const auto [from, to] = bounds(c);
+    uint64_t cut = 0, n0 = 0, n1 = 0;
+    for (size_t j = from; j < to; ++j) {
+      const uint64_t i = members[j];
+      mlobjectbipartlist_record& centre = list[i];
+      if (centre.considered != 1) continue;
+      const int side = centre.partition;
+      ++(side == 0 ? n0 : n1);
+      const bipart_packed_row& row = rows[i];
+      int64_t weighted = 0, signs = 0;
+      for (const bipart_packed_connection *k = packed + row.begin, *e = k + row.successors; k != e; ++k) {
+        mlobjectbipartlist_record& target = list[k->target];
+        const bool same = target.partition == side;
+        const int64_t sign = same ? -1 : 1, dw = sign * int64_t(k->weight);
+        if (!same) cut += k->weight;
+        weighted += dw;
+        signs += sign;
+        __atomic_fetch_add(&target.gain, dw, __ATOMIC_RELAXED);
+        __atomic_fetch_add(&target.weightedgain, sign, __ATOMIC_RELAXED);
+      }
+      __atomic_fetch_add(&centre.gain, weighted, __ATOMIC_RELAXED);
+      __atomic_fetch_add(&centre.weightedgain, signs, __ATOMIC_RELAXED);
+    }
+    sums[c] = {cut, n0, n1};
+  });
+  const double timing = amounts.all.timing, userdefined = amounts.all.userdefined;
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    const auto [from, to] = bounds(c);
+    for (size_t j = from; j < to; ++j) {
+      mlobjectbipartlist_record& r = list[members[j]];
+      if (r.considered != 1) continue;
+      const double signs = double(r.weightedgain);
+      r.weightedgain = r.gain;
+      r.timinggain = 0.0 + signs * timing;
+      r.userdefinedgain = 0.0 + signs * userdefined;
+    }
+  });
+  cutsize = 0;
+  for (const auto& v : sums) {
+    cutsize += v[0];
+    c0 += v[1];
+    c1 += v[2];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool mlobjectbipart_gains_recountable(int fs) {
+  if (!packed_node_countable_in_stretches(fs)) return false;
+  const auto& members = mlobjectbipartmembers[fs];
+  const mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
+  const uint64_t stretches = bipartition_node_stretches(members.size());
+  std::vector<uint8_t> unfit(stretches, 0);
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    for (size_t j = members.size() * c / stretches, e = members.size() * (c + 1) / stretches; j < e; ++j) {
+      const mlobjectbipartlist_record& r = list[members[j]];
+      if (r.considered == 1 && r.partition != 0 && r.partition != 1) unfit[c] = 1;
+    }
+  });
+  return std::find(unfit.begin(), unfit.end(), 1) == unfit.end();
+}
+
+void recount_mlobjectbipart_gains(int fs) {
+  const auto& members = mlobjectbipartmembers[fs];
+  mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
+  const uint64_t stretches = bipartition_node_stretches(members.size());
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    for (size_t j = members.size() * c / stretches, e = members.size() * (c + 1) / stretches; j < e; ++j) {
+      mlobjectbipartlist_record& r = list[members[j]];
+      if (r.considered != 1) continue;
+      r.gain = r.weightedgain = 0;
+      r.timinggain = r.userdefinedgain = 0;
+    }
+  });
+  uint64_t cut = 0, c0 = 0, c1 = 0;
+  extract_packed_in_stretches(cut, c0, c1, fs);
+}
+
 int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cutsize, uint64_t& c0, uint64_t& c1,
                                                     int fs) {
+  if (extract_packed_in_stretches(cutsize, c0, c1, fs)) return 1;
   cutsize = 0;
   auto& list = mlobjectbipartlist[fs];
   const int type = mlobjectbipartgaincalculationtype[fs];

@@ -164,6 +164,7 @@ struct bipartition_tables {
   per_flow_step<std::vector<bipart_packed_amount>> packedamounts;  // empty: packedamount for all
   per_flow_step<bipart_packed_amount> packedamount{};
   per_flow_step<std::vector<bipart_packed_row>> packedrows;  // by mlobject of the level
+  per_flow_step<bool> packedoutsiders{};  // a packed target is considered but not of the node
   // The level's area range, taken once per list: areas do not change while a level is split.
   per_flow_step<bool> arearangeknown{};
   per_flow_step<double> levelareaminimum{}, levelareamaximum{};
@@ -336,6 +337,15 @@ void compute_mlobjects_level_ranges(int fs);
 // star's contribution added to the gains. 1, 0 on an error, -1 on a side that is neither 0 nor 1.
 int extract_bipartition_cutsize_and_gains_mlobjects(int IOsincluded, uint64_t ports, uint64_t& cutsize, uint64_t& c0,
                                                     uint64_t& c1, int fs);
+// True when the gains of the node being split may be counted afresh in stretches on the run's
+// idle threads with the result of moving them one by one (see recount_mlobjectbipart_gains).
+// Changes nothing.
+bool mlobjectbipart_gains_recountable(int fs);
+// The considered members' gains counted afresh from their sides, in stretches: for the
+// per-connection count they are a function of the sides, so this gives bit for bit what moving
+// the mlobjects there one by one leaves. Only after mlobjectbipart_gains_recountable, with the
+// sides changed since only to the other side.
+void recount_mlobjectbipart_gains(int fs);
 struct bipart_star {
   std::vector<uint64_t> ids;  // the centre first
   std::vector<uint64_t> weights;

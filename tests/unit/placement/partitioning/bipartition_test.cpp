@@ -342,6 +342,20 @@ TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
       }
 }
 
+// n mlobjects of areas 1 to 9, about three connections each to one of the next 60, with timing
+// and user-defined amounts alike (0.5 and 2) or varied: a node large enough for stretches.
+void large_node_graph(uint64_t n, bool alike, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<double> areas(n);
+  for (double& a : areas) a = double(1 + rng() % 9);
+  std::vector<test_edge> edges;
+  for (uint64_t e = 0; e < 3 * n; ++e) {
+    const uint64_t a = rng() % n, b = (a + 1 + rng() % 60) % n;
+    edges.push_back({a, b, 1 + rng() % 4, alike ? 0.5 : double(rng() % 8) / 4.0, alike ? 2.0 : double(rng() % 5)});
+  }
+  make_test_graph(areas, edges, 3);
+}
+
 TEST_F(MLBipartition, LargeNodesPackTheSameOnOneThreadAndInStretches) {
   // A node large enough to be packed in stretches on eight threads gets the copy one pass over
   // its members makes: the same rows, connections and amounts (held once when alike), and none
@@ -352,14 +366,7 @@ TEST_F(MLBipartition, LargeNodesPackTheSameOnOneThreadAndInStretches) {
     for (int weights : {1, 0})
       for (bool unpackable : {false, true}) {
         const std::string label = std::to_string(alike) + std::to_string(weights) + std::to_string(unpackable);
-        std::mt19937_64 rng(5);
-        std::vector<double> areas(n, 1.0);
-        std::vector<test_edge> edges;
-        for (uint64_t e = 0; e < 3 * n; ++e) {
-          const uint64_t a = rng() % n, b = (a + 1 + rng() % 60) % n;
-          edges.push_back({a, b, 1 + rng() % 4, alike ? 0.5 : double(rng() % 8) / 4.0, alike ? 2.0 : double(rng() % 5)});
-        }
-        make_test_graph(areas, edges, 3);
+        large_node_graph(n, alike, 5);
         if (unpackable) mlobjectsCCs[0].records[n - 2].ccs.push_back(test_connection(n - 3, uint64_t(1) << 33, 1.0, 1.0));
         FMweightsactivated[0] = weights;
         std::vector<uint64_t> ids;
@@ -406,6 +413,63 @@ TEST_F(MLBipartition, LargeNodesPackTheSameOnOneThreadAndInStretches) {
         EXPECT_EQ(one.connections.empty(), unpackable && weights == 1) << label;
         clear_test_graph();
       }
+}
+
+TEST_F(MLBipartition, LargeNodesSplitTheSameOnOneAndOnEightThreads) {
+  // On eight threads a large node's gains are counted in stretches and, after a pass replays many
+  // moves, counted afresh instead of moved one by one (where its amounts sum exactly: alike, or
+  // the counts with weights off); elsewhere as on one thread. Either way the split must end with
+  // the same sides, every gain bit for bit, the same cut and areas.
+  const uint64_t n = 44000;
+  const int saved = maxthreads;
+  for (const auto& [alike, weights] : {std::pair<bool, int>{true, 1}, {false, 1}, {false, 0}}) {
+    const std::string label = std::to_string(alike) + std::to_string(weights);
+    struct outcome {
+      uint64_t cut = 0;
+      double a0 = 0, a1 = 0;
+      std::vector<int> sides;
+      std::vector<int64_t> gains;
+      std::vector<double> amounts;
+    };
+    auto split = [&](int threads) {
+      large_node_graph(n, alike, 11);
+      FMweightsactivated[0] = weights;
+      mlobjectbipartgaincalculationtype[0] = 0;
+      mlbipartarearatioerrorthreshold[0] = 0.1;
+      maxthreads = threads;
+      init_recursive_partitions_tree(2, 0);
+      init_mlobjectbipartlist(0);
+      std::vector<uint64_t> ids;
+      for (uint64_t m = 0; m < n; ++m)
+        if (m % 4 != 3) ids.push_back(m);
+      outcome o;
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(random_partition_mlobjectbipartlist(ids, o.a0, o.a1, 0, 0, 1.0), 1) << label;
+      testing::internal::GetCapturedStdout();
+      for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
+      std::vector<uint64_t> lhs, rhs;
+      o.cut = mlobjectsbipartition(0, ids, 0, lhs, 1.0, rhs, o.a0, o.a1, 0, 0);
+      for (uint64_t m = 0; m < n; ++m) {
+        const mlobjectbipartlist_record& r = mlobjectbipartlist[0][m];
+        o.sides.push_back(r.partition);
+        o.gains.insert(o.gains.end(), {r.gain, r.weightedgain});
+        o.amounts.insert(o.amounts.end(), {r.timinggain, r.userdefinedgain});
+      }
+      maxthreads = saved;
+      clear_mlobjectbipartlist(0);
+      clear_recursive_partitions_tree(0);
+      clear_test_graph();
+      return o;
+    };
+    const outcome one = split(1), eight = split(8);
+    ASSERT_NE(one.cut, ~uint64_t(0)) << label;
+    EXPECT_EQ(one.cut, eight.cut) << label;
+    EXPECT_EQ(one.sides, eight.sides) << label;
+    EXPECT_EQ(one.gains, eight.gains) << label;
+    EXPECT_EQ(one.amounts, eight.amounts) << label;
+    EXPECT_EQ(one.a0, eight.a0) << label;
+    EXPECT_EQ(one.a1, eight.a1) << label;
+  }
 }
 
 TEST_F(MLBipartition, SplitNetWeightedGainsAreWhatTheMoveChanges) {
