@@ -277,6 +277,50 @@ TEST_F(MLBipartition, WholeSplitsOfRandomGraphsReturnTheirRecountedCut) {
         }
 }
 
+// What a whole split of a node leaves: its cut and areas, every mlobject's side and gains.
+struct split_outcome {
+  uint64_t cut = 0;
+  double a0 = 0, a1 = 0;
+  std::vector<int> sides;
+  std::vector<int64_t> gains;
+  std::vector<double> amounts;
+};
+
+// The root of a two-leaf tree, every mlobject of the level but each fourth, split by the initial
+// bipartition and the FM passes on the list as it stands; the list and the tree cleared after.
+split_outcome split_three_quarters(uint64_t n, const std::string& label) {
+  init_recursive_partitions_tree(2, 0);
+  std::vector<uint64_t> ids;
+  for (uint64_t m = 0; m < n; ++m)
+    if (m % 4 != 3) ids.push_back(m);
+  split_outcome o;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(random_partition_mlobjectbipartlist(ids, o.a0, o.a1, 0, 0, 1.0), 1) << label;
+  testing::internal::GetCapturedStdout();
+  for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
+  std::vector<uint64_t> lhs, rhs;
+  o.cut = mlobjectsbipartition(0, ids, 0, lhs, 1.0, rhs, o.a0, o.a1, 0, 0);
+  for (uint64_t m = 0; m < n; ++m) {
+    const mlobjectbipartlist_record& r = mlobjectbipartlist[0][m];
+    o.sides.push_back(r.partition);
+    o.gains.insert(o.gains.end(), {r.gain, r.weightedgain});
+    o.amounts.insert(o.amounts.end(), {r.timinggain, r.userdefinedgain});
+  }
+  clear_mlobjectbipartlist(0);
+  clear_recursive_partitions_tree(0);
+  return o;
+}
+
+void expect_same_split(const split_outcome& a, const split_outcome& b, const std::string& label) {
+  ASSERT_NE(a.cut, ~uint64_t(0)) << label;
+  EXPECT_EQ(a.cut, b.cut) << label;
+  EXPECT_EQ(a.sides, b.sides) << label;
+  EXPECT_EQ(a.gains, b.gains) << label;
+  EXPECT_EQ(a.amounts, b.amounts) << label;
+  EXPECT_EQ(a.a0, b.a0) << label;
+  EXPECT_EQ(a.a1, b.a1) << label;
+}
+
 TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
   // A weight past 32 bits keeps the split reading the graph itself; on a connection to an
   // mlobject outside the node it changes no gain. So the split with it must end exactly where the
@@ -290,13 +334,6 @@ TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
       for (int strategy : {0, 1, 2}) {
         const std::string label =
             std::to_string(alike) + std::to_string(cctype) + std::to_string(gaintype) + std::to_string(strategy);
-        struct outcome {
-          uint64_t cut = 0;
-          double a0 = 0, a1 = 0;
-          std::vector<int> sides;
-          std::vector<int64_t> gains;
-          std::vector<double> amounts;
-        };
         auto split = [&](bool graph) {
           std::mt19937_64 rng(uint64_t(77 + cctype * 100 + gaintype * 10 + strategy));
           random_node_graph(n, cctype, rng, false, alike);
@@ -309,36 +346,11 @@ TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
           bipartFMalgorithmstrategy[0] = strategy;
           FMweightsactivated[0] = 1;
           mlbipartarearatioerrorthreshold[0] = 0.2;
-          init_recursive_partitions_tree(2, 0);
-          std::vector<uint64_t> ids;
-          for (uint64_t m = 0; m < n; ++m)
-            if (m % 4 != 3) ids.push_back(m);
-          outcome o;
-          testing::internal::CaptureStdout();
-          EXPECT_EQ(random_partition_mlobjectbipartlist(ids, o.a0, o.a1, 0, 0, 1.0), 1) << label;
-          testing::internal::GetCapturedStdout();
-          for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
-          std::vector<uint64_t> lhs, rhs;
-          o.cut = mlobjectsbipartition(0, ids, 0, lhs, 1.0, rhs, o.a0, o.a1, 0, 0);
-          for (uint64_t m = 0; m < n; ++m) {
-            const mlobjectbipartlist_record& r = mlobjectbipartlist[0][m];
-            o.sides.push_back(r.partition);
-            o.gains.insert(o.gains.end(), {r.gain, r.weightedgain});
-            o.amounts.insert(o.amounts.end(), {r.timinggain, r.userdefinedgain});
-          }
-          clear_mlobjectbipartlist(0);
-          clear_recursive_partitions_tree(0);
+          const split_outcome o = split_three_quarters(n, label);
           clear_test_graph();
           return o;
         };
-        const outcome packed = split(false), graph = split(true);
-        ASSERT_NE(packed.cut, ~uint64_t(0)) << label;
-        EXPECT_EQ(packed.cut, graph.cut) << label;
-        EXPECT_EQ(packed.sides, graph.sides) << label;
-        EXPECT_EQ(packed.gains, graph.gains) << label;
-        EXPECT_EQ(packed.amounts, graph.amounts) << label;
-        EXPECT_EQ(packed.a0, graph.a0) << label;
-        EXPECT_EQ(packed.a1, graph.a1) << label;
+        expect_same_split(split(false), split(true), label);
       }
 }
 
@@ -424,51 +436,19 @@ TEST_F(MLBipartition, LargeNodesSplitTheSameOnOneAndOnEightThreads) {
   const int saved = maxthreads;
   for (const auto& [alike, weights] : {std::pair<bool, int>{true, 1}, {false, 1}, {false, 0}}) {
     const std::string label = std::to_string(alike) + std::to_string(weights);
-    struct outcome {
-      uint64_t cut = 0;
-      double a0 = 0, a1 = 0;
-      std::vector<int> sides;
-      std::vector<int64_t> gains;
-      std::vector<double> amounts;
-    };
     auto split = [&](int threads) {
       large_node_graph(n, alike, 11);
       FMweightsactivated[0] = weights;
       mlobjectbipartgaincalculationtype[0] = 0;
       mlbipartarearatioerrorthreshold[0] = 0.1;
       maxthreads = threads;
-      init_recursive_partitions_tree(2, 0);
       init_mlobjectbipartlist(0);
-      std::vector<uint64_t> ids;
-      for (uint64_t m = 0; m < n; ++m)
-        if (m % 4 != 3) ids.push_back(m);
-      outcome o;
-      testing::internal::CaptureStdout();
-      EXPECT_EQ(random_partition_mlobjectbipartlist(ids, o.a0, o.a1, 0, 0, 1.0), 1) << label;
-      testing::internal::GetCapturedStdout();
-      for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
-      std::vector<uint64_t> lhs, rhs;
-      o.cut = mlobjectsbipartition(0, ids, 0, lhs, 1.0, rhs, o.a0, o.a1, 0, 0);
-      for (uint64_t m = 0; m < n; ++m) {
-        const mlobjectbipartlist_record& r = mlobjectbipartlist[0][m];
-        o.sides.push_back(r.partition);
-        o.gains.insert(o.gains.end(), {r.gain, r.weightedgain});
-        o.amounts.insert(o.amounts.end(), {r.timinggain, r.userdefinedgain});
-      }
+      const split_outcome o = split_three_quarters(n, label);
       maxthreads = saved;
-      clear_mlobjectbipartlist(0);
-      clear_recursive_partitions_tree(0);
       clear_test_graph();
       return o;
     };
-    const outcome one = split(1), eight = split(8);
-    ASSERT_NE(one.cut, ~uint64_t(0)) << label;
-    EXPECT_EQ(one.cut, eight.cut) << label;
-    EXPECT_EQ(one.sides, eight.sides) << label;
-    EXPECT_EQ(one.gains, eight.gains) << label;
-    EXPECT_EQ(one.amounts, eight.amounts) << label;
-    EXPECT_EQ(one.a0, eight.a0) << label;
-    EXPECT_EQ(one.a1, eight.a1) << label;
+    expect_same_split(split(1), split(8), label);
   }
 }
 
