@@ -539,6 +539,7 @@ void free_mlobjectbipart_node_memory(int fs) {
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].clear();
   std::vector<mlobjectbipartitionlog_record>().swap(mlobjectbipartitionlog[fs]);
+  std::vector<mlobjectbipartheap_slot>().swap(active_bipartition_tables().heapkeyed[size_t(fs)]);
 }
 }  // namespace
 
@@ -1352,6 +1353,51 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
 void insert_mlobjectbipartlist_gains_mlobjectbipartheap(int fs) {
   const auto& list = mlobjectbipartlist[fs];
   const mlobjectbipart_scan scan(fs);
+  const auto& members = mlobjectbipartmembers[fs];
+  const uint64_t stretches = members.empty() ? 1 : bipartition_node_stretches(members.size());
+  if (stretches > 1 && !mlobjectbipartheap[fs].empty()) {
+    // A large node's heap nodes keyed on the idle threads, in member order, then risen into the
+    // heap one after the other as the insertions in turn place them.
+    auto& keyed = active_bipartition_tables().heapkeyed[size_t(fs)];
+    keyed.resize(members.size());
+    std::vector<uint64_t> counts(stretches, 0);
+    std::vector<bipartheap_positions> ranges(stretches);
+    const heap_value_terms value(fs);
+    const mlobjectbipartlist_record* records = list.data();
+    mlobjectbipartheap_copy* copies = mlobjectbipartheapcopies[fs].data();
+    const std::vector<double>& areas = mlobjectbipartareas[fs];
+    bipartition_node_parallel(stretches, [&](uint64_t c) {
+      const size_t from = members.size() * c / stretches, to = members.size() * (c + 1) / stretches;
+      bipartheap_positions& range = ranges[c];
+      range.unset_all_but_words();
+      size_t k = from;
+      for (size_t j = from; j < to; ++j) {
+        const uint64_t m = members[j];
+        const mlobjectbipartlist_record& r = records[m];
+        if (r.considered != 1 || r.movable != 1 || r.locked == 1) continue;
+        const double area = m < areas.size() && !std::isnan(areas[m]) ? areas[m] : bipartition_mlobject_area(m, fs);
+        keyed[k++] = keyed_node(r, copies[m], m, area, value, range);
+      }
+      counts[c] = k - from;
+    });
+    bipartheap_positions& positions = mlobjectbipartheappositions[fs];
+    for (uint64_t c = 0; c < stretches; ++c)
+      if (counts[c] > 0) {
+        positions.hold(ranges[c].smallest);
+        positions.hold(ranges[c].largest);
+      }
+    heap_view v(fs);
+    for (uint64_t c = 0; c < stretches; ++c)
+      for (size_t k = members.size() * c / stretches, e = k + counts[c]; k < e; ++k) {
+        if (v.index == 0) {
+          v.h[0].value = 0;
+          v.index = 2;
+          v.place(1, keyed[k]);
+        } else
+          v.rise(v.index++, keyed[k]);
+      }
+    return;
+  }
   for (uint64_t j = 0; j < scan.size(); ++j) {
     const uint64_t m = scan[j];
     if (list[m].considered == 1 && list[m].movable == 1 && list[m].locked != 1) mlobjectbipartheap_insert(m, fs);

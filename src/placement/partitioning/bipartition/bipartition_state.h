@@ -149,6 +149,7 @@ struct bipartition_tables {
   // 1-based nodes; node 0 unused. Empty = no heap. The index is the next free position (0: empty).
   per_flow_step<std::vector<mlobjectbipartheap_slot>> heap;
   per_flow_step<std::vector<mlobjectbipartheap_copy>> heapcopies;  // by mlobject
+  per_flow_step<std::vector<mlobjectbipartheap_slot>> heapkeyed;  // a large node's nodes keyed side by side
   per_flow_step<uint64_t> heapindex{};
   per_flow_step<std::vector<uint32_t>> heaplookup;  // heap position, 0 = not in it
   per_flow_step<std::vector<mlobjectbipartitionlog_record>> log;
