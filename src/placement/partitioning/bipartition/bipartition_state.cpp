@@ -1152,12 +1152,13 @@ bool sums_exactly(double a, uint64_t connections) {
 }
 
 // What the count in stretches needs but the gains' starting values: a large packed node of the
-// per-connection count, every packed target a member, amounts that sum exactly, no heap.
+// per-connection count over connections a move can follow (mlobjectsCCtype 2 or 3; a move fails
+// on the others with its message), every packed target a member, amounts that sum exactly, no heap.
 bool packed_node_countable_in_stretches(int fs) {
   const bipartition_tables& t = active_bipartition_tables();
   const auto& members = mlobjectbipartmembers[fs];
   if (bipartition_node_stretches(members.size()) <= 1 || mlobjectbipartgaincalculationtype[fs] != 0 ||
-      mlobjectbipartheapindex[fs] != 0)
+      (mlobjectsCCtype != 2 && mlobjectsCCtype != 3) || mlobjectbipartheapindex[fs] != 0)
     return false;
   if (!mlobjectbipart_packed_row(members.front(), fs) || t.packedoutsiders[size_t(fs)]) return false;
   const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
