@@ -1,5 +1,7 @@
 #include "placement/partitioning/bipartition/bipartition_state.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -19,6 +21,13 @@
 
 bipartition_tables flowstep_bipartition_tables;
 per_flow_step<std::vector<double>> bipartitionlevelareas;
+
+uint64_t bipartition_node_stretches(uint64_t members) {
+  // Below this a node's shared work takes less than handing it out costs.
+  const uint64_t least = 4096;
+  if (maxthreads < 2 || members < 32768 || omp_in_parallel()) return 1;
+  return std::min<uint64_t>(4 * uint64_t(maxthreads), members / least);
+}
 
 void take_bipartition_level_areas(int fs) {
   const uint64_t offset = mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs);
@@ -130,11 +139,68 @@ void empty_single(heap_view& v, int fs) {
   v.positions.unset(1);
 }
 
+// What packing sees of one member: each of its connections to a considered mlobject of the level,
+// successor side first, as f(side, target, weight, amount, outside) (side 0 successor, 1
+// predecessor; outside: a considered target that is not a member of the node).
+// False when a connection cannot be packed (a counted weight of 0 or past 32 bits).
+class packable_connections {
+ public:
+  packable_connections(const uint64_t* members_bits, const uint64_t* inside, const mlobjectbipartlist_record* list,
+                       int fs)
+      : members_bits_(members_bits),
+        inside_(inside),
+        list_(list),
+        successors_(mlobjectsCCs[fs].records),
+        predecessors_(mlobjectsCCsaux[fs].records),
+        offset_(offset_of(fs)),
+        size_(size_of(fs)),
+        weights_(FMweightsactivated[fs] != 0),
+        fs_(fs) {}
+  template <class F>
+  bool of(uint64_t m, const F& f) const {
+    thread_local std::vector<uint8_t> unweighted;
+    if (!weights_) unweighted_predecessor_connections(offset_ + m, unweighted, fs_);
+    return side(successors_[offset_ + m].ccs, 0, nullptr, f) &&
+           side(predecessors_[offset_ + m].ccs, 1, weights_ ? nullptr : &unweighted, f);
+  }
+
+ private:
+  template <class F>
+  bool side(const std::vector<mlobject_connection>& ccs, int which, const std::vector<uint8_t>* counts,
+            const F& f) const {
+    for (size_t i = 0; i < ccs.size(); ++i) {
+      const mlobject_connection& k = ccs[i];
+      if (weights_ && (k.weight == 0 || k.weight > UINT32_MAX)) return false;
+      if (k.index < offset_ || k.index - offset_ >= size_) continue;
+      const uint64_t target = k.index - offset_, word = target >> 6, bit = uint64_t(1) << (target & 63);
+      if (!(inside_[word] & bit) && ((members_bits_[word] & bit) || list_[target].considered != 1)) continue;
+      const double one = counts ? double((*counts)[i]) : 1.0;
+      f(which, uint32_t(target), weights_ ? uint32_t(k.weight) : uint32_t(one),
+        bipart_packed_amount{weights_ ? k.timing : one, weights_ ? k.userdefined : one}, !(inside_[word] & bit));
+    }
+    return true;
+  }
+  const uint64_t* members_bits_;
+  const uint64_t* inside_;
+  const mlobjectbipartlist_record* list_;
+  const std::vector<mlobjectsccs_record>& successors_;
+  const std::vector<mlobjectsccs_record>& predecessors_;
+  uint64_t offset_, size_;
+  bool weights_;
+  int fs_;
+};
+
+bool same_amount(const bipart_packed_amount& a, const bipart_packed_amount& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // The node's members' connections to considered mlobjects copied side by side in member order,
 // both sides, as the gains count them. Left unpacked, so that the graph is read with its own
 // errors, when a counted weight is 0 or a weight or the level does not fit 32 bits.
 // `members` and `inside` hold a bit per member of the node, `inside` for those considered: a
-// target's flag is read from its record only when it lies outside the node.
+// target's flag is read from its record only when it lies outside the node. A large node is
+// packed on the run's free threads in stretches of members, counted first and then written in
+// place: the copy is the one a single pass makes, and nothing grows while the stretches run.
 void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside, int fs) {
   bipartition_tables& t = active_bipartition_tables();
   auto& rows = t.packedrows[size_t(fs)];
@@ -146,58 +212,117 @@ void pack_node_connections(const uint64_t* members_bits, const uint64_t* inside,
   auto& amounts = t.packedamounts[size_t(fs)];
   amounts.clear();
   bipart_packed_amount& all = t.packedamount[size_t(fs)];
-  bool alike = true;  // every amount so far equal to `all`, bit for bit
-  const auto& successors = mlobjectsCCs[fs].records;
-  const auto& predecessors = mlobjectsCCsaux[fs].records;
-  if (size > UINT32_MAX || list.size() != size || successors.size() < offset + size ||
-      predecessors.size() < offset + size)
+  if (size > UINT32_MAX || list.size() != size || mlobjectsCCs[fs].records.size() < offset + size ||
+      mlobjectsCCsaux[fs].records.size() < offset + size)
     return;
   if (rows.size() != size) rows.assign(size, bipart_packed_row{});
-  const bool weights = FMweightsactivated[fs] != 0;
-  thread_local std::vector<uint8_t> unweighted;
-  auto take = [&](const std::vector<mlobject_connection>& ccs, uint32_t& count, const std::vector<uint8_t>* counts) {
-    for (size_t i = 0; i < ccs.size(); ++i) {
-      const mlobject_connection& k = ccs[i];
-      if (weights && (k.weight == 0 || k.weight > UINT32_MAX)) return false;
-      if (k.index < offset || k.index - offset >= size) continue;
-      const uint64_t target = k.index - offset, word = target >> 6, bit = uint64_t(1) << (target & 63);
-      if (!(inside[word] & bit) && ((members_bits[word] & bit) || list[target].considered != 1)) continue;
-      const double one = counts ? double((*counts)[i]) : 1.0;
-      const bipart_packed_amount a{weights ? k.timing : one, weights ? k.userdefined : one};
-      if (packed.empty()) all = a;
-      else if (alike && std::memcmp(&a, &all, sizeof a) != 0) {
-        alike = false;
-        amounts.assign(packed.size(), all);
-      }
-      if (!alike) amounts.push_back(a);
-      packed.push_back({uint32_t(target), weights ? uint32_t(k.weight) : uint32_t(one)});
-      ++count;
-    }
-    return true;
+  auto unpack = [&] {
+    for (uint64_t m : members) rows[m] = bipart_packed_row{};
+    packed.clear();
+    amounts.clear();
   };
-  for (size_t j = 0; j < members.size(); ++j) {
-    const uint64_t m = members[j];
-    bipart_packed_row r;
-    r.begin = packed.size();
-    if (!weights) unweighted_predecessor_connections(offset + m, unweighted, fs);
-    if (!take(successors[offset + m].ccs, r.successors, nullptr) ||
-        !take(predecessors[offset + m].ccs, r.predecessors, weights ? nullptr : &unweighted)) {
-      for (size_t i = 0; i < j; ++i) rows[members[i]] = bipart_packed_row{};
-      packed.clear();
-      amounts.clear();
-      return;
+  const packable_connections connections(members_bits, inside, list.data(), fs);
+  bool& outsiders = t.packedoutsiders[size_t(fs)];
+  outsiders = false;
+  bipart_packed_row* rowdata = rows.data();
+  const uint64_t stretches = bipartition_node_stretches(members.size());
+  if (stretches <= 1) {
+    bool alike = true;  // every amount so far equal to `all`, bit for bit
+    for (uint64_t m : members) {
+      bipart_packed_row r;
+      r.begin = packed.size();
+      const bool ok = connections.of(m, [&](int which, uint32_t target, uint32_t weight, const bipart_packed_amount& a,
+                                            bool outside) {
+        outsiders = outsiders || outside;
+        if (packed.empty()) all = a;
+        else if (alike && !same_amount(a, all)) {
+          alike = false;
+          amounts.assign(packed.size(), all);
+        }
+        if (!alike) amounts.push_back(a);
+        packed.push_back({target, weight});
+        ++(which == 0 ? r.successors : r.predecessors);
+      });
+      if (!ok) return unpack();
+      rowdata[m] = r;
     }
-    rows[m] = r;
+    return;
   }
+  // Counted: each member's row sizes, each stretch's connections and whether its amounts are alike.
+  struct stretch {
+    uint64_t connections = 0;
+    bipart_packed_amount first;
+    bool alike = true, failed = false, outsiders = false;
+  };
+  std::vector<stretch> parts(stretches);
+  auto bounds = [&](uint64_t c) {
+    return std::make_pair(members.size() * c / stretches, members.size() * (c + 1) / stretches);
+  };
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    stretch& part = parts[c];
+    const auto [from, to] = bounds(c);
+    for (size_t j = from; j < to && !part.failed; ++j) {
+      bipart_packed_row r;
+      part.failed = !connections.of(members[j], [&](int which, uint32_t, uint32_t, const bipart_packed_amount& a,
+                                                    bool outside) {
+        part.outsiders = part.outsiders || outside;
+        if (part.connections == 0) part.first = a;
+        else if (part.alike && !same_amount(a, part.first)) part.alike = false;
+        ++part.connections;
+        ++(which == 0 ? r.successors : r.predecessors);
+      });
+      rowdata[members[j]] = r;
+    }
+  });
+  std::vector<uint64_t> at(stretches + 1, 0);
+  bool alike = true;
+  const stretch* first = nullptr;
+  for (uint64_t c = 0; c < stretches; ++c) {
+    const stretch& part = parts[c];
+    if (part.failed) return unpack();
+    outsiders = outsiders || part.outsiders;
+    at[c + 1] = at[c] + part.connections;
+    if (part.connections == 0) continue;
+    if (!first) first = &part;
+    alike = alike && part.alike && same_amount(part.first, first->first);
+  }
+  if (first) all = first->first;
+  packed.resize(at[stretches]);
+  if (!alike) amounts.resize(at[stretches]);
+  bipart_packed_connection* to = packed.data();
+  bipart_packed_amount* amountsto = amounts.data();
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    const auto [from, end] = bounds(c);
+    uint64_t p = at[c];
+    for (size_t j = from; j < end; ++j) {
+      bipart_packed_row& r = rowdata[members[j]];
+      r.begin = p;
+      connections.of(members[j], [&](int, uint32_t target, uint32_t weight, const bipart_packed_amount& a, bool) {
+        if (!alike) amountsto[p] = a;
+        to[p++] = {target, weight};
+      });
+    }
+  });
 }
 
 }  // namespace
 
+namespace {
+// One bit per mlobject of the level, all clear between calls: a node's members come out in level
+// order for the cost of the node plus a word per 64 mlobjects.
+std::vector<uint64_t>& node_marks() {
+  thread_local std::vector<uint64_t> marks;
+  return marks;
+}
+std::vector<uint64_t>& node_inside() {
+  thread_local std::vector<uint64_t> inside;
+  return inside;
+}
+}  // namespace
+
 void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
   const uint64_t size = size_of(fs), words = (size + 63) / 64;
-  // One bit per mlobject of the level, all clear between calls: the members come out in level
-  // order for the cost of the node plus a word per 64 mlobjects.
-  thread_local std::vector<uint64_t> marks, inside;
+  std::vector<uint64_t>& marks = node_marks(), &inside = node_inside();
   if (marks.size() < words) marks.assign(words, 0);
   if (inside.size() < words) inside.assign(words, 0);
   for (uint64_t m : ids)
@@ -223,6 +348,21 @@ void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs) {
   for (uint64_t m : members) a[m] = area_of(m, fs);
   pack_node_connections(marks.data(), inside.data(), fs);
   for (uint64_t m : members) marks[m >> 6] = inside[m >> 6] = 0;
+}
+
+void prepare_mlobjectbipart_tables(int fs, uint64_t connections) {
+  const uint64_t size = size_of(fs), words = (size + 63) / 64;
+  init_mlobjectbipartlist(fs);
+  auto& packed = active_bipartition_tables().packed[size_t(fs)];
+  packed.resize(connections);
+  packed.clear();
+  mlobjectbipartheaplookup[fs].assign(size, 0);
+  mlobjectbipartareas[fs].assign(size, std::nan(""));
+  mlobjectbipartheapcopies[fs].assign(size, mlobjectbipartheap_copy{});
+  active_bipartition_tables().packedrows[size_t(fs)].assign(size, bipart_packed_row{});
+  std::vector<uint64_t>& marks = node_marks(), &inside = node_inside();
+  if (marks.size() < words) marks.assign(words, 0);
+  if (inside.size() < words) inside.assign(words, 0);
 }
 
 void end_mlobjectbipart_node(int fs) {
@@ -399,12 +539,18 @@ void free_mlobjectbipart_node_memory(int fs) {
   mlobjectbipartheapindex[fs] = 0;
   mlobjectbipartheappositions[fs].clear();
   std::vector<mlobjectbipartitionlog_record>().swap(mlobjectbipartitionlog[fs]);
+  std::vector<mlobjectbipartheap_slot>().swap(active_bipartition_tables().heapkeyed[size_t(fs)]);
 }
 }  // namespace
 
 void empty_mlobjectbipartheap(int fs) {
   auto& h = mlobjectbipartheap[fs];
   if (h.empty()) return;
+  // A heap without nodes is clean already: every way to 0 nodes clears the array and the bits.
+  if (mlobjectbipartheapindex[fs] == 0) {
+    mlobjectbipartheappositions[fs].unset_all_but_words();
+    return;
+  }
   // Only the nodes in the heap have a lookup entry: clearing theirs clears the lookup, at the
   // cost of the heap rather than of the level.
   auto& lookup = mlobjectbipartheaplookup[fs];
@@ -995,8 +1141,149 @@ int update_mlobjectbipartheap_mlobjectbipartlist_gains(const bipart_star& star, 
   return 0;
 }
 
+namespace {
+
+// An amount whose sums of +/- copies are exact in any order: a finite multiple of 2^-20 small
+// enough that no sum over this many connections leaves the double's 53 bits.
+bool sums_exactly(double a, uint64_t connections) {
+  if (!std::isfinite(a)) return false;
+  const double scaled = std::ldexp(a, 20);
+  return scaled == std::floor(scaled) && std::fabs(a) * double(connections) < std::ldexp(1.0, 32);
+}
+
+// What the count in stretches needs but the gains' starting values: a large packed node of the
+// per-connection count over connections a move can follow (mlobjectsCCtype 2 or 3; a move fails
+// on the others with its message), every packed target a member, amounts that sum exactly, no heap.
+bool packed_node_countable_in_stretches(int fs) {
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& members = mlobjectbipartmembers[fs];
+  if (bipartition_node_stretches(members.size()) <= 1 || mlobjectbipartgaincalculationtype[fs] != 0 ||
+      (mlobjectsCCtype != 2 && mlobjectsCCtype != 3) || mlobjectbipartheapindex[fs] != 0)
+    return false;
+  if (!mlobjectbipart_packed_row(members.front(), fs) || t.packedoutsiders[size_t(fs)]) return false;
+  const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
+  const uint64_t connections = t.packed[size_t(fs)].size();
+  return !amounts.each && sums_exactly(amounts.all.timing, connections) &&
+         sums_exactly(amounts.all.userdefined, connections);
+}
+
+// The per-connection count of a large packed node's cut and gains on the run's idle threads. Each
+// connection adds the same integer amounts to both its ends whatever the order, and the timing
+// and user-defined ones are one amount for all (alike) times the sum of the signs, which the
+// count keeps as an integer: the gains, cut and side counts come out bit for bit as the count
+// over the members in turn gives them. False, with nothing changed, where that cannot be
+// relied on (an amount a sum would round, a gain not 0 to start with, a side neither 0 nor 1, a
+// heap to re-key) or the node is not worth it: the members are then counted in turn.
+bool extract_packed_in_stretches(uint64_t& cutsize, uint64_t& c0, uint64_t& c1, int fs) {
+  if (!packed_node_countable_in_stretches(fs)) return false;
+  const bipartition_tables& t = active_bipartition_tables();
+  const auto& members = mlobjectbipartmembers[fs];
+  const uint64_t stretches = bipartition_node_stretches(members.size());
+  const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(fs);
+  mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
+  const bipart_packed_row* rows = t.packedrows[size_t(fs)].data();
+  const bipart_packed_connection* packed = t.packed[size_t(fs)].data();
+  auto bounds = [&](uint64_t c) {
+    return std::make_pair(members.size() * c / stretches, members.size() * (c + 1) / stretches);
+  };
+  std::vector<uint8_t> unfit(stretches, 0);
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    const auto [from, to] = bounds(c);
+    for (size_t j = from; j < to; ++j) {
+      const mlobjectbipartlist_record& r = list[members[j]];
+      if (r.considered != 1) continue;
+      if ((r.partition != 0 && r.partition != 1) || r.gain != 0 || r.weightedgain != 0 ||
+          std::signbit(r.timinggain) || r.timinggain != 0 || std::signbit(r.userdefinedgain) || r.userdefinedgain != 0)
+        unfit[c] = 1;
+    }
+  });
+  if (std::find(unfit.begin(), unfit.end(), 1) != unfit.end()) return false;
+  // Summed per stretch: the cut, the side counts. While the stretches run, a record's gain holds
+  // its weighted sum and its weighted gain the sum of its signs.
+  std::vector<std::array<uint64_t, 3>> sums(stretches, {0, 0, 0});
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    const auto [from, to] = bounds(c);
+    uint64_t cut = 0, n0 = 0, n1 = 0;
+    for (size_t j = from; j < to; ++j) {
+      const uint64_t i = members[j];
+      mlobjectbipartlist_record& centre = list[i];
+      if (centre.considered != 1) continue;
+      const int side = centre.partition;
+      ++(side == 0 ? n0 : n1);
+      const bipart_packed_row& row = rows[i];
+      int64_t weighted = 0, signs = 0;
+      for (const bipart_packed_connection *k = packed + row.begin, *e = k + row.successors; k != e; ++k) {
+        mlobjectbipartlist_record& target = list[k->target];
+        const bool same = target.partition == side;
+        const int64_t sign = same ? -1 : 1, dw = sign * int64_t(k->weight);
+        if (!same) cut += k->weight;
+        weighted += dw;
+        signs += sign;
+        __atomic_fetch_add(&target.gain, dw, __ATOMIC_RELAXED);
+        __atomic_fetch_add(&target.weightedgain, sign, __ATOMIC_RELAXED);
+      }
+      __atomic_fetch_add(&centre.gain, weighted, __ATOMIC_RELAXED);
+      __atomic_fetch_add(&centre.weightedgain, signs, __ATOMIC_RELAXED);
+    }
+    sums[c] = {cut, n0, n1};
+  });
+  const double timing = amounts.all.timing, userdefined = amounts.all.userdefined;
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    const auto [from, to] = bounds(c);
+    for (size_t j = from; j < to; ++j) {
+      mlobjectbipartlist_record& r = list[members[j]];
+      if (r.considered != 1) continue;
+      const double signs = double(r.weightedgain);
+      r.weightedgain = r.gain;
+      r.timinggain = 0.0 + signs * timing;
+      r.userdefinedgain = 0.0 + signs * userdefined;
+    }
+  });
+  cutsize = 0;
+  for (const auto& v : sums) {
+    cutsize += v[0];
+    c0 += v[1];
+    c1 += v[2];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool mlobjectbipart_gains_recountable(int fs) {
+  if (!packed_node_countable_in_stretches(fs)) return false;
+  const auto& members = mlobjectbipartmembers[fs];
+  const mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
+  const uint64_t stretches = bipartition_node_stretches(members.size());
+  std::vector<uint8_t> unfit(stretches, 0);
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    for (size_t j = members.size() * c / stretches, e = members.size() * (c + 1) / stretches; j < e; ++j) {
+      const mlobjectbipartlist_record& r = list[members[j]];
+      if (r.considered == 1 && r.partition != 0 && r.partition != 1) unfit[c] = 1;
+    }
+  });
+  return std::find(unfit.begin(), unfit.end(), 1) == unfit.end();
+}
+
+void recount_mlobjectbipart_gains(int fs) {
+  const auto& members = mlobjectbipartmembers[fs];
+  mlobjectbipartlist_record* list = mlobjectbipartlist[fs].data();
+  const uint64_t stretches = bipartition_node_stretches(members.size());
+  bipartition_node_parallel(stretches, [&](uint64_t c) {
+    for (size_t j = members.size() * c / stretches, e = members.size() * (c + 1) / stretches; j < e; ++j) {
+      mlobjectbipartlist_record& r = list[members[j]];
+      if (r.considered != 1) continue;
+      r.gain = r.weightedgain = 0;
+      r.timinggain = r.userdefinedgain = 0;
+    }
+  });
+  uint64_t cut = 0, c0 = 0, c1 = 0;
+  extract_packed_in_stretches(cut, c0, c1, fs);
+}
+
 int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cutsize, uint64_t& c0, uint64_t& c1,
                                                     int fs) {
+  if (extract_packed_in_stretches(cutsize, c0, c1, fs)) return 1;
   cutsize = 0;
   auto& list = mlobjectbipartlist[fs];
   const int type = mlobjectbipartgaincalculationtype[fs];
@@ -1067,6 +1354,51 @@ int extract_bipartition_cutsize_and_gains_mlobjects(int, uint64_t, uint64_t& cut
 void insert_mlobjectbipartlist_gains_mlobjectbipartheap(int fs) {
   const auto& list = mlobjectbipartlist[fs];
   const mlobjectbipart_scan scan(fs);
+  const auto& members = mlobjectbipartmembers[fs];
+  const uint64_t stretches = members.empty() ? 1 : bipartition_node_stretches(members.size());
+  if (stretches > 1 && !mlobjectbipartheap[fs].empty()) {
+    // A large node's heap nodes keyed on the idle threads, in member order, then risen into the
+    // heap one after the other as the insertions in turn place them.
+    auto& keyed = active_bipartition_tables().heapkeyed[size_t(fs)];
+    keyed.resize(members.size());
+    std::vector<uint64_t> counts(stretches, 0);
+    std::vector<bipartheap_positions> ranges(stretches);
+    const heap_value_terms value(fs);
+    const mlobjectbipartlist_record* records = list.data();
+    mlobjectbipartheap_copy* copies = mlobjectbipartheapcopies[fs].data();
+    const std::vector<double>& areas = mlobjectbipartareas[fs];
+    bipartition_node_parallel(stretches, [&](uint64_t c) {
+      const size_t from = members.size() * c / stretches, to = members.size() * (c + 1) / stretches;
+      bipartheap_positions& range = ranges[c];
+      range.unset_all_but_words();
+      size_t k = from;
+      for (size_t j = from; j < to; ++j) {
+        const uint64_t m = members[j];
+        const mlobjectbipartlist_record& r = records[m];
+        if (r.considered != 1 || r.movable != 1 || r.locked == 1) continue;
+        const double area = m < areas.size() && !std::isnan(areas[m]) ? areas[m] : bipartition_mlobject_area(m, fs);
+        keyed[k++] = keyed_node(r, copies[m], m, area, value, range);
+      }
+      counts[c] = k - from;
+    });
+    bipartheap_positions& positions = mlobjectbipartheappositions[fs];
+    for (uint64_t c = 0; c < stretches; ++c)
+      if (counts[c] > 0) {
+        positions.hold(ranges[c].smallest);
+        positions.hold(ranges[c].largest);
+      }
+    heap_view v(fs);
+    for (uint64_t c = 0; c < stretches; ++c)
+      for (size_t k = members.size() * c / stretches, e = k + counts[c]; k < e; ++k) {
+        if (v.index == 0) {
+          v.h[0].value = 0;
+          v.index = 2;
+          v.place(1, keyed[k]);
+        } else
+          v.rise(v.index++, keyed[k]);
+      }
+    return;
+  }
   for (uint64_t j = 0; j < scan.size(); ++j) {
     const uint64_t m = scan[j];
     if (list[m].considered == 1 && list[m].movable == 1 && list[m].locked != 1) mlobjectbipartheap_insert(m, fs);

@@ -5,12 +5,15 @@
 // incremental update, and the cost functions that end moves and passes.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "netlist/tables/flow_step.h"
+#include "shell/shell_state.h"
 
 struct mlobjectbipartlist_record {
   int8_t partition = -1;        // side 0 or 1; -1 unset
@@ -119,7 +122,25 @@ struct bipartheap_positions {
     for (auto& v : words[w]) v &= ~b;
   }
   void unset_all();
+  // The area range forgotten, the words left (all clear already).
+  void unset_all_but_words() {
+    smallest = DBL_MAX;
+    largest = -DBL_MAX;
+  }
 };
+// How many stretches a node of this many mlobjects is cut into for the work around its moves that
+// its members can share: more than 1 only for a large node split alone on the driver's thread
+// (outside a parallel region, with the run's threads idle). Inside the threaded driver's team the
+// other nodes keep the threads busy, and a node's stretches handed out there came out no faster.
+uint64_t bipartition_node_stretches(uint64_t members);
+// body(c) for every stretch c < n on up to maxthreads threads. The body reaches its tables through
+// what it was given, never the thread's active set: it runs on other threads.
+template <class F>
+void bipartition_node_parallel(uint64_t n, const F& body) {
+  const int threads = std::max(1, std::min(maxthreads, int(std::min<uint64_t>(n, 1024))));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+  for (int64_t c = 0; c < int64_t(n); ++c) body(uint64_t(c));
+}
 // The tables one bipartition works on, per flow step. The flow steps' own set serves every
 // thread but the workers of the threaded driver: each of those points at a private set while it
 // splits its nodes, so that nodes split side by side never share a list record, heap or log.
@@ -128,6 +149,7 @@ struct bipartition_tables {
   // 1-based nodes; node 0 unused. Empty = no heap. The index is the next free position (0: empty).
   per_flow_step<std::vector<mlobjectbipartheap_slot>> heap;
   per_flow_step<std::vector<mlobjectbipartheap_copy>> heapcopies;  // by mlobject
+  per_flow_step<std::vector<mlobjectbipartheap_slot>> heapkeyed;  // a large node's nodes keyed side by side
   per_flow_step<uint64_t> heapindex{};
   per_flow_step<std::vector<uint32_t>> heaplookup;  // heap position, 0 = not in it
   per_flow_step<std::vector<mlobjectbipartitionlog_record>> log;
@@ -143,6 +165,7 @@ struct bipartition_tables {
   per_flow_step<std::vector<bipart_packed_amount>> packedamounts;  // empty: packedamount for all
   per_flow_step<bipart_packed_amount> packedamount{};
   per_flow_step<std::vector<bipart_packed_row>> packedrows;  // by mlobject of the level
+  per_flow_step<bool> packedoutsiders{};  // a packed target is considered but not of the node
   // The level's area range, taken once per list: areas do not change while a level is split.
   per_flow_step<bool> arearangeknown{};
   per_flow_step<double> levelareaminimum{}, levelareamaximum{};
@@ -193,6 +216,10 @@ inline constexpr bipartition_table<std::vector<uint64_t>, &bipartition_tables::m
 // level-sized lookup, area cache and packed rows are made once per list and reset entry by
 // entry afterwards.
 void begin_mlobjectbipart_node(const std::vector<uint64_t>& ids, int fs);
+// Makes the level-sized tables of the active set as the first node split on them would, with room
+// for this many packed connections: a worker's pages are then faulted in side by side before the
+// root is split rather than one worker after the other on the path of the first depths.
+void prepare_mlobjectbipart_tables(int fs, uint64_t connections);
 // The node's entries reset and its members forgotten.
 void end_mlobjectbipart_node(int fs);
 // The mlobjects a scan over the level visits, in level order: the node's members while a node is
@@ -311,6 +338,15 @@ void compute_mlobjects_level_ranges(int fs);
 // star's contribution added to the gains. 1, 0 on an error, -1 on a side that is neither 0 nor 1.
 int extract_bipartition_cutsize_and_gains_mlobjects(int IOsincluded, uint64_t ports, uint64_t& cutsize, uint64_t& c0,
                                                     uint64_t& c1, int fs);
+// True when the gains of the node being split may be counted afresh in stretches on the run's
+// idle threads with the result of moving them one by one (see recount_mlobjectbipart_gains).
+// Changes nothing.
+bool mlobjectbipart_gains_recountable(int fs);
+// The considered members' gains counted afresh from their sides, in stretches: for the
+// per-connection count they are a function of the sides, so this gives bit for bit what moving
+// the mlobjects there one by one leaves. Only after mlobjectbipart_gains_recountable, with the
+// sides changed since only to the other side.
+void recount_mlobjectbipart_gains(int fs);
 struct bipart_star {
   std::vector<uint64_t> ids;  // the centre first
   std::vector<uint64_t> weights;

@@ -376,10 +376,27 @@ int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction
     print_error("ERROR: Partition Log is Empty - Cannot Perform Actual Partition Log Swaps!\n");
     return 0;
   }
+  // Many moves to replay on a large node: each takes its mlobject to the other side and locks it,
+  // and the gains are counted afresh once at the end on the idle threads, which leaves them as
+  // moving the mlobjects one by one would. The cut, areas and counts follow the log as before.
+  uint64_t replayed = 0;
+  if (direction == 0) {
+    while (replayed < log.size() && uint64_t(log[replayed].cutsize) != lowest) ++replayed;
+    replayed = std::min<uint64_t>(replayed + 1, log.size());
+  } else
+    replayed = uint64_t(int64_t(log.size()) - 1 - std::max<int64_t>(best, -1));
+  const bool recount = 16 * replayed > mlobjectbipartmembers[fs].size() && mlobjectbipart_gains_recountable(fs);
+  auto move = [&](uint64_t m) {
+    if (!recount) return swap_mlobject_bipartition(m, fs);
+    mlobjectbipartlist_record& r = mlobjectbipartlist[fs][m];
+    r.partition = int8_t(r.partition == 0 ? 1 : 0);
+    r.locked = 1;
+    return 1;
+  };
   int64_t reached = -1;
   if (direction == 0) {
     for (size_t i = 0; i < log.size(); ++i) {
-      if (!swap_mlobject_bipartition(log[i].mlobject, fs)) return 0;
+      if (!move(log[i].mlobject)) return 0;
       cutsize = uint64_t(int64_t(cutsize) - log[i].gain);
       account_move(log[i].mlobject, mlobjectbipart_area(log[i].mlobject, fs), area0, area1, c0, c1, fs);
       reached = int64_t(i);
@@ -391,7 +408,7 @@ int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction
         reached = i;
         break;
       }
-      if (!swap_mlobject_bipartition(log[size_t(i)].mlobject, fs)) return 0;
+      if (!move(log[size_t(i)].mlobject)) return 0;
       cutsize = uint64_t(int64_t(cutsize) + log[size_t(i)].gain);
       account_move(log[size_t(i)].mlobject, mlobjectbipart_area(log[size_t(i)].mlobject, fs), area0, area1, c0, c1,
                    fs);
@@ -399,6 +416,7 @@ int perform_actual_mlobjects_bipartitionlog_swaps(uint64_t lowest, int direction
     if (best >= 0 && size_t(best) < log.size() && uint64_t(log[size_t(best)].cutsize) != lowest)
       print_error("ERROR: Minimum Cutsize not found at index %d\n", int(best));
   }
+  if (recount) recount_mlobjectbipart_gains(fs);
   if (reached >= 0) {
     const auto& r = log[size_t(reached)];
     if (!feq(area0, r.LHSarea, 1e-5) && !feq(area1, r.RHSarea, 1e-5)) {

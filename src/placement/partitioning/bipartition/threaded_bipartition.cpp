@@ -152,6 +152,25 @@ uint64_t recursive_bipartition_MT(std::vector<uint64_t>& mlobjects, uint64_t k, 
   const int threads = int(std::min<uint64_t>(uint64_t(std::max(1, maxthreads)), std::max<uint64_t>(internal, 1)));
   std::vector<std::unique_ptr<bipartition_tables>> tables(static_cast<size_t>(threads));
   for (auto& t : tables) t = std::make_unique<bipartition_tables>();
+  // Each worker makes its level-sized tables on its own thread, all at once: made by its first
+  // node instead, a depth's nodes would wait for their pages one worker after the other.
+  // The root's split packs the connections of the whole level, a node below it about half.
+  uint64_t connections = 0;
+  {
+    const uint64_t offset = mlobjects_level_offset(mlobjectsmlpartitioninglevel[fs], fs);
+    const uint64_t size = mlobjects_level_size(mlobjectsmlpartitioninglevel[fs], fs);
+    const auto& successors = mlobjectsCCs[fs].records;
+    const auto& predecessors = mlobjectsCCsaux[fs].records;
+    for (uint64_t m = offset; m < offset + size; ++m)
+      connections += (m < successors.size() ? successors[m].ccs.size() : 0) +
+                     (m < predecessors.size() ? predecessors[m].ccs.size() : 0);
+  }
+#pragma omp parallel num_threads(threads)
+  {
+    const int t = omp_get_thread_num();
+    const tables_of_thread own(*tables[size_t(t)]);
+    prepare_mlobjectbipart_tables(fs, t == 0 ? connections : connections / 2);
+  }
   const pin_map pins = fixed_partitions(fs);
   std::vector<node_outcome> outcomes(internal);
   std::atomic<int> failed{0}, empty{0};

@@ -277,6 +277,50 @@ TEST_F(MLBipartition, WholeSplitsOfRandomGraphsReturnTheirRecountedCut) {
         }
 }
 
+// What a whole split of a node leaves: its cut and areas, every mlobject's side and gains.
+struct split_outcome {
+  uint64_t cut = 0;
+  double a0 = 0, a1 = 0;
+  std::vector<int> sides;
+  std::vector<int64_t> gains;
+  std::vector<double> amounts;
+};
+
+// The root of a two-leaf tree, every mlobject of the level but each fourth, split by the initial
+// bipartition and the FM passes on the list as it stands; the list and the tree cleared after.
+split_outcome split_three_quarters(uint64_t n, const std::string& label) {
+  init_recursive_partitions_tree(2, 0);
+  std::vector<uint64_t> ids;
+  for (uint64_t m = 0; m < n; ++m)
+    if (m % 4 != 3) ids.push_back(m);
+  split_outcome o;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(random_partition_mlobjectbipartlist(ids, o.a0, o.a1, 0, 0, 1.0), 1) << label;
+  testing::internal::GetCapturedStdout();
+  for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
+  std::vector<uint64_t> lhs, rhs;
+  o.cut = mlobjectsbipartition(0, ids, 0, lhs, 1.0, rhs, o.a0, o.a1, 0, 0);
+  for (uint64_t m = 0; m < n; ++m) {
+    const mlobjectbipartlist_record& r = mlobjectbipartlist[0][m];
+    o.sides.push_back(r.partition);
+    o.gains.insert(o.gains.end(), {r.gain, r.weightedgain});
+    o.amounts.insert(o.amounts.end(), {r.timinggain, r.userdefinedgain});
+  }
+  clear_mlobjectbipartlist(0);
+  clear_recursive_partitions_tree(0);
+  return o;
+}
+
+void expect_same_split(const split_outcome& a, const split_outcome& b, const std::string& label) {
+  ASSERT_NE(a.cut, ~uint64_t(0)) << label;
+  EXPECT_EQ(a.cut, b.cut) << label;
+  EXPECT_EQ(a.sides, b.sides) << label;
+  EXPECT_EQ(a.gains, b.gains) << label;
+  EXPECT_EQ(a.amounts, b.amounts) << label;
+  EXPECT_EQ(a.a0, b.a0) << label;
+  EXPECT_EQ(a.a1, b.a1) << label;
+}
+
 TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
   // A weight past 32 bits keeps the split reading the graph itself; on a connection to an
   // mlobject outside the node it changes no gain. So the split with it must end exactly where the
@@ -290,13 +334,6 @@ TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
       for (int strategy : {0, 1, 2}) {
         const std::string label =
             std::to_string(alike) + std::to_string(cctype) + std::to_string(gaintype) + std::to_string(strategy);
-        struct outcome {
-          uint64_t cut = 0;
-          double a0 = 0, a1 = 0;
-          std::vector<int> sides;
-          std::vector<int64_t> gains;
-          std::vector<double> amounts;
-        };
         auto split = [&](bool graph) {
           std::mt19937_64 rng(uint64_t(77 + cctype * 100 + gaintype * 10 + strategy));
           random_node_graph(n, cctype, rng, false, alike);
@@ -309,37 +346,110 @@ TEST_F(MLBipartition, SplitsReadingTheGraphAndThePackedConnectionsAgree) {
           bipartFMalgorithmstrategy[0] = strategy;
           FMweightsactivated[0] = 1;
           mlbipartarearatioerrorthreshold[0] = 0.2;
-          init_recursive_partitions_tree(2, 0);
-          std::vector<uint64_t> ids;
-          for (uint64_t m = 0; m < n; ++m)
-            if (m % 4 != 3) ids.push_back(m);
-          outcome o;
-          testing::internal::CaptureStdout();
-          EXPECT_EQ(random_partition_mlobjectbipartlist(ids, o.a0, o.a1, 0, 0, 1.0), 1) << label;
-          testing::internal::GetCapturedStdout();
-          for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = mlobjectbipartlist[0][m].movable = 1;
-          std::vector<uint64_t> lhs, rhs;
-          o.cut = mlobjectsbipartition(0, ids, 0, lhs, 1.0, rhs, o.a0, o.a1, 0, 0);
-          for (uint64_t m = 0; m < n; ++m) {
-            const mlobjectbipartlist_record& r = mlobjectbipartlist[0][m];
-            o.sides.push_back(r.partition);
-            o.gains.insert(o.gains.end(), {r.gain, r.weightedgain});
-            o.amounts.insert(o.amounts.end(), {r.timinggain, r.userdefinedgain});
-          }
-          clear_mlobjectbipartlist(0);
-          clear_recursive_partitions_tree(0);
+          const split_outcome o = split_three_quarters(n, label);
           clear_test_graph();
           return o;
         };
-        const outcome packed = split(false), graph = split(true);
-        ASSERT_NE(packed.cut, ~uint64_t(0)) << label;
-        EXPECT_EQ(packed.cut, graph.cut) << label;
-        EXPECT_EQ(packed.sides, graph.sides) << label;
-        EXPECT_EQ(packed.gains, graph.gains) << label;
-        EXPECT_EQ(packed.amounts, graph.amounts) << label;
-        EXPECT_EQ(packed.a0, graph.a0) << label;
-        EXPECT_EQ(packed.a1, graph.a1) << label;
+        expect_same_split(split(false), split(true), label);
       }
+}
+
+// n mlobjects of areas 1 to 9, about three connections each to one of the next 60, with timing
+// and user-defined amounts alike (0.5 and 2) or varied: a node large enough for stretches.
+void large_node_graph(uint64_t n, bool alike, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<double> areas(n);
+  for (double& a : areas) a = double(1 + rng() % 9);
+  std::vector<test_edge> edges;
+  for (uint64_t e = 0; e < 3 * n; ++e) {
+    const uint64_t a = rng() % n, b = (a + 1 + rng() % 60) % n;
+    edges.push_back({a, b, 1 + rng() % 4, alike ? 0.5 : double(rng() % 8) / 4.0, alike ? 2.0 : double(rng() % 5)});
+  }
+  make_test_graph(areas, edges, 3);
+}
+
+TEST_F(MLBipartition, LargeNodesPackTheSameOnOneThreadAndInStretches) {
+  // A node large enough to be packed in stretches on eight threads gets the copy one pass over
+  // its members makes: the same rows, connections and amounts (held once when alike), and none
+  // when a member in the last stretch has a weight the copy cannot hold.
+  const uint64_t n = 48000;
+  const int saved = maxthreads;
+  for (bool alike : {false, true})
+    for (int weights : {1, 0})
+      for (bool unpackable : {false, true}) {
+        const std::string label = std::to_string(alike) + std::to_string(weights) + std::to_string(unpackable);
+        large_node_graph(n, alike, 5);
+        if (unpackable) mlobjectsCCs[0].records[n - 2].ccs.push_back(test_connection(n - 3, uint64_t(1) << 33, 1.0, 1.0));
+        FMweightsactivated[0] = weights;
+        std::vector<uint64_t> ids;
+        for (uint64_t m = 0; m < n; ++m)
+          if (m % 4 != 3) ids.push_back(m);
+        struct copy {
+          std::vector<uint64_t> rows;
+          std::vector<uint64_t> connections;
+          std::vector<double> amounts;
+          bool each = false;
+        };
+        auto pack = [&](int threads) {
+          maxthreads = threads;
+          init_mlobjectbipartlist(0);
+          for (uint64_t m : ids) mlobjectbipartlist[0][m].considered = 1;
+          begin_mlobjectbipart_node(ids, 0);
+          copy c;
+          const bipart_packed_amounts amounts = mlobjectbipart_packed_amounts(0);
+          c.each = amounts.each != nullptr;
+          for (uint64_t m : ids) {
+            const bipart_packed_row* r = mlobjectbipart_packed_row(m, 0);
+            if (!r) {
+              c.rows.push_back(~uint64_t(0));
+              continue;
+            }
+            c.rows.insert(c.rows.end(), {r->begin, r->successors, r->predecessors});
+            const bipart_packed_connection* k = mlobjectbipart_packed(*r, 0);
+            for (const bipart_packed_connection* e = k + r->successors + r->predecessors; k != e; ++k) {
+              c.connections.insert(c.connections.end(), {k->target, k->weight});
+              c.amounts.insert(c.amounts.end(), {amounts.of(k).timing, amounts.of(k).userdefined});
+            }
+          }
+          end_mlobjectbipart_node(0);
+          clear_mlobjectbipartlist(0);
+          return c;
+        };
+        const copy one = pack(1), eight = pack(8);
+        maxthreads = saved;
+        EXPECT_EQ(one.rows, eight.rows) << label;
+        EXPECT_EQ(one.connections, eight.connections) << label;
+        EXPECT_EQ(one.amounts, eight.amounts) << label;
+        EXPECT_EQ(one.each, eight.each) << label;
+        EXPECT_EQ(one.each, !alike && weights == 1 && !unpackable) << label;
+        EXPECT_EQ(one.connections.empty(), unpackable && weights == 1) << label;
+        clear_test_graph();
+      }
+}
+
+TEST_F(MLBipartition, LargeNodesSplitTheSameOnOneAndOnEightThreads) {
+  // On eight threads a large node's gains are counted in stretches and, after a pass replays many
+  // moves, counted afresh instead of moved one by one (where its amounts sum exactly: alike, or
+  // the counts with weights off); elsewhere as on one thread. Either way the split must end with
+  // the same sides, every gain bit for bit, the same cut and areas.
+  const uint64_t n = 44000;
+  const int saved = maxthreads;
+  for (const auto& [alike, weights] : {std::pair<bool, int>{true, 1}, {false, 1}, {false, 0}}) {
+    const std::string label = std::to_string(alike) + std::to_string(weights);
+    auto split = [&](int threads) {
+      large_node_graph(n, alike, 11);
+      FMweightsactivated[0] = weights;
+      mlobjectbipartgaincalculationtype[0] = 0;
+      mlbipartarearatioerrorthreshold[0] = 0.1;
+      maxthreads = threads;
+      init_mlobjectbipartlist(0);
+      const split_outcome o = split_three_quarters(n, label);
+      maxthreads = saved;
+      clear_test_graph();
+      return o;
+    };
+    expect_same_split(split(1), split(8), label);
+  }
 }
 
 TEST_F(MLBipartition, SplitNetWeightedGainsAreWhatTheMoveChanges) {
