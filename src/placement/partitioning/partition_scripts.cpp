@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "io/file_banner.h"
 #include "io/floorplan_scripts.h"
@@ -40,7 +42,35 @@ bool for_each_named_component(int step, F&& f) {
 
 std::string base_cell_name(const std::string& libcell) { return libcell.substr(0, libcell.find('_')); }
 
-int save3DInnovuspartitioningtcl(const std::string& base, int step, const std::function<int(hashref)>& partition) {
+namespace {
+
+// A script's lines, written out a few MiB at a time: one write per stretch, not per line.
+struct ScriptLines {
+  static constexpr size_t FLUSH = size_t(4) << 20;
+  FILE* f = nullptr;
+  std::string text;
+  void flush() {
+    fwrite(text.data(), 1, text.size(), f);
+    text.clear();
+  }
+  ScriptLines& operator<<(const std::string& s) {
+    text.append(s);
+    return *this;
+  }
+  ScriptLines& operator<<(const char* s) {
+    text.append(s);
+    return *this;
+  }
+  void end_line() {
+    text.push_back('\n');
+    if (text.size() >= FLUSH) flush();
+  }
+};
+
+// The three scripts over components named in a row: `each(f)` calls f(component, name,
+// partition) for every component in table order, false when one could not be named.
+template <class Each>
+int write_partitioning_scripts(const std::string& base, int step, Each each) {
   static const char* const suffixes[3] = {".ecochangecells", ".tiereco0", ".tiereco1"};
   std::array<OutputFile, 3> out;
   for (int k = 0; k < 3; ++k) {
@@ -52,27 +82,52 @@ int save3DInnovuspartitioningtcl(const std::string& base, int step, const std::f
     }
     savetclheader(out[size_t(k)].get(), step);
   }
-  FILE* eco = out[0].get();
-  FILE* tier0 = out[1].get();
-  FILE* tier1 = out[2].get();
-  const bool ok = for_each_named_component(step, [&](hashref c, const std::string& name) {
+  ScriptLines eco{out[0].get(), {}}, tier0{out[1].get(), {}}, tier1{out[2].get(), {}};
+  // The braced base cell of each library cell, made once.
+  std::map<std::pair<uint64_t, int>, std::string> cells;
+  const bool ok = each([&](hashref c, const std::string& name, int partition) {
     const std::string inst = tcl_braced_word(name);
-    if (partition(c) == 1) {
-      fprintf(tier0, "dbSetIsInstPreplaced %s 1\n", inst.c_str());
-      fprintf(tier1, "dbSetIsInstPreplaced %s 0\n", inst.c_str());
+    if (partition == 1) {
+      tier0 << "dbSetIsInstPreplaced " << inst << " 1";
+      tier1 << "dbSetIsInstPreplaced " << inst << " 0";
     } else {
-      fprintf(eco, "ecoChangeCell -inst %s -cell %s\n", inst.c_str(), tcl_braced_word(base_cell_of(c, step)).c_str());
-      fprintf(tier0, "dbSetIsInstPreplaced %s 0\n", inst.c_str());
-      fprintf(tier1, "dbSetIsInstPreplaced %s 1\n", inst.c_str());
+      const hashref lc = design[step].components[c].libcell;
+      auto cell = cells.find({lc.bucket, lc.slot});
+      if (cell == cells.end()) {
+        cell = cells.emplace(std::make_pair(lc.bucket, lc.slot), tcl_braced_word(base_cell_of(c, step))).first;
+      }
+      eco << "ecoChangeCell -inst " << inst << " -cell " << cell->second;
+      eco.end_line();
+      tier0 << "dbSetIsInstPreplaced " << inst << " 0";
+      tier1 << "dbSetIsInstPreplaced " << inst << " 1";
     }
+    tier0.end_line();
+    tier1.end_line();
   });
   // Nothing replaces a target until all three are written.
   if (!ok) return -1;
+  for (ScriptLines* lines : {&eco, &tier0, &tier1}) lines->flush();
   for (OutputFile& o : out)
     if (!o.finish("script")) return -1;
   for (OutputFile& o : out)
     if (!o.commit("script")) return -1;
   return 0;
+}
+
+}  // namespace
+
+int save3DInnovuspartitioningtcl(const std::string& base, int step, const std::function<int(hashref)>& partition) {
+  return write_partitioning_scripts(base, step, [&](auto&& f) {
+    return for_each_named_component(step, [&](hashref c, const std::string& name) { f(c, name, partition(c)); });
+  });
+}
+
+int save3DInnovuspartitioningtcl(const std::string& base, int step, const std::vector<hashref>& components,
+                                 const std::vector<std::string>& names, const std::vector<uint8_t>& partition) {
+  return write_partitioning_scripts(base, step, [&](auto&& f) {
+    for (size_t i = 0; i < components.size(); ++i) f(components[i], names[i], int(partition[i]));
+    return true;
+  });
 }
 
 int save3DInnovustierassignmenttcl(const std::string& path, int step) {

@@ -909,7 +909,8 @@ bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_resul
   return true;
 }
 
-bool dump_component_partitions(const std::string& path, const flat_partition_result& r, int step) {
+bool dump_component_partitions(const std::string& path, const flat_partition_result& r, int step,
+                               std::vector<std::string>* names) {
   OutputFile f;
   if (!f.open(path)) {
     print_warning("WARNING: Unable to create file %s, to output assigned Component Partitions.\n", path.c_str());
@@ -921,6 +922,7 @@ bool dump_component_partitions(const std::string& path, const flat_partition_res
   fputs("# Format: <Instance name> <Assigned Partition (0 | 1)>\n\n", f.get());
   FlatNameMemo memo;
   std::string name, lines;
+  if (names) names->reserve(r.components.size());
   // The lines go out through one buffer, a few MiB at a time.
   constexpr size_t FLUSH = size_t(4) << 20;
   lines.reserve(FLUSH + 4096);
@@ -931,6 +933,7 @@ bool dump_component_partitions(const std::string& path, const flat_partition_res
       return false;
     }
     lines.append(name).append(r.side[i] ? " 1\n" : " 0\n");
+    if (names) names->push_back(name);
     if (lines.size() >= FLUSH || i + 1 == r.components.size()) {
       fwrite(lines.data(), 1, lines.size(), f.get());
       lines.clear();

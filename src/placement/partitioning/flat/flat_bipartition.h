@@ -40,5 +40,7 @@ enum class flat_partition_kind { whole, bins, greedy_bins };
 bool run_flat_partition(int step, flat_partition_kind kind, flat_partition_result& out);
 
 // The result file: banner, design, format line, then "<instance path> <partition>" per used
-// component. False after its WARNING or ERROR line.
-bool dump_component_partitions(const std::string& path, const flat_partition_result& r, int step);
+// component. False after its WARNING or ERROR line. With `names`, the instance paths it wrote,
+// in the result's order.
+bool dump_component_partitions(const std::string& path, const flat_partition_result& r, int step,
+                               std::vector<std::string>* names = nullptr);

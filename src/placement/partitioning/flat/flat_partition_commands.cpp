@@ -2,6 +2,7 @@
 #include <tcl.h>
 
 #include <string>
+#include <vector>
 
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
@@ -47,13 +48,11 @@ int run_and_write(int s, flat_partition_kind kind) {
     extract_moduleportsp_connected_components(design[s].topmodule, s);
   flat_partition_result r;
   if (!run_flat_partition(s, kind, r)) return TCL_ERROR;
-  if (!dump_component_partitions(tempoutputdirectory + "partitionfile.temp", r, s)) return TCL_ERROR;
-  // The scripts ask each component's partition in table order, the result's order.
-  size_t at = 0;
-  const int status = save3DInnovuspartitioningtcl(tempoutputdirectory + "auxiliaryInnovus3D", s, [&](hashref c) {
-    while (at < r.components.size() && r.components[at] != c) ++at;
-    return at < r.components.size() ? int(r.side[at]) : 0;
-  });
+  // The scripts name the components as the result file does: named once, for both.
+  std::vector<std::string> names;
+  if (!dump_component_partitions(tempoutputdirectory + "partitionfile.temp", r, s, &names)) return TCL_ERROR;
+  const int status =
+      save3DInnovuspartitioningtcl(tempoutputdirectory + "auxiliaryInnovus3D", s, r.components, names, r.side);
   if (currentvintegrationmode != VINTEGRATION_2D) update_drawbuffer_3D();
   return status == 0 ? TCL_OK : TCL_ERROR;
 }
