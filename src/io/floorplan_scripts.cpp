@@ -77,7 +77,13 @@ std::string tcl_list(const std::vector<std::string>& words) {
 std::string tcl_list_element(const std::string& text) { return tcl_list({text}); }
 
 std::string tcl_braced_word(const std::string& name) {
-  if (name.find_first_of("{}\\") == std::string::npos) return "{" + name + "}";
+  // Braces hold a name without braces of its own as it is, as long as no backslash of it ends
+  // the name or escapes a newline (escaped instance names such as "\\u1.x" are common); the
+  // list quoting is asked only for the others.
+  bool braces = name.find_first_of("{}") == std::string::npos;
+  for (size_t k = name.find('\\'); braces && k != std::string::npos; k = name.find('\\', k + 1))
+    braces = k + 1 < name.size() && name[k + 1] != '\n';
+  if (braces) return "{" + name + "}";
   return tcl_list_element(name);
 }
 

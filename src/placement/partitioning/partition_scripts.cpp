@@ -1,5 +1,6 @@
 #include "placement/partitioning/partition_scripts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -13,6 +14,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -67,10 +69,13 @@ struct ScriptLines {
   }
 };
 
-// The three scripts over components named in a row: `each(f)` calls f(component, name,
-// partition) for every component in table order, false when one could not be named.
-template <class Each>
-int write_partitioning_scripts(const std::string& base, int step, Each each) {
+// The three scripts of `components` (every used one, in table order) with their partitions
+// (`second` true for partition 1); `named()` gives their instance paths once the files are open,
+// or null after the ERROR line of one that could not be named. The words are made first, then
+// each script is written on a thread of its own: the same lines in the same order.
+template <class Named>
+int write_partitioning_scripts(const std::string& base, int step, const std::vector<hashref>& components,
+                               const std::vector<uint8_t>& second, Named named) {
   static const char* const suffixes[3] = {".ecochangecells", ".tiereco0", ".tiereco1"};
   std::array<OutputFile, 3> out;
   for (int k = 0; k < 3; ++k) {
@@ -82,31 +87,41 @@ int write_partitioning_scripts(const std::string& base, int step, Each each) {
     }
     savetclheader(out[size_t(k)].get(), step);
   }
-  ScriptLines eco{out[0].get(), {}}, tier0{out[1].get(), {}}, tier1{out[2].get(), {}};
-  // The braced base cell of each library cell, made once.
-  std::map<std::pair<uint64_t, int>, std::string> cells;
-  const bool ok = each([&](hashref c, const std::string& name, int partition) {
-    const std::string inst = tcl_braced_word(name);
-    if (partition == 1) {
-      tier0 << "dbSetIsInstPreplaced " << inst << " 1";
-      tier1 << "dbSetIsInstPreplaced " << inst << " 0";
-    } else {
-      const hashref lc = design[step].components[c].libcell;
-      auto cell = cells.find({lc.bucket, lc.slot});
-      if (cell == cells.end()) {
-        cell = cells.emplace(std::make_pair(lc.bucket, lc.slot), tcl_braced_word(base_cell_of(c, step))).first;
-      }
-      eco << "ecoChangeCell -inst " << inst << " -cell " << cell->second;
-      eco.end_line();
-      tier0 << "dbSetIsInstPreplaced " << inst << " 0";
-      tier1 << "dbSetIsInstPreplaced " << inst << " 1";
-    }
-    tier0.end_line();
-    tier1.end_line();
-  });
+  const std::vector<std::string>* names = named();
   // Nothing replaces a target until all three are written.
-  if (!ok) return -1;
-  for (ScriptLines* lines : {&eco, &tier0, &tier1}) lines->flush();
+  if (!names) return -1;
+  const size_t n = components.size();
+  std::vector<std::string> inst(n), cellwords;
+  std::vector<uint32_t> cellof(n, 0);
+  // The braced base cell of each library cell, made once.
+  std::map<std::pair<uint64_t, int>, uint32_t> cells;
+  for (size_t i = 0; i < n; ++i) {
+    inst[i] = tcl_braced_word((*names)[i]);
+    if (second[i]) continue;
+    const hashref lc = design[step].components[components[i]].libcell;
+    auto cell = cells.find({lc.bucket, lc.slot});
+    if (cell == cells.end()) {
+      cell = cells.emplace(std::make_pair(lc.bucket, lc.slot), uint32_t(cellwords.size())).first;
+      cellwords.push_back(tcl_braced_word(base_cell_of(components[i], step)));
+    }
+    cellof[i] = cell->second;
+  }
+  const int threads = std::min(3, std::max(1, maxthreads));
+#pragma omp parallel for schedule(static, 1) num_threads(threads) if (threads > 1)
+  for (int k = 0; k < 3; ++k) {
+    ScriptLines lines{out[size_t(k)].get(), {}};
+    for (size_t i = 0; i < n; ++i) {
+      if (k == 0) {
+        if (second[i]) continue;
+        lines << "ecoChangeCell -inst " << inst[i] << " -cell " << cellwords[cellof[i]];
+      } else {
+        // The first tier's script pre-places partition 0, the second's partition 1.
+        lines << "dbSetIsInstPreplaced " << inst[i] << ((second[i] != 0) == (k == 1) ? " 1" : " 0");
+      }
+      lines.end_line();
+    }
+    lines.flush();
+  }
   for (OutputFile& o : out)
     if (!o.finish("script")) return -1;
   for (OutputFile& o : out)
@@ -117,17 +132,22 @@ int write_partitioning_scripts(const std::string& base, int step, Each each) {
 }  // namespace
 
 int save3DInnovuspartitioningtcl(const std::string& base, int step, const std::function<int(hashref)>& partition) {
-  return write_partitioning_scripts(base, step, [&](auto&& f) {
-    return for_each_named_component(step, [&](hashref c, const std::string& name) { f(c, name, partition(c)); });
+  std::vector<hashref> components;
+  std::vector<uint8_t> second;
+  design[step].components.for_each([&](hashref c, auto&) {
+    components.push_back(c);
+    second.push_back(partition(c) == 1 ? 1 : 0);
+  });
+  std::vector<std::string> names;
+  return write_partitioning_scripts(base, step, components, second, [&]() -> const std::vector<std::string>* {
+    FlatNamer namer{step, {}, {}};
+    return namer.append(components, names) ? &names : nullptr;
   });
 }
 
 int save3DInnovuspartitioningtcl(const std::string& base, int step, const std::vector<hashref>& components,
                                  const std::vector<std::string>& names, const std::vector<uint8_t>& partition) {
-  return write_partitioning_scripts(base, step, [&](auto&& f) {
-    for (size_t i = 0; i < components.size(); ++i) f(components[i], names[i], int(partition[i]));
-    return true;
-  });
+  return write_partitioning_scripts(base, step, components, partition, [&] { return &names; });
 }
 
 int save3DInnovustierassignmenttcl(const std::string& path, int step) {

@@ -530,6 +530,29 @@ TEST_F(CellGroupWritersTest, TierAndPartitionScriptsChangeCellsByTier) {
   EXPECT_EQ(save3DInnovustierassignmenttcl("/nonexistent/dir/t.tcl", 0), -1);
 }
 
+TEST_F(CellGroupWritersTest, BracedWordsReadBackAsTheName) {
+  // Names braced as they are must read back unchanged; those braces cannot hold take the list
+  // quoting, which stays one word.
+  const std::vector<std::string> names = {"u1/x",        "\\u1._33891_", "a\\\\b",  "\\q\"t",    "$a [b] c;d",
+                                          "#top\\x",     "a\\",          "a\\\\",   "a\\\nb",   "a{b}",
+                                          "a}b{",         "\\{",          "x\\ y",   "",          "tab\\\t"};
+  for (const std::string& name : names) {
+    const std::string word = tcl_braced_word(name);
+    int count = 0;
+    const char** items = nullptr;
+    ASSERT_EQ(Tcl_SplitList(nullptr, word.c_str(), &count, &items), TCL_OK) << word;
+    ASSERT_EQ(count, 1) << word;
+    EXPECT_EQ(std::string(items[0]), name) << word;
+    Tcl_Free(reinterpret_cast<char*>(items));
+    if (word.front() == '{' && word.back() == '}' && name.find_first_of("{}") == std::string::npos &&
+        name.find('\\') != std::string::npos) {
+      EXPECT_EQ(word, tcl_list_element(name)) << name;  // the same braces the list quoting gives
+    }
+  }
+  EXPECT_EQ(tcl_braced_word("\\u1._33891_"), "{\\u1._33891_}");
+  EXPECT_EQ(tcl_braced_word("a\\"), tcl_list_element("a\\"));
+}
+
 TEST_F(CellGroupWritersTest, TopLevelClusterScriptsGroupTheirCells) {
   make_groups();
   hashref a, b;
