@@ -709,8 +709,7 @@ void clear_last_level_records(mlobjects_graph& g, int fs) {
   // Levels are dropped one after another: the array is made smaller only once it holds less
   // than half its room, not once per level.
   if (2 * g.records.size() < g.records.capacity()) {
-    std::vector<mlobjectsccs_record> kept(std::make_move_iterator(g.records.begin()),
-                                          std::make_move_iterator(g.records.end()));
+    std::vector<mlobjectsccs_record> kept = moved_on_threads(g.records, g.records.size(), std::max(1, maxthreads));
     g.records.swap(kept);
     releaser().release(std::move(kept));
   }

@@ -32,14 +32,22 @@ void map_room_on_threads(const std::vector<T>& v, size_t from, size_t to, int th
   map_pages_on_threads(base + from * sizeof(T), base + to * sizeof(T), threads);
 }
 
+// v's elements moved into fresh room for n (at least v.size()), whose pages the threads map
+// first; v keeps its storage and the moved-from elements.
+template <class T>
+std::vector<T> moved_on_threads(std::vector<T>& v, size_t n, int threads) {
+  std::vector<T> room;
+  room.reserve(std::max(n, v.size()));
+  map_room_on_threads(room, 0, v.size(), threads);
+  room.insert(room.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  return room;
+}
+
 // v.reserve(n), the pages its elements move to mapped on the threads first.
 template <class T>
 void reserve_on_threads(std::vector<T>& v, size_t n, int threads) {
   if (n <= v.capacity()) return;
-  std::vector<T> room;
-  room.reserve(n);
-  map_room_on_threads(room, 0, v.size(), threads);
-  room.insert(room.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  std::vector<T> room = moved_on_threads(v, n, threads);
   v.swap(room);
 }
 
