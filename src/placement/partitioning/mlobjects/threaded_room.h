@@ -11,15 +11,17 @@
 
 #include "netlist/tables/keyed_table.h"
 
-// Maps the pages under bytes [lo, hi) on up to `threads` threads, a slice each at a time.
+// Maps the pages under bytes [lo, hi) on up to `threads` threads, a slice each at a time. The
+// slices are aligned to the 2 MiB of a huge page, so that no two threads fault the same one.
 inline void map_pages_on_threads(uintptr_t lo, uintptr_t hi, int threads) {
-  constexpr uintptr_t slice = uintptr_t(1) << 20;
+  constexpr uintptr_t slice = uintptr_t(1) << 21;
   if (hi <= lo) return;
-  const int64_t n = int64_t((hi - lo + slice - 1) / slice);
+  const uintptr_t start = lo & ~(slice - 1);
+  const int64_t n = int64_t((hi - start + slice - 1) / slice);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, threads)) if (n >= 4)
   for (int64_t i = 0; i < n; ++i) {
-    const uintptr_t a = lo + uintptr_t(i) * slice;
-    map_pages(a, std::min(hi, a + slice));
+    const uintptr_t a = start + uintptr_t(i) * slice;
+    map_pages(std::max(lo, a), std::min(hi, a + slice));
   }
 }
 
