@@ -19,6 +19,7 @@
 #include "placement/partitioning/kway/unfold.h"
 #include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlobjects/threaded_room.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -222,15 +223,22 @@ void dump_mlpartitionslookuphash(int fs) {
 
 std::vector<int> mlpartition_of_level_records(int fs) {
   const uint64_t offset = mlpartitionslookuphashoffset[fs], size = mlpartitionslookuphashsize[fs];
-  std::vector<int> part(size, -1);
+  const int threads = std::max(1, maxthreads);
+  std::vector<int> part;
+  resize_on_threads(part, size, threads, -1);
   const mlobjects_graph& g = mlobjectsCCs[fs];
   const auto& lookup = mlpartitionslookuphash[fs];
-  for (uint64_t b = 1; b < lookup.size() && offset + b < g.lookup.size(); ++b)
+  // A record index sits in one slot at most, so the buckets are read side by side.
+  const int64_t buckets = int64_t(std::min<uint64_t>(lookup.size(), g.lookup.size() > offset ? g.lookup.size() - offset : 0));
+#pragma omp parallel for schedule(static, 4096) num_threads(threads) if (buckets >= 16384)
+  for (int64_t bb = 1; bb < buckets; ++bb) {
+    const uint64_t b = uint64_t(bb);
     for (size_t s = 0; s < lookup[b].size() && s < g.lookup[offset + b].slots.size(); ++s) {
       const mlobjects_lookup_slot& sl = g.lookup[offset + b].slots[s];
       if (sl.used != 1 || sl.index < int64_t(offset) || uint64_t(sl.index) >= offset + size) continue;
       part[uint64_t(sl.index) - offset] = lookup[b][s];
     }
+  }
   return part;
 }
 

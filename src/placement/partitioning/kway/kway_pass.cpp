@@ -14,6 +14,7 @@
 #include "placement/partitioning/kway/kway_state.h"
 #include "placement/partitioning/mlobjects/level_mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlobjects/threaded_room.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
@@ -224,8 +225,15 @@ void rebuild_mlpartitions_from_kwaypartlist(bool fresh, int fs, const std::vecto
     // Every entry at once: each slot of the level's lookup holds its mlobject's index (names are
     // unique in a level), so one walk over it finds them all without building and hashing a
     // name per mlobject.
-    std::vector<char> reached(list.size(), 0);
-    for (uint64_t j = 0; j <= size && j < lookup.size() && offset + j < g.lookup.size(); ++j) {
+    // A record index sits in one slot at most, so the buckets are walked side by side.
+    const int threads = std::max(1, maxthreads);
+    std::vector<char> reached;
+    resize_on_threads(reached, list.size(), threads);
+    const int64_t buckets = int64_t(std::min<uint64_t>(
+        std::min<uint64_t>(size + 1, lookup.size()), g.lookup.size() > offset ? g.lookup.size() - offset : 0));
+#pragma omp parallel for schedule(static, 4096) num_threads(threads) if (buckets >= 16384)
+    for (int64_t jj = 0; jj < buckets; ++jj) {
+      const uint64_t j = uint64_t(jj);
       const auto& slots = g.lookup[offset + j].slots;
       for (size_t s = 0; s < slots.size() && s < lookup[j].size(); ++s) {
         if (slots[s].used != 1 || slots[s].index < int64_t(offset)) continue;

@@ -29,6 +29,7 @@
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "placement/partitioning/mlobjects/level_index.h"
+#include "placement/partitioning/mlobjects/threaded_room.h"
 #include "placement/partitioning/mlobjects/parallel_sorts.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
@@ -82,7 +83,7 @@ namespace {
 // each bucket's slots are an allocation of their own, made side by side.
 void fresh_buckets(mlobjects_graph& g, uint64_t from, uint64_t size) {
   g.lookup.resize(from);
-  g.lookup.resize(size);
+  resize_on_threads(g.lookup, size, maxthreads);
   const int64_t n = int64_t(size) - int64_t(from);
 #pragma omp parallel for schedule(static, 4096) num_threads(std::max(1, maxthreads)) if (n >= 16384)
   for (int64_t b = 0; b < n; ++b) g.lookup[from + uint64_t(b)].slots.resize(2);
@@ -708,8 +709,7 @@ void clear_last_level_records(mlobjects_graph& g, int fs) {
   // Levels are dropped one after another: the array is made smaller only once it holds less
   // than half its room, not once per level.
   if (2 * g.records.size() < g.records.capacity()) {
-    std::vector<mlobjectsccs_record> kept(std::make_move_iterator(g.records.begin()),
-                                          std::make_move_iterator(g.records.end()));
+    std::vector<mlobjectsccs_record> kept = moved_on_threads(g.records, g.records.size(), std::max(1, maxthreads));
     g.records.swap(kept);
     releaser().release(std::move(kept));
   }

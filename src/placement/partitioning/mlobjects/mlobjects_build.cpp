@@ -19,6 +19,7 @@
 #include "placement/clustering/mlclusters.h"
 #include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlobjects/threaded_room.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -252,8 +253,11 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
   const uint64_t oldfirst = L == 1 ? 0 : g.levels[size_t(L - 2)], oldend = g.levels[size_t(L - 1)];
   const mlobjects_level_index& old = mlobjects_level_identity(g, L - 1, fs);
   const auto [lo, hi] = mlcluster_level_range(m, fs);
-  std::vector<char> marked(oldend - oldfirst, 0);
-  std::vector<uint64_t> parent(oldend - oldfirst, 0);
+  const int threads = std::max(1, maxthreads);
+  std::vector<char> marked;
+  std::vector<uint64_t> parent;
+  resize_on_threads(marked, oldend - oldfirst, threads);
+  resize_on_threads(parent, oldend - oldfirst, threads);
   const DesignStep& d = design[fs];
   for (uint64_t x = lo; x < hi; ++x)
     for (const mlobject& o : mlclusters[fs][x].members) {
@@ -273,7 +277,6 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
       }
     }
   const uint64_t first = oldend;
-  const int threads = std::max(1, maxthreads);
   // The record of mlcluster x of level m with its members' connections; `report` says its
   // messages in member order, and whether it had any.
   auto member_records = [&](uint64_t x, mlobjectsccs_record* r, bool report) {
@@ -309,7 +312,8 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
   };
   // The mlclusters' records are made side by side (each reads only level L - 1), then appended
   // in mlcluster order, any messages told in the order one thread would tell them.
-  std::vector<mlobjectsccs_record> made(hi - lo);
+  std::vector<mlobjectsccs_record> made;
+  resize_on_threads(made, hi - lo, threads);
   std::vector<char> told(hi - lo, 0);
 #pragma omp parallel for schedule(dynamic, 16) num_threads(threads)
   for (int64_t q = 0; q < int64_t(hi - lo); ++q) {
@@ -318,18 +322,22 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
     made[size_t(q)] = make_record(MLOBJECT_MLCLUSTER, mlobject_id_record{x, 0, 0});
     told[size_t(q)] = member_records(x, &made[size_t(q)], false);
   }
+  // The unmarked mlobjects carried up after them.
+  std::vector<uint64_t> carried;
+  for (uint64_t i = oldfirst; i < oldend; ++i)
+    if (!marked[i - oldfirst]) carried.push_back(i);
+  uint64_t clusters = 0;
+  for (uint64_t x = lo; x < hi; ++x) clusters += mlclusters[fs][x].members.empty() ? 0 : 1;
+  map_room_on_threads(g.records, g.records.size(), g.records.size() + clusters + carried.size(), threads);
   for (uint64_t x = lo; x < hi; ++x) {
     if (mlclusters[fs][x].members.empty()) continue;
     if (told[x - lo]) member_records(x, nullptr, true);
     g.records.push_back(std::move(made[x - lo]));
   }
   std::vector<mlobjectsccs_record>().swap(made);
-  // The unmarked mlobjects carried up, copied side by side into their places.
-  std::vector<uint64_t> carried;
-  for (uint64_t i = oldfirst; i < oldend; ++i)
-    if (!marked[i - oldfirst]) carried.push_back(i);
+  // The carried mlobjects copied side by side into their places.
   const uint64_t clustersend = g.records.size();
-  g.records.resize(clustersend + carried.size());
+  resize_on_threads(g.records, clustersend + carried.size(), threads);
 #pragma omp parallel for schedule(dynamic, 512) num_threads(threads)
   for (int64_t q = 0; q < int64_t(carried.size()); ++q) g.records[clustersend + uint64_t(q)] = g.records[carried[size_t(q)]];
   const uint64_t end = g.records.size();
@@ -531,8 +539,13 @@ int create_mlobjectsCCs(int fs) {
     create_mlobjectsCCs_level(L, fs);
     if (L == 0) {
       const uint64_t n = estimated_records(mlobjectsCCs[fs].records.size(), mlobjectCCsincludecomponents ? 0 : 1, fs);
-      mlobjectsCCs[fs].records.reserve(n);
-      if (mlobjectsCCsaux[fs].built) mlobjectsCCsaux[fs].records.reserve(n);
+      // The lookup keeps a bucket per record (and bucket 0) in the same way.
+      const int threads = std::max(1, maxthreads);
+      for (mlobjects_graph* g : {&mlobjectsCCs[fs], &mlobjectsCCsaux[fs]}) {
+        if (g != &mlobjectsCCs[fs] && !g->built) continue;
+        reserve_on_threads(g->records, n, threads);
+        reserve_on_threads(g->lookup, n + 1, threads);
+      }
     }
     const double seconds = omp_get_wtime() - start;
     const double footprint = mlobjectsCCs_memory_footprint(L, fs) + mlobjectsCCsaux_memory_footprint(L, fs) +

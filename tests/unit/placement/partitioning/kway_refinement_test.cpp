@@ -444,6 +444,18 @@ TEST_F(MLKwayRefinement, UnfoldingThreeLevelsAtOnce) {
             std::string::npos);
 }
 
+TEST_F(MLKwayRefinement, UnfoldingStopsAtTheFirstMemberNotFound) {
+  // x(0) y(1) at level 0; A(2) = {x, q(3)} with q at no level; level 1: A, y.
+  make_levels({1, 1, 2, 1}, {{}, {}, {0, 3}, {}}, {{0, 1}, {2, 1}});
+  partition_at(1, {{2, 1}});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(unfold_mlpartitions(0, 0), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: Unable to find mlobject MLC3 in mlobjectsCCs"),
+            std::string::npos);
+  // The walk marked x before it stopped, and never reached y.
+  EXPECT_EQ(lookup_parts(2), (std::vector<int>{0, -1}));
+}
+
 // ---- movable lists --------------------------------------------------------------------------
 
 TEST_F(MLKwayRefinement, MovableListsPerEffort) {
