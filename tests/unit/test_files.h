@@ -40,14 +40,16 @@ inline std::string without_comments(const std::string& text) {
 
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
-// The bound of a speed check, in seconds of processor time. Instrumented builds (AddressSanitizer)
-// run several times slower, so their bound is ten times wider: still far below what a quadratic
-// blow-up costs, which is what these checks are there to catch.
+// The bound of a speed check, in seconds of processor time, given as measured on a fast core. The
+// machines the suite runs on differ by two to three times per core, and a loaded machine slows a
+// thread's own time too, so the bound is three times wider; instrumented builds (AddressSanitizer)
+// run several times slower again, so theirs is thirty times wider. Both stay far below what a
+// quadratic blow-up costs, which is what these checks are there to catch.
 inline double cpu_bound(double seconds) {
 #if defined(__SANITIZE_ADDRESS__)
-  return 10 * seconds;
+  return 30 * seconds;
 #else
-  return seconds;
+  return 3 * seconds;
 #endif
 }
 
