@@ -825,20 +825,37 @@ struct near_view {
         }
       }
     }
-    nets.member.reserve(from.member.size());
-    nets.port.reserve(from.nets());
-    nets.start.reserve(from.nets() + 1);
-    for (uint32_t e : order) {
-      for (uint32_t j = from.start[e]; j < from.start[e + 1]; ++j) nets.member.push_back(node[from.member[j]]);
-      nets.start.push_back(uint32_t(nets.member.size()));
-      nets.port.push_back(from.port[e]);
+    // The lists in the new order: their starts first, then the lists themselves on the threads.
+    const long count = long(order.size());
+    nets.start.resize(order.size() + 1);
+    nets.port.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      const uint32_t e = order[i];
+      nets.start[i + 1] = nets.start[i] + (from.start[e + 1] - from.start[e]);
+      nets.port[i] = from.port[e];
     }
     nets.cstart.assign(n + 1, 0);
-    nets.cnet.reserve(from.cnet.size());
     for (uint32_t x = 0; x < n; ++x) {
       const uint32_t v = design[x];
-      for (uint32_t k = from.cstart[v]; k < from.cstart[v + 1]; ++k) nets.cnet.push_back(netof[from.cnet[k]]);
-      nets.cstart[x + 1] = uint32_t(nets.cnet.size());
+      nets.cstart[x + 1] = nets.cstart[x] + (from.cstart[v + 1] - from.cstart[v]);
+    }
+    nets.member.resize(from.member.size());
+    nets.cnet.resize(from.cnet.size());
+    const int threads = std::max(1, maxthreads);
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+#pragma omp for schedule(static, 4096) nowait
+      for (long i = 0; i < count; ++i) {
+        const uint32_t e = order[size_t(i)];
+        uint32_t* to = nets.member.data() + nets.start[size_t(i)];
+        for (uint32_t j = from.start[e]; j < from.start[e + 1]; ++j) *to++ = node[from.member[j]];
+      }
+#pragma omp for schedule(static, 4096)
+      for (long x = 0; x < long(n); ++x) {
+        const uint32_t v = design[size_t(x)];
+        uint32_t* to = nets.cnet.data() + nets.cstart[size_t(x)];
+        for (uint32_t k = from.cstart[v]; k < from.cstart[v + 1]; ++k) *to++ = netof[from.cnet[k]];
+      }
     }
     d.nets = net_view();  // only the renumbered nets are read from here on
   }
