@@ -272,13 +272,29 @@ struct packed_record {
     bool operator>(key_type o) const { return (v >> ID_BITS) > (o.v >> ID_BITS); }
   };
   key_type key;
-  // A gain never exceeds the node's count of nets.
-  static bool fits(size_t nodes, uint64_t nets) { return nodes <= (1u << ID_BITS) && nets < uint64_t(BIAS); }
+  // A gain never exceeds the node's count of nets. The heap's positions (1..nodes) and the
+  // node words' lock mark fit in ID_BITS as well.
+  static bool fits(size_t nodes, uint64_t nets) { return nodes + 1 < (1u << ID_BITS) && nets < uint64_t(BIAS); }
   static packed_record make(int32_t gain, uint32_t id) {
     return packed_record{{(uint32_t(gain + BIAS) << ID_BITS) | id}};
   }
   uint32_t id() const { return key.v & ((1u << ID_BITS) - 1); }
   int32_t gain() const { return int32_t(key.v >> ID_BITS) - BIAS; }
+  // What a gain change reads of a node, in one word laid out as the record: its gain above,
+  // below where it stands, locked (all ones) or at its node of the gain heap (0: unlocked and
+  // outside the heap, as when set aside). Half the bytes of two fields, for the heap's moves
+  // write a position at every step.
+  struct node_state {
+    static constexpr uint32_t AT = (1u << ID_BITS) - 1, LOCKED = AT;
+    uint32_t w = (uint32_t(BIAS) << ID_BITS) | LOCKED;
+    int32_t gain() const { return int32_t(w >> ID_BITS) - BIAS; }
+    void set_gain(int32_t g) { w = (w & AT) | (uint32_t(g + BIAS) << ID_BITS); }
+    void add_gain(int32_t by) { w += uint32_t(by) << ID_BITS; }
+    bool locked() const { return (w & AT) == LOCKED; }
+    uint32_t at() const { return w & AT; }  // of an unlocked node
+    void set_at(uint32_t n) { w = (w & ~AT) | n; }
+    void lock() { w |= LOCKED; }
+  };
 };
 struct wide_record {
   int32_t key;
@@ -286,6 +302,19 @@ struct wide_record {
   static wide_record make(int32_t gain, uint32_t id) { return wide_record{gain, id}; }
   uint32_t id() const { return node; }
   int32_t gain() const { return key; }
+  // The same in two fields.
+  struct node_state {
+    static constexpr uint32_t LOCKED = 0x80000000u;
+    int32_t g = 0;
+    uint32_t a = LOCKED;
+    int32_t gain() const { return g; }
+    void set_gain(int32_t v) { g = v; }
+    void add_gain(int32_t by) { g += by; }
+    bool locked() const { return a & LOCKED; }
+    uint32_t at() const { return a; }
+    void set_at(uint32_t n) { a = n; }
+    void lock() { a = LOCKED; }
+  };
 };
 
 // FM passes over one view of the nets. Nodes of the view map to design ids; a run's partitions
@@ -309,18 +338,13 @@ class fm_engine {
     uint32_t members() const { return size & 0x7fffffffu; }
     const uint32_t* first(const net_view& v) const { return members() <= INLINE_MEMBERS ? member : &v.member[begin]; }
   };
-  // What a gain change reads of a member, in one record: its gain and where it stands, locked
-  // or at its node of the gain heap (0: unlocked and outside the heap, as when set aside).
-  static constexpr uint32_t LOCKED = 0x80000000u;
-  struct node_state {
-    int32_t gain = 0;
-    uint32_t at = LOCKED;
-  };
+  // What a gain change reads of a member, in one record (the heap record's own layout).
+  using node_state = typename heap_record::node_state;
   // The gain heap over node ids, with the shared heap discipline of the component heap (equal
   // keys leave in the same order), its positions kept in the nodes' own records.
   struct place_in {
     std::vector<node_state>& node;
-    void operator()(uint64_t n, const heap_record& r) const { node[r.id()].at = uint32_t(n); }
+    void operator()(uint64_t n, const heap_record& r) const { node[r.id()].set_at(uint32_t(n)); }
   };
   place_in place() { return place_in{node_}; }
   // What a move reads of its node, in one cache line's half: its area, partition and nets, the
@@ -365,7 +389,7 @@ class fm_engine {
   // The bin's movable nodes in table order, its areas; messages of one run.
   void run(const std::vector<uint32_t>& movable, double lhs, double rhs, bool greedy) {
     movable_ = &movable;
-    for (uint32_t x : movable) node_[x].at = 0;
+    for (uint32_t x : movable) node_[x].set_at(0);
     print_info("INFO: Starting Cutsize Optimisation...:\n");
     const double t0 = omp_get_wtime();
     heap_.assign(1, heap_record::make(0, 0));
@@ -381,7 +405,7 @@ class fm_engine {
       if (!one_pass(pass, greedy)) break;
     if (partitionfullrecount) recount();
     for (uint32_t x : movable) {
-      node_[x].at = LOCKED;
+      node_[x].lock();
       side_[id_[x]] = mover_[x].side;
     }
     print_optinfo("OPT-INFO: Best Cutsize = %ld, LHS Area = %.3f, RHS Area = %.3f, Area Ratio = %.3f\n", (long)cut_,
@@ -400,7 +424,7 @@ class fm_engine {
     fresh_ = false;
     cut_ = 0;
     if (gains)
-      for (node_state& v : node_) v.gain = 0;
+      for (node_state& v : node_) v.set_gain(0);
     for (net_state& s : net_) {
       s.count[0] = s.port() ? 1 : 0;
       s.count[1] = 0;
@@ -443,10 +467,10 @@ class fm_engine {
     if (partitionfullrecount) recount(all);
     if (std::exchange(gains_current_, false)) return;
     if (!all) {
-      for (uint32_t x : *movable_) node_[x].gain = int32_t(gain_of(x));
+      for (uint32_t x : *movable_) node_[x].set_gain(int32_t(gain_of(x)));
       return;
     }
-    for (node_state& v : node_) v.gain = 0;
+    for (node_state& v : node_) v.set_gain(0);
     for (const net_state& s : net_) add_gains(s);
   }
 
@@ -455,22 +479,22 @@ class fm_engine {
     const uint32_t c0 = s.count[0], c1 = s.count[1];
     if (c0 == 0 || c1 == 0) {
       const uint32_t* m = s.first(v_);
-      for (uint32_t k = 0, e = s.members(); k < e; ++k) --node_[m[k]].gain;
+      for (uint32_t k = 0, e = s.members(); k < e; ++k) node_[m[k]].add_gain(-1);
     }
-    if (c1 == 1) ++node_[s.sum[1]].gain;
-    if (c0 == 1 && !s.port()) ++node_[s.sum[0]].gain;
+    if (c1 == 1) node_[s.sum[1]].add_gain(1);
+    if (c0 == 1 && !s.port()) node_[s.sum[0]].add_gain(1);
   }
 
   // A locked node's gain is not kept: it is computed again for every pass.
   void change_gain(uint32_t x, int32_t by) {
     node_state& v = node_[x];
-    if (v.at & LOCKED) return;
-    v.gain += by;
-    if (v.at) {
-      heap_remove(heap_, v.at, place());
-      heap_insert(v.gain, x);
+    if (v.locked()) return;
+    v.add_gain(by);
+    if (v.at()) {
+      heap_remove(heap_, v.at(), place());
+      heap_insert(v.gain(), x);
       // Risen next to the root, it may well be the next move: ask for its record.
-      if (v.at < 4) __builtin_prefetch(&mover_[x]);
+      if (v.at() < 4) __builtin_prefetch(&mover_[x]);
     }
   }
 
@@ -481,7 +505,7 @@ class fm_engine {
   int32_t heap_extract_max(uint32_t& x) {
     const heap_record root = heap_[1];
     x = root.id();
-    node_[x].at = 0;
+    node_[x].set_at(0);
     heap_remove(heap_, 1, place());
     return root.gain();
   }
@@ -561,7 +585,7 @@ class fm_engine {
   }
 
   bool one_pass(uint64_t pass, bool greedy) {
-    for (uint32_t x : *movable_) heap_insert(node_[x].gain, x);
+    for (uint32_t x : *movable_) heap_insert(node_[x].gain(), x);
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)pass);
     const uint64_t c0 = cut_;
     const double l0 = lhs_, r0 = rhs_;
@@ -600,7 +624,7 @@ class fm_engine {
       }
       for (const aside_record& y : aside_) heap_insert(y.key, y.node);
       aside_.clear();
-      node_[x].at = LOCKED;
+      node_[x].lock();
       move<true>(x);
       move_area(x, l, r);
       log_.push_back({uint32_t(cut_), x});
@@ -668,7 +692,7 @@ class fm_engine {
   }
 
   void unlock() {
-    for (uint32_t x : *movable_) node_[x].at = 0;
+    for (uint32_t x : *movable_) node_[x].set_at(0);
   }
 
   struct aside_record {
@@ -801,20 +825,37 @@ struct near_view {
         }
       }
     }
-    nets.member.reserve(from.member.size());
-    nets.port.reserve(from.nets());
-    nets.start.reserve(from.nets() + 1);
-    for (uint32_t e : order) {
-      for (uint32_t j = from.start[e]; j < from.start[e + 1]; ++j) nets.member.push_back(node[from.member[j]]);
-      nets.start.push_back(uint32_t(nets.member.size()));
-      nets.port.push_back(from.port[e]);
+    // The lists in the new order: their starts first, then the lists themselves on the threads.
+    const long count = long(order.size());
+    nets.start.resize(order.size() + 1);
+    nets.port.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      const uint32_t e = order[i];
+      nets.start[i + 1] = nets.start[i] + (from.start[e + 1] - from.start[e]);
+      nets.port[i] = from.port[e];
     }
     nets.cstart.assign(n + 1, 0);
-    nets.cnet.reserve(from.cnet.size());
     for (uint32_t x = 0; x < n; ++x) {
       const uint32_t v = design[x];
-      for (uint32_t k = from.cstart[v]; k < from.cstart[v + 1]; ++k) nets.cnet.push_back(netof[from.cnet[k]]);
-      nets.cstart[x + 1] = uint32_t(nets.cnet.size());
+      nets.cstart[x + 1] = nets.cstart[x] + (from.cstart[v + 1] - from.cstart[v]);
+    }
+    nets.member.resize(from.member.size());
+    nets.cnet.resize(from.cnet.size());
+    const int threads = std::max(1, maxthreads);
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+#pragma omp for schedule(static, 4096) nowait
+      for (long i = 0; i < count; ++i) {
+        const uint32_t e = order[size_t(i)];
+        uint32_t* to = nets.member.data() + nets.start[size_t(i)];
+        for (uint32_t j = from.start[e]; j < from.start[e + 1]; ++j) *to++ = node[from.member[j]];
+      }
+#pragma omp for schedule(static, 4096)
+      for (long x = 0; x < long(n); ++x) {
+        const uint32_t v = design[size_t(x)];
+        uint32_t* to = nets.cnet.data() + nets.cstart[size_t(x)];
+        for (uint32_t k = from.cstart[v]; k < from.cstart[v + 1]; ++k) *to++ = netof[from.cnet[k]];
+      }
     }
     d.nets = net_view();  // only the renumbered nets are read from here on
   }

@@ -20,7 +20,7 @@ extern uint64_t partbinsx, partbinsy;
 // incremental recount (same output).
 extern bool partitionfullrecount;
 // Keep the gain heap's records as two fields even where they would pack into one word (designs
-// above 2^20 cells take them so), as a check of the packed records (same output).
+// of 2^20 - 1 cells or more take them so), as a check of the packed records (same output).
 extern bool partitionwideheaprecords;
 // Run every pass until no node is left to move, as a check of the passes ended once no later
 // move can cut fewer nets (same output).

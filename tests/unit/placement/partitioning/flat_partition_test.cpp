@@ -71,7 +71,7 @@ TEST_F(FlatPartitionBins, IncrementalRecountEqualsTheFullOne) {
 }
 
 // The gain heap's one-word records (gain above the id) against the two-field ones that designs
-// above 2^20 cells take: the same moves, so the same cuts and partitions, whole and in bins.
+// of 2^20 - 1 cells or more take: the same moves, so the same cuts and partitions, whole and in bins.
 TEST_F(FlatPartitionBins, PackedHeapRecordsEqualTheWideOnes) {
   prepare_i2c();
   if (HasFatalFailure()) return;
