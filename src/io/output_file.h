@@ -4,6 +4,7 @@
 // file as it was; a device or a pipe is written in place and never removed.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -37,4 +38,32 @@ class OutputFile {
   std::string temp_;     // empty when writing in place
   bool finished_ = false;
   bool failed_ = false;
+};
+
+// Lines gathered and written to a stream a few MiB at a time: one write per stretch, not per
+// line. What is still gathered goes out with flush().
+class LineBuffer {
+ public:
+  explicit LineBuffer(FILE* f) : f_(f) { text_.reserve(kFlush + 4096); }
+  LineBuffer& operator<<(const std::string& s) {
+    text_.append(s);
+    return *this;
+  }
+  LineBuffer& operator<<(const char* s) {
+    text_.append(s);
+    return *this;
+  }
+  void end_line() {
+    text_.push_back('\n');
+    if (text_.size() >= kFlush) flush();
+  }
+  void flush() {
+    fwrite(text_.data(), 1, text_.size(), f_);
+    text_.clear();
+  }
+
+ private:
+  static constexpr size_t kFlush = size_t(4) << 20;
+  FILE* f_;
+  std::string text_;
 };

@@ -46,29 +46,6 @@ std::string base_cell_name(const std::string& libcell) { return libcell.substr(0
 
 namespace {
 
-// A script's lines, written out a few MiB at a time: one write per stretch, not per line.
-struct ScriptLines {
-  static constexpr size_t FLUSH = size_t(4) << 20;
-  FILE* f = nullptr;
-  std::string text;
-  void flush() {
-    fwrite(text.data(), 1, text.size(), f);
-    text.clear();
-  }
-  ScriptLines& operator<<(const std::string& s) {
-    text.append(s);
-    return *this;
-  }
-  ScriptLines& operator<<(const char* s) {
-    text.append(s);
-    return *this;
-  }
-  void end_line() {
-    text.push_back('\n');
-    if (text.size() >= FLUSH) flush();
-  }
-};
-
 // The three scripts of `components` (every used one, in table order) with their partitions
 // (`second` true for partition 1); `named()` gives their instance paths once the files are open,
 // or null after the ERROR line of one that could not be named. The words are made first, then
@@ -109,7 +86,7 @@ int write_partitioning_scripts(const std::string& base, int step, const std::vec
   const int threads = std::min(3, std::max(1, maxthreads));
 #pragma omp parallel for schedule(static, 1) num_threads(threads) if (threads > 1)
   for (int k = 0; k < 3; ++k) {
-    ScriptLines lines{out[size_t(k)].get(), {}};
+    LineBuffer lines(out[size_t(k)].get());
     for (size_t i = 0; i < n; ++i) {
       if (k == 0) {
         if (second[i]) continue;
