@@ -1,7 +1,7 @@
 // The mlobject graph and the one-thread recursive bipartition on real OSU 0.18 um netlists (the
 // EPFL "mem_ctrl" and "big", 217,717 cells) and on a generated netlist of 10^6 cells: the
 // level-0 build per connection with its peak growth against the estimate of 96 B per mlobject
-// and 60 B per connection and side, the sorts of ids (one and eight threads) and of one long
+// and 60 B per connection and side plus the name lookups, the sorts of ids (one and eight threads) and of one long
 // connection list (checked against std::stable_sort), one FM pass of the root split per connection, the driver for
 // k = 2, 4, 8 (cut, a fingerprint of the mlpartitions, peak) and on big for k = 8, 64, 256 at
 // one and eight threads, the net-based cut, and the cut of an N x N mesh. Skipped where the
@@ -113,15 +113,31 @@ uint64_t connections(const mlobjects_graph& g) {
   return n;
 }
 
+// The bytes a side's name lookup holds: its buckets, their slots, the names' own storage where
+// they outgrow the string's inline room, and the per-record cells kept with it.
+double lookup_bytes(const mlobjects_graph& g) {
+  const size_t inline_room = std::string().capacity();
+  double b = double(g.lookup.capacity() * sizeof(mlobjects_lookup_bucket)) +
+             double(g.cells.capacity() * sizeof(mlobjects_lookup_cell));
+  for (const auto& bucket : g.lookup) {
+    b += double(bucket.slots.capacity() * sizeof(mlobjects_lookup_slot));
+    for (const auto& slot : bucket.slots)
+      if (slot.name.capacity() > inline_room) b += double(slot.name.capacity() + 1);
+  }
+  return b;
+}
+
 // args: design name
 void BM_CreateMlobjectsCCs(benchmark::State& state, const char* name) {
   if (!use_design(name)) return state.SkipWithError("design not found in the shared data directory");
-  const long before = status_kb("VmRSS:");
+  long before = status_kb("VmRSS:");
   long peak = 0;
   double level0 = 0;
   for (auto _ : state) {
     QuietStdout quiet;
     clear_all_mlobjectsCCs(0);
+    before = status_kb("VmRSS:");
+    reset_peak_rss();
     const double start = omp_get_wtime();
     create_mlobjectsCCs(0);
     level0 = omp_get_wtime() - start;
@@ -133,7 +149,12 @@ void BM_CreateMlobjectsCCs(benchmark::State& state, const char* name) {
   state.counters["connections"] = c;
   state.counters["us_per_connection"] = level0 * 1e6 / c;
   state.counters["growth_MB"] = double(status_kb("VmRSS:") - before) / 1024.0;
-  state.counters["estimate_MB"] = (96.0 * 2 * n + 60.0 * c) / (1024.0 * 1024.0);
+  const double lookups = lookup_bytes(mlobjectsCCs[0]) + lookup_bytes(mlobjectsCCsaux[0]);
+  const double estimate = 96.0 * 2 * n + 60.0 * c + lookups;
+  state.counters["lookups_MB"] = lookups / (1024.0 * 1024.0);
+  state.counters["estimate_MB"] = estimate / (1024.0 * 1024.0);
+  state.counters["peak_growth_MB"] = double(peak - before) / 1024.0;
+  state.counters["peak_growth_x_estimate"] = double(peak - before) * 1024.0 / estimate;
   state.counters["peak_MB"] = double(peak) / 1024.0;
 }
 BENCHMARK_CAPTURE(BM_CreateMlobjectsCCs, big, "big")->Unit(benchmark::kMillisecond)->Iterations(1);
