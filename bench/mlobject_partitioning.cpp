@@ -334,14 +334,18 @@ BENCHMARK_CAPTURE(BM_RecursiveBipartition, big, "big")
     ->Args({2, 1})->Args({4, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // After the k = 8 split of big.
+// args: threads (the command runs at `set_maxthreads`, 8 at start; the drivers above at one)
 void BM_NetBasedCutBig(benchmark::State& state) {
   if (loaded != "big" || !mlpartitions_exist(0)) return state.SkipWithError("run after the bipartition of big");
+  const int kept = maxthreads;
+  maxthreads = int(state.range(0));
   uint64_t hoc = 0, coc = 0;
   for (auto _ : state) extract_mlpartitions_nets_based_cutsize(hoc, coc, 0);
+  maxthreads = kept;
   state.counters["HOC"] = double(hoc);
   state.counters["COC"] = double(coc);
 }
-BENCHMARK(BM_NetBasedCutBig)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetBasedCutBig)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The threaded driver against the one-thread one: a node waits for its parent, so the root runs
 // alone and its two children side by side, which bounds k = 8 to about 1.7x and k = 256 to about
