@@ -249,12 +249,16 @@ void renumber_level0(level_order how, std::array<double, 3>& near) {
   std::vector<uint64_t> to(n);
   for (uint64_t i = 0; i < n; ++i) to[order[i]] = i;
   for (auto* g : {&successors, &predecessors}) {
-    std::vector<mlobjectsccs_record> old(g->begin(), g->begin() + int64_t(n));
+    // Copied into new records one after the other, so that their connections lie in the new
+    // order in memory as the level's build lays them out.
+    std::vector<mlobjectsccs_record> fresh;
+    fresh.reserve(n);
     for (uint64_t i = 0; i < n; ++i) {
-      (*g)[i] = old[order[i]];
-      for (mlobject_connection& c : (*g)[i].ccs)
+      fresh.push_back((*g)[order[i]]);
+      for (mlobject_connection& c : fresh.back().ccs)
         if (c.index < n) c.index = to[c.index];
     }
+    std::move(fresh.begin(), fresh.end(), g->begin());
   }
   std::vector<double> renumbered(n);
   for (uint64_t i = 0; i < n; ++i) renumbered[i] = areas[order[i]];
