@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <numeric>
 #include <random>
@@ -214,14 +215,100 @@ void fresh_level0(std::vector<uint64_t>& ids, double& area) {
   get_level_mlobjects(ids, area, 0, 0);
 }
 
+// How the pass bench numbers level 0 before its split: as built, or renumbered along a walk of
+// the level's connections (breadth first, depth first, from the lowest unvisited mlobject; each
+// mlobject's successors, then predecessors, in stored order) or at random. Renumbering changes
+// the graph's names only, not its shape, so the passes differ in their moves but not in kind:
+// what it measures is how much the numbering's locality is worth to the pass.
+enum class level_order { built, breadth_first, depth_first, random };
+
+// Level 0 (its successor and predecessor records, their targets and the run's area table)
+// renumbered in this order, each record's connections copied afresh in the new order; the
+// share of the level's connections whose ends lie fewer than 64, 1,024 and 16,384 indices
+// apart into `near`.
+void renumber_level0(level_order how, std::array<double, 3>& near) {
+  auto& successors = mlobjectsCCs[0].records;
+  auto& predecessors = mlobjectsCCsaux[0].records;
+  auto& areas = bipartitionlevelareas[0];
+  const uint64_t n = areas.size();
+  std::vector<uint64_t> order;  // new index -> old
+  order.reserve(n);
+  if (how == level_order::built || how == level_order::random) {
+    for (uint64_t i = 0; i < n; ++i) order.push_back(i);
+    if (how == level_order::random) std::shuffle(order.begin(), order.end(), std::mt19937_64(1));
+  } else {
+    std::vector<uint8_t> seen(n, 0);
+    std::vector<uint64_t> stack;
+    for (uint64_t s = 0; s < n; ++s) {
+      if (seen[s]) continue;
+      if (how == level_order::breadth_first) {
+        seen[s] = 1;
+        size_t at = order.size();
+        order.push_back(s);
+        for (; at < order.size(); ++at)
+          for (const auto* g : {&successors, &predecessors})
+            for (const mlobject_connection& c : (*g)[order[at]].ccs)
+              if (c.index < n && !seen[c.index]) {
+                seen[c.index] = 1;
+                order.push_back(c.index);
+              }
+        continue;
+      }
+      for (stack.assign(1, s); !stack.empty();) {
+        const uint64_t m = stack.back();
+        stack.pop_back();
+        if (seen[m]) continue;
+        seen[m] = 1;
+        order.push_back(m);
+        // Pushed in reverse, so that the first connection is walked first.
+        for (const auto* g : {&predecessors, &successors})
+          for (auto c = (*g)[m].ccs.rbegin(); c != (*g)[m].ccs.rend(); ++c)
+            if (c->index < n && !seen[c->index]) stack.push_back(c->index);
+      }
+    }
+  }
+  std::vector<uint64_t> to(n);
+  for (uint64_t i = 0; i < n; ++i) to[order[i]] = i;
+  for (auto* g : {&successors, &predecessors}) {
+    // Copied into new records one after the other, so that their connections lie in the new
+    // order in memory as the level's build lays them out.
+    std::vector<mlobjectsccs_record> fresh;
+    fresh.reserve(n);
+    for (uint64_t i = 0; i < n; ++i) {
+      fresh.push_back((*g)[order[i]]);
+      for (mlobject_connection& c : fresh.back().ccs)
+        if (c.index < n) c.index = to[c.index];
+    }
+    std::move(fresh.begin(), fresh.end(), g->begin());
+  }
+  std::vector<double> renumbered(n);
+  for (uint64_t i = 0; i < n; ++i) renumbered[i] = areas[order[i]];
+  areas.swap(renumbered);
+  uint64_t total = 0;
+  std::array<uint64_t, 3> within{0, 0, 0};
+  for (const auto* g : {&successors, &predecessors})
+    for (uint64_t i = 0; i < n; ++i)
+      for (const mlobject_connection& c : (*g)[i].ccs) {
+        if (c.index >= n) continue;
+        const uint64_t d = c.index > i ? c.index - i : i - c.index;
+        ++total;
+        within[0] += d < 64;
+        within[1] += d < 1024;
+        within[2] += d < 16384;
+      }
+  for (size_t k = 0; k < 3; ++k) near[k] = total ? double(within[k]) / double(total) : 0.0;
+}
+
 // The first FM pass of the root split of k = 2 (default parameters but one pass), from the
 // initial bipartition, timed alone; per connection of the level (both sides). Repeated from
 // the same initial split: the median and the least of the repeats, wall and this thread's
 // processor time (on a machine with more runnable threads than cores the wall time counts the
 // waits for a core).
-void BM_FMPass(benchmark::State& state, const char* name) {
+// With `renumbered`, level 0 is renumbered in `order` first (the built order copied afresh).
+void fm_pass(benchmark::State& state, const char* name, bool renumbered, level_order order) {
   if (!use_design(name)) return state.SkipWithError("design not found in the shared data directory");
   const int repeats = 5;
+  std::array<double, 3> near{0, 0, 0};
   uint64_t before = 0, after = 0;
   std::vector<double> walls, cpus;
   for (auto _ : state) {
@@ -232,6 +319,7 @@ void BM_FMPass(benchmark::State& state, const char* name) {
     // The driver takes the level's areas once for its run before the root is split: the pass
     // then reads no cell record for them.
     take_bipartition_level_areas(0);
+    if (renumbered) renumber_level0(order, near);
     for (int r = 0; r < repeats; ++r) {
       init_mlobjectbipartlist(0);
       init_recursive_partitions_tree(2, 0);
@@ -278,9 +366,31 @@ void BM_FMPass(benchmark::State& state, const char* name) {
   state.counters["pass_cpu_s"] = median(cpus);
   state.counters["pass_cpu_min_s"] = cpus.empty() ? 0.0 : *std::min_element(cpus.begin(), cpus.end());
   state.counters["cpu_ns_per_connection"] = median(cpus) * 1e9 / c;
+  if (!renumbered) return;
+  state.counters["near64"] = near[0];
+  state.counters["near1k"] = near[1];
+  state.counters["near16k"] = near[2];
 }
+void BM_FMPass(benchmark::State& state, const char* name) { fm_pass(state, name, false, level_order::built); }
 BENCHMARK_CAPTURE(BM_FMPass, mem_ctrl, "mem_ctrl")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_FMPass, big, "big")->Unit(benchmark::kMillisecond)->Iterations(1);
+// The same pass with the level renumbered: its numbering's locality against the pass's time, the
+// built order copied the same way among them. Not matched by the FMPass filter.
+void BM_RenumberedLevelPass(benchmark::State& state, const char* name, level_order order) {
+  fm_pass(state, name, true, order);
+}
+#define RENUMBERED_PASS(design, order)                                                                      \
+  BENCHMARK_CAPTURE(BM_RenumberedLevelPass, design##_##order, #design, level_order::order)                \
+      ->Unit(benchmark::kMillisecond)                                                                        \
+      ->Iterations(1)
+RENUMBERED_PASS(mem_ctrl, built);
+RENUMBERED_PASS(mem_ctrl, breadth_first);
+RENUMBERED_PASS(mem_ctrl, depth_first);
+RENUMBERED_PASS(mem_ctrl, random);
+RENUMBERED_PASS(big, built);
+RENUMBERED_PASS(big, breadth_first);
+RENUMBERED_PASS(big, depth_first);
+RENUMBERED_PASS(big, random);
 
 // A fingerprint of the mlpartitions: every member in order with its mlpartition (FNV-1a).
 uint64_t fingerprint() {
