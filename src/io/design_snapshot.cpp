@@ -576,16 +576,19 @@ bool check_lists(int step) {
   d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>& sl) {
     const ModuleRec& rec = sl.rec;
     for (hashref c : rec.components) {
-      const auto [at, fresh] = owner.emplace(c, m);
-      p.need(fresh, [&] {
+      // C++17 lambdas cannot capture a structured binding: the iterator is named plainly.
+      const auto placed = owner.emplace(c, m);
+      const auto at = placed.first;
+      p.need(placed.second, [&] {
         return "component " + d.components.name(c) + " is listed by module " + d.modules.name(at->second) +
                (at->second == m ? " twice" : " and by module " + sl.name);
       });
     }
     for (hashref s : rec.submodules) {
       p.need(s != m, [&] { return "module " + sl.name + " lists itself as a submodule"; });
-      const auto [at, fresh] = parent.emplace(s, m);
-      p.need(fresh, [&] {
+      const auto placed = parent.emplace(s, m);
+      const auto at = placed.first;
+      p.need(placed.second, [&] {
         return "module " + d.modules.name(s) + " is a submodule of module " + d.modules.name(at->second) +
                (at->second == m ? " twice" : " and of module " + sl.name);
       });

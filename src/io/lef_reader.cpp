@@ -123,8 +123,8 @@ bool read_file(const std::string& path, std::string& out) {
 
 class LefParser {
  public:
-  LefParser(const std::string& buffer, int pass, library_data& lib, lef_counts& counts, lef_load_state& state)
-      : lx_(buffer), pass_(pass), lib_(lib), counts_(counts), state_(state) {}
+  LefParser(const std::string& buffer, int pass, library_data& lib, lef_load_state& state)
+      : lx_(buffer), pass_(pass), lib_(lib), state_(state) {}
 
   bool run();
   const lef_counts& filecounts() const { return file_; }
@@ -233,7 +233,6 @@ class LefParser {
   LefLexer lx_;
   int pass_;
   library_data& lib_;
-  lef_counts& counts_;
   lef_load_state& state_;
   lef_counts file_;
   std::vector<double> numbers_;  // the numbers of one shape, reused from shape to shape
@@ -693,7 +692,7 @@ int64_t processLEF(const std::string& path, int pass, library_data& lib, lef_cou
     return -1;
   }
   if (pass == 1) state.sitecnt = 0;
-  LefParser parser(buffer, pass, lib, counts, state);
+  LefParser parser(buffer, pass, lib, state);
   if (!parser.run()) return -1;
   const lef_counts& f = parser.filecounts();
   if (pass == 1) {

@@ -630,7 +630,6 @@ class VerilogReader {
   bool pendingcomma_ = false;       // pass 1: the next token on this line must begin with ','
   bool lineendsnocomma_ = false;    // pass 1: the line ended inside a declaration without ','
   bool lastnocomma_ = false;        // pass 1: the last declaration token was a range or a name without ','
-  uint64_t declline_ = 0;
   std::string assignto_, assignfrom_;
 
   // module

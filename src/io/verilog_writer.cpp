@@ -62,7 +62,7 @@ struct ModuleNet {
 // port or constant of the module, a port of a direct submodule) maps to its net.
 class WireMatrix {
  public:
-  WireMatrix(int step, hashref module) : step_(step), d_(design[step]), mod_(d_.modules[module]),
+  WireMatrix(int step, hashref module) : d_(design[step]), mod_(d_.modules[module]),
                                          name_(d_.modules.name(module)) {
     for (hashref s : netlist_submodules(mod_, step)) submodules_.insert(d_.modules.name(s));
     for (const auto& p : get_bussed_moduleports(module, step)) used_.insert(p.name);
@@ -92,7 +92,6 @@ class WireMatrix {
   void name_net(int id, const std::vector<hashref>& members);
   std::string bussed_wire(const std::string& subport);
 
-  int step_;
   DesignStep& d_;
   ModuleRec& mod_;
   std::string name_;

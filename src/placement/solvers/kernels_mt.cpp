@@ -219,7 +219,8 @@ RowMatrix* reordered_rows(const cs_dl* A, const std::vector<int32_t>& order, int
     p[k + 1] = A->p[old + 1] - A->p[old];
   });
   for (long r = 0; r < n; ++r) p[size_t(r) + 1] += p[size_t(r)];
-  std::vector<int32_t> i(size_t(p[size_t(n)]));
+  // A cast, not size_t(p[...]): that spelling declares a function taking an array named p.
+  std::vector<int32_t> i(static_cast<size_t>(p[size_t(n)]));
   std::vector<double> x(i.size());
   for_each_element(uint64_t(n), T, [&](uint64_t r) {
     const long old = order[r];

@@ -252,7 +252,10 @@ void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
   if (!g.built || size_t(L) != g.levels.size()) return;
   const uint64_t oldfirst = L == 1 ? 0 : g.levels[size_t(L - 2)], oldend = g.levels[size_t(L - 1)];
   const mlobjects_level_index& old = mlobjects_level_identity(g, L - 1, fs);
-  const auto [lo, hi] = mlcluster_level_range(m, fs);
+  // Plain names, not a structured binding: the OpenMP region below shares them, which C++17
+  // allows only for variables.
+  const std::pair<uint64_t, uint64_t> range = mlcluster_level_range(m, fs);
+  const uint64_t lo = range.first, hi = range.second;
   const int threads = std::max(1, maxthreads);
   std::vector<char> marked;
   std::vector<uint64_t> parent;

@@ -434,7 +434,9 @@ TEST_F(MLBipartition, LargeNodesSplitTheSameOnOneAndOnEightThreads) {
   // the same sides, every gain bit for bit, the same cut and areas.
   const uint64_t n = 44000;
   const int saved = maxthreads;
-  for (const auto& [alike, weights] : {std::pair<bool, int>{true, 1}, {false, 1}, {false, 0}}) {
+  for (const auto& c : {std::pair<bool, int>{true, 1}, {false, 1}, {false, 0}}) {
+    const bool alike = c.first;  // plain names: C++17 lambdas cannot capture a structured binding
+    const int weights = c.second;
     const std::string label = std::to_string(alike) + std::to_string(weights);
     auto split = [&](int threads) {
       large_node_graph(n, alike, 11);
