@@ -4,7 +4,8 @@
 # runtime's Archer tool, which tells the sanitizer about the forks, joins, barriers and tasks that
 # it cannot see in an uninstrumented runtime, and prints the reports. Exit 0 when there are none.
 #   scripts/tsan_partitioning.sh   (from the repository root)
-# Not part of the tests: the runs take about ten minutes side by side, a build from cold half an hour.
+# Not part of the tests: the three runs take about six minutes side by side (load 22), a build from
+# cold about twenty minutes on 5 jobs (JOBS=5), more on the default 3.
 set -u
 dir=${TSAN_DIR:-build-tsan-omp}
 archer=${ARCHER_LIB:-/usr/lib/llvm-14/lib/libarcher.so}
