@@ -1,8 +1,9 @@
 // The mlobject graph and the one-thread recursive bipartition on real OSU 0.18 um netlists (the
 // EPFL "mem_ctrl" and "big", 217,717 cells) and on a generated netlist of 10^6 cells: the
 // level-0 build per connection with its peak growth against the estimate of 96 B per mlobject
-// and 60 B per connection and side plus the name lookups, the sorts of ids (one and eight threads) and of one long
-// connection list (checked against std::stable_sort), one FM pass of the root split per connection, the driver for
+// and 60 B per connection and side plus the name lookups, the sorts of ids (one and eight
+// threads) and of one long connection list (checked against std::stable_sort), one FM pass of
+// the root split per connection, the driver for
 // k = 2, 4, 8 (cut, a fingerprint of the mlpartitions, peak) and on big for k = 8, 64, 256 at
 // one and eight threads, the net-based cut, and the cut of an N x N mesh. Skipped where the
 // shared data are absent.

@@ -10,9 +10,11 @@
 
 namespace {
 
-class MaxthreadsFromEnvironment : public ::testing::Environment {
+// Set again as each test starts: a test that sets its own count and puts back the default
+// would otherwise leave every later test at that default.
+class MaxthreadsFromEnvironment : public ::testing::EmptyTestEventListener {
  public:
-  void SetUp() override {
+  void OnTestProgramStart(const ::testing::UnitTest&) override {
     const char* s = std::getenv("TALVO_TEST_MAXTHREADS");
     if (!s) return;
     char* end = nullptr;
@@ -21,11 +23,19 @@ class MaxthreadsFromEnvironment : public ::testing::Environment {
       std::fprintf(stderr, "ERROR: TALVO_TEST_MAXTHREADS must be a whole number from 1 to 1024, not '%s'.\n", s);
       std::exit(2);
     }
-    maxthreads = int(v);
+    threads_ = int(v);
   }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (threads_ > 0) maxthreads = threads_;
+  }
+
+ private:
+  int threads_ = 0;
 };
 
-[[maybe_unused]] ::testing::Environment* const maxthreads_environment =
-    ::testing::AddGlobalTestEnvironment(new MaxthreadsFromEnvironment);
+[[maybe_unused]] const bool maxthreads_listener = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new MaxthreadsFromEnvironment);
+  return true;
+}();
 
 }  // namespace
