@@ -15,10 +15,9 @@
 // user time (of its own thread: worker threads that an earlier parallel step left spinning are
 // not the pass's), the user time per cell, the wirelength gain in percent of the start (as the pass
 // estimates it, and as measured after it), and the peak
-// heap the pass adds per component. The heap is counted at every allocation (this program's
-// operator new and delete keep the live total and its peak): the resident set grows by whole
-// 64 MiB heap extensions in 2 MiB pages and by what earlier passes left free, so its growth
-// over one pass says little. TALVO_DP_PHASES=1 adds the thread CPU seconds of the pass's
+// heap the pass adds per component. The heap is counted at every allocation (heap_count.h): the
+// resident set grows by whole 64 MiB heap extensions in 2 MiB pages and by what earlier passes
+// left free, so its growth over one pass says little. TALVO_DP_PHASES=1 adds the thread CPU seconds of the pass's
 // phases: ordering its roots, asking for optimal regions, collecting candidates, and the rest
 // (trying them, moving and rolling back); the clock read around every question costs some of
 // the pass's time, so the other counters are taken without it. TALVO_DP_THREADS=<n> runs the
@@ -26,16 +25,12 @@
 // the last pass as <design>_<start>.def (to check that a change keeps the results). The designs
 // come from the shared data directory; the benchmarks skip when it is absent.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
-
-#include <atomic>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +38,7 @@
 #include "bench_interp.h"
 #include "benchmark_main.h"
 #include "big_core.h"
+#include "heap_count.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/design_state.h"
@@ -60,48 +56,6 @@
 #include "process_stats.h"
 #include "quiet_stdout.h"
 #include "shell/shell_state.h"
-
-namespace {
-
-// Live heap bytes (as the allocator sizes the blocks) and their peak since the last reset.
-std::atomic<int64_t> heaplive{0}, heappeak{0};
-
-void count_allocation(void* p) {
-  if (!p) return;
-  const int64_t now = heaplive.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed) +
-                      int64_t(malloc_usable_size(p));
-  int64_t peak = heappeak.load(std::memory_order_relaxed);
-  while (now > peak && !heappeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-}
-
-// Out of line, so that the compiler does not pair a free() it can see with an inlined new.
-__attribute__((noinline)) void release(void* p) {
-  heaplive.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(size_t n) {
-  for (;;) {
-    void* p = std::malloc(n == 0 ? 1 : n);
-    if (p) {
-      count_allocation(p);
-      return p;
-    }
-    std::new_handler h = std::get_new_handler();
-    if (!h) throw std::bad_alloc();
-    h();
-  }
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept {
-  if (p) release(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -245,8 +199,7 @@ void run_pass(benchmark::State& state) {
       QuietStdout quiet;
       start = compute_placement_connections_cost_HPWL(0);
     }
-    const int64_t before = heaplive.load();
-    heappeak.store(before);
+    const int64_t before = heap_count::reset_peak();
     times = dp_pass_phase_times{};
     if (phases) dp_pass_phases = &times;
     state.ResumeTiming();
@@ -259,7 +212,7 @@ void run_pass(benchmark::State& state) {
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     seconds = thread_user_seconds() - t;
     dp_pass_phases = nullptr;
-    extra = std::max(extra, double(heappeak.load() - before));
+    extra = std::max(extra, double(heap_count::peak_bytes() - before));
   }
   maxthreads = threads;
   dpacceptbadmoves = 1;

@@ -2,8 +2,9 @@
 // cells): the recursive bipartition at 1 and 8 threads (k = 8, 64, 256; one depth at a time, so
 // the root bounds the speed-up), the eight-segment sort of 10^6 ids by 20 areas at 1 and 8
 // threads, the k-way refinement of level 0 (k = 4, 16, 64; efforts normal and custom) with the
-// time per iteration, the cut before and after and the peak, and the area balance of k = 64
-// from a ratio near 10. Skipped where the shared data are absent.
+// time per iteration, the cut before and after and the peak of the heap the pass adds (counted at
+// every allocation), and the area balance of k = 64 from a ratio near 10. Skipped where the
+// shared data are absent.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "../tests/common/shared_data.h"
 #include "../tests/unit/placement/partitioning/partition_fixtures.h"
 #include "benchmark_main.h"
+#include "heap_count.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader_mt.h"
 #include "netlist/tables/design_tables.h"
@@ -170,7 +172,7 @@ void BM_KwayRefinementBig(benchmark::State& state) {
   int64_t after = 0;
   uint64_t before = 0, iterations = 0, bipartitioncut = 0;
   double seconds = 0;
-  long peak = 0;
+  int64_t peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     maxthreads = 8;
@@ -183,15 +185,14 @@ void BM_KwayRefinementBig(benchmark::State& state) {
     get_kwaypartitioning_level_heap_size_strategy(effort, 0);
     get_kwaypartitioning_level_timeout_value(effort, 0);
     if (effort == 4) mlobjectkwaypartheapsizestartegy[0] = 3;
-    reset_peak_rss();
-    const long base = status_kb("VmRSS:");
     state.ResumeTiming();
     CapturedStdout table;
+    const int64_t base = heap_count::reset_peak();
     const double t0 = omp_get_wtime();
     after = mlobjectskwaypartition(ids, ids.size(), movable, movable.size(), 0, ratio, mlkwaypartarearatio[0],
                                    mlkwaypartarearatioerrorthreshold[0], 0, 0);
     seconds = omp_get_wtime() - t0;
-    peak = std::max(peak, status_kb("VmHWM:") - base);
+    peak = std::max(peak, heap_count::peak_bytes() - base);
     kway_table_figures(table.finish(), before, iterations);
   }
   const double n = double(mlobjects_level_size(0, 0));
@@ -200,8 +201,8 @@ void BM_KwayRefinementBig(benchmark::State& state) {
   state.counters["seconds"] = seconds;
   state.counters["iterations"] = double(iterations);
   state.counters["s_per_iteration"] = iterations ? seconds / double(iterations) : 0;
-  state.counters["peak_growth_MB"] = double(peak) / 1024.0;
-  state.counters["B_per_mlobject_partition"] = double(peak) * 1024.0 / (n * double(k));
+  state.counters["peak_heap_growth_MB"] = double(peak) / (1024.0 * 1024.0);
+  state.counters["B_per_mlobject_partition"] = double(peak) / (n * double(k));
 }
 BENCHMARK(BM_KwayRefinementBig)
     ->ArgsProduct({{4, 16, 64}, {1, 4}})

@@ -1,7 +1,8 @@
 // The mlobject graph and the one-thread recursive bipartition on real OSU 0.18 um netlists (the
 // EPFL "mem_ctrl" and "big", 217,717 cells) and on a generated netlist of 10^6 cells: the
-// level-0 build per connection with its peak growth against the estimate of 96 B per mlobject
-// and 60 B per connection and side plus the name lookups, the sorts of ids (one and eight
+// level-0 build per connection with the peak of the heap it adds (counted at every allocation)
+// against the estimate of 96 B per mlobject and 60 B per connection and side plus the name
+// lookups, the sorts of ids (one and eight
 // threads) and of one long connection list (checked against std::stable_sort), one FM pass of
 // the root split per connection, the driver for
 // k = 2, 4, 8 (cut, a fingerprint of the mlpartitions, peak) and on big for k = 8, 64, 256 at
@@ -21,6 +22,7 @@
 #include "../tests/common/shared_data.h"
 #include "../tests/unit/placement/partitioning/partition_fixtures.h"
 #include "benchmark_main.h"
+#include "heap_count.h"
 #include "generated_module.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader_mt.h"
@@ -132,32 +134,30 @@ double lookup_bytes(const mlobjects_graph& g) {
 // args: design name
 void BM_CreateMlobjectsCCs(benchmark::State& state, const char* name) {
   if (!use_design(name)) return state.SkipWithError("design not found in the shared data directory");
-  long before = status_kb("VmRSS:");
-  long peak = 0;
+  int64_t before = 0, peak = 0;
   double level0 = 0;
   for (auto _ : state) {
     QuietStdout quiet;
     clear_all_mlobjectsCCs(0);
-    before = status_kb("VmRSS:");
-    reset_peak_rss();
+    before = heap_count::reset_peak();
     const double start = omp_get_wtime();
     create_mlobjectsCCs(0);
     level0 = omp_get_wtime() - start;
-    peak = std::max(peak, status_kb("VmHWM:"));
+    peak = std::max(peak, heap_count::peak_bytes() - before);
   }
   const double n = double(mlobjects_level_size(0, 0));
   const double c = double(connections(mlobjectsCCs[0]) + connections(mlobjectsCCsaux[0]));
   state.counters["mlobjects"] = n;
   state.counters["connections"] = c;
   state.counters["us_per_connection"] = level0 * 1e6 / c;
-  state.counters["growth_MB"] = double(status_kb("VmRSS:") - before) / 1024.0;
+  state.counters["growth_MB"] = double(heap_count::live.load() - before) / (1024.0 * 1024.0);
   const double lookups = lookup_bytes(mlobjectsCCs[0]) + lookup_bytes(mlobjectsCCsaux[0]);
   const double estimate = 96.0 * 2 * n + 60.0 * c + lookups;
   state.counters["lookups_MB"] = lookups / (1024.0 * 1024.0);
   state.counters["estimate_MB"] = estimate / (1024.0 * 1024.0);
-  state.counters["peak_growth_MB"] = double(peak - before) / 1024.0;
-  state.counters["peak_growth_x_estimate"] = double(peak - before) * 1024.0 / estimate;
-  state.counters["peak_MB"] = double(peak) / 1024.0;
+  state.counters["peak_growth_MB"] = double(peak) / (1024.0 * 1024.0);
+  state.counters["peak_growth_x_estimate"] = double(peak) / estimate;
+  state.counters["peak_MB"] = double(status_kb("VmHWM:")) / 1024.0;
 }
 BENCHMARK_CAPTURE(BM_CreateMlobjectsCCs, big, "big")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_CreateMlobjectsCCs, generated, "generated")->Unit(benchmark::kMillisecond)->Iterations(1);

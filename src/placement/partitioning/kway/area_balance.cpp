@@ -73,6 +73,7 @@ int optimise_mlpartitions_area_balance(const std::vector<uint64_t>& levellist, u
   const uint64_t k = uint64_t(mlpartitionssize(fs));
   n = std::min<uint64_t>(n, levellist.size());
   movablecount = std::min<uint64_t>(movablecount, movable.size());
+  if (!kwaypart_pairs_fit(fs)) return 0;
   std::vector<char> tested(k, 0);
   init_mlobjectkwaypartheap(k * n, fs);
   init_mlobjectkwaypartheaplookup(fs);

@@ -277,16 +277,25 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
                                int performance, int fs) {
   print_info("INFO: Starting K-way Cutsize optimisation...:\n");
   const uint64_t k = uint64_t(mlpartitionssize(fs));
+  if (!kwaypart_pairs_fit(fs)) return -1;
   n = std::min<uint64_t>(n, considered.size());
   movablecount = std::min<uint64_t>(movablecount, movable.size());
-  const std::vector<uint64_t> taken(considered.begin(), considered.begin() + int64_t(n));
-  const std::vector<uint64_t> moving(movable.begin(), movable.begin() + int64_t(movablecount));
+  std::vector<uint64_t> taken(considered.begin(), considered.begin() + int64_t(n));
+  std::vector<uint64_t> moving(movable.begin(), movable.begin() + int64_t(movablecount));
   init_mlobjectkwaypartheap(k * movablecount, fs);
   create_mlobjectkwaypartheaplookup(fs);
   clear_mlobjectkwaypartitionlog(fs);
   init_mlobjectkwaypartlist(taken, fs);
   if (!insert_mlobjects_partitions_into_mlobjectkwaypartlist(fs)) return -1;
   insert_mlobjectkwaypartlist_movable_mlobjects(moving, fs);
+  auto& list = mlobjectkwaypartlist[fs];
+  const auto& areas = mlobjectkwaypartareas[fs];
+  double amin = moving.empty() ? 0 : DBL_MAX;
+  for (uint64_t m : moving)
+    if (m < list.size()) amin = std::min(amin, m < areas.size() ? areas[m] : area_of(m, fs));
+  // The list's flags now hold both selections: the copies would only add to the pass's peak.
+  std::vector<uint64_t>().swap(taken);
+  std::vector<uint64_t>().swap(moving);
   make_mlobjectkwaypartstars(fs);
   uint64_t cut = 0;
   extract_kwaypartition_cutsize_and_gains_mlobjects(cut, fs);
@@ -312,11 +321,6 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     if (results) fclose(results);
     return -1;
   };
-  auto& list = mlobjectkwaypartlist[fs];
-  const auto& areas = mlobjectkwaypartareas[fs];
-  double amin = moving.empty() ? 0 : DBL_MAX;
-  for (uint64_t m : moving)
-    if (m < list.size()) amin = std::min(amin, m < areas.size() ? areas[m] : area_of(m, fs));
   std::vector<char> closed(k, 0), drained(k, 0);
   auto close = [&](const kwaypart_move_test& test) {
     kwaypart_close_destinations(test, working, amin, closed);
@@ -423,6 +427,12 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     if (!kwaypart_FM_iterations_cost_function(best, startcut, fs)) break;
   }
   if (results) fclose(results);
+  // The mlpartitions are rebuilt from the list and its areas alone: the heap, its lookup, the log
+  // and the stars go first, so that the members' new arrays do not add to the pass's peak.
+  clear_mlobjectkwaypartitionlog(fs);
+  clear_mlobjectkwaypartheap(fs);
+  clear_mlobjectkwaypartheaplookup(fs);
+  for (auto& side : mlobjectkwaypartstars[fs]) side = mlobjectkwaypartstars_side{};
   update_mlpartitions_kway_partitioning(fs);
   if (!performance) dump_extended_columnformatted_report(rows, 1, rows.size());
   arearatio = maximum_of(start) / rule_minimum(start, fs);

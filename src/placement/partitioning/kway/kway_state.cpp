@@ -6,6 +6,7 @@
 
 #include "netlist/tables/component_heap.h"
 #include "placement/clustering/mlclustering_parameters.h"
+#include "placement/partitioning/bipartition/bipartition_state.h"
 #include "placement/partitioning/mlobjects/level_index.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_parameters.h"
@@ -17,7 +18,7 @@
 per_flow_step<std::vector<mlobjectkwaypartheap_record>> mlobjectkwaypartheap;
 per_flow_step<uint64_t> mlobjectkwaypartheapsize;
 per_flow_step<uint64_t> mlobjectkwaypartheapindex;
-per_flow_step<zeroed_vector<uint64_t>> mlobjectkwaypartheaplookup;
+per_flow_step<zeroed_vector<uint32_t>> mlobjectkwaypartheaplookup;
 per_flow_step<uint64_t> mlobjectkwaypartheaplookupsize;
 per_flow_step<std::vector<uint32_t>> mlobjectkwaypartheapnodes;
 per_flow_step<std::vector<mlobjectkwaypartlist_record>> mlobjectkwaypartlist;
@@ -47,7 +48,7 @@ uint64_t size_of(int fs) { return mlobjects_level_size(level_of(fs), fs); }
 std::string name_of(uint64_t m, int fs) { return get_mlobjectsCCs_mlobject_name(m, offset_of(fs), fs); }
 uint64_t k_of(int fs) { return uint64_t(mlpartitionssize(fs)); }
 
-uint64_t& lookup_at(uint64_t m, int d, int fs) { return mlobjectkwaypartheaplookup[fs][m * k_of(fs) + uint64_t(d)]; }
+uint32_t& lookup_at(uint64_t m, int d, int fs) { return mlobjectkwaypartheaplookup[fs][m * k_of(fs) + uint64_t(d)]; }
 
 // The nodes an mlobject has in the heap: a gain update skips the look-ups of the k destinations
 // of an mlobject that has none.
@@ -59,7 +60,7 @@ void count_node(uint64_t m, int change, int fs) {
 // Tells the lookup each node's new position as the shared heap templates move it.
 auto placer(int fs) {
   return [fs](uint64_t p, const mlobjectkwaypartheap_record& node) {
-    lookup_at(node.mlobject, node.destination, fs) = p;
+    lookup_at(node.mlobject, node.destination, fs) = uint32_t(p);
   };
 }
 
@@ -143,9 +144,17 @@ void clear_mlobjectkwaypartheap(int fs) {
   mlobjectkwaypartheapindex[fs] = 0;
 }
 
+int kwaypart_pairs_fit(int fs) {
+  const uint64_t n = size_of(fs), k = k_of(fs);
+  if (k == 0 || n < uint64_t(UINT32_MAX) / k) return 1;
+  print_error("ERROR: %lu mlobjects in %lu partitions exceed the k-way heap's 32-bit positions\n", (unsigned long)n,
+              (unsigned long)k);
+  return 0;
+}
+
 void create_mlobjectkwaypartheaplookup(int fs) {
   const uint64_t n = size_of(fs);
-  zeroed_vector<uint64_t>(size_t(n * k_of(fs))).swap(mlobjectkwaypartheaplookup[fs]);
+  zeroed_vector<uint32_t>(size_t(n * k_of(fs))).swap(mlobjectkwaypartheaplookup[fs]);
   make_pages(mlobjectkwaypartheaplookup[fs]);
   mlobjectkwaypartheapnodes[fs].assign(size_t(n), 0);
   mlobjectkwaypartheaplookupsize[fs] = n;
@@ -174,7 +183,7 @@ void init_mlobjectkwaypartheaplookup(int fs) {
 }
 
 void clear_mlobjectkwaypartheaplookup(int fs) {
-  zeroed_vector<uint64_t>().swap(mlobjectkwaypartheaplookup[fs]);
+  zeroed_vector<uint32_t>().swap(mlobjectkwaypartheaplookup[fs]);
   std::vector<uint32_t>().swap(mlobjectkwaypartheapnodes[fs]);
   mlobjectkwaypartheaplookupsize[fs] = 0;
 }
@@ -325,19 +334,35 @@ void make_mlobjectkwaypartstars(int fs) {
     side = mlobjectkwaypartstars_side{};
     const auto& records = (s == 0 ? mlobjectsCCs[fs] : mlobjectsCCsaux[fs]).records;
     if (n > UINT32_MAX || offset + n > records.size()) continue;
-    std::vector<uint64_t> first(n + 1, 0);
+    std::vector<uint32_t> first(n + 1, 0);
     int plain = 1;
+    // Unweighted, a predecessor connection that also stands for the connection back counts 2 in
+    // every amount: one amount for the whole side cannot say so.
+    const bool doubled = s == 1 && !weights && mlobjectsCCtype == 2;
 #pragma omp parallel for schedule(dynamic, 1024) num_threads(threads) reduction(min : plain)
     for (int64_t i = 0; i < int64_t(n); ++i) {
+      if (doubled) {
+        thread_local std::vector<uint8_t> counts;
+        unweighted_predecessor_connections(offset + uint64_t(i), counts, fs);
+        for (uint8_t c : counts)
+          if (c != 1) plain = 0;
+      }
       uint64_t count = 0;
       for (const mlobject_connection& c : records[offset + uint64_t(i)].ccs) {
-        if (weights && (c.weight == 0 || c.timing != 0 || c.userdefined != 0)) plain = 0;
+        if (weights && (c.weight == 0 || c.weight > UINT32_MAX || c.timing != 0 || c.userdefined != 0)) plain = 0;
         if (c.index >= offset && c.index - offset < size && list[c.index - offset].considered) ++count;
       }
-      first[size_t(i) + 1] = count;
+      if (count > UINT32_MAX) plain = 0;
+      first[size_t(i) + 1] = uint32_t(count);
+    }
+    // Beyond 32 bits the moves read the records themselves.
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < n && plain; ++i) {
+      total += first[i + 1];
+      if (total > UINT32_MAX) plain = 0;
+      first[i + 1] = uint32_t(total);
     }
     if (!plain) continue;
-    for (uint64_t i = 0; i < n; ++i) first[i + 1] += first[i];
     side.target.resize(first[n]);
     side.weight.resize(first[n]);
 #pragma omp parallel for schedule(dynamic, 1024) num_threads(threads)
@@ -346,7 +371,7 @@ void make_mlobjectkwaypartstars(int fs) {
       for (const mlobject_connection& c : records[offset + uint64_t(i)].ccs)
         if (c.index >= offset && c.index - offset < size && list[c.index - offset].considered) {
           side.target[at] = uint32_t(c.index - offset);
-          side.weight[at++] = weights ? c.weight : 1;
+          side.weight[at++] = weights ? uint32_t(c.weight) : 1;
         }
     }
     side.timing = weights ? 0.0 : 1.0;

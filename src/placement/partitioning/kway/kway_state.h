@@ -137,8 +137,10 @@ struct mlobjectkwaypartitionlog_record {
 extern per_flow_step<std::vector<mlobjectkwaypartheap_record>> mlobjectkwaypartheap;
 extern per_flow_step<uint64_t> mlobjectkwaypartheapsize;
 extern per_flow_step<uint64_t> mlobjectkwaypartheapindex;
-// lookup[m * k + d]: heap position of the pair (m, d), 0 for none.
-extern per_flow_step<zeroed_vector<uint64_t>> mlobjectkwaypartheaplookup;
+// lookup[m * k + d]: heap position of the pair (m, d), 0 for none. The heap holds one node per
+// pair at most, so 32 bits hold every position of a level of fewer than 2^32 pairs (the pass
+// and the area balance refuse a larger one, see kwaypart_pairs_fit).
+extern per_flow_step<zeroed_vector<uint32_t>> mlobjectkwaypartheaplookup;
 extern per_flow_step<uint64_t> mlobjectkwaypartheaplookupsize;
 // Per mlobject of the level: how many nodes it has in the heap (kept with the lookup).
 extern per_flow_step<std::vector<uint32_t>> mlobjectkwaypartheapnodes;
@@ -155,11 +157,12 @@ extern per_flow_step<std::vector<mlobjectkwaypartitionlog_record>> mlobjectkwayp
 // records (and the targets' considered flags, all over the level) it would otherwise read
 // again at every move. Made only where each connection's amounts are those of every other of
 // the same weight (no timing or user-defined amount, no zero weight): `timing` is then what
-// every star element carries in both amounts. Empty `first`: none made.
+// every star element carries in both amounts, and where the weights and the connections' count
+// fit 32 bits. Empty `first`: none made.
 struct mlobjectkwaypartstars_side {
-  std::vector<uint64_t> first;  // level size + 1 entries
+  std::vector<uint32_t> first;  // level size + 1 entries
   std::vector<uint32_t> target;
-  std::vector<uint64_t> weight;
+  std::vector<uint32_t> weight;
   double timing = 0;
 };
 extern per_flow_step<std::array<mlobjectkwaypartstars_side, 2>> mlobjectkwaypartstars;
@@ -170,6 +173,9 @@ extern per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
 // ---- heap ---------------------------------------------------------------------------------
 void init_mlobjectkwaypartheap(uint64_t capacity, int fs);
 void clear_mlobjectkwaypartheap(int fs);
+// 1 when the level's (mlobject, partition) pairs fit the lookup's 32-bit positions, else 0 with
+// its ERROR line.
+int kwaypart_pairs_fit(int fs);
 void create_mlobjectkwaypartheaplookup(int fs);
 void init_mlobjectkwaypartheaplookup(int fs);
 void clear_mlobjectkwaypartheaplookup(int fs);

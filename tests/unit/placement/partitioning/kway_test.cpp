@@ -51,9 +51,12 @@ std::vector<uint64_t> all(uint64_t n) {
   return v;
 }
 
-// Cut size and gains counted afresh on a copy of the list; the state is left as it was.
+// Cut size and gains counted afresh on a copy of the list, from the connection records themselves
+// (not the pass's copy of the stars); the state is left as it was.
 std::pair<uint64_t, mlobjectkwaypartgains_table> fresh_count() {
   auto saved = mlobjectkwaypartgains[0];
+  auto stars = std::move(mlobjectkwaypartstars[0]);
+  for (auto& side : mlobjectkwaypartstars[0]) side = mlobjectkwaypartstars_side{};
   const uint64_t index = mlobjectkwaypartheapindex[0];
   mlobjectkwaypartheapindex[0] = 0;  // no node is refreshed while counting
   mlobjectkwaypartgains[0].zero();
@@ -61,6 +64,7 @@ std::pair<uint64_t, mlobjectkwaypartgains_table> fresh_count() {
   EXPECT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
   std::pair<uint64_t, mlobjectkwaypartgains_table> out{cut, mlobjectkwaypartgains[0]};
   mlobjectkwaypartgains[0] = std::move(saved);
+  mlobjectkwaypartstars[0] = std::move(stars);
   mlobjectkwaypartheapindex[0] = index;
   return out;
 }
@@ -226,125 +230,135 @@ TEST_F(MLKway, RandomGainsStayEqualToAFreshCount) {
     for (int type : {0, 1})
       for (int weights : {0, 1})
         for (int cctype : {2, 3})
-          for (bool timed : {true, false}) {  // untimed, weighted: the split-net moves net their shares
-            if (!timed && weights == 0) continue;  // unweighted connections count 1 in every weight
-            clear_kwaypartition_state(0);
-            clear_test_graph();
-            const uint64_t n = 10 + pick(20);
-            std::vector<double> areas(n);
-            for (double& a : areas) a = double(1 + pick(9));
-            std::set<std::pair<uint64_t, uint64_t>> seen;
-            std::vector<test_edge> edges;
-            for (uint64_t e = 0; e < 3 * n; ++e) {
-              const uint64_t a = pick(n), b = pick(n);
-              if (a == b || !seen.insert({a, b}).second) continue;
-              const double t = double(pick(5)) * 0.5, u = double(pick(3));
-              edges.push_back({a, b, 1 + pick(4), timed ? t : 0.0, timed ? u : 0.0});
-            }
-            make_test_graph(areas, edges, cctype);
-            if (cctype == 2) merge_test_predecessor_side();
-            FMweightsactivated[0] = weights;
-            mlobjectkwaypartgaincalculationtype[0] = type;
-            mlobjectkwaypartheapsizestartegy[0] = int(pick(4));
-            areaconsiderationactive[0] = int(pick(2));
-            std::vector<int> parts(n);
-            std::vector<uint64_t> considered, movable;
-            for (uint64_t i = 0; i < n; ++i) {
-              parts[i] = int(pick(uint64_t(k)));
-              if (pick(10) == 0) continue;
-              considered.push_back(i);
-              if (pick(8) != 0) movable.push_back(i);
-            }
-            make_partitions(parts, k);
-            make_state(considered, movable);
-            uint64_t cut = 0;
-            ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
-            ASSERT_EQ(insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(0), 1);
-            const std::string what = "k " + std::to_string(k) + " type " + std::to_string(type) + " weights " +
-                                     std::to_string(weights) + " cctype " + std::to_string(cctype) +
-                                     (timed ? "" : " untimed");
-            std::vector<std::vector<int>> after;  // the partitions after each move
-            for (int move = 0; move < 12; ++move) {
-              auto& list = mlobjectkwaypartlist[0];
-              uint64_t m = 0;
-              int d = 0;
-              if (move % 2 == 0 && mlobjectkwaypartheapindex[0] != 0) {
-                m = mlobjectkwaypartheap[0][1].mlobject;
-                d = mlobjectkwaypartheap[0][1].destination;
-              } else {
-                std::vector<uint64_t> free;
-                for (uint64_t i : movable)
-                  if (!list[i].locked) free.push_back(i);
-                if (free.empty()) break;
-                m = free[pick(free.size())];
-                d = int(pick(uint64_t(k)));
+          for (bool timed : {true, false})  // untimed, weighted: the split-net moves net their shares
+            // The pass's copy of the stars: none, made, refused (a weight past 32 bits).
+            for (int stars : {0, 1, 2}) {
+              if (!timed && weights == 0) continue;  // unweighted connections count 1 in every weight
+              if (stars == 2 && (timed || weights == 0)) continue;
+              clear_kwaypartition_state(0);
+              clear_test_graph();
+              const uint64_t n = 10 + pick(20);
+              std::vector<double> areas(n);
+              for (double& a : areas) a = double(1 + pick(9));
+              std::set<std::pair<uint64_t, uint64_t>> seen;
+              std::vector<test_edge> edges;
+              for (uint64_t e = 0; e < 3 * n; ++e) {
+                const uint64_t a = pick(n), b = pick(n);
+                if (a == b || !seen.insert({a, b}).second) continue;
+                const double t = double(pick(5)) * 0.5, u = double(pick(3));
+                edges.push_back({a, b, 1 + pick(4), timed ? t : 0.0, timed ? u : 0.0});
               }
-              const int64_t gain = d == list[m].partition ? 0 : mlobjectkwaypartgains[0].nwg(m, d);
-              for (int j = 0; j < k; ++j) {
-                const uint64_t p = mlobjectkwaypartheaplookup[0][m * uint64_t(k) + uint64_t(j)];
-                if (p) {
-                  ASSERT_EQ(mlobjectkwaypartheap_direct_delete(p, 0), 1);
+              if (stars == 2 && !edges.empty()) edges[0].weight += uint64_t(UINT32_MAX);
+              make_test_graph(areas, edges, cctype);
+              if (cctype == 2) merge_test_predecessor_side();
+              FMweightsactivated[0] = weights;
+              mlobjectkwaypartgaincalculationtype[0] = type;
+              mlobjectkwaypartheapsizestartegy[0] = int(pick(4));
+              areaconsiderationactive[0] = int(pick(2));
+              std::vector<int> parts(n);
+              std::vector<uint64_t> considered, movable;
+              for (uint64_t i = 0; i < n; ++i) {
+                parts[i] = int(pick(uint64_t(k)));
+                if (pick(10) == 0) continue;
+                considered.push_back(i);
+                if (pick(8) != 0) movable.push_back(i);
+              }
+              make_partitions(parts, k);
+              make_state(considered, movable);
+              const std::string what = "k " + std::to_string(k) + " type " + std::to_string(type) + " weights " +
+                                       std::to_string(weights) + " cctype " + std::to_string(cctype) +
+                                       (timed ? "" : " untimed") + " stars " + std::to_string(stars);
+              if (stars) {
+                make_mlobjectkwaypartstars(0);
+                // Made where every amount is plain and fits 32 bits; a wider weight leaves the records.
+                const bool made = !mlobjectkwaypartstars[0][0].first.empty();
+                ASSERT_EQ(made, stars == 1 && (weights == 0 || !timed)) << what;
+              }
+              uint64_t cut = 0;
+              ASSERT_EQ(extract_kwaypartition_cutsize_and_gains_mlobjects(cut, 0), 1);
+              ASSERT_EQ(insert_mlobjectkwaypartlist_gains_mlobjectkwaypartheap(0), 1);
+              std::vector<std::vector<int>> after;  // the partitions after each move
+              for (int move = 0; move < 12; ++move) {
+                auto& list = mlobjectkwaypartlist[0];
+                uint64_t m = 0;
+                int d = 0;
+                if (move % 2 == 0 && mlobjectkwaypartheapindex[0] != 0) {
+                  m = mlobjectkwaypartheap[0][1].mlobject;
+                  d = mlobjectkwaypartheap[0][1].destination;
+                } else {
+                  std::vector<uint64_t> free;
+                  for (uint64_t i : movable)
+                    if (!list[i].locked) free.push_back(i);
+                  if (free.empty()) break;
+                  m = free[pick(free.size())];
+                  d = int(pick(uint64_t(k)));
                 }
-              }
-              ASSERT_EQ(swap_mlobject_kwaypartition(m, d, 0), 1) << what;
-              cut -= uint64_t(gain);
-              insert_move_mlobjectkwaypartitionlog(cut, gain, m, list[m].actualpartition, d, 0);
-              after.emplace_back();
-              for (const auto& r : list) after.back().push_back(r.partition);
-              const auto [recount, gains] = fresh_count();
-              ASSERT_EQ(cut, recount) << what << " move " << move;
-              for (uint64_t i : considered)
+                const int64_t gain = d == list[m].partition ? 0 : mlobjectkwaypartgains[0].nwg(m, d);
                 for (int j = 0; j < k; ++j) {
-                  if (j == list[i].partition) continue;
-                  const auto& now = mlobjectkwaypartgains[0];
-                  ASSERT_EQ(now.nwg(i, j), gains.nwg(i, j)) << what << " mlobject " << i << " to " << j;
-                  ASSERT_EQ(now.wg(i, j), gains.wg(i, j)) << what << " mlobject " << i << " to " << j;
-                  ASSERT_NEAR(now.t(i, j), gains.t(i, j), 1e-9) << what;
-                  ASSERT_NEAR(now.ud(i, j), gains.ud(i, j), 1e-9) << what;
-                }
-              const auto& h = mlobjectkwaypartheap[0];
-              for (uint64_t p = 1; p < mlobjectkwaypartheapindex[0]; ++p) {
-                ASSERT_EQ(mlobjectkwaypartheaplookup[0][h[p].mlobject * uint64_t(k) + uint64_t(h[p].destination)], p);
-                ASSERT_EQ(h[p].key, mlobjectkwaypart_heap_value(h[p].mlobject, h[p].destination, 0)) << what;
-                if (p > 1) {
-                  ASSERT_GE(h[p / 2].key, h[p].key) << what;
-                }
-                ASSERT_EQ(list[h[p].mlobject].locked, 0);
-              }
-              ASSERT_EQ(mlobjectkwaypartheap_mlobjectkwaypartlist_verification(0), 1) << what;
-            }
-            // Committing the best prefix as the pass does, by undoing from the end or replaying on
-            // fresh gains, leaves exactly the state, gains and cut right after the best move.
-            const auto& log = mlobjectkwaypartitionlog[0];
-            if (!log.empty()) {
-              auto& list = mlobjectkwaypartlist[0];
-              int64_t best = 0;
-              for (size_t i = 1; i < log.size(); ++i)
-                if (log[i].cutsize < log[size_t(best)].cutsize) best = int64_t(i);
-              const uint64_t want = log[size_t(best)].cutsize;
-              int direction = 1;
-              empty_mlobjectkwaypartheap(0);
-              if (uint64_t(best) < log.size() / 2) {
-                direction = 0;
-                ASSERT_EQ(restart_kwaypartition_from_committed_partitions(cut, 0), 1);
-              }
-              std::vector<double> none;
-              ASSERT_EQ(perform_actual_mlobjects_kwaypartitionlog_swaps(want, direction, best, cut, none, 0), 1);
-              std::vector<int> now;
-              for (const auto& r : list) now.push_back(r.partition);
-              EXPECT_EQ(now, after[size_t(best)]) << what;
-              EXPECT_EQ(cut, want) << what;
-              const auto [recount, gains] = fresh_count();
-              EXPECT_EQ(cut, recount) << what;
-              for (uint64_t i : considered)
-                for (int j = 0; j < k; ++j)
-                  if (j != list[i].partition) {
-                    ASSERT_EQ(mlobjectkwaypartgains[0].nwg(i, j), gains.nwg(i, j)) << what << " commit " << direction;
+                  const uint64_t p = mlobjectkwaypartheaplookup[0][m * uint64_t(k) + uint64_t(j)];
+                  if (p) {
+                    ASSERT_EQ(mlobjectkwaypartheap_direct_delete(p, 0), 1);
                   }
+                }
+                ASSERT_EQ(swap_mlobject_kwaypartition(m, d, 0), 1) << what;
+                cut -= uint64_t(gain);
+                insert_move_mlobjectkwaypartitionlog(cut, gain, m, list[m].actualpartition, d, 0);
+                after.emplace_back();
+                for (const auto& r : list) after.back().push_back(r.partition);
+                const auto [recount, gains] = fresh_count();
+                ASSERT_EQ(cut, recount) << what << " move " << move;
+                for (uint64_t i : considered)
+                  for (int j = 0; j < k; ++j) {
+                    if (j == list[i].partition) continue;
+                    const auto& now = mlobjectkwaypartgains[0];
+                    ASSERT_EQ(now.nwg(i, j), gains.nwg(i, j)) << what << " mlobject " << i << " to " << j;
+                    ASSERT_EQ(now.wg(i, j), gains.wg(i, j)) << what << " mlobject " << i << " to " << j;
+                    ASSERT_NEAR(now.t(i, j), gains.t(i, j), 1e-9) << what;
+                    ASSERT_NEAR(now.ud(i, j), gains.ud(i, j), 1e-9) << what;
+                  }
+                const auto& h = mlobjectkwaypartheap[0];
+                for (uint64_t p = 1; p < mlobjectkwaypartheapindex[0]; ++p) {
+                  ASSERT_EQ(mlobjectkwaypartheaplookup[0][h[p].mlobject * uint64_t(k) + uint64_t(h[p].destination)], p);
+                  ASSERT_EQ(h[p].key, mlobjectkwaypart_heap_value(h[p].mlobject, h[p].destination, 0)) << what;
+                  if (p > 1) {
+                    ASSERT_GE(h[p / 2].key, h[p].key) << what;
+                  }
+                  ASSERT_EQ(list[h[p].mlobject].locked, 0);
+                }
+                ASSERT_EQ(mlobjectkwaypartheap_mlobjectkwaypartlist_verification(0), 1) << what;
+              }
+              // Committing the best prefix as the pass does, by undoing from the end or replaying on
+              // fresh gains, leaves exactly the state, gains and cut right after the best move.
+              const auto& log = mlobjectkwaypartitionlog[0];
+              if (!log.empty()) {
+                auto& list = mlobjectkwaypartlist[0];
+                int64_t best = 0;
+                for (size_t i = 1; i < log.size(); ++i)
+                  if (log[i].cutsize < log[size_t(best)].cutsize) best = int64_t(i);
+                const uint64_t want = log[size_t(best)].cutsize;
+                int direction = 1;
+                empty_mlobjectkwaypartheap(0);
+                if (uint64_t(best) < log.size() / 2) {
+                  direction = 0;
+                  ASSERT_EQ(restart_kwaypartition_from_committed_partitions(cut, 0), 1);
+                }
+                std::vector<double> none;
+                ASSERT_EQ(perform_actual_mlobjects_kwaypartitionlog_swaps(want, direction, best, cut, none, 0), 1);
+                std::vector<int> now;
+                for (const auto& r : list) now.push_back(r.partition);
+                EXPECT_EQ(now, after[size_t(best)]) << what;
+                EXPECT_EQ(cut, want) << what;
+                const auto [recount, gains] = fresh_count();
+                EXPECT_EQ(cut, recount) << what;
+                for (uint64_t i : considered)
+                  for (int j = 0; j < k; ++j)
+                    if (j != list[i].partition) {
+                      ASSERT_EQ(mlobjectkwaypartgains[0].nwg(i, j), gains.nwg(i, j)) << what << " commit " << direction;
+                    }
+              }
+              ++runs;
             }
-            ++runs;
-          }
-  EXPECT_EQ(runs, 6 * 2 * 2 * 2 + 6 * 2 * 2);
+  EXPECT_EQ(runs, 2 * (6 * 2 * 2 * 2 + 6 * 2 * 2) + 6 * 2 * 2);
 }
 
 }  // namespace
