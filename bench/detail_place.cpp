@@ -12,18 +12,18 @@
 //   placer with the Jacobi-preconditioned CG solver instead, as bench/big_openmp_place.sh runs
 //   it (81 s on 4 threads of a busy machine), then legalised the same way (7 s).
 // Every iteration starts again from the legal placement. Counters: the cells, the pass's wall and
-// user time (of its own thread: worker threads that an earlier parallel step left spinning are
-// not the pass's), the user time per cell, the wirelength gain in percent of the start (as the pass
-// estimates it, and as measured after it), and the peak
-// heap the pass adds per component. The heap is counted at every allocation (heap_count.h): the
-// resident set grows by whole 64 MiB heap extensions in 2 MiB pages and by what earlier passes
-// left free, so its growth over one pass says little. TALVO_DP_PHASES=1 adds the thread CPU seconds of the pass's
-// phases: ordering its roots, asking for optimal regions, collecting candidates, and the rest
-// (trying them, moving and rolling back); the clock read around every question costs some of
-// the pass's time, so the other counters are taken without it. TALVO_DP_THREADS=<n> runs the
-// pass (not the start) on n threads. TALVO_DP_DEF_OUT=<directory> writes the placement after
-// the last pass as <design>_<start>.def (to check that a change keeps the results). The designs
-// come from the shared data directory; the benchmarks skip when it is absent.
+// user time (of its own thread: worker threads that an earlier parallel step left spinning are not
+// the pass's), the user time per cell, the wirelength gain in percent of the start (as the pass
+// estimates it, and as measured after it), and the peak heap the pass adds per component. The heap
+// is counted at every allocation (heap_count.h): the resident set grows by whole 64 MiB heap
+// extensions in 2 MiB pages and by what earlier passes left free, so its growth over one pass says
+// little. TALVO_DP_PHASES=1 adds the thread CPU seconds of the pass's phases: ordering its roots,
+// asking for optimal regions, collecting candidates, and the rest (trying them, moving and rolling
+// back); the clock read around every question costs some of the pass's time, so the other counters
+// are taken without it. TALVO_DP_THREADS=<n> runs the pass (not the start) on n threads.
+// TALVO_DP_DEF_OUT=<directory> writes the placement after the last pass as <design>_<start>.def (to
+// check that a change keeps the results). The designs come from the shared data directory; the
+// benchmarks skip when it is absent.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

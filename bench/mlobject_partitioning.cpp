@@ -1,13 +1,11 @@
 // The mlobject graph and the one-thread recursive bipartition on real OSU 0.18 um netlists (the
-// EPFL "mem_ctrl" and "big", 217,717 cells) and on a generated netlist of 10^6 cells: the
-// level-0 build per connection with the peak of the heap it adds (counted at every allocation)
-// against the estimate of 96 B per mlobject and 60 B per connection and side plus the name
-// lookups, the sorts of ids (one and eight
-// threads) and of one long connection list (checked against std::stable_sort), one FM pass of
-// the root split per connection, the driver for
-// k = 2, 4, 8 (cut, a fingerprint of the mlpartitions, peak) and on big for k = 8, 64, 256 at
-// one and eight threads, the net-based cut, and the cut of an N x N mesh. Skipped where the
-// shared data are absent.
+// EPFL "mem_ctrl" and "big", 217,717 cells) and on a generated netlist of 10^6 cells: the level-0
+// build per connection with the peak of the heap it adds (counted at every allocation) against the
+// estimate of 96 B per mlobject and 60 B per connection and side plus the name lookups, the sorts
+// of ids (one and eight threads) and of one long connection list (checked against
+// std::stable_sort), one FM pass of the root split per connection, the driver for k = 2, 4, 8 (cut,
+// a fingerprint of the mlpartitions, peak) and on big for k = 8, 64, 256 at one and eight threads,
+// the net-based cut, and the cut of an N x N mesh. Skipped where the shared data are absent.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <unistd.h>
@@ -22,8 +20,8 @@
 #include "../tests/common/shared_data.h"
 #include "../tests/unit/placement/partitioning/partition_fixtures.h"
 #include "benchmark_main.h"
-#include "heap_count.h"
 #include "generated_module.h"
+#include "heap_count.h"
 #include "io/lef_reader.h"
 #include "io/verilog_reader_mt.h"
 #include "netlist/design/design_state.h"

@@ -81,11 +81,12 @@ void compute_kway_level_ranges(int fs) {
   maximumlevelgain[fs] = int64_t(double(gmax) + std::fabs(double(gmax) * 0.25));
 }
 
-void release_pass(int fs) {
+// What only the moves read: the log, the heap, its lookup and the stars.
+void release_moves(int fs) {
   clear_mlobjectkwaypartitionlog(fs);
   clear_mlobjectkwaypartheap(fs);
   clear_mlobjectkwaypartheaplookup(fs);
-  clear_mlobjectkwaypartlist(fs);
+  clear_mlobjectkwaypartstars(fs);
 }
 
 }  // namespace
@@ -280,22 +281,23 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
   if (!kwaypart_pairs_fit(fs)) return -1;
   n = std::min<uint64_t>(n, considered.size());
   movablecount = std::min<uint64_t>(movablecount, movable.size());
-  std::vector<uint64_t> taken(considered.begin(), considered.begin() + int64_t(n));
-  std::vector<uint64_t> moving(movable.begin(), movable.begin() + int64_t(movablecount));
-  init_mlobjectkwaypartheap(k * movablecount, fs);
-  create_mlobjectkwaypartheaplookup(fs);
-  clear_mlobjectkwaypartitionlog(fs);
-  init_mlobjectkwaypartlist(taken, fs);
-  if (!insert_mlobjects_partitions_into_mlobjectkwaypartlist(fs)) return -1;
-  insert_mlobjectkwaypartlist_movable_mlobjects(moving, fs);
   auto& list = mlobjectkwaypartlist[fs];
   const auto& areas = mlobjectkwaypartareas[fs];
-  double amin = moving.empty() ? 0 : DBL_MAX;
-  for (uint64_t m : moving)
-    if (m < list.size()) amin = std::min(amin, m < areas.size() ? areas[m] : area_of(m, fs));
-  // The list's flags now hold both selections: the copies would only add to the pass's peak.
-  std::vector<uint64_t>().swap(taken);
-  std::vector<uint64_t>().swap(moving);
+  double amin = 0;
+  {
+    // The list's flags hold both selections once they are set: the copies go before the stars.
+    const std::vector<uint64_t> taken(considered.begin(), considered.begin() + int64_t(n));
+    const std::vector<uint64_t> moving(movable.begin(), movable.begin() + int64_t(movablecount));
+    init_mlobjectkwaypartheap(k * movablecount, fs);
+    create_mlobjectkwaypartheaplookup(fs);
+    clear_mlobjectkwaypartitionlog(fs);
+    init_mlobjectkwaypartlist(taken, fs);
+    if (!insert_mlobjects_partitions_into_mlobjectkwaypartlist(fs)) return -1;
+    insert_mlobjectkwaypartlist_movable_mlobjects(moving, fs);
+    if (!moving.empty()) amin = DBL_MAX;
+    for (uint64_t m : moving)
+      if (m < list.size()) amin = std::min(amin, m < areas.size() ? areas[m] : area_of(m, fs));
+  }
   make_mlobjectkwaypartstars(fs);
   uint64_t cut = 0;
   extract_kwaypartition_cutsize_and_gains_mlobjects(cut, fs);
@@ -427,15 +429,12 @@ int64_t mlobjectskwaypartition(std::vector<uint64_t>& considered, uint64_t n, st
     if (!kwaypart_FM_iterations_cost_function(best, startcut, fs)) break;
   }
   if (results) fclose(results);
-  // The mlpartitions are rebuilt from the list and its areas alone: the heap, its lookup, the log
-  // and the stars go first, so that the members' new arrays do not add to the pass's peak.
-  clear_mlobjectkwaypartitionlog(fs);
-  clear_mlobjectkwaypartheap(fs);
-  clear_mlobjectkwaypartheaplookup(fs);
-  for (auto& side : mlobjectkwaypartstars[fs]) side = mlobjectkwaypartstars_side{};
+  // The mlpartitions are rebuilt from the list and its areas alone: what the moves read goes
+  // first, so that the members' new arrays do not add to the pass's peak.
+  release_moves(fs);
   update_mlpartitions_kway_partitioning(fs);
   if (!performance) dump_extended_columnformatted_report(rows, 1, rows.size());
   arearatio = maximum_of(start) / rule_minimum(start, fs);
-  release_pass(fs);
+  clear_mlobjectkwaypartlist(fs);
   return int64_t(cut);
 }

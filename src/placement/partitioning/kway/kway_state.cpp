@@ -307,7 +307,7 @@ int dump_mlobjectkwaypartheap(int fs) {
 void init_mlobjectkwaypartlist(const std::vector<uint64_t>& considered, int fs) {
   const uint64_t n = size_of(fs), k = k_of(fs);
   auto& list = mlobjectkwaypartlist[fs];
-  for (auto& side : mlobjectkwaypartstars[fs]) side = mlobjectkwaypartstars_side{};
+  clear_mlobjectkwaypartstars(fs);
   list.assign(n, mlobjectkwaypartlist_record{});
   mlobjectkwaypartgains[fs].assign(n, k);
   auto& areas = mlobjectkwaypartareas[fs];
@@ -379,8 +379,12 @@ void make_mlobjectkwaypartstars(int fs) {
   }
 }
 
-void clear_mlobjectkwaypartlist(int fs) {
+void clear_mlobjectkwaypartstars(int fs) {
   for (auto& side : mlobjectkwaypartstars[fs]) side = mlobjectkwaypartstars_side{};
+}
+
+void clear_mlobjectkwaypartlist(int fs) {
+  clear_mlobjectkwaypartstars(fs);
   std::vector<mlobjectkwaypartlist_record>().swap(mlobjectkwaypartlist[fs]);
   std::vector<double>().swap(mlobjectkwaypartareas[fs]);
   mlobjectkwaypartgains[fs].clear();

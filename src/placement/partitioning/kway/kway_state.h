@@ -168,6 +168,7 @@ struct mlobjectkwaypartstars_side {
 extern per_flow_step<std::array<mlobjectkwaypartstars_side, 2>> mlobjectkwaypartstars;
 // Made for the current list (after its considered flags are set); dropped with the list.
 void make_mlobjectkwaypartstars(int fs);
+void clear_mlobjectkwaypartstars(int fs);
 extern per_flow_step<std::vector<double>> mlobjectkwaypartitionlogstartareas;
 
 // ---- heap ---------------------------------------------------------------------------------

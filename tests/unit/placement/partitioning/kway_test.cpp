@@ -56,7 +56,7 @@ std::vector<uint64_t> all(uint64_t n) {
 std::pair<uint64_t, mlobjectkwaypartgains_table> fresh_count() {
   auto saved = mlobjectkwaypartgains[0];
   auto stars = std::move(mlobjectkwaypartstars[0]);
-  for (auto& side : mlobjectkwaypartstars[0]) side = mlobjectkwaypartstars_side{};
+  clear_mlobjectkwaypartstars(0);
   const uint64_t index = mlobjectkwaypartheapindex[0];
   mlobjectkwaypartheapindex[0] = 0;  // no node is refreshed while counting
   mlobjectkwaypartgains[0].zero();
