@@ -286,7 +286,7 @@ class ChainMovePass {
   double run() {
     if (mode_ == 1) {
       std::vector<dp_root> roots;
-      tnsentry_ = besttns_ = get_total_negative_slack_longest(step_);
+      tnsentry_ = besttns_ = get_all_pins_negative_slack_longest(step_);
       create_dp_sortedcomponents_list(1, 0, roots, step_);
       critical_.build_like(d_.components);
       for (const dp_root& r : roots) {
@@ -645,7 +645,7 @@ class ChainMovePass {
     }
     if (mode_ == 1) {
       retime(root);
-      const double tns = get_total_negative_slack_longest(step_);
+      const double tns = get_all_pins_negative_slack_longest(step_);
       if (tns > besttns_) {
         bestgain_ = tnsentry_ - tns;
         take_best();

@@ -2,8 +2,9 @@
 // to its best valid candidate near its optimal region; the cells it then overlaps leave the rows
 // for the cell pool and are placed the same way in turn, until the pool is empty. A completed
 // chain is committed, one that cannot complete is rolled back whole; the pass leaves the best
-// placement it met. Mode 0 shortens the wirelength, mode 1 reduces the total negative slack of
-// the setup checks (its critical cells only, resized where a move alone does not pay).
+// placement it met. Mode 0 shortens the wirelength, mode 1 reduces the setup analysis's negative
+// slack summed over every constrained pin (its critical cells only, resized where a move alone
+// does not pay).
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,8 @@ int64_t create_dp_sortedcomponents_list(int mode, int reverse, std::vector<gatep
 void insert_chainmove_components_to_incremental_queue_longest(int step, hashref root, uint64_t poolcount,
                                                               const std::vector<cellpool_record>& pool);
 
-// One pass; returns the best gain (mode 0: wirelength saved, 0 or more; mode 1: TNS at entry
-// minus the best TNS reached), -1.0 when the rows could not be saved.
+// One pass; returns the best gain (mode 0: wirelength saved, 0 or more; mode 1: the all-pin
+// negative slack at entry minus the best one reached), -1.0 when the rows could not be saved.
 double chain_move_2D(int mode, int step);
 
 // Roll-back by copying whole snapshots and rows instead of the undo journal (the reference the

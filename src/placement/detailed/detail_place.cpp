@@ -73,9 +73,11 @@ int detail_place_components_2D(int mode, int step) {
   DPstate best;
   double h0 = 0, t0 = 0, besttns = 0, besthpwl = 0;
   if (mode == 1) {
-    t0 = besttns = get_total_negative_slack_longest(step);
+    // The passes minimise the negative slack of every constrained pin, which a move that eases a
+    // path lowers at each pin of it; report_TNS at the end gives the endpoints' total.
+    t0 = besttns = get_all_pins_negative_slack_longest(step);
     init_DPstate(best, 0, step);
-    print_report("REPORT: Initial Total Negative Slack (Longest): %.15lf\n", t0);
+    print_report("REPORT: Initial All-Pin Negative Slack (Longest): %.15lf\n", t0);
   } else {
     h0 = besthpwl = compute_placement_connections_cost_HPWL(step);
   }
@@ -114,11 +116,11 @@ int detail_place_components_2D(int mode, int step) {
       }
     }
     if (mode == 1) {
-      print_report("REPORT: Total Negative Slack (Longest): %.15lf\n", get_total_negative_slack_longest(step));
+      print_report("REPORT: All-Pin Negative Slack (Longest): %.15lf\n", get_all_pins_negative_slack_longest(step));
       legalise_components_2D(step, 0, 0);
       tclwrapeval(RETIME);
-      const double t = get_total_negative_slack_longest(step);
-      print_report("REPORT: Total Negative Slack (Longest): %.15lf\n", t);
+      const double t = get_all_pins_negative_slack_longest(step);
+      print_report("REPORT: All-Pin Negative Slack (Longest): %.15lf\n", t);
       if (t > besttns) {
         reinit_DPstate(best, step);
         besttns = t;
@@ -130,7 +132,7 @@ int detail_place_components_2D(int mode, int step) {
     if (passes >= dpmaxiterations) break;
   }
   if (mode == 1) {
-    printf("Best TNS Achieved = %.15lf\n", besttns);
+    printf("Best All-Pin Negative Slack Achieved = %.15lf\n", besttns);
     // The best placement goes back first, so that the closing timing is its own.
     update_componenthash_from_best_DPstate(best, step);
     update_row_contents(0, 0, {}, step);

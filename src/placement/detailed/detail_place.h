@@ -1,7 +1,7 @@
 // The detailed placement driver: passes of the chain move until a pass gains nothing, the gains
 // stay small for several passes in a row, or the pass limit is reached. Mode 0 shortens the
-// wirelength; mode 1 reduces the total negative slack of the setup checks, legalising and
-// re-timing after every pass and keeping the best-timed placement.
+// wirelength; mode 1 reduces the setup analysis's negative slack summed over every constrained
+// pin, legalising and re-timing after every pass and keeping the best-timed placement.
 #pragma once
 
 #include "netlist/tables/keyed_table.h"

@@ -79,7 +79,7 @@ void box_costing::carry(mrhc_vectors& v, int kind, const std::function<std::vect
 double box_costing::initial() const { return timing_ ? -DBL_MAX : DBL_MAX; }
 
 double box_costing::order_cost(double displacement) const {
-  if (timing_) return legalisation_total_negative_slack(fs_);
+  if (timing_) return legalisation_all_pins_negative_slack(fs_);
   if (!weighted_) return displacement;
   return THPWL * (1 - displacementweight) + displacement * displacementweight;
 }
@@ -87,7 +87,7 @@ double box_costing::order_cost(double displacement) const {
 bool box_costing::better(double cost, double best) const { return timing_ ? cost > best : cost < best; }
 
 const char* box_costing::label() const {
-  return timing_ ? " (TNS)" : " (Weighted Displacement/HPWL cost)";
+  return timing_ ? " (All-Pin Negative Slack)" : " (Weighted Displacement/HPWL cost)";
 }
 
 void box_costing::begin_order() {
@@ -132,10 +132,10 @@ void box_costing::finish(const mrhc_vectors& v, const std::vector<double>& best,
     clear_timing_rollback(fs_);
     legalisation_retime_design();
     if (kind_ == 1)
-      print_info("DEBUG: Best clusters order TNS = %lf, Post-LG TNS: %lf\n", bestcost,
-                 legalisation_total_negative_slack(fs_));
+      print_info("DEBUG: Best clusters order All-Pin Negative Slack = %lf, Post-LG All-Pin Negative Slack: %lf\n",
+                 bestcost, legalisation_all_pins_negative_slack(fs_));
     else
-      print_info("DEBUG: Post-LG TNS: %lf\n", legalisation_total_negative_slack(fs_));
+      print_info("DEBUG: Post-LG All-Pin Negative Slack: %lf\n", legalisation_all_pins_negative_slack(fs_));
   }
 }
 

@@ -1,6 +1,6 @@
 // How the box legalisers weigh positions and orders, one measure for the 2D and the tier forms:
 // by displacement; with a displacement or bound weight below 1.0 mixed with the total
-// wirelength; in timing-driven mode by the total negative slack. In the last two modes every box
+// wirelength; in timing-driven mode by the all-pin negative slack. In the last two modes every box
 // carries its cells, which stand at their legal positions moved by the box's displacement while
 // it is tried, and every order starts again from the same legal positions, wirelength totals and
 // timing.
@@ -36,12 +36,12 @@ class box_costing {
   void carry(mrhc_vectors& v, int kind, const std::function<std::vector<hashref>(uint64_t)>& cellsof = nullptr);
 
   // The starting best cost, the cost of an order that placed every box with the summed
-  // displacement, and whether a cost beats the best (TNS: larger; else smaller, ties to the
-  // earlier order).
+  // displacement, and whether a cost beats the best (negative slack: larger; else smaller, ties
+  // to the earlier order).
   double initial() const;
   double order_cost(double displacement) const;
   bool better(double cost, double best) const;
-  // The cost line's label: " (TNS)" or " (Weighted Displacement/HPWL cost)".
+  // The cost line's label: " (All-Pin Negative Slack)" or " (Weighted Displacement/HPWL cost)".
   const char* label() const;
 
   // Around every order: the totals remembered before it; after it the legal positions,

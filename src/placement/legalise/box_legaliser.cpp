@@ -652,7 +652,9 @@ bool legalise_mlcluster_mlclusters_members_2D(uint64_t m, int fs, int order) {
   print_info("INFO: Legalisation of Multi-level Clusters of Multi-level Cluster %s Complete.\n", nm);
   // The two labels name the cluster differently.
   if (costing.timing())
-    print_info("INFO: Total Cost of Multi-level Clusters of Multilevel Cluster %s: %.3lf (TNS)\n", nm, kept.cost);
+    print_info("INFO: Total Cost of Multi-level Clusters of Multilevel Cluster %s: %.3lf (All-Pin Negative "
+               "Slack)\n",
+               nm, kept.cost);
   else
     print_info("INFO: Total Cost of Multi-level Clusters of Multi-level Cluster %s: %.3lf (Weighted "
                "Displacement/HPWL cost)\n",

@@ -87,7 +87,7 @@ void build_subrows(int step, const legal_region& g) {
 // hierarchical runs do not.
 const char* cost_suffix(bool labelled) {
   if (!labelled) return "";
-  return lgtimingdrivenmodeflag != 0 ? " (TNS)" : " (Weighted Displacement/HPWL cost)";
+  return lgtimingdrivenmodeflag != 0 ? " (All-Pin Negative Slack)" : " (Weighted Displacement/HPWL cost)";
 }
 
 bool timing_mode() { return lgtimingdrivenmodeflag != 0; }
@@ -128,7 +128,7 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
       print_error("ERROR: MRHC %s Selection Order Legalisation Failed!\n", legalisation_order_name(o));
       print_error("ERROR: Unable to Legalise MRHC Component %s!\n", d.components.name(v.components[failed]).c_str());
     } else {
-      const double cost = timing_mode() ? legalisation_total_negative_slack(step)
+      const double cost = timing_mode() ? legalisation_all_pins_negative_slack(step)
                                         : THPWL * (1 - displacementweight) + D * displacementweight;
       print_info("INFO: MRHC %s Selection Order Legalisation Cost: %.3lf%s\n", legalisation_order_name(o), cost,
                  cost_suffix(labelled));
@@ -153,7 +153,8 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
   insert_MRHC_to_rows_2D(v, bestXY, step);
   if (timing_mode()) {
     retime_after_undo(step);
-    print_info("DEBUG: Best MRHC order TNS = %lf, Post-LG TNS: %lf\n", res.cost, legalisation_total_negative_slack(step));
+    print_info("DEBUG: Best MRHC order All-Pin Negative Slack = %lf, Post-LG All-Pin Negative Slack: %lf\n", res.cost,
+               legalisation_all_pins_negative_slack(step));
   }
   THPWL = res.THPWL;
   IOHPWL = res.IOHPWL;
@@ -209,7 +210,7 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
         : o == 2 ? legalise_SRHC_2D_decreasing_order(step, n, g.first, g.count, method, g.x0)
                  : legalise_SRHC_2D_centre_outwards_order(step, n, g.first, g.count, method, g.x0);
     const double D = compute_total_displacement_cost_2D(step, g.first, g.count);
-    const double cost = timing_mode() ? legalisation_total_negative_slack(step)
+    const double cost = timing_mode() ? legalisation_all_pins_negative_slack(step)
                                       : THPWL * (1 - displacementweight) + D * displacementweight;
     if (unplaced == 0) {
       if (o == 3)
@@ -226,7 +227,7 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
     double wns = 0, tns = 0;
     if (timing_mode()) {
       wns = legalisation_worst_slack(step);
-      tns = legalisation_total_negative_slack(step);
+      tns = legalisation_all_pins_negative_slack(step);
     }
     restore_legalcomponenthash(step);
     if (mrhc.best != 0)
@@ -254,8 +255,8 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
     IOHPWL = res.IOHPWL;
     if (timing_mode()) {
       retime_after_undo(step);
-      print_info("DEBUG: Best SRHC order TNS = %lf, Post-LG TNS: %lf\n", res.cost,
-                 legalisation_total_negative_slack(step));
+      print_info("DEBUG: Best SRHC order All-Pin Negative Slack = %lf, Post-LG All-Pin Negative Slack: %lf\n", res.cost,
+                 legalisation_all_pins_negative_slack(step));
     }
     print_info("INFO: Single Row Height Cells Best Total Cost: %.3lf\n", res.cost);
     print_info("INFO: Single Row Height Cells Best Displacement Cost: %.3lf\n", res.displacement);
@@ -422,7 +423,7 @@ void print_summary(int step, const run_totals& t, bool labelled, bool weighted, 
   print_info("INFO: Total Displacement Cost of Single-Row Height Cells (SRHC): %.3lf\n", t.srhcdisp);
   if (labelled) print_info("INFO: As calculated in the Multi-Row Height Cell Legalisation segment above.\n");
   print_info("INFO: Total Cost of Multi-Row Height Cells (MRHC): %.3lf%s\n", t.mrhccost,
-             labelled ? (timing_mode() ? " (TNS prior to SRHC legalisation)" : suffix) : "");
+             labelled ? (timing_mode() ? " (All-Pin Negative Slack prior to SRHC legalisation)" : suffix) : "");
   print_info("INFO: Total Displacement Cost of Multi-Row Height Cells (MRHC): %.3lf\n", t.mrhcdisp);
   if (!timing_mode()) print_info("INFO: Total Cost: %.3lf%s\n", t.srhccost + t.mrhccost, suffix);
   print_info("INFO: Total Displacement Cost: %.3lf\n", t.srhcdisp + t.mrhcdisp);
@@ -641,7 +642,7 @@ bool legalise_MRHC_components_2D(int step, int order) {
   print_divider_line();
   print_info("INFO: Legalisation Complete.\n");
   print_info("INFO: Total Cost of Multi-Row Height Cells (MRHC): %.3lf%s\n", cost,
-             hierarchical ? "" : (timing_mode() ? " (TNS)" : " (Weighted Displacement/HPWL cost)"));
+             hierarchical ? "" : (timing_mode() ? " (All-Pin Negative Slack)" : " (Weighted Displacement/HPWL cost)"));
   print_info("INFO: Total Displacement Cost of Multi-Row Height Cells (MRHC): %.3lf\n", displacement);
   if (weighted) print_info("INFO: Total HPWL: %.3lf\n", THPWL);
   print_info("INFO: Total HPWL of Multi-Row Height Cells (MRHC): %.3lf\n", THPWL);

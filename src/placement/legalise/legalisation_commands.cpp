@@ -74,7 +74,8 @@ const int_setter int_setters[] = {
      "ERROR: TCL Error reading Density Bins activation flag.\n", "ERROR: Invalid Density Bins Activation Flag Value.\n",
      "INFO: Setting the Density Bins Activation Flag to %d.\n"},
     {"set_legalisation_MRHCtimingdrivenlegalisationcostfunction",
-     "<0 (improve TNS) | 1 (with WNS as bound, improve TNS)>", &MRHCtimingdrivenlegalisationcostfunction, 0, 1,
+     "<0 (improve the all-pin negative slack) | 1 (with WNS as bound, improve the all-pin negative slack)>",
+     &MRHCtimingdrivenlegalisationcostfunction, 0, 1,
      "ERROR: TCL Error reading MRHCtimingdrivenlegalisationcostfunction.\n",
      "ERROR: Invalid MRHC Timing-Driven Legalisation Cost Function Value!\n",
      "INFO: Setting the MRHC Timing-Driven Legalisation Cost Function to %d.\n"},
@@ -275,8 +276,8 @@ int report_legalisation_parameters_TCL(ClientData, Tcl_Interp* interp, int objc,
     print_info("INFO: Legalisation Timing-Driven Mode Enabled for Shortest (Min) Analysis.\n");
   if (lgtimingdrivenmodeflag == 0) print_info("INFO: Legalisation Timing-Driven Mode Disabled.\n");
   print_info(MRHCtimingdrivenlegalisationcostfunction == 1
-                 ? "INFO: MRHC Legalisation uses WNS as bound and TNS as Cost Function.\n"
-                 : "INFO: MRHC Legalisation uses TNS as Cost Function.\n");
+                 ? "INFO: MRHC Legalisation uses WNS as bound and All-Pin Negative Slack as Cost Function.\n"
+                 : "INFO: MRHC Legalisation uses All-Pin Negative Slack as Cost Function.\n");
   print_info("INFO: Cluster BBs Halos is %d.\n", clustershalos);
   if (clustershalostype == 0) {
     print_info("INFO: Cluster BBs Halos Type is Percentage of Cluster Width, Height.\n");
@@ -459,7 +460,7 @@ int legalise_MRHC_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   else
     print_info("INFO: Timing-driven Legalisation Mode: Enabled [%s | %s]\n",
                mode == 1 ? "Longest/Max Analysis" : "Shortest/Min Analysis",
-               fn == 1 ? "cost metrics : WNS, TNS" : "cost metric : TNS");
+               fn == 1 ? "cost metrics : WNS, All-Pin Negative Slack" : "cost metric : All-Pin Negative Slack");
   if (!legalise_MRHC_components_2D(step, order)) {
     print_error("ERROR: Multi-Row Height Components Legalisation Failed. Placement Unchanged.\n");
     return TCL_ERROR;

@@ -53,7 +53,7 @@ void htmlreport_order_head(FILE* f, int order, double wns, double tns) {
           order >= 1 && order <= 3 ? ORDERNAMES[order] : "");
   fprintf(f, "\t\t<th name='Component'>Component</th>\n");
   fprintf(f, "\t\t<th name='WNS'>WNS</th>\n");
-  fprintf(f, "\t\t<th name='TNS'>TNS</th>\n");
+  fprintf(f, "\t\t<th name='AllPinNegativeSlack'>All-Pin Negative Slack</th>\n");
   fprintf(f, "\t\t<th name='CPU'>CPU (sec)</th>\n</thead>\n");
   fprintf(f, "<tr>\n<td>Initial</td>\n<td>%.5lf</td>\n<td>%.5lf</td>\n<td></td>\n</tr>\n", wns, tns);
 }

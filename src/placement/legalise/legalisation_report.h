@@ -1,6 +1,6 @@
 // The HTML legalisation report of legalise_components -htmlreport: the parameters and, in
-// timing-driven mode, the worst and total negative slack after every cell of every
-// single-row-height order. Names are escaped for HTML.
+// timing-driven mode, the worst slack and the all-pin negative slack (the legaliser's cost)
+// after every cell of every single-row-height order. Names are escaped for HTML.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,7 @@ namespace {
 
 TimingTable& mode_table() { return lgtimingdrivenmodeflag == 2 ? delayshortestgatepinhash : delaylongestgatepinhash; }
 
-// The worst-slack pin and the total negative slack of the table before a try: the roll-back
+// The worst-slack pin and the all-pin negative slack of the table before a try: the roll-back
 // puts both back as they were (undoing the try's sums would leave rounding behind).
 hashref worstbefore;
 double tnsbefore = 0;
@@ -55,7 +55,7 @@ double legalisation_worst_slack(int step) {
   return get_gatepin_slack(t, t.worstslack, step);
 }
 
-double legalisation_total_negative_slack(int step) { return get_total_negative_slack(mode_table(), step); }
+double legalisation_all_pins_negative_slack(int step) { return get_all_pins_negative_slack(mode_table(), step); }
 
 void insert_modified_components_to_incremental_queue(int step, const std::vector<hashref>& components) {
   TimingTable& table = mode_table();
@@ -108,10 +108,10 @@ double determine_timing_cost_2D(int step, const modifiedcomponents_list& list) {
     legal[list.components[i]] = placement_position{list.x[i], list.y[i]};
   }
   worstbefore = mode_table().worstslack;
-  tnsbefore = mode_table().TNS;
+  tnsbefore = mode_table().allpinsnegativeslack;
   update(step, moved, 1);
   for (size_t i = 0; i < list.count(); ++i) legal[list.components[i]] = saved[i];
-  return legalisation_total_negative_slack(step);
+  return legalisation_all_pins_negative_slack(step);
 }
 
 void rollback_timing_try(int step) {
@@ -119,7 +119,7 @@ void rollback_timing_try(int step) {
   restore_delaygatepinhash_values(table, step);
   reset_incrementalrestorehash(restore_store(table));
   table.worstslack = worstbefore;
-  table.TNS = tnsbefore;
+  table.allpinsnegativeslack = tnsbefore;
   if (legalisation_try_observer) legalisation_try_observer(step);
 }
 

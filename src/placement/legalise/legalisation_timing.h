@@ -1,5 +1,5 @@
 // Timing-driven legalisation: a try moves cells in the legal positions only while the timing
-// tables are updated incrementally with roll-back copies; its total negative slack is read and
+// tables are updated incrementally with roll-back copies; its timing cost is read and
 // the tables are rolled back before the next try. A committed cell is timed for good without
 // copies. Between orders the design is re-timed in full by the caller's re-timing hook.
 #pragma once
@@ -16,14 +16,16 @@
 extern std::function<bool()> legalisation_retime;
 bool legalisation_retime_design();
 
-// The worst slack (of the worst endpoint) and the total negative slack of the mode's table.
+// The worst slack (of the worst endpoint) and the timing cost of the mode's table: the negative
+// slacks of every constrained pin summed (get_all_pins_negative_slack), which a move that eases
+// a path lowers at every pin of it, not the total negative slack of the endpoints.
 double legalisation_worst_slack(int step);
-double legalisation_total_negative_slack(int step);
+double legalisation_all_pins_negative_slack(int step);
 
 // Queues the output pins of the listed components and the drivers of their input nets for an
 // incremental update of the mode's table.
 void insert_modified_components_to_incremental_queue(int step, const std::vector<hashref>& components);
-// Times the candidate positions (roll-back copies kept) and returns the total negative slack;
+// Times the candidate positions (roll-back copies kept) and returns the all-pin negative slack;
 // the legal positions are back to what they were on return, the timing tables are not.
 double determine_timing_cost_2D(int step, const modifiedcomponents_list& list);
 // Takes the timing tables back to before the last try.
@@ -35,7 +37,7 @@ void commit_timing(int step, const std::vector<hashref>& components);
 // Releases the roll-back copies (between orders).
 void clear_timing_rollback(int step);
 
-// A try's timing verdict against the best so far: a strictly larger total negative slack with
+// A try's timing verdict against the best so far: a strictly larger all-pin negative slack with
 // a worst slack no worse.
 struct timing_best {
   double wns = -1.7976931348623157e308, tns = -1.7976931348623157e308;

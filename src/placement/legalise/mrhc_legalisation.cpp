@@ -175,7 +175,7 @@ int try_position(const mrhc_vectors& v, uint64_t i, uint64_t r, size_t k, int di
   };
   if (costed) moved_cells(v, i, x, ly, step, moved);
   if (costed && lgtimingdrivenmodeflag != 0) {
-    // No wirelength in timing mode: the total negative slack after the try decides.
+    // No wirelength in timing mode: the all-pin negative slack after the try decides.
     const double tns = determine_timing_cost_2D(step, moved);
     const double wns = legalisation_worst_slack(step);
     rollback_timing_try(step);

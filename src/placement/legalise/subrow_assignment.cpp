@@ -345,14 +345,14 @@ int place_cell(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int o
                             : bounded_SRA_2D(step, firstrow, rowcount, i, ordertype, binxorigin);
   if (legalisation_htmlreport && lgtimingdrivenmodeflag != 0)
     htmlreport_cell_row(legalisation_htmlreport, design[step].components.name(sortedcomponents[i].component).c_str(),
-                        i, legalisation_worst_slack(step), legalisation_total_negative_slack(step));
+                        i, legalisation_worst_slack(step), legalisation_all_pins_negative_slack(step));
   return r;
 }
 
 void report_order_head(int step, int order) {
   if (legalisation_htmlreport && lgtimingdrivenmodeflag != 0)
     htmlreport_order_head(legalisation_htmlreport, order, legalisation_worst_slack(step),
-                          legalisation_total_negative_slack(step));
+                          legalisation_all_pins_negative_slack(step));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ double determine_cost_2D(modifiedcomponents_list& list, double& bound, int step,
                          int ordertype, hashref placed, bool fill, bool listonly = false, bool totals = true);
 // The cost of a try from the displacement D of the cells it moved (listed with their legal
 // positions; n divides under the mean measure): D, optionally mixed with the wirelength after
-// the try, or in timing mode the total negative slack after timing it (the caller rolls the
+// the try, or in timing mode the all-pin negative slack after timing it (the caller rolls the
 // timing back). The new wirelength totals stay in THPWL/IOHPWL for the caller to record and put
 // back. The wirelength is evaluated only for a try that moved something unless `alwayswirelength`.
 // With `placed` the list index of the cell just placed, under the single-cell displacement measure

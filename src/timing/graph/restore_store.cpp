@@ -165,7 +165,7 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
     delaygatepinhash_record& r = table[g];
     // The total holds no cell output's slack (as the analyses sum it).
     const bool counted = !cell_output_pin(g, step);
-    if (counted) account(table.TNS, r, -1.0);
+    if (counted) account(table.allpinsnegativeslack, r, -1.0);
     write_back_values(*saved, r);
     // The slacks as analysed, not recomputed: an endpoint's slack need not be its required
     // time less its arrival (launch edges of other clocks).
@@ -184,7 +184,7 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
       const double* from = &arcs[2 * size_t(saved->arcdelays_first)];
       std::copy(from, from + 2 * size_t(saved->arcdelays_count), table.arcdelay_entries(r));
     }
-    if (counted) account(table.TNS, r, 1.0);
+    if (counted) account(table.allpinsnegativeslack, r, 1.0);
   }
   if (gatepinclockdomainhash.at_step(step)) {
     for (const saved_clockdomains& s : store->clockdomains()) {

@@ -84,12 +84,12 @@ void reset_incrementalrestorehash(IncrementalRestoreStore& store);
 // Builds the store for the step when it has none (or has one of another step).
 void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g, int step);
 // Writes every saved record back into the table (the records stay): values, slacks, edge
-// flags, fan-out counters, arc delays and clock-domain records as they were, keeping the table's total negative slack
-// the sum of the constrained pins' negative slacks.
+// flags, fan-out counters, arc delays and clock-domain records as they were, keeping the table's
+// sum of the constrained pins' negative slacks up to date.
 // -1 after "ERROR: Incremental Update Restoring Mechanism NOT Allocated!" without a store.
 int restore_delaygatepinhash_values(TimingTable& table, int step);
 // The latch-graph roll-back: pins of sequential cells are skipped; the others get their saved
-// values back (no slacks, TNS, wirelength, arc delays or successor links), lose their
+// values back (no slacks, negative-slack sum, wirelength, arc delays or successor links), lose their
 // predecessor links and have their fan-out counters zeroed. -1 without a store, as above.
 int restore_delaygatepinhash_values_skip_sequential_gatepins_reset_previousgatepins(TimingTable& table, int step);
 
@@ -98,7 +98,7 @@ int restore_delaygatepinhash_values_skip_sequential_gatepins_reset_previousgatep
 void incrementalrestore_longest_queue_insert(std::vector<incrementalrestorehash_record>& list, hashref g);
 // Writes the records back verbatim into the setup table, position by position up to the 0
 // bucket that ends the gatepin list (or the end of either list); no slack is recomputed and
-// TNS is not touched. Returns 0.
+// the pins' negative-slack sum is not touched. Returns 0.
 int restore_gatepins_timing_values_longest(const hashref_list& gatepins,
                                            const std::vector<incrementalrestorehash_record>& list);
 // Prints one saved record.

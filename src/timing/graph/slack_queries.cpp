@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 #include "timing/graph/pin_lookup.h"
+#include "timing/graph/timing_endpoint_list.h"
 
 namespace {
 bool missing(double slack) { return slack == DBL_MAX || slack == -DBL_MAX; }
@@ -75,16 +76,36 @@ double get_component_slack(const TimingTable& table, hashref component, int step
   return worst;
 }
 
+namespace {
+bool slacks_present(const TimingTable& table, int step) {
+  if (table.at_step(step) && table.state >= TABLE_REQUIRED) return true;
+  print_error(table.longest() ? "ERROR: Setup Slack Info NOT Present for TNS Computation!\n"
+                              : "ERROR: Hold Slack Info NOT Present for TNS Computation!\n");
+  return false;
+}
+}  // namespace
+
 double get_total_negative_slack(const TimingTable& table, int step) {
-  if (!table.at_step(step) || table.state < TABLE_REQUIRED) {
-    print_error(table.longest() ? "ERROR: Setup Slack Info NOT Present for TNS Computation!\n"
-                                : "ERROR: Hold Slack Info NOT Present for TNS Computation!\n");
-    return DBL_MAX;
+  if (!slacks_present(table, step)) return DBL_MAX;
+  double tns = 0.0;
+  for (const hashref g : timing_endpoint_pins(step)) {
+    const delaygatepinhash_record& r = table[g];
+    if (r.constraint_flag <= 0) continue;
+    double slack = DBL_MAX;
+    if ((r.constraint_flag & CONSTRAINT_RISE) && !missing(r.rise_slack)) slack = r.rise_slack;
+    if ((r.constraint_flag & CONSTRAINT_FALL) && !missing(r.fall_slack)) slack = std::min(slack, r.fall_slack);
+    if (slack < 0.0) tns += slack;
   }
-  double tns = table.TNS;
+  return round_tns(tns);
+}
+
+double get_all_pins_negative_slack(const TimingTable& table, int step) {
+  if (!slacks_present(table, step)) return DBL_MAX;
+  double tns = table.allpinsnegativeslack;
   if (tns == DBL_MAX) {
     print_warning(
-        "WARNING: TNS computed only for Sequential elements, as RAT backannotation has not been performed!\n");
+        "WARNING: Negative slack of the constrained pins taken from their required times and arrivals, as RAT "
+        "backannotation has not been performed!\n");
     tns = 0.0;
     const bool longest = table.longest();
     design[step].gatepins.for_each([&](hashref g, const auto&) {

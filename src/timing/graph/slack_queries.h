@@ -13,11 +13,18 @@ double get_gatepin_slack(const TimingTable& table, hashref g, int step);
 // rise or fall slack is missing is skipped; a pin without gatepin prints
 // "ERROR: Gatepin %s does not exist." and is skipped.
 double get_component_slack(const TimingTable& table, hashref component, int step);
-// The total negative slack, rounded to 1e-7 ns: the one accumulated by the required-time pass,
-// or, when none was (with a WARNING line), the sum over the constrained pins' negative rise and
-// fall slacks from their required times and arrivals. The largest double after an ERROR line
-// when the table holds no required times (state below 4).
+// The total negative slack, rounded to 1e-7 ns: over the timing endpoints (flip-flop and latch
+// data pins, top-level output ports; timing_endpoint_pins) that the table constrains, each
+// endpoint's slack (the smaller of its constrained rise and fall slacks) when negative. An
+// endpoint without a slack counts nothing. Read from the slacks as they stand, so it follows
+// every incremental update and restore. The largest double after an ERROR line when the table
+// holds no required times (state below 4).
 double get_total_negative_slack(const TimingTable& table, int step);
+// The timing-driven engines' cost, rounded to 1e-7 ns: the negative rise and fall slacks of every
+// constrained pin, summed (each violation counted once per pin of its path), as the required-time
+// pass accumulated it; when none was (with a WARNING line), the same sum from the pins' required
+// times and arrivals. The largest double after the same ERROR line as the total negative slack.
+double get_all_pins_negative_slack(const TimingTable& table, int step);
 // Finds the worst endpoint (flip-flop inputs with a positive constraint flag, then the
 // top-level outputs; a missing slack is no candidate) and stores it in the table (bucket 0 when none). The corner is not used.
 // 0, or -1 after "ERROR: Cannot Find Module Port Gatepin ..." (nothing stored).
@@ -37,4 +44,7 @@ inline double get_total_negative_slack_longest(int step) {
 }
 inline double get_total_negative_slack_shortest(int step) {
   return get_total_negative_slack(delayshortestgatepinhash, step);
+}
+inline double get_all_pins_negative_slack_longest(int step) {
+  return get_all_pins_negative_slack(delaylongestgatepinhash, step);
 }

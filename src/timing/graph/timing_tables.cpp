@@ -201,7 +201,7 @@ void init_delaygatepinhash(TimingTable& table, int step, bool records) {
   table.build(step, records);
   table.state = TABLE_RESET;
   table.clocksstate = 0;
-  table.TNS = DBL_MAX;
+  table.allpinsnegativeslack = DBL_MAX;
   incrementaltimingoverwritemode = 3;
   tell(table, TimingTableEvent::Init, step);
 }
@@ -217,7 +217,7 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
   tell(table, TimingTableEvent::Reset, step);
   table.state = TABLE_RESET;
   table.boolconstantsstate = 0;
-  table.TNS = DBL_MAX;
+  table.allpinsnegativeslack = DBL_MAX;
 }
 
 void clear_delaygatepinhash(TimingTable& table, int step) {
@@ -228,7 +228,7 @@ void clear_delaygatepinhash(TimingTable& table, int step) {
     table.worstslack = hashref{};
   }
   tell(table, TimingTableEvent::Clear, step);
-  table.TNS = DBL_MAX;
+  table.allpinsnegativeslack = DBL_MAX;
 }
 
 void reset_delaygatepinhash_delays_slews(TimingTable& table, int step) {

@@ -173,7 +173,10 @@ class TimingTable {
   int state = TABLE_RESET;     // timing_table_state
   int clocksstate = 0;         // 1 once clock propagation has marked the clock network
   int boolconstantsstate = 0;  // case-analysis state
-  double TNS = DBL_MAX;        // total negative slack; DBL_MAX = not computed
+  // The negative rise and fall slacks of every constrained pin, summed: a violation counts once
+  // per pin of its path. The timing-driven engines minimise it as their cost; it is not the total
+  // negative slack (get_total_negative_slack). DBL_MAX = not computed.
+  double allpinsnegativeslack = DBL_MAX;
   hashref worstslack;          // worst-slack endpoint; bucket 0 = none
 
  private:
@@ -211,15 +214,15 @@ int toplevel_port_direction(hashref g, int step);
 
 // ---- operations --------------------------------------------------------------------------
 // (Re)creates the table for `step`: every gatepin with the initial values, state and clocks
-// state 0, TNS not computed, incrementaltimingoverwritemode 3. With `records` false the
-// records are made as pins are written (a reset makes them all, in table order): for a table
-// that constraint commands create and that may never be analysed.
+// state 0, the pins' negative-slack sum not computed, incrementaltimingoverwritemode 3. With
+// `records` false the records are made as pins are written (a reset makes them all, in table
+// order): for a table that constraint commands create and that may never be analysed.
 void init_delaygatepinhash(TimingTable& table, int step, bool records = true);
 // Back to the state before propagation, keeping user constraints and, once clocks have been
 // propagated, the clock network. Nothing without a table.
 void reset_delaygatepinhash(TimingTable& table, int step);
 // Releases the table and what it owns; whether or not it existed, the structures kept beside
-// it are released and TNS is set to not computed.
+// it are released and the pins' negative-slack sum is set to not computed.
 void clear_delaygatepinhash(TimingTable& table, int step);
 // Zeroes arrivals, edge flags, slews and fan-out counters of every used gatepin that is not
 // special (flag 0 or more).

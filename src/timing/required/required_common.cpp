@@ -25,11 +25,12 @@ void pair_edges(long capture, long launch, double& captureedge, double& launched
 }
 
 void count_negative_slacks(TimingTable& table, const delaygatepinhash_record& r, int flag, int sign) {
-  if (table.TNS == DBL_MAX || flag <= 0) return;
+  if (table.allpinsnegativeslack == DBL_MAX || flag <= 0) return;
   // -DBL_MAX is the slack of a pin that never had a required time (it was never counted): an
   // incremental update meets such pins when the forward update has just constrained them.
-  if ((flag & CONSTRAINT_RISE) && r.rise_slack < 0 && r.rise_slack != -DBL_MAX) table.TNS += sign * r.rise_slack;
-  if ((flag & CONSTRAINT_FALL) && r.fall_slack < 0 && r.fall_slack != -DBL_MAX) table.TNS += sign * r.fall_slack;
+  double& sum = table.allpinsnegativeslack;
+  if ((flag & CONSTRAINT_RISE) && r.rise_slack < 0 && r.rise_slack != -DBL_MAX) sum += sign * r.rise_slack;
+  if ((flag & CONSTRAINT_FALL) && r.fall_slack < 0 && r.fall_slack != -DBL_MAX) sum += sign * r.fall_slack;
 }
 
 }  // namespace required

@@ -41,8 +41,8 @@ bool clock_pairs();
 // after the index message when an index lies outside the clock list or there is no pair table.
 void pair_edges(long capture, long launch, double& captureedge, double& launchedge);
 
-// Adds the negative slacks of the flagged transitions of a pin to the table's total negative
-// slack (sign -1 takes them out). Nothing while the total is not computed.
+// Adds the negative slacks of the flagged transitions of a pin to the table's sum over all
+// constrained pins (sign -1 takes them out). Nothing while the sum is not computed.
 void count_negative_slacks(TimingTable& table, const delaygatepinhash_record& r, int flag, int sign);
 
 }  // namespace required

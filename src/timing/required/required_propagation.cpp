@@ -159,7 +159,7 @@ class RequiredPropagation {
     // than doubled into (the blocks left behind would stay with the process).
     receivers_.reserve(d_.gatepins.count());
     for (const hashref g : bfsfrontiers.next) mark(g) |= QUEUED;
-    table_.TNS = 0.0;
+    table_.allpinsnegativeslack = 0.0;
     propagateRATcomponentswithalloutputsunconnecteddetected = 0;
     W_ = DBL_MAX;
     if (d_.gatepins.valid(table_.worstslack) && table_.in_range(table_.worstslack)) {

@@ -3,7 +3,8 @@
 // output ports that the port check queued) gives every constrained pin its required times and
 // slacks. A driver is finished once all of its counted fanouts are; a combinational cell's
 // inputs are released for annotation once all of its live outputs are finished. The walk sums
-// the total negative slack, tracks the worst endpoint and raises the inverse levels.
+// the negative slacks of every constrained pin, tracks the worst endpoint and raises the inverse
+// levels.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 # Timing-driven detailed placement of the TAU 2015 s27 design: refused before anything moves when
-# the design cannot be timed; otherwise the best TNS is never below the initial one, and the
-# closing timing and a later get_TNS give that best TNS.
+# the design cannot be timed; otherwise the best of its cost (the negative slack summed over every
+# constrained pin) is never below the initial one, the total negative slack of the endpoints does
+# not get worse here, and the closing report and a later get_TNS give the same TNS.
 source tests/common/script_helpers.tcl
 load_lef {tests/data/nangate45/NangateOpenCellLibrary.tech.lef tests/data/nangate45/NangateOpenCellLibrary.macro.mod.lef}
 load_verilog tests/data/tau2015/s27.v
@@ -19,10 +20,17 @@ set_input_delay 20 -clock clk [get_ports {G0 G1 G2 G3}]
 set_output_delay 20 -clock clk -max [get_ports G17]
 report_timing -corner 0 -longest -backannotate
 set before [get_TNS]
-detail_place -optmode 1
+puts "before: $before"
+set text [output_of {detail_place -optmode 1}]
+puts $text
 set tns [get_TNS]
 puts "after: $tns"
 if {$tns < $before} { error "the TNS got worse: $before -> $tns" }
+regexp {REPORT: Initial All-Pin Negative Slack \(Longest\): (\S+)} $text -> initialcost
+regexp {Best All-Pin Negative Slack Achieved = (\S+)} $text -> bestcost
+if {$bestcost < $initialcost} { error "the cost got worse: $initialcost -> $bestcost" }
+regexp {INFO: Total Negative Slack \(longest\):  (\S+)} $text -> closing
+if {abs($closing - $tns) > 1e-6} { error "the closing TNS $closing, get_TNS $tns" }
 if {![check_placement_is_legal]} { error "the placement is illegal after the run" }
 # The checker apart from the program finds the result legal and every cell of the start placed.
 save_def -nets $env(TALVO_TEST_TMP)/after.def

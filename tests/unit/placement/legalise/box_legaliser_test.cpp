@@ -965,13 +965,13 @@ TEST_F(BoxLegalise, TimingDrivenBoxesEndNoWorseThanDisplacement) {
     mlclusters[0] = start_clusters;
     placementstate[0] = 10;
     ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
-    ASSERT_LT(get_total_negative_slack_longest(0), 0.0) << "nothing for the tries to weigh";
+    ASSERT_LT(get_all_pins_negative_slack_longest(0), 0.0) << "nothing for the tries to weigh";
     const Result r = run(commands[k]);
     ASSERT_EQ(r.status, TCL_OK) << r.out;
     if (k == 1) {
       EXPECT_NE(r.out.find("Selection Order Legalisation Cost: "), std::string::npos) << r.out;
-      EXPECT_NE(r.out.find(" (TNS)\n"), std::string::npos) << r.out;
-      EXPECT_NE(r.out.find("DEBUG: Post-LG TNS: "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(" (All-Pin Negative Slack)\n"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("DEBUG: Post-LG All-Pin Negative Slack: "), std::string::npos) << r.out;
     }
     const auto& all = mlclusters[0];
     for (size_t i = 0; i < all.size(); ++i)
@@ -981,14 +981,15 @@ TEST_F(BoxLegalise, TimingDrivenBoxesEndNoWorseThanDisplacement) {
         EXPECT_TRUE(apart) << all[i].name << " " << all[j].name;
       }
     ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
-    tns[k] = get_total_negative_slack_longest(0);
+    tns[k] = get_all_pins_negative_slack_longest(0);
   }
   EXPECT_GE(tns[1], tns[0] - 1e-9) << "displacement " << tns[0] << ", timing-driven " << tns[1];
 }
 
 // The closing lines of the one-step box legalisers against figures worked out apart from them:
 // the displacement from the clusters' moves, the wirelength from a full measure of the cells
-// moved with their clusters, the TNS from a fresh analysis; the cost is labelled by the mode.
+// moved with their clusters, the all-pin negative slack from a fresh analysis; the cost is
+// labelled by the mode.
 TEST_F(BoxLegalise, SummaryLinesAddUpTheKeptOrders) {
   enum Form { groups, scope, members };
   enum Mode { displacement, weighted, timing };
@@ -1097,11 +1098,11 @@ TEST_F(BoxLegalise, SummaryLinesAddUpTheKeptOrders) {
       EXPECT_NEAR(number_after(out, "INFO: Total HPWL: "), THPWL, 1e-3) << out;
     } else if (c.mode == timing) {
       ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
-      expected = get_total_negative_slack_longest(0);
+      expected = get_all_pins_negative_slack_longest(0);
       ASSERT_LT(expected, 0.0);
     }
     EXPECT_FALSE(std::isnan(number_after(out, "INFO: Total HPWL: "))) << out;
-    const std::string label = c.mode == timing ? " (TNS)\n" : " (Weighted Displacement/HPWL cost)\n";
+    const std::string label = c.mode == timing ? " (All-Pin Negative Slack)\n" : " (Weighted Displacement/HPWL cost)\n";
     std::string costline, displacementline;
     const std::string name = c.form == members ? mlclusters[0][parent].name : "";
     switch (c.form) {

@@ -1,6 +1,8 @@
 // Timing-driven legalisation times every try incrementally and rolls it back: after each roll-back
 // the timing tables must hold exactly what a fresh full analysis of the committed positions gives,
-// or the next try's total negative slack is measured against a stale design.
+// or the next try's cost (the all-pin negative slack) is measured against a stale design; the
+// total negative slack of the endpoints, read after a try's roll-back or a commit, is the fresh
+// analysis's too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,7 +128,7 @@ TEST_F(LegaliseTiming, TablesEqualAFreshAnalysisAfterEveryTry) {
       SCOPED_TRACE(c);
       ASSERT_EQ(run("set_placementstate 9 {1 0 0 0 0}").status, TCL_OK);
       ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
-      ASSERT_LT(get_total_negative_slack_longest(currentflowstep), 0.0) << "nothing for the tries to weigh";
+      ASSERT_LT(get_all_pins_negative_slack_longest(currentflowstep), 0.0) << "nothing for the tries to weigh";
       int tries = 0, commits = 0;
       size_t multiclock = 0;  // pins timed for more than one launch clock
       // Collected, not asserted, inside the run: the command's output is being captured. Each
@@ -136,12 +138,16 @@ TEST_F(LegaliseTiming, TablesEqualAFreshAnalysisAfterEveryTry) {
         const std::vector<timed_pin> kept = table_values(step);
         std::vector<clock_domain_values> keptdomains;
         for (const timed_pin& p : kept) keptdomains.push_back(clock_domains_of(p.gatepin));
+        const double cost = get_all_pins_negative_slack_longest(step);
         const double tns = get_total_negative_slack_longest(step);
         if (Tcl_Eval(interp_, "report_timing -corner 0 -longest -backannotate") != TCL_OK) {
           problems.push_back("the fresh analysis failed");
           return;
         }
         const std::vector<timed_pin> fresh = table_values(step);
+        if (!near(cost, get_all_pins_negative_slack_longest(step)))
+          problems.push_back("all-pin negative slack " + std::to_string(cost) + " fresh " +
+                             std::to_string(get_all_pins_negative_slack_longest(step)) + when);
         if (!near(tns, get_total_negative_slack_longest(step)))
           problems.push_back("TNS " + std::to_string(tns) + " fresh " +
                              std::to_string(get_total_negative_slack_longest(step)) + when);

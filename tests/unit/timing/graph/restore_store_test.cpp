@@ -1,6 +1,6 @@
 // Saving and restoring pins' timing values around a tentative change: first-save-wins, slack
-// and total negative slack kept consistent, the latch roll-back, the list form, the refusal
-// without a store and the record report.
+// and the all-pin negative-slack sum kept consistent, the total negative slack after a restore,
+// the latch roll-back, the list form, the refusal without a store and the record report.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,6 +9,7 @@
 
 #include "timing/delay/arc_delays.h"
 #include "timing/graph/restore_store.h"
+#include "timing/graph/slack_queries.h"
 #include "timing_session.h"
 
 namespace {
@@ -41,18 +42,18 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   t[g].processed_fanouts = 1;
   init_gatepin_arcdelays(t, g, 2);
   insert_gatepin_arcdelay(t, g, 1, 0.25, 0.5);
-  t.TNS = -4.0;
+  t.allpinsnegativeslack = -4.0;
   init_incrementalrestorehashlongest(0);
   // The change: the pin is overwritten twice; only the first save counts.
   save_gatepin_in_incrementalrestorehashlongest(g, 0);
   timing(t, g, 3.0, 8.0);  // slack -5
-  t.TNS = -10.0;
+  t.allpinsnegativeslack = -10.0;
   save_gatepin_in_incrementalrestorehashlongest(g, 0);
   timing(t, g, 3.0, 9.0);  // slack -6
   t[g].total_load = 0.5;
   t[g].processed_fanouts = 7;
   insert_gatepin_arcdelay(t, g, 1, 0.75, 1.0);
-  t.TNS = -12.0;
+  t.allpinsnegativeslack = -12.0;
   ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
   EXPECT_EQ(t[g].rise_arrival, 5.0);
   EXPECT_EQ(t[g].rise_slack, -2.0);
@@ -63,11 +64,11 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   EXPECT_EQ(t[g].processed_fanouts, 1);
   EXPECT_EQ(get_gatepin_arcdelay(t, g, 1, 1), 0.25);
   EXPECT_EQ(get_gatepin_arcdelay(t, g, 1, 0), 0.5);
-  EXPECT_EQ(t.TNS, -4.0);
+  EXPECT_EQ(t.allpinsnegativeslack, -4.0);
   // A second restore without a reset writes the same values and leaves TNS alone.
   ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
   EXPECT_EQ(t[g].rise_arrival, 5.0);
-  EXPECT_EQ(t.TNS, -4.0);
+  EXPECT_EQ(t.allpinsnegativeslack, -4.0);
   // After a reset the store is empty: a restore changes nothing.
   reset_incrementalrestorehashlongest(0);
   EXPECT_TRUE(incrementalrestorehashlongest.exists());
@@ -83,14 +84,14 @@ TEST_F(RestoreStore, SlacksComeBackAsAnalysed) {
   const hashref g = gatepin("s27/inst_7/A1");
   timing(h, g, 1.2, 1.0, 1);
   h[g].rise_slack = -0.7;
-  h.TNS = -0.7;
+  h.allpinsnegativeslack = -0.7;
   save_gatepin_in_incrementalrestorehashshortest(g, 0);
   timing(h, g, 1.2, 1.5, 1);  // slack 0.3: out of the total
-  h.TNS = 0.0;
+  h.allpinsnegativeslack = 0.0;
   ASSERT_EQ(restore_delayshortestgatepinhash_values(0), 0);
   EXPECT_DOUBLE_EQ(h[g].rise_slack, -0.7);
   EXPECT_DOUBLE_EQ(h[g].rise_arrival, 1.0);
-  EXPECT_DOUBLE_EQ(h.TNS, -0.7);
+  EXPECT_DOUBLE_EQ(h.allpinsnegativeslack, -0.7);
   // A cell output's slack comes back too, the total untouched.
   const hashref out = gatepin("s27/inst_7/ZN");
   timing(h, out, 1.2, 1.0, 1);
@@ -99,7 +100,7 @@ TEST_F(RestoreStore, SlacksComeBackAsAnalysed) {
   timing(h, out, 1.2, 2.0, 1);
   ASSERT_EQ(restore_delayshortestgatepinhash_values(0), 0);
   EXPECT_DOUBLE_EQ(h[out].rise_slack, -0.2);
-  EXPECT_DOUBLE_EQ(h.TNS, -0.7);
+  EXPECT_DOUBLE_EQ(h.allpinsnegativeslack, -0.7);
 }
 
 TEST_F(RestoreStore, RefusedWithoutAStoreAndSavesOnlyUsedGatepins) {
@@ -137,7 +138,7 @@ TEST_F(RestoreStore, LatchRollBackSkipsSequentialPinsAndDropsLinks) {
     t[g].processed_fanouts = t[g].fanout_count = 3;
     t[g].net_hpwl = 9.0;
   }
-  t.TNS = -4.0;
+  t.allpinsnegativeslack = -4.0;
   ASSERT_EQ(restore_delaylongestgatepinhash_values_skip_sequential_gatepins_reset_previousgatepins(0), 0);
   for (hashref g : {comb, port}) {
     EXPECT_EQ(t[g].rise_arrival, 5.0);
@@ -151,7 +152,7 @@ TEST_F(RestoreStore, LatchRollBackSkipsSequentialPinsAndDropsLinks) {
   }
   EXPECT_EQ(t[flop].rise_arrival, 6.0);
   EXPECT_EQ(t[flop].processed_fanouts, 3);
-  EXPECT_EQ(t.TNS, -4.0);
+  EXPECT_EQ(t.allpinsnegativeslack, -4.0);
 }
 
 TEST_F(RestoreStore, ListFormRestoresEveryFieldVerbatim) {
@@ -172,14 +173,54 @@ TEST_F(RestoreStore, ListFormRestoresEveryFieldVerbatim) {
   ASSERT_EQ(list.size(), 2u);
   for (hashref g : {a, b}) timing(t, g, 0.0, 0.0);
   t[a].rise_from_fall = 0;
-  t.TNS = -1.0;
+  t.allpinsnegativeslack = -1.0;
   EXPECT_EQ(restore_gatepins_timing_values_longest(gatepins, list), 0);
   EXPECT_EQ(t[a].rise_slack, 7.0);
   EXPECT_EQ(t[a].rise_arrival, 5.0);
   EXPECT_EQ(t[a].rise_from_fall, 1);
   EXPECT_EQ(t[a].processed_fanouts, 2);
   EXPECT_EQ(t[b].rise_RAT, 1.0);
-  EXPECT_EQ(t.TNS, -1.0);
+  EXPECT_EQ(t.allpinsnegativeslack, -1.0);
+}
+
+// The total negative slack after either restore is the one of the values restored: it is read
+// from the endpoints' slacks, so no form of restore has to carry it (the list form leaves the
+// all-pin sum as it was).
+TEST_F(RestoreStore, TotalNegativeSlackFollowsEveryRestore) {
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  TimingTable& t = delaylongestgatepinhash;
+  t.state = TABLE_REQUIRED;
+  const hashref d15 = gatepin("s27/inst_15/D"), d16 = gatepin("s27/inst_16/D"), port = gatepin("s27/G17");
+  for (const bool listform : {false, true}) {
+    SCOPED_TRACE(listform ? "list form" : "restore store");
+    timing(t, d15, 3.0, 5.0);  // -2
+    timing(t, d16, 3.0, 2.0);  // met
+    timing(t, port, 1.0, 1.5);  // -0.5
+    const double before = get_total_negative_slack_longest(0);
+    EXPECT_DOUBLE_EQ(before, -2.5);
+    std::vector<incrementalrestorehash_record> list;
+    hashref_list pins;
+    reset_incrementalrestorehashlongest(0);
+    for (const hashref g : {d15, d16, port}) {
+      if (listform) {
+        incrementalrestore_longest_queue_insert(list, g);
+        pins.push_back(g);
+      } else {
+        save_gatepin_in_incrementalrestorehashlongest(g, 0);
+      }
+    }
+    pins.push_back(hashref{});
+    // The tentative change: one violation eased, one made, one grown.
+    timing(t, d15, 3.0, 4.0);   // -1
+    timing(t, d16, 3.0, 6.0);   // -3
+    timing(t, port, 1.0, 3.0);  // -2
+    EXPECT_DOUBLE_EQ(get_total_negative_slack_longest(0), -6.0);
+    if (listform)
+      ASSERT_EQ(restore_gatepins_timing_values_longest(pins, list), 0);
+    else
+      ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
+    EXPECT_DOUBLE_EQ(get_total_negative_slack_longest(0), before);
+  }
 }
 
 TEST_F(RestoreStore, RecordReport) {

@@ -70,16 +70,16 @@ TEST_F(SlackQueries, ComponentSlackIgnoresMissingSlacks) {
   EXPECT_EQ(get_component_slack_longest(hashref{}, 0), 0.0);
 }
 
-TEST_F(SlackQueries, TotalNegativeSlack) {
+TEST_F(SlackQueries, AllPinsNegativeSlack) {
   TimingTable& t = delaylongestgatepinhash;
-  t.TNS = -0.123456789;
-  EXPECT_DOUBLE_EQ(get_total_negative_slack_longest(0), -0.1234568);
+  t.allpinsnegativeslack = -0.123456789;
+  EXPECT_DOUBLE_EQ(get_all_pins_negative_slack_longest(0), -0.1234568);
   t.state = TABLE_ARRIVALS;
-  std::string out = captured([] { EXPECT_EQ(get_total_negative_slack_longest(0), DBL_MAX); });
+  std::string out = captured([] { EXPECT_EQ(get_all_pins_negative_slack_longest(0), DBL_MAX); });
   EXPECT_TRUE(contains(out, "ERROR: Setup Slack Info NOT Present for TNS Computation!")) << out;
   // Not accumulated by a required-time pass: the sum over the constrained edges, with a warning.
   t.state = TABLE_REQUIRED;
-  t.TNS = DBL_MAX;
+  t.allpinsnegativeslack = DBL_MAX;
   const hashref a = gatepin("s27/inst_15/D"), b = gatepin("s27/G17"), c = gatepin("s27/inst_14/D");
   t[a].constraint_flag = 3;
   t[a].rise_RAT = 1.0, t[a].rise_arrival = 1.5;  // -0.5
@@ -89,16 +89,64 @@ TEST_F(SlackQueries, TotalNegativeSlack) {
   t[b].fall_RAT = 2.0, t[b].fall_arrival = 3.0;  // -1
   t[c].constraint_flag = 0;
   t[c].rise_RAT = 0.0, t[c].rise_arrival = 9.0;
-  out = captured([] { EXPECT_DOUBLE_EQ(get_total_negative_slack_longest(0), -1.75); });
-  EXPECT_TRUE(contains(out, "WARNING: TNS computed only for Sequential elements, as RAT backannotation has not been "
-                            "performed!"))
+  out = captured([] { EXPECT_DOUBLE_EQ(get_all_pins_negative_slack_longest(0), -1.75); });
+  EXPECT_TRUE(contains(out, "WARNING: Negative slack of the constrained pins taken from their required times and "
+                            "arrivals, as RAT backannotation has not been performed!"))
       << out;
   // The hold table counts arrival minus required time.
   TimingTable& h = delayshortestgatepinhash;
-  h.TNS = DBL_MAX;
+  h.allpinsnegativeslack = DBL_MAX;
   h[a].constraint_flag = 1;
   h[a].rise_arrival = 1.0, h[a].rise_RAT = 1.2;
-  captured([] { EXPECT_DOUBLE_EQ(get_total_negative_slack_shortest(0), -0.2); });
+  captured([] { EXPECT_DOUBLE_EQ(get_all_pins_negative_slack(delayshortestgatepinhash, 0), -0.2); });
+}
+
+// The total negative slack: each endpoint (flip-flop data pin, output port) once, with the worse
+// of its constrained slacks when negative; no other pin, and not the all-pin sum the table keeps.
+TEST_F(SlackQueries, TotalNegativeSlackCountsEachEndpointOnce) {
+  TimingTable& t = delaylongestgatepinhash;
+  TimingTable& h = delayshortestgatepinhash;
+  t.allpinsnegativeslack = h.allpinsnegativeslack = -123.0;
+  // Without a library no cell is a flip-flop: the output port alone counts.
+  const hashref d15 = gatepin("s27/inst_15/D"), d16 = gatepin("s27/inst_16/D"), out = gatepin("s27/G17");
+  slacks(t, d15, 3, -0.5, -0.25);
+  slacks(t, out, 3, -7.0, -1.0);
+  EXPECT_DOUBLE_EQ(get_total_negative_slack_longest(0), -7.0);
+  // With it, the flip-flops' data pins join (the list kept from before is not reused).
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  const struct {
+    const char* pin;
+    int flag;
+    double rise, fall;
+  } cases[] = {
+      {"s27/inst_15/D", 3, -0.5, -0.25},     // the worse edge, once: -0.5
+      {"s27/inst_16/D", 1, -2.0, -9.0},      // the fall edge is not constrained: -2
+      {"s27/G17", 2, -7.0, -1.0},            // an output port, its constrained edge: -1
+      {"s27/inst_14/D", 3, DBL_MAX, DBL_MAX},  // no slack: nothing
+      {"s27/inst_14/RN", 0, -4.0, -4.0},     // not constrained: nothing
+      {"s27/inst_14/CK", 3, -5.0, -5.0},     // a clock pin is no endpoint
+      {"s27/inst_7/ZN", 3, -6.0, -6.0},      // nor is a gate on the path
+      {"s27/inst_7/A1", 3, -6.0, -6.0},
+  };
+  for (const auto& c : cases) slacks(t, gatepin(c.pin), c.flag, c.rise, c.fall);
+  const double expected = -0.5 - 2.0 - 1.0;
+  std::string printed = captured([&] { EXPECT_DOUBLE_EQ(get_total_negative_slack_longest(0), expected); });
+  EXPECT_EQ(printed, "");
+  // A slack moved in place (an incremental update, a restore) shows at once.
+  t[d16].rise_slack = -3.0;
+  EXPECT_DOUBLE_EQ(get_total_negative_slack_longest(0), expected - 1.0);
+  t[d16].rise_slack = -2.0;
+  // An endpoint taken out of the netlist no longer counts.
+  ASSERT_EQ(delete_gatepin(0, "s27/inst_15/D"), 0);
+  EXPECT_DOUBLE_EQ(get_total_negative_slack_longest(0), expected + 0.5);
+  // The hold table: arrival less required time, the lowest double for a missing slack.
+  slacks(h, d16, 3, -0.125, 0.5);
+  slacks(h, out, 3, -DBL_MAX, -DBL_MAX);
+  EXPECT_DOUBLE_EQ(get_total_negative_slack_shortest(0), -0.125);
+  // No required times: the ERROR line and the largest double.
+  t.state = TABLE_ARRIVALS;
+  printed = captured([] { EXPECT_EQ(get_total_negative_slack_longest(0), DBL_MAX); });
+  EXPECT_TRUE(contains(printed, "ERROR: Setup Slack Info NOT Present for TNS Computation!")) << printed;
 }
 
 TEST_F(SlackQueries, WorstEndpointAmongFlipFlopInputsAndOutputs) {

@@ -33,8 +33,8 @@ class TimingTables : public TimingSession {
 };
 
 TEST_F(TimingTables, NewTablesHoldTheInitialValuesOfTheirAnalysis) {
-  delaylongestgatepinhash.TNS = -3.0;
-  delayshortestgatepinhash.TNS = -3.0;
+  delaylongestgatepinhash.allpinsnegativeslack = -3.0;
+  delayshortestgatepinhash.allpinsnegativeslack = -3.0;
   incrementaltimingoverwritemode = 1;
   init_delaylongestgatepinhash(0);
   init_delayshortestgatepinhash(0);
@@ -42,7 +42,7 @@ TEST_F(TimingTables, NewTablesHoldTheInitialValuesOfTheirAnalysis) {
     ASSERT_TRUE(t->exists());
     EXPECT_EQ(t->step(), 0);
     EXPECT_EQ(t->state, TABLE_RESET);
-    EXPECT_EQ(t->TNS, DBL_MAX);
+    EXPECT_EQ(t->allpinsnegativeslack, DBL_MAX);
     // One record per used gatepin; every one with the analysis's marker for no requirement.
     EXPECT_EQ(t->recordcount(), design[0].gatepins.count());
     const double none = t->longest() ? DBL_MAX : -DBL_MAX;
@@ -106,13 +106,13 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   t[inner].constant_value = '1';
   t[inner].previous_rise_gatepin = in;
   t.state = TABLE_REQUIRED;
-  t.TNS = -1.0;
+  t.allpinsnegativeslack = -1.0;
   t.boolconstantsstate = 1;
 
   reset_delaylongestgatepinhash(0);
   EXPECT_EQ(t.state, TABLE_RESET);
   EXPECT_EQ(t.boolconstantsstate, 0);
-  EXPECT_EQ(t.TNS, DBL_MAX);
+  EXPECT_EQ(t.allpinsnegativeslack, DBL_MAX);
   // The annotated top-level input keeps its slews and arrivals but not its required times.
   EXPECT_EQ(t[in].rise_transition, 0.2);
   EXPECT_EQ(t[in].rise_arrival, 1.5);
@@ -202,9 +202,9 @@ TEST_F(TimingTables, ClearReleasesTheTableAndTellsTheStructuresBesideIt) {
   ASSERT_TRUE(registered);
   events.clear();
   // Without a table the structures beside it are still released and TNS is reset.
-  delayshortestgatepinhash.TNS = -2.0;
+  delayshortestgatepinhash.allpinsnegativeslack = -2.0;
   clear_delayshortestgatepinhash(0);
-  EXPECT_EQ(delayshortestgatepinhash.TNS, DBL_MAX);
+  EXPECT_EQ(delayshortestgatepinhash.allpinsnegativeslack, DBL_MAX);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].second, TimingTableEvent::Clear);
 

@@ -17,6 +17,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
 #include "timing/graph/incremental_queues.h"
+#include "timing/graph/slack_queries.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"
 #include "timing/reports/path_dumps.h"
@@ -349,7 +350,7 @@ class IncrementalCommands : public PathDumps, public ::testing::WithParamInterfa
 
 // A load on an output port (its driver queued), a swapped cell and a later input delay (which
 // takes pins out of the hold-constrained set): the incremental commands give the full run's
-// arrivals, required times, slacks, constraint flags and TNS.
+// arrivals, required times, slacks, constraint flags, all-pin negative-slack sum and TNS.
 TEST_P(IncrementalCommands, EqualsAFreshFullRun) {
   for (const char* side : {"-longest", "-shortest"}) {
     SCOPED_TRACE(side);
@@ -360,7 +361,8 @@ TEST_P(IncrementalCommands, EqualsAFreshFullRun) {
     ASSERT_NO_FATAL_FAILURE(apply(GetParam(), false));
     ASSERT_EQ(run(full).status, TCL_OK);
     const auto fresh = values(t);
-    const double freshtns = t.TNS;
+    const double freshtns = t.allpinsnegativeslack;
+    const double freshendpoints = get_total_negative_slack(t, 0);
 
     start_again();
     ASSERT_NO_FATAL_FAILURE(constrain_s27());
@@ -375,7 +377,8 @@ TEST_P(IncrementalCommands, EqualsAFreshFullRun) {
     const auto incremental = values(t);
     EXPECT_NE(incremental, before) << "the change changes nothing";
     for (const auto& [name, v] : fresh) EXPECT_EQ(incremental.at(name), v) << name;
-    EXPECT_NEAR(t.TNS, freshtns, 1e-9);
+    EXPECT_NEAR(t.allpinsnegativeslack, freshtns, 1e-9);
+    EXPECT_EQ(get_total_negative_slack(t, 0), freshendpoints);
   }
 }
 INSTANTIATE_TEST_SUITE_P(Changes, IncrementalCommands, ::testing::Values(0, 1, 2));

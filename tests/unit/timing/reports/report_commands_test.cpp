@@ -26,13 +26,17 @@ class ReportCommands : public TimingSession {
     clear_clocks();
     TimingSession::TearDown();
   }
-  // Both tables with required times; G17 with known values in each.
+  // Both tables with required times; G17 (an output port, so an endpoint) with known values in
+  // each. The all-pin sums hold a figure no endpoint gives: the TNS is not read from them.
   void analysed() {
     for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
       init_delaygatepinhash(*t, 0);
       t->state = TABLE_REQUIRED;
-      t->TNS = -0.25;
+      t->allpinsnegativeslack = -0.25;
     }
+    delaygatepinhash_record& h = delayshortestgatepinhash[gatepin("s27/G17")];
+    h.constraint_flag = CONSTRAINT_RISE;
+    h.rise_slack = -0.125, h.fall_slack = -9.0;  // the fall edge is not constrained
     delaygatepinhash_record& r = delaylongestgatepinhash[gatepin("s27/G17")];
     r.constraint_flag = CONSTRAINT_RISE | CONSTRAINT_FALL;
     r.rise_arrival = 1.0, r.fall_arrival = 2.0;
@@ -76,8 +80,8 @@ TEST_F(ReportCommands, PinGetters) {
       {"get_pin_capacitance s27/G17 -longest -fall", "0.000000"},
       {"get_pin_AT s27/G17 -shortest -rise", "0.000000"},  // the hold table's initial arrival
       {"get_pin_AT G17 -longest -rise", "1.000000"},       // a hierarchical name
-      {"get_TNS", "-0.250000"},
-      {"get_TNS -shortest", "-0.250000"},
+      {"get_TNS", "-0.500000"},             // G17's worse slack, once
+      {"get_TNS -shortest", "-0.125000"},  // its constrained edge only
   };
   for (const Case& c : cases) EXPECT_EQ(value_of(c.command), c.value) << c.command;
 
@@ -105,7 +109,7 @@ TEST_F(ReportCommands, PinGetters) {
   // report_TNS prints the value it has.
   const Result both = run("report_TNS");
   EXPECT_EQ(both.status, TCL_OK);
-  EXPECT_NE(both.out.find("INFO: Total Negative Slack (longest):  -0.2500000"), std::string::npos);
+  EXPECT_NE(both.out.find("INFO: Total Negative Slack (longest):  -0.5000000"), std::string::npos);
   EXPECT_EQ(both.out.find("INFO: Total Negative Slack (shortest)"), std::string::npos);
   EXPECT_EQ(run("report_TNS -shortest").status, TCL_ERROR);
   // Without any analysis the guard refuses.

@@ -11,10 +11,9 @@
 // program defines. REFERENCE.md's own WNS, with the driver's capacitance, is larger by 1.5% to
 // 2.1% (see kDesigns); simple's library gives outputs no capacitance, so there both agree.
 //
-// get_TNS is the total that the required-time pass keeps: the negative rise and fall slacks of
-// every constrained pin, not only of the endpoints. REFERENCE.md's TNS sums each endpoint's
-// worst slack, a different measure, so it is not compared here; the endpoint slacks behind it,
-// and that sum, are compared with the reference's by the required-time comparison tests.
+// get_TNS, as the reference's report_tns, sums over the endpoints (flip-flop data pins and
+// constrained output ports) each endpoint's worst negative slack: it must agree within 0.01%
+// with the reference's figure of the same load model (REFERENCE.md, second table).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,10 +33,12 @@ struct Design {
   const char* top;
   double wns;            // ps, OpenSTA with this program's load model
   double referencewns;   // ps, REFERENCE.md (the driver's capacitance included)
+  double tns;            // ps, OpenSTA with this program's load model
 };
 const Design kDesigns[] = {
-    {"s27", -418.8231, -426.6263},      {"s1196", -730.6243, -745.8867},         {"s1494", -575.4299, -584.5905},
-    {"simple", -115.6280, -115.6280},   {"ac97_ctrl", -1802.0851, -1823.4292},   {"aes_core", -1442.8240, -1470.7759},
+    {"s27", -418.8231, -426.6263, -1117.4809},           {"s1196", -730.6243, -745.8867, -12111.1032},
+    {"s1494", -575.4299, -584.5905, -11874.2252},        {"simple", -115.6280, -115.6280, -174.0726},
+    {"ac97_ctrl", -1802.0851, -1823.4292, -1345045.5754}, {"aes_core", -1442.8240, -1470.7759, -412029.4363},
 };
 
 class TimingComparison : public Tau2015Session, public ::testing::WithParamInterface<Design> {};
@@ -71,6 +72,7 @@ TEST_P(TimingComparison, WorstSlackOfReportTiming) {
 
   const double tns = std::stod(result_of("get_TNS -longest")) * 1e3;
   EXPECT_LE(tns, wns);
+  EXPECT_NEAR(tns, p.tns, 1e-4 * std::fabs(p.tns));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tau2015, TimingComparison, ::testing::ValuesIn(kDesigns),

@@ -120,8 +120,7 @@ TEST_P(RequiredComparison, SetupSlacksAgree) {
   analyse_as_reference(delaylongestgatepinhash, top, 0);
   compare(top, ours(delaylongestgatepinhash, top), reference(top, false));
   // WNS within 0.5%, TNS within 1% of the reference's: the reference's TNS sums the worst
-  // slack of each endpoint. (The table's own total sums every constrained pin's negative rise
-  // and fall slacks, a different measure.)
+  // slack of each endpoint, and so does the program's own total.
   double wns = DBL_MAX, tns = 0.0;
   for (const auto& [name, e] : ours(delaylongestgatepinhash, top)) {
     wns = std::min(wns, e.slack);
@@ -129,6 +128,7 @@ TEST_P(RequiredComparison, SetupSlacksAgree) {
   }
   EXPECT_NEAR(wns, p.wns, 0.005 * std::fabs(p.wns));
   EXPECT_NEAR(tns, p.tns, 0.01 * std::fabs(p.tns));
+  EXPECT_NEAR(get_total_negative_slack_longest(0) * 1e3, tns, 1e-3);
 }
 
 // With the designs' SPEF in detailed RC mode (load_spef -longest, set_timing_RC_mode detailedRC,
@@ -171,6 +171,7 @@ TEST_P(SpefSlackComparison, DetailedRcWnsAndTns) {
          p.tns);
   EXPECT_NEAR(wns, p.wns, 0.02 * std::fabs(p.wns));
   EXPECT_NEAR(tns, p.tns, 0.03 * std::fabs(p.tns));
+  EXPECT_NEAR(get_total_negative_slack_longest(0) * 1e3, tns, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tau2015, SpefSlackComparison,
@@ -207,6 +208,11 @@ TEST_P(RequiredComparison, HoldSlacksAgree) {
   }
   EXPECT_NEAR(wns, refwns, std::max(0.05, 0.005 * std::fabs(refwns)));
   EXPECT_NEAR(tns, reftns, std::max(0.05, 0.01 * std::fabs(reftns)));
+  // The program's total counts every endpoint checked here once.
+  double all = 0.0;
+  for (const auto& [name, e] : mine)
+    if (e.slack < 0) all += e.slack;
+  EXPECT_NEAR(get_total_negative_slack_shortest(0) * 1e3, all, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tau2015, RequiredComparison,

@@ -1,7 +1,7 @@
 // Required times and endpoint checks with the stand-in cell delay of the propagation tests:
 // the sequential pin lookups of the OSU cells, the port and flip-flop checks, the full
-// backward pass (fan-out counting, release of a cell's inputs, successors, slacks, total
-// negative slack), and the failure paths.
+// backward pass (fan-out counting, release of a cell's inputs, successors, slacks, the negative
+// slack summed over the constrained pins), and the failure paths.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -185,14 +185,14 @@ TEST_F(RequiredTimes, PortCheckOneClockAndNoClock) {
     delaygatepinhash_record& r = delaylongestgatepinhash[y];
     r.rise_arrival = r.fall_arrival = 5.0;
     r.rise_slack = r.fall_slack = 42.0;
-    delaylongestgatepinhash.TNS = -1.0;
+    delaylongestgatepinhash.allpinsnegativeslack = -1.0;
     init_BFS_arrays();
     for (int i = 0; i < 2; ++i)
       captured([&] { moduleports_setup_check(design[0].topmodule.bucket, design[0].topmodule.slot, i, 0); });
     EXPECT_EQ(r.rise_RAT, c.setup_RAT);
     EXPECT_EQ(r.fall_RAT, c.setup_RAT);
     EXPECT_EQ(r.rise_slack, c.setup_slack);
-    EXPECT_EQ(delaylongestgatepinhash.TNS, -1.0);
+    EXPECT_EQ(delaylongestgatepinhash.allpinsnegativeslack, -1.0);
     // Frontier flag 1 on the second run only: both output ports once.
     EXPECT_EQ(bfsfrontiers.next.size(), 2u);
 
@@ -267,7 +267,7 @@ TEST_F(RequiredTimes, FullPassFoldsFanoutsAndReleasesInputs) {
     if ((r.constraint_flag & 2) && r.fall_slack < 0) tns += r.fall_slack;
   });
   EXPECT_LT(tns, 0.0);  // the stand-in's arc delays of second inputs exceed its arrivals
-  EXPECT_DOUBLE_EQ(t.TNS, tns);
+  EXPECT_DOUBLE_EQ(t.allpinsnegativeslack, tns);
   const double dslack = std::min(d.rise_slack, d.fall_slack);
   const double yslack = std::min(rec("top/y").rise_slack, rec("top/y").fall_slack);
   EXPECT_EQ(worst, std::min(dslack, yslack));
@@ -302,11 +302,12 @@ TEST_F(RequiredTimes, TightOutputDelayMakesNegativeSlackAndTns) {
   const double worst = full();
   EXPECT_LT(rec("top/y").rise_slack, 0.0);
   EXPECT_LT(rec("top/a").rise_slack, 0.0);
-  EXPECT_LT(delaylongestgatepinhash.TNS, 0.0);
+  EXPECT_LT(delaylongestgatepinhash.allpinsnegativeslack, 0.0);
   // The port check recorded the port as the worst endpoint; the pass starts from it.
   EXPECT_EQ(delaylongestgatepinhash.worstslack, gatepin("top/y"));
   EXPECT_EQ(worst, rec("top/y").rise_slack);
-  EXPECT_DOUBLE_EQ(get_total_negative_slack_longest(0), std::round(delaylongestgatepinhash.TNS * 1e7) / 1e7);
+  EXPECT_DOUBLE_EQ(get_all_pins_negative_slack_longest(0),
+                   std::round(delaylongestgatepinhash.allpinsnegativeslack * 1e7) / 1e7);
 }
 
 TEST_F(RequiredTimes, FlipFlopWithoutClockIsNoEndpoint) {
@@ -407,8 +408,8 @@ class IncrementalRequiredTimes : public RequiredTimes {
   }
 };
 
-// Each form of the update, after each change, against a fresh full run; the total negative
-// slack follows (except in the queue-driven form, which does not keep it).
+// Each form of the update, after each change, against a fresh full run; the all-pin negative
+// slack sum follows (except in the queue-driven form, which does not keep it).
 TEST_F(IncrementalRequiredTimes, UpdateEqualsFullRun) {
   using update = int (*)(TimingTable&, int, int, int, uint8_t);
   const struct {
@@ -430,7 +431,7 @@ TEST_F(IncrementalRequiredTimes, UpdateEqualsFullRun) {
       ASSERT_NO_FATAL_FAILURE(arrivals(kSmall, 10.0, [&] { apply(c); }));
       full();
       const auto fresh = required_values();
-      const double freshtns = delaylongestgatepinhash.TNS;
+      const double freshtns = delaylongestgatepinhash.allpinsnegativeslack;
 
       // Incremental: a full run, the change, the delay update and the required-time update.
       clear_all_timing_data();
@@ -454,7 +455,7 @@ TEST_F(IncrementalRequiredTimes, UpdateEqualsFullRun) {
       EXPECT_NE(incremental, before) << "the change changes nothing";
       EXPECT_TRUE(incremental == fresh) << differences(incremental, fresh) << out;
       if (form.tns) {
-        EXPECT_NEAR(delaylongestgatepinhash.TNS, freshtns, 1e-9);
+        EXPECT_NEAR(delaylongestgatepinhash.allpinsnegativeslack, freshtns, 1e-9);
       }
       // Rolled back: every saved field as before the change.
       ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
