@@ -265,6 +265,10 @@ double get_worst_slack_longest_latch_gatepin(int step, int corner) {
     D.rise_RAT = edge - rise;
     D.fall_RAT = edge - fall;
     const double rs = D.rise_RAT - l.latest_arrival_rise_time, fs = D.fall_RAT - l.latest_arrival_fall_time;
+    // Kept with the required times: the worst-slack endpoint and the total negative slack read
+    // a latch's data pin as they read a flip-flop's.
+    D.rise_slack = rs;
+    D.fall_slack = fs;
     printf("Rise Slack: %lf\n", rs);
     printf("Fall Slack: %lf\n", fs);
     if (rs < worst) worst = rs, worstpin = p.D;
