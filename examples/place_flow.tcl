@@ -1,5 +1,7 @@
 # The recommended placement flow: netlist in, a legal, detailed-placed DEF out.
-#   set lef        <LEF file>          (empty: the LEF is loaded already)
+#   set lef        <LEF file>          (empty: the LEF is loaded already; the rows take its site of
+#                                      CLASS CORE that most of its core cells name, unless
+#                                      set_lefsitename named another after that load)
 #   set verilog    <netlist>           (empty: the design is loaded already)
 #   set corewidth  <um>; set coreheight <um>   (the core exactly; corewidth empty: utilisation)
 #   set def_out    <DEF to write, with nets>
@@ -100,8 +102,6 @@ if {$lef ne "" || $verilog ne ""} {
   placeflow::step "load LEF and netlist" {
     if {$lef ne ""} {
       load_lef $lef
-      # The OSU 0.18 um cells name their site "core".
-      if {[string match *osu018* [file tail $lef]]} { set_lefsitename core }
     }
     if {$pin_layers ne ""} { set_toplevelpinlayers $pin_layers }
     if {$verilog ne ""} { load_verilog $verilog }

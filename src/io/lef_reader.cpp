@@ -100,6 +100,15 @@ bool full_number(std::string_view s, double& v) {
   return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
+// A CLASS statement's first word is CORE: files write the keyword in either case (CLASS core ;).
+bool is_core_class(std::string_view s) {
+  constexpr std::string_view core = "CORE";
+  if (s.size() != core.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if ((s[i] & ~0x20) != core[i]) return false;
+  return true;
+}
+
 // Pin names are stored with escapes removed and a bus bit A[3] written as A|3, the form the
 // netlist uses for bus bits.
 std::string internal_pin_name(std::string_view raw) {
@@ -327,6 +336,15 @@ bool LefParser::macro(const Token& kw) {
         cell->width = w;
         cell->height = h;
       }
+    } else if (k == "CLASS" || k == "SITE") {
+      std::string_view word;
+      if (!statement_tokens([&](int pos, const Token& v) {
+            if (pos == 1) word = v.text;
+          }))
+        break;
+      if (!cell) continue;
+      if (k == "CLASS") cell->core = is_core_class(word);
+      else if (cell->site.empty()) cell->site = std::string(word);
     } else if (k == "PIN") {
       if (!pin(cell, t)) return false;
     } else if (k == "OBS") {
@@ -474,6 +492,13 @@ bool LefParser::site(const Token&) {
         s->width = w;
         s->height = h;
       }
+    } else if (t.text == "CLASS") {
+      std::string_view word;
+      if (!statement_tokens([&](int pos, const Token& v) {
+            if (pos == 1) word = v.text;
+          }))
+        break;
+      if (s) s->core = is_core_class(word);
     } else if (!skip_statement()) {
       break;
     }

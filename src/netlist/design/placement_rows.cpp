@@ -45,23 +45,36 @@ void set_placement_site() {
       print_error("ERROR: No Sites Declared. Cannot Set Placement Site!\n");
       return;
     }
-    plsite = library.lefsites.front();
+    const lefsites_record* core = lefsite_coresite();
+    if (!core) {
+      // A timing-only flow needs no rows; the placement steps refuse later.
+      print_warning("WARNING: No Site of CLASS CORE Declared. Cannot Set Placement Site!\n");
+      return;
+    }
+    plsite = *core;
     print_warning("WARNING: Using Default Declared LEF Site %s\n", plsite.name.c_str());
   }
   print_info("INFO: Placement Site Successfully Set to %s (%.3f x %.3f)\n", plsite.name.c_str(), plsite.width,
              plsite.height);
 }
 
-void check_placement_site(int /*step*/) {
+bool check_placement_site(int /*step*/) {
   double w = 0, h = 0;
-  if (lefsite_getsite(plsitename.c_str(), &w, &h)) return;
+  if (lefsite_getsite(plsitename.c_str(), &w, &h)) return true;
   print_warning("WARNING: Site %s is not present in LEF File.\n", plsitename.c_str());
   if (library.lefsites.empty()) {
     print_error("ERROR: No Sites Declared. Cannot Identify Valid Placement Site!\n");
-    return;
+    return false;
   }
-  plsitename = library.lefsites.front().name;
+  const lefsites_record* core = lefsite_coresite();
+  if (!core) {
+    print_error("ERROR: No Site of CLASS CORE Declared. Cannot Identify Valid Placement Site! Name the Rows' Site "
+                "with set_lefsitename.\n");
+    return false;
+  }
+  plsitename = core->name;
   print_warning("WARNING: Resetting Site to %s\n", plsitename.c_str());
+  return true;
 }
 
 void init_row_contents(int step, uint64_t count) {

@@ -38,10 +38,12 @@ extern per_flow_step<std::vector<rows_record>> rows;
 // Free space that the overlap test requires between neighbouring elements (0 at start).
 extern double minimumcellspacinginrow;
 
-// Selects the site named plsitename (or the first declared one, with a warning).
+// Selects the site named plsitename, or with a warning the library's core site
+// (lefsite_coresite); with neither, a warning and no site.
 void set_placement_site();
-// Resets plsitename to the first declared site when it names none.
-void check_placement_site(int step);
+// Resets plsitename to the library's core site when it names none. False after the ERROR line
+// when no site can be used (none declared, or none of CLASS CORE).
+bool check_placement_site(int step);
 // Covers the core of the step with rows of the site. 0, or -1 after its ERROR line.
 int create_placement_rows(int step);
 // The same with the core, site and top-module test of step source and the rows made in slot

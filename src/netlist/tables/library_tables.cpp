@@ -202,6 +202,26 @@ int lefsite_getsite(const char* name, double* width, double* height) {
   return 0;
 }
 
+const lefsites_record* lefsite_coresite() {
+  std::vector<uint64_t> uses(library.lefsites.size(), 0);
+  library.libhash.for_each([&](hashref, const libhash_table::Slot& s) {
+    if (!s.rec.core || s.rec.site.empty()) return;
+    for (size_t i = 0; i < library.lefsites.size(); ++i)
+      if (library.lefsites[i].name == s.rec.site) {
+        ++uses[i];
+        break;
+      }
+  });
+  const lefsites_record* best = nullptr;
+  uint64_t most = 0;
+  for (size_t i = 0; i < library.lefsites.size(); ++i) {
+    if (!library.lefsites[i].core || (best && uses[i] <= most)) continue;
+    best = &library.lefsites[i];
+    most = uses[i];
+  }
+  return best;
+}
+
 // ---- Layers and vias ----
 
 int get_liblayerhash_indices(std::string_view name, hashref* out) {

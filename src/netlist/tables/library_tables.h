@@ -51,6 +51,10 @@ struct libcell_record {
   // True for cells read from LEF (every pin has its shape-record list, possibly empty);
   // false for cells the Liberty reader created, which have no shapes at all.
   bool hasshapes = false;
+  // The MACRO's CLASS is CORE (any subclass), and the first SITE it names (empty when none):
+  // what tells the core rows' site from the pad and corner sites of the same library.
+  bool core = false;
+  std::string site;
 };
 
 // One row of a layer's capacitance table (fF/um), ascending width, then ascending spacing.
@@ -87,6 +91,7 @@ struct lefsites_record {
   std::string name;
   double width = 0.0;
   double height = 0.0;
+  bool core = false;  // CLASS CORE; otherwise PAD, or no CLASS given
 };
 
 using libhash_table = KeyedTable<libcell_record>;
@@ -178,6 +183,11 @@ void sort_libhash_pininfo_by_pinname();
 // ---- Sites ----
 // 1 with the first site of that name's width and height, else 0 with the outputs untouched.
 int lefsite_getsite(const char* name, double* width, double* height);
+// The site for the core rows when the named one is not declared: of the sites of CLASS CORE,
+// the one that the most MACROs of CLASS CORE name, the earlier declared on a tie (so the first
+// CORE site when no macro names one). Null when no site is of CLASS CORE: a pad or corner site
+// would give rows of pad height and a core of whole pads.
+const lefsites_record* lefsite_coresite();
 
 // ---- Layers and vias ----
 // 1 with the hashref when a layer / via of that name exists, else -1.

@@ -84,20 +84,6 @@ extent occupied(int fs) {
   return e;
 }
 
-// Recovers a site name from the LEF sites: false after the ERROR line when none is declared.
-bool check_site() {
-  double w = 0, h = 0;
-  if (lefsite_getsite(plsitename.c_str(), &w, &h) == 1) return true;
-  print_warning("WARNING: Site %s is not present in LEF File.\n", plsitename.c_str());
-  if (library.lefsites.empty()) {
-    print_error("ERROR: No Sites Declared. Cannot Identify Valid Placement Site!\n");
-    return false;
-  }
-  plsitename = library.lefsites.front().name;
-  print_warning("WARNING: Resetting Site to %s\n", plsitename.c_str());
-  return true;
-}
-
 // The largest bin density of the cells in the rows; 0 when no map can be made.
 double max_density(int fs) {
   density_result d;
@@ -315,7 +301,7 @@ int auto_PhaseI_preplace_clusters_compute_BBs(int fs, int only, hashref module, 
   plmodulecellgroupspreplacementBBs[fs] = 0;
   init_module_cellgroups_preplacementBBs(fs);
   print_info("INFO: Stored Cell Group Pre-Placement BBs Removed.\n");
-  if (!check_site()) return -1;
+  if (!check_placement_site(fs)) return -1;
   if (!cccomponenthash[fs] || CCstate[fs] != 2) {
     extract_group_connected_components(2, 0, fs);
   } else {
@@ -325,7 +311,7 @@ int auto_PhaseI_preplace_clusters_compute_BBs(int fs, int only, hashref module, 
     });
   }
   double sw = 0, rh = 0;
-  if (!check_site() || lefsite_getsite(plsitename.c_str(), &sw, &rh) != 1) {
+  if (!check_placement_site(fs) || lefsite_getsite(plsitename.c_str(), &sw, &rh) != 1) {
     print_error("ERROR: Site %s is not Defined!\n", plsitename.c_str());
     return -1;
   }
