@@ -35,11 +35,14 @@ foreach side $sides {
   incr total $listed
 }
 expect_equal "pins on the four sides" $total [llength [get_ports *]]
-set groups [summary_line [output_of {report_cellgroups_summary}] {Total Level 0 \(FF\) Groups: ([0-9]+)}]
-if {$groups == 0} { error "the register bank has no groups" }
-expect_in $after "INFO: $groups Total Groups, $groups Total Level 0 (Seed) Groups:"
+# The groups as the group report lists them, one line each with its level.
+set listed [output_of {report_cellgroups_summary}]
+set groups [regexp -all -line {^Module: regbank, Group [0-9]+ - .*, Level: [0-9]+,} $listed]
+set seeds [regexp -all -line {^Module: regbank, Group [0-9]+ - .*, Level: 0,} $listed]
+if {$seeds == 0 || $groups <= $seeds} { error "the register bank has no grown groups:\n$listed" }
+expect_in $after "INFO: $groups Total Groups, $seeds Total Level 0 (Seed) Groups:"
 
-global_place -solver 4 -iterations 2
+global_place -solver 4 -gradient 3 -iterations 2
 set placed [output_of {report_design}]
 if {[summary_line $placed {^INFO: ([0-9]+) Rows\.}] == 0} { error "no rows after global placement:\n$placed" }
 puts "done"
