@@ -19,8 +19,10 @@
 
 namespace {
 
-// A clear of the step the window shows is pending.
+// A clear of the step the window shows is pending, and how many highlights had been appended by
+// then: marks added after it are of the design loaded since, and stay.
 std::atomic<bool> shownstepcleared{false};
+std::atomic<uint64_t> appendedatclear{0};
 std::atomic<bool> dropscheduled{false};
 
 gboolean drop_cleared_views(gpointer) {
@@ -28,7 +30,7 @@ gboolean drop_cleared_views(gpointer) {
   const bool shown = shownstepcleared.exchange(false);
   if (!qelwindow) return FALSE;
   // Highlights mark components of the step shown.
-  if (shown) clear_highlight_list();
+  if (shown && highlights_appended() == appendedatclear.load()) clear_highlight_list();
   // Drawn again from the analytics there are now: none, until the next global placement.
   if (gp_view_shown()) refreshgpresultsimage();
   refresh();
@@ -36,7 +38,10 @@ gboolean drop_cleared_views(gpointer) {
 }
 
 void views_of_cleared_step(int step) {
-  if (step == currentflowstep) shownstepcleared.store(true);
+  if (step == currentflowstep) {
+    appendedatclear.store(highlights_appended());
+    shownstepcleared.store(true);
+  }
   if (!dropscheduled.exchange(true)) gdk_threads_add_idle(drop_cleared_views, nullptr);
 }
 

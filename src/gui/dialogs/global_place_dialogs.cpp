@@ -201,9 +201,9 @@ GtkWidget* build_dialog(gp_kind k, const gp_choices& c, gp_widgets& w) {
     w.sized = combo_of("sizedmatrix", {"No", "Yes"}, 0);
     dialog_row(rows, "pre-Sized Matrix (Fast)", w.sized);
   }
-  std::vector<const char*> strategies = {"Compute 3 Bins", "Compute 3 Points"};
-  if (flat) strategies.push_back("Compute All Points");
-  w.strategy = combo_of("gradientstrategy", strategies, gradientstrategy);
+  // Every member offers the three strategies, so that each opens on the one in force.
+  w.strategy = combo_of("gradientstrategy", {"Compute 3 Bins", "Compute 3 Points", "Compute All Points"},
+                        gradientstrategy);
   dialog_row(rows, "Gradient Strategy", w.strategy);
   if (groups) {
     w.incremental = check_of("incrementalclusters", "Incremental Cluster BBs", incrementalclusters == 1);
