@@ -7,7 +7,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,19 +49,12 @@ std::string temp_folder() {
   return t;
 }
 
+// The plot scripts are found as the program's other folders are (the installation variable, the
+// executable's folders, the install prefix, the source tree), else in the working folder.
 std::string script_path(int k) {
   const std::string relative = std::string("scripts/GP-plotting/") + graph_scripts[k];
-  const char* install = getenv("Talvo_INSTALL_DIR");
-  std::string path;
-  if (install && *install) {
-    path = std::string(install) + "/" + relative;
-  } else {
-    print_warning("WARNING: MERVIKINSTALLDIR is NOT set! This variable may be set using shell variable: \"%s\".\n",
-                  "Talvo_INSTALL_DIR");
-    // The program's own search (source tree, installation), then the working folder.
-    path = find_resource(relative);
-    if (path.empty()) path = "./" + relative;
-  }
+  std::string path = find_resource(relative);
+  if (path.empty()) path = "./" + relative;
   // The script runs in the temporary folder: a relative path would no longer lead to it.
   std::error_code ec;
   const std::string absolute = fs::absolute(path, ec).string();
@@ -111,6 +103,11 @@ bool gp_view_shown() { return gpvpane != nullptr; }
 void creategpgraph(int k) {
   if (k < 0 || k > 8) return;
   const std::string T = temp_folder();
+  // The pane shows the analytics of the placement in memory or nothing: never the picture of a
+  // design that was cleared since (its analytics go with it).
+  std::error_code gone;
+  fs::remove(T + "TOPLOT.png", gone);
+  if (!fs::is_regular_file(T + "placementanalytics.temp", gone)) return;
   const std::string script = script_path(k);
   char size[64];
   snprintf(size, sizeof size, "%d,%d", rhscanvasWidth, rhscanvasHeight);

@@ -1,5 +1,6 @@
 #include "gui/highlights.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -83,11 +84,18 @@ cluster_box_result cellgroup_cluster_highlight(const std::string& component, dra
   return cluster_box_result::ok;
 }
 
+namespace {
+std::atomic<uint64_t> appended{0};
+}  // namespace
+
+uint64_t highlights_appended() { return appended.load(); }
+
 void append_highlight(drawbuffer_record record) {
   std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
   record.weight = 0;
   record.red = record.green = record.blue = -1;
   highlightdrawbuffer.push_back(std::move(record));
+  ++appended;
 }
 
 bool remove_first_highlight(const std::string& name) {

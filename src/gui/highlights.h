@@ -40,6 +40,9 @@ bool highlight_exists(const std::string& name);
 bool highlights_empty();
 // Empties the list; false when it already was empty.
 bool clear_highlight_list();
+// Records appended since the program started: a view that drops the list later can tell whether
+// marks of another design were added meanwhile.
+uint64_t highlights_appended();
 // The names in list order.
 std::vector<std::string> highlight_names();
 

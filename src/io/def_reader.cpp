@@ -1154,7 +1154,7 @@ int def_build(def_file& def, int step, bool fillrows) {
   }
   extract_moduleports_connected_components(d.topmodule, step);
   coreutilisation = top.area / (coreareax[step] * coreareay[step]);
-  print_info("INFO: Setting Utilisation from DEF to %.0f%%\n", 100.0 * coreutilisation);
+  print_info("INFO: Setting Utilisation from DEF to %.0f%%\n", shown_percent(100.0 * coreutilisation, 0));
   return 0;
 }
 

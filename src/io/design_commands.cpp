@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "netlist/design/core_sides.h"
 #include "netlist/design/design_guards.h"
+#include "netlist/design/fptree.h"
 #include "netlist/design/design_state.h"
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/crossreferencing.h"
@@ -85,20 +87,21 @@ int report_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
       print_one_attr(0, COLOUR_RESET);
     }
   }
-  print_info("INFO: Core Utilisation: %.0f%%\n", 100.0 * coreutilisation);
+  print_info("INFO: Core Utilisation: %.0f%%\n", shown_percent(100.0 * coreutilisation, 0));
   print_info("INFO: Core Width, Height: %.3f, %.3f, Aspect Ratio: %.3f\n", coreareax[step], coreareay[step],
              aspect_ratio(coreareax[step], coreareay[step]));
   print_info("INFO: Die Width, Height: %.3f, %.3f, Aspect Ratio: %.3f\n", dieareax[step], dieareay[step],
              aspect_ratio(dieareax[step], dieareay[step]));
   print_info("INFO: Die to Core X, Y Offsets: %.3f, %.3f\n", corexoffset[step], coreyoffset[step]);
-  // No floorplan tree, core-side pins, cell groups or placed components exist in this build.
-  print_info("INFO: Floorplan not Initialised.\n");
+  // The one floorplan tree of the program describes this step only when it was built from it.
+  print_floorplan_depth_line(floorplan_exists(step) ? fptreesize() : 0);
+  // The rows are made by the first placement run, not by the floorplan.
   print_info("INFO: %lu Rows.\n", (unsigned long)rownum(step));
-  print_info("INFO: %lu Pins on West/Left Core Side\n", 0ul);
-  print_info("INFO: %lu Pins on South/Bottom Core Side\n", 0ul);
-  print_info("INFO: %lu Pins on East/Right Core Side\n", 0ul);
-  print_info("INFO: %lu Pins on North/Top Core Side\n", 0ul);
-  print_info("INFO: %lu Total Groups, %lu Total Level 0 (Seed) Groups:\n", 0ul, 0ul);
+  static const char* const sides[4] = {"West/Left", "South/Bottom", "East/Right", "North/Top"};
+  for (int side = SIDE_WEST; side <= SIDE_NORTH; ++side)
+    print_info("INFO: %lu Pins on %s Core Side\n", (unsigned long)coresides[step][size_t(side)].size(), sides[side]);
+  print_info("INFO: %lu Total Groups, %lu Total Level 0 (Seed) Groups:\n", (unsigned long)get_total_cellgroups(step),
+             (unsigned long)get_total_level0_cellgroups(step));
   print_info("INFO: %lu Placed Components.\n", (unsigned long)get_total_placed_components(step));
   print_one_attr(0, COLOUR_INFO);
   printf("INFO: Design is in Placement State: ");

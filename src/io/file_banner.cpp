@@ -7,6 +7,7 @@
 #include "netlist/design/design_state.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
+#include "shell/messages.h"
 #include "shell/shell_state.h"
 
 void savetclheader(FILE* f, int step) {
@@ -30,7 +31,7 @@ void savetclheader(FILE* f, int step) {
 
 void savecoresummaryheader(FILE* f, int step) {
   const double w = coreareax[step], h = coreareay[step];
-  fprintf(f, "# Core Utilisation: %.0f%%\n", 100.0 * coreutilisation);
+  fprintf(f, "# Core Utilisation: %.0f%%\n", shown_percent(100.0 * coreutilisation, 0));
   fprintf(f, "# Core Width, Height: %.3f, %.3f, Aspect Ratio: %.3f\n", w, h, h != 0.0 ? w / h : 0.0);
   fprintf(f, "# Core X, Y Offsets: %.3f, %.3f\n", (dieareax[step] - w) / 2, (dieareay[step] - h) / 2);
   fprintf(f, "###############################################################\n");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdarg>
 #include <mutex>
 #include <unordered_set>
@@ -52,6 +53,13 @@ std::string vformatted_text(const char* fmt, va_list ap) {
   std::string text(size_t(n > 0 ? n : 0), '\0');
   if (n > 0) vsnprintf(text.data(), size_t(n) + 1, fmt, ap);
   return text;
+}
+
+double shown_percent(double percent, int decimals) {
+  if (!(percent < 100.0)) return percent;
+  const double scale = std::pow(10.0, decimals);
+  if (std::round(percent * scale) < 100.0 * scale) return percent;
+  return std::floor(percent * scale) / scale;
 }
 
 std::string formatted_text(const char* fmt, ...) {

@@ -49,6 +49,11 @@ uint64_t error_lines_printed();
 std::string formatted_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vformatted_text(const char* fmt, va_list ap);
 
+// A percentage as a line prints it with `decimals` places: as printf rounds it, except that a
+// figure short of 100 never shows as 100 (a core 99.7 % full is not full): it is then cut at
+// those places instead.
+double shown_percent(double percent, int decimals);
+
 // A blue INFO progress line (text without its line end) that the next one replaces: rewritten in
 // place only on a terminal; in a file, a pipe or the log it is one plain line when `keep`, else
 // nothing, so that a log never holds carriage returns or erase escapes.

@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -39,9 +41,26 @@ inline void dialog_row(GtkWidget* rows, const char* label, GtkWidget* widget) {
   gtk_box_pack_start(GTK_BOX(rows), r, TRUE, TRUE, 0);
 }
 
-// A spin button on the adjustment (value, lower, upper, step); values outside show clamped.
+// The decimals a spin button needs to show `value` as it is (`digits` at least, 6 at most).
+inline int spin_digits(double value, int digits) {
+  if (!std::isfinite(value)) return digits;
+  const double tolerance = 1e-9 * std::max(1.0, std::fabs(value));
+  while (digits < 6 && std::fabs(std::round(value * std::pow(10.0, digits)) / std::pow(10.0, digits) - value) > tolerance)
+    ++digits;
+  return digits;
+}
+
+// A spin button on the adjustment (value, lower, upper, step, `digits` decimals) that opens with
+// the value the program holds, as it holds it: a value outside the range widens the range to it
+// and the decimals grow until they show it, so that OK without a change writes back what was
+// there instead of the range's end or a rounded figure.
 inline GtkWidget* dialog_spin(const char* name, double value, double lo, double hi, double step, int digits,
                               double climb = 1) {
+  if (std::isfinite(value)) {
+    lo = std::min(lo, value);
+    hi = std::max(hi, value);
+  }
+  digits = spin_digits(value, digits);
   GtkWidget* s = gtk_spin_button_new(GTK_ADJUSTMENT(gtk_adjustment_new(lo, lo, hi, step, 0, 0)), climb, digits);
   gtk_widget_set_name(s, name);
   gtk_spin_button_set_value(GTK_SPIN_BUTTON(s), value);

@@ -62,7 +62,7 @@ void initialisefloorplanaction() {
   dialog_row(core, "Core Height", h);
   dialog_row(core, nullptr, exact);
   GtkWidget* ratio = dialog_frame(sides, "Utilisation/Aspect Ratio");
-  GtkWidget* u = dialog_spin("utilisation", double(int(100 * coreutilisation)), 5, 80, 1, 0);
+  GtkWidget* u = dialog_spin("utilisation", 100 * coreutilisation, 5, 80, 1, 0);
   GtkWidget* ar = dialog_spin("aspectratio", 1, 0.01, 100, 0.01, 2);
   dialog_row(ratio, "Utilisation %", u);
   dialog_row(ratio, "Aspect Ratio (W/H)", ar);

@@ -201,9 +201,9 @@ GtkWidget* build_dialog(gp_kind k, const gp_choices& c, gp_widgets& w) {
     w.sized = combo_of("sizedmatrix", {"No", "Yes"}, 0);
     dialog_row(rows, "pre-Sized Matrix (Fast)", w.sized);
   }
-  std::vector<const char*> strategies = {"Compute 3 Bins", "Compute 3 Points"};
-  if (flat) strategies.push_back("Compute All Points");
-  w.strategy = combo_of("gradientstrategy", strategies, gradientstrategy);
+  // Every member offers the three strategies, so that each opens on the one in force.
+  w.strategy = combo_of("gradientstrategy", {"Compute 3 Bins", "Compute 3 Points", "Compute All Points"},
+                        gradientstrategy);
   dialog_row(rows, "Gradient Strategy", w.strategy);
   if (groups) {
     w.incremental = check_of("incrementalclusters", "Incremental Cluster BBs", incrementalclusters == 1);
@@ -214,11 +214,11 @@ GtkWidget* build_dialog(gp_kind k, const gp_choices& c, gp_widgets& w) {
                        "Custom Nesterov Iterative Solver", "Custom Conjugate Gradient Iterative Solver"},
                       flat ? 4 : 2);
   dialog_row(rows, "Linear Solver Algorithm Library", w.solver);
-  // The MKL Poisson solver is not built: every member preselects FFTW.
+  // The gradient solver in force; the MKL Poisson solver is not built, FFTW stands in for it.
   w.gradient = combo_of("gradientsolver",
                         {"MKL Poisson Solver", "Custom Poisson Solver", "FFT Poisson Solver", "FFTW Poisson Solver",
                          "Gaussian Blur", "Fast Gaussian Blur", "None"},
-                        3);
+                        gradientsolver >= 1 && gradientsolver <= 6 ? gradientsolver : 3);
   dialog_row(rows, "Gradient Solver Algorithm", w.gradient);
   w.weighting = combo_of("weighting", {"(Acell/AvgA)", "(Acell/AvgA)*(1/Number of Placeable Elements)"}, 1);
   dialog_row(rows, "Component Weighting Type", w.weighting);

@@ -149,8 +149,13 @@ void placementsetupaction() {
         Widgets w;
         w.site = gtk_combo_box_new_text();
         gtk_widget_set_name(w.site, "site");
-        for (const lefsites_record& s : library.lefsites) gtk_combo_box_append_text(GTK_COMBO_BOX(w.site), s.name.c_str());
-        gtk_combo_box_set_active(GTK_COMBO_BOX(w.site), 0);
+        // The site in force is preselected: OK without a change keeps it.
+        int current = 0;
+        for (size_t i = 0; i < library.lefsites.size(); ++i) {
+          gtk_combo_box_append_text(GTK_COMBO_BOX(w.site), library.lefsites[i].name.c_str());
+          if (library.lefsites[i].name == plsitename) current = int(i);
+        }
+        gtk_combo_box_set_active(GTK_COMBO_BOX(w.site), current);
         dialog_row(dialog_frame(box, "Placement LEF Site"), "Core Area LEF Placement Site", w.site);
         GtkWidget* costs = dialog_frame(box, "WL/FI Cost Factors");
         w.wl = dialog_spin("wlweight", WLweightparam, 2, 200, 1, 0);

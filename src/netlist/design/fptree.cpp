@@ -416,6 +416,15 @@ uint64_t check_module_submodules_down(hashref module, int step) {
   return n;
 }
 
+void print_floorplan_depth_line(uint64_t size) {
+  if (size == 0)
+    print_info("INFO: Floorplan not Initialised.\n");
+  else if (size == 2)
+    print_info("INFO: Floorplan is Flat.\n");
+  else
+    print_info("INFO: Floorplan is %lu Levels Deep.\n", (unsigned long)size);
+}
+
 void dump_fptree(int step) {
   static const char letters[5] = {'X', 'V', 'H', 'M', 'R'};
   const DesignStep& d = design[step];

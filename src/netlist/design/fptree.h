@@ -78,5 +78,8 @@ uint64_t get_top_level_submodules(std::vector<hashref>& modules, int step);
 uint64_t check_module_submodules_down(hashref module, int step);
 
 void dump_fptree(int step);
+// "INFO: Floorplan not Initialised." (no tree), "... is Flat." or "... is %lu Levels Deep." for a
+// tree of `size` node slots.
+void print_floorplan_depth_line(uint64_t size);
 void clear_fptree();
 void clear_userdefinedfpmodules();

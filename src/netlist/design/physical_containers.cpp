@@ -46,7 +46,7 @@ void adjust_container_utilisation(hashref container, double moved, int step) {
   if (!(room > 1e-9 * before)) {
     print_error("ERROR: Insufficient Area was Allocated to Physical Container %s - Unable to Subtract Toggled In "
                 "Module Area - Leaving Container Utilisation intact as %.2f%%\n",
-                design[step].modules.name(container).c_str(), 100.0 * k.utilisation);
+                design[step].modules.name(container).c_str(), shown_percent(100.0 * k.utilisation, 2));
     return;
   }
   k.utilisation = k.area / room;
@@ -305,7 +305,8 @@ void print_plmodule_heading(hashref module, const char* floorplanlabel, int step
 void print_plmodule_tail(hashref module, int utilisationdecimals, int step) {
   const plmodule_record& p = plmodule(step, module);
   printf("Module Floorplan Rectangle: (%.3f, %.3f)-(%.3f, %.3f)\n", p.x, p.y, p.width, p.height);
-  printf("Module Area: %.3fum^2, Utilisation: %.*f%%\n", p.area, utilisationdecimals, 100.0 * p.utilisation);
+  printf("Module Area: %.3fum^2, Utilisation: %.*f%%\n", p.area, utilisationdecimals,
+         shown_percent(100.0 * p.utilisation, utilisationdecimals));
   print_port_pins(module, step);
 }
 
@@ -374,7 +375,7 @@ void dump_plmodule_information(hashref module, int step) {
   printf("Module Area: ");
   print_coloured(COLOUR_INFO, "%.3fum^2", p.area);
   printf(", Utilisation: ");
-  print_coloured(COLOUR_ERROR, "%.2f%%\n", 100.0 * p.utilisation);
+  print_coloured(COLOUR_ERROR, "%.2f%%\n", shown_percent(100.0 * p.utilisation, 2));
   print_port_pins(module, step);
   print_divider_line();
 }

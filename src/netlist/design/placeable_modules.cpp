@@ -73,6 +73,21 @@ double plmodule_floorplan_area(int step, hashref module) {
   return p.area / p.utilisation;
 }
 
+uint64_t get_total_cellgroups(int step) {
+  uint64_t n = 0;
+  for_each_placeable_module(step, [&](hashref, plmodule_record& r) { n += r.cellgroups.size(); });
+  return n;
+}
+
+uint64_t get_total_level0_cellgroups(int step) {
+  if (plmodulecellgroups[step] == 0) return 0;
+  uint64_t n = 0;
+  for_each_placeable_module(step, [&](hashref, plmodule_record& r) {
+    for (const cellgroup_record& g : r.cellgroups) n += g.level == 0;
+  });
+  return n;
+}
+
 void clear_plmodules(int step) {
   pltables()[step].clear();
   plmodulesexist[step] = plmoduleareas[step] = plmodulehierarchynames[step] = plphysicalcontainers[step] = 0;

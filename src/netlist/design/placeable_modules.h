@@ -92,6 +92,21 @@ plmodule_record& plmodule(int step, hashref module);
 // A module's floorplan area: area / utilisation.
 double plmodule_floorplan_area(int step, hashref module);
 
+// Every placeable module slot of the step in walk order (bucket, then slot): f(module, record).
+template <class F>
+void for_each_placeable_module(int step, F&& f) {
+  if (!plmodules_built(step)) return;
+  design[step].modules.for_each([&](hashref m, auto&) {
+    plmodule_record& r = plmodule(step, m);
+    if (r.placeable == 1) f(m, r);
+  });
+}
+
+// The cell groups of the step, and those of level 0 (0 while the step has no groups): the
+// design summary counts them as well as the group engine.
+uint64_t get_total_cellgroups(int step);
+uint64_t get_total_level0_cellgroups(int step);
+
 // Sums the cells' library areas into topmodulearea and prints it.
 void cell_area_report(int step);
 // Own and total cell area of every module; checks the top module against topmodulearea.

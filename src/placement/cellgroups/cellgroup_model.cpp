@@ -159,21 +159,6 @@ int get_plmodule_and_group_by_name_groupid(const std::string& modulename, const 
   return 1;
 }
 
-uint64_t get_total_cellgroups(int step) {
-  uint64_t n = 0;
-  for_each_placeable_module(step, [&](hashref, plmodule_record& r) { n += r.cellgroups.size(); });
-  return n;
-}
-
-uint64_t get_total_level0_cellgroups(int step) {
-  if (plmodulecellgroups[step] == 0) return 0;
-  uint64_t n = 0;
-  for_each_placeable_module(step, [&](hashref, plmodule_record& r) {
-    for (const cellgroup_record& g : r.cellgroups) n += g.level == 0;
-  });
-  return n;
-}
-
 uint64_t get_cellgroups(hashref module, int step) {
   if (!plmodules_built(step)) return 0;
   const plmodule_record& r = plmodule(step, module);

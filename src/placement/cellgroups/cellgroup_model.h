@@ -21,17 +21,6 @@ extern int growcellgroupsidenticalcells;     // 1: a grown group is of one libra
 extern int storecommoncomponents;            // 1: growth records the shared components it drops
 extern int verifycellgroupcomponentsunique;  // 1: greedy growth ends with the uniqueness check
 
-// ---- walks ------------------------------------------------------------------------------
-// Every placeable module slot of the step in walk order (bucket, then slot): f(module, record).
-template <class F>
-void for_each_placeable_module(int step, F&& f) {
-  if (!plmodules_built(step)) return;
-  design[step].modules.for_each([&](hashref m, auto&) {
-    plmodule_record& r = plmodule(step, m);
-    if (r.placeable == 1) f(m, r);
-  });
-}
-
 // Every group change bumps it: orders cached over the groups are rebuilt when it moves.
 void cellgroups_changed();
 uint64_t cellgroups_generation();
@@ -84,9 +73,7 @@ int get_plmodule_and_group_by_name_groupid(const std::string& modulename, const 
                                            uint64_t groupid, hashref& module, uint64_t& group, int step);
 
 // ---- counters and areas ---------------------------------------------------------------------
-uint64_t get_total_cellgroups(int step);
-// 0 while the step has no groups.
-uint64_t get_total_level0_cellgroups(int step);
+// (get_total_cellgroups and get_total_level0_cellgroups sit with the placeable modules.)
 uint64_t get_cellgroups(hashref module, int step);
 uint64_t get_total_grouped_cells(int step);
 uint64_t get_total_level0_grouped_cells(int step);

@@ -99,7 +99,7 @@ int initialise_floorplan(const floorplan_request& q, int step) {
   coreareax[step] = corew;
   coreareay[step] = coreh;
   coreutilisation = utilisation;
-  print_info("INFO: Setting (Effective) Utilisation to %.0f%%\n", 100.0 * coreutilisation);
+  print_info("INFO: Setting (Effective) Utilisation to %.0f%%\n", shown_percent(100.0 * coreutilisation, 0));
   print_info("INFO: Setting Core Dimensions to (%.3f, %.3f)\n", corew, coreh);
   corexoffset[step] = xoffset;
   coreyoffset[step] = yoffset;

@@ -442,12 +442,7 @@ int report_FP_cost_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 int report_floorplan_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  if (fptreesize() == 0)
-    print_info("INFO: Floorplan not Initialised.\n");
-  else if (fptreesize() == 2)
-    print_info("INFO: Floorplan is Flat.\n");
-  else
-    print_info("INFO: Floorplan is %lu Levels Deep.\n", (unsigned long)fptreesize());
+  print_floorplan_depth_line(fptreesize());
   dump_fptree(fptreestep >= 0 ? fptreestep : currentflowstep);
   return TCL_OK;
 }

@@ -98,7 +98,7 @@ void print_parameters() {
   print_info("INFO: Nesterov Solver i Parameter Computation Maximum Number of Iterations is %lu.\n",
              (unsigned long)nestmaxivariableiterations);
   print_info("INFO: Nesterov Solver i Parameter Computation Minimum Step is %.19lf.\n", nestistep);
-  print_info("INFO: Nesterov Solver Average Error Exit Condition is %.3f.\n", nesterrorexitcondition);
+  print_info("INFO: Nesterov Solver Average Error Exit Condition is %g.\n", nesterrorexitcondition);
   print_info("INFO: Nesterov Solver Maximum Number of Iterations from Last Best Solution Update is %lu.\n",
              (unsigned long)nestmaxiterationswhilebestsolutionnotimproving);
   print_info("%s\n", named(nestsolvertype, 0,
@@ -109,7 +109,7 @@ void print_parameters() {
              neststeplengtherror);
   print_info("INFO: Conjugate Gradient Solver Maximum Number of Iterations is %lu.\n",
              (unsigned long)cgmaxiterations);
-  print_info("INFO: Conjugate Gradient Solver Average Error Exit Condition is %.6f.\n", cgerrorexitcondition);
+  print_info("INFO: Conjugate Gradient Solver Average Error Exit Condition is %g.\n", cgerrorexitcondition);
   print_info("%s\n",
              named(cgsolvertype, 1,
                    {"INFO: Conjugate Gradient Solver Type is 1, i.e. Standard Conjugate Gradient Solver.",

@@ -19,6 +19,7 @@
 #include "placement/netmetrics/density_map.h"
 #include "placement/netmetrics/largest_nets.h"
 #include "shell/evaluation.h"
+#include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "timing/library/timing_library.h"
 
@@ -131,7 +132,7 @@ void dump_placement_characteristics(FILE* out, int step) {
   // Its lines go to the console, not into the file.
   if (tclinterp) tclwrapeval("default_site_info");
   const double w = coreareax[step], h = coreareay[step];
-  std::fprintf(out, "# Core Utilisation: %.0f%%\n", 100 * coreutilisation);
+  std::fprintf(out, "# Core Utilisation: %.0f%%\n", shown_percent(100 * coreutilisation, 0));
   std::fprintf(out, "# Core Width, Height: %.3f, %.3f, Aspect Ratio: %.3f\n", w, h, ratio(w, h));
   std::fprintf(out, "# Site Width, Height: %.3f, %.3f\n", plsite.width, plsite.height);
   // Bins not yet chosen (-1) count as none.

@@ -34,6 +34,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/propagation/constraint_inserts.h"
 #include "timing/reports/constraint_args.h"
+#include "timing/reports/report_units.h"
 
 namespace {
 
@@ -120,7 +121,10 @@ int create_clock_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   reset_for_new_clock(delaylongestgatepinhash);
   reset_for_new_clock(delayshortestgatepinhash);
   const long index = insert_clock(source, name, rising, falling, type, period, currentflowstep);
-  dump_clocks();
+  {
+    TimingReportUnits units;
+    dump_clocks();
+  }
   delaylongestgatepinhash.clocksstate = 0;
   delayshortestgatepinhash.clocksstate = 0;
   return index < 0 ? TCL_ERROR : TCL_OK;
@@ -388,6 +392,7 @@ int set_load_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 int report_clocks_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
+  TimingReportUnits units;
   dump_clocks();
   return TCL_OK;
 }
@@ -398,6 +403,7 @@ int report_relative_clocks_relationships_TCL(ClientData, Tcl_Interp* interp, int
     print_error("ERROR: Relative Clock Relationship information NOT available!\n");
     return TCL_ERROR;
   }
+  TimingReportUnits units;
   dump_clocksrelativearrivaltimesarray();
   return TCL_OK;
 }

@@ -42,6 +42,7 @@
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/ccs_thresholds.h"
 #include "timing/library/timing_library.h"
+#include "timing/reports/report_units.h"
 
 namespace {
 
@@ -347,6 +348,7 @@ int report_delay_calculation_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     print_error(shortest ? "ERROR: Best Case Delay Data Not Found.\n" : "ERROR: Worst Case Delay Data Not Found.\n");
     return TCL_ERROR;
   }
+  TimingReportUnits units;
   if (shortest)
     dump_delay_calculation_shortest(g.bucket, g.slot, step);
   else
@@ -591,6 +593,7 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     portdirection = toplevel_port_direction(g, step);
   }
 
+  TimingReportUnits units;
   print_divider_line();
   stored_values reported;
   reported.take(table, table[g]);

@@ -26,6 +26,7 @@
 #include "timing/propagation/constraint_listings.h"
 #include "timing/propagation/false_path_marks.h"
 #include "timing/reports/constraint_args.h"
+#include "timing/reports/report_units.h"
 
 namespace {
 
@@ -289,6 +290,7 @@ int list_gatepin_constraints_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     print_error("ERROR: Specified Gatepin %s, does not exist!\n", args.word(1));
     return TCL_ERROR;
   }
+  TimingReportUnits units;
   dump_gatepin_sdcinfo(named_table(args), g, currentflowstep);
   return TCL_OK;
 }
@@ -322,6 +324,7 @@ int list_constrained_gatepins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   CommandArgs args(interp, objc, objv, "-longest | -shortest");
   if (objc != 2) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
+  TimingReportUnits units;
   dump_gatepins_sdcinfo(args.has("-shortest") ? delayshortestgatepinhash : delaylongestgatepinhash, currentflowstep);
   return TCL_OK;
 }

@@ -20,6 +20,7 @@
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/reports/column_report.h"
+#include "timing/reports/report_units.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ int report_global_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     }
   }
   const std::vector<hashref>* chosen = listed ? &selection : nullptr;
+  TimingReportUnits units;
   const bool edgerise = !(fall && !rise), edgefall = !(rise && !fall);
   if (!(min && !max)) dump_global_slack_longest(chosen, edgerise, edgefall, step);
   if (!(max && !min)) dump_global_slack_shortest(chosen, edgerise, edgefall, step);

@@ -102,6 +102,18 @@ bool fill_point(pathdrawbuffer_record& p, hashref g, bool delayfamily, int step)
   return true;
 }
 
+// The points name gatepins of the table they were walked over and show its arrivals: when the
+// table's data go (a design clear, clear_timing_data), the path goes with them, before the
+// painters could read a name that is no longer there.
+void on_timing_table(TimingTable&, TimingTableEvent event, int) {
+  if (event != TimingTableEvent::Clear) return;
+  std::lock_guard<std::mutex> hold(pathdrawbuffermutex);
+  clear_pathdrawbuffer();
+  currentpath = 0;
+  currentpathtype = 0;
+}
+[[maybe_unused]] const bool listening = add_timing_table_listener(on_timing_table);
+
 double manhattan(const pathdrawbuffer_record& a, const pathdrawbuffer_record& b) {
   return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
 }

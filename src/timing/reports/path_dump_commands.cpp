@@ -13,6 +13,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 #include "timing/reports/path_dumps.h"
+#include "timing/reports/report_units.h"
 #include "timing/required/endpoint_checks.h"
 
 namespace {
@@ -41,6 +42,7 @@ int report_path_to(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool lon
     print_error("ERROR: Gatepin %s Not Found.\n", name.c_str());
     return TCL_ERROR;
   }
+  TimingReportUnits units;
   const int mode = rise ? 1 : fall ? 0 : -1;
   if (longest)
     dump_delaylongestgatepinhashpath(g.bucket, g.slot, mode, step);
@@ -77,6 +79,7 @@ int check_side(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool longest
     print_error("ERROR: Invalid Corner Number.\n");
     return TCL_ERROR;
   }
+  TimingReportUnits units;
   if (longest)
     ff_setup_check(step, corner);
   else

@@ -17,6 +17,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/reports/component_output.h"
 #include "timing/reports/pin_queries.h"
+#include "timing/reports/report_units.h"
 #include "timing/reports/timing_guards.h"
 #include "timing/required/fanout_required.h"
 
@@ -131,6 +132,7 @@ int report_TNS_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
   if (!check_design_loaded()) return TCL_ERROR;
   const bool longest = args.has("-longest"), shortest = args.has("-shortest");
   const int step = currentflowstep;
+  TimingReportUnits units;
   if (longest && !shortest) {
     const double setup = get_total_negative_slack_longest(step);
     if (setup == DBL_MAX) return TCL_ERROR;
@@ -171,6 +173,7 @@ int component_output_value_TCL(bool slack, Tcl_Interp* interp, int objc, Tcl_Obj
     print_error("ERROR: Specified Gatepin %s, does not exist!\n", name);
     return TCL_ERROR;
   }
+  TimingReportUnits units;
   print_divider_line();
   printf("Gate Pin: %s\n", name);
   double value = kNoTimingValue;
@@ -205,6 +208,7 @@ int check_output_gatepin_RAT_longest_TCL(ClientData, Tcl_Interp* interp, int obj
     print_error("ERROR: Specified Gatepin %s, does not exist!\n", name.c_str());
     return TCL_ERROR;
   }
+  TimingReportUnits units;
   update_output_gatepin_worse_RAT_across_fanouts_longest_verbose(g.bucket, g.slot, 1, currentflowstep);
   return TCL_OK;
 }

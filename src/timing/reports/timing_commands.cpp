@@ -43,6 +43,7 @@
 #include "timing/propagation/propagation_settings.h"
 #include "timing/reports/async_timing.h"
 #include "timing/reports/path_dumps.h"
+#include "timing/reports/report_units.h"
 #include "timing/reports/timing_guards.h"
 #include "timing/required/endpoint_checks.h"
 #include "timing/required/incremental_required.h"
@@ -156,6 +157,7 @@ int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     print_error(longest ? "ERROR: Worst Case Delay Info Not Found.\n" : "ERROR: Best Case Delay Info Not Found.\n");
     return TCL_ERROR;
   }
+  TimingReportUnits units;
   const bool backannotate = args.has("-backannotate");
   init_BFS_arrays();
   moduleports_check(table, design[step].topmodule, backannotate ? 1 : 0, step);
@@ -248,6 +250,7 @@ int report_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     print_error("ERROR: -save_cycles_PT is valid only in conjunction with -async!\n");
     return TCL_ERROR;
   }
+  TimingReportUnits units;
   const int step = currentflowstep;
   if (eventgraph && delaylongestgatepinhash.state == TABLE_REQUIRED && !clocksarray.empty()) {
     print_warning(

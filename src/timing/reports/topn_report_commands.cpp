@@ -17,6 +17,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/reports/path_display_list.h"
 #include "timing/reports/path_dumps.h"
+#include "timing/reports/report_units.h"
 #include "timing/reports/timing_guards.h"
 #include "timing/reports/topn_endpoints.h"
 
@@ -98,6 +99,7 @@ int topn_report_TCL(const report_kind& r, Tcl_Interp* interp, int objc, Tcl_Obj*
   CommandArgs args(interp, objc, objv, PATHS_USAGE);
   uint64_t n = 0;
   if (!report_checks(r, args, n)) return TCL_ERROR;
+  TimingReportUnits units;
   const int step = currentflowstep;
   get_top_paths(r.family, n, step);
   print_info(r.found, (unsigned long)list_paths(r, step));

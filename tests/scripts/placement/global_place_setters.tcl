@@ -36,13 +36,13 @@ set table {
   set_global_place_nestmaxiterations 600 0
   set_global_place_nestmaxivariableiterations 40 0
   set_global_place_nestistep 0.5 0
-  set_global_place_nesterrorexitcondition 1.0 0
+  set_global_place_nesterrorexitcondition 1e-4 0
   set_global_place_neststeplengtherror 0.5 0.49
   set_global_place_nestmaxiterationswhilebestsolutionnotimproving 30 0
   set_global_place_cgsolvertype 2 4
   set_global_place_cgsolverpreconditionertype 1 0
   set_global_place_cgmaxiterations 3000 -5
-  set_global_place_cgerrorexitcondition 0.001 1.5
+  set_global_place_cgerrorexitcondition 1e-5 1.5
   set_global_place_cgicholdroptolerance 0.01 0
   set_global_place_tdplacestaiterationinterval 3 0
   set_global_place_tdplacemaxstaiterations 40 41

@@ -10,6 +10,7 @@
 #include "../placement/placement_session.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
+#include "netlist/design/placeable_modules.h"
 #include "window_harness.h"
 #include "window_session.h"
 
@@ -74,6 +75,24 @@ TEST_F(FloorplanDialogs, InitialiseAsTheConsoleDoes) {
     ASSERT_EQ(run(c.console).status, TCL_OK) << c.console;
     EXPECT_EQ(geometry(), shown) << c.console;
     EXPECT_EQ(floorplan_file("console.tcl"), gui) << c.console;
+  }
+}
+
+// The dialog opens with the utilisation of the floorplan in force, also above the spin button's
+// usual range and between whole percents; Cancel changes nothing.
+TEST_F(FloorplanDialogs, OpensWithTheUtilisationInForce) {
+  ASSERT_EQ(load_file(kAdder).status, TCL_OK);
+  for (const char* request : {"90", "43.5"}) {
+    ASSERT_EQ(run(std::string("initialise_floorplan -utilisation ") + request + " -aspectratio 1").status, TCL_OK);
+    const double inforce = 100 * coreutilisation;
+    double shown = 0;
+    answer("InitialiseFloorplanAction", "initialisefloorplandialog",
+           [&](GtkWidget* d) {
+             shown = gtk_spin_button_get_value(GTK_SPIN_BUTTON(wh::find_widget(d, "utilisation")));
+           },
+           GTK_RESPONSE_CANCEL);
+    EXPECT_NEAR(shown, inforce, 1e-6) << request;
+    EXPECT_DOUBLE_EQ(100 * coreutilisation, inforce);
   }
 }
 

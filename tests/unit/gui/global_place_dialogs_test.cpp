@@ -3,14 +3,17 @@
 // given the same values (the adder flat and flat multi-level, a register bank clustered).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "../placement/placement_session.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_state.h"
 #include "placement/clustering/mlclustering_parameters.h"
+#include "placement/global/density_bins.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/quadratic/qp_parameters.h"
 #include "window_harness.h"
@@ -151,6 +154,54 @@ TEST_F(GlobalPlaceDialogs, CancelAndTheRefusalsAfterOk) {
                  "Timing-Driven Placemennt!");
   EXPECT_DOUBLE_EQ(overlapmetricexit, 0.25);
   EXPECT_EQ(placementstate[0], PLACEMENT_NODATA);
+}
+
+// Every member opens with the values the program holds, also those outside a spin button's range
+// or finer than its decimals (the recommended flow's 0.005 and 0.1, the overlap exit 0.05), and
+// OK without a change leaves them as they were: the settings written before the refusal of a
+// timing-driven run without a library are the ones shown.
+TEST_F(GlobalPlaceDialogs, OpenWithTheProgramsValues) {
+  prepare(kRegbank);
+  ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK) << result();
+  const double savedtarget[2] = {targetxmovecoremultiplier, targetymovecoremultiplier},
+               savedupper[2] = {upperxmoveboundcoremultiplier, upperymoveboundcoremultiplier},
+               savedtotal = totaldensityexit, savedmax = maximumdensityexit;
+  const int savedgradient = gradientsolver;
+  ASSERT_EQ(run("set_global_place_targetmovecoremultiplier {0.005 0.0125}").status, TCL_OK) << result();
+  ASSERT_EQ(run("set_global_place_uppermoveboundcoremultiplier {0.1 0.97}").status, TCL_OK) << result();
+  overlapmetricexit = 0.05;
+  totaldensityexit = 0.0025;
+  maximumdensityexit = 120.5;
+  gradientsolver = 5;
+  const std::string before = run("report_global_place_parameters").out;
+  struct Shown {
+    const char* name;
+    double value;
+  } const spins[] = {{"targetx", 0.005},       {"targety", 0.0125},       {"upperx", 0.1},
+                     {"uppery", 0.97},         {"overlapexit", 0.05},     {"maxdensityexit", 120.5},
+                     {"totaldensityexit", 0.0025}, {"boundarygradient", 0.0}};
+  for (const char* action : {"GlobalFlatPlacementAction", "GlobalPlacementAction"}) {
+    std::vector<std::string> wrong;
+    const std::string out = answer(action, [&](GtkWidget* d) {
+      for (const Shown& s : spins) {
+        GtkWidget* spin = wh::find_widget(d, s.name);
+        const double shown = std::stod(gtk_entry_get_text(GTK_ENTRY(spin)));
+        if (std::fabs(shown - s.value) > 1e-12) wrong.push_back(std::string(s.name) + " shows " + gtk_entry_get_text(GTK_ENTRY(spin)));
+      }
+      if (gtk_combo_box_get_active(GTK_COMBO_BOX(wh::find_widget(d, "gradientsolver"))) != 5)
+        wrong.push_back("gradientsolver");
+      combo(d, "timingdriven", 1);
+    });
+    EXPECT_TRUE(wrong.empty()) << action << ": " << ::testing::PrintToString(wrong);
+    EXPECT_TRUE(has(out, "ERROR: No Timing Library Loaded.")) << out;
+    EXPECT_EQ(run("report_global_place_parameters").out, before) << action;
+    EXPECT_DOUBLE_EQ(totaldensityexit, 0.0025);
+    EXPECT_EQ(gradientsolver, 5);
+  }
+  targetxmovecoremultiplier = savedtarget[0], targetymovecoremultiplier = savedtarget[1];
+  upperxmoveboundcoremultiplier = savedupper[0], upperymoveboundcoremultiplier = savedupper[1];
+  totaldensityexit = savedtotal, maximumdensityexit = savedmax;
+  gradientsolver = savedgradient;
 }
 
 // OK with solver 4 and gradient 3 places the adder as global_place with the same values; GSL is

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@
 #include "gui/gp_view.h"
 #include "gui/gui_actions.h"
 #include "gui/gui_state.h"
+#include "gui/highlights.h"
 #include "shell/shell_state.h"
+#include "timing/reports/path_display_list.h"
+#include "timing/reports/topn_endpoints.h"
 #include "window_harness.h"
 
 namespace {
@@ -142,15 +146,19 @@ TEST_F(GpView, GraphsOfARunInAFolderNamedForAShell) {
             std::string::npos)
       << script;
 
-  // Without the installation variable: the warning at every rendering, the scripts still found.
+  // Without the installation variable the scripts are found where the program's other folders
+  // are, from any working folder, and nothing is said about the variable.
   const char* install = getenv("Talvo_INSTALL_DIR");
   const std::string saved = install ? install : "";
   unsetenv("Talvo_INSTALL_DIR");
+  std::error_code ec;
+  const fs::path cwd = fs::current_path();
+  fs::current_path(scratch_.path);
   const std::string out = captured([&] { gtk_button_clicked(GTK_BUTTON(wh::find_widget(qelwindow, "Total HPWL"))); });
+  fs::current_path(cwd, ec);
   if (!saved.empty()) setenv("Talvo_INSTALL_DIR", saved.c_str(), 1);
-  EXPECT_NE(out.find("WARNING: MERVIKINSTALLDIR is NOT set! This variable may be set using shell variable: "
-                     "\"Talvo_INSTALL_DIR\"."),
-            std::string::npos);
+  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+  EXPECT_EQ(out.find("INSTALLDIR"), std::string::npos) << out;
   EXPECT_EQ(read_file(folder + "/TOPLOT"), cut_columns(analytics, {2}));
 
   // Back to the path view.
@@ -177,6 +185,67 @@ TEST_F(GpView, FromTheSetViewAndBackToMultiStep) {
   EXPECT_FALSE(gp_view_shown());
   EXPECT_EQ(kessomode, 1);
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(vpaths[1])), "Multi-Step Path Diff");
+}
+
+// A clear drops every view of what it cleared, before another design is loaded and whichever way
+// the clear comes: the timing path (over the layout and in the path view), the highlights and
+// the global-placement graph, which a later refresh does not bring back from the cleared
+// placement's analytics.
+TEST_F(GpView, AClearDropsTheViewsOfTheClearedDesign) {
+  ASSERT_EQ(run("set_tempoutputdirectory {" + scratch_.path + "/}").status, TCL_OK);
+  use_osu();
+  ASSERT_EQ(run("load_lib " TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lib").status, TCL_OK) << result();
+  ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/tests/data/cellgroups/regbank.v").status, TCL_OK);
+  ASSERT_EQ(run("create_clock clk -period 2").status, TCL_OK) << result();
+  ASSERT_EQ(run("initialise_floorplan -utilisation 60 -aspectratio 1").status, TCL_OK) << result();
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  ASSERT_EQ(run("global_place -solver 4 -gradient 3 -iterations 5").status, TCL_OK) << result();
+  ASSERT_EQ(run("report_timing").status, TCL_OK) << result();
+  ASSERT_EQ(run("set_ui_draw_path 1").status, TCL_OK);
+  ASSERT_EQ(run("report_top_longest_delay_paths -paths 1").status, TCL_OK) << result();
+  ASSERT_EQ(run("highlight_component regbank/_044_").status, TCL_OK) << result();
+  ASSERT_EQ(run("set_ui_mode GP").status, TCL_OK);
+  wh::pump(50);
+  ASSERT_TRUE(gp_view_shown());
+  ASSERT_NE(rhscavaspixbuf, nullptr);
+  {
+    std::lock_guard<std::mutex> hold(pathdrawbuffermutex);
+    ASSERT_FALSE(pathdrawbuffer.empty());
+  }
+  ASSERT_FALSE(highlights_empty());
+  wh::present_layout();
+  EXPECT_TRUE(wh::save_png(qelwindow, wh::picture(scratch_.path, "before_clear.png")));
+
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  wh::pump(50);
+  {
+    std::lock_guard<std::mutex> hold(pathdrawbuffermutex);
+    EXPECT_TRUE(pathdrawbuffer.empty());
+  }
+  EXPECT_TRUE(topn(TOPN_LONGEST_DELAY).empty());
+  EXPECT_TRUE(highlights_empty());
+  EXPECT_TRUE(gp_view_shown());
+  EXPECT_EQ(rhscavaspixbuf, nullptr);
+  EXPECT_FALSE(fs::exists(scratch_.path + "/placementanalytics.temp"));
+
+  // Another design, placed as far as the pins: nothing of the first comes back.
+  ASSERT_EQ(run("load_lef " + kOsuLef).status, TCL_OK);
+  ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK) << result();
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  refreshgpresultsimage();
+  wh::pump(50);
+  EXPECT_EQ(rhscavaspixbuf, nullptr);
+  wh::present_layout();
+  EXPECT_TRUE(wh::save_png(qelwindow, wh::picture(scratch_.path, "after_clear_gp.png")));
+  ASSERT_EQ(run("set_ui_mode singlepath").status, TCL_OK);
+  wh::pump(50);
+  {
+    std::lock_guard<std::mutex> hold(pathdrawbuffermutex);
+    EXPECT_TRUE(pathdrawbuffer.empty());
+  }
+  wh::present_layout();
+  EXPECT_TRUE(wh::save_png(qelwindow, wh::picture(scratch_.path, "after_clear_path.png")));
 }
 
 }  // namespace

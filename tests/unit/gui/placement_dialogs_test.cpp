@@ -20,6 +20,7 @@
 #include "netlist/design/placement_state.h"
 #include "netlist/design/pin_layers.h"
 #include "netlist/tables/parse_tables.h"
+#include "placement/floorplan/fptree_connections.h"
 #include "placement/legalise/legalisation_parameters.h"
 #include "window_harness.h"
 #include "window_session.h"
@@ -144,6 +145,38 @@ TEST_F(PlacementDialogs, SetupStoresWholeSitesScanPinsAndTheRoutingLayers) {
   EXPECT_EQ(pinlayernameh, "M1");
   EXPECT_EQ(scanpinnames, (std::vector<std::string>{"SE", "SI", "TE"}));
   EXPECT_EQ(split_scanpin_entry(",\a SE,,\tSI\nTE "), (std::vector<std::string>{"SE", "SI", "TE"}));
+}
+
+// The set-up dialog opens with the values in force: the site chosen (not the LEF's first) and the
+// cost factors as they are, so that OK without a change keeps them.
+TEST_F(PlacementDialogs, SetupOpensWithTheValuesInForce) {
+  std::string lef = read_file(kOsuLef);
+  const size_t core = lef.find("SITE  core");
+  ASSERT_NE(core, std::string::npos);
+  lef.insert(core, "SITE  pad\n  CLASS PAD ;\n  SYMMETRY Y ;\n  SIZE 60 BY 120 ;\nEND  pad\n\n");
+  const std::string file = scratch_.file("two_sites.lef");
+  write_file(file, lef);
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef " + file).status, TCL_OK) << result();
+  ASSERT_EQ(load_file(kAdder).status, TCL_OK);
+  ASSERT_EQ(run("set_lefsitename core").status, TCL_OK) << result();
+  const double savedwl = WLweightparam, savedfi = FIweightparam;
+  WLweightparam = 250.5;
+  FIweightparam = 0.5;
+  std::string site;
+  const std::string out = answer("PlacementSetupAction", "placementsetupdialog", [&](GtkWidget* d) {
+    gchar* t = gtk_combo_box_get_active_text(GTK_COMBO_BOX(wh::find_widget(d, "site")));
+    site = t ? t : "";
+    g_free(t);
+  });
+  EXPECT_EQ(site, "core");
+  EXPECT_NE(out.find("INFO: Setting Core Area Placement LEF Site to core\n"), std::string::npos) << out;
+  EXPECT_EQ(plsitename, "core");
+  EXPECT_DOUBLE_EQ(WLweightparam, 250.5);
+  EXPECT_DOUBLE_EQ(FIweightparam, 0.5);
+  WLweightparam = savedwl;
+  FIweightparam = savedfi;
+  use_osu();
 }
 
 TEST_F(PlacementDialogs, ComponentLegalisationAsTheConsoleAndItsStateGuard) {

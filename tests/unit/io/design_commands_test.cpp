@@ -48,6 +48,25 @@ TEST_F(DesignCommands, LoadsARealDesignAndListsIt) {
   EXPECT_TRUE(contains(listing("report_area"), "INFO: Total Cells = 28"));
 }
 
+// A core that is not full never reads as full in the summary; one that is, does.
+TEST_F(DesignCommands, SummaryUtilisationIsNeverRoundedUpToFull) {
+  ASSERT_EQ(load("tau2015/s27.v").status, TCL_OK);
+  const double saved = coreutilisation;
+  const struct {
+    double utilisation;
+    const char* line;
+  } cases[] = {{0.996, "INFO: Core Utilisation: 99%\n"},
+               {0.9999, "INFO: Core Utilisation: 99%\n"},
+               {1.0, "INFO: Core Utilisation: 100%\n"},
+               {0.7, "INFO: Core Utilisation: 70%\n"},
+               {0.695, "INFO: Core Utilisation: 70%\n"}};
+  for (const auto& c : cases) {
+    coreutilisation = c.utilisation;
+    EXPECT_TRUE(contains(listing("report_design"), c.line)) << c.utilisation;
+  }
+  coreutilisation = saved;
+}
+
 TEST_F(DesignCommands, HierarchyContainersAndHierarchicalNames) {
   ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
   const std::string modules = listing("list_verilog_modules");

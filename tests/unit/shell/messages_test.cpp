@@ -73,4 +73,21 @@ TEST(FormattedText, KeepsEveryCharacter) {
   EXPECT_EQ(formatted_text("%3f_%d", 0.5, 7), "0.500000_7");
 }
 
+// A percentage short of 100 never prints as 100 at the line's precision; everything else prints
+// as printf rounds it (a full or overfull core shows as it is).
+TEST(ShownPercent, NeverRoundsUpToFull) {
+  struct Case {
+    double percent;
+    int decimals;
+    const char* shown;
+  } cases[] = {{99.6, 0, "99"},       {99.5, 0, "99"},       {99.99, 0, "99"},        {99.4, 0, "99"},
+               {99.94, 1, "99.9"},    {99.95, 1, "99.9"},    {99.999, 2, "99.99"},    {99.994, 2, "99.99"},
+               {100.0, 0, "100"},     {100.4, 0, "100"},     {100.6, 0, "101"},       {70.4, 0, "70"},
+               {69.6, 0, "70"},       {0.4, 0, "0"},         {99.96, 6, "99.960000"}, {55.555, 2, "55.55"}};
+  for (const Case& c : cases) {
+    const std::string text = formatted_text("%.*f", c.decimals, shown_percent(c.percent, c.decimals));
+    EXPECT_EQ(text, c.shown) << c.percent << " at " << c.decimals << " decimals";
+  }
+}
+
 }  // namespace
