@@ -33,8 +33,13 @@ bool guard() {
 
 GtkWidget* frame(GtkWidget* box, const char* title) { return dialog_frame(box, title, false); }
 void row(GtkWidget* rows, const char* label, GtkWidget* widget) { dialog_row(rows, label, widget); }
-// A bin count; the unset count (-1) shows clamped to the range, as any value outside it.
+// A spin button of whole numbers.
 GtkWidget* spin(const char* name, double value, double lo, double hi) { return dialog_spin(name, value, lo, hi, 1, 0); }
+// A bin count: the unset count (-1) holds no value and shows the range's end; a set count shows
+// as it is.
+GtkWidget* bins_spin(const char* name, int64_t count, double lo, double hi) {
+  return spin(name, count < 0 ? hi : double(count), lo, hi);
+}
 GtkWidget* combo(const char* name, std::initializer_list<const char*> texts, int active) {
   return dialog_combo(name, texts, active);
 }
@@ -63,8 +68,8 @@ void reportnetcongestionaction() {
   row(frame(box, "Estimation Net Direction"), "Net Direction", direction);
   GtkWidget* bins = frame(box, "Density Bins Numbers");
   // The unset counts (-1) are the largest unsigned values; they show clamped.
-  GtkWidget* bx = spin("congestionbinsx", double(uint64_t(densitybinsx)), 5, 100);
-  GtkWidget* by = spin("congestionbinsy", double(uint64_t(densitybinsy)), 5, 100);
+  GtkWidget* bx = bins_spin("congestionbinsx", densitybinsx, 5, 100);
+  GtkWidget* by = bins_spin("congestionbinsy", densitybinsy, 5, 100);
   row(bins, "Horizontal", bx);
   row(bins, "Vertical", by);
   GtkWidget* report = spin("congestionreportbins", 10, 5, 50);
@@ -102,8 +107,8 @@ void reportplacementdensityaction() {
   GtkWidget* dialog =
       dialog_with_box("placementdensitydialog", "Placement Density Parameters:\n\nPlease Specify.", 420, 290, box);
   GtkWidget* bins = frame(box, "Density Bins Numbers");
-  GtkWidget* bx = spin("densitybinsx", double(uint64_t(densitybinsx)), 5, 100);
-  GtkWidget* by = spin("densitybinsy", double(uint64_t(densitybinsy)), 5, 100);
+  GtkWidget* bx = bins_spin("densitybinsx", densitybinsx, 5, 100);
+  GtkWidget* by = bins_spin("densitybinsy", densitybinsy, 5, 100);
   row(bins, "Horizontal", bx);
   row(bins, "Vertical", by);
   GtkWidget* cells = combo("densitycells", {"Legal Cells", "All Cells"}, 0);
