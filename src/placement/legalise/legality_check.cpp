@@ -133,7 +133,7 @@ void dump_illegalcomponenthash(int step) {
            cell ? cell->width : 0.0, cell ? cell->height : 0.0, e.unplaced ? " NOT Placed" : "");
     if (e.unplaced) ++unplaced;
   });
-  print_info("INFO: Illegal Components: %lu (NOT Placed: %lu)\n", (unsigned long)k, (unsigned long)unplaced);
+  print_info("INFO: Total Illegal Components: %lu (NOT Placed: %lu)\n", (unsigned long)k, (unsigned long)unplaced);
 }
 
 uint64_t find_closest_greater_row_element_index(uint64_t row, int step, double x) {

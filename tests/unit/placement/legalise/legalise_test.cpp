@@ -310,7 +310,7 @@ TEST_F(WeightedLegaliseTest, ACellWithoutAPlacementIsIllegalUntilTheLegaliserPla
   } cases[] = {
       {"check_placement_is_legal", "0",
        {"Current cell (" + name + ") is not placed", name + " (", "NOT Placed",
-        "INFO: Illegal Components: 1 (NOT Placed: 1)"}},
+        "INFO: Total Illegal Components: 1 (NOT Placed: 1)"}},
       {"report_placement_HPWL", "",
        {"WARNING: 1 of " + count + " Movable Components are NOT Placed - their Connections are left out of the THPWL.",
         "INFO: Current Placement THPWL = "}},
