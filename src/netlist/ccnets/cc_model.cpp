@@ -143,6 +143,19 @@ int cc_component_state(int step, hashref component) {
   return (*t)[component].state;
 }
 
+unplaced_cells_count count_unplaced_cells(int step) {
+  unplaced_cells_count n;
+  if (!cccomponenthash[step]) return n;
+  design[step].components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& s) {
+    if (s.rec.libcell.none()) return;
+    const int state = cc_component_state(step, c);
+    if (state == CC_FIXED || state == CC_TEMPORARILYFIXED) return;
+    ++n.movable;
+    if (!(state & CC_PLACED)) ++n.unplaced;
+  });
+  return n;
+}
+
 const std::vector<ModulePortEntry>& moduleports_of_record(int step) {
   static const std::vector<ModulePortEntry> none;
   const DesignStep& d = design[step];

@@ -158,6 +158,12 @@ void unpark_cccomponenthashp(int step);
 bool cccomponenthash_exists(int step);
 // The component's placement state; 0 without a table.
 int cc_component_state(int step, hashref component);
+// The movable cells of the step (components of a library cell, neither fixed nor temporarily
+// fixed) and how many of them are not marked placed; both 0 without a table.
+struct unplaced_cells_count {
+  uint64_t movable = 0, unplaced = 0;
+};
+unplaced_cells_count count_unplaced_cells(int step);
 // The ports of the module recorded for the step's port tables (empty when none).
 const std::vector<ModulePortEntry>& moduleports_of_record(int step);
 

@@ -12,6 +12,7 @@
 #include "netlist/tables/library_tables.h"
 #include "placement/cellgroups/cluster_phase1.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cluster_primitives.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 
@@ -190,6 +191,137 @@ void set_cellgroup_block_corner(uint64_t k, uint64_t g, int fs, double x, double
   const int64_t row = plsite.height > 0 ? std::lround((y - coreyoffset[fs]) / plsite.height) : 0;
   const int64_t rownum = design[fs].rows.empty() ? INT64_MAX : int64_t(design[fs].rows.size());
   group.originy = int(std::clamp<int64_t>(row, 0, rownum - 1) - base_row(frame, fs));
+}
+
+bool stack_cluster_relatives(uint64_t k, uint64_t g, int fs, std::vector<relative_slot>& slots, double& width,
+                             double& height) {
+  slots.clear();
+  const hashref m = cluster_module(k);
+  const plmodule_record& r = plmodule(fs, m);
+  if (g >= r.cellgroups.size()) return false;
+  const cellgroup_record& root = r.cellgroups[g];
+  const int64_t s = std::max(1, root.ystride), R = std::max(1, root.rows);
+  const double sw = plsite.width, sh = plsite.height, eps = 1e-9;
+  // Whole sites of a length, rounded up (a hair of rounding error in a product such as 50 x 0.1
+  // does not make one more).
+  const auto snap_up = [&](double v) { return sw > 0 ? sw * std::ceil(v / sw - 1e-9) : v; };
+  const auto rows_of = [&](double h) {
+    return sh > 0 ? std::max<int64_t>(1, int64_t(std::ceil(h / sh - eps))) : int64_t(1);
+  };
+  // The x each slot is filled to, per array (0: the cluster's own) and row offset.
+  std::vector<std::vector<double>> filled(1, std::vector<double>(size_t(s), 0.0));
+  std::vector<relative_slot> laid;
+  double bw = width, top = height, tallest = 0;
+  uint64_t members = 0;
+  const double rootwidth = get_group_maxcellwidth_maxcellheight_and_size(g, m, tallest, members, fs);
+  top = std::max(top, double((R - 1) * s) * sh + tallest);
+  for (int64_t o = 0; o < std::min(s, rows_of(tallest)); ++o)
+    filled[0][size_t(o)] = snap_up(rootwidth + minimumcellspacinginrow);
+  for (uint64_t d : get_cluster_groups(g, m, fs)) {
+    const cellgroup_record& rel = r.cellgroups[d];
+    if (d == g || rel.rows < 1 || rel.columns < 1) continue;
+    // Another organisation than the cluster's could meet its members.
+    if (rel.rows != root.rows || rel.columns != root.columns || rel.xstride != root.xstride ||
+        rel.ystride != root.ystride)
+      return false;
+    const double w = get_group_maxcellwidth_maxcellheight_and_size(d, m, tallest, members, fs);
+    const int64_t span = std::min(s, rows_of(tallest));
+    int64_t array = 0, offset = -1;
+    double dx = 0;
+    while (offset < 0) {
+      if (size_t(array) == filled.size()) filled.emplace_back(size_t(s), 0.0);
+      const std::vector<double>& f = filled[size_t(array)];
+      for (int64_t o = 0; o + span <= s && offset < 0; ++o) {
+        const double x = *std::max_element(f.begin() + o, f.begin() + o + span);
+        // A slot already holding members takes more only within the stride; an empty one always.
+        if (x == 0 || x + w <= root.xstride + eps) offset = o, dx = x;
+      }
+      if (offset < 0) ++array;
+    }
+    for (int64_t o = offset; o < offset + span; ++o)
+      filled[size_t(array)][size_t(o)] = snap_up(dx + w + minimumcellspacinginrow);
+    const int64_t at = offset + array * R * s;
+    double gw = 0, gh = 0;
+    cellgroup_block_WH(k, d, fs, gw, gh);
+    bw = std::max(bw, dx + gw);
+    top = std::max(top, double(at + (rel.rows - 1) * s) * sh + tallest);
+    laid.push_back(relative_slot{d, int(at), dx});
+  }
+  slots = std::move(laid);
+  width = bw;
+  height = top;
+  return true;
+}
+
+namespace {
+
+// Group g of numbered cluster k laid out from the cluster's frame, with its own shape and origin
+// (stored_group_placement_params without a look-up of the frame per group).
+group_placement_params frame_params(uint64_t k, uint64_t g, int fs) {
+  group_placement_params p;
+  const plmodule_record& frame = frame_of(cluster_module(k), fs);
+  p.boxx = plsite.width > 0 ? plsite.width * std::round(frame.x / plsite.width) : frame.x;
+  p.boxwidth = frame.width;
+  p.boxrow = int(base_row(frame, fs));
+  if (const cellgroup_record* group = cluster_group(k, g, fs)) {
+    p.R = group->rows;
+    p.C = group->columns;
+    p.xstride = group->xstride;
+    p.ystride = group->ystride;
+    p.originx = group->originx;
+    p.originy = group->originy;
+  }
+  return p;
+}
+
+}  // namespace
+
+void position_cluster_members_at_blocks(int fs) {
+  const double sw = plsite.width, sh = plsite.height, eps = 1e-9;
+  const int64_t rowcount = int64_t(rownum(fs));
+  const double left = corexoffset[fs], right = corexoffset[fs] + coreareax[fs];
+  for (uint64_t k = 0; k < level0cellgrouplist.size(); ++k) {
+    const hashref m = cluster_module(k);
+    const uint64_t g = level0cellgrouplist[k];
+    const std::vector<cellgroup_record>& groups = plmodule(fs, m).cellgroups;
+    if (g >= groups.size()) continue;
+    group_placement_params root = frame_params(k, g, fs);
+    double bw = 0, bh = 0;
+    cellgroup_block_WH(k, g, fs, bw, bh);
+    double w = bw, h = bh;
+    std::vector<relative_slot> slots;
+    if (!stack_cluster_relatives(k, g, fs, slots, w, h)) {
+      slots.clear();
+      w = bw, h = bh;
+    }
+    // The arrangement is centred on the block (the run costed every cell of the cluster there)
+    // and kept inside the core whole, so that it keeps its shape.
+    const auto whole = [&](double v, double unit) { return unit > 0 ? std::round(v / unit) : 0.0; };
+    const int64_t tall = sh > 0 ? std::max<int64_t>(1, int64_t(std::ceil(h / sh - eps))) : 1;
+    double x = root.boxx + root.originx - sw * whole((w - bw) / 2, sw);
+    int64_t row = int64_t(root.boxrow) + root.originy - int64_t(whole((h - bh) / 2, sh));
+    if (x + w > right && sw > 0) x -= sw * std::ceil((x + w - right) / sw - eps);
+    x = std::max(x, left);
+    if (rowcount > 0) row = std::max<int64_t>(0, std::min(row, rowcount - tall));
+    root.originx = x - root.boxx;
+    root.originy = int(row - root.boxrow);
+    position_group(m, g, root, fs);
+    for (uint64_t d : get_cluster_groups(g, m, fs)) {
+      if (d == g) continue;
+      group_placement_params p = root;
+      const auto slot =
+          std::find_if(slots.begin(), slots.end(), [&](const relative_slot& s) { return s.group == d; });
+      if (slot != slots.end()) {
+        p.originx += slot->dx;
+        p.originy += slot->rows;
+      } else if (groups[d].rows >= 1 && groups[d].columns >= 1) {
+        // Organised otherwise: its own shape from the array's corner.
+        const group_placement_params own = frame_params(k, d, fs);
+        p.R = own.R, p.C = own.C, p.xstride = own.xstride, p.ystride = own.ystride;
+      }
+      position_group(m, d, p, fs);
+    }
+  }
 }
 
 std::vector<uint64_t> get_cluster_groups(uint64_t group, hashref module, int fs) {

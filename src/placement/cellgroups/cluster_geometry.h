@@ -41,6 +41,30 @@ void set_cellgroup_cluster_corner(uint64_t cluster, int fs, double x, double y);
 void cellgroup_block_WH(uint64_t cluster, uint64_t group, int fs, double& w, double& h);
 void cellgroup_block_corner(uint64_t cluster, uint64_t group, int fs, double& x, double& y);
 void set_cellgroup_block_corner(uint64_t cluster, uint64_t group, int fs, double x, double y);
+// A relative group laid into its cluster's array: `dx` right of the array's origin x, `rows`
+// rows above its origin row.
+struct relative_slot {
+  uint64_t group = 0;
+  int rows = 0;
+  double dx = 0;
+};
+// The organised relatives (R and C set) of numbered cluster k, whose level-0 group is g, laid
+// into the cluster's array. A slot is one row offset of the y stride s's band, in the array
+// itself or in a whole array of R x s rows above it; each relative (in walk order) takes the
+// first slot, nearest the array first, where its members fit abreast of those already there
+// within the x stride (the stride the placement chose leaves room for one member of every group
+// beside the widest), and where its rows stay in the band. The groups share R, C and strides, so
+// no two members meet. `width` and `height` come in as the array's block and go out as the
+// extent of them all; false (nothing written) when a relative is organised otherwise.
+bool stack_cluster_relatives(uint64_t k, uint64_t g, int fs, std::vector<relative_slot>& slots, double& width,
+                             double& height);
+// Every member of every numbered cluster where the cluster's block stands (position_group): the
+// level-0 group on its array, the relatives laid into the array beside it
+// (stack_cluster_relatives), or, where they cannot be, on the array's own places; the whole
+// arrangement centred on the array at the group's origin and held inside the core. A clustered
+// global placement places the blocks alone; this gives their cells the places the blocks stand
+// for, so that every cell of the design has a position. The groups' records are not changed.
+void position_cluster_members_at_blocks(int fs);
 // get_cluster_cellgroups as a list of its own.
 std::vector<uint64_t> get_cluster_groups(uint64_t group, hashref module, int fs);
 // Every cell of the group and, recursively, of its relatives.

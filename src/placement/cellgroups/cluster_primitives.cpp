@@ -1,5 +1,6 @@
 #include "placement/cellgroups/cluster_primitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +141,28 @@ void place_group(hashref module, uint64_t group, const group_placement_params& p
     if (first >= 0 && uint64_t(first) < rownum(fs))
       update_component_orientation_from_row(m.bucket, m.slot, uint64_t(first), fs, fs);
     if (cc) (*cc)[m].state = CC_PLACED;
+    return true;
+  });
+}
+
+void position_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
+  CCComponentTable* cc = cccomponenthash[fs].get();
+  const uint64_t rowcount = rownum(fs);
+  const double left = corexoffset[fs], right = corexoffset[fs] + coreareax[fs];
+  for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n, double width) {
+    if (rowcount > 0) {
+      const int64_t span = std::clamp<int64_t>(n, 1, int64_t(rowcount));
+      first = std::clamp<int64_t>(first, 0, int64_t(rowcount) - span);
+    }
+    x = std::max(left, std::min(x, right - width));
+    ComponentRec& rec = design[fs].components[m];
+    rec.x = x;
+    rec.y = row_y(first, fs);
+    if (first >= 0 && uint64_t(first) < rowcount)
+      update_component_orientation_from_row(m.bucket, m.slot, uint64_t(first), fs, fs);
+    if (cc && m.bucket < cc->bucketcount() && m.slot >= 0 && m.slot < cc->depth(m.bucket) &&
+        (*cc)[m].state == CC_NOTPLACED)
+      (*cc)[m].state = CC_PLACED;
     return true;
   });
 }

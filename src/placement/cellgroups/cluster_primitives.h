@@ -29,6 +29,10 @@ void cellgroup_member_layout(hashref module, uint64_t group, uint64_t i, const g
                              double& x, int64_t& firstrow, int& n);
 
 void place_group(hashref module, uint64_t group, const group_placement_params& p, int fs);
+// The members at their layout places as a global placement leaves its cells: marked placed and
+// held inside the core's rows and width, but not entered into the rows (they may overlap what
+// stands there until a legalisation).
+void position_group(hashref module, uint64_t group, const group_placement_params& p, int fs);
 // 1 when the group can be placed so, else 0 with the reason (nothing changes).
 int check_group_placement_is_valid(hashref module, uint64_t group, const group_placement_params& p, int fs);
 void unplace_group(hashref module, uint64_t group, const group_placement_params& p, int fs);

@@ -172,6 +172,9 @@ void finish_cellgroups(int solver, int step) {
   shift_clusters_relative_groups_origins(step);
   set_clusters_constraints_as_cluster_parameters(step);
   save_clusters_origins(step);
+  // The run moved the blocks alone: their cells take the places the blocks stand for, so that the
+  // placement it leaves has every cell at a position (a later Phase I lays them out afresh).
+  position_cluster_members_at_blocks(step);
 }
 
 int number_flat(int solver, int step) { return QP_setup_globals_only(solver, step); }

@@ -109,64 +109,15 @@ std::vector<hashref> cluster_box_cells(const cluster_boxes& b, uint64_t id, int 
 
 namespace {
 
-// The placed relatives of cluster k (level-0 group g) laid into the cluster's array. A slot is
-// one row offset of the y stride s's band, in the array itself or in a whole array of R x s rows
-// above it; each relative (in walk order) takes the first slot, nearest the array first, where
-// its members fit abreast of those already there within the x stride (the stride the placement
-// chose leaves room for one member of every group beside the widest), and where its rows stay in
-// the band. The groups share R, C and strides, so no two members meet. The box becomes the
-// extent of them all; false (nothing recorded) when it is taller than the region's `rows` or a
-// relative is organised otherwise.
+// The placed relatives of cluster k (level-0 group g) laid into the cluster's array
+// (stack_cluster_relatives). The box becomes the extent of them all; false (nothing recorded)
+// when it is taller than the region's `rows` or a relative is organised otherwise.
 bool stack_relatives(uint64_t k, uint64_t g, int fs, uint64_t rows, cluster_boxes& b, double& w, double& h) {
-  const hashref m = cluster_module(k);
-  const plmodule_record& r = plmodule(fs, m);
-  const cellgroup_record& root = r.cellgroups[g];
-  const int64_t s = std::max(1, root.ystride), R = std::max(1, root.rows);
-  const double sw = plsite.width, sh = plsite.height, eps = 1e-9;
-  const auto rows_of = [&](double height) {
-    return sh > 0 ? std::max<int64_t>(1, int64_t(std::ceil(height / sh - eps))) : int64_t(1);
-  };
-  // The x each slot is filled to, per array (0: the cluster's own) and row offset.
-  std::vector<std::vector<double>> filled(1, std::vector<double>(size_t(s), 0.0));
-  std::vector<stacked_relative> stacked;
-  double bw = w, top = h, tallest = 0;
-  uint64_t members = 0;
-  const double rootwidth = get_group_maxcellwidth_maxcellheight_and_size(g, m, tallest, members, fs);
-  top = std::max(top, double((R - 1) * s) * sh + tallest);
-  for (int64_t o = 0; o < std::min(s, rows_of(tallest)); ++o)
-    filled[0][size_t(o)] = snap_up(rootwidth + minimumcellspacinginrow, sw);
-  for (uint64_t d : get_cluster_groups(g, m, fs)) {
-    const cellgroup_record& rel = r.cellgroups[d];
-    if (d == g || rel.rows < 1 || rel.columns < 1) continue;
-    // Another organisation than the cluster's could meet its members.
-    if (rel.rows != root.rows || rel.columns != root.columns || rel.xstride != root.xstride ||
-        rel.ystride != root.ystride)
-      return false;
-    const double width = get_group_maxcellwidth_maxcellheight_and_size(d, m, tallest, members, fs);
-    const int64_t span = std::min(s, rows_of(tallest));
-    int64_t array = 0, offset = -1;
-    double dx = 0;
-    while (offset < 0) {
-      if (size_t(array) == filled.size()) filled.emplace_back(size_t(s), 0.0);
-      const std::vector<double>& f = filled[size_t(array)];
-      for (int64_t o = 0; o + span <= s && offset < 0; ++o) {
-        const double x = *std::max_element(f.begin() + o, f.begin() + o + span);
-        // A slot already holding members takes more only within the stride; an empty one always.
-        if (x == 0 || x + width <= root.xstride + eps) offset = o, dx = x;
-      }
-      if (offset < 0) ++array;
-    }
-    for (int64_t o = offset; o < offset + span; ++o)
-      filled[size_t(array)][size_t(o)] = snap_up(dx + width + minimumcellspacinginrow, sw);
-    const int64_t at = offset + array * R * s;
-    double gw = 0, gh = 0;
-    cellgroup_block_WH(k, d, fs, gw, gh);
-    bw = std::max(bw, dx + gw);
-    top = std::max(top, double(at + (rel.rows - 1) * s) * sh + tallest);
-    stacked.push_back(stacked_relative{k, d, int(at), dx});
-  }
-  if (sh > 0 && top > double(rows) * sh + 1e-9) return false;
-  b.stacked.insert(b.stacked.end(), stacked.begin(), stacked.end());
+  std::vector<relative_slot> slots;
+  double bw = w, top = h;
+  if (!stack_cluster_relatives(k, g, fs, slots, bw, top)) return false;
+  if (plsite.height > 0 && top > double(rows) * plsite.height + 1e-9) return false;
+  for (const relative_slot& s : slots) b.stacked.push_back(stacked_relative{k, s.group, s.rows, s.dx});
   w = bw;
   h = top;
   return true;

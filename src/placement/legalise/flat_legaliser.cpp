@@ -475,6 +475,7 @@ void print_prephase_summary(int step, const run_totals& t, const legalisation_pr
 bool legalise_components_after_prephase_2D(int step, int order, int method, const legalisation_prephase& prephase) {
   placement_backup backup;
   backup.take(step);
+  warn_unplaced_movable_components(step);
   // Every movable cell is placed afresh, as by the flat legaliser.
   remove_non_fixed_components_from_rows(step);
   // Costs are displacement and wirelength only; the timing mode of an earlier command comes back after.
@@ -511,7 +512,30 @@ bool legalise_components_after_prephase_2D(int step, int order, int method, cons
     if (weighted) compute_placement_connections_cost_HPWL(step);
     return false;
   }
+  mark_row_components_placed(step, step);
   return true;
+}
+
+uint64_t warn_unplaced_movable_components(int step) {
+  const unplaced_cells_count n = count_unplaced_cells(step);
+  if (n.unplaced != 0)
+    print_warning("WARNING: %lu of %lu Movable Components are NOT Placed - Legalising them from their present "
+                  "Coordinates.\n",
+                  (unsigned long)n.unplaced, (unsigned long)n.movable);
+  return n.unplaced;
+}
+
+void mark_row_components_placed(int rowstep, int componentstep) {
+  CCComponentTable* cc = cccomponenthash[componentstep].get();
+  if (!cc) return;
+  for (const rows_record& row : rows[rowstep])
+    for (const rows_element_record& e : row.elements) {
+      if (e.kind != ROWELEMENT_COMPONENT) continue;
+      const hashref c{e.bucket, e.slot};
+      if (c.bucket >= cc->bucketcount() || c.slot < 0 || c.slot >= cc->depth(c.bucket)) continue;
+      int& state = (*cc)[c].state;
+      if (state == CC_NOTPLACED) state = CC_PLACED;
+    }
 }
 
 bool legalised_flag(int step, hashref c) {
@@ -544,6 +568,7 @@ void legalisation_note_commit(int step) {
 bool legalise_components_2D(int step, int order, int method, FILE* report) {
   placement_backup backup;
   backup.take(step);
+  warn_unplaced_movable_components(step);
   remove_non_fixed_components_from_rows(step);
   // A floorplan of several modules is legalised container by container, without timing.
   const bool hierarchical = fptreesize() != 2;
@@ -582,6 +607,7 @@ bool legalise_components_2D(int step, int order, int method, FILE* report) {
     if (weighted) compute_placement_connections_cost_HPWL(step);
     return false;
   }
+  mark_row_components_placed(step, step);
   eco_update_drawbuffer();
   return true;
 }
@@ -650,6 +676,7 @@ bool legalise_MRHC_components_2D(int step, int order) {
   print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(step));
   print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
   lgtimingdrivenmodeflag = timingmode;
+  if (!failed) mark_row_components_placed(step, step);
   if (legal > 0) eco_update_drawbuffer();
   return !failed;
 }

@@ -54,6 +54,14 @@ void clear_legalisedflag();
 extern std::function<void(int)> legalisation_commit_observer;
 void legalisation_note_commit(int step);
 
+// A run legalises every movable cell, with a position or not: the movable cells of the step
+// that are not marked placed, counted in a WARNING line that says so before the run (0 and no
+// line when every one is placed, or the step has no placement states).
+uint64_t warn_unplaced_movable_components(int step);
+// After a kept run: every movable cell the rows of `rowstep` hold is marked placed in the
+// states of `componentstep` (the legaliser gave each one a legal position).
+void mark_row_components_placed(int rowstep, int componentstep);
+
 // Legalises the movable cells of the step on its rows (a floorplan of several modules
 // container by container). True when the single-row-height phase kept an order (placement
 // state 13); otherwise every position and the row contents are as they were and the failure

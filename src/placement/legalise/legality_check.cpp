@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
@@ -102,8 +103,12 @@ int is_placement_legal(int step) {
   int legal = 1;
   design[step].components.for_each([&](hashref c, auto& s) {
     if (s.rec.libcell.bucket == 0) return;
-    if (is_cell_legal(step, c)) {
+    const int state = cc_component_state(step, c);
+    const bool unplaced = state != CC_FIXED && state != CC_TEMPORARILYFIXED && !(state & CC_PLACED);
+    if (unplaced) printf("Current cell (%s) is not placed\n", design[step].components.name(c).c_str());
+    if (is_cell_legal(step, c) || unplaced) {
       add_cell_to_illegalcomponenthash(step, c);
+      (*illegalcomponenthash[step])[c].unplaced = unplaced;
       legal = 0;
     }
   });
@@ -118,15 +123,17 @@ void dump_illegalcomponenthash(int step) {
     printf("No illegal cells\n");
     return;
   }
-  uint64_t k = 0;
+  uint64_t k = 0, unplaced = 0;
   design[step].components.for_each([&](hashref c, auto& s) {
     if (c.slot >= t->depth(c.bucket)) return;
     const illegalcomponent_entry& e = (*t)[c];
     if (e.flag != 1) return;
     const libcell_record* cell = get_libcell(s.rec.libcell.bucket, s.rec.libcell.slot);
-    printf("%lu. %s (%lf, %lf) [w = %lf, h = %lf]\n", (unsigned long)++k, e.name.c_str(), e.x, e.y,
-           cell ? cell->width : 0.0, cell ? cell->height : 0.0);
+    printf("%lu. %s (%lf, %lf) [w = %lf, h = %lf]%s\n", (unsigned long)++k, e.name.c_str(), e.x, e.y,
+           cell ? cell->width : 0.0, cell ? cell->height : 0.0, e.unplaced ? " NOT Placed" : "");
+    if (e.unplaced) ++unplaced;
   });
+  print_info("INFO: Total Illegal Components: %lu (NOT Placed: %lu)\n", (unsigned long)k, (unsigned long)unplaced);
 }
 
 uint64_t find_closest_greater_row_element_index(uint64_t row, int step, double x) {

@@ -15,17 +15,21 @@ struct illegalcomponent_entry {
   std::string name;
   int flag = 0;
   double x = 0, y = 0;
+  bool unplaced = false;  // a movable cell without a placement
 };
 extern per_flow_step<std::unique_ptr<SideTable<illegalcomponent_entry>>> illegalcomponenthash;
 
 // 1 = illegal, 0 = legal, over rows [first, first + count).
 int check_cell_row_legality(int step, hashref c, long first, long count);
 int is_cell_legal(int step, hashref c);
-// 1 when no used component of the step is illegal; rebuilds the illegal table.
+// 1 when no used component of the step is illegal; rebuilds the illegal table. A movable cell
+// that is not marked placed is illegal wherever the rows hold it: the writers, the wirelength
+// and every later step take it for a cell without a position.
 int is_placement_legal(int step);
 void init_illegalcomponenthash(int step);
 void add_cell_to_illegalcomponenthash(int step, hashref c);
 void clear_illegalcomponenthash(int step);
+// Lists the illegal components, then their count and how many of them are not placed.
 void dump_illegalcomponenthash(int step);
 
 uint64_t find_closest_greater_row_element_index(uint64_t row, int step, double x);

@@ -60,6 +60,12 @@ int report_placement_HPWL_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   }
   const double total =
       PinLevel ? compute_placement_connections_cost_HPWL(step) : compute_placement_connections_cost_CCs_HPWL(step);
+  // The measure spans placed cells only: a total that leaves cells out says so.
+  const unplaced_cells_count n = count_unplaced_cells(step);
+  if (n.unplaced != 0)
+    print_warning("WARNING: %lu of %lu Movable Components are NOT Placed - their Connections are left out of the "
+                  "THPWL.\n",
+                  (unsigned long)n.unplaced, (unsigned long)n.movable);
   print_info(PinLevel ? "INFO: Current Placement THPWL = %.3f\n" : "INFO: Current Placement CCs THPWL = %.3f\n", total);
   return TCL_OK;
 }

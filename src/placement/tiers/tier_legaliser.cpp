@@ -647,8 +647,10 @@ bool legalise_tiers(int fs, int order, int method, bool threed, bool mrhconly) {
   backup.take(fs, r.tiers);
   // The full legaliser places every movable cell afresh; the multi-row-height one leaves the
   // cells already in rows alone.
-  if (!mrhconly)
+  if (!mrhconly) {
+    warn_unplaced_movable_components(fs);
     for (int t = 0; t < r.tiers; ++t) remove_non_fixed_components_from_rows(fs + t, fs);
+  }
   init_legalcomponenthash(fs);
   print_info(mrhconly ? "INFO: Starting Multi-Row Height Components (MRHC) Legalisation...:\n"
                       : "INFO: Starting Components Legalisation...:\n");
@@ -680,8 +682,12 @@ bool legalise_tiers(int fs, int order, int method, bool threed, bool mrhconly) {
     print_info("INFO: Legal MRHC Cells: %lu ", (unsigned long)totals.legalmrhc);
     print_info("INFO: Total Placement Rows: %lu\n", (unsigned long)rownum(fs));
     print_report("REPORT: Legalisation Total CPU Time: %.3f sec\n", seconds_since(start));
-    if (totals.failed) backup.restore(fs);
-    return !totals.failed;
+    if (totals.failed) {
+      backup.restore(fs);
+      return false;
+    }
+    for (int t = 0; t < r.tiers; ++t) mark_row_components_placed(fs + t, fs);
+    return true;
   }
   print_info("INFO: Legalisation Complete.\n");
   print_info("INFO: Total Displacement Cost of Single-Row Height Cells (SRHC): %.3lf\n", totals.srhc);
@@ -698,6 +704,7 @@ bool legalise_tiers(int fs, int order, int method, bool threed, bool mrhconly) {
     backup.restore(fs);
     return false;
   }
+  for (int t = 0; t < r.tiers; ++t) mark_row_components_placed(fs + t, fs);
   placementstate[fs] = PLACEMENT_FINALISED;
   return true;
 }

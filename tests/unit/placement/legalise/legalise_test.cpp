@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "legal_names_session.h"
+#include "netlist/ccnets/cc_model.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
@@ -277,6 +278,67 @@ TEST_F(WeightedLegaliseTest, RunningWirelengthMatchesAFullMeasureAfterEveryCommi
   EXPECT_EQ(commits, 710u);
   EXPECT_LT(worst, 1e-6);
   EXPECT_NE(run("check_placement_is_legal").out.find("INFO: Current Placement is legal."), std::string::npos);
+}
+
+// A cell that no placer placed, though the rows hold it (its state unplaced, as a command that
+// places cluster blocks alone left their members): the check calls the placement illegal and
+// counts it, the wirelength report says it leaves the cell out, the DEF writes it without a
+// position; the legaliser says it legalises an unplaced cell, and the cell is placed after it.
+TEST_F(WeightedLegaliseTest, ACellWithoutAPlacementIsIllegalUntilTheLegaliserPlacesIt) {
+  use_osu();
+  ASSERT_EQ(run("load_def " + kDesignData + "def/adder_qflow.def").status, TCL_OK);
+  ASSERT_EQ(run("legalise_components -order 1 -blockagesmethod 0").status, TCL_OK);
+  ASSERT_EQ(run("check_placement_is_legal").status, TCL_OK);
+  ASSERT_EQ(result(), "1");
+  const int step = currentflowstep;
+  hashref cell;
+  uint64_t movable = 0;
+  design[step].components.for_each([&](hashref c, auto& s) {
+    if (s.rec.libcell.none()) return;
+    ++movable;
+    if (cell.none()) cell = c;
+  });
+  ASSERT_FALSE(cell.none());
+  const std::string name = design[step].components.name(cell);
+  const std::string tail = name.substr(name.find('/') + 1);
+  const std::string def = scratch_.file("unplaced.def");
+  (*cccomponenthash[step])[cell].state = CC_NOTPLACED;
+  const std::string count = std::to_string(movable);
+  struct Case {
+    std::string command, result;
+    std::vector<std::string> lines;  // in the output, in order
+  } cases[] = {
+      {"check_placement_is_legal", "0",
+       {"Current cell (" + name + ") is not placed", name + " (", "NOT Placed",
+        "INFO: Total Illegal Components: 1 (NOT Placed: 1)"}},
+      {"report_placement_HPWL", "",
+       {"WARNING: 1 of " + count + " Movable Components are NOT Placed - their Connections are left out of the THPWL.",
+        "INFO: Current Placement THPWL = "}},
+      {"save_def -nets " + def, "", {}},
+      {"legalise_components -order 1 -blockagesmethod 0", "",
+       {"WARNING: 1 of " + count + " Movable Components are NOT Placed - Legalising them from their present "
+                                   "Coordinates.",
+        "INFO: Total Legal Components: " + count}},
+      {"check_placement_is_legal", "1", {"INFO: Current Placement is legal."}},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.command);
+    ASSERT_EQ(r.status, TCL_OK) << c.command << "\n" << r.out;
+    EXPECT_EQ(result(), c.result) << c.command;
+    size_t at = 0;
+    for (const std::string& line : c.lines) {
+      at = r.out.find(line, at);
+      EXPECT_NE(at, std::string::npos) << c.command << ": no \"" << line << "\"\n" << r.out;
+      if (at == std::string::npos) break;
+    }
+  }
+  // The DEF written while the cell had no placement names it without one.
+  const std::string text = read_file(def);
+  EXPECT_NE(text.find("- " + tail + " " + std::string(library.libhash.name(design[step].components[cell].libcell)) +
+                      " ;\n"),
+            std::string::npos);
+  EXPECT_EQ(cc_component_state(step, cell), CC_PLACED);
+  EXPECT_EQ(run("report_placement_HPWL").out.find("NOT Placed"), std::string::npos);
 }
 
 // The bounded search gives every cell a subrow of least cost: before each cell of the adder's
