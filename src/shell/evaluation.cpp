@@ -12,6 +12,7 @@
 #include "shell/log_redirection.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 static std::atomic<bool> exit_was_requested{false};
 
@@ -121,6 +122,7 @@ int tcleval(Tcl_Interp* interp, const char* line) {
     status = Tcl_Eval(interp, line);
     if (!exit_requested()) print_result_line(interp);
   }
+  remove_private_temp_folder();
   return finish_console_status(interp, status);
 }
 

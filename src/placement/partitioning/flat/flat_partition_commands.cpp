@@ -21,6 +21,7 @@
 #include "shell/shell_state.h"
 #include "shell/switches.h"
 #include "shell/table_limits.h"
+#include "shell/temp_folder.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ int run_and_write(int s, flat_partition_kind kind) {
   if (!run_flat_partition(s, kind, r)) return TCL_ERROR;
   // The scripts name the components as the result file does: named once, for both.
   std::vector<std::string> names;
-  if (!dump_component_partitions(tempoutputdirectory + "partitionfile.temp", r, s, &names)) return TCL_ERROR;
+  if (!dump_component_partitions(temp_output_directory() + "partitionfile.temp", r, s, &names)) return TCL_ERROR;
   const int status =
-      save3DInnovuspartitioningtcl(tempoutputdirectory + "auxiliaryInnovus3D", s, r.components, names, r.side);
+      save3DInnovuspartitioningtcl(temp_output_directory() + "auxiliaryInnovus3D", s, r.components, names, r.side);
   if (currentvintegrationmode != VINTEGRATION_2D) update_drawbuffer_3D();
   return status == 0 ? TCL_OK : TCL_ERROR;
 }
