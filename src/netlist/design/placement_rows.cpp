@@ -127,7 +127,7 @@ int create_placement_rows_3D(int source, int step) {
 uint64_t get_nearest_row_element(uint64_t row, uint64_t lo, uint64_t hi, int step, double x) {
   const std::vector<rows_element_record>& e = rows[step][row].elements;
   if (e.empty()) {
-    printf("ERROR: Row Contents are Empty!\n");
+    print_plain("ERROR: Row Contents are Empty!\n");
     return 0;
   }
   if (lo == 0 && hi == 0) hi = e.size() - 1;
@@ -266,7 +266,7 @@ int check_component_insertion_to_row_for_overlaps(uint64_t row, uint64_t bucket,
 
 void dump_row_contents(int step) {
   if (rows[step].empty()) {
-    printf("ERROR: Row Contents are Empty!\n");
+    print_plain("ERROR: Row Contents are Empty!\n");
     return;
   }
   print_divider_line();

@@ -77,9 +77,9 @@ int bins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   const int state = placementstate[s];
   if (state != 5 && state != 7 && state != 9 && state != 12) {
     print_one_attr(0, COLOUR_ERROR);
-    fputs("ERROR: Design is in Placement State: ", stdout);
+    print_plain("ERROR: Design is in Placement State: ");
     dump_placementstate(s);
-    fputs(".\n", stdout);
+    print_plain(".\n");
     print_one_attr(0, COLOUR_RESET);
     print_error("ERROR: Design is NOT in Global Clustered Placement State! Cannot Run Partitioning into Bins at this "
                 "point.\n");
