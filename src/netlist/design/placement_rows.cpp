@@ -36,6 +36,12 @@ const KeyName& component_name(uint64_t bucket, int slot, int step) {
 }  // namespace
 
 void set_placement_site() {
+  // A flow without LEF sites (a netlist timed with its Liberty library alone) has nothing to
+  // place on and needs nothing: the steps that need a site say so when they are asked for.
+  if (library.lefsites.empty()) {
+    plsite = lefsites_record{};
+    return;
+  }
   double w = 0, h = 0;
   if (lefsite_getsite(plsitename.c_str(), &w, &h)) {
     plsite = {plsitename, w, h};

@@ -38,7 +38,8 @@ extern per_flow_step<std::vector<rows_record>> rows;
 // Free space that the overlap test requires between neighbouring elements (0 at start).
 extern double minimumcellspacinginrow;
 
-// Selects the site named plsitename (or the first declared one, with a warning).
+// Selects the site named plsitename (or the first declared one, with a warning); no site, and
+// nothing said, when no LEF site is declared.
 void set_placement_site();
 // Resets plsitename to the first declared site when it names none.
 void check_placement_site(int step);
