@@ -1,6 +1,6 @@
 # Plots one graph of a spreading run's progress from placementanalytics.temp (tab-separated,
 # "#" comments) into a PNG:
-#   gnuplot -e "datafile='/tmp/user/placementanalytics.temp'; outfile='dhpwly.png'" ui/gp_dhpwly.gnuplot
+#   gnuplot -e "datafile='<temporary output directory>/placementanalytics.temp'; outfile='dhpwly.png'" ui/gp_dhpwly.gnuplot
 # With per-object quality control (set_global_place_qcstrategy 1) add "qcstrategy=1" to -e: the
 # multiplier group then holds minimum and maximum per axis and the weight columns move by two.
 if (!exists("datafile")) datafile = "placementanalytics.temp"

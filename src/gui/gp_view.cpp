@@ -18,6 +18,7 @@
 #include "shell/resource_paths.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 int rhsgpbutton = 0;
 GdkPixbuf *rhscavaspixbuf = nullptr, *rhscavaspixbufdrawn = nullptr;
@@ -44,7 +45,8 @@ int renderedwidth = 0, renderedheight = 0;
 // The temporary output directory as an absolute folder with a trailing "/": the scripts run in it.
 std::string temp_folder() {
   std::error_code ec;
-  std::string t = fs::absolute(tempoutputdirectory.empty() ? std::string(".") : tempoutputdirectory, ec).string();
+  const std::string& folder = temp_output_directory();
+  std::string t = fs::absolute(folder.empty() ? std::string(".") : folder, ec).string();
   if (t.empty() || t.back() != '/') t += '/';
   return t;
 }

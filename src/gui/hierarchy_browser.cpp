@@ -100,7 +100,7 @@ int64_t row_module(const std::string& name) {
   } else {
     print_error("ERROR: Specified UI Module %s, does not exist!\n", name.c_str());
   }
-  printf("ERROR: Cannot Find UI Module %s in UI Module List\n", name.c_str());
+  print_plain("ERROR: Cannot Find UI Module %s in UI Module List\n", name.c_str());
   return -1;
 }
 

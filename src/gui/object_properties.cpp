@@ -286,7 +286,7 @@ void objectpropertieswindow(GtkWidget*, GdkEventButton*, uint64_t index) {
   if (get_component_module(fs, ref, flattened, cut, module) == 1 && !module.none())
     modulename = design[fs].modules.name(module);
   else
-    printf("ERROR: Unable to find Module of Component %s\n", name.c_str());
+    print_plain("ERROR: Unable to find Module of Component %s\n", name.c_str());
   const std::string libcell = c->libcell.none() ? std::string() : library.libhash.name(c->libcell);
   double width = 0, height = 0;
   if (!c->libcell.none()) width = library.libhash[c->libcell].width, height = library.libhash[c->libcell].height;

@@ -843,11 +843,11 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   if (infer_pin_directions(def, cells) != 0) return -1;
   for (const def_pin& p : def.pins) {
     if (p.direction.empty()) {
-      printf("ERROR: Unable to determine DIRECTION for PIN %s\n", sv(p.name).c_str());
+      print_plain("ERROR: Unable to determine DIRECTION for PIN %s\n", sv(p.name).c_str());
       return def_error(p.line, "DEF Top-Level I/O (PIN) DIRECTION ERROR.");
     }
     if (p.direction != "INPUT" && p.direction != "OUTPUT" && p.direction != "INOUT") {
-      printf("ERROR: Unrecognised PIN TYPE (NOT INPUT, OUTPUT or INOUT for PIN %s\n", sv(p.name).c_str());
+      print_plain("ERROR: Unrecognised PIN TYPE (NOT INPUT, OUTPUT or INOUT for PIN %s\n", sv(p.name).c_str());
       return def_error(p.line, "DEF Top-Level I/O (PIN) TYPE ERROR.");
     }
   }

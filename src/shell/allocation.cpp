@@ -20,6 +20,7 @@ void* __real_realloc(void* ptr, size_t size) __attribute__((weak));
 void allocation_failure(const char* which) {
   print_error("ERROR: Unable to Allocate Memory (%s)!\n", which);
   dump_backtrace();
+  remove_temp_files_but_backtrace();
   printf("Exit...\n");
   fflush(nullptr);
   // No exit handlers: other threads may still be running, and memory is short.

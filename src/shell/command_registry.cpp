@@ -1,6 +1,7 @@
 #include "shell/command_registry.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -52,6 +53,23 @@ int command_not_available(ClientData, Tcl_Interp*, int, Tcl_Obj* const objv[]) {
 
 namespace {
 
+// The last result made of an ERROR line on this thread; cleared when an outermost command starts.
+thread_local std::string error_line_result;
+
+// What a command's handler returned, with the result a failure needs.
+int with_error_result(Tcl_Interp* interp, int status, const ErrorLineCapture& errors) {
+  const bool inherited = result_is_printed_error_line(interp);
+  if (status == TCL_ERROR) {
+    if ((inherited || !*Tcl_GetStringResult(interp)) && !errors.line().empty()) {
+      error_line_result = errors.line();
+      Tcl_SetObjResult(interp, Tcl_NewStringObj(error_line_result.data(), int(error_line_result.size())));
+    }
+  } else if (status == TCL_OK && inherited) {
+    Tcl_ResetResult(interp);
+  }
+  return status;
+}
+
 // Thrown at a command's first check of its words when only the check was asked for.
 struct words_checked_only {};
 
@@ -68,7 +86,10 @@ struct command_call {
 
 thread_local command_call* innermost_call = nullptr;
 
-command_call::command_call(bool only) : check_only(only), outer(innermost_call) { innermost_call = this; }
+command_call::command_call(bool only) : check_only(only), outer(innermost_call) {
+  if (!outer) error_line_result.clear();
+  innermost_call = this;
+}
 command_call::~command_call() { innermost_call = outer; }
 
 // Runs a bound handler. Its words are checked before it does anything: by the wrapper against the
@@ -79,6 +100,7 @@ int run_binding(const CommandBinding& b, Tcl_Interp* interp, int objc, Tcl_Obj* 
     command_messages() { begin_command_messages(); }
     ~command_messages() { end_command_messages(); }
   } scope;
+  const ErrorLineCapture errors;
   try {
     if (b.usage) CommandArgs(interp, objc, objv, b.usage, SwitchCheck::exact);
     const int status = b.proc(nullptr, interp, objc, objv);
@@ -86,9 +108,9 @@ int run_binding(const CommandBinding& b, Tcl_Interp* interp, int objc, Tcl_Obj* 
     // a handler that forgot its check too, if only after it ran.
     call.ran_unchecked = !call.checked;
     if (status == TCL_OK && call.ran_unchecked) CommandArgs(interp, objc, objv, "");
-    return status;
+    return with_error_result(interp, status, errors);
   } catch (const unknown_switch&) {
-    return TCL_ERROR;
+    return with_error_result(interp, TCL_ERROR, errors);
   } catch (const words_checked_only&) {
     return TCL_OK;
   }
@@ -100,7 +122,20 @@ int run_handler(ClientData binding, Tcl_Interp* interp, int objc, Tcl_Obj* const
   return run_binding(*static_cast<const CommandBinding*>(binding), interp, objc, objv, call);
 }
 
+int run_unavailable(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  command_call call(false);
+  const ErrorLineCapture errors;
+  return with_error_result(interp, command_not_available(nullptr, interp, objc, objv), errors);
+}
+
 }  // namespace
+
+bool result_is_printed_error_line(Tcl_Interp* interp) {
+  if (error_line_result.empty()) return false;
+  int length = 0;
+  const char* result = Tcl_GetStringFromObj(Tcl_GetObjResult(interp), &length);
+  return std::string_view(result, size_t(length)) == error_line_result;
+}
 
 void note_words_checked(SwitchCheck check, bool refused) {
   command_call* call = innermost_call;
@@ -126,7 +161,7 @@ void tclregistercommands(Tcl_Interp* interp) {
     // Bindings are made once, before main(): the map's entries stay where they are.
     auto it = bindings().find(name);
     if (it == bindings().end())
-      Tcl_CreateObjCommand(interp, name.c_str(), command_not_available, nullptr, nullptr);
+      Tcl_CreateObjCommand(interp, name.c_str(), run_unavailable, nullptr, nullptr);
     else
       Tcl_CreateObjCommand(interp, name.c_str(), run_handler, &it->second, nullptr);
   }

@@ -67,5 +67,12 @@ enum class words_verdict {
 };
 words_verdict check_command_words(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
+// A failing command's Tcl result says why: when its handler returns TCL_ERROR and leaves no result
+// of its own, the result becomes the first ERROR line the command printed (ErrorLineCapture).
+// A result that a command it ran left behind on failing is not the handler's own: the handler's
+// failure then gets its own first line, and its success an empty result.
+// Whether the interpreter's result is such a line, already printed: whoever prints results skips it.
+bool result_is_printed_error_line(Tcl_Interp* interp);
+
 // The answer of a command whose subsystem is not built yet.
 int command_not_available(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);

@@ -1,8 +1,6 @@
 #include "shell/console.h"
 
-#include <pwd.h>
 #include <sys/select.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <readline/history.h>
@@ -24,6 +22,7 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/stdout_channel.h"
+#include "shell/temp_folder.h"
 
 static bool handler_installed = false;
 
@@ -51,18 +50,6 @@ static void print_welcome() {
   printf("----\n");
   printf("THIS SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND.\n");
   print_divider_line();
-}
-
-void make_tempoutputdirectory() {
-  const struct passwd* pw = getpwuid(geteuid());
-  if (pw && pw->pw_name) {
-    tempoutputdirectory = std::string("/tmp/") + pw->pw_name + "/";
-  } else {
-    print_error("ERROR: Cannot Determine Username!\n");
-    tempoutputdirectory = "/tmp/UNKNOWNUSER/";
-  }
-  if (mkdir(tempoutputdirectory.c_str(), 0775) != 0 && errno != EEXIST)
-    print_warning("WARNING: Directory %s produces System Error: %s!\n", tempoutputdirectory.c_str(), strerror(errno));
 }
 
 bool ask_exit_question(int fd, const char* question) {
@@ -138,7 +125,7 @@ void prepare_interpreter_library() {
 void start_console() {
   mark_console_thread();
   print_welcome();
-  make_tempoutputdirectory();
+  temp_output_directory();  // the run's private folder, before anything may write into it
 
   rl_completion_entry_function = nullptr;
   rl_attempted_completion_function = custom_completer;

@@ -22,9 +22,6 @@ int expand_console_line(const char* typed, std::string& command);
 // True for 'y' and at the end of input (nothing more can ever be typed), false otherwise.
 bool ask_exit_question(int fd, const char* question);
 
-// Builds the temporary output directory name for the effective user and creates it (mode 0775).
-void make_tempoutputdirectory();
-
 // Removes the line handler (restoring the terminal) when one is installed.
 void console_restore_terminal();
 

@@ -12,6 +12,7 @@
 #include "shell/log_redirection.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 static std::atomic<bool> exit_was_requested{false};
 
@@ -21,6 +22,11 @@ bool exit_requested() { return exit_was_requested; }
 static void print_result_line(Tcl_Interp* interp) {
   const char* result = Tcl_GetStringResult(interp);
   if (*result) printf("%s\n", result);
+}
+
+void print_command_result(Tcl_Interp* interp, int status) {
+  if (status == TCL_ERROR && result_is_printed_error_line(interp)) return;
+  print_result_line(interp);
 }
 
 int source_command_file(Tcl_Interp* interp, const char* line, std::string& filename) {
@@ -61,21 +67,36 @@ int source_command_file(Tcl_Interp* interp, const char* line, std::string& filen
   return kind;
 }
 
-// The message and where it came from: the failing command, the procedures and the file line.
-static void print_error_trace(Tcl_Interp* interp) {
-  const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
-  if (!info) return print_result_line(interp);
-  while (*info == '\n') ++info;  // a command that failed without a message
-  printf("%s\n", info);
+// The trace of the failure just returned: the message and where it came from (the failing
+// command, the procedures, the file line). Taken from the interpreter's return options, not from
+// the errorInfo variable, which a failure outside any command (a file that cannot be read) leaves
+// as the previous failure set it. Without a message of its own (a command that said why in its
+// ERROR line), the trace starts at the command.
+static std::string error_trace(Tcl_Interp* interp, int status) {
+  const bool printed = result_is_printed_error_line(interp);
+  const std::string message = Tcl_GetStringResult(interp);
+  Tcl_Obj* options = Tcl_GetReturnOptions(interp, status);
+  Tcl_IncrRefCount(options);
+  Tcl_Obj* key = Tcl_NewStringObj("-errorinfo", -1);
+  Tcl_IncrRefCount(key);
+  Tcl_Obj* info = nullptr;
+  std::string trace = Tcl_DictObjGet(nullptr, options, key, &info) == TCL_OK && info ? Tcl_GetString(info) : message;
+  Tcl_DecrRefCount(key);
+  Tcl_DecrRefCount(options);
+  if (printed && trace.compare(0, message.size(), message) == 0) trace.erase(0, message.size());
+  trace.erase(0, trace.find_first_not_of('\n'));
+  return trace;
 }
+
+static void print_error_trace(Tcl_Interp* interp, int status) { printf("%s\n", error_trace(interp, status).c_str()); }
 
 int tclfileeval(Tcl_Interp* interp, const std::string& filename) {
   Tcl_ResetResult(interp);
   const int status = Tcl_EvalFile(interp, filename.c_str());
   if (exit_requested()) return status;
   // QA mode names the failure in its own last line and stops.
-  if (status == TCL_ERROR && !qamode) print_error_trace(interp);
-  else print_result_line(interp);
+  if (status == TCL_ERROR && !qamode) print_error_trace(interp, status);
+  else print_command_result(interp, status);
   if (status != TCL_OK) print_error("ERROR: TCL Error for File \"%s\".\n", filename.c_str());
   return status;
 }
@@ -89,14 +110,10 @@ static int finish_console_status(Tcl_Interp* interp, int status) {
     print_result_line(interp);
   }
   if (qamode) {
-    const char* result = Tcl_GetStringResult(interp);
-    if (!*result) {
-      // A command that failed without a result: name it through the error trace.
-      const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
-      result = info ? info : "";
-      while (*result == '\n') ++result;
-    }
-    end_qa_mode(result);
+    // A command that failed without a result: name it through the error trace.
+    const std::string result = *Tcl_GetStringResult(interp) ? std::string(Tcl_GetStringResult(interp))
+                                                             : error_trace(interp, status);
+    end_qa_mode(result.c_str());
   }
   return status;
 }
@@ -105,6 +122,7 @@ void end_qa_mode(const char* message) {
   print_error("QA MODE ERROR: %s\n", message);
   console_restore_terminal();
   fflush(nullptr);
+  remove_private_temp_folder();
   _exit(13);
 }
 
@@ -119,7 +137,7 @@ int tcleval(Tcl_Interp* interp, const char* line) {
     print_result_line(interp);
   } else {
     status = Tcl_Eval(interp, line);
-    if (!exit_requested()) print_result_line(interp);
+    if (!exit_requested()) print_command_result(interp, status);
   }
   return finish_console_status(interp, status);
 }
@@ -134,7 +152,7 @@ int tclwrapeval(Tcl_Interp* interp, Tcl_Obj* command) {
   Tcl_IncrRefCount(command);
   const int status = Tcl_EvalObjEx(interp, command, TCL_EVAL_GLOBAL);
   Tcl_DecrRefCount(command);
-  print_result_line(interp);
+  print_command_result(interp, status);
   return status == TCL_OK ? 1 : 0;
 }
 

@@ -19,12 +19,17 @@ int tclsourceeval(Tcl_Interp* interp, const std::string& filename);
 // Sources a file: a non-empty result is printed; on failure "ERROR: TCL Error for File ...".
 int tclfileeval(Tcl_Interp* interp, const std::string& filename);
 
-// Evaluates an internal command in tclinterp: 1 on TCL_OK, else 0. A non-empty result is printed.
+// Evaluates an internal command in tclinterp: 1 on TCL_OK, else 0. A non-empty result is printed
+// (print_command_result).
 int tclwrapeval(const char* command);
 // The same in a given interpreter, for a command built as a Tcl object (a list keeps its words
 // whole, whatever they hold). Internal commands run at global level, so they never see the
 // variables of a procedure that happens to be running.
 int tclwrapeval(Tcl_Interp* interp, Tcl_Obj* command);
+
+// Prints the interpreter's result, when there is one, after an evaluation that returned `status`;
+// a failure's result that is the ERROR line the command printed already is not printed again.
+void print_command_result(Tcl_Interp* interp, int status);
 
 // Registers every command into an interpreter; TCL_OK.
 int tclappinit(Tcl_Interp* interp);

@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "shell/temp_folder.h"
 
 // A closed standard descriptor would be taken by the next file or pipe the process opens, and the
 // console would then wait on something that is not its input: give it /dev/null instead, which
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
 
   if (signal(SIGINT, sigint_handler) == SIG_ERR) print_error("ERROR: Cannot Connect to SIGINT!");
   if (signal(SIGSEGV, sigsegv_handler) == SIG_ERR) print_error("ERROR: Cannot Connect to SIGSEGV!");
+  if (signal(SIGTERM, sigterm_handler) == SIG_ERR) print_error("ERROR: Cannot Connect to SIGTERM!");
+  if (signal(SIGHUP, sigterm_handler) == SIG_ERR) print_error("ERROR: Cannot Connect to SIGHUP!");
 
   // Every thread created from here on inherits the block; the layout painter takes SIGALRM
   // synchronously.
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
   // script's log on a full disk would pass for complete.
   const int status = logfile && close_redirection() == LOG_WRITE_FAILED ? 1 : 0;
   fflush(stdout);
+  remove_private_temp_folder();
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // The sanitizers check what is left at a normal exit.
   return status;

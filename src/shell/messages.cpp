@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 
@@ -39,7 +41,91 @@ void fprint_divider_line(FILE* f) { fputs("-------------------------------------
 namespace {
 thread_local int holds = 0;
 thread_local uint64_t droppedmessages = 0;
+// The innermost capture of this thread, and how many of its open captures still wait for (the
+// end of) their line: with none, messages are printed without being looked at.
+thread_local ErrorLineCapture* innermostcapture = nullptr;
+thread_local int waitingcaptures = 0;
+// Of those, the ones whose line has begun and not ended yet.
+thread_local int continuingcaptures = 0;
 }  // namespace
+
+ErrorLineCapture::ErrorLineCapture() : outer_(innermostcapture) {
+  innermostcapture = this;
+  ++waitingcaptures;
+}
+
+ErrorLineCapture::~ErrorLineCapture() {
+  innermostcapture = outer_;
+  if (!complete_) --waitingcaptures;
+  if (started_ && !complete_) --continuingcaptures;
+}
+
+// Colour escapes and carriage returns are not part of what a line says.
+static void append_plain(std::string& line, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < text.size() && (isdigit(static_cast<unsigned char>(text[j])) || text[j] == ';')) ++j;
+      if (j < text.size() && text[j] == 'm') {
+        i = j;
+        continue;
+      }
+    }
+    if (text[i] != '\r') line += text[i];
+  }
+}
+
+void take_printed_text(std::string_view text, bool error) {
+  for (ErrorLineCapture* c = innermostcapture; c; c = c->outer_) {
+    if (c->complete_) continue;
+    std::string_view rest = text;
+    if (!c->started_) {
+      const size_t first = rest.find_first_not_of("\n\r\t ");
+      if (first == std::string_view::npos) continue;
+      rest.remove_prefix(first);
+      if (!error && rest.compare(0, 5, "ERROR") != 0) continue;
+      c->started_ = true;
+      ++continuingcaptures;
+    }
+    const size_t end = rest.find('\n');
+    append_plain(c->line_, rest.substr(0, end));
+    if (end != std::string_view::npos) {
+      c->complete_ = true;
+      --waitingcaptures;
+      --continuingcaptures;
+    }
+  }
+}
+
+// Whether a message can be (part of) a line a capture waits for: an error line, the rest of a
+// line begun, or a text that starts with "ERROR" or may (a format that starts with a conversion).
+static bool may_be_taken(const char* fmt, bool error) {
+  if (waitingcaptures == 0) return false;
+  if (error || continuingcaptures > 0) return true;
+  while (*fmt == '\n' || *fmt == '\r' || *fmt == '\t' || *fmt == ' ') ++fmt;
+  return *fmt == '%' || strncmp(fmt, "ERROR", 5) == 0;
+}
+
+// Prints the message; when a capture may take it, the text goes past the capture too.
+static void print_text(const char* fmt, va_list ap, bool error) {
+  if (!may_be_taken(fmt, error)) {
+    vprintf(fmt, ap);
+    return;
+  }
+  thread_local std::string text;
+  if (text.size() < 256) text.resize(256);
+  va_list copy;
+  va_copy(copy, ap);
+  int n = vsnprintf(text.data(), text.size(), fmt, ap);
+  if (n >= 0 && size_t(n) >= text.size()) {
+    text.resize(size_t(n) + 1);
+    n = vsnprintf(text.data(), text.size(), fmt, copy);
+  }
+  va_end(copy);
+  if (n <= 0) return;
+  fwrite(text.data(), 1, size_t(n), stdout);
+  take_printed_text(std::string_view(text.data(), size_t(n)), error);
+}
 
 MessageHold::MessageHold() : before_(droppedmessages) { ++holds; }
 MessageHold::~MessageHold() { --holds; }
@@ -77,17 +163,18 @@ void print_plain(const char* fmt, ...) {
   }
   va_list ap;
   va_start(ap, fmt);
-  vprintf(fmt, ap);
+  print_text(fmt, ap, false);
   va_end(ap);
 }
 
-static void vprint_coloured(int colour, const char* fmt, va_list ap) {
+// `error`: the error helper's line, an ERROR line whatever it says (a red figure is none).
+static void vprint_coloured(int colour, const char* fmt, va_list ap, bool error = false) {
   if (holds) {
     ++droppedmessages;
     return;
   }
   print_one_attr(0, colour);
-  vprintf(fmt, ap);
+  print_text(fmt, ap, error);
   print_one_attr(0, COLOUR_RESET);
 }
 
@@ -130,7 +217,7 @@ void print_error(const char* fmt, ...) {
   if (!holds) ++errorlines;
   va_list ap;
   va_start(ap, fmt);
-  vprint_coloured(COLOUR_ERROR, fmt, ap);
+  vprint_coloured(COLOUR_ERROR, fmt, ap, true);
   va_end(ap);
 }
 TALVO_COLOURED_PRINTER(print_warning, COLOUR_WARNING)

@@ -80,6 +80,29 @@ class MessageHold {
   uint64_t before_;
 };
 
+// The first ERROR line printed on this thread while it lives: the first text printed through
+// print_error, or starting with "ERROR" through any of the helpers above (line ends before it
+// skipped), with what the helpers print after it up to its line end; kept without the line end
+// and without colour. A command's dispatcher makes its Tcl result of it when the command fails.
+// Captures nest (a command run by a command): each keeps the first line printed while it lives.
+// Held messages are not printed, so not kept either.
+class ErrorLineCapture {
+ public:
+  ErrorLineCapture();
+  ~ErrorLineCapture();
+  ErrorLineCapture(const ErrorLineCapture&) = delete;
+  ErrorLineCapture& operator=(const ErrorLineCapture&) = delete;
+  // "" while no ERROR line was printed.
+  const std::string& line() const { return line_; }
+
+ private:
+  friend void take_printed_text(std::string_view text, bool error);
+  std::string line_;
+  bool started_ = false;
+  bool complete_ = false;
+  ErrorLineCapture* outer_;
+};
+
 // "ERROR: Syntax Error at Line %lu: %s" in red: the one syntax-error line of every line-oriented
 // reader (line 0 for checks made before the file is read).
 void syntaxerror(uint64_t line, std::string_view text);

@@ -25,6 +25,7 @@
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "shell/temp_folder.h"
 
 extern char** environ;
 
@@ -243,7 +244,7 @@ static int close_log_output_file_TCL(ClientData, Tcl_Interp* interp, int objc, T
 
 static int report_tempoutputdirectory_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  print_info("INFO: Temporary Output Directory currently set as %s.\n", tempoutputdirectory.c_str());
+  print_info("INFO: Temporary Output Directory currently set as %s.\n", temp_output_directory().c_str());
   return TCL_OK;
 }
 
@@ -260,8 +261,8 @@ static int set_tempoutputdirectory_TCL(ClientData, Tcl_Interp* interp, int objc,
     print_error("ERROR: Directory %s produces System Error: %s!\n", name.c_str(), strerror(errno));
     return TCL_ERROR;
   }
-  tempoutputdirectory = name;
-  print_info("INFO: Temporary Output Directory reset to %s.\n", tempoutputdirectory.c_str());
+  choose_temp_output_directory(name);
+  print_info("INFO: Temporary Output Directory reset to %s.\n", temp_output_directory().c_str());
   return TCL_OK;
 }
 

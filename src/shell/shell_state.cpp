@@ -12,7 +12,6 @@ char showgui = 1;
 int qamode = 0;
 std::string tclinitscript;
 std::string configscript;
-std::string tempoutputdirectory = "/tmp/UNKNOWNUSER/";
 Tcl_Interp* tclinterp = nullptr;
 int maxthreads = 8;
 void (*after_console_command)() = nullptr;

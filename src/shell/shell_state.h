@@ -1,5 +1,5 @@
-// Process-wide state of the shell: start-up options, the interpreter, the console thread,
-// the temporary output directory and the thread limit. Plain globals, read by every subsystem.
+// Process-wide state of the shell: start-up options, the interpreter, the console thread and
+// the thread limit. Plain globals, read by every subsystem.
 #pragma once
 
 #include <tcl.h>
@@ -17,7 +17,6 @@ extern char showgui;             // 1 = open the main window (default), 0 with -
 extern int qamode;               // 1 with -qamode: a Tcl error of a console line ends the process with 13
 extern std::string tclinitscript;       // the -f script, empty when none
 extern std::string configscript;        // <executable's directory>/config.qel
-extern std::string tempoutputdirectory; // with a trailing "/"
 extern Tcl_Interp* tclinterp;    // the one interpreter, created by the console thread
 extern int maxthreads;           // most worker threads of parallel kernels; 8 at start
 

@@ -17,6 +17,7 @@
 #include "shell/log_redirection.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 void print_version() {
   print_coloured(COLOUR_ERROR, "%s, Version: %s - Compiled on %s %s on host %s\n", PROGRAM_NAME, TALVO_VERSION, __DATE__, __TIME__,
@@ -119,6 +120,7 @@ void sigint_handler(int) {
   close_redirection_from_signal();
   if (!ask_exit_question(STDIN_FILENO, "\nCtrl-C Interrupt Detected.\nAre you sure you want to exit? (y/n): ")) return;
   write_text(STDERR_FILENO, isatty(STDERR_FILENO) ? "\033[0;34mINFO: Forcing Exit!\n\033[0;0m" : "INFO: Forcing Exit!\n");
+  remove_private_temp_folder();
   kill(processid, SIGKILL);
 }
 
@@ -126,7 +128,15 @@ void sigsegv_handler(int) {
   close_redirection_from_signal();
   print_error("ERROR: Segmentation Violation! Please contact the EDA Tool developers for fixing this problem.\n");
   dump_backtrace();
+  remove_temp_files_but_backtrace();
   printf("Exit...\n");
   fflush(stdout);
   kill(processid, SIGKILL);
+}
+
+void sigterm_handler(int signal) {
+  remove_private_temp_folder();
+  // Then the signal's own default end, so that whoever sent it sees the process ended by it.
+  ::signal(signal, SIG_DFL);
+  raise(signal);
 }

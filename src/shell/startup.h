@@ -28,3 +28,5 @@ struct StartupReset {
 
 void sigint_handler(int signal);
 void sigsegv_handler(int signal);
+// SIGTERM and SIGHUP: the run's private folder removed, then the signal's default action.
+void sigterm_handler(int signal);

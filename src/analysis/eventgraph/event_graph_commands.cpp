@@ -19,6 +19,7 @@
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "shell/temp_folder.h"
 #include "timing/eventgraph/event_graph.h"
 #include "timing/eventgraph/event_graph_period.h"
 
@@ -460,7 +461,7 @@ int run_step_simulation_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc,
 int display_eventgraph_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_eventgraph()) return TCL_ERROR;
-  const std::string dotfile = tempoutputdirectory + "temp.dot", pdf = tempoutputdirectory + "temp.pdf";
+  const std::string dotfile = temp_output_directory() + "temp.dot", pdf = temp_output_directory() + "temp.pdf";
   const bool written = criticalcyclenodeindices.empty()
                            ? write_eventgraph_dot(dotfile, *eventgraph, "")
                            : write_eventgraph_dot_critical_cycle(dotfile, *eventgraph, "", currentflowstep);

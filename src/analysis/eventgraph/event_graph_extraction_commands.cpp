@@ -22,6 +22,7 @@
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "shell/temp_folder.h"
 #include "timing/eventgraph/event_graph.h"
 #include "timing/eventgraph/event_graph_covers.h"
 #include "timing/eventgraph/event_graph_timing.h"
@@ -81,8 +82,8 @@ int validate_eventgraph_with_workcraft_TCL(ClientData, Tcl_Interp* interp, int o
     print_error("ERROR: Eventgraph is not RETG; Validating non-RETG with Workcraft is not supported yet!\n");
     return TCL_ERROR;
   }
-  const std::string prefix = tools, net = tempoutputdirectory + "eventgraph.g",
-                    unfolding = tempoutputdirectory + "unfolding.pnml";
+  const std::string prefix = tools, net = temp_output_directory() + "eventgraph.g",
+                    unfolding = temp_output_directory() + "unfolding.pnml";
   if (!write_eventgraph_RETG_petrinet(net, *eventgraph, true, false)) return TCL_ERROR;
   const std::vector<std::vector<std::string>> runs = {
       {prefix + "tools/UnfoldingTools/punf", "-r", "-m=" + unfolding, net},

@@ -30,7 +30,7 @@ class report_out {
   bool open(const std::string& name) {
     if (name.empty()) return true;
     if (!file_.open(name)) {
-      printf("ERROR: Unable to open file %s\n", name.c_str());
+      print_plain("ERROR: Unable to open file %s\n", name.c_str());
       return false;
     }
     return true;
@@ -234,12 +234,12 @@ bool dump_all_setanalysisinfo_column_format(const std::string& file, int step) {
 bool dump_all_setanalysisinfo_to_csv_file(const std::string& file, int step) {
   if (!analysis_info_present(step)) return false;
   if (file.empty()) {
-    printf("ERROR: No file name is provided \n");
+    print_plain("ERROR: No file name is provided \n");
     return false;
   }
   OutputFile out;
   if (!out.open(file)) {
-    printf("ERROR: Unable to open file %s\n", file.c_str());
+    print_plain("ERROR: Unable to open file %s\n", file.c_str());
     return false;
   }
   FILE* f = out.get();

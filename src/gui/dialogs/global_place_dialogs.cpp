@@ -98,9 +98,9 @@ bool guards(gp_kind k, int step) {
   }
   if (placementstate[step] == PLACEMENT_FINALISED) {
     print_one_attr(0, COLOUR_ERROR);
-    fputs("ERROR: Design is in Placement State: ", stdout);
+    print_plain("ERROR: Design is in Placement State: ");
     dump_placementstate(step);
-    fputs(".\n", stdout);
+    print_plain(".\n");
     print_one_attr(0, COLOUR_RESET);
     return refuse("ERROR: Design is in Finalised State! Cannot Run Global Placement at this point.",
                   "ERROR: Design is in Finalised State!\n\nCannot Run Global Placement at this point.\n");

@@ -101,7 +101,7 @@ void walk_component_ccp_list(hashref c, int mode, const ReachContext& ctx, int s
       const hashref lc = d.components[found[i]].libcell;
       const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
       if (!cell || pins[i] < 0 || size_t(pins[i]) >= cell->pins.size())
-        printf("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[i]).c_str());
+        print_plain("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[i]).c_str());
       insert_componenthashp_connected_component(c, step, found[i], pins[i]);
     }
     found.clear();
@@ -472,7 +472,7 @@ void build_component_ccp_list(const PlainNets& nets, hashref c, int mode, const 
     for (size_t i = 0; i < found.size(); ++i) {
       const libcell_record* cell = nets.cell(found[i], step);
       if (!cell || pins[i] < 0 || size_t(pins[i]) >= cell->pins.size())
-        printf("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[i]).c_str());
+        print_plain("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[i]).c_str());
       insert_componenthashp_connected_component(c, step, found[i], pins[i]);
     }
     w.clear();

@@ -48,7 +48,7 @@ void print_component_pin(hashref component, int libpin, const char* tail, int st
   if (const std::string* pin = libpin_name(component, libpin, step))
     printf("%s (/%s)%s", name.c_str(), pin->c_str(), tail);
   else
-    printf("ERROR: Invalid Library Pin stored for CC %s!\n", name.c_str());
+    print_plain("ERROR: Invalid Library Pin stored for CC %s!\n", name.c_str());
 }
 
 void print_port_heading(int step, uint64_t port) {
@@ -81,7 +81,7 @@ void dump_iopintypes(int direction) { fputs(direction_word(direction), stdout); 
 
 void dump_cccomponenthash(int step) {
   if (!cccomponenthash[step]) {
-    printf("ERROR: CCs are Empty!\n");
+    print_plain("ERROR: CCs are Empty!\n");
     return;
   }
   const DesignStep& d = design[step];
@@ -110,7 +110,7 @@ void dump_cccomponenthash(int step) {
 
 void dump_cccomponenthashp(int step) {
   if (!cccomponenthashp[step]) {
-    printf("ERROR: CCs with library pins are Empty!\n");
+    print_plain("ERROR: CCs with library pins are Empty!\n");
     return;
   }
   const DesignStep& d = design[step];
@@ -157,7 +157,7 @@ void dump_moduleportccp(int step, uint64_t port) {
     if (e.type == CC_ENTRY_COMPONENT) {
       const std::string* pin = libpin_name(e.ref, e.libpin, step);
       if (!pin) {
-        printf("ERROR: Invalid Library Pin stored for CC %s!\n", design[step].components.name(e.ref).c_str());
+        print_plain("ERROR: Invalid Library Pin stored for CC %s!\n", design[step].components.name(e.ref).c_str());
         continue;
       }
       printf("%s (Component) (/%s) [", design[step].components.name(e.ref).c_str(), pin->c_str());
@@ -180,7 +180,7 @@ void dump_moduleportccp(int step, uint64_t port) {
 
 void dump_moduleportscc(int step) {
   if (!moduleportscc[step]) {
-    printf("ERROR: Module Ports CCs are Empty!\n");
+    print_plain("ERROR: Module Ports CCs are Empty!\n");
     return;
   }
   print_divider_line();
@@ -195,7 +195,7 @@ void dump_moduleportscc(int step) {
 
 void dump_moduleportsccp(int step) {
   if (!moduleportsccp[step]) {
-    printf("ERROR: Module Ports CCs with library pins are Empty!\n");
+    print_plain("ERROR: Module Ports CCs with library pins are Empty!\n");
     return;
   }
   print_divider_line();
@@ -211,7 +211,7 @@ void dump_moduleportsccp(int step) {
 void dump_topmodulecomponentshash(int step) {
   const TopModuleComponentsTable& t = topmodulecomponentshash[step];
   if (!t.built()) {
-    printf("ERROR: Module Ports Reverse Component Hash is Empty!\n");
+    print_plain("ERROR: Module Ports Reverse Component Hash is Empty!\n");
     return;
   }
   const auto& ports = moduleports_of_record(step);

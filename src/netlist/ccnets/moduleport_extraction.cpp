@@ -33,7 +33,7 @@ Resolved resolve_port_entry(hashref g, int step, std::vector<ccport_entry>* list
   const auto& name = d.gatepins.name(g);
   const size_t cut = name.rfind('/');
   if (cut == std::string::npos) {
-    printf("ERROR: Could not determine Component name for Gatepin Connection %s\n", name.c_str());
+    print_plain("ERROR: Could not determine Component name for Gatepin Connection %s\n", name.c_str());
     return Resolved::NameError;
   }
   const std::string_view owner = std::string_view(name).substr(0, cut);
@@ -153,7 +153,7 @@ void walk_port_module_gatepins(std::vector<ccport_entry>* list, std::vector<ccpo
           const hashref lc = d.components[found[k]].libcell;
           const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
           if (!cell || pins[k] < 0 || size_t(pins[k]) >= cell->pins.size())
-            printf("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[k]).c_str());
+            print_plain("ERROR: Invalid Library Pin stored for CC %s!\n", d.components.name(found[k]).c_str());
           append_moduleportp_entry(*listp, found[k], pins[k], CC_ENTRY_COMPONENT, pindirection, appended);
         }
         found.clear();

@@ -86,7 +86,7 @@ bool gatepin_direct_moduleport(hashref g, int step, hashref& module) {
   const size_t cut = key.rfind('/');
   if (cut == std::string::npos) {
     ++reachmessages;
-    printf("ERROR: Could not determine the Module Port name for Gatepin %s\n", key.c_str());
+    print_plain("ERROR: Could not determine the Module Port name for Gatepin %s\n", key.c_str());
     return false;
   }
   if (find_module(step, std::string_view(key).substr(0, cut), module)) return true;

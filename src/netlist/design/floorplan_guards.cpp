@@ -34,9 +34,9 @@ void print_placement_state_refusal(int step, const char* refusal) {
 bool check_no_placement_data(int step, const char* refusal) {
   if (placementstate[step] == PLACEMENT_NODATA) return true;
   print_one_attr(0, COLOUR_ERROR);
-  fputs("ERROR: Design is in Placement State: ", stdout);
+  print_plain("ERROR: Design is in Placement State: ");
   dump_placementstate(step);
-  fputs(".\n", stdout);
+  print_plain(".\n");
   printf("%s\n", refusal);
   print_one_attr(0, COLOUR_RESET);
   return false;

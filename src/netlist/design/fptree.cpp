@@ -86,7 +86,7 @@ int init_fptree(uint64_t count, int step) {
 void fptreenode_expand_module(hashref module, uint64_t node, int step) {
   fptree_record& n = Fptree[node];
   if (n.haslist) {
-    printf("ERROR: Floorplan Tree Node is not empty, cannot Expand.\n");
+    print_plain("ERROR: Floorplan Tree Node is not empty, cannot Expand.\n");
     return;
   }
   n.haslist = true;
@@ -283,7 +283,7 @@ void fptreenode_divide(uint64_t i, int step) {
 void flat_mode_fptree_root_node_create(uint64_t node, int step) {
   fptree_record& n = Fptree[node];
   if (n.haslist) {
-    printf("ERROR: Floorplan Tree Node is not empty, cannot Expand.\n");
+    print_plain("ERROR: Floorplan Tree Node is not empty, cannot Expand.\n");
     return;
   }
   n.haslist = true;
@@ -344,7 +344,7 @@ void fptreenode_update_BB(uint64_t i) {
     const fptree_record& n = Fptree[i];
     if (n.type != FPNODE_V && n.type != FPNODE_H) return;
     if (2 * i + 1 >= Fptree.size()) {
-      printf("ERROR: update_BB Child Treenode %lu Exceeded Tree Size (%lu)\n", (unsigned long)(2 * i + 1),
+      print_plain("ERROR: update_BB Child Treenode %lu Exceeded Tree Size (%lu)\n", (unsigned long)(2 * i + 1),
              (unsigned long)Fptree.size());
       return;
     }
@@ -381,7 +381,7 @@ void extract_fptree_BB_to_plmodules(int step) {
     const fptree_record& n = Fptree[i];
     if (n.type == FPNODE_M) {
       if (n.modules.size() != 1) {
-        printf("ERROR: Inconsistency in FP Tree, Node %lu, labelled as M, contains more than a single Module!\n",
+        print_plain("ERROR: Inconsistency in FP Tree, Node %lu, labelled as M, contains more than a single Module!\n",
                (unsigned long)i);
         return;
       }

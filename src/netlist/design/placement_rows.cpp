@@ -36,18 +36,21 @@ const KeyName& component_name(uint64_t bucket, int slot, int step) {
 }  // namespace
 
 void set_placement_site() {
+  // A flow without LEF sites (a netlist timed with its Liberty library alone) has nothing to
+  // place on and needs nothing: the steps that need a site say so when they are asked for.
+  if (library.lefsites.empty()) {
+    plsite = lefsites_record{};
+    return;
+  }
   double w = 0, h = 0;
   if (lefsite_getsite(plsitename.c_str(), &w, &h)) {
     plsite = {plsitename, w, h};
   } else {
     print_warning("WARNING: Unable to find Site %s in Declared LEF Sites!\n", plsitename.c_str());
-    if (library.lefsites.empty()) {
-      print_error("ERROR: No Sites Declared. Cannot Set Placement Site!\n");
-      return;
-    }
     const lefsites_record* core = lefsite_coresite();
     if (!core) {
       // A timing-only flow needs no rows; the placement steps refuse later.
+      plsite = lefsites_record{};
       print_warning("WARNING: No Site of CLASS CORE Declared. Cannot Set Placement Site!\n");
       return;
     }
@@ -140,7 +143,7 @@ int create_placement_rows_3D(int source, int step) {
 uint64_t get_nearest_row_element(uint64_t row, uint64_t lo, uint64_t hi, int step, double x) {
   const std::vector<rows_element_record>& e = rows[step][row].elements;
   if (e.empty()) {
-    printf("ERROR: Row Contents are Empty!\n");
+    print_plain("ERROR: Row Contents are Empty!\n");
     return 0;
   }
   if (lo == 0 && hi == 0) hi = e.size() - 1;
@@ -279,7 +282,7 @@ int check_component_insertion_to_row_for_overlaps(uint64_t row, uint64_t bucket,
 
 void dump_row_contents(int step) {
   if (rows[step].empty()) {
-    printf("ERROR: Row Contents are Empty!\n");
+    print_plain("ERROR: Row Contents are Empty!\n");
     return;
   }
   print_divider_line();

@@ -39,7 +39,8 @@ extern per_flow_step<std::vector<rows_record>> rows;
 extern double minimumcellspacinginrow;
 
 // Selects the site named plsitename, or with a warning the library's core site
-// (lefsite_coresite); with neither, a warning and no site.
+// (lefsite_coresite); with no core site, a warning and no site; with no LEF site at all, no site
+// and nothing said (a timing-only flow).
 void set_placement_site();
 // Resets plsitename to the library's core site when it names none. False after the ERROR line
 // when no site can be used (none declared, or none of CLASS CORE).

@@ -5,6 +5,7 @@
 #include "netlist/design/core_sides.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
+#include "shell/messages.h"
 
 per_flow_step<int> placementstate{};
 
@@ -26,7 +27,7 @@ void dump_placementstate(int step) {
       "finalised - Finalised Placement"};
   if (step < 0 || step >= FLOWSTEPNUM) return;
   const int s = placementstate[step];
-  if (s >= 0 && s < 14 && names[s]) fputs(names[s], stdout);
+  if (s >= 0 && s < 14 && names[s]) print_plain("%s", names[s]);
 }
 
 placement_state_vector get_placement_state_vector(int step) {

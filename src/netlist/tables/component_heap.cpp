@@ -33,7 +33,7 @@ void componentheap_insert(int64_t key, hashref component) {
 
 int64_t componentheap_maximum(hashref& component) {
   if (componentheap.size() < 2) {
-    printf("ERROR: Component Heap is Empty - Cannot Obtain Maximum Heap Value!\n");
+    print_plain("ERROR: Component Heap is Empty - Cannot Obtain Maximum Heap Value!\n");
     return 0;
   }
   component = componentheap[1].component;
@@ -46,7 +46,7 @@ void componentheap_heapify(uint64_t i) {
 
 int64_t componentheap_extract_max(hashref& component) {
   if (componentheap.size() < 2) {
-    printf("ERROR: Component Heap is Empty - Cannot Extract Maximum Heap Value!\n");
+    print_plain("ERROR: Component Heap is Empty - Cannot Extract Maximum Heap Value!\n");
     return 0;
   }
   const componentheap_record root = componentheap[1];
@@ -62,11 +62,11 @@ int64_t componentheap_extract_max(hashref& component) {
 
 int componentheap_direct_delete(uint64_t node) {
   if (componentheap.size() < 2) {
-    printf("ERROR: Component Heap is Empty - Cannot Delete!\n");
+    print_plain("ERROR: Component Heap is Empty - Cannot Delete!\n");
     return -1;
   }
   if (node == 0 || node >= componentheap.size()) {
-    printf("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)node);
+    print_plain("ERROR: Node %lu Exceeds Heap Size - Cannot Delete\n", (unsigned long)node);
     return -1;
   }
   forget(componentheap[node].component);
@@ -80,7 +80,7 @@ int componentheap_direct_delete(uint64_t node) {
 
 int componentheap_delete(uint64_t start, int64_t key) {
   if (componentheap.size() < 2) {
-    printf("ERROR: Component Heap is Empty - Cannot Delete!\n");
+    print_plain("ERROR: Component Heap is Empty - Cannot Delete!\n");
     return 0;
   }
   // Pre-order search; subtrees whose root is below the key cannot hold it.
@@ -108,7 +108,7 @@ void dump_componentheap(int step) {
            rec.component.slot);
     const uint64_t back = componentheaplookup.exists() ? componentheaplookup[rec.component] : 0;
     printf("Reverse Lookup Node: %lu\n", (unsigned long)back);
-    if (back != i) printf("ERROR: Inconsistent Component Heap Reverse Lookup Detected!\n");
+    if (back != i) print_plain("ERROR: Inconsistent Component Heap Reverse Lookup Detected!\n");
   }
   print_divider_line();
 }

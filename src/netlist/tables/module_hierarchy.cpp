@@ -135,7 +135,7 @@ int get_component_flat_module_hierarchy_name(hashref component, std::string& nam
   if (flattened) print_warning("WARNING: Design contains Flattened Instances.\n");
   if (warned) *warned = flattened != 0;
   if (!found) {
-    printf("ERROR: Unable to find Module of Component %s\n", key.c_str());
+    print_plain("ERROR: Unable to find Module of Component %s\n", key.c_str());
     return 0;
   }
   const std::string& h = design[step].modules[m].hierarchyname;

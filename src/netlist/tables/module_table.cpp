@@ -220,7 +220,7 @@ long moduleport_replace_porttype(hashref module, int step, std::string_view name
   const size_t run = bus_run(mod, size_t(p), name);
   for (size_t q = size_t(p); q < size_t(p) + run; ++q) {
     if (old != 0 && old != mod.ports[q].direction)
-      printf("ERROR: Inconsistent Port Types for Port %s, Module %s!\n", sv(name).c_str(),
+      print_plain("ERROR: Inconsistent Port Types for Port %s, Module %s!\n", sv(name).c_str(),
              design[step].modules.name(module).c_str());
     mod.ports[q].direction = direction;
   }

@@ -128,7 +128,7 @@ int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& modul
   const auto& name = d.gatepins.name(gatepin);
   const size_t cut = name.rfind('/');
   if (cut == std::string::npos) {
-    printf("ERROR: Could not determine the Module Port name for Gatepin %s\n", name.c_str());
+    print_plain("ERROR: Could not determine the Module Port name for Gatepin %s\n", name.c_str());
     return 0;
   }
   hashref m;
@@ -141,7 +141,7 @@ int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& modul
   if (backslash == std::string::npos) return 0;
   const size_t cut2 = name.rfind('/', backslash);
   if (cut2 == std::string::npos) {
-    printf("ERROR: Could not determine the Module Port name for Gatepin %s\n", name.c_str());
+    print_plain("ERROR: Could not determine the Module Port name for Gatepin %s\n", name.c_str());
     return 0;
   }
   if (!d.modules.find(std::string_view(name).substr(0, cut2), m) || !placeable(m)) return 0;

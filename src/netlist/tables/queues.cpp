@@ -29,7 +29,7 @@ void dump_string_queue(const std::vector<std::string>& q) {
 
 int double_queue_insert_sort(std::vector<double>& keys, std::vector<uint64_t>& indices, uint64_t index, double key) {
   if (keys.size() != indices.size()) {
-    printf("ERROR: queue, indexqueue inconsistency! Cannot insert sort item.\n");
+    print_plain("ERROR: queue, indexqueue inconsistency! Cannot insert sort item.\n");
     return -1;
   }
   size_t i = 0;

@@ -22,7 +22,7 @@ void queue_insert(std::vector<T>& q, const T& value) {
 template <class T>
 void queue_append(std::vector<T>& q, const std::vector<T>& source) {
   if (source.empty()) {
-    printf("ERROR: Append Queue is Empty - Cannot Append.\n");
+    print_plain("ERROR: Append Queue is Empty - Cannot Append.\n");
     return;
   }
   q.insert(q.end(), source.begin(), source.end());
@@ -32,11 +32,11 @@ void queue_append(std::vector<T>& q, const std::vector<T>& source) {
 template <class T>
 int queue_copy(const std::vector<T>& source, std::vector<T>& destination) {
   if (source.empty()) {
-    printf("ERROR: Queue is Empty - Cannot Copy.\n");
+    print_plain("ERROR: Queue is Empty - Cannot Copy.\n");
     return -1;
   }
   if (!destination.empty()) {
-    printf("ERROR: New Queue is not Empty - Cannot Copy.\n");
+    print_plain("ERROR: New Queue is not Empty - Cannot Copy.\n");
     return -1;
   }
   destination = source;
@@ -47,7 +47,7 @@ int queue_copy(const std::vector<T>& source, std::vector<T>& destination) {
 template <class T>
 T queue_remove(std::vector<T>& q) {
   if (q.empty()) {
-    printf("ERROR: Queue is Empty - Cannot remove item.\n");
+    print_plain("ERROR: Queue is Empty - Cannot remove item.\n");
     return T{};
   }
   T v = q.front();
@@ -60,7 +60,7 @@ T queue_remove(std::vector<T>& q) {
 template <class T>
 void queue_remove_end(std::vector<T>& q) {
   if (q.empty()) {
-    printf("ERROR: Queue is Empty - Cannot remove item.\n");
+    print_plain("ERROR: Queue is Empty - Cannot remove item.\n");
     return;
   }
   q.pop_back();

@@ -57,7 +57,7 @@ long recorded_port_of(hashref g, int step) {
   if (name_before_last_slash(d.gatepins.name(g)) != d.modules.name(module)) return -1;
   const long p = get_moduleport_index_from_gatepin(g, module, step);
   if (p < 0) {
-    printf("ERROR: %s failed to obtain moduleport index\n", "update_moduleport_moduleports_and_moduleportsp_connected_components");
+    print_plain("ERROR: %s failed to obtain moduleport index\n", "update_moduleport_moduleports_and_moduleportsp_connected_components");
     return -1;
   }
   return p;

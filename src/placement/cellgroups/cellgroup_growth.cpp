@@ -16,6 +16,7 @@
 #include "placement/run_clock.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ int check_cellgroup_components_are_unique(int step) {
   return 0;
 }
 
-std::string commoncomponents_file() { return tempoutputdirectory + "commoncomponents.list"; }
+std::string commoncomponents_file() { return temp_output_directory() + "commoncomponents.list"; }
 
 int savecommoncomponentslist(const std::string& path, int step) {
   OutputFile out;

@@ -44,5 +44,5 @@ int check_cellgroup_components_are_unique(int step);
 // Writes the common-components list (header, one component a line, those that are grouped
 // marked). 0, or -1 after its WARNING line.
 int savecommoncomponentslist(const std::string& path, int step);
-// The file the growth commands write it to: <tempoutputdirectory>commoncomponents.list.
+// The file the growth commands write it to: <temporary output directory>commoncomponents.list.
 std::string commoncomponents_file();

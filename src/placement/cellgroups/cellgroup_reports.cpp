@@ -283,7 +283,7 @@ void dump_centroids_group(hashref m, uint64_t g, int64_t root, const member_plac
       printf("(groupindex = %lu, member index = %lu) ", (unsigned long)(it->second.first + 1),
              (unsigned long)it->second.second);
     else
-      printf("ERROR: Component NOT found!\n");
+      print_plain("ERROR: Component NOT found!\n");
     printf(k + 1 < group.members.size() ? "%s, " : "%s.\n", design[step].components.name(group.members[k]).c_str());
   }
   if (group.level == 0) {

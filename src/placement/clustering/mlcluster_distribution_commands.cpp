@@ -315,9 +315,8 @@ int report_top_longest_paths_mlclusters_distribution_TCL(ClientData, Tcl_Interp*
   const int fs = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
   if (delayshortestgatepinhash.state <= TABLE_ARRIVALS && delaylongestgatepinhash.state <= TABLE_ARRIVALS) {
-    tcleval(interp, "report_timing -longest -corner 0 -backannotate");
-    const char* result = Tcl_GetStringResult(interp);
-    if (result && *result) printf("%s\n", result);
+    // Run as a part of this command: its failure is reported by the checks below.
+    tclwrapeval(interp, Tcl_NewStringObj("report_timing -longest -corner 0 -backannotate", -1));
     Tcl_ResetResult(interp);
   }
   if (!check_scope_and_clusters(fs)) return TCL_ERROR;

@@ -221,9 +221,9 @@ int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   if (!check_design_loaded() || !check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
   if (placementstate[step] != PLACEMENT_FINALISED) {
     print_one_attr(0, COLOUR_ERROR);
-    fputs("ERROR: Design is in Placement State: ", stdout);
+    print_plain("ERROR: Design is in Placement State: ");
     dump_placementstate(step);
-    fputs(".\n", stdout);
+    print_plain(".\n");
     print_one_attr(0, COLOUR_RESET);
     print_error("ERROR: Design is NOT in Finalised State! Cannot Run Detailed Placement at this point.\n");
     return TCL_ERROR;

@@ -257,7 +257,7 @@ bool read_successors(const CommandArgs& args, int index, std::vector<std::vector
   for (int k = 0; k < n; ++k) {
     std::vector<std::string> names;
     if (!list_words(outer[k], names)) {
-      printf("ERROR parsing successors list %d\n", k);
+      print_plain("ERROR parsing successors list %d\n", k);
       return false;
     }
     for (const std::string& name : names) {

@@ -55,7 +55,7 @@ void extract_intermodule_connections(int /*mode*/, int step) {
     if (p.placeable != 1) return;
     if (p.globalhierarchyname.empty()) {
       if (sl.rec.physicalcontainer) return;
-      printf("ERROR: Placeable Module Global Hierarchy Name not present for Module %s\n", sl.name.c_str());
+      print_plain("ERROR: Placeable Module Global Hierarchy Name not present for Module %s\n", sl.name.c_str());
       stop = true;
       return;
     }
@@ -67,7 +67,7 @@ void extract_intermodule_connections(int /*mode*/, int step) {
       hashref g;
       const std::string pinname = sl.name + "/" + ports[k].name;
       if (!d.gatepins.find(pinname, g)) {
-        printf("ERROR: Unable to find Module Port Pin %s\n", pinname.c_str());
+        print_plain("ERROR: Unable to find Module Port Pin %s\n", pinname.c_str());
         continue;
       }
       const GatepinRec& gr = d.gatepins[g];

@@ -96,10 +96,10 @@ int set_tiers_number_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   if (refuse_2d("ERROR: Selected Vertical Integration Mode: 2D - No tiers exist\n")) return TCL_ERROR;
   if (placementstate[initialtierindex] != PLACEMENT_NODATA) {
     print_one_attr(0, COLOUR_ERROR);
-    fputs("ERROR: Design is in Placement State: ", stdout);
+    print_plain("ERROR: Design is in Placement State: ");
     dump_placementstate(initialtierindex);
-    fputs(".\n", stdout);
-    fputs("ERROR: Initialise Floorplan is needed! Cannot Set Tiers Number at this point.\n", stdout);
+    print_plain(".\n");
+    print_plain("ERROR: Initialise Floorplan is needed! Cannot Set Tiers Number at this point.\n");
     print_one_attr(0, COLOUR_RESET);
     return TCL_ERROR;
   }

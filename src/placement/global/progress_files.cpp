@@ -12,6 +12,7 @@
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ const DesignClearer progressfiles(design_clear_stage::floorplan, 5, remove_progr
 bool progress_file::open(const char* name, const char* format, const char* warning, bool characteristics,
                          int step) {
   close();
-  const std::string path = tempoutputdirectory + name;
+  const std::string path = temp_output_directory() + name;
   f = std::fopen(path.c_str(), "w");
   if (!f) {
     if (warning) print_warning(warning, path.c_str());

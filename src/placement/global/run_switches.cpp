@@ -26,9 +26,9 @@ bool run_switch(const CommandArgs& args, const char* sw, const char* readerror, 
 
 void print_state_line(int step) {
   print_one_attr(0, COLOUR_ERROR);
-  fputs("ERROR: Design is in Placement State: ", stdout);
+  print_plain("ERROR: Design is in Placement State: ");
   dump_placementstate(step);
-  fputs(".\n", stdout);
+  print_plain(".\n");
   print_one_attr(0, COLOUR_RESET);
 }
 

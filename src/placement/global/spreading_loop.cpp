@@ -33,6 +33,7 @@
 #include "placement/solvers/kw2_solve.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 #include "placement/run_clock.h"
 
 namespace {
@@ -408,7 +409,7 @@ void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
       fgy[k] = -fgy[k];
     }
     move_fillers(fgx, fgy, kw2state->KW2targetavgmovex, kw2state->KW2targetavgmovey, step);
-    dump_placement_fillers(tempoutputdirectory + "fillerscoordinates.temp");
+    dump_placement_fillers(temp_output_directory() + "fillerscoordinates.temp");
     refresh_display(uint64_t(o) + 1);
     if (dynamicbins == 1) {
       adjust_KW2binsxy(maps, t, 0);

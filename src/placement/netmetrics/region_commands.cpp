@@ -35,9 +35,9 @@ int report_region_components_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   const int step = currentflowstep;
   if (placementstate[step] == PLACEMENT_NODATA) {
     print_one_attr(0, COLOUR_ERROR);
-    fputs("ERROR: Design is in Placement State: ", stdout);
+    print_plain("ERROR: Design is in Placement State: ");
     dump_placementstate(step);
-    fputs(".\n", stdout);
+    print_plain(".\n");
     print_one_attr(0, COLOUR_RESET);
     return TCL_ERROR;
   }

@@ -8,6 +8,7 @@
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 double data_mean(const double* values, uint64_t n) {
   if (n == 0) return 0;
@@ -113,7 +114,7 @@ bool write_histogram_gnuplot_files(const std::string& directory, const std::vect
 }
 
 void GNUplot_histogram_image(const std::vector<uint64_t>& counts, const char* xlabel, double w, const char* ylabel) {
-  if (!write_histogram_gnuplot_files(tempoutputdirectory, counts, w, xlabel, ylabel)) return;
+  if (!write_histogram_gnuplot_files(temp_output_directory(), counts, w, xlabel, ylabel)) return;
   // gnuplot keeps its window after the script (--persist) and the console goes on; without a
   // display there is nothing to show the plot on.
   const char* display = std::getenv("DISPLAY");
@@ -122,5 +123,5 @@ void GNUplot_histogram_image(const std::vector<uint64_t>& counts, const char* xl
   program_options options;
   options.output = "/dev/null";
   options.wait = false;
-  run_program({"gnuplot", "--persist", tempoutputdirectory + "gnuplot_script.gnu"}, options);
+  run_program({"gnuplot", "--persist", temp_output_directory() + "gnuplot_script.gnu"}, options);
 }

@@ -87,7 +87,7 @@ int64_t insert_eventgraph_node(eventgraph_record& g, std::string_view name, char
   bool inserted = false;
   const int64_t at = find_or_insert_eventgraph_node(g, name, inserted, kind);
   if (!inserted) {
-    printf("ERROR: Node \"%s\" already exists. Cannot insert\n", std::string(name).c_str());
+    print_plain("ERROR: Node \"%s\" already exists. Cannot insert\n", std::string(name).c_str());
     return -1;
   }
   return at;
@@ -171,12 +171,12 @@ std::string_view signal_name_at(const signals_record& s, uint32_t position) {
 
 bool insert_signal(signals_record& s, std::string_view name, int type) {
   if (type < SIGNAL_INPUT || type > SIGNAL_DUMMY) {
-    printf("ERROR: Invalid signal type given. Cannot insert\n");
+    print_plain("ERROR: Invalid signal type given. Cannot insert\n");
     return false;
   }
   if (s.nameindex.insert(name, uint32_t(s.entries.size()),
                          [&s](uint32_t i) { return signal_name_at(s, i); }) >= 0) {
-    printf("ERROR: Signal \"%s\" already exists. Cannot insert.\n", std::string(name).c_str());
+    print_plain("ERROR: Signal \"%s\" already exists. Cannot insert.\n", std::string(name).c_str());
     return false;
   }
   s.entries.emplace_back(char(type), uint32_t(s.lists[type - 1].size()));
@@ -208,7 +208,7 @@ int determine_eventgraph_node_type_and_insert(eventgraph_record& g, const signal
     return 1;
   }
   if (!known) {
-    printf("ERROR: There is no signal with name %s in the parsed lists.\n", signal.c_str());
+    print_plain("ERROR: There is no signal with name %s in the parsed lists.\n", signal.c_str());
     printf("Given node \"%s\" refers to transition of noexistent signal\n", name.c_str());
     return 0;
   }
@@ -374,7 +374,7 @@ void dump_signals(const signals_record* s) {
   printf("Dumping .g File Signals:\n");
   print_divider_line();
   if (!s) {
-    printf("ERROR: Signals are empty!\n");
+    print_plain("ERROR: Signals are empty!\n");
     return;
   }
   static const char* const titles[4] = {"Input Signals (%lu):\n", "Output Signals (%lu):\n",

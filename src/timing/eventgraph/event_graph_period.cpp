@@ -12,6 +12,7 @@
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 #include "timing/eventgraph/event_graph_covers.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/wire_estimates.h"
@@ -217,8 +218,8 @@ FILE* open_cycles_file(bool append) { return fopen(eventgraph_cycles_file_path()
 }  // namespace
 
 std::string eventgraph_cycles_file_path() {
-  if (enableASTAwriteallcycles) return tempoutputdirectory + top_module_name(currentflowstep) + "_all_cycles.temp";
-  return tempoutputdirectory + "allcycles.temp";
+  if (enableASTAwriteallcycles) return temp_output_directory() + top_module_name(currentflowstep) + "_all_cycles.temp";
+  return temp_output_directory() + "allcycles.temp";
 }
 
 bool eventgraph_topological_sort(const eventgraph_record& g, std::vector<uint64_t>& order) {

@@ -19,6 +19,7 @@
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 #include "shell/switches.h"
 #include "netlist/connectivity/successors.h"
 #include "timing/delay/interpolation.h"
@@ -271,13 +272,13 @@ int estimate_pi_model_delay_and_slew_TCL(ClientData, Tcl_Interp* interp, int obj
   // The deck's source starts at 0, as the delay computation saw the waveform.
   std::vector<double> shifted = values;
   for (double& v : shifted) v -= values.front();
-  if (!pi_model_xyce_deck_multiramp_input(tempoutputdirectory + "xyce.deck", times.data(), shifted.data(), n, cnear, r,
+  if (!pi_model_xyce_deck_multiramp_input(temp_output_directory() + "xyce.deck", times.data(), shifted.data(), n, cnear, r,
                                           cfar, smallest * 1e-9, total * 1e-9)) {
-    print_error("ERROR: Unable to Create File %sxyce.deck.\n", tempoutputdirectory.c_str());
+    print_error("ERROR: Unable to Create File %sxyce.deck.\n", temp_output_directory().c_str());
     return TCL_ERROR;
   }
   double xdelay = 0, xslew = 0;
-  if (!run_xyce(tempoutputdirectory, xdelay, xslew)) return TCL_ERROR;
+  if (!run_xyce(temp_output_directory(), xdelay, xslew)) return TCL_ERROR;
   print_divider_line();
   printf("Xyce Wire Delay: %g, Xyce Wire Slew: %g\n", xdelay, xslew);
   print_info("INFO: Relative Error:\n");
@@ -368,7 +369,7 @@ int estimate_spefnet_pwl_output_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
   std::vector<double> samples;
   if (!read_samples(args, times.front(), samples)) return TCL_ERROR;
   const std::string drivername = design[size_t(currentflowstep)].gatepins.name(g);
-  savevoltagestimepairslist(tempoutputdirectory + "PWL_INPUT_spefnet_" + file_name_part(drivername) + ".tmp",
+  savevoltagestimepairslist(temp_output_directory() + "PWL_INPUT_spefnet_" + file_name_part(drivername) + ".tmp",
                             drivername, values.data(), times.data(), int(times.size()), currentflowstep);
   if (!is_spefnet_levelised(*net)) compute_gatepin_spefnet_total_capacitance(RCNET_LONGEST, g, corner, -1, currentflowstep);
   if (!obtain_awe_spefnet_poles_and_residues(g, currentflowstep, corner, pincap)) return TCL_ERROR;
@@ -383,7 +384,7 @@ int estimate_spefnet_pwl_output_TCL(ClientData, Tcl_Interp* interp, int objc, Tc
     const node_model m = spefnode_model(*net, i);
     for (size_t k = 0; k < samples.size(); ++k)
       volts[k] = double(node_response(w, m, samples[k] * 1e-9) + values.front()) * vdd;
-    savevoltagestimepairslist(tempoutputdirectory + "spefnode_" + file_name_part(net->nodename(i)) + ".tmp",
+    savevoltagestimepairslist(temp_output_directory() + "spefnode_" + file_name_part(net->nodename(i)) + ".tmp",
                               net->nodename(i), volts.data(), samples.data(), int(samples.size()), currentflowstep);
   }
   print_divider_line();
@@ -457,7 +458,7 @@ int estimate_pi_model_pwl_output_TCL(ClientData, Tcl_Interp* interp, int objc, T
     return TCL_ERROR;
   std::vector<double> samples;
   if (!read_samples(args, times.front(), samples)) return TCL_ERROR;
-  savevoltagestimepairslist(tempoutputdirectory + "PWL_INPUT_pi_" + file_name_part(name) + ".tmp", name, values.data(),
+  savevoltagestimepairslist(temp_output_directory() + "PWL_INPUT_pi_" + file_name_part(name) + ".tmp", name, values.data(),
                             times.data(), int(times.size()), currentflowstep);
   std::vector<double> shifted = values;
   for (double& v : shifted) v -= values.front();
@@ -465,7 +466,7 @@ int estimate_pi_model_pwl_output_TCL(ClientData, Tcl_Interp* interp, int objc, T
   const node_model far = single_pole_model(pi_model_time_constant(model.r, model.cfar));
   std::vector<double> out(samples.size());
   for (size_t k = 0; k < samples.size(); ++k) out[k] = double(node_response(w, far, samples[k] * 1e-9)) + values.front();
-  savevoltagestimepairslist(tempoutputdirectory + "PWL_OUTPUT_pi_" + file_name_part(name) + ".tmp", name, out.data(),
+  savevoltagestimepairslist(temp_output_directory() + "PWL_OUTPUT_pi_" + file_name_part(name) + ".tmp", name, out.data(),
                             samples.data(), int(samples.size()), currentflowstep);
   print_divider_line();
   return TCL_OK;
@@ -509,20 +510,20 @@ int compare_spef_node_moments_against_spectre_TCL(ClientData, Tcl_Interp* interp
     print_error("ERROR: Cannot Compute the Moments of Gatepin %s!\n", name);
     return TCL_ERROR;
   }
-  const std::string deck = tempoutputdirectory + "spectre_moments_deck.sp";
+  const std::string deck = temp_output_directory() + "spectre_moments_deck.sp";
   if (!write_spectre_deck_moments(*net, n, deck)) return TCL_ERROR;
   printf("Spectre deck at: %s\n", deck.c_str());
   program_options options;
-  options.workdir = tempoutputdirectory;
-  options.output = tempoutputdirectory + "spectre_moments_deck.log";
-  const int status = run_program({"spectre", "-outdir=" + tempoutputdirectory, deck}, options);
+  options.workdir = temp_output_directory();
+  options.output = temp_output_directory() + "spectre_moments_deck.log";
+  const int status = run_program({"spectre", "-outdir=" + temp_output_directory(), deck}, options);
   if (status == -1) return TCL_ERROR;
   if (status != 0) {
     print_error("ERROR: Spectre Simulation Failed with Exit Status %d!\n", status);
     return TCL_ERROR;
   }
   double largest = 0;
-  if (!parse_measurements_and_compare(*net, moments, n, tempoutputdirectory + "spectre_moments_deck.measure", largest))
+  if (!parse_measurements_and_compare(*net, moments, n, temp_output_directory() + "spectre_moments_deck.measure", largest))
     return TCL_ERROR;
   print_info("INFO: Largest Relative Moment Difference: %g\n", largest);
   return TCL_OK;
@@ -632,7 +633,7 @@ int estimate_detailed_RC_model_delay_and_slew_TCL(ClientData, Tcl_Interp* interp
   printf("DEBUG: timestep = %.3fns, totalsimulationtime = %.3fns\n", step, stop);
   printf("DEBUG: slew lower threshold = %.3fns, slew upper threshold = %.3fns\n", low, high);
   const std::string deck =
-      tempoutputdirectory + file_name_part(replace_dir_separators(net->nodename(net->drivernode))) +
+      temp_output_directory() + file_name_part(replace_dir_separators(net->nodename(net->drivernode))) +
       "_Vuruzavuvudar_generated_deck.sp";
   std::vector<std::string> receivers;
   std::remove((deck + ".mt0").c_str());
@@ -641,7 +642,7 @@ int estimate_detailed_RC_model_delay_and_slew_TCL(ClientData, Tcl_Interp* interp
     return TCL_ERROR;
   printf("Spectre/Xyce deck at: %s\n", deck.c_str());
   program_options options;
-  options.workdir = tempoutputdirectory;
+  options.workdir = temp_output_directory();
   options.output = "/dev/null";
   options.unset = {"LD_LIBRARY_PATH"};
   const int status = run_program({"Xyce", deck}, options);

@@ -73,7 +73,7 @@ class SdfWriter {
   // The hierarchical instance name; false after the module error, repeated with the key.
   bool instance_name(hashref c, std::string& name) {
     if (get_component_flat_module_hierarchy_name(c, name, step_) == 1) return true;
-    printf("ERROR: Unable to find Module of Component %s\n", d_.components.name(c).c_str());
+    print_plain("ERROR: Unable to find Module of Component %s\n", d_.components.name(c).c_str());
     return false;
   }
 

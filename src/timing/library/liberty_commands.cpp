@@ -64,10 +64,7 @@ int load_lib_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
       corners[i].emplace_back(first ? Tcl_GetString(first) : "");
     }
   }
-  if (!load_liberty_library(corners)) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj("load_lib failed", -1));
-    return TCL_ERROR;
-  }
+  if (!load_liberty_library(corners)) return TCL_ERROR;
   return TCL_OK;
 }
 

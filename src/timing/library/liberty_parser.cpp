@@ -89,7 +89,7 @@ static bool attribute_defined(std::string_view name) {
 
 int check_attribute_exists(std::string_view name) {
   if (attribute_defined(name)) return 1;
-  printf("ERROR: Unexpected string \"%.*s\"!\n", int(name.size()), name.data());
+  print_plain("ERROR: Unexpected string \"%.*s\"!\n", int(name.size()), name.data());
   return 0;
 }
 
@@ -244,7 +244,7 @@ class liberty_grammar {
     fflush(stdout);
     const liberty_tok& t = tok_;
     if (lib_parser_debug_flag == 1) {
-      printf("ERROR: Unexpected string \"%.*s\"!\n", int(t.text.size()), t.text.data());
+      print_plain("ERROR: Unexpected string \"%.*s\"!\n", int(t.text.size()), t.text.data());
       print_one_attr(0, COLOUR_ERROR);
       printf("%s Token: %.*s at Line %d!", msg, int(t.text.size()), t.text.data(), scanner.yylineno);
       print_one_attr(0, COLOUR_RESET);

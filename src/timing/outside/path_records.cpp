@@ -23,7 +23,7 @@ const KeyName& point_name(int step, hashref g) { return design[step].gatepins.na
 
 void invalid_parent(uint64_t index, int step) {
   print_one_attr(0, COLOUR_ERROR);
-  printf("ERROR: Invalid Parent Path Number %lu for Flow Step ", static_cast<unsigned long>(index));
+  print_plain("ERROR: Invalid Parent Path Number %lu for Flow Step ", static_cast<unsigned long>(index));
   print_flowstep(step);
   printf(".\n");
   print_one_attr(0, COLOUR_RESET);
@@ -140,7 +140,7 @@ int64_t find_critical_path(int step, uint64_t index, int step2) {
   }
   if (numpaths(step2) == 0) {
     print_one_attr(0, COLOUR_ERROR);
-    printf("ERROR: No STA Paths found for Flow Step ");
+    print_plain("ERROR: No STA Paths found for Flow Step ");
     print_flowstep(step2);
     printf(".\n");
     print_one_attr(0, COLOUR_RESET);

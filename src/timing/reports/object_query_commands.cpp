@@ -16,6 +16,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/netlist_names.h"
 #include "shell/command_registry.h"
+#include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 
@@ -174,8 +175,7 @@ int all_ports(Tcl_Interp* interp, const char* direction) {
   for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
   const int status = Tcl_EvalObjv(interp, 3, words, 0);
   for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
-  const char* text = Tcl_GetStringResult(interp);
-  if (*text) printf("%s\n", text);
+  print_command_result(interp, status);
   return status;
 }
 

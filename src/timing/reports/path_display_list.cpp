@@ -40,7 +40,7 @@ bool fill_point(pathdrawbuffer_record& p, hashref g, bool delayfamily, int step)
   p.name = &name;
   const size_t slash = name.rfind('/');
   if (slash == std::string::npos) {
-    printf("ERROR: Could not determine Component name for Gatepin Connection %s\n", name.c_str());
+    print_plain("ERROR: Could not determine Component name for Gatepin Connection %s\n", name.c_str());
     return false;
   }
   const std::string pinname = name.substr(slash + 1);

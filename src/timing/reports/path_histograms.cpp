@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 #include "shell/switches.h"
 
 namespace {
@@ -209,12 +210,12 @@ int histogram_TCL(topn_family_kind k, Tcl_Interp* interp, int objc, Tcl_Obj* con
   if (!read_histogram_words(args, k, request)) return TCL_ERROR;
   get_top_paths(k, uint64_t(request.paths), currentflowstep);
   histogram_result result;
-  const int written = create_histogram_files(k, request, tempoutputdirectory, result);
+  const int written = create_histogram_files(k, request, temp_output_directory(), result);
   if (written < 0) return TCL_ERROR;
   if (written == 0) return args.usage(), TCL_ERROR;
   program_options options;
   options.output = "/dev/null";
-  run_program({"gnuplot", "--persist", tempoutputdirectory + "gnuplot.tmp"}, options);
+  run_program({"gnuplot", "--persist", temp_output_directory() + "gnuplot.tmp"}, options);
   printf("\n");
   clear_topn(k);
   return TCL_OK;

@@ -22,6 +22,7 @@
 #include "netlist/tables/flow_step.h"
 #include "netlist/design/placement_state.h"
 #include "shell/command_registry.h"
+#include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/graph/bfs_frontiers.h"
@@ -207,8 +208,7 @@ int report_timing_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (!check_design_loaded()) return TCL_ERROR;
   if (objc == 1) {
     const bool ok = evaluate(interp, {"report_timing", "-longest", "-corner", "0", "-backannotate"});
-    const char* result = Tcl_GetStringResult(interp);
-    if (*result) printf("%s\n", result);
+    print_command_result(interp, ok ? TCL_OK : TCL_ERROR);
     return ok ? TCL_OK : TCL_ERROR;
   }
   const int cyclesat = args.find("-save_cycles_PT");

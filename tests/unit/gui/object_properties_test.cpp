@@ -18,6 +18,7 @@
 #include "gui/highlights.h"
 #include "gui/object_properties.h"
 #include "gui/view_mapping.h"
+#include "shell/evaluation.h"
 #include "window_harness.h"
 
 namespace {
@@ -59,10 +60,10 @@ class ObjectProperties : public PlacementSession {
       Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
       for (const std::string& w : words) Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(w.c_str(), -1));
       Tcl_IncrRefCount(list);
-      Tcl_EvalObjEx(interp_, list, TCL_EVAL_GLOBAL);
+      const int status = Tcl_EvalObjEx(interp_, list, TCL_EVAL_GLOBAL);
       Tcl_DecrRefCount(list);
-      const char* res = Tcl_GetStringResult(interp_);
-      if (*res) printf("%s\n", res);
+      // As the console prints it: a failure's ERROR line, printed already, not once more.
+      print_command_result(interp_, status);
       fflush(stdout);
     });
   }

@@ -12,6 +12,7 @@
 #include "shell/allocation.h"
 #include "shell/backtrace.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::string output_of_failure(const ScratchDir& dir, F fail) {
 TEST(AllocationDeathTest, EachWrapperStopsWithItsOwnName) {
   if (kSanitizedBuild) GTEST_SKIP() << "the sanitizer stops impossible allocations itself";
   ScratchDir dir;
-  tempoutputdirectory = dir.path + "/";
+  choose_temp_output_directory(dir.path + "/");
   processid = 4242;
   const std::string backtrace = dir.file("backtrace-4242.temp");
 
@@ -61,7 +62,7 @@ TEST(AllocationDeathTest, EachWrapperStopsWithItsOwnName) {
 TEST(AllocationDeathTest, UnwritableBacktraceFileKeepsTheConsoleReport) {
   if (kSanitizedBuild) GTEST_SKIP() << "the sanitizer stops impossible allocations itself";
   ScratchDir dir;
-  tempoutputdirectory = "/nonexistent-talvo-dir/";
+  choose_temp_output_directory("/nonexistent-talvo-dir/");
   const std::string out = output_of_failure(dir, [] { __wrap_malloc(huge); });
   EXPECT_NE(out.find("DEBUG: Obtained "), std::string::npos) << out;
   EXPECT_NE(out.find("Exit..."), std::string::npos) << out;

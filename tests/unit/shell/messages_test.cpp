@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "../console_text.h"
+#include "../netlist/netlist_test_util.h"
 #include "../test_files.h"
 #include "shell/messages.h"
 
@@ -88,6 +90,82 @@ TEST(ShownPercent, NeverRoundsUpToFull) {
     const std::string text = formatted_text("%.*f", c.decimals, shown_percent(c.percent, c.decimals));
     EXPECT_EQ(text, c.shown) << c.percent << " at " << c.decimals << " decimals";
   }
+}
+
+// The first ERROR line a command prints, as its result will say it: whole when printed in
+// pieces, without colour or line end; the figures a report prints in red are no error.
+TEST(ErrorLineCapture, KeepsTheFirstErrorLineWhole) {
+  struct Case {
+    const char* name;
+    void (*print)();
+    const char* line;
+  };
+  const Case cases[] = {
+      {"one line", [] { print_error("ERROR: Unable to open LEF file %s.\n", "a.lef"); },
+       "ERROR: Unable to open LEF file a.lef."},
+      {"the first of two", [] {
+         print_info("INFO: Reading.\n");
+         print_error("ERROR: first\n");
+         print_error("ERROR: second\n");
+       }, "ERROR: first"},
+      {"printed in pieces", [] {
+         print_error("ERROR: Design is in Placement State: ");
+         print_plain("%s", "phaseGPflat - Global Flat Placement");
+         print_plain(".\n");
+         print_error("ERROR: Cannot Run.\n");
+       }, "ERROR: Design is in Placement State: phaseGPflat - Global Flat Placement."},
+      {"after blank lines, up to the first line end",
+       [] { print_error("\n\nERROR: No Design.\n Please load one!\n"); }, "ERROR: No Design."},
+      {"a plain ERROR line", [] { print_plain("ERROR: Row Contents are Empty!\n"); }, "ERROR: Row Contents are Empty!"},
+      {"an ERROR line in a warning's colour", [] { print_warning("ERROR: NO Clocks Exist!\n"); },
+       "ERROR: NO Clocks Exist!"},
+      {"colour escapes inside the text", [] { print_error("ERROR: \033[0;1mbold\033[0;0m end\r\n"); },
+       "ERROR: bold end"},
+      {"a red figure is no error", [] {
+         print_coloured(COLOUR_ERROR, "%.2f%%\n", 99.5);
+         print_plain("Errors: 0\n");
+       }, ""},
+      {"a held line is not printed, so not kept", [] {
+         {
+           const MessageHold hold;
+           print_error("ERROR: held\n");
+         }
+         print_error("ERROR: said\n");
+       }, "ERROR: said"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line;
+    captured([&] {
+      const ErrorLineCapture capture;
+      c.print();
+      line = capture.line();
+    });
+    EXPECT_EQ(line, c.line);
+  }
+
+  // Nested: each capture has the first line printed while it lives.
+  std::string outer, inner;
+  captured([&] {
+    const ErrorLineCapture a;
+    print_info("INFO: start\n");
+    {
+      const ErrorLineCapture b;
+      print_error("ERROR: inner\n");
+      inner = b.line();
+    }
+    print_error("ERROR: outer's own\n");
+    outer = a.line();
+  });
+  EXPECT_EQ(inner, "ERROR: inner");
+  EXPECT_EQ(outer, "ERROR: inner");
+  // What is printed is what was asked, capture or not.
+  const std::string printed = without_colour(captured([] {
+    const ErrorLineCapture a;
+    print_error("ERROR: %s %d\n", std::string(3000, 'x').c_str(), 7);
+    print_info("INFO: %s\n", "after");
+  }));
+  EXPECT_EQ(printed, "ERROR: " + std::string(3000, 'x') + " 7\nINFO: after\n");
 }
 
 }  // namespace

@@ -121,6 +121,8 @@ bool TalvoProcess::wait_for(const std::string& text, int timeout_s) {
   return true;
 }
 
+std::string TalvoProcess::output_so_far() const { return without_colour(raw_); }
+
 TalvoRun TalvoProcess::finish(int timeout_s) {
   TalvoRun run;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);

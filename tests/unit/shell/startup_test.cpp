@@ -353,6 +353,59 @@ TEST(Console, WholeLineQuitAndSourceByFirstWordOnly) {
   EXPECT_EQ(run.output.find("Ctrl-D"), std::string::npos) << run.output;
 }
 
+// What a failed console line says: the reason, never the trace of an earlier failure.
+TEST(Console, FailuresSayWhyAndNeverRepeatAnEarlierOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::string lef = "ERROR: Unable to open LEF file /nonexistent/cells.lef.";
+  const std::string missing = "couldn't read file \"/nonexistent/script.tcl\": no such file or directory";
+  const std::vector<Case> cases = {
+      {"a missing file after a failed command",
+       {"-no_gui"},
+       "load_lef /nonexistent/cells.lef\nsource /nonexistent/script.tcl\nputs after\n",
+       0,
+       {missing + "\nERROR: TCL Error for File \"/nonexistent/script.tcl\".", "after\n"},
+       {"while executing\n\"load_lef"}},
+      {"a missing file after a failure inside a script",
+       {"-no_gui"},
+       "catch {load_lef /nonexistent/cells.lef}\nsource /nonexistent/script.tcl\n",
+       0,
+       {missing},
+       {"while executing"}},
+      {"QA mode names the failed command's reason",
+       {"-no_gui", "-qamode"},
+       "load_lef /nonexistent/cells.lef\n",
+       13,
+       {"QA MODE ERROR: " + lef},
+       {}},
+      {"QA mode names the missing file",
+       {"-no_gui", "-qamode"},
+       "catch {load_lef /nonexistent/cells.lef}\nsource /nonexistent/script.tcl\n",
+       13,
+       {"QA MODE ERROR: " + missing},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TalvoRun run = run_talvo(c.args, c.input);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    for (const auto& s : c.present) EXPECT_NE(run.output.find(s), std::string::npos) << s << "\n" << run.output;
+    for (const auto& s : c.absent) EXPECT_EQ(run.output.find(s), std::string::npos) << s << "\n" << run.output;
+    // The command's own ERROR line once: its result is not printed after it again.
+    const std::string line = "\n" + lef + "\n";
+    const size_t at = run.output.find(line);
+    if (at != std::string::npos) {
+      EXPECT_EQ(run.output.find(line, at + 1), std::string::npos) << run.output;
+    }
+  }
+}
+
 TEST(Console, LogHoldsTheOutputNotThePromptOrTheTyping) {
   ScratchDir dir;
   const std::string log = dir.file("typed.log");

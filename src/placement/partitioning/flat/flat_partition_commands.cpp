@@ -21,6 +21,7 @@
 #include "shell/shell_state.h"
 #include "shell/switches.h"
 #include "shell/table_limits.h"
+#include "shell/temp_folder.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ int run_and_write(int s, flat_partition_kind kind) {
   if (!run_flat_partition(s, kind, r)) return TCL_ERROR;
   // The scripts name the components as the result file does: named once, for both.
   std::vector<std::string> names;
-  if (!dump_component_partitions(tempoutputdirectory + "partitionfile.temp", r, s, &names)) return TCL_ERROR;
+  if (!dump_component_partitions(temp_output_directory() + "partitionfile.temp", r, s, &names)) return TCL_ERROR;
   const int status =
-      save3DInnovuspartitioningtcl(tempoutputdirectory + "auxiliaryInnovus3D", s, r.components, names, r.side);
+      save3DInnovuspartitioningtcl(temp_output_directory() + "auxiliaryInnovus3D", s, r.components, names, r.side);
   if (currentvintegrationmode != VINTEGRATION_2D) update_drawbuffer_3D();
   return status == 0 ? TCL_OK : TCL_ERROR;
 }
@@ -76,9 +77,9 @@ int bins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   const int state = placementstate[s];
   if (state != 5 && state != 7 && state != 9 && state != 12) {
     print_one_attr(0, COLOUR_ERROR);
-    fputs("ERROR: Design is in Placement State: ", stdout);
+    print_plain("ERROR: Design is in Placement State: ");
     dump_placementstate(s);
-    fputs(".\n", stdout);
+    print_plain(".\n");
     print_one_attr(0, COLOUR_RESET);
     print_error("ERROR: Design is NOT in Global Clustered Placement State! Cannot Run Partitioning into Bins at this "
                 "point.\n");

@@ -98,7 +98,7 @@ void init_mlobjectsCCslookuphash(mlobjects_graph& g, uint64_t count) {
 
 void resize_init_mlobjectsCCslookuphash(mlobjects_graph& g, int level, uint64_t count) {
   if (level < 1) {
-    printf("ERROR: Invalid Level %d. Cannot resize mlobjectsCCslookuphash!\n", level);
+    print_plain("ERROR: Invalid Level %d. Cannot resize mlobjectsCCslookuphash!\n", level);
     return;
   }
   const uint64_t keep = g.sizes[size_t(level - 1)] + 1;

@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 std::vector<std::unique_ptr<spiceprobes_record>> spiceprobes;
 
@@ -281,13 +282,13 @@ bool gnuplot_spice_probe_data(const std::vector<int>& numbers) {
       print_error("ERROR: SPICE Probe %d Does NOT Exist!\n", n);
       continue;
     }
-    const std::string data = formatted_text("%sVuruzavuvudarprobe%d.tmp", tempoutputdirectory.c_str(), int(i));
+    const std::string data = formatted_text("%sVuruzavuvudarprobe%d.tmp", temp_output_directory().c_str(), int(i));
     if (!write_probe_data(*spiceprobes[size_t(n)], data)) return false;
     plot += "'" + data + "' with lines, ";
   }
   // gnuplot refuses a plot list that ends in a comma.
   while (!plot.empty() && (plot.back() == ' ' || plot.back() == ',')) plot.pop_back();
-  const std::string command = tempoutputdirectory + "gnuplot.command";
+  const std::string command = temp_output_directory() + "gnuplot.command";
   OutputFile file;
   if (!file.open(command)) {
     print_error("ERROR: Unable to Open Temporary File gnuplot.command!\n");

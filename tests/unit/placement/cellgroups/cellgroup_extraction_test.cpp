@@ -9,6 +9,7 @@
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_extraction.h"
 #include "placement/cellgroups/cellgroup_growth.h"
+#include "shell/temp_folder.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(CellGroupExtraction, SeedsFollowTheRegisterNames) {
 }
 
 TEST_F(CellGroupExtraction, AGateOnTwoBitsJoinsNoGroupAndIsRecordedOnce) {
-  tempoutputdirectory = scratch_.path + "/";
+  choose_temp_output_directory(scratch_.path + "/");
   ASSERT_EQ(run("extract_cellgroups -ffname DFF -savecommoncomponents").status, TCL_OK);
   for (size_t g = 0; g < groups().size(); ++g)
     for (const std::string& m : member_names(g)) EXPECT_NE(m, name("gs_g"));

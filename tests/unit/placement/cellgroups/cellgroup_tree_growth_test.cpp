@@ -11,6 +11,7 @@
 #include "netlist/tables/visit_marks.h"
 #include "placement/cellgroups/cellgroup_forests.h"
 #include "placement/cellgroups/cellgroup_trees.h"
+#include "shell/temp_folder.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class CellGroupTreeGrowth : public CellGroupSession {
 };
 
 TEST_F(CellGroupTreeGrowth, GroupsMatchTheBitsCones) {
-  tempoutputdirectory = scratch_.path + "/";
+  choose_temp_output_directory(scratch_.path + "/");
   const Result r = run("extract_cellgroups -ffname DFF -isomorphism -savecommoncomponents");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_NE(r.out.find("INFO: Setting Algorithm Type to Forests and Trees Isomorphism."), std::string::npos);

@@ -16,6 +16,7 @@
 #include "placement/partitioning/mlpartition_files.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 namespace {
 
@@ -255,10 +256,10 @@ TEST_F(MLPartitionFiles, Histograms) {
     mlpartitions[0][i].members.assign(i + 1, mlobject_id_record{});
     mlpartitions[0][i].types.assign(i + 1, MLOBJECT_COMPONENT);
   }
-  const std::string saved = tempoutputdirectory;
-  tempoutputdirectory = scratch_.file("");
+  const std::string saved = temp_output_directory();
+  choose_temp_output_directory(scratch_.file(""));
   Result r = run("report_mlpartitions_members_histogram -intervals 2");
-  tempoutputdirectory = saved;
+  choose_temp_output_directory(saved);
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_NE(r.out.find("||" + std::string(46, '#') + std::string(24, ' ') + "     | (02) (0.000 - 2.000)"),
             std::string::npos)
@@ -269,9 +270,9 @@ TEST_F(MLPartitionFiles, Histograms) {
   for (const char* bad : {"report_mlpartitions_areas_histogram 5 -intervals", "report_mlpartitions_areas_histogram -intervals 0",
                           "report_mlpartitions_areas_histogram -intervals x"})
     expect_refused(bad, "ERROR: TCL Error reading intervals argument");
-  tempoutputdirectory = scratch_.file("");
+  choose_temp_output_directory(scratch_.file(""));
   r = run("report_mlpartitions_areas_histogram 5 8");
-  tempoutputdirectory = saved;
+  choose_temp_output_directory(saved);
   ASSERT_EQ(r.status, TCL_OK);
   size_t bars = 0;
   for (size_t at = r.out.find("\n||"); at != std::string::npos; at = r.out.find("\n||", at + 1)) ++bars;

@@ -18,6 +18,7 @@
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 
 namespace {
 
@@ -210,10 +211,10 @@ TEST_F(Loads, PiModelWaveformOfAPlacedDriver) {
   }
   placementstate[0] = 2;
   RCmode = RCMODE_PIMODEL;
-  const std::string saveddir = tempoutputdirectory;
-  tempoutputdirectory = scratch_.path + "/";
+  const std::string saveddir = temp_output_directory();
+  choose_temp_output_directory(scratch_.path + "/");
   const Result r = run("estimate_pi_model_pwl_output -gatepin top/d/Y {0 0 0.1 1.8} -corner 0 -end 1 -step 0.5");
-  tempoutputdirectory = saveddir;
+  choose_temp_output_directory(saveddir);
   placementlocationreference = savedref;
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   // Box from (-20, 0) to (30, 40): 50 + 40.

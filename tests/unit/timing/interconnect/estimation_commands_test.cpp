@@ -7,6 +7,7 @@
 
 #include "interconnect_session.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 #include "timing/interconnect/awe_response.h"
 #include "timing/interconnect/pi_model.h"
 #include "timing/interconnect/waveform_files.h"
@@ -19,11 +20,11 @@ class EstimationCommands : public InterconnectSession {
  protected:
   void SetUp() override {
     InterconnectSession::SetUp();
-    savedtemp = tempoutputdirectory;
-    tempoutputdirectory = dir.path + "/";
+    savedtemp = temp_output_directory();
+    choose_temp_output_directory(dir.path + "/");
   }
   void TearDown() override {
-    tempoutputdirectory = savedtemp;
+    choose_temp_output_directory(savedtemp);
     InterconnectSession::TearDown();
   }
   static spefnet_record* chain() { return rc_chain().net; }
@@ -151,7 +152,7 @@ TEST_F(EstimationCommands, XyceCrossCheck) {
   setenv("XYCE_STANDIN_DELAY", "2e-10", 1);
   const std::string odd = dir.path + "/a dir;touch pwned;$(touch pwned2)'\"`touch pwned3`/";
   ASSERT_EQ(mkdir(odd.c_str(), 0755), 0);
-  tempoutputdirectory = odd;
+  choose_temp_output_directory(odd);
   r = run(command);
   EXPECT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_TRUE(file_exists(odd + "given.deck"));
@@ -161,7 +162,7 @@ TEST_F(EstimationCommands, XyceCrossCheck) {
     EXPECT_FALSE(file_exists(dir.file(f))) << f;
     EXPECT_FALSE(file_exists(f)) << f;
   }
-  tempoutputdirectory = dir.path + "/";
+  choose_temp_output_directory(dir.path + "/");
   setenv("PATH", "/nonexistent", 1);
   check({{command, TCL_ERROR, "ERROR: Cannot Run Xyce:"}});
   setenv("PATH", path.c_str(), 1);

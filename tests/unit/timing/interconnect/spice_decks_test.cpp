@@ -18,6 +18,7 @@
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
 #include "shell/shell_state.h"
+#include "shell/temp_folder.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
 #include "timing/graph/timing_clear.h"
@@ -47,12 +48,12 @@ class SpiceDecks : public InterconnectSession {
     ASSERT_EQ(symlink((kStandins + "/transient_standin.py").c_str(), (standins_ + "/Xyce").c_str()), 0);
     ASSERT_EQ(symlink((kStandins + "/moments_standin.py").c_str(), (standins_ + "/spectre").c_str()), 0);
     setenv("PATH", (standins_ + ":" + path_).c_str(), 1);
-    savedtemp_ = tempoutputdirectory;
-    tempoutputdirectory = dir.path + "/";
+    savedtemp_ = temp_output_directory();
+    choose_temp_output_directory(dir.path + "/");
   }
   void TearDown() override {
     setenv("PATH", path_.c_str(), 1);
-    tempoutputdirectory = savedtemp_;
+    choose_temp_output_directory(savedtemp_);
     InterconnectSession::TearDown();
   }
   void load_c7552(int step) {
