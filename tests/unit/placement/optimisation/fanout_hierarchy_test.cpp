@@ -235,6 +235,30 @@ TEST_F(FanoutHierarchy, RepairHoldsTheLimitEverywhereAndKeepsTheNetlist) {
   }
 }
 
+// The largest-nets report names each driver through the hierarchy from the top module: without
+// its first word the name is one that the pin commands take (the demo repairs the pins it reads
+// there), and it is the driver's own pin.
+TEST_F(FanoutHierarchy, LargestNetsAreNamedThroughTheHierarchy) {
+  const Result r = run("report_largest_size_nets");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  std::istringstream lines(r.out);
+  size_t named = 0;
+  bool drv = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Component Net ", 0) != 0) continue;
+    const size_t colon = line.find(": "), space = line.rfind(" (");
+    const std::string name = line.substr(colon + 2, space - colon - 2);
+    ASSERT_EQ(name.compare(0, 4, "top/"), 0) << line;
+    hashref g;
+    ASSERT_EQ(get_gatepinhash_indices(name.substr(4).c_str(), g, 0), 1) << line;
+    EXPECT_EQ(design[0].gatepins[g].kind, GATEPIN_COMPONENT | GATEPIN_OUTPUT) << line;
+    drv = drv || g == gatepin("launch/drv/Y");
+    ++named;
+  }
+  EXPECT_GT(named, 100u);
+  EXPECT_TRUE(drv) << r.out;
+}
+
 // An unknown pin is named in an ERROR line; a net that reaches more wires than the maximum
 // (each wire keeps one receiver at least) is refused before anything changes.
 TEST_F(FanoutHierarchy, RefusalsNameThePinAndChangeNothing) {
