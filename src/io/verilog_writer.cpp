@@ -157,13 +157,23 @@ int WireMatrix::build() {
         matrix_[m] = uint32_t(id);
         stack.push_back(x);
       };
+      // Only this module's special nets join its gatepins. A port's wire inside its module may be
+      // a special net named after the port, which is no member of it (its reference can name
+      // the special net outside): the two find each other by that name.
+      auto expand = [&](hashref net) {
+        if (!d_.specialnets.valid(net) || !expanded.insert(net).second) return;
+        const auto& sn = d_.specialnets.name(net);
+        if (sn.compare(0, name_.size() + 1, name_ + "/") != 0) return;
+        for (hashref x : d_.specialnets[net].gatepins) visit(x);
+        hashref port;
+        if (d_.gatepins.find(sn, port)) visit(port);
+      };
       for (hashref x : rec.cons) visit(x);
-      // Only this module's special nets join its gatepins.
-      if (!rec.specialnet.none() && d_.specialnets.valid(rec.specialnet) && expanded.insert(rec.specialnet).second) {
-        const auto& sn = d_.specialnets.name(rec.specialnet);
-        if (sn.compare(0, name_.size() + 1, name_ + "/") == 0)
-          for (hashref x : d_.specialnets[rec.specialnet].gatepins) visit(x);
-      }
+      if (!rec.specialnet.none()) expand(rec.specialnet);
+      hashref own;
+      if (!(rec.kind & GATEPIN_COMPONENT) && d_.specialnets.built() && d_.specialnets.bucketcount() > 0 &&
+          d_.specialnets.find(d_.gatepins.name(g), own))
+        expand(own);
     }
     name_net(id, members);
   }

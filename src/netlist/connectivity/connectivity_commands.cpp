@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_checks.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/tables/library_tables.h"
@@ -157,8 +158,9 @@ bool find_named(const char* what, const std::string& name, hashref& out, int ste
   const bool isgatepin = what[0] == 'G';
   bool found = false;
   if (isgatepin) {
+    // A key, or the name through the hierarchy that the other commands take.
     const auto& t = design[step].gatepins;
-    found = t.built() && t.bucketcount() > 0 && t.find(name, out);
+    found = t.built() && t.bucketcount() > 0 && get_gatepinhash_indices(name.c_str(), out, step) == 1;
   } else {
     const auto& t = design[step].components;
     found = t.built() && t.bucketcount() > 0 && t.find(name, out);

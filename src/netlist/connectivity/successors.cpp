@@ -139,6 +139,22 @@ hashref flatconns_gatepin(const gatepinflatconns_record& l, size_t i, int step) 
   return !g.none() && design[step].gatepins.valid(g) ? g : flatconns_entry_gatepin(l.gatepins[i], l.libpins[i], step);
 }
 
+std::vector<hashref> gatepin_net_receivers(hashref driver, int step) {
+  std::vector<hashref> receivers;
+  if (!design[step].gatepins.valid(driver)) return receivers;
+  if (!gatepinhashv.exists()) init_gatepinhashv(step);
+  hashref_list entries;
+  std::vector<int> libpins;
+  reach_from_gatepin(global_reach_context(), ReachVariant::TopPorts, driver, REACH_FANOUT, 0, entries, &libpins, step);
+  reinit_gatepinhashv(step);
+  receivers.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const hashref g = flatconns_entry_gatepin(entries[i], libpins[i], step);
+    if (!g.none()) receivers.push_back(g);
+  }
+  return receivers;
+}
+
 const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, const hashref_list& entries,
                                                         const std::vector<int>& libpins, int direction, int step) {
   auto& t = design[step].gatepins;

@@ -34,6 +34,11 @@ hashref flatconns_gatepin(const gatepinflatconns_record& l, size_t i, int step);
 void fill_gatepin_flatconns(int step);
 // Drops the gatepin's cached lists (both directions).
 void clear_gatepin_flatconns(uint64_t b, int s, int step);
+// The receivers of the net a gatepin drives, in walk order: the gatepins of the component input
+// pins and top-level output ports it reaches across module ports, whichever module they sit
+// in (the successors of get_gatepin_successors, as gatepins). Walked afresh, never cached, so
+// that an edit in progress may ask it between its steps.
+std::vector<hashref> gatepin_net_receivers(hashref driver, int step);
 // 1 when the gatepin has no predecessor (successor), else 0.
 int input_gatepin_is_unconnected(uint64_t b, int s, int step);
 int output_gatepin_is_unconnected(uint64_t b, int s, int step);

@@ -263,15 +263,25 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
   if (loads.size() == 1)
     return insert_buffer_at_component_input_or_module_IO_gatepin(loads[0].bucket, loads[0].slot, cellname, inb, ins,
                                                                  outb, outs, step);
+  // The loads' wire, the one the buffer cuts: the driver's own, or, where the net reaches the
+  // loads through module ports, the wire of their module that the port `drv` drives. A port
+  // lists the wires on both of its sides; only this one is rewired. `onwire` gathers what stays
+  // on it once an ordinary wire (small: a large one is a special net) is known.
+  const GatepinRec& l0 = d.gatepins[loads[0]];
+  const bool ordinary = !l0.cons.empty();
+  const hashref net = ordinary ? hashref{} : l0.specialnet;
+  std::unordered_set<hashref, hashref_hash> onwire;
+  if (ordinary) onwire.insert(l0.cons.begin(), l0.cons.end());
   const GatepinRec& dr0 = d.gatepins[drv];
-  if (loads.size() == dr0.cons.size())
+  if (ordinary && loads.size() == dr0.cons.size())
     return insert_buffer_at_gatepin(db, ds, cellname, inb, ins, outb, outs, step);
+  // On a special net the driver is a member or the port the net is named after.
+  const bool drivesnet = !net.none() && d.specialnets.valid(net) &&
+                         (dr0.specialnet == net || d.gatepins.name(drv) == d.specialnets.name(net));
 
-  const bool ordinary = !dr0.cons.empty();
-  const hashref net = dr0.specialnet;
   for (hashref l : loads) {
     const bool connected = ordinary ? gatepin_lists(dr0, l) && gatepin_lists(d.gatepins[l], drv)
-                                    : !net.none() && d.gatepins[l].specialnet == net;
+                                    : drivesnet && d.gatepins[l].specialnet == net;
     if (!connected) {
       print_error("ERROR: Connection between gatepins %s and %s does not exist!\n", d.gatepins.name(drv).c_str(),
                   d.gatepins.name(l).c_str());
@@ -282,12 +292,13 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
     print_error("ERROR: No special net table in the current flow step\n");
     return -1;
   }
-  if (!buffer_can_be_built(step, drv, cellname)) return -1;
+  // The buffer goes into the loads' module: its two wires are wires of that module.
+  if (!buffer_can_be_built(step, loads[0], cellname)) return -1;
 
   uint64_t& counter = d.bufferatmultiplecomponentinputsormoduleIOgatepinscomponentnum;
   const uint64_t n = counter;
   hashref in, out;
-  make_new_buffer(hashref{db, ds}, cellname, BUF_MULTF_PREFIX, n, in, out, step);
+  make_new_buffer(loads[0], cellname, BUF_MULTF_PREFIX, n, in, out, step);
   std::vector<hashref> touched{drv, in, out};
   touched.insert(touched.end(), loads.begin(), loads.end());
   const bool bignet = loads.size() >= HIGHFANOUT;
@@ -306,16 +317,28 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
       }
     }
   }
-  remove_gatepins_from_gatepin_and_gatepincons(drv, loads, step);
+  bool stillspecial = false;
+  if (ordinary) {
+    remove_gatepins_from_gatepin_and_gatepincons(drv, loads, step);
+  } else {
+    const std::unordered_set<hashref, hashref_hash> leaving(loads.begin(), loads.end());
+    auto& members = d.specialnets[net].gatepins.items;
+    members.erase(std::remove_if(members.begin(), members.end(), [&](hashref m) { return leaving.count(m) > 0; }),
+                  members.end());
+    for (hashref l : loads) d.gatepins[l].specialnet = hashref{};
+    // What stays of a special net below the size rule becomes an ordinary net.
+    if (d.specialnets[net].gatepins.size() + 1 <= HIGHFANOUT - 1) {
+      onwire.insert(members.begin(), members.end());
+      dissolve_specialnet(step, net, drv);
+    } else {
+      stillspecial = true;
+    }
+  }
 
-  // What stays of a special net below the size rule becomes an ordinary net.
-  if (!ordinary && !net.none() && d.specialnets.valid(net) && d.specialnets[net].gatepins.size() + 1 <= HIGHFANOUT - 1)
-    dissolve_specialnet(step, net, drv);
-
+  hashref module;
+  get_gatepin_module(step, in, module);
   if (bignet) {
-    hashref m;
-    get_gatepin_module(step, drv, m);
-    const std::string name = d.modules.name(m) + "/" + SPNET_PREFIX + std::to_string(n);
+    const std::string name = d.modules.name(module) + "/" + SPNET_PREFIX + std::to_string(n);
     if (!ordinary) {
       // The loads were left without lists: Out's list names them all.
       for (hashref l : loads) release_gatepin_connections(d.gatepins[l]);
@@ -324,26 +347,19 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
   }
 
   GatepinRec& dr = d.gatepins[drv];
-  if (!dr.cons.empty()) {
+  if (stillspecial) {
+    d.gatepins[in].specialnet = net;
+    d.specialnets[net].gatepins.push_back(in);
+  } else {
+    // In joins what stays of the loads' wire, not the wire on the far side of a driving port.
     const std::vector<hashref> others = dr.cons.items;
     d.gatepins[in].cons.push_back(drv);
     dr.cons.push_back(in);
-    hashref inmodule;
-    get_gatepin_module(step, in, inmodule);
     for (hashref b : others) {
-      hashref bm;
-      // In joins the loads' wire, not the wire on the far side of a driving port.
-      if (get_gatepin_module(step, b, bm) != 1 || bm != inmodule) continue;
+      if (!onwire.count(b)) continue;
       d.gatepins[in].cons.push_back(b);
       d.gatepins[b].cons.push_back(in);
     }
-  } else if (!dr.specialnet.none() && d.specialnets.valid(dr.specialnet)) {
-    d.gatepins[in].specialnet = dr.specialnet;
-    d.specialnets[dr.specialnet].gatepins.push_back(in);
-  } else {
-    // The driver kept no other load: D and In form a net of two.
-    d.gatepins[in].cons.push_back(drv);
-    dr.cons.push_back(in);
   }
   return finish_buffer_insert(step, counter, touched, in, out, inb, ins, outb, outs);
 }

@@ -144,6 +144,27 @@ void release_gatepin_connections(GatepinRec& g) {
   if (g.extras) std::vector<connection_delay>().swap(g.extras->delays);
 }
 
+std::vector<hashref> wire_members(int step, hashref g) {
+  const DesignStep& d = design[step];
+  std::vector<hashref> members;
+  if (!d.gatepins.valid(g)) return members;
+  const GatepinRec& gr = d.gatepins[g];
+  if (!gr.cons.empty()) {
+    members.reserve(gr.cons.size() + 1);
+    members.push_back(g);
+    for (hashref h : gr.cons) members.push_back(h);
+    return members;
+  }
+  if (gr.specialnet.none() || !d.specialnets.valid(gr.specialnet)) return members;
+  const auto& net = d.specialnets[gr.specialnet].gatepins;
+  members.assign(net.begin(), net.end());
+  hashref port;
+  if (d.gatepins.find(d.specialnets.name(gr.specialnet), port) &&
+      std::find(members.begin(), members.end(), port) == members.end())
+    members.push_back(port);
+  return members;
+}
+
 bool gatepin_lists(const GatepinRec& g, hashref partner) {
   return std::find(g.cons.begin(), g.cons.end(), partner) != g.cons.end();
 }
@@ -351,12 +372,17 @@ void dissolve_specialnet(int step, hashref net, hashref driver) {
   std::vector<hashref> members;
   members.reserve(d.specialnets[net].gatepins.size() + 1);
   members.push_back(driver);
+  bool drivermember = false;
   for (hashref m : d.specialnets[net].gatepins)
-    if (m != driver) members.push_back(m);
+    if (m != driver)
+      members.push_back(m);
+    else
+      drivermember = true;
   for (hashref m : members) {
     GatepinRec& mr = d.gatepins[m];
-    release_gatepin_connections(mr);
-    mr.specialnet = hashref{};
+    // The port the net is named after lists the wire on its other side: that wire stays.
+    if (m != driver || drivermember) release_gatepin_connections(mr);
+    if (mr.specialnet == net || m != driver || drivermember) mr.specialnet = hashref{};
     for (hashref o : members)
       if (o != m) mr.cons.push_back(o);
   }

@@ -68,6 +68,12 @@ inline int gatepin_driver(hashref g, hashref& driver, int step) {
   return result;
 }
 
+// The wire a gatepin on one wire only (a component pin or a top-level port; a module port
+// belongs to the wires on both of its sides) sits on, itself included: the gatepin and its list,
+// or the members of its special net and the port that net is named after. Empty when it is on
+// no wire.
+std::vector<hashref> wire_members(int step, hashref g);
+
 // Releases a gatepin's connection list and its per-connection delays.
 void release_gatepin_connections(GatepinRec& g);
 // True when `partner` is in the gatepin's list.
@@ -84,7 +90,8 @@ bool specialnets_available(int step);
 // holder is appended to the members unless `holderinlist` is false.
 hashref convert_net_to_specialnet(int step, const std::string& name, hashref holder, bool holderinlist);
 // Dissolves special net `net` into the ordinary net of `driver` and its members (the driver
-// listed once, whether or not it was a member) and frees the special net's slot.
+// listed once, whether or not it was a member) and frees the special net's slot. A driver that
+// is no member (the port the net is named after) keeps the list of its other side.
 void dissolve_specialnet(int step, hashref net, hashref driver);
 
 // ---- module ports ----------------------------------------------------------------------

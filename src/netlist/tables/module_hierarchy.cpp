@@ -167,6 +167,19 @@ int get_component_flat_module_hierarchy_name(hashref component, std::string& nam
   return 1;
 }
 
+std::string get_component_hierarchy_path(hashref component, int step) {
+  const DesignStep& d = design[step];
+  const auto& key = d.components.name(component);
+  hashref m = d.components[component].module;
+  if (!d.modules.valid(m) && find_component_module(step, component, m) != 1) return std::string(key);
+  const auto& module = d.modules.name(m);
+  const std::string& path = d.modules[m].hierarchyname;
+  if (path.empty() || key.size() <= module.size() || key.compare(0, module.size(), module) != 0 ||
+      key[module.size()] != '/')
+    return std::string(key);
+  return path + key.substr(module.size());
+}
+
 int get_component_module_by_hierarchyname(int step, std::string_view name, uint64_t& cut, hashref& module) {
   return module_of_hierarchyname(step, name, false, cut, module) ? 1 : 0;
 }

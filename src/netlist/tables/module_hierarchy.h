@@ -53,6 +53,11 @@ struct FlatNamer {
   }
 };
 
+// The component's name through the hierarchy from the top module ("top/u1/u2/inst"): the key of
+// a component of the top module, and after its first word a name the lookups of user names take.
+// The key itself when the component's module has no hierarchical name.
+std::string get_component_hierarchy_path(hashref component, int step);
+
 // Module of a user hierarchical component name ("u1/u2/inst"). 1 found, 0 not.
 int get_component_module_by_hierarchyname(int step, std::string_view name, uint64_t& cut, hashref& module);
 int get_component_module_by_hierarchyname_using_hierarchymodulehash(int step, std::string_view name, uint64_t& cut,

@@ -35,8 +35,9 @@ const std::string& port_name(uint64_t port, int step) {
   return port < ports.size() ? ports[port].name : none;
 }
 
-const KeyName& component_name(const net_entry& e, int step) {
-  return design[step].components.name(hashref{e.key, e.slot});
+// Through the hierarchy: a net driven inside a submodule is named by a path the pin commands take.
+std::string component_name(const net_entry& e, int step) {
+  return get_component_hierarchy_path(hashref{e.key, e.slot}, step);
 }
 
 // The library pin name, or empty for a component without a library cell.

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
+#include "netlist/connectivity/successors.h"
 #include "netlist/edits/buffer_edits.h"
+#include "netlist/edits/connection_edits.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -12,29 +15,9 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 
-std::vector<hashref> gatepin_fanout_sinks(hashref driver, int step) {
-  const DesignStep& d = design[step];
-  const GatepinRec& r = d.gatepins[driver];
-  std::vector<hashref> sinks;
-  if (!r.cons.empty()) {
-    for (hashref g : r.cons) sinks.push_back(g);
-  } else if (!r.specialnet.none() && d.specialnets.valid(r.specialnet)) {
-    for (hashref g : d.specialnets[r.specialnet].gatepins)
-      if (g != driver) sinks.push_back(g);
-  }
-  return sinks;
-}
+std::vector<hashref> gatepin_fanout_sinks(hashref driver, int step) { return gatepin_net_receivers(driver, step); }
 
-uint64_t gatepin_fanout_count(hashref driver, int step) {
-  const DesignStep& d = design[step];
-  const GatepinRec& r = d.gatepins[driver];
-  if (!r.cons.empty()) return r.cons.size();
-  if (!r.specialnet.none() && d.specialnets.valid(r.specialnet)) {
-    const uint64_t n = d.specialnets[r.specialnet].gatepins.size();
-    return n ? n - 1 : 0;
-  }
-  return 0;
-}
+uint64_t gatepin_fanout_count(hashref driver, int step) { return gatepin_net_receivers(driver, step).size(); }
 
 uint64_t fanout_groups(uint64_t fanout, uint64_t maximum) {
   return fanout / maximum + (fanout % maximum > 1 ? 1 : 0);
@@ -93,12 +76,45 @@ void quicksort_gatepin_list_by_capacitance(std::vector<hashref>& sinks, std::vec
 
 namespace {
 
-// One buffer in front of the group; the buffer's input pin goes to `input`. False after the
-// ERROR line.
-bool buffer_group(hashref driver, const char* cellname, const std::vector<hashref>& group, hashref& input, int step) {
+// The sinks of one wire of the driver's net and the gatepin that drives that wire in its module:
+// the driver on its own wire, else the module port through which the net reaches the wire. A
+// buffer in front of sinks sits in their module and cuts their wire: sinks of two wires never
+// share one without new module ports.
+struct WireSinks {
+  hashref source;
+  std::vector<hashref> sinks;
+};
+
+// The sinks grouped by wire: wires in the order of their first sink, each wire's sinks in their
+// order. False after an ERROR line when a wire has no driver in its module.
+bool sinks_by_wire(hashref driver, const std::vector<hashref>& sinks, std::vector<WireSinks>& wires, int step) {
+  std::unordered_map<hashref, size_t, hashref_hash> wireof;
+  for (hashref s : sinks) {
+    auto found = wireof.find(s);
+    size_t w = found == wireof.end() ? wires.size() : found->second;
+    if (found == wireof.end()) {
+      const std::vector<hashref> members = wire_members(step, s);
+      hashref source = driver;
+      if (std::find(members.begin(), members.end(), driver) == members.end() && gatepin_driver(s, source, step) != 0) {
+        print_error("ERROR: Cannot obtain hierarchical gatepin predecessor for gatepin %s!\n",
+                    design[step].gatepins.name(s).c_str());
+        return false;
+      }
+      wires.push_back(WireSinks{source, {}});
+      for (hashref m : members) wireof.emplace(m, w);
+      wireof.emplace(s, w);
+    }
+    wires[w].sinks.push_back(s);
+  }
+  return true;
+}
+
+// One buffer in front of the group, fed from the group's wire; the buffer's input pin goes to
+// `input`. False after the ERROR line.
+bool buffer_group(hashref source, const char* cellname, const std::vector<hashref>& group, hashref& input, int step) {
   uint64_t inb = 0, outb = 0;
   int ins = 0, outs = 0;
-  if (insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(driver.bucket, driver.slot, cellname, group,
+  if (insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(source.bucket, source.slot, cellname, group,
                                                                        inb, ins, outb, outs, step) != 0) {
     print_error("ERROR: Buffer Insertion Failed!\n");
     return false;
@@ -108,58 +124,76 @@ bool buffer_group(hashref driver, const char* cellname, const std::vector<hashre
 }
 
 int split_arbitrary(hashref driver, const char* cellname, uint64_t maximum, int step) {
-  for (uint64_t before = UINT64_MAX; gatepin_fanout_count(driver, step) > maximum;) {
+  for (uint64_t before = UINT64_MAX;;) {
+    const std::vector<hashref> sinks = gatepin_fanout_sinks(driver, step);
+    uint64_t fanout = sinks.size();
+    if (fanout <= maximum) return 0;
     // A pass that frees no sink would repeat itself for ever.
-    if (gatepin_fanout_count(driver, step) >= before) {
+    if (fanout >= before) {
       print_error("ERROR: Buffer Insertion Failed!\n");
       return -1;
     }
-    before = gatepin_fanout_count(driver, step);
-    const std::vector<hashref> sinks = gatepin_fanout_sinks(driver, step);
-    const uint64_t groups = fanout_groups(sinks.size(), maximum);
+    before = fanout;
+    std::vector<WireSinks> wires;
+    if (!sinks_by_wire(driver, sinks, wires, step)) return -1;
     const bool ownlist = !design[step].gatepins[driver].cons.empty();
-    size_t next = 0;
-    for (uint64_t g = 0; g < groups && next < sinks.size(); ++g) {
-      const size_t end = std::min(sinks.size(), next + size_t(maximum));
-      const std::vector<hashref> group(sinks.begin() + long(next), sinks.begin() + long(end));
-      next = end;
-      hashref input;
-      if (!buffer_group(driver, cellname, group, input, step)) return -1;
-      if (ownlist && gatepin_fanout_count(driver, step) <= maximum) return 0;
-    }
+    // Groups of at most `maximum` sinks in order; a last sink alone stays where it is.
+    for (const WireSinks& w : wires)
+      for (size_t next = 0; next + 1 < w.sinks.size(); next += size_t(maximum)) {
+        const size_t end = std::min(w.sinks.size(), next + size_t(maximum));
+        const std::vector<hashref> group(w.sinks.begin() + long(next), w.sinks.begin() + long(end));
+        hashref input;
+        if (!buffer_group(w.source, cellname, group, input, step)) return -1;
+        fanout = fanout - group.size() + 1;
+        if (ownlist && fanout <= maximum) return 0;
+      }
   }
-  return 0;
 }
 
 int split_by_capacitance(hashref driver, const char* cellname, uint64_t maximum, int step) {
   std::vector<hashref> sinks = gatepin_fanout_sinks(driver, step);
   while (sinks.size() > maximum) {
-    std::optional<std::vector<double>> caps = get_gatepins_list_capacitance_values(delaylongestgatepinhash, sinks, 0, step);
-    if (!caps) return -1;
-    quicksort_gatepin_list_by_capacitance(sinks, *caps);
-    printf("DEBUG: Capacitances List:\n");
-    for (size_t i = 0; i < caps->size() && (*caps)[i] != 0.0; ++i) printf("\t%d: %lf\n", int(i), (*caps)[i]);
-    // Every sink goes to a buffer here, so a remainder of one sink needs a group of its own too.
-    const size_t groups = size_t((sinks.size() + maximum - 1) / maximum);
-    std::vector<std::vector<hashref>> lists(groups);
-    size_t largest = sinks.size();
-    for (size_t j = 0; j < groups; ++j) {
-      --largest;
-      printf("DEBUG: Assigning pin with capacitance %lf to buffer connections list %d.\n", (*caps)[largest], int(j));
-      lists[j].push_back(sinks[largest]);
+    std::vector<WireSinks> wires;
+    if (!sinks_by_wire(driver, sinks, wires, step)) return -1;
+    std::vector<hashref> next;
+    for (WireSinks& w : wires) {
+      std::vector<hashref>& wiresinks = w.sinks;
+      // A sink alone on its wire is as cheap for the driver as a buffer in front of it.
+      if (wiresinks.size() < 2) {
+        next.insert(next.end(), wiresinks.begin(), wiresinks.end());
+        continue;
+      }
+      std::optional<std::vector<double>> caps =
+          get_gatepins_list_capacitance_values(delaylongestgatepinhash, wiresinks, 0, step);
+      if (!caps) return -1;
+      quicksort_gatepin_list_by_capacitance(wiresinks, *caps);
+      printf("DEBUG: Capacitances List:\n");
+      for (size_t i = 0; i < caps->size() && (*caps)[i] != 0.0; ++i) printf("\t%d: %lf\n", int(i), (*caps)[i]);
+      // Every sink goes to a buffer here, so a remainder of one sink needs a group of its own too.
+      const size_t groups = size_t((wiresinks.size() + maximum - 1) / maximum);
+      std::vector<std::vector<hashref>> lists(groups);
+      size_t largest = wiresinks.size();
+      for (size_t j = 0; j < groups; ++j) {
+        --largest;
+        printf("DEBUG: Assigning pin with capacitance %lf to buffer connections list %d.\n", (*caps)[largest], int(j));
+        lists[j].push_back(wiresinks[largest]);
+      }
+      for (size_t i = 0; i < largest; ++i) {
+        const size_t j = i % groups;
+        printf("DEBUG: Assigning pin with capacitance %lf to buffer connections list %d\n", (*caps)[i], int(j));
+        lists[j].push_back(wiresinks[i]);
+      }
+      for (const std::vector<hashref>& group : lists) {
+        hashref input;
+        if (!buffer_group(w.source, cellname, group, input, step)) return -1;
+        next.push_back(input);
+      }
     }
-    for (size_t i = 0; i < largest; ++i) {
-      const size_t j = i % groups;
-      printf("DEBUG: Assigning pin with capacitance %lf to buffer connections list %d\n", (*caps)[i], int(j));
-      lists[j].push_back(sinks[i]);
+    if (next.size() >= sinks.size()) {
+      print_error("ERROR: Buffer Insertion Failed!\n");
+      return -1;
     }
-    std::vector<hashref> buffers;
-    for (const std::vector<hashref>& group : lists) {
-      hashref input;
-      if (!buffer_group(driver, cellname, group, input, step)) return -1;
-      buffers.push_back(input);
-    }
-    sinks.swap(buffers);
+    sinks.swap(next);
   }
   return 0;
 }
@@ -182,6 +216,16 @@ int drc_fix_gatepin_fanout(hashref driver, const char* cellname, int maximum, in
   }
   if (maximum < 2) {
     print_error("ERROR: Max Fanout Constraint Cannot be less than 2.\n");
+    return -1;
+  }
+  // Each wire keeps at least one receiver (a sink or a buffer): a net that reaches more wires
+  // than the maximum cannot be repaired without new module ports, and is left as it is.
+  std::vector<WireSinks> wires;
+  if (!sinks_by_wire(driver, gatepin_fanout_sinks(driver, step), wires, step)) return -1;
+  if (wires.size() > uint64_t(maximum)) {
+    print_error("ERROR: Gatepin %s drives receivers on %lu wires of different modules: a buffer splits one wire, "
+                "so no repair meets the Max Fanout Constraint (%d).\n",
+                d.gatepins.name(driver).c_str(), (unsigned long)wires.size(), maximum);
     return -1;
   }
   // Nothing in the repair asks the cached connectivity: the rewired nets are brought up to date

@@ -14,9 +14,10 @@ class TimingTable;
 // fanout_splitting_method
 enum fanout_splitting_method { FANOUT_ARBITRARY = 1, FANOUT_CAPACITANCE = 2, FANOUT_SLEW = 3 };
 
-// The driver's sinks: its connections, or for a member of a special net the net's other pins.
+// The driver's sinks: the receivers of its net, component input pins and top-level output
+// ports, across module ports whichever module they sit in (what list_gatepin_connections lists).
 std::vector<hashref> gatepin_fanout_sinks(hashref driver, int step);
-// Their number (connection count, or the special net's pin count less the driver).
+// Their number.
 uint64_t gatepin_fanout_count(hashref driver, int step);
 
 // Buffers one level needs for `fanout` sinks: one per `maximum` sinks, a remainder of exactly
@@ -25,7 +26,9 @@ uint64_t fanout_groups(uint64_t fanout, uint64_t maximum);
 
 // Splits the driver's sinks by buffers of `cellname` until it drives at most `maximum`. 0 on
 // success (the slew method changes nothing), -1 after an ERROR line (buffers already inserted
-// stay). A maximum below 2 is refused: one sink per buffer never reduces a level.
+// stay). A maximum below 2 is refused: one sink per buffer never reduces a level. Sinks in
+// another module than the driver get buffers of their own module, each in front of sinks of one
+// wire; a net that reaches more wires than the maximum is refused before anything changes.
 int drc_fix_gatepin_fanout(hashref driver, const char* cellname, int maximum, int method, int step);
 // Prints the buffers of each level and their total for the driver's fanout; refused (ERROR,
 // false) below 2 for the same reason.

@@ -275,7 +275,10 @@ int set_max_fanout_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   const DesignStep& d = design[step];
   const std::string name = args.word(2);
   hashref g;
-  if (get_gatepinhash_indices(name.c_str(), g, step) != 1) return args.usage(), TCL_ERROR;
+  if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
+    print_error("ERROR: Specified Gatepin %s, does not exist!\n", name.c_str());
+    return TCL_ERROR;
+  }
   const int direction = component_pin_direction(g, step);
   if (direction < 0) {
     print_error("ERROR: Cannot Find gatepin %s lib index.\n", name.c_str());
@@ -285,23 +288,24 @@ int set_max_fanout_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     print_error("ERROR: Gatepin %s is not output.\n", name.c_str());
     return TCL_ERROR;
   }
+  // The fanout is what the repair splits and what the listing and the estimate count: every
+  // receiver of the pin's net, through module ports.
   const GatepinRec& r = d.gatepins[g];
-  if (r.cons.empty()) {
-    if (r.specialnet.none() || !d.specialnets.valid(r.specialnet)) {
-      print_error("ERROR: Gatepin %s drives no receivers.\n", name.c_str());
-      return TCL_ERROR;
-    }
+  const uint64_t fanout = gatepin_fanout_count(g, step);
+  if (r.cons.empty() && !r.specialnet.none() && d.specialnets.valid(r.specialnet)) {
     print_info("INFO: Gatepin belongs to a Special Net %s\n", d.specialnets.name(r.specialnet).c_str());
-    const uint64_t count = d.specialnets[r.specialnet].gatepins.size();
-    if (uint64_t(maximum) + 1 >= count) {
+    if (uint64_t(maximum) >= fanout) {
       print_error("ERROR: Max Fanout Constraint (%d) cannot be greater than, or equal to its respective special net "
                   "Fanout (%lu).\n",
-                  maximum, (unsigned long)(count ? count - 1 : 0));
+                  maximum, (unsigned long)fanout);
       return TCL_ERROR;
     }
-  } else if (uint64_t(maximum) >= r.cons.size()) {
+  } else if (fanout == 0) {
+    print_error("ERROR: Gatepin %s drives no receivers.\n", name.c_str());
+    return TCL_ERROR;
+  } else if (uint64_t(maximum) >= fanout) {
     print_error("ERROR: Max Fanout Constraint (%d) cannot be greater than, or equal to specified pin Fanout (%lu).\n",
-                maximum, (unsigned long)r.cons.size());
+                maximum, (unsigned long)fanout);
     return TCL_ERROR;
   }
   const std::string cell = args.word(3);

@@ -68,6 +68,21 @@ TEST_F(VerilogWriter, SmallDesignsComeBackWithTheSameConnections) {
   EXPECT_TRUE(contains(hier, "\t\tNAND2_X1 g1 ( .A1(a), .A2(b), .ZN(y) );"));
 }
 
+// A port whose wires on both sides are special nets (128 gatepins or more): inside its module the
+// special net is named after the port and does not list it, and the port refers to the special
+// net outside. The written module still connects its cells to the port.
+TEST_F(VerilogWriter, PortWiresThatAreSpecialNetsOnBothSides) {
+  std::ostringstream v;
+  v << "module sub (a, y);\n  input a;\n  output [129:0] y;\n";
+  for (int i = 0; i < 130; ++i) v << "  INV_X1 s" << i << " (.A(a), .ZN(y[" << i << "]));\n";
+  v << "endmodule\nmodule top (a, y, z);\n  input a;\n  output [129:0] y, z;\n  sub u (.a(a), .y(y));\n";
+  for (int i = 0; i < 130; ++i) v << "  INV_X1 t" << i << " (.A(a), .ZN(z[" << i << "]));\n";
+  v << "endmodule\n";
+  const std::string text = round_trip(write("special_port.v", v.str()));
+  for (const char* cell : {"INV_X1 s0 ( .A(a), ", "INV_X1 s129 ( .A(a), ", "INV_X1 t0 ( .A(a), "})
+    EXPECT_TRUE(contains(text, cell)) << cell << "\n" << text.substr(0, 3000);
+}
+
 // The faults of the plain bus grouping and naming, each a case that used to lose or merge
 // connections.
 TEST_F(VerilogWriter, PortsBusesAndMadeUpNames) {
