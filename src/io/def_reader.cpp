@@ -33,6 +33,7 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/placement_state.h"
+#include "netlist/edits/connection_edits.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
@@ -415,8 +416,12 @@ class DefParser {
     n.line = line;
     n.name = toks_[0];
     n.firstpair = d_.pairs.size();
-    for (size_t k = 1; k + 1 < toks_.size() && toks_[k][0] != '+'; k += 2) d_.pairs.emplace_back(toks_[k], toks_[k + 1]);
+    size_t k = 1;
+    for (; k + 1 < toks_.size() && toks_[k][0] != '+'; k += 2) d_.pairs.emplace_back(toks_[k], toks_[k + 1]);
     n.pairs = d_.pairs.size() - n.firstpair;
+    for (; k + 2 < toks_.size(); ++k)
+      if (toks_[k] == "+" && toks_[k + 1] == "USE")
+        n.tie = toks_[k + 2] == "POWER" ? 1 : toks_[k + 2] == "GROUND" ? 0 : -1;
     d_.nets.push_back(n);
     return 0;
   }
@@ -610,10 +615,18 @@ struct net_plan {
   bool port = false;
   bool ignored = false;  // no driver: adds nothing
 };
+// A gatepin that joins a net once the nets are built: a further PIN of the net (a port that
+// an assign makes equal to another), or the constant that ties the net.
+struct net_join {
+  size_t net = 0;
+  std::string_view port;  // the PIN's name; empty for the constant
+  int constant = -1;
+};
 struct def_net_plans {
   std::vector<net_plan> nets;
   std::vector<hashref> pins;
   std::vector<char> existing;
+  std::vector<net_join> joins;
 };
 
 // The nets straight into connections and special nets, as the module wire tables would give
@@ -827,6 +840,60 @@ int def_nets_through_wires(const def_file& def, int step, const std::string& top
   return rc;
 }
 
+// g on the net of anchor: on an ordinary net every member lists g and g lists them all; a
+// special net takes it as a member.
+void join_net_of(int step, hashref g, hashref anchor) {
+  DesignStep& d = design[step];
+  if (g == anchor) return;
+  GatepinRec& a = d.gatepins[anchor];
+  if (a.cons.empty() && !a.specialnet.none() && d.specialnets.valid(a.specialnet)) {
+    const hashref sn = a.specialnet;
+    if (!specialnet_has_member(step, sn, g)) d.specialnets[sn].gatepins.push_back(g);
+    hashref& ref = d.gatepins[g].specialnet;
+    if (ref.none()) ref = sn;
+    return;
+  }
+  if (gatepin_lists(a, g)) return;
+  const std::vector<hashref> members(a.cons.begin(), a.cons.end());
+  auto& own = d.gatepins[g].cons;
+  for (hashref h : members) {
+    if (h == g) continue;
+    d.gatepins[h].cons.push_back(g);
+    own.push_back(h);
+  }
+  d.gatepins[anchor].cons.push_back(g);
+  own.push_back(anchor);
+}
+
+// The joins of the plan, once the nets are built: each PIN or constant joins the net of its
+// net's PIN (or, without one, of its first pin). The constant gatepins are the module's own,
+// as a Verilog module's are.
+int def_join_nets(const def_file& def, int step, const std::string& top, const def_net_plans& plan) {
+  DesignStep& d = design[step];
+  hashref constants[2];
+  std::string name;
+  auto port_gatepin = [&](std::string_view port, hashref& g) {
+    name.assign(port);
+    convert_busexpansion(name);
+    return d.gatepins.find(top + "/" + name, g);
+  };
+  for (const net_join& j : plan.joins) {
+    const net_plan& p = plan.nets[j.net];
+    hashref anchor, g;
+    if (p.port ? !port_gatepin(def.pairs[p.portpair].second, anchor) : p.pins == 0) return -1;
+    if (!p.port) anchor = plan.pins[p.firstpin];
+    if (j.constant < 0) {
+      if (!port_gatepin(j.port, g)) return -1;
+    } else {
+      hashref& c = constants[j.constant];
+      if (c.none() && get_gatepin(step, top + (j.constant ? "/1'b1" : "/1'b0"), c, 1) == 0)
+        d.modules[d.topmodule].gatepins.push_back(c);
+      g = c;
+    }
+    join_net_of(step, g, anchor);
+  }
+  return 0;
+}
 
 // The netlist of the file: one top module with its ports, components and nets.
 int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std::vector<size_t>& portofpin) {
@@ -946,39 +1013,57 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   }
 
   // The nets in file order: the checks and the driver of each, and the names of the gatepins
-  // it adds, the driver first.
+  // it adds, the driver first. A net of several PINs is the net of the one that drives it (an
+  // input), the others joining it; a net that nothing drives and whose USE is POWER or GROUND
+  // is tied to that constant.
+  std::unordered_map<std::string_view, bool> inputpin;
+  for (const def_pin& p : def.pins) inputpin.emplace(p.name, p.direction == "INPUT" || p.direction == "INOUT");
   std::vector<net_plan> plans(def.nets.size());
+  std::vector<net_join> joins;
   std::vector<size_t> pinpairs;  // the pair of each gatepin the nets add
   pinpairs.reserve(def.pairs.size());
   for (size_t ni = 0; ni < def.nets.size(); ++ni) {
     const def_net& n = def.nets[ni];
     int ports = 0;
     size_t portpair = 0;
+    bool portdrives = false;
     long driver = -1;
     for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
       const pair_lookup& l = looked[k];
       if (l.status == pair_lookup::PORT) {
-        if (ports++ == 0) portpair = k;
+        const auto in = inputpin.find(def.pairs[k].second);
+        if (in == inputpin.end()) return def_error(n.line, "NET PIN not declared in the PINS Section.");
+        const bool drives = in->second;
+        if (ports++ == 0 || (drives && !portdrives)) portpair = k;
+        portdrives = portdrives || drives;
         continue;
       }
       if (l.status == pair_lookup::NOCOMPONENT) return def_error(n.line, "Unable to find DEF Component in NETS section.");
       if (l.status == pair_lookup::NOLIBPIN) return def_error(n.line, "Unable to find Library Pin.");
       if (l.output) driver = long(k);
     }
-    if (ports > 1) return def_error(n.line, "No Recognised Output Pin exists for unsupported NET feedthrough statement.");
-    if (driver < 0 && ports == 0) {
+    const int tie = driver < 0 && !portdrives ? n.tie : -1;
+    if (ports > 1 && driver < 0 && !portdrives && tie < 0)
+      return def_error(n.line, "No Recognised Output Pin exists for unsupported NET feedthrough statement.");
+    if (driver < 0 && ports == 0 && (tie < 0 || n.pairs == 0)) {
       print_warning("WARNING: No Recognised Output Pin exists for NET statement %s - IGNORING.\n", sv(n.name).c_str());
       plans[ni].ignored = true;
       continue;
     }
     net_plan& p = plans[ni];
-    p.port = ports == 1;
+    p.port = ports > 0;
     p.portpair = portpair;
     p.firstpin = pinpairs.size();
     if (driver >= 0) pinpairs.push_back(size_t(driver));
-    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k)
-      if (long(k) != driver && looked[k].status != pair_lookup::PORT) pinpairs.push_back(k);
+    for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
+      if (looked[k].status != pair_lookup::PORT) {
+        if (long(k) != driver) pinpairs.push_back(k);
+      } else if (k != portpair) {
+        joins.push_back({ni, def.pairs[k].second, -1});
+      }
+    }
     p.pins = pinpairs.size() - p.firstpin;
+    if (tie >= 0) joins.push_back({ni, {}, tie});
   }
 
   // The gatepins likewise: a pin already on an earlier net (or earlier on this one) is
@@ -1032,9 +1117,10 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   std::vector<pair_lookup>().swap(looked);
   std::vector<size_t>().swap(pinpairs);
 
-  def_net_plans plan{std::move(plans), std::move(pins), std::move(existing)};
+  def_net_plans plan{std::move(plans), std::move(pins), std::move(existing), std::move(joins)};
   const int direct = defnetsthroughwires ? 0 : def_nets_direct(def, step, top, plan);
-  if (direct < 0 || (direct == 0 && def_nets_through_wires(def, step, top, plan, threads) != 0))
+  if (direct < 0 || (direct == 0 && def_nets_through_wires(def, step, top, plan, threads) != 0) ||
+      def_join_nets(def, step, top, plan) != 0)
     return def_error(0, "Error Processing DEF Nets.");
   // Only the direct build is sure to have made no other component pin's gatepin, and a
   // port's name with a "/" could be a component pin's too.

@@ -56,6 +56,9 @@ struct def_net {
   std::string_view name;
   size_t firstpair = 0, pairs = 0;  // into def_file::pairs
   uint64_t line = 0;
+  // USE POWER 1, USE GROUND 0, else -1: a net of either that nothing drives ties its pins to
+  // that constant.
+  int tie = -1;
 };
 
 // What the file says, its names pointing into its text.

@@ -1,5 +1,6 @@
 #include "io/def_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "io/def_reader.h"
@@ -16,6 +19,7 @@
 #include "io/output_file.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/cc_queries.h"
+#include "netlist/connectivity/reachability.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/design_state.h"
@@ -214,18 +218,169 @@ bool write_net_pin(DefOut& out, hashref c, int libpin, DefNames& names, const Pi
   return true;
 }
 
-int write_nets(DefOut& out, int step, DefNames& names) {
-  uint64_t pincount = 0;
-  out << "\nNETS " << get_total_unique_moduleportsccp_cccomponenthashp_nets(step, pincount) << " ;\n";
+// The nets of the top-level ports as the file shows them. Ports that an assign makes one net
+// (a port's list names the other's gatepin) are one net of the file, named after the input
+// among them, else the first; a router would leave apart what two nets list. A port net that
+// a constant drives carries the constant as its USE (POWER for 1, GROUND for 0), and the pins
+// a constant ties besides make one net of that USE per constant: DEF has no other word for a
+// tie, and a reader that knows none keeps the pins on a net of their own.
+class PortNets {
+ public:
+  explicit PortNets(int step);
+  // The port whose name p's net takes; the ports of that net in port order, it first.
+  size_t leader(size_t p) const { return leader_[find(p)]; }
+  const std::vector<size_t>& members(size_t leader) const { return members_[leader]; }
+  // 0 or 1 when a constant drives the net of p, else -1.
+  int tie(size_t p) const { return tie_[find(p)]; }
+  // The pins the constant ties outside the port nets, and the name of their net.
+  const std::vector<ccnet_pin>& constant_pins(int v) const { return constantpins_[v]; }
+  const std::string& constant_name(int v) const { return constantnames_[v]; }
+  uint64_t nets() const { return leaders_ + !constantpins_[0].empty() + !constantpins_[1].empty(); }
+
+ private:
+  size_t find(size_t p) const {
+    while (parent_[p] != p) p = parent_[p];
+    return p;
+  }
+  std::vector<size_t> parent_, leader_;
+  std::vector<std::vector<size_t>> members_;
+  std::vector<int> tie_;
+  std::vector<ccnet_pin> constantpins_[2];
+  std::string constantnames_[2];
+  uint64_t leaders_ = 0;
+};
+
+// A component pin as one number: record number and library pin.
+uint64_t pin_key(const DesignStep& d, hashref c, int libpin) {
+  return (uint64_t(d.components.record_number(c)) << 24) ^ uint64_t(uint32_t(libpin));
+}
+
+PortNets::PortNets(int step) {
+  const DesignStep& d = design[step];
+  const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
+  const size_t n = ports.size();
+  parent_.resize(n);
+  for (size_t p = 0; p < n; ++p) parent_[p] = p;
+  std::unordered_map<hashref, size_t, hashref_hash> portofgatepin;
+  const std::string& module = d.modules.name(moduleportspmhash[step]);
+  for (size_t p = 0; p < n; ++p) {
+    hashref g;
+    if (d.gatepins.find(join_name(module, ports[p].name), g)) portofgatepin.emplace(g, p);
+  }
+  // The walks of the net model, on the program's visit marks (made at the first walk when
+  // there are none).
+  bool ownmarks = false;
+  hashref_list entries;
+  std::vector<int> libpins;
+  auto walk = [&](hashref g) {
+    if (!gatepinhashv.exists()) {
+      init_gatepinhashv(step);
+      ownmarks = true;
+    }
+    entries.clear();
+    libpins.clear();
+    gatepin_reachable_components_topmodulemoduleports_gatepins(g.bucket, g.slot, REACH_FANOUT, 1, entries, libpins,
+                                                               step);
+    reinit_gatepinhashv(step);
+  };
+  // A port whose list names a module gatepin (another port, or a submodule's port behind which
+  // an assign may lead to another) is one net with every top-level port its walk meets.
+  const auto* records = moduleportsccp[step].get();
+  for (const auto& [g, p] : portofgatepin) {
+    if (!records || p >= records->size()) continue;
+    const auto& cc = (*records)[p].cc;
+    if (std::none_of(cc.begin(), cc.end(), [](const ccportp_entry& e) { return e.type == CC_ENTRY_MODULEGATEPIN; }))
+      continue;
+    walk(g);
+    for (size_t k = 0; k < entries.size(); ++k) {
+      const auto q = libpins[k] < 0 ? portofgatepin.find(entries[k]) : portofgatepin.end();
+      if (q == portofgatepin.end()) continue;
+      const size_t a = find(p), b = find(q->second);
+      if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+    }
+  }
+  leader_.assign(n, SIZE_MAX);
+  members_.resize(n);
+  tie_.assign(n, -1);
+  for (size_t p = 0; p < n; ++p) {
+    const size_t r = find(p);
+    auto drives = [&](size_t q) { return ports[q].direction == PORT_INPUT || ports[q].direction == PORT_INOUT; };
+    if (leader_[r] == SIZE_MAX || (drives(p) && !drives(leader_[r]))) leader_[r] = p;
+  }
+  for (size_t p = 0; p < n; ++p) {
+    const size_t l = leader_[find(p)];
+    if (p == l) ++leaders_;
+    if (p != l) members_[l].push_back(p);
+  }
+  for (size_t p = 0; p < n; ++p)
+    if (leader_[find(p)] == p) members_[p].insert(members_[p].begin(), p);
+
+  // What each constant of each module drives, through the hierarchy: ports and input pins.
+  std::vector<hashref> constants[2];
+  d.modules.for_each([&](hashref, const KeyedSlot<ModuleRec>& sl) {
+    for (int v = 0; v < 2; ++v) {
+      hashref g;
+      if (d.gatepins.find(join_name(sl.name, v ? "1'b1" : "1'b0"), g)) constants[v].push_back(g);
+    }
+  });
+  std::vector<std::pair<hashref, int>> reached[2];
+  for (int v = 0; v < 2; ++v)
+    for (hashref g : constants[v]) {
+      walk(g);
+      for (size_t k = 0; k < entries.size(); ++k) {
+        if (libpins[k] >= 0) {
+          reached[v].emplace_back(entries[k], libpins[k]);
+          continue;
+        }
+        const auto q = portofgatepin.find(entries[k]);
+        if (q != portofgatepin.end()) tie_[find(q->second)] = v;
+      }
+    }
+  if (ownmarks) clear_gatepinhashv();
+  // A pin on a tied port's net is written there.
+  std::unordered_set<uint64_t> written;
+  for (size_t p = 0; records && p < n && p < records->size(); ++p)
+    if (tie_[find(p)] >= 0)
+      for (const ccportp_entry& e : (*records)[p].cc)
+        if (e.type == CC_ENTRY_COMPONENT) written.insert(pin_key(d, e.ref, e.libpin));
+  std::unordered_set<std::string> portnames;
+  for (const ModulePortEntry& e : ports) portnames.insert(port_def_name(e.name));
+  for (int v = 0; v < 2; ++v) {
+    for (const auto& [c, libpin] : reached[v])
+      if (written.insert(pin_key(d, c, libpin)).second) constantpins_[v].push_back(ccnet_pin{c, libpin});
+    const std::string wanted = v ? "constant1b1" : "constant1b0";
+    constantnames_[v] = wanted;
+    for (int k = 1; portnames.count(constantnames_[v]); ++k) constantnames_[v] = wanted + "_" + std::to_string(k);
+  }
+}
+
+const char* const usewords[2] = {"GROUND", "POWER"};
+
+int write_nets(DefOut& out, int step, DefNames& names, const PortNets& portnets) {
+  uint64_t componentnets = 0;
+  if (!visit_unique_ccnets(step, [&](const ccnet_record& net) { componentnets += net.port < 0; })) componentnets = 0;
+  out << "\nNETS " << portnets.nets() + componentnets << " ;\n";
   const PinNames pins;
   const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
+  const DesignStep& d = design[step];
+  const auto* records = moduleportsccp[step].get();
   std::string_view name;
+  std::unordered_set<uint64_t> onnet;
   for (size_t p = 0; p < ports.size(); ++p) {
-    const std::string port = port_def_name(ports[p].name);
-    out << "- " << port << "\n  ( PIN " << port << " )";
-    if (moduleportsccp[step] && p < moduleportsccp[step]->size())
-      for (const ccportp_entry& e : (*moduleportsccp[step])[p].cc)
-        if (e.type == CC_ENTRY_COMPONENT && !write_net_pin(out, e.ref, e.libpin, names, pins)) return -1;
+    if (portnets.leader(p) != p) continue;
+    const std::vector<size_t>& members = portnets.members(p);
+    out << "- " << port_def_name(ports[p].name);
+    for (size_t q : members) out << "\n  ( PIN " << port_def_name(ports[q].name) << " )";
+    // The ports of one net list the same pins: each is written once.
+    onnet.clear();
+    for (size_t q : members)
+      if (records && q < records->size())
+        for (const ccportp_entry& e : (*records)[q].cc) {
+          if (e.type != CC_ENTRY_COMPONENT) continue;
+          if (members.size() > 1 && !onnet.insert(pin_key(d, e.ref, e.libpin)).second) continue;
+          if (!write_net_pin(out, e.ref, e.libpin, names, pins)) return -1;
+        }
+    if (portnets.tie(p) >= 0) out << "\n  + USE " << usewords[portnets.tie(p)];
     out << " ;\n";
   }
   int rc = 0;
@@ -269,6 +424,14 @@ int write_nets(DefOut& out, int step, DefNames& names) {
     if (open) out << " ;\n";
   }, aheadlist);
   if (rc != 0) return -1;
+  for (int v = 0; v < 2; ++v) {
+    const std::vector<ccnet_pin>& tied = portnets.constant_pins(v);
+    if (tied.empty()) continue;
+    out << "- " << portnets.constant_name(v);
+    for (const ccnet_pin& e : tied)
+      if (!write_net_pin(out, e.component, e.libpin, names, pins)) return -1;
+    out << "\n  + USE " << usewords[v] << " ;\n";
+  }
   out << "END NETS\n";
   return 0;
 }
@@ -382,13 +545,16 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
       }
       if (moduleportspmhash[step].none()) moduleportspmhash[step] = d.topmodule;
       const std::vector<ModulePortEntry>& ports = moduleports_of_record(step);
+      std::unique_ptr<PortNets> portnets;
+      if (nets) portnets = std::make_unique<PortNets>(step);
       out << "\nPINS " << get_moduleports_size(step) << " ;\n";
       const plmodule_record* pm = plmodules_built(step) ? &plmodule(step, moduleportspmhash[step]) : nullptr;
       const bool positions = pm && !pm->portpinx.empty() && !pm->portpiny.empty();
       static const char* const sideorient[4] = {" E ;", " N ;", " W ;", " S ;"};
       for (size_t p = 0; p < ports.size(); ++p) {
         const std::string port = port_def_name(ports[p].name);
-        out << "- " << port << " + NET " << port << " + DIRECTION " << directionwords[ports[p].direction & 3]
+        const std::string net = portnets ? port_def_name(ports[portnets->leader(p)].name) : port;
+        out << "- " << port << " + NET " << net << " + DIRECTION " << directionwords[ports[p].direction & 3]
             << " + USE SIGNAL";
         if (!positions || p >= pm->portpinx.size()) {
           out << " ;\n";
@@ -403,7 +569,7 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
             << dbu(pm->portpiny[p]) << " )" << sideorient[side] << '\n';
       }
       out << "END PINS\n";
-      if (nets && write_nets(out, step, names) != 0) rc = -1;
+      if (nets && write_nets(out, step, names, *portnets) != 0) rc = -1;
       if (rc == 0) out << "\nEND DESIGN\n";
     }
   }

@@ -371,10 +371,10 @@ int VerilogWriter::write_module(hashref module) {
     if (w.bus) {
       if (online) fprintf(f_, ";\n");
       online = 0;
-      fprintf(f_, "\t\twire [%d:%d] %s;\n", w.high, w.low, w.name.c_str());
+      fprintf(f_, "\t\twire [%d:%d] %s;\n", w.high, w.low, ident(w.name).c_str());
       continue;
     }
-    fprintf(f_, online == 0 ? "\t\twire %s" : ", %s", w.name.c_str());
+    fprintf(f_, online == 0 ? "\t\twire %s" : ", %s", ident(w.name).c_str());
     if (++online == 4) {
       fprintf(f_, ";\n");
       online = 0;

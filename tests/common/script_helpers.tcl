@@ -41,3 +41,41 @@ proc random_placement_def {lef floorplan random seed} {
 
 proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
 proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }
+
+# The program of that name on the PATH, or "" when there is none.
+proc on_path {program} {
+  foreach dir [split $::env(PATH) :] {
+    if {$dir ne "" && [file executable $dir/$program]} { return $dir/$program }
+  }
+  return ""
+}
+
+# qflow's router reads the DEF with the LEF: 0 when it is not installed; else it must take every
+# component, pin and net of the file, and complain of nothing but the second TRACKS line of each
+# layer (it keeps one direction per layer; both are valid DEF), or the script fails; then 1.
+proc qrouter_reads {lef def} {
+  set qrouter [on_path qrouter]
+  if {$qrouter eq ""} {
+    puts "qrouter not installed: router check skipped"
+    return 0
+  }
+  set text [read_text $def]
+  regexp {\nCOMPONENTS (\d+) ;} $text -> ncomponents
+  regexp {\nPINS (\d+) ;} $text -> npins
+  regexp {\nNETS (\d+) ;} $text -> nnets
+  set cfg [file rootname $def].route.cfg
+  set f [open $cfg w]
+  puts $f "read_lef [file normalize $lef]\nread_def [file normalize $def]\nquit"
+  close $f
+  set routed [exec $qrouter -nog -noc -s $cfg < /dev/null 2>@1]
+  foreach {what n} [list "subcell instances" $ncomponents pins $npins nets $nnets] {
+    if {![regexp "Processed $n $what total" $routed]} { error "qrouter did not read $n $what of $def:\n$routed" }
+  }
+  if {![regexp {DEF Read: encountered (\d+) errors} $routed -> errors]} { set errors 0 }
+  set tracks [regexp -all {Only one TRACKS line per layer allowed} $routed]
+  if {$errors != $tracks} { error "qrouter: $errors DEF errors, $tracks of them TRACKS lines:\n$routed" }
+  foreach bad {"Don't know how to parse layer" "No layer defined" "outside of route layer"} {
+    if {[string first $bad $routed] >= 0} { error "qrouter: $bad\n$routed" }
+  }
+  return 1
+}

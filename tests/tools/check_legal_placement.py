@@ -15,7 +15,8 @@ same rows and prints its displacement. --density splits the rows' extent into bi
 legaliser prints them (full bins of whole sites and rows, the last column and row taking the
 rest) and reports the bins whose cells (each charged to the bin of its first site) exceed
 TARGET of the bin's area. --corner-hpwl also prints the placer's own wirelength measure (cell
-lower-left corners and top-level pins, nets of 128 pins or more left out). --rh-groups FILE checks the spacing rules of radiation-hardened groups,
+lower-left corners and top-level pins, a net per top-level pin, nets of 128 pins or more and ties
+to a constant left out). --rh-groups FILE checks the spacing rules of radiation-hardened groups,
 one group a line: name, minimum, maximum ("inf" for none) and the member names; a pair is too
 close when its gap distance (edge to edge along each axis, an overlap counted as a gap of the
 same size) is more than 1e-4 below the minimum, too far when its reach distance (right edges, or
@@ -71,19 +72,25 @@ def corner_hpwl(d):
         if m and p:
             ports[m.group(1)] = (int(p.group(2)) / u, int(p.group(3)) / u)
     total = 0.0
-    for pins in d.nets:
+    for pins, use in zip(d.nets, d.net_uses):
         if len(pins) >= 128:
             continue
-        pts = set()
+        cells, tops = set(), []
         for comp, pin in pins:
             if comp == "PIN":
                 if pin in ports:
-                    pts.add(ports[pin])
+                    tops.append(ports[pin])
             elif comp in d.components:
                 c = d.components[comp]
-                pts.add((c["x"] / u, c["y"] / u))
-        if len(pts) > 1:
-            total += max(p[0] for p in pts) - min(p[0] for p in pts) + max(p[1] for p in pts) - min(p[1] for p in pts)
+                cells.add((c["x"] / u, c["y"] / u))
+        # The placer keeps a net per top-level pin: a net of several (ports that an assign
+        # joins) is, to it, as many nets, each with the net's cells; pins tied to a constant and
+        # to no top-level pin are on no net of its own.
+        if not tops and use in ("POWER", "GROUND"):
+            continue
+        for pts in [cells | {t} for t in tops] or [cells]:
+            if len(pts) > 1:
+                total += max(p[0] for p in pts) - min(p[0] for p in pts) + max(p[1] for p in pts) - min(p[1] for p in pts)
     return total
 
 

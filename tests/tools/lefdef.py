@@ -3,7 +3,7 @@ the program's own readers so that the checks stand on their own.
 
 LEF: sites (name -> width, height, class) and macros (name -> width, height, pins), a pin being
 the centre of the box of its PORT rectangles. DEF: units, die area, rows, components, pins,
-placement blockages and nets, with the rest of the file kept as text so that a tool can rewrite
+placement blockages and nets (name, pins and USE), with the rest of the file kept as text so that a tool can rewrite
 the component placements and leave everything else as it was.
 """
 import re
@@ -135,11 +135,18 @@ class Def:
                         x1, y1, x2, y2 = (int(v) for v in r.groups())
                         self.blockages.append((min(x1, x2), min(y1, y2), max(x1, x2), max(y1, y2)))
         self.nets = []
+        self.net_names = []
+        self.net_uses = []  # per net its USE word, None without one
         body = self.section("NETS")
         if body is not None:
             for st in statements(body):
-                pins = re.findall(r"\(\s*(\S+)\s+(\S+)\s*\)", st.split("+", 1)[0])
+                head, _, options = st.partition("+")
+                pins = re.findall(r"\(\s*(\S+)\s+(\S+)\s*\)", head)
                 self.nets.append(pins)
+                words = head.split()
+                self.net_names.append(words[1] if len(words) > 1 else "")
+                use = re.search(r"(?:^|\s)USE\s+(\S+)", options)
+                self.net_uses.append(use.group(1) if use else None)
 
     def section(self, name):
         m = re.search(r"^\s*%s\s+\d+\s*;(.*?)^\s*END\s+%s" % (name, name), self.text, re.M | re.S)

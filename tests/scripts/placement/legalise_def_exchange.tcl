@@ -43,31 +43,5 @@ if {[design_body $tmp/legal.def] ne [design_body $tmp/fresh.def]} {
 }
 puts "fresh process: same design"
 
-# The router, when installed: it must take every component, pin and net, and complain of nothing
-# but the second TRACKS line of each layer (it keeps one direction per layer; both are valid DEF).
-set qrouter ""
-foreach dir [split $env(PATH) :] {
-  if {$dir ne "" && [file executable $dir/qrouter]} { set qrouter $dir/qrouter; break }
-}
-if {$qrouter eq ""} {
-  puts "qrouter not installed: router check skipped"
-  return
-}
-set legal [read_text $tmp/legal.def]
-regexp {\nCOMPONENTS (\d+) ;} $legal -> ncomponents
-regexp {\nPINS (\d+) ;} $legal -> npins
-regexp {\nNETS (\d+) ;} $legal -> nnets
-set cfg [open $tmp/route.cfg w]
-puts $cfg "read_lef [file normalize $lef]\nread_def $tmp/legal.def\nquit"
-close $cfg
-set routed [exec $qrouter -nog -noc -s $tmp/route.cfg < /dev/null 2>@1]
-foreach {what n} [list "subcell instances" $ncomponents pins $npins nets $nnets] {
-  if {![regexp "Processed $n $what total" $routed]} { error "qrouter did not read $n $what:\n$routed" }
-}
-if {![regexp {DEF Read: encountered (\d+) errors} $routed -> errors]} { set errors 0 }
-set tracks [regexp -all {Only one TRACKS line per layer allowed} $routed]
-if {$errors != $tracks} { error "qrouter: $errors DEF errors, $tracks of them TRACKS lines:\n$routed" }
-foreach bad {"Don't know how to parse layer" "No layer defined" "outside of route layer"} {
-  if {[string first $bad $routed] >= 0} { error "qrouter: $bad\n$routed" }
-}
-puts "qrouter read $ncomponents components, $npins pins, $nnets nets"
+# The router, when installed, takes every component, pin and net.
+if {[qrouter_reads $lef $tmp/legal.def]} { puts "qrouter read every component, pin and net" }

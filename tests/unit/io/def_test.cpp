@@ -3,6 +3,7 @@
 // Verilog netlist whatever its names hold, and a saved DEF reads back to the same design.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -189,10 +190,14 @@ TEST_F(DefTest, BadFilesAreRefusedWithTheirLineAndLeaveTheStepEmpty) {
        "Unable to find DEF Component in NETS section."},
       {"net to an unknown pin", head + die + comps + "NETS 1 ;\n- n1 ( u1 Q ) ;\nEND NETS\n",
        "Unable to find Library Pin."},
-      {"feedthrough", head + die + comps +
-           "PINS 2 ;\n- a + NET a + DIRECTION INPUT ;\n- b + NET b + DIRECTION OUTPUT ;\nEND PINS\n"
+      {"outputs that nothing drives", head + die + comps +
+           "PINS 2 ;\n- a + NET a + DIRECTION OUTPUT ;\n- b + NET b + DIRECTION OUTPUT ;\nEND PINS\n"
            "NETS 1 ;\n- n1 ( PIN a ) ( PIN b ) ( u1 A ) ;\nEND NETS\n",
        "No Recognised Output Pin exists for unsupported NET feedthrough statement."},
+      {"a net's PIN that is no pin", head + die + comps +
+           "PINS 1 ;\n- a + NET a + DIRECTION INPUT ;\nEND PINS\n"
+           "NETS 1 ;\n- n1 ( PIN a ) ( PIN zz ) ( u1 A ) ;\nEND NETS\n",
+       "Syntax Error at Line 11: NET PIN not declared in the PINS Section."},
       {"no components", head + die, "ERROR: Invalid DEF file"},
   };
   for (const Case& c : cases) {
@@ -487,6 +492,120 @@ TEST_F(DefTest, NetNamedLikeAPortIsANetOfItsOwn) {
     EXPECT_FALSE(connected("t/u1/Y", "t/u1/A"));
     ASSERT_EQ(run("clear_design_data").status, TCL_OK);
   }
+}
+
+// The connections of the loaded step as sets: per gatepin its connection list, and the nets
+// (what cons and special nets join), each a sorted list of gatepin names.
+std::pair<std::map<std::string, std::set<std::string>>, std::set<std::vector<std::string>>> step_connections() {
+  const DesignStep& d = design[0];
+  std::map<std::string, std::set<std::string>> cons;
+  std::map<std::string, std::vector<std::string>> edges;
+  d.gatepins.for_each([&](hashref, const KeyedSlot<GatepinRec>& sl) {
+    auto& mine = cons[sl.name];
+    for (hashref h : sl.rec.cons) {
+      mine.insert(d.gatepins.name(h));
+      edges[sl.name].push_back(d.gatepins.name(h));
+      edges[d.gatepins.name(h)].push_back(sl.name);
+    }
+    if (!sl.rec.specialnet.none()) {
+      const std::string net = "special " + d.specialnets.name(sl.rec.specialnet);
+      edges[sl.name].push_back(net);
+      edges[net].push_back(sl.name);
+    }
+  });
+  d.specialnets.for_each([&](hashref, const KeyedSlot<NetRec>& sl) {
+    for (hashref h : sl.rec.gatepins) {
+      edges["special " + sl.name].push_back(d.gatepins.name(h));
+      edges[d.gatepins.name(h)].push_back("special " + sl.name);
+    }
+  });
+  std::set<std::vector<std::string>> nets;
+  std::set<std::string> seen;
+  for (const auto& [start, unused] : cons) {
+    if (seen.count(start)) continue;
+    std::vector<std::string> net, stack{start};
+    seen.insert(start);
+    while (!stack.empty()) {
+      const std::string g = stack.back();
+      stack.pop_back();
+      if (g.rfind("special ", 0) != 0) net.push_back(g);
+      for (const std::string& h : edges[g])
+        if (seen.insert(h).second) stack.push_back(h);
+    }
+    std::sort(net.begin(), net.end());
+    nets.insert(net);
+  }
+  return {cons, nets};
+}
+
+// Ports that assigns make one net and pins tied to constants, as DEF writes them (nets of
+// several PINs; USE POWER and GROUND), read as the netlist that the Verilog reader builds from
+// the assigns: the same nets, and every gatepin connected to the same others, whichever PIN
+// of a net comes first and whichever way the nets are built. Large nets (a clock of 150 sinks
+// on an input and an output, 150 tied inputs) are special nets.
+TEST_F(DefTest, AssignedPortsAndTiedPinsReadAsTheNetlistHasThem) {
+  const int many = 150;
+  std::ostringstream v, comps, sinks, ties;
+  v << "module ft (a, b, c, d, clk, y0, y1, y2, y3, y4, y5, clkout);\n  input a, b, c, d, clk;\n"
+       "  output y0, y1, y2, y3, y4, y5, clkout;\n  wire n1, n2, n3;\n"
+       "  INVX1 g1 (.A(a), .Y(n1));\n  NAND2X1 g2 (.A(n1), .B(1'h1), .Y(n2));\n"
+       "  NOR2X1 g3 (.A(n2), .B(1'b0), .Y(n3));\n  BUFX2 g5 (.A(n3), .Y(y2));\n"
+       "  AND2X2 g6 (.A(c), .B(y2), .Y(y5));\n";
+  comps << "- g1 INVX1 ;\n- g2 NAND2X1 ;\n- g3 NOR2X1 ;\n- g5 BUFX2 ;\n- g6 AND2X2 ;\n";
+  for (int i = 0; i < many; ++i) {
+    v << "  INVX1 k" << i << " (.A(clk), .Y());\n  INVX1 t" << i << " (.A(1'h1), .Y());\n";
+    comps << "- k" << i << " INVX1 ;\n- t" << i << " INVX1 ;\n";
+    sinks << " ( k" << i << " A )";
+    ties << " ( t" << i << " A )";
+  }
+  v << "  assign y0 = a;\n  assign y1 = b;\n  assign y3 = y2;\n  assign y4 = 1'h1;\n  assign clkout = clk;\n"
+       "endmodule\n";
+  const std::string verilog = dir_.file("ft.v");
+  write_file(verilog, v.str());
+  ASSERT_EQ(run("load_verilog " + verilog).status, TCL_OK);
+  const auto want = step_connections();
+  ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+
+  const std::string head = "DESIGN ft ;\nDIEAREA ( 0 0 ) ( 100000 100000 ) ;\nCOMPONENTS " +
+                           std::to_string(5 + 2 * many) + " ;\n" + comps.str() + "END COMPONENTS\nPINS 12 ;\n";
+  std::string pins;
+  for (const char* in : {"a", "b", "c", "d", "clk"})
+    pins += std::string("- ") + in + " + NET " + in + " + DIRECTION INPUT ;\n";
+  for (const char* out : {"y0", "y1", "y2", "y3", "y4", "y5", "clkout"})
+    pins += std::string("- ") + out + " + NET " + out + " + DIRECTION OUTPUT ;\n";
+  const std::string cells =
+      "- c ( PIN c ) ( g6 A ) ;\n- y5 ( PIN y5 ) ( g6 Y ) ;\n- n1 ( g1 Y ) ( g2 A ) ;\n- n2 ( g2 Y ) ( g3 A ) ;\n"
+      "- n3 ( g3 Y ) ( g5 A ) ;\n- y4 ( PIN y4 ) + USE POWER ;\n- zero ( g3 B ) + USE GROUND ;\n"
+      "- one ( g2 B )" + ties.str() + " + USE POWER ;\n";
+  struct Case {
+    const char* what;
+    std::string nets;
+  } cases[] = {
+      {"the input first", "- a ( PIN a ) ( PIN y0 ) ( g1 A ) ;\n- b ( PIN b ) ( PIN y1 ) ;\n"
+                          "- y2 ( PIN y2 ) ( PIN y3 ) ( g5 Y ) ( g6 B ) ;\n- clk ( PIN clk ) ( PIN clkout )" +
+                              sinks.str() + " ;\n"},
+      {"the output first", "- y0 ( PIN y0 ) ( g1 A ) ( PIN a ) ;\n- y1 ( PIN y1 ) ( PIN b ) ;\n"
+                           "- y3 ( g6 B ) ( PIN y3 ) ( g5 Y ) ( PIN y2 ) ;\n- clkout ( PIN clkout )" +
+                               sinks.str() + " ( PIN clk ) ;\n"},
+  };
+  for (const Case& c : cases)
+    for (const bool through : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (through ? ", through the wire tables" : ""));
+      defnetsthroughwires = through;
+      const Result r = run("load_def " + def_path(head + pins + "END PINS\nNETS 12 ;\n" + c.nets + cells +
+                                                  "END NETS\nEND DESIGN\n"));
+      defnetsthroughwires = false;
+      ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 3000);
+      EXPECT_EQ(r.out.find("WARNING: No Recognised Output Pin"), std::string::npos) << r.out.substr(0, 3000);
+      const auto got = step_connections();
+      EXPECT_TRUE(got.second == want.second) << got.second.size() << " nets, " << want.second.size() << " wanted";
+      for (const auto& [gatepin, partners] : want.first) {
+        const auto at = got.first.find(gatepin);
+        EXPECT_TRUE(at != got.first.end() && at->second == partners) << gatepin;
+      }
+      EXPECT_EQ(got.first.size(), want.first.size());
+      ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+    }
 }
 
 TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {

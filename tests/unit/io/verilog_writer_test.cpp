@@ -194,6 +194,45 @@ TEST_F(VerilogWriter, NetlistOfADefDeclaresEveryBusOverItsBits) {
   run("clear_design_data");
 }
 
+// A net that keeps its name (a special net, from a DEF whose cells have escaped names) is
+// declared as the one identifier it is: an escaped name ends at a blank, never at the comma of
+// the declaration.
+TEST_F(VerilogWriter, EscapedNetNamesAreDeclaredAsOneIdentifier) {
+  ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
+  ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+  const int sinks = 140;
+  std::ostringstream def, net;
+  def << "DESIGN esc ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 200000 200000 ) ;\nCOMPONENTS " << sinks + 1
+      << " ;\n- \\d$0 INVX1 ;\n";
+  net << "- \\d$0_net_Y ( \\d$0 Y )";
+  for (int i = 0; i < sinks; ++i) {
+    def << "- \\s$" << i << " INVX1 ;\n";
+    net << " ( \\s$" << i << " A )";
+  }
+  def << "END COMPONENTS\nPINS 1 ;\n- a + NET a + DIRECTION INPUT ;\nEND PINS\nNETS 2 ;\n- a ( PIN a ) ( \\d$0 A ) ;\n"
+      << net.str() << " ;\nEND NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + write("esc.def", def.str()));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out.substr(0, 2000);
+  const std::string written = path("esc.v");
+  ASSERT_EQ(run("save_verilog " + written).status, TCL_OK);
+  const std::string v = read_file(written);
+  EXPECT_TRUE(contains(v, "\t\twire \\d$0_net_Y ;")) << v.substr(0, 600);
+  run("clear_design_data");
+  const Result back = run("load_verilog " + written);
+  ASSERT_EQ(back.status, TCL_OK) << back.out.substr(0, 2000);
+  // Read back, the driver and every sink are one net again.
+  const DesignStep& d = design[0];
+  hashref driver, sink;
+  ASSERT_TRUE(d.gatepins.find("esc/\\d$0/Y", driver));
+  ASSERT_TRUE(d.gatepins.find("esc/\\s$77/A", sink));
+  const hashref special = d.gatepins[sink].specialnet;
+  ASSERT_TRUE(!special.none() && d.specialnets.valid(special));
+  std::set<hashref> members(d.specialnets[special].gatepins.begin(), d.specialnets[special].gatepins.end());
+  EXPECT_EQ(members.size(), size_t(sinks + 1));
+  EXPECT_TRUE(members.count(driver));
+  run("clear_design_data");
+}
+
 TEST_F(VerilogWriter, RefusalsAndWritesThatFail) {
   Result r = run("save_verilog " + path("x.v"));
   EXPECT_EQ(r.status, TCL_ERROR);
