@@ -263,14 +263,7 @@ group_placement_params frame_params(uint64_t k, uint64_t g, int fs) {
   p.boxx = plsite.width > 0 ? plsite.width * std::round(frame.x / plsite.width) : frame.x;
   p.boxwidth = frame.width;
   p.boxrow = int(base_row(frame, fs));
-  if (const cellgroup_record* group = cluster_group(k, g, fs)) {
-    p.R = group->rows;
-    p.C = group->columns;
-    p.xstride = group->xstride;
-    p.ystride = group->ystride;
-    p.originx = group->originx;
-    p.originy = group->originy;
-  }
+  if (const cellgroup_record* group = cluster_group(k, g, fs)) take_group_shape(p, *group);
   return p;
 }
 

@@ -65,18 +65,20 @@ void get_cellgroup_container_box(hashref module, int fs, int& boxrow, double& bo
   rowsinbox = sh > 0 ? int(std::round(r.height / sh)) : 0;
 }
 
+void take_group_shape(group_placement_params& p, const cellgroup_record& g) {
+  p.R = g.rows;
+  p.C = g.columns;
+  p.xstride = g.xstride;
+  p.ystride = g.ystride;
+  p.originx = g.originx;
+  p.originy = g.originy;
+}
+
 group_placement_params stored_group_placement_params(hashref module, uint64_t group, int fs) {
   group_placement_params p;
   int rowsinbox = 0;
   get_cellgroup_container_box(module, fs, p.boxrow, p.boxx, p.boxwidth, rowsinbox);
-  if (const cellgroup_record* g = group_record(module, group, fs)) {
-    p.R = g->rows;
-    p.C = g->columns;
-    p.xstride = g->xstride;
-    p.ystride = g->ystride;
-    p.originx = g->originx;
-    p.originy = g->originy;
-  }
+  if (const cellgroup_record* g = group_record(module, group, fs)) take_group_shape(p, *g);
   return p;
 }
 

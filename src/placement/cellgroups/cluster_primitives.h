@@ -21,6 +21,9 @@ struct group_placement_params {
 // site grid: its left edge, width, bottom row and row count (which may come out 0).
 void get_cellgroup_container_box(hashref module, int fs, int& boxrow, double& boxx, double& boxwidth,
                                  int& rowsinbox);
+struct cellgroup_record;
+// The shape and origin stored in the group's record, into p (the box is left as it is).
+void take_group_shape(group_placement_params& p, const cellgroup_record& g);
 // The box and the group's own stored shape and origin.
 group_placement_params stored_group_placement_params(hashref module, uint64_t group, int fs);
 
