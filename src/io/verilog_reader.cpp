@@ -526,6 +526,7 @@ class VerilogReader {
   int file_instance(bool submodule, const std::string& name, hashref type);
   int build_module_nets();
   int commit_module();
+  int drop_left_out_module();
   void reset_statement() {
     openb_ = closeb_ = 0;
     brackets_.clear();
@@ -639,6 +640,12 @@ class VerilogReader {
   std::vector<DottedPort> dottedports_;
   bool porttablebuilt_ = false;
   std::unordered_set<std::string> instancenames_;
+  std::vector<hashref> submodules_;  // pass 3: the modules instantiated, in file order
+  // Pass 4 reads a module that the design leaves out all the same, so that the file's errors
+  // are found wherever they are: its inserts are recorded, as the threaded reader records
+  // them for its turn, and dropped at its end.
+  bool leftout_ = false;
+  bool deferring() const { return opts_.commit || leftout_; }
 
   // instance
   std::string typename_, instname_;
@@ -948,6 +955,7 @@ int VerilogReader::expect_module(std::string_view tok) {
   dottedports_.clear();
   porttablebuilt_ = false;
   instancenames_.clear();
+  submodules_.clear();
   modulename_.clear();
   module_ = hashref{};
   reset_statement();
@@ -1005,9 +1013,11 @@ int VerilogReader::module_header(std::string_view tok) {
 int VerilogReader::module_name(std::string_view name) {
   modulename_.assign(name);
   if (pass_ == 1) return 0;
+  const bool found = design[step_].modules.find(modulename_, module_);
+  leftout_ = pass_ == 4 && found && moduleparsedata.left_out(module_);
   // Passes 3 and 4 both visit the module: it is announced by the pass that builds it, beside its totals.
-  if (pass_ == 4) print_success("Module %s Declared.\n", modulename_.c_str());
-  if (!design[step_].modules.find(modulename_, module_)) {
+  if (pass_ == 4 && !leftout_) print_success("Module %s Declared.\n", modulename_.c_str());
+  if (!found) {
     printf("Module %s NOT Found!", modulename_.c_str());
     return fail("ERROR: Inconsistency Detected.");
   }
@@ -1288,10 +1298,13 @@ int VerilogReader::module_end() {
     recycle_processVERILOG_variables();
     return 0;
   }
+  if (leftout_) return drop_left_out_module();
   ModuleRec& mod = design[step_].modules[module_];
   if (pass_ == 3) {
     mod.owncomponents = mod.totalcomponents = instances_;
     mod.owngatepins = mod.totalgatepins = connections_ + 2;
+    moduleparsedata.set_submodules(module_, std::move(submodules_));
+    submodules_.clear();
   } else if (!opts_.threaded) {
     print_success("- %lu Module Ports, %lu Instantiations, %lu Connections.\n", (unsigned long)headerports_,
                   (unsigned long)instances_, (unsigned long)connections_);
@@ -1300,6 +1313,18 @@ int VerilogReader::module_end() {
   filegatepins_ += connections_ + 2;
   if (pass_ == 3) specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
   if (pass_ == 4 && (opts_.commit ? commit_module() : build_module_nets()) != 0) return -1;
+  recycle_processVERILOG_variables();
+  return 0;
+}
+
+// A module left out of the design, read through: its assigns are checked as a built module's
+// are, and what it recorded goes.
+int VerilogReader::drop_left_out_module() {
+  check_assigns();
+  std::vector<DeferredInsert>().swap(deferred_);
+  std::string().swap(deferrednames_);
+  deferredpins_ = 0;
+  leftout_ = false;
   recycle_processVERILOG_variables();
   return 0;
 }
@@ -1317,7 +1342,7 @@ int VerilogReader::build_module_nets() {
 }
 
 hashref VerilogReader::new_gatepin(const std::string& name, bool findfirst) {
-  if (opts_.commit) {
+  if (deferring()) {
     defer(findfirst ? FINDPIN : NEWPIN, name, hashref{});
     return hashref{LOCALGATEPIN | deferredpins_++, 0};
   }
@@ -1330,7 +1355,7 @@ hashref VerilogReader::new_gatepin(const std::string& name, bool findfirst) {
 }
 
 int VerilogReader::file_instance(bool submodule, const std::string& name, hashref type) {
-  if (opts_.commit && !committing_) {
+  if (deferring() && !committing_) {
     defer(submodule ? SUBMODULE : COMPONENT, name, type);
     return 0;
   }
@@ -1475,6 +1500,7 @@ int VerilogReader::instance_type(std::string_view type) {
   }
   if (design[step_].modules.find(typename_, type_)) {
     typemodule_ = true;
+    if (pass_ == 3) submodules_.push_back(type_);
     return 0;
   }
   return fail("ERROR: Unknown Module/Library Cell");
@@ -2156,6 +2182,7 @@ bool VerilogReader::absorb(std::unique_ptr<VerilogReader>& partptr, bool namedbe
   }
   instances_ += part.instances_;
   connections_ += part.connections_;
+  submodules_.insert(submodules_.end(), part.submodules_.begin(), part.submodules_.end());
   // The part's recorded gatepins follow those recorded so far.
   const uint64_t firstpin = deferredpins_, firstname = deferrednames_.size();
   for (DeferredInsert d : part.deferred_) {
@@ -2189,6 +2216,7 @@ void VerilogReader::absorb_run(std::vector<std::unique_ptr<VerilogReader>>& part
     p += part.deferredpins_;
     instances_ += part.instances_;
     connections_ += part.connections_;
+    submodules_.insert(submodules_.end(), part.submodules_.begin(), part.submodules_.end());
   }
   deferred_.resize(r);
   deferrednames_.resize(n);
@@ -2438,6 +2466,33 @@ int verilog_load_failed(int step) {
   return -1;
 }
 
+void leave_out_modules_outside_top(int step, uint64_t& components, uint64_t& gatepins) {
+  auto& t = design[step].modules;
+  // The counting pass's submodules stand in for the links, which the building pass makes.
+  t.for_each([](hashref m, KeyedSlot<ModuleRec>& sl) {
+    sl.rec.submodules.clear();
+    for (hashref s : moduleparsedata.submodules(m)) sl.rec.submodules.push_back(s);
+  });
+  extract_total_module_component_gatepin_counts(step);
+  const hashref top = topmodule_candidate(step);
+  const std::vector<hashref> outside = top.none() ? std::vector<hashref>{} : modules_outside_hierarchy(step, top);
+  if (!outside.empty()) {
+    components = t[top].totalcomponents;
+    gatepins = t[top].totalgatepins;
+  }
+  t.for_each([](hashref, KeyedSlot<ModuleRec>& sl) {
+    sl.rec.submodules.clear();
+    sl.rec.totalcomponents = sl.rec.owncomponents;
+    sl.rec.totalgatepins = sl.rec.owngatepins;
+  });
+  // A module left out holds nothing, so that every count of the design is its top module's.
+  for (hashref m : outside) {
+    moduleparsedata.leave_out(m);
+    ModuleRec& r = t[m];
+    r.owncomponents = r.owngatepins = r.totalcomponents = r.totalgatepins = 0;
+  }
+}
+
 int load_verilog_netlist(const std::string& path, int step) {
   if (!begin_verilog_load(step)) return -1;
   auto failed = [step]() { return verilog_load_failed(step); };
@@ -2459,15 +2514,17 @@ int load_verilog_netlist(const std::string& path, int step) {
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
              "Pins.\n",
              (unsigned long)nm, (unsigned long)nc, (unsigned long)ng);
-  init_componenthash(step, nc);
-  init_gatepinhash(step, uint64_t(ng));
+  uint64_t components = nc, gatepins = uint64_t(ng);
+  leave_out_modules_outside_top(step, components, gatepins);
+  init_componenthash(step, components);
+  init_gatepinhash(step, gatepins);
   init_specialnets(step, SPECIALNETNUM);
   init_nets(step, c3.nets);
   verilog_pass_counts c4 = c3;
-  const int64_t ng4 = processVERILOG(path, step, 4, nc, uint64_t(ng), nm, c4, &data);
+  const int64_t ng4 = processVERILOG(path, step, 4, components, gatepins, nm, c4, &data);
   if (ng4 < 0 || !verilog_load_clean()) return failed();
   // The building pass counts by the same rule as the counting pass: the totals are said again only
-  // when they differ.
+  // when they differ, as they do when modules are left out.
   if (c4.instances != nc || ng4 != ng)
     print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
                "Pins.\n",
@@ -2475,6 +2532,19 @@ int load_verilog_netlist(const std::string& path, int step) {
   printf("DEBUG: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)c4.specialnets,
          int(HIGHFANOUT));
   return finish_verilog_load(step, uint64_t(ng4), c4.instances, c4.specialnets);
+}
+
+// The modules outside the top module's hierarchy leave the design's module table, and one
+// line names them all.
+static void set_aside_modules_outside_top_with_warning(int step) {
+  const DesignStep& d = design[step];
+  std::string names;
+  for (const std::string& name : set_aside_modules_outside_top(step))
+    names.append(names.empty() ? "" : ", ").append(name);
+  if (!names.empty())
+    print_warning("WARNING: Verilog Modules not Instantiated under Top-level Module %s, kept without their "
+                  "Instances: %s.\n",
+                  d.modules.name(d.topmodule).c_str(), names.c_str());
 }
 
 int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads) {
@@ -2493,6 +2563,7 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
     printf("\n");
     return verilog_load_failed(step);
   }
+  set_aside_modules_outside_top_with_warning(step);
   check_topmodule_components_gatepins(step);
   set_module_hierarchynames(step);
   set_topmodule_hierarchyname(step);

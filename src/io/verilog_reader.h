@@ -49,9 +49,19 @@ void clearioglobals();
 // 0 when loaded. -1 after its messages; a failed load leaves the step without design data.
 int load_verilog_netlist(const std::string& path, int step);
 
+// Between the counting and the building pass of both loaders: the top module is chosen from
+// the counting pass's totals and submodules, as the finished load chooses it, and the modules
+// its hierarchy does not reach are marked for the building pass to leave out, their counts 0.
+// The building pass reads them for the file's errors but builds nothing of them: no
+// component, gatepin or link. When any are left out, components and gatepins (the file's
+// totals, the tables' sizes) become the top module's totals, so that the design is what the
+// file without those modules gives.
+void leave_out_modules_outside_top(int step, uint64_t& components, uint64_t& gatepins);
+
 // The post-load sequence of both Verilog loaders, with the totals of the building pass:
-// counts and load flags of the step, top module, hierarchy names, placeable modules and
-// areas, hierarchy index and cross references. 0, or -1 after clearing the step.
+// counts and load flags of the step, top module (the modules outside its hierarchy set aside
+// from the module table, with a WARNING line naming them), hierarchy names, placeable modules
+// and areas, hierarchy index and cross references. 0, or -1 after clearing the step.
 int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads = 1);
 // The guard of both loaders: false (after its message) while the step holds design data.
 bool verilog_load_allowed(int step);

@@ -196,12 +196,20 @@ struct PassTotals {
 };
 
 // One pass over every module: threads take the modules in file order, one whole module
-// at a time, except that a module with cuts is read by all of them together, alone.
+// at a time, except that a module with cuts is read by all of them together, alone. In the
+// building pass the modules the design leaves out commit nothing: the others take their
+// turns in file order among themselves.
 // False when a module failed (its message printed).
 bool run_pass(std::string_view data, const std::vector<verilog_module_span>& modules, int step, int pass,
               int threads, uint64_t componentbuckets, uint64_t gatepinbuckets, PassTotals& totals) {
   verilogpass = pass;
   const uint64_t m = modules.size();
+  std::vector<uint64_t> turn(m, 0);  // the modules that commit before each
+  for (uint64_t i = 0, built = 0; i < m; ++i) {
+    turn[i] = built;
+    hashref r;
+    if (!(pass == 4 && design[step].modules.find(modules[i].name, r) && moduleparsedata.left_out(r))) ++built;
+  }
   std::atomic<bool> failed{false};
   VerilogCommitOrder commit;
   std::vector<PassTotals> perthread(static_cast<size_t>(threads));
@@ -215,7 +223,7 @@ bool run_pass(std::string_view data, const std::vector<verilog_module_span>& mod
     verilog_range_options o;
     o.threaded = true;
     o.commit = pass == 4 ? &commit : nullptr;
-    o.moduleindex = i;
+    o.moduleindex = turn[i];
     o.committhreads = threads;
     return o;
   };
@@ -307,11 +315,13 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
   PassTotals p2, p3, p4;
   if (!run_pass(data, modules, step, 2, t, 0, 0, p2) || !verilog_load_clean()) return verilog_load_failed(step);
   if (!run_pass(data, modules, step, 3, t, 0, 0, p3) || !verilog_load_clean()) return verilog_load_failed(step);
-  init_componenthash(step, p3.components);
-  init_gatepinhash(step, p3.gatepins);
+  uint64_t components = p3.components, gatepins = p3.gatepins;
+  leave_out_modules_outside_top(step, components, gatepins);
+  init_componenthash(step, components);
+  init_gatepinhash(step, gatepins);
   init_specialnets(step, SPECIALNETNUM);
   init_nets(step, 0);
-  if (!run_pass(data, modules, step, 4, t, p3.components, p3.gatepins, p4) || !verilog_load_clean())
+  if (!run_pass(data, modules, step, 4, t, components, gatepins, p4) || !verilog_load_clean())
     return verilog_load_failed(step);
   clear_moduleparsedata();
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, %lu Gate-Level Pins "

@@ -126,6 +126,7 @@ void clear_step_tables(int step) {
   clear_specialnets(step);
   d.topmoduleports.clear();
   d.topmodule = hashref{};
+  std::vector<std::pair<std::string, ModuleRec>>().swap(d.outsidemodules);
   clear_defrows(step);
   clear_paths(step);
   d.allgatepinnum = d.allcomponentnum = 0;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "netlist/tables/flow_step.h"
@@ -209,6 +210,10 @@ struct DesignStep {
   uint64_t allcomponentnum = 0;
   hashref topmodule;
   PortTable topmoduleports;  // top-level pins: "top/port" -> port index (orderindex)
+  // The modules a netlist declares outside the top module's hierarchy, by name, with their
+  // ports: listed with the modules, but no part of the design (no components, gatepins or
+  // links, and not in the module table that every walk of the design reads).
+  std::vector<std::pair<std::string, ModuleRec>> outsidemodules;
   std::vector<defrows_record> rows;
   std::vector<paths_record> paths;
   bool pathsbuilt = false;

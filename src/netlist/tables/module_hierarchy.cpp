@@ -1,6 +1,9 @@
 #include "netlist/tables/module_hierarchy.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 #include "netlist/tables/netlist_names.h"
 #include "shell/messages.h"
@@ -257,9 +260,8 @@ void clear_hierarchymodulehash() { hierarchymodulehash.clear(); }
 
 int get_hashdepth_hierarchymodulehash(uint64_t b) { return hierarchymodulehash.depth(b); }
 
-int derive_topmodule(int step) {
-  DesignStep& d = design[step];
-  auto& t = d.modules;
+hashref topmodule_candidate(int step) {
+  const auto& t = design[step].modules;
   hashref best;
   uint64_t besttotal = 0;
   t.for_each([&](hashref r, const KeyedSlot<ModuleRec>& sl) {
@@ -268,18 +270,62 @@ int derive_topmodule(int step) {
       besttotal = sl.rec.totalcomponents;
     }
   });
-  bool instantiated = best.none();
+  if (best.none()) return best;
+  bool instantiated = false;
   t.for_each([&](hashref, const KeyedSlot<ModuleRec>& sl) {
     for (hashref s : sl.rec.submodules)
       if (s == best) instantiated = true;
   });
-  if (instantiated) {
+  return instantiated ? hashref{} : best;
+}
+
+std::vector<hashref> modules_outside_hierarchy(int step, hashref top) {
+  const auto& t = design[step].modules;
+  std::unordered_set<hashref, hashref_hash> reached;
+  std::vector<hashref> todo;
+  if (t.valid(top)) {
+    reached.insert(top);
+    todo.push_back(top);
+  }
+  // A module instantiated twice, or a loop of instantiations, is walked once.
+  while (!todo.empty()) {
+    const hashref m = todo.back();
+    todo.pop_back();
+    for (hashref s : t[m].submodules)
+      if (t.valid(s) && reached.insert(s).second) todo.push_back(s);
+  }
+  std::vector<hashref> outside;
+  t.for_each([&](hashref r, const KeyedSlot<ModuleRec>&) {
+    if (!reached.count(r)) outside.push_back(r);
+  });
+  return outside;
+}
+
+std::vector<std::string> set_aside_modules_outside_top(int step) {
+  DesignStep& d = design[step];
+  std::vector<std::pair<std::string, hashref>> outside;
+  for (hashref m : modules_outside_hierarchy(step, d.topmodule)) outside.emplace_back(d.modules.name(m), m);
+  std::sort(outside.begin(), outside.end());
+  std::vector<std::string> names;
+  for (auto& [name, m] : outside) {
+    d.outsidemodules.emplace_back(name, std::move(d.modules[m]));
+    d.modules.erase(m);
+    names.push_back(name);
+  }
+  return names;
+}
+
+int derive_topmodule(int step) {
+  DesignStep& d = design[step];
+  auto& t = d.modules;
+  const hashref best = topmodule_candidate(step);
+  if (best.none()) {
     print_error("ERROR: Unable to determine Top-Level Module!");
     return -1;
   }
   print_one_attr(0, COLOUR_INFO);
   printf("INFO: Top-level Verilog Module Detected as %s (%lu Components).\n", t.name(best).c_str(),
-         (unsigned long)besttotal);
+         (unsigned long)t[best].totalcomponents);
   d.topmodule = best;
   const uint64_t ports = t[best].ports.size();
   printf("INFO: Top-level Verilog Module %s (%lu Ports).\n", t.name(best).c_str(), (unsigned long)ports);

@@ -71,6 +71,17 @@ void dump_hierarchymodulehash(int step);
 void clear_hierarchymodulehash();
 int get_hashdepth_hierarchymodulehash(uint64_t b);
 
+// The module that derive_topmodule chooses from the modules' totals and submodule lists: the
+// one whose hierarchy holds the most components (the first of equal totals in table order;
+// the last module when every total is 0). None when there is no module, or when that
+// module is instantiated by another (a loop of instantiations).
+hashref topmodule_candidate(int step);
+// The modules that `top` does not reach through the submodule lists, in table order: every
+// module when `top` is none.
+std::vector<hashref> modules_outside_hierarchy(int step, hashref top);
+// Moves the modules outside the top module's hierarchy from the module table to the step's
+// outsidemodules, in alphabetical order, and returns their names in that order.
+std::vector<std::string> set_aside_modules_outside_top(int step);
 // Chooses the top module and builds the top-level pin table. 0 done; -1 when no top
 // module could be chosen or the pin table could not hold every pin.
 int derive_topmodule(int step);

@@ -303,7 +303,17 @@ void dump_modulehash(int step) {
     print_module_lists(step, sl.rec);
     print_module_totals(sl.rec);
   });
-  print_divider_line();
+  // The modules outside the design: their ports, whose listings end with a divider line.
+  bool divided = false;
+  for (const auto& [name, m] : d.outsidemodules) {
+    print_divider_line();
+    printf("Module: %s (not Instantiated under Top-level Module %s)\n", name.c_str(),
+           d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule).c_str() : "-");
+    print_module_pins(step, m, false);
+    print_module_porttable(m);
+    divided = !m.ports.empty() || (m.porttable && m.porttable->built());
+  }
+  if (!divided) print_divider_line();
 }
 
 void print_module_info(int step, hashref r, module_report what) {

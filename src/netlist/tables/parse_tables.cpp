@@ -482,16 +482,44 @@ int64_t get_orderedmoduleporthash_index_moduleportindex(std::string_view name, c
 // ---- module parse data ------------------------------------------------------------------
 
 void ModuleParseData::set(hashref m, uint64_t v) {
-  if (m.bucket >= counts_.size() || m.slot < 0) return;
-  auto& b = counts_[m.bucket];
-  if (size_t(m.slot) >= b.size()) b.resize(size_t(m.slot) + 1, 0);
-  b[size_t(m.slot)] = v;
+  if (m.bucket >= slots_.size() || m.slot < 0) return;
+  auto& b = slots_[m.bucket];
+  if (size_t(m.slot) >= b.size()) b.resize(size_t(m.slot) + 1);
+  b[size_t(m.slot)].wires = v;
+}
+
+const ModuleParseData::Slot* ModuleParseData::slot(hashref m) const {
+  if (m.bucket >= slots_.size() || m.slot < 0) return nullptr;
+  const auto& b = slots_[m.bucket];
+  return size_t(m.slot) < b.size() ? &b[size_t(m.slot)] : nullptr;
+}
+
+ModuleParseData::Slot* ModuleParseData::slot(hashref m) {
+  return const_cast<Slot*>(static_cast<const ModuleParseData*>(this)->slot(m));
 }
 
 uint64_t ModuleParseData::get(hashref m) const {
-  if (m.bucket >= counts_.size() || m.slot < 0) return 0;
-  const auto& b = counts_[m.bucket];
-  return size_t(m.slot) < b.size() ? b[size_t(m.slot)] : 0;
+  const Slot* s = slot(m);
+  return s ? s->wires : 0;
+}
+
+void ModuleParseData::set_submodules(hashref m, std::vector<hashref> submodules) {
+  if (Slot* s = slot(m)) s->submodules = std::move(submodules);
+}
+
+const std::vector<hashref>& ModuleParseData::submodules(hashref m) const {
+  static const std::vector<hashref> none;
+  const Slot* s = slot(m);
+  return s ? s->submodules : none;
+}
+
+void ModuleParseData::leave_out(hashref m) {
+  if (Slot* s = slot(m)) s->leftout = true;
+}
+
+bool ModuleParseData::left_out(hashref m) const {
+  const Slot* s = slot(m);
+  return s && s->leftout;
 }
 
 void init_moduleparsedata(uint64_t count) { moduleparsedata.init(count); }

@@ -130,18 +130,33 @@ int store_orderedmoduleporthash_moduleportindex(std::string_view name, uint64_t 
 int64_t get_orderedmoduleporthash_index_moduleportindex(std::string_view name, const PortTable& table,
                                                         uint64_t& moduleportindex);
 
-// ---- module parse data: wire count per module slot, any depth ----------------------
+// ---- module parse data: per module slot, any depth ----------------------------------
+// The wire count of each module, the modules it instantiates as the counting pass met
+// them, and whether the building pass leaves it out. A slot exists once its wire count is
+// set (the modules' declaration): the readers' threads then write only their own module's.
 class ModuleParseData {
  public:
-  void init(uint64_t buckets) { counts_.assign(buckets + 1, {}); built_ = true; }
-  void clear() { std::vector<std::vector<uint64_t>>().swap(counts_); built_ = false; }
+  void init(uint64_t buckets) { slots_.assign(buckets + 1, {}); built_ = true; }
+  void clear() { std::vector<std::vector<Slot>>().swap(slots_); built_ = false; }
   bool built() const { return built_; }
   void set(hashref m, uint64_t v);
   uint64_t get(hashref m) const;
   void add(hashref m, uint64_t v) { set(m, get(m) + v); }
+  void set_submodules(hashref m, std::vector<hashref> submodules);
+  // Empty for a module without a slot.
+  const std::vector<hashref>& submodules(hashref m) const;
+  void leave_out(hashref m);
+  bool left_out(hashref m) const;
 
  private:
-  std::vector<std::vector<uint64_t>> counts_;
+  struct Slot {
+    uint64_t wires = 0;
+    std::vector<hashref> submodules;
+    bool leftout = false;
+  };
+  Slot* slot(hashref m);
+  const Slot* slot(hashref m) const;
+  std::vector<std::vector<Slot>> slots_;
   bool built_ = false;
 };
 extern ModuleParseData moduleparsedata;
