@@ -56,10 +56,6 @@ struct EndpointList {
 };
 EndpointList kept;
 
-// The codes of the checks that an analysis takes at a sequential cell's input (setup and
-// recovery for the setup analysis, hold and removal for the hold analysis).
-bool check_type(int type) { return (type >= 104 && type <= 109) || type == 112 || type == 113; }
-
 // The input pins of a sequential cell that carry a check at some corner of the library.
 std::vector<int> checked_inputs(hashref cell) {
   std::vector<int> pins;
@@ -72,7 +68,7 @@ std::vector<int> checked_inputs(hashref cell) {
       const timinghash_pin_record* tp = timing_pin(cell.bucket, cell.slot, corner, int(p));
       if (!tp) continue;
       for (const timinghash_arccontainer_record& arc : tp->containers)
-        if (check_type(arc.timingtype)) {
+        if (timingtype_is_check(arc.timingtype)) {
           checked = true;
           break;
         }

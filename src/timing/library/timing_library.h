@@ -139,6 +139,9 @@ constexpr int TIMINGTYPE_PRESET = 102;
 constexpr int TIMINGTYPE_CLEAR = 103;
 constexpr int TIMINGTYPE_SETUP_FALLING = 107;
 constexpr int TIMINGTYPE_MIN_PULSE_WIDTH = 114;
+// The checks an analysis takes at a sequential cell's input: hold, setup and recovery (104-109)
+// and removal (112, 113).
+constexpr bool timingtype_is_check(int type) { return (type >= 104 && type <= 109) || type == 112 || type == 113; }
 
 struct timinghash_arccontainer_record {
   std::vector<timinghash_arc_record> arcs;

@@ -60,7 +60,7 @@ int arc_clock_pin(hashref libcell, int corner) {
     if (!pin) continue;
     for (const timinghash_arccontainer_record& c : pin->containers) {
       const int t = c.timingtype;
-      if ((t == 100 || t == 101 || (t >= 104 && t <= 109) || t == 112 || t == 113) && c.relatedpin >= 0)
+      if ((t == TIMINGTYPE_RISING_EDGE || t == TIMINGTYPE_FALLING_EDGE || timingtype_is_check(t)) && c.relatedpin >= 0)
         return c.relatedpin;
     }
   }
