@@ -14,6 +14,7 @@
 #include "gui/gui_actions.h"
 #include "gui/gui_state.h"
 #include "gui/main_window.h"
+#include "io/gnuplot_strings.h"
 #include "shell/messages.h"
 #include "shell/resource_paths.h"
 #include "shell/shell_commands.h"
@@ -153,13 +154,12 @@ void gpgraphbuttonclicked(int k) {
 void plotgpgraph() {
   const std::string T = temp_folder();
   const std::string script = T + "gnuplotrun.script";
-  // A quote in the folder's name is doubled: gnuplot's single-quoted strings take it so.
   std::string data;
-  for (char c : T + "TOPLOT") data += c == '\'' ? std::string("''") : std::string(1, c);
+  if (!gnuplot_quoted(T + "TOPLOT", data)) return;
   char size[64];
   snprintf(size, sizeof size, "%d,%d", rhscanvasWidth, rhscanvasHeight);
-  if (!write_file(script, std::string("#set term pngcairo size ") + size + "\n#set output \"TOPLOT.png\"\nplot '" +
-                              data + "' w lp\n"))
+  if (!write_file(script, std::string("#set term pngcairo size ") + size + "\n#set output \"TOPLOT.png\"\nplot " +
+                              data + " w lp\n"))
     return;
   setcursor(1);
   run_program({"gnuplot", "-p", script});

@@ -68,8 +68,9 @@ int histogram_TCL(histogram_kind kind, Tcl_Interp* interp, int objc, Tcl_Obj* co
     print_error("ERROR: Multi-Level Cluster Level %ld holds no Multi-Level Clusters!\n", level);
     return TCL_ERROR;
   }
-  plot_histogram(values, uint64_t(intervals), "Area (um)",
-                 kind == MEMBERS ? "Number of members" : "Number of mlclusters");
+  if (!plot_histogram(values, uint64_t(intervals), "Area (um)",
+                      kind == MEMBERS ? "Number of members" : "Number of mlclusters"))
+    return TCL_ERROR;
   return TCL_OK;
 }
 

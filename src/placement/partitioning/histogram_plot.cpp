@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "io/gnuplot_strings.h"
 #include "io/output_file.h"
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
@@ -31,10 +32,18 @@ double data_standard_deviation(const double* values, uint64_t n) {
   return std::sqrt(sum / double(n - 1));
 }
 
-int plot_histogram(std::vector<double>& values, uint64_t n, const char* xlabel, const char* ylabel) {
+bool plot_histogram(std::vector<double>& values, uint64_t n, const char* xlabel, const char* ylabel) {
   std::sort(values.begin(), values.end());
   const uint64_t count = values.size();
-  if (count == 0 || n == 0) return 1;
+  if (count == 0 || n == 0) return true;
+  // n values fill at most n intervals: more only cost memory and console lines (a mistyped count
+  // of 10^9 would ask for gigabytes), so the request is cut down rather than refused, as the path
+  // histograms make no more bins than entries.
+  if (n > count) {
+    print_warning("WARNING: %lu Intervals requested for %lu values: the Histogram has %lu Intervals.\n",
+                  (unsigned long)n, (unsigned long)count, (unsigned long)count);
+    n = count;
+  }
   const double lo = values.front(), hi = values.back();
   const double mean = data_mean(values.data(), count), median = data_median(values.data(), count);
   const double deviation = data_standard_deviation(values.data(), count);
@@ -57,28 +66,16 @@ int plot_histogram(std::vector<double>& values, uint64_t n, const char* xlabel, 
     print_plain("||%s     | (%02lu) (%.3lf - %.3lf)\n", bar.c_str(), (unsigned long)bins[i], double(i) * w,
                 double(i + 1) * w);
   }
-  GNUplot_histogram_image(bins, xlabel, w, ylabel);
+  const bool plotted = GNUplot_histogram_image(bins, xlabel, w, ylabel);
   print_divider_line();
-  return 1;
+  return plotted;
 }
-
-namespace {
-
-// A path inside a double-quoted gnuplot string.
-std::string gnuplot_quoted(const std::string& text) {
-  std::string s;
-  for (char c : text) {
-    if (c == '"' || c == '\\') s += '\\';
-    s += c;
-  }
-  return s;
-}
-
-}  // namespace
 
 bool write_histogram_gnuplot_files(const std::string& directory, const std::vector<uint64_t>& counts, double w,
                                    const char* xlabel, const char* ylabel) {
   const std::string script = directory + "gnuplot_script.gnu", data = directory + "uniform.dat";
+  std::string quoteddata;
+  if (!gnuplot_quoted(data, quoteddata)) return false;
   OutputFile d;
   if (!d.open(data)) {
     print_error("ERROR: opening data file\n");
@@ -109,19 +106,20 @@ bool write_histogram_gnuplot_files(const std::string& directory, const std::vect
   fprintf(s, "set obj 1 fillstyle solid 1.0 fillcolor rgbcolor \"white\"\n");
   fprintf(s, "unset key\n");
   fprintf(s, "set boxwidth 0.5\n");
-  fprintf(s, "plot \"%s\" using 2:xticlabels(1) with boxes linetype 1\n", gnuplot_quoted(data).c_str());
+  fprintf(s, "plot %s using 2:xticlabels(1) with boxes linetype 1\n", quoteddata.c_str());
   return f.commit("gnuplot script");
 }
 
-void GNUplot_histogram_image(const std::vector<uint64_t>& counts, const char* xlabel, double w, const char* ylabel) {
-  if (!write_histogram_gnuplot_files(temp_output_directory(), counts, w, xlabel, ylabel)) return;
+bool GNUplot_histogram_image(const std::vector<uint64_t>& counts, const char* xlabel, double w, const char* ylabel) {
+  if (!write_histogram_gnuplot_files(temp_output_directory(), counts, w, xlabel, ylabel)) return false;
   // gnuplot keeps its window after the script (--persist) and the console goes on; without a
   // display there is nothing to show the plot on.
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland)) return;
+  if ((!display || !*display) && (!wayland || !*wayland)) return true;
   program_options options;
   options.output = "/dev/null";
   options.wait = false;
   run_program({"gnuplot", "--persist", temp_output_directory() + "gnuplot_script.gnu"}, options);
+  return true;
 }

@@ -74,11 +74,10 @@ int histogram_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   }
   std::vector<double> values;
   for (const mlpartitions_record& p : mlpartitions[fs]) values.push_back(K == AREAS ? p.area : double(p.count()));
-  if (K == AREAS)
-    plot_histogram(values, uint64_t(intervals), "Area (um)", "Number of partitions");
-  else
-    plot_histogram(values, uint64_t(intervals), "Number of members", "Number of partitions");
-  return TCL_OK;
+  const bool plotted = K == AREAS ? plot_histogram(values, uint64_t(intervals), "Area (um)", "Number of partitions")
+                                  : plot_histogram(values, uint64_t(intervals), "Number of members",
+                                                   "Number of partitions");
+  return plotted ? TCL_OK : TCL_ERROR;
 }
 
 const CommandRegistrar registrar({

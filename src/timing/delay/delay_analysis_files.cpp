@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "io/gnuplot_strings.h"
 #include "io/output_file.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
@@ -88,7 +89,11 @@ bool write_curves_script(const std::vector<std::string>& files, const char* sepa
   fputs("show xlabel\n", f.get());
   fputs("show ylabel\n", f.get());
   std::string plot = "plot ";
-  for (const std::string& name : files) plot += "'" + name + separator;
+  for (const std::string& name : files) {
+    std::string quoted;
+    if (!gnuplot_quoted(name, quoted)) return false;
+    plot += quoted + separator;
+  }
   fprintf(f.get(), "%s\n", plot.c_str());
   return f.commit("gnuplot script");
 }
@@ -128,7 +133,7 @@ int curves(const char* suffix, uint64_t bucket, int slot, const int* corners, in
       files.push_back(name);
     }
   }
-  return write_curves_script(files, average ? "' with linespoints," : "'  with linespoints,") ? 0 : -1;
+  return write_curves_script(files, average ? " with linespoints," : "  with linespoints,") ? 0 : -1;
 }
 
 }  // namespace
@@ -181,7 +186,9 @@ int create_gatepin_delay_slope_analysis_file(const char* suffix, uint64_t bucket
       }
       if (!write_data(name, points)) return -1;
       std::string& line = plots[std::min(size_t(i), PANES - 1)];
-      const std::string entry = "'" + name + "'  with linespoints,";
+      std::string quoted;
+      if (!gnuplot_quoted(name, quoted)) return -1;
+      const std::string entry = quoted + "  with linespoints,";
       if (line.find(entry) == std::string::npos) line += entry;
     }
   }

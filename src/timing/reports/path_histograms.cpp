@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "io/gnuplot_strings.h"
 #include "io/output_file.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
@@ -72,6 +73,8 @@ void write_label(FILE* f, topn_family_kind k, const bin& b) {
 
 bool write_script(const std::string& path, const std::string& datafile, topn_family_kind k, bool dark,
                   uint64_t yrange) {
+  std::string quoteddata;
+  if (!gnuplot_quoted(datafile, quoteddata)) return false;
   OutputFile f;
   if (!open_for_writing(f, path)) return false;
   const char* ink = dark ? "white" : "black";
@@ -96,9 +99,9 @@ bool write_script(const std::string& path, const std::string& datafile, topn_fam
   fputs("unset key\n", o);
   fputs("set boxwidth 0.5\n", o);
   fprintf(o,
-          "plot \"%s\" using 2:xticlabels(1) with boxes linetype 1, \"\" using 2:xticlabels(1) with linespoints "
+          "plot %s using 2:xticlabels(1) with boxes linetype 1, \"\" using 2:xticlabels(1) with linespoints "
           "linetype 2\n",
-          datafile.c_str());
+          quoteddata.c_str());
   return f.commit("gnuplot script");
 }
 

@@ -37,7 +37,7 @@ if {$data ne "\[0.0,2.0) 2\n\[2.0,4.0) 3\n"} { error "data file: $data" }
 set f [open $tmp/out/gnuplot_script.gnu]
 set script [read $f]
 close $f
-if {[string match *pause* $script] || ![string match "*plot \"$tmp/out/uniform.dat\"*" $script]} {
+if {[string match *pause* $script] || ![string match "*plot '$tmp/out/uniform.dat' *" $script]} {
   error "gnuplot script: $script"
 }
 

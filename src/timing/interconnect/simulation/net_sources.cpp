@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/gnuplot_strings.h"
 #include "io/output_file.h"
 #include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
@@ -283,8 +284,9 @@ bool gnuplot_spice_probe_data(const std::vector<int>& numbers) {
       continue;
     }
     const std::string data = formatted_text("%sVuruzavuvudarprobe%d.tmp", temp_output_directory().c_str(), int(i));
-    if (!write_probe_data(*spiceprobes[size_t(n)], data)) return false;
-    plot += "'" + data + "' with lines, ";
+    std::string quoted;
+    if (!gnuplot_quoted(data, quoted) || !write_probe_data(*spiceprobes[size_t(n)], data)) return false;
+    plot += quoted + " with lines, ";
   }
   // gnuplot refuses a plot list that ends in a comma.
   while (!plot.empty() && (plot.back() == ' ' || plot.back() == ',')) plot.pop_back();

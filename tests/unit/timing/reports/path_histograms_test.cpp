@@ -109,4 +109,25 @@ TEST(PathHistogramRendering, ScriptRendersToPng) {
   EXPECT_EQ(image.substr(1, 3), "PNG");
 }
 
+// The data file is named in the script in gnuplot's literal quotes, whatever the folder holds: a
+// backquoted command, double quotes and a macro sign stay text, a quote is doubled, and gnuplot
+// itself (when installed) reads the script without running anything.
+TEST(PathHistogramRendering, FolderNameStaysText) {
+  const ScratchDir scratch;
+  const std::string folder = scratch.path + "/h`touch " + scratch.path + "/MARK`\"q\"'s@x/";
+  ASSERT_EQ(run_program({"mkdir", "-p", folder}), 0);
+  fill_family(TOPN_LONGEST_LEVELS, {12, 11, 9});
+  histogram_result result;
+  ASSERT_EQ(create_histogram_files(TOPN_LONGEST_LEVELS, bins(3, 0), folder, result), 1);
+  clear_all_topn();
+  std::string quoted;
+  for (char c : folder + histogram_data_file(TOPN_LONGEST_LEVELS)) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  const std::string script = read_file(folder + "gnuplot.tmp");
+  EXPECT_NE(script.find("plot '" + quoted + "' using 2:xticlabels(1)"), std::string::npos) << script;
+  if (program_on_path("gnuplot")) {
+    EXPECT_EQ(run_program({"gnuplot", "-e", "set terminal unknown", folder + "gnuplot.tmp"}), 0);
+    EXPECT_FALSE(file_exists(scratch.path + "/MARK"));
+  }
+}
+
 }  // namespace
