@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/replay_files.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/floorplan_guards.h"
 #include "netlist/design/fptree.h"
@@ -47,8 +48,11 @@ bool name_after(CommandArgs& args, int k, std::string& name, uint64_t& index) {
 
 bool design_and_floorplan(Tcl_Interp* interp) {
   if (!check_design_loaded()) return false;
+  // Run as the program's own commands, not console lines: a refusal here is this command's
+  // failure, which in QA mode must not end the process inside a replay file.
   if (fptreesize() == 0 &&
-      (tcleval(interp, "initialise_floorplan -utilisation 70 -aspectratio 1") != TCL_OK || tcleval(interp, "io_place") != TCL_OK))
+      (!tclwrapeval(interp, Tcl_NewStringObj("initialise_floorplan -utilisation 70 -aspectratio 1", -1)) ||
+       !tclwrapeval(interp, Tcl_NewStringObj("io_place", -1))))
     return false;
   return true;
 }
@@ -134,7 +138,7 @@ int load_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
     print_error("ERROR: Unable to read file name\n");
     return TCL_ERROR;
   }
-  return tclfileeval(interp, file);
+  return load_replay_file(interp, file, currentflowstep);
 }
 
 int load_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -9,6 +9,7 @@
 
 #include "io/file_banner.h"
 #include "io/output_file.h"
+#include "io/replay_files.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/fptree.h"
 #include "netlist/tables/flow_step.h"
@@ -76,7 +77,7 @@ int load_mlpartitions_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     print_error("ERROR: Unable to read file name\n");
     return TCL_ERROR;
   }
-  return tclfileeval(interp, file);
+  return load_replay_file(interp, file, currentflowstep);
 }
 
 const char* const CREATEUSAGE =
@@ -106,10 +107,12 @@ int create_mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   if (!args.count_between(2, 10)) return TCL_ERROR;
   const int fs = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
-  if (fptreesize() == 0) {
-    tcleval(interp, "initialise_floorplan -utilisation 70 -aspectratio 1");
-    tcleval(interp, "io_place");
-  }
+  // The program's own commands, not console lines: a refusal is this command's, which in QA mode
+  // must not end the process inside a replay file.
+  if (fptreesize() == 0 &&
+      (!tclwrapeval(interp, Tcl_NewStringObj("initialise_floorplan -utilisation 70 -aspectratio 1", -1)) ||
+       !tclwrapeval(interp, Tcl_NewStringObj("io_place", -1))))
+    return TCL_ERROR;
   if (!mlobjectsCCs[fs].built) {
     print_error("ERROR: MlobjectsCCs Uninitialised.\n");
     return TCL_ERROR;
