@@ -39,6 +39,8 @@ std::function<void()> save_clustering(int fs) {
   const int64_t scope = currentMLGPscope, level = currentMLGPlevel;
   const int state = placementstate[fs];
   auto steprows = rows[fs];
+  auto defrows = design[fs].rows;
+  const lefsites_record site = plsite;
   std::vector<component_place> places;
   const CCComponentTable* cc = cccomponenthash[fs].get();
   design[fs].components.for_each([&](hashref c, auto& e) {
@@ -56,6 +58,8 @@ std::function<void()> save_clustering(int fs) {
     currentMLGPlevel = level;
     placementstate[fs] = state;
     rows[fs] = std::move(steprows);
+    design[fs].rows = std::move(defrows);
+    plsite = site;
     CCComponentTable* now = hadcc ? cccomponenthash[fs].get() : nullptr;
     for (const component_place& p : places) {
       if (!design[fs].components.valid(p.component)) continue;
