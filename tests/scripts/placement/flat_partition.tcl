@@ -32,6 +32,18 @@ partition"
     if {[string first $line $log] < 0} { error "no line: $line" }
   }
   regexp {Best Cutsize = (\d+), LHS Area = [0-9.]+, RHS Area = [0-9.]+, Area Ratio = ([0-9.]+)} $log -> cut ratio
+  # Every pass keeps only moves whose sides stay within the balance: its best, what it commits
+  # and the run's best all lie in [balance, 1 / balance].
+  set passes 0
+  foreach {line lhs rhs} [regexp -all -inline \
+      {(?:Minimum|Best) Cutsize = \d+, LHS Area = ([0-9.]+)(?:um\^2)?, RHS Area = ([0-9.]+)} $log] {
+    incr passes
+    set q [expr {$lhs / $rhs}]
+    if {$q < $balance * (1 - 1e-4) || $q > (1 + 1e-4) / $balance} {
+      error "$kind at balance $balance: sides $lhs : $rhs outside the balance in \"$line\""
+    }
+  }
+  if {$passes < 2} { error "$kind at balance $balance: no pass lines in the log" }
   set check [exec python3 tests/tools/hypergraph_check.py flatcut $tmp/$kind.nets.json $tmp/$kind.lef $result \
                --cutsize $cut --areabalance $balance]
   if {![string match "cut $cut ratio $ratio" $check]} { error "checker: $check, printed: $cut $ratio" }

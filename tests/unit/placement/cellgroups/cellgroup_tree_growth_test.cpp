@@ -72,6 +72,38 @@ TEST_F(CellGroupTreeGrowth, GroupsMatchTheBitsCones) {
   EXPECT_EQ(count(list, "tree_register/w12_g"), 1u) << list;
 }
 
+// A gate that reconverges inside one bit's cone (reached twice from it) and is then reached by
+// the next bit is common to both: it is listed once among the common components, and the cones
+// still give a group of four for each of their levels, member i in bit i's cone.
+TEST_F(CellGroupTreeGrowth, SharedReconvergentGateIsCommon) {
+  ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+  load_osu_design(kDesignData + "cellgroups/tree_register_shared.v");
+  choose_temp_output_directory(scratch_.path + "/");
+  const Result r = run("extract_cellgroups -ffname DFF -isomorphism -savecommoncomponents");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("INFO: Clustering Result Verified OK."), std::string::npos) << r.out;
+  EXPECT_EQ(count(r.out, "INFO: Added Group of Size 4 to Total Grouped Cells (+4)."), 4u) << r.out;
+  ASSERT_EQ(groups().size(), 5u) << r.out;
+  const std::string prefix = "tree_register_shared/";
+  const int64_t n = group_of(prefix + "n0_g");
+  ASSERT_GE(n, 0);
+  EXPECT_EQ(member_names(uint64_t(n)), (std::vector<std::string>{prefix + "n0_g", prefix + "n1_g", prefix + "n2_g",
+                                                                  prefix + "n3_g"}));
+  // Bit i's cells carry i in their names; the shared gate s12 lies in the cones of bits 1 and 2.
+  std::set<std::string> grouped;
+  for (uint64_t g = 1; g < groups().size(); ++g) {
+    const std::vector<std::string> names = member_names(g);
+    ASSERT_EQ(names.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      const std::string leaf = names[i].substr(prefix.size());
+      EXPECT_NE(leaf.substr(1, leaf.size() - 3).find(char('0' + i)), std::string::npos) << names[i] << " member " << i;
+      EXPECT_TRUE(grouped.insert(names[i]).second) << names[i] << " in two groups";
+    }
+  }
+  const std::string list = read_file(scratch_.path + "/commoncomponents.list");
+  EXPECT_EQ(count(list, prefix + "s12_g"), 1u) << list;
+}
+
 TEST_F(CellGroupTreeGrowth, MethodZeroAndSingleGroupGrowth) {
   ASSERT_EQ(run("set_commoncomponentsmatchingmethod 0").status, TCL_OK);
   const Result all = run("extract_cellgroups -ffname DFF -isomorphism");

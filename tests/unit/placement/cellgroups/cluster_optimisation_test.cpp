@@ -1,11 +1,13 @@
 // The optimisers of a placed cluster arrangement through their commands: the adaptive one keeps
-// no worse placement at temperature 0 and ends in state 4 or with its no-improvement error, the
-// HPWL one ends at the design's measured HPWL, and the compaction of every cluster; their
-// refusals.
+// no worse placement at temperature 0, ends at the cheapest placement it met and in state 4 or
+// with its no-improvement error; the pre-placement boxes span their clusters' rows; the HPWL one
+// ends at the design's measured HPWL; the compaction of every cluster; their refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -89,6 +91,42 @@ TEST_F(ClusterOptimisation, GreedyRunsKeepNoWorsePlacement) {
       EXPECT_EQ(groups()[gi].rows, groups()[size_t(root)].rows);
       EXPECT_EQ(groups()[gi].columns, groups()[size_t(root)].columns);
     }
+    ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+    ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
+    placementstate[0] = 0;
+  }
+}
+
+// A seeded run ends at the cheapest placement it met. Every evaluated move starts from a kept
+// placement (or the initial one) and a refused move costs more than the one it started from, so
+// the lowest of the initial and every new cost is the lowest kept; the run reports it as its best
+// and leaves it placed, whatever the temperature lets through on the way.
+TEST_F(ClusterOptimisation, RunEndsAtTheLowestCostMet) {
+  const struct {
+    double temperature;
+    unsigned seed;
+  } cases[] = {{0.0, 7}, {1.0, 11}};
+  for (const auto& c : cases) {
+    const std::string label = "temperature " + std::to_string(c.temperature) + " seed " + std::to_string(c.seed);
+    placementoptimisationtemperatureratio = c.temperature;
+    place(3);
+    srand(c.seed);
+    const Result r = run("cluster_placement_optimisation -maxiterations 200");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("INITIAL Placement Cost = ([-0-9.]+)"))) << label << r.out;
+    const double initial = std::stod(m[1]);
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("OPT-INFO: Best Placement Cost = ([-0-9.]+)"))) << label << r.out;
+    const double best = std::stod(m[1]);
+    const auto v = costs(r.out);
+    ASSERT_FALSE(v.empty()) << label;
+    double lowest = initial;
+    for (const auto& move : v) lowest = std::min(lowest, move.first);
+    // The seeded run improves on its start, so that its best is told from the initial cost.
+    EXPECT_LT(lowest, initial - 1e-3) << label;
+    EXPECT_NEAR(best, lowest, 1e-3) << label;
+    EXPECT_EQ(r.status, TCL_OK) << label;
+    EXPECT_TRUE(contains(r.out, "INFO: Phase I - Placement Optimisation Complete.")) << label;
+    EXPECT_NEAR(evaluate_cluster_placement_cost(0), best, 1e-3) << label;
     ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
     ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
     placementstate[0] = 0;
@@ -277,11 +315,31 @@ TEST_F(ClusterOptimisation, PreplacementBoxesOnTheSiteGrid) {
   const plmodule_record& m = plmodule(0, top());
   ASSERT_EQ(m.cellgrouppreplacementBBs.size(), groups().size());
   auto on_grid = [](double v, double unit) { return std::fabs(v / unit - std::round(v / unit)) < 1e-6; };
+  // Each cluster's extent as the run reports it: the left and right ends and the lowest and
+  // highest rows with its cells.
+  struct reported {
+    double xmin, xmax;
+    int rmin, rmax;
+  };
+  std::map<std::string, reported> extents;
+  const std::regex line("INFO: Phase I Pre-Placement Cluster (\\S+) BB Coordinates \\(xmin, ymin \\(row\\)\\)-\\(xmax, "
+                        "ymax \\(row\\)\\) = \\(([-0-9.]+), (-?[0-9]+)\\)-\\(([-0-9.]+), (-?[0-9]+)\\)");
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), line); it != std::sregex_iterator(); ++it)
+    extents[(*it)[1]] = {std::stod((*it)[2]), std::stod((*it)[4]), std::stoi((*it)[3]), std::stoi((*it)[5])};
   int boxed = 0;
   for (uint64_t g = 0; g < groups().size(); ++g) {
     if (groups()[g].level != 0) continue;
     const cellgroup_preplacementbb_record& b = m.cellgrouppreplacementBBs[g];
     ++boxed;
+    // The box spans every row the cluster's cells stand in, the lowest and highest included,
+    // and its cells from the left end to the right one, relative to the cluster's origin.
+    const auto e = extents.find(groups()[g].name);
+    ASSERT_NE(e, extents.end()) << groups()[g].name << "\n" << r.out;
+    ASSERT_LE(e->second.rmin, e->second.rmax) << groups()[g].name;
+    EXPECT_NEAR(b.height, double(e->second.rmax - e->second.rmin + 1) * rh, 1e-6)
+        << groups()[g].name << " rows " << e->second.rmin << ".." << e->second.rmax;
+    EXPECT_NEAR(b.y, double(e->second.rmin - groups()[g].originy) * rh, 1e-6) << groups()[g].name;
+    EXPECT_NEAR(b.width, sw * std::round((e->second.xmax - e->second.xmin) / sw), 1e-6) << groups()[g].name;
     EXPECT_TRUE(on_grid(b.x, sw) && on_grid(b.width, sw)) << groups()[g].name << " " << b.x << " " << b.width;
     EXPECT_TRUE(on_grid(b.y, rh) && on_grid(b.height, rh)) << groups()[g].name << " " << b.y << " " << b.height;
     EXPECT_GE(b.width * b.height + 1e-6, get_cluster_tree_area(g, top(), 0)) << groups()[g].name;

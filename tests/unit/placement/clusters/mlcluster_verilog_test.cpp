@@ -33,13 +33,15 @@ class MLVerilog : public QPSession {
     EXPECT_TRUE(design[0].components.find(name, c)) << name;
     return c;
   }
-  static std::string chain_text() {
-    std::string v = "module top (a, y, z);\n input a;\n output y, z;\n wire n0, n1, n2, n3, n4;\n";
+  // `second` names the second output, the feed-through.
+  static std::string chain_text(const std::string& second = "z") {
+    std::string v = "module top (a, y, " + second + ");\n input a;\n output y, " + second +
+                    ";\n wire n0, n1, n2, n3, n4;\n";
     for (int i = 0; i < 6; ++i)
       v += " INV_X1 u" + std::to_string(i) + " (.A(" + (i ? "n" + std::to_string(i - 1) : std::string("a")) +
            "), .ZN(" + (i < 5 ? "n" + std::to_string(i) : std::string("y")) + "));\n";
     // A second output on u5's net, a feed-through and a dangling driver.
-    return v + " wire nd;\n assign z = y;\n INV_X1 d (.A(n2), .ZN(nd));\nendmodule\n";
+    return v + " wire nd;\n assign " + second + " = y;\n INV_X1 d (.A(n2), .ZN(nd));\nendmodule\n";
   }
   // u0..u5 in a chain; level 1: MLC0 {u0, u1}, MLC1 {u2, u3}, MLC2 {u4} emptied by an edit;
   // level 2: MLC3 {MLC0, MLC1}; u4, u5 and d in no cluster.
@@ -208,6 +210,29 @@ TEST_F(MLVerilog, NamesThatBecomeOneIdentifierAreRefused) {
   EXPECT_TRUE(has(r.out, "ERROR: Multi-Level Verilog name a_b_c is used twice - Cannot Save Multi-Level Verilog."))
       << r.out;
   EXPECT_FALSE(std::ifstream(h));
+}
+
+// A top-level port named as the net of a cluster output (MLC0_PIN_<k>_net) would be declared
+// twice in the top module: refused before anything is written.
+TEST_F(MLVerilog, PortNamedAsAClusterOutputNetIsRefused) {
+  build();
+  ASSERT_EQ(run("extract_multi_level_ports_hiearchy").status, TCL_OK);
+  std::string output;
+  for (const mlclusters_port_record& p : mlclusters[0][0].ports)
+    if (p.direction == 2 && output.empty()) output = p.name;
+  ASSERT_FALSE(output.empty()) << "MLC0 has no output";
+  const std::string net = "MLC0_" + output + "_net";
+  clear_test_clusters(0);
+  reset();
+  ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
+  load_on_core(chain_text(net));
+  build(false);
+  const std::string h = scratch_.file("h.v");
+  const Result r = run("save_multilevel_verilog -file " + h);
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_TRUE(has(r.out, "ERROR: Multi-Level Verilog name " + net + " is used twice - Cannot Save Multi-Level Verilog."))
+      << r.out;
+  EXPECT_FALSE(std::ifstream(h)) << "a refused save wrote a file";
 }
 
 // The tree of each net: a driver without sinks is one entry with no connections, a port entry

@@ -70,6 +70,30 @@ TEST_F(CellgroupWirelength, UnplacedClusteredCellsStandAtTheirCluster) {
   EXPECT_NEAR(compute_placement_connections_cost_HPWL_cellgroups(0), expected, 1e-9);
 }
 
+// With every cell placed the clusters change no point, so the cluster measures are the flat ones,
+// also for a group whose members share a net (u1 drives u2; u2 drives u4 outside the group) and
+// for one that holds every cell of a net (u2 and u4).
+TEST_F(CellgroupWirelength, PlacedClustersMeasureAsTheFlatDesign) {
+  const double flatcc = compute_placement_connections_cost_CCs_HPWL(0);
+  const double flatpin = compute_placement_connections_cost_HPWL(0);
+  ASSERT_GT(flatcc, 0.0);
+  ASSERT_GT(flatpin, 0.0);
+  const std::vector<std::vector<const char*>> groups = {{"u1", "u2"}, {"u2", "u4"}, {"u1", "u2", "u3", "u4"}};
+  for (const auto& names : groups) {
+    std::vector<hashref> members;
+    std::string label;
+    for (const char* n : names) {
+      members.push_back(component(n));
+      label += std::string(n) + " ";
+    }
+    add_cellgroup(0, design[0].topmodule, "g", members, 0, 1, int(members.size()), 1.0, 1, 12.0, 6);
+    number_cellgroup_clusters(0);
+    EXPECT_DOUBLE_EQ(compute_placement_connections_cost_CCs_HPWL_cellgroups(0), flatcc) << label;
+    EXPECT_DOUBLE_EQ(compute_placement_connections_cost_HPWL_cellgroups(0), flatpin) << label;
+    clear_test_clusters(0);
+  }
+}
+
 TEST_F(CellgroupWirelength, ReportsNumberTheClustersOnlyForTheMeasure) {
   add_cellgroup(0, design[0].topmodule, "g23", {component("u2"), component("u3")}, 0, 1, 2, 1.0, 1, 12.0, 6);
   for (const char* cmd : {"report_placement_HPWL_cellgroups", "report_HPWL_cellgroups",

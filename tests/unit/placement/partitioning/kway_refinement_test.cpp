@@ -625,6 +625,11 @@ TEST_F(MLKwayRefinement, AreaBalanceMovesIntoTheSmallest) {
   EXPECT_DOUBLE_EQ(hi / lo, ratio);
   EXPECT_EQ(total, 280.0);
   EXPECT_EQ(members, n);
+  // Each candidate gives down to the median into the smallest: 100 80 60 40 ends even.
+  std::vector<double> areas;
+  for (const auto& p : mlpartitions[0]) areas.push_back(p.area);
+  EXPECT_EQ(areas, (std::vector<double>{70, 70, 70, 70})) << out;
+  EXPECT_DOUBLE_EQ(ratio, 1.0);
   // The first candidate (100) gave exactly down to the median 60, into the 40.
   const std::vector<int> parts = lookup_parts(n);
   for (uint64_t i = 0; i < n; ++i) EXPECT_GE(parts[i], 0);

@@ -99,6 +99,26 @@ TEST_F(MLPartitionQueries, NetBasedCutOfOneNet) {
   }
 }
 
+// The connection-based cut of a hand graph: MLC0 -> MLC1 of weight 3 crosses from MLP0 to MLP1,
+// MLC1 -> MLC2 of weight 2 stays inside MLP1. With the weights on the cut connection counts 3
+// times, without them once; either way one mlobject reaches one other mlpartition.
+TEST_F(MLPartitionQueries, ConnectionCutCountsTheWeights) {
+  const struct {
+    int weights;
+    uint64_t hoc, coc;
+  } cases[] = {{1, 1, 3}, {0, 1, 1}};
+  for (const auto& c : cases) {
+    make_test_graph({1, 1, 1}, {{0, 1, 3}, {1, 2, 2}}, 3);
+    partition_by_hand({{"MLC0", 0}, {"MLC1", 1}, {"MLC2", 1}}, 2);
+    FMweightsactivated[0] = c.weights;
+    uint64_t hoc = 0, coc = 0;
+    extract_mlpartitions_cutsize(hoc, coc, 0);
+    EXPECT_EQ(hoc, c.hoc) << "weights " << c.weights;
+    EXPECT_EQ(coc, c.coc) << "weights " << c.weights;
+    clear_test_graph();
+  }
+}
+
 TEST_F(MLPartitionQueries, KeptNetsCountAsTheWalk) {
   // Within a run's scope the counts come from the nets and cells kept at the first count: the
   // same as the walk's, also after a move between two counts (U6 is in no mlpartition).
