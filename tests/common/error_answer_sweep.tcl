@@ -54,6 +54,10 @@ proc clusters {} {
 proc establish {} {
   switch $::sweep_state {
     nodesign { return }
+    empty {
+      # A design without a single cell: its floorplan cannot be made.
+      load_verilog $::dir/empty.v
+    }
     design { design }
     cellgroups {
       design
@@ -105,6 +109,9 @@ proc reestablish {} {
   establish
 }
 
+set f [open $dir/empty.v w]
+puts $f "module empty(a, y);\n  input a;\n  output y;\n  assign y = a;\nendmodule"
+close $f
 if {$sweep_state ne "nodesign"} { load_lef $lef }
 # What a clustered placement of the small register bank needs to succeed.
 set_cluster_place_initialplacementtype 0

@@ -8,7 +8,6 @@
 
 #include "netlist/design/design_guards.h"
 #include "netlist/design/floorplan_guards.h"
-#include "netlist/design/fptree.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/cellgroups/cluster_geometry.h"
@@ -17,6 +16,7 @@
 #include "placement/clustering/mlcluster_replay.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer.h"
+#include "placement/floorplan/default_floorplan.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
@@ -47,10 +47,7 @@ bool name_after(CommandArgs& args, int k, std::string& name, uint64_t& index) {
 
 bool design_and_floorplan(Tcl_Interp* interp) {
   if (!check_design_loaded()) return false;
-  if (fptreesize() == 0 &&
-      (tcleval(interp, "initialise_floorplan -utilisation 70 -aspectratio 1") != TCL_OK || tcleval(interp, "io_place") != TCL_OK))
-    return false;
-  return true;
+  return ensure_default_floorplan(interp);
 }
 
 // The structural-cluster tables, built when absent and kept (the replay lines share them).

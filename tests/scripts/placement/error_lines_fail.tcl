@@ -1,17 +1,17 @@
 # An ERROR line always comes with a Tcl error: every command of the cell-group, multi-level
 # clustering and partitioning groups (their sections of src/shell/command_names.inc), with no
 # arguments and with its smallest valid ones, in the states where many of them refuse: no design;
-# a design and nothing extracted; after a second extract_cellgroups; in a growth of single groups;
-# with multi-level clusters, alone, under cell groups or partitioned; after a flat partitioning
-# run; with the groups placed, and extracted again after it. One process per state, the states
-# side by side (tests/common/error_answer_sweep.tcl); the test lists every call that printed an
-# ERROR line (or -1 as an unsigned number) yet answered OK, and any state whose process ended
-# inside a call.
+# a design without cells; a design and nothing extracted; after a second extract_cellgroups; in a
+# growth of single groups; with multi-level clusters, alone, under cell groups or partitioned;
+# after a flat partitioning run; with the groups placed, and extracted again after it. One process
+# per state, the states side by side (tests/common/error_answer_sweep.tcl); the test lists every
+# call that printed an ERROR line (or -1 as an unsigned number) yet answered OK, and any state
+# whose process ended inside a call.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set program [file readlink /proc/self/exe]
 set root [pwd]
-set states {nodesign design cellgroups prepared clusters clustergroups mlpartitioned partitioned placed replaced}
+set states {nodesign empty design cellgroups prepared clusters clustergroups mlpartitioned partitioned placed replaced}
 # The states run side by side, each process writing its own folder.
 set runs {}
 foreach state $states {

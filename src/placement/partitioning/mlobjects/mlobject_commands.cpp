@@ -23,9 +23,12 @@ namespace {
 int extract_mlobjects_CCs_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
   if (!check_design_loaded()) return TCL_ERROR;
   const int fs = currentflowstep;
+  // A graph built around a name its lookup could not find is no graph to partition: any ERROR
+  // line of the build fails the command.
+  const uint64_t errors = error_lines_printed();
   if (extract_mlobjectsCCs_dependencies(fs) == -1) return TCL_ERROR;
   const double start = omp_get_wtime();
-  if (!create_mlobjectsCCs(fs)) return TCL_ERROR;
+  if (!create_mlobjectsCCs(fs) || error_lines_printed() != errors) return TCL_ERROR;
   print_info("INFO: MlobjectsCCs are extracted successfully in %lf seconds\n", omp_get_wtime() - start);
   return TCL_OK;
 }
@@ -50,7 +53,7 @@ int report_mlobjects_CCs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   const int fs = currentflowstep;
   if (!(aux ? mlobjectsCCsaux : mlobjectsCCs)[fs].built) {
     print_error("ERROR: Multi-Level Object CCs do not exist!\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   int level = 0;
   if (!args.int_at(1, level, "ERROR: TCL Error reading level argument\n")) return TCL_ERROR;
@@ -58,9 +61,7 @@ int report_mlobjects_CCs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
     print_error("ERROR: Invalid Level Value. Must be greater than or equal to 0!\n");
     return TCL_ERROR;
   }
-  if (aux) dump_mlobjectsCCsaux(level, fs);
-  else dump_mlobjectsCCs(level, fs);
-  return TCL_OK;
+  return (aux ? dump_mlobjectsCCsaux(level, fs) : dump_mlobjectsCCs(level, fs)) ? TCL_OK : TCL_ERROR;
 }
 
 template <bool aux>
@@ -72,11 +73,11 @@ int report_mlobject_CCs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   const mlobjects_graph& g = (aux ? mlobjectsCCsaux : mlobjectsCCs)[fs];
   if (!g.built) {
     print_error("ERROR: Multi-Level Object CCs do not exist!\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   if (!g.lookup_exists()) {
     print_error("ERROR: Multi-Level Object Lookup Hash does not exist!\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   int level = 0;
   if (!args.int_at(2, level, "ERROR: TCL Error reading level argument\n")) return TCL_ERROR;
@@ -183,7 +184,7 @@ int report_mlobjects_CCs_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   }
   if (!g.lookup_exists()) {
     print_error("ERROR: Multi-Level Object Lookup Hash does not exist!\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   if (!args.has("-drivermlobject") || !args.has("-level")) return args.usage(), TCL_ERROR;
   int level = 0;
