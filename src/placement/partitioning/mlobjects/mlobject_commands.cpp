@@ -23,12 +23,9 @@ namespace {
 int extract_mlobjects_CCs_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
   if (!check_design_loaded()) return TCL_ERROR;
   const int fs = currentflowstep;
-  // A graph built around a name its lookup could not find is no graph to partition: any ERROR
-  // line of the build fails the command.
-  const uint64_t errors = error_lines_printed();
   if (extract_mlobjectsCCs_dependencies(fs) == -1) return TCL_ERROR;
   const double start = omp_get_wtime();
-  if (!create_mlobjectsCCs(fs) || error_lines_printed() != errors) return TCL_ERROR;
+  if (!create_mlobjectsCCs(fs)) return TCL_ERROR;
   print_info("INFO: MlobjectsCCs are extracted successfully in %lf seconds\n", omp_get_wtime() - start);
   return TCL_OK;
 }
