@@ -44,6 +44,8 @@ const char* const FILTER_USAGE =
 
 const char* const NO_SEEDS =
     "ERROR: Module Groups do NOT exist! You must Specify Seed Groups (Level 0) to Grow Cell Groups.\n";
+const char* const NOT_PREPARED =
+    "ERROR: You must run command prepare_grow_individual_seed_cellgroup before this command.\n";
 const char* const NO_GROUPS_TO_FILTER =
     "ERROR: Module Groups do NOT exist! You must Extract Groups before running Cell Group Filtering.\n";
 
@@ -157,7 +159,7 @@ int grow_seed_cellgroup_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
                             {"-greedy", "-isomorphism", "-acrossmoduleboundaries", "-savecommoncomponents"}, s))
     return TCL_ERROR;
   if (!cellgrouplookuphash.exists()) {
-    print_error("ERROR: You must run command prepare_grow_individual_seed_cellgroup before this command.\n");
+    print_error("%s", NOT_PREPARED);
     return TCL_ERROR;
   }
   clear_commoncomponents();
@@ -176,6 +178,13 @@ int complete_grow_individual_seed_cellgroup_TCL(ClientData, Tcl_Interp*, int, Tc
     print_error("ERROR: Module Groups do NOT exist! You must run command grow_seed_cellgroup before this command .\n");
     return TCL_ERROR;
   }
+  // Without a growth in progress (begun by prepare_grow_individual_seed_cellgroup, or the seeds of
+  // an extraction) there is nothing to complete: the groups were finished by the run that made
+  // them, constraint records included.
+  if (!cellgrouplookuphash.exists()) {
+    print_error("%s", NOT_PREPARED);
+    return TCL_ERROR;
+  }
   print_info("INFO: Verifying Clustering Result.\n");
   const bool unique = check_cellgroup_components_are_unique(step) == 1;
   if (unique) {
@@ -185,6 +194,9 @@ int complete_grow_individual_seed_cellgroup_TCL(ClientData, Tcl_Interp*, int, Tc
     print_error("ERROR: Clustering Result Verification FAILED - Cell Group Component Duplicates Identified!\n");
   }
   clear_cellgrouplookuphash();
+  // The growth changed the groups: their constraint records are made afresh for the new array,
+  // as the run that made the seeds made them for its own.
+  clear_module_cellgroups_constraints(step);
   init_module_cellgroups_constraints(step);
   return unique ? TCL_OK : TCL_ERROR;
 }
@@ -201,11 +213,18 @@ int divide_clusters_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
     print_error("%s", NO_GROUPS_TO_FILTER);
     return TCL_ERROR;
   }
+  // Without a bound (set_clustermaxsize) no cluster is too large.
+  if (clustermaxsize < 0) {
+    print_info("INFO: No clustermaxsize is set - No Cluster to Divide.\n");
+    return TCL_OK;
+  }
   const int hadboxes = plmodulecellgroupspreplacementBBs[step];
-  print_info("INFO: Dividing All Module Clusters by clustermaxsize = %lu\n", (unsigned long)clustermaxsize);
-  divide_module_clusters(step);
+  print_info("INFO: Dividing All Module Clusters by clustermaxsize = %ld\n", (long)clustermaxsize);
+  // A group at or above the bound refuses the division, whose ERROR lines then fail the command.
+  const uint64_t errors = error_lines_printed();
+  const bool divided = divide_module_clusters(step);
   refresh_after_filter(hadboxes);
-  return TCL_OK;
+  return divided && error_lines_printed() == errors ? TCL_OK : TCL_ERROR;
 }
 
 int filter_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -245,8 +264,7 @@ int filter_fixed_dont_cluster_components_cellgroups_TCL(ClientData, Tcl_Interp*,
     print_error("%s", NO_GROUPS_TO_FILTER);
     return TCL_ERROR;
   }
-  filter_cellgroups_for_placement(step);
-  return TCL_OK;
+  return filter_cellgroups_for_placement(step) ? TCL_OK : TCL_ERROR;
 }
 
 int check_cellgroups_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {

@@ -127,7 +127,7 @@ int filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(int step)
         }
     }
   });
-  return removed;
+  return stopped ? -1 : removed;
 }
 
 int filter_unmovable_cellgroups(int step) {
@@ -137,10 +137,12 @@ int filter_unmovable_cellgroups(int step) {
   return removed;
 }
 
-void filter_cellgroups_for_placement(int step) {
+bool filter_cellgroups_for_placement(int step) {
   const int removed = filter_unmovable_cellgroups(step);
-  if (removed != 1) return;
+  if (removed == -1) return false;
+  if (removed != 1) return true;
   clear_module_cellgroups_constraints(step);
   init_module_cellgroups_constraints(step);
   print_info("INFO: Stored Cell Group Placement Constraints Removed, due to Cluster Filtering.\n");
+  return true;
 }

@@ -20,12 +20,13 @@ void clear_module_cellgroups_constraints(int step);
 int remove_cluster_from_cellgroups(uint64_t group, hashref module, int step);
 
 // Removes every cluster that holds a fixed or a don't-cluster component, with its WARNING lines.
-// 1 when something was removed, else 0.
+// 1 when something was removed, else 0; -1 when a removal was refused (its ERROR line printed;
+// the clusters removed before it stay removed).
 int filter_plfixedcomponents_pldontclustercomponents_module_cellgroups(int step);
 // The same, the view redrawn when it showed the groups' pre-placement boxes; its answer.
 int filter_unmovable_cellgroups(int step);
 
 // What the clustered placers run before they place: the filter, the view refreshed when the
 // step had pre-placement boxes, and the constraints made afresh (with their INFO line) when a
-// cluster went.
-void filter_cellgroups_for_placement(int step);
+// cluster went. False after a refused removal.
+bool filter_cellgroups_for_placement(int step);

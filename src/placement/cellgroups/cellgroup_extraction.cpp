@@ -179,24 +179,30 @@ void divide_module_cellgroups(int step) {
   cellgroups_changed();
 }
 
-void divide_module_clusters(int step) {
+bool divide_module_clusters(int step) {
   const uint64_t K = uint64_t(clustermaxsize);
+  // Every group that a division could make a root must stay below the bound: checked first, so
+  // that a refusal leaves every cluster as it was.
   bool stopped = false;
   for_each_placeable_module(step, [&](hashref, plmodule_record& r) {
-    if (stopped) return;
+    const std::vector<cellgroup_record>& groups = r.cellgroups;
+    for (uint64_t l = 0; l < groups.size() && !stopped; ++l) {
+      const uint64_t S = member_count(groups[l]);
+      if (K > S) continue;
+      print_error("ERROR: Group %lu - Group Name: %s - Level: %d violates (groupsize = %lu <  clustermaxsize = %lu) "
+                  "constraint. Please use groupsmaxsize to constrain groupsize first. Cannot Divide Clusters!\n",
+                  (unsigned long)(l + 1), groups[l].name.c_str(), groups[l].level, (unsigned long)S,
+                  (unsigned long)K);
+      stopped = true;
+    }
+  });
+  if (stopped) return false;
+  for_each_placeable_module(step, [&](hashref, plmodule_record& r) {
     std::vector<cellgroup_record>& groups = r.cellgroups;
     const uint64_t n = groups.size();
     for (uint64_t l = 0; l < n; ++l) {
       if (groups[l].level != 0) continue;
       const uint64_t S = member_count(groups[l]);
-      if (K <= S) {
-        print_error("ERROR: Group %lu - Group Name: %s - Level: %d violates (groupsize = %lu <  clustermaxsize = %lu) "
-                    "constraint. Please use groupsmaxsize to constrain groupsize first. Cannot Divide Clusters!\n",
-                    (unsigned long)(l + 1), groups[l].name.c_str(), groups[l].level, (unsigned long)S,
-                    (unsigned long)K);
-        stopped = true;
-        return;
-      }
       // The largest breadth-first prefix of the cluster that stays below K cells keeps the root.
       std::deque<uint64_t> queue{l};
       uint64_t cells = S;
@@ -232,4 +238,5 @@ void divide_module_clusters(int step) {
       l = uint64_t(-1);  // the new roots are examined too
     }
   });
+  return true;
 }

@@ -25,5 +25,6 @@ void extract_module_cellgroups(int step);
 // one of the rest), appended in member order.
 void divide_module_cellgroups(int step);
 // Cuts every cluster whose cell count reaches clustermaxsize: the groups past the breadth-first
-// prefix that stays below it become level-0 roots with their subtrees.
-void divide_module_clusters(int step);
+// prefix that stays below it become level-0 roots with their subtrees. False, nothing changed,
+// after the ERROR line of a group that is itself not below the bound.
+bool divide_module_clusters(int step);

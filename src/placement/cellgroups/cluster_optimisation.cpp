@@ -225,9 +225,13 @@ int run_adaptive(adaptive_frame& f, int fs, uint64_t maxiterations, uint64_t del
       print_optinfo("OPT-INFO: Iteration #%lu: ", (unsigned long)it);
       int result = 0;
       {
+        // A move is a trial: one that finds no valid place is undone below and is no failure of
+        // the run, so what it says is held.
+        const MessageHold trial;
         const undo_log_recording recording(movelog);
         result = f.move(type, picked);
       }
+      if (result == -1) print_plain("Move Rejected.\n");
       const double current = movelog.placementcost;
       cost.note(movelog, false);
       if (result == -1) {

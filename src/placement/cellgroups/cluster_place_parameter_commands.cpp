@@ -18,12 +18,11 @@
 
 namespace {
 
-// A maximum size of zero or less means no maximum (-1, printed unsigned).
+// A maximum size of zero or less means no maximum (stored as -1, which is never printed).
 const char* unbounded_group_size(value_list& v) {
   if (v[0] <= 0) {
-    print_info("INFO: Specified Maximum Group Size is Negative or Zero! Setting Maximum Group Size to Default Value of "
-               "%lu.\n",
-               (unsigned long)-1);
+    print_info("INFO: Specified Maximum Group Size is Negative or Zero! Setting Maximum Group Size to its Default: No "
+               "Maximum.\n");
     v[0] = -1;
   }
   return nullptr;
@@ -31,13 +30,23 @@ const char* unbounded_group_size(value_list& v) {
 
 const char* unbounded_cluster_size(value_list& v) {
   if (v[0] <= 0) {
-    print_info("INFO: Specified Maximum Cluster Size is Negative or Zero! Setting Maximum Cluster Size to Default Value "
-               "of %lu.\n",
-               (unsigned long)-1);
+    print_info("INFO: Specified Maximum Cluster Size is Negative or Zero! Setting Maximum Cluster Size to its "
+               "Default: No Maximum.\n");
     v[0] = -1;
   }
   return nullptr;
 }
+
+// The confirmations of a size that was given (the default has said so above).
+void confirm_group_size(const value_list& v) {
+  if (v[0] > 0) print_info("INFO: Setting Maximum Groups Size to %lu\n", (unsigned long)v[0]);
+}
+void confirm_cluster_size(const value_list& v) {
+  if (v[0] > 0) print_info("INFO: Setting Maximum Cluster Size to %lu\n", (unsigned long)v[0]);
+}
+
+// A size bound as the reports print it.
+std::string size_bound(int64_t size) { return size < 0 ? "not bounded" : std::to_string(size); }
 
 // The spacing is a whole number of sites of the placement site.
 const char* whole_sites(value_list& v) {
@@ -87,11 +96,13 @@ const std::vector<setter_row>& setter_table() {
     setter_row groups{"set_cluster_place_groupsmaxsize", "<groupsmaxsizevalue>", V::u64, {&groupsmaxsize},
                       {"ERROR: TCL Error reading groupsmaxsizevalue.\n"}, {}, "INFO: Setting Maximum Groups Size to %lu\n"};
     groups.adjust = unbounded_group_size;
+    groups.confirmation_by_value = confirm_group_size;
     both_names(t, groups, "set_groupsmaxsize");
     setter_row clusters{"set_cluster_place_clustermaxsize", "<clustermaxsizevalue>", V::u64, {&clustermaxsize},
                         {"ERROR: TCL Error reading clustermaxsizevalue.\n"}, {},
                         "INFO: Setting Maximum Cluster Size to %lu\n"};
     clusters.adjust = unbounded_cluster_size;
+    clusters.confirmation_by_value = confirm_cluster_size;
     both_names(t, clusters, "set_clustermaxsize");
     both_names(t,
                unit_flag("set_cluster_place_verifycellgroupcomponentsunique", "<verifycellgroupcomponentsuniquevalue>",
@@ -360,9 +371,9 @@ int report_cluster_place_parameters_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* c
               "group intersection).\n",
               "INFO: Initial Placement Distance is 1 (take into account both group intersection and group "
               "distance).\n"});
-  print_info("INFO: Maximum Cluster Size, i.e. Maximum total number of Cluster Components, is %lu.\n",
-             (unsigned long)clustermaxsize);
-  print_info("INFO: Maximum Group Size, i.e. Datapath Width, is %lu.\n", (unsigned long)groupsmaxsize);
+  print_info("INFO: Maximum Cluster Size, i.e. Maximum total number of Cluster Components, is %s.\n",
+             size_bound(clustermaxsize).c_str());
+  print_info("INFO: Maximum Group Size, i.e. Datapath Width, is %s.\n", size_bound(groupsmaxsize).c_str());
   coded_line(commoncomponentsmatchingmethod, {"INFO: Isomorphism Common Component Matching Method is across all "
                                               "Levels.\n",
                                               "INFO: Isomorphism Common Component Matching Method is per Level.\n"});

@@ -30,6 +30,7 @@
 #include "placement/cellgroups/cluster_phase1.h"
 #include "placement/cellgroups/cluster_placement_runs.h"
 #include "placement/cellgroups/cluster_preplacement.h"
+#include "placement/cellgroups/cluster_primitives.h"
 #include "placement/cellgroups/placement_snapshots.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "placement/optimisation/group_weights.h"
@@ -428,6 +429,19 @@ int eco_compact_all_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   }
   int maxcompactionperc = 30;
   if (!read_maxcompactionperc(args, maxcompactionperc)) return TCL_ERROR;
+  // Groups extracted after the placement (or never placed) stand nowhere to be compacted from;
+  // so do members found away from their places (the check's own ERROR lines).
+  const uint64_t errors = error_lines_printed();
+  bool unplaced = false;
+  for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
+    for (uint64_t g = 0; g < r.cellgroups.size() && !unplaced; ++g) {
+      if (r.cellgroups[g].level != 0 || check_cluster_is_placed_no_parameters(m, g, step) == 1) continue;
+      print_error("ERROR: Cluster %s is not Placed! ECO All Cluster Compaction cannot be performed this point.\n",
+                  r.cellgroups[g].name.c_str());
+      unplaced = true;
+    }
+  });
+  if (unplaced || error_lines_printed() != errors) return TCL_ERROR;
   for (long i = 0; i < iterations; ++i) {
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)i);
     for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
@@ -436,8 +450,16 @@ int eco_compact_all_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
         print_info("INFO: Attempting to ECO Compact Module %s, Cluster %s\n", design[step].modules.name(m).c_str(),
                    r.cellgroups[g].name.c_str());
         // A failed compaction is put back from its own log (a snapshot of the whole placement
-        // per cluster made the command quadratic).
-        run_undoable_move([&] { return compact_or_expand_cluster(g, m, maxcompactionperc, 0, step, 50, 0); }, step);
+        // per cluster made the command quadratic). Each is a trial: what it says is held, and a
+        // cluster that cannot be compacted keeps its place, which is no failure of the command.
+        int compacted = 0;
+        {
+          const MessageHold trial;
+          compacted = run_undoable_move(
+              [&] { return compact_or_expand_cluster(g, m, maxcompactionperc, 0, step, 50, 0); }, step);
+        }
+        if (compacted == -1)
+          print_info("INFO: Cluster %s could not be Compacted - its Placement is kept.\n", r.cellgroups[g].name.c_str());
       }
     });
   }

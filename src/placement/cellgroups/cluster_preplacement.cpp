@@ -157,9 +157,15 @@ void repair_excess_width(hashref module, uint64_t group, double L0, int fs) {
     reset_cluster_cccomponenthash_placed_flag(module, group, fs);
     print_info("INFO: Performing Phase I Pre-Placement with modified groupystride = %d, for Module %s, Cluster %s\n", k,
                mname, name.c_str());
-    if (!place_with_ystride(module, group, k, ox, oy, xs, R, C, fs)) {
-      print_error("ERROR: Automatic Pre-Placement of Cluster %s with modified groupystride = %d Failed!\n",
-                  name.c_str(), k);
+    // A wider stride is a trial: when it cannot be placed, the original stride comes back below.
+    bool placed = false;
+    {
+      const MessageHold trial;
+      placed = place_with_ystride(module, group, k, ox, oy, xs, R, C, fs);
+    }
+    if (!placed) {
+      print_warning("WARNING: Automatic Pre-Placement of Cluster %s with modified groupystride = %d Failed!\n",
+                    name.c_str(), k);
       break;
     }
     P = occupied(fs).width();
@@ -187,6 +193,8 @@ void compact_rounds(hashref module, uint64_t group, int fs) {
       before.begin();
       int compacted = 0;
       {
+        // A round is a trial, undone when it fails: what it says is held.
+        const MessageHold trial;
         const undo_log_recording recording(before);
         compacted = compact_or_expand_cluster(group, module, p, 0, fs, 0, direction);
       }

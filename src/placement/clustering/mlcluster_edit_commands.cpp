@@ -222,8 +222,12 @@ int eco_move_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
     x -= W / 2;
     y -= H / 2;
   }
+  // The members move with their connections: connections that could not be made leave the box
+  // where it was.
+  const uint64_t errors = error_lines_printed();
   extract_componenthashp_connected_components(CC_GATEOUT, fs);
   extract_componenthash_connected_components(CC_GATEOUT, 1, fs);
+  if (error_lines_printed() != errors) return TCL_ERROR;
   setmlclustercomponentsasplaced = 1;
   if (r.placed) {
     move_mlcluster_members_location_as_parent_location(K, fs, x, y);

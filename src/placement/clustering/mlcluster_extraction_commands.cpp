@@ -2,11 +2,10 @@
 #include <tcl.h>
 
 #include "netlist/design/design_guards.h"
-#include "netlist/design/fptree.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/clustering/mlcluster_build.h"
+#include "placement/floorplan/default_floorplan.h"
 #include "shell/command_registry.h"
-#include "shell/evaluation.h"
 #include "shell/switches.h"
 
 namespace {
@@ -15,9 +14,7 @@ int extract_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   const int fs = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
-  if (fptreesize() == 0 &&
-      (tcleval(interp, "initialise_floorplan -utilisation 70 -aspectratio 1") != TCL_OK || tcleval(interp, "io_place") != TCL_OK))
-    return TCL_ERROR;
+  if (!ensure_default_floorplan(interp)) return TCL_ERROR;
   return check_mlcluster_parameters(fs) && build_mlclusters(fs) ? TCL_OK : TCL_ERROR;
 }
 

@@ -25,6 +25,14 @@ int setmlclustercomponentsasplaced = 0;
 
 uint64_t mlclustersmaxlevel(int fs) { return mlclusterslevels[fs].size(); }
 
+void print_invalid_mlcluster_level(uint64_t levels, uint64_t highest) {
+  if (levels == 0)
+    print_error("ERROR: Invalid Multi-Level Cluster Level! No Multi-Level Cluster Level exists.\n");
+  else
+    print_error("ERROR: Invalid Multi-Level Cluster Level! Maximum Multi-Level Cluster Level is %lu.\n",
+                (unsigned long)highest);
+}
+
 uint64_t get_mlcluster_nearest_mlclusterslevels_index(uint64_t a, uint64_t lo, uint64_t hi, int fs) {
   const std::vector<uint64_t>& levels = mlclusterslevels[fs];
   if (levels.empty()) return 0;

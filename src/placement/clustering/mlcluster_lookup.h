@@ -42,6 +42,10 @@ extern int GPcurrenteffectivelevel;
 extern int setmlclustercomponentsasplaced;
 
 uint64_t mlclustersmaxlevel(int fs);
+// The refusal of a level index beyond the last of `highest` (the step's highest level index,
+// `levels` of them): "ERROR: Invalid Multi-Level Cluster Level! Maximum Multi-Level Cluster Level
+// is <highest>.", or, when there is no level at all, that no level exists (no maximum to name).
+void print_invalid_mlcluster_level(uint64_t levels, uint64_t highest);
 // The level index of a cluster from the level layout (binary search over mlclusterslevels
 // between lo and hi; lo = hi = 0 searches all of it).
 uint64_t get_mlcluster_nearest_mlclusterslevels_index(uint64_t index, uint64_t lo, uint64_t hi, int fs);

@@ -9,7 +9,6 @@
 #include "io/replay_files.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/floorplan_guards.h"
-#include "netlist/design/fptree.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/cellgroups/cluster_geometry.h"
@@ -18,6 +17,7 @@
 #include "placement/clustering/mlcluster_replay.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/displaylist/drawbuffer.h"
+#include "placement/floorplan/default_floorplan.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
@@ -48,13 +48,7 @@ bool name_after(CommandArgs& args, int k, std::string& name, uint64_t& index) {
 
 bool design_and_floorplan(Tcl_Interp* interp) {
   if (!check_design_loaded()) return false;
-  // Run as the program's own commands, not console lines: a refusal here is this command's
-  // failure, which in QA mode must not end the process inside a replay file.
-  if (fptreesize() == 0 &&
-      (!tclwrapeval(interp, Tcl_NewStringObj("initialise_floorplan -utilisation 70 -aspectratio 1", -1)) ||
-       !tclwrapeval(interp, Tcl_NewStringObj("io_place", -1))))
-    return false;
-  return true;
+  return ensure_default_floorplan(interp);
 }
 
 // The structural-cluster tables, built when absent and kept (the replay lines share them).

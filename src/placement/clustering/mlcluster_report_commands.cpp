@@ -65,8 +65,9 @@ void print_record_line(uint64_t i, uint64_t level, bool utilisation, int fs) {
   }
 }
 
-void dump_mlclusters(int fs) {
-  if (!levels_exist(fs)) return;
+// The dumps answer false after their ERROR line: the command then fails.
+bool dump_mlclusters(int fs) {
+  if (!levels_exist(fs)) return false;
   const auto& levels = mlclusterslevels[fs];
   print_divider_line();
   print_plain("Dumping Multi-Level Clusters:\n");
@@ -75,16 +76,17 @@ void dump_mlclusters(int fs) {
     while (L < levels.size() && i >= levels[L]) ++L;
     if (L >= levels.size()) {
       print_error("ERROR: Not enough Multi-Level Cluster Levels Indices - Cannot Dump Multi-Level Clusters!\n");
-      return;
+      return false;
     }
     print_divider_line();
     print_record_line(i, L + 1, true, fs);
   }
   print_divider_line();
+  return true;
 }
 
-void dump_mlclusters_hierarchy(int fs) {
-  if (!levels_exist(fs)) return;
+bool dump_mlclusters_hierarchy(int fs) {
+  if (!levels_exist(fs)) return false;
   const auto& levels = mlclusterslevels[fs];
   const uint64_t n = mlclustersnum(fs);
   const uint64_t L = levels.size();
@@ -94,7 +96,7 @@ void dump_mlclusters_hierarchy(int fs) {
   print_divider_line();
   if (n == 0) {
     print_divider_line();
-    return;
+    return true;
   }
   std::string line = formatted_text("Top-Level Multi-Level Clusters at Level %lu: ", (unsigned long)L);
   for (uint64_t i = n - 1; i > T; --i) line += formatted_text("%lu (%lu), ", (unsigned long)i, (unsigned long)L);
@@ -112,7 +114,7 @@ void dump_mlclusters_hierarchy(int fs) {
       if (level <= 1) {
         print_error("ERROR: Not enough Multi-Level Cluster Levels Indices (-ve) - Cannot Dump Multi-Level "
                     "Clusters!\n");
-        return;
+        return false;
       }
       --level;
       line = formatted_text("Multi-Level Clusters at Level %lu: ", (unsigned long)level);
@@ -122,6 +124,7 @@ void dump_mlclusters_hierarchy(int fs) {
   }
   if (!line.empty()) print_plain("%s\n", line.c_str());
   print_divider_line();
+  return true;
 }
 
 void print_name_list(const std::vector<hashref>& cells, int fs) {
@@ -133,8 +136,8 @@ void print_name_list(const std::vector<hashref>& cells, int fs) {
   if (!cells.empty()) print_plain("%s\n", line.c_str());
 }
 
-void dump_mlcluster(uint64_t I, int cellsflag, int cccellsflag, int fs) {
-  if (!levels_exist(fs)) return;
+bool dump_mlcluster(uint64_t I, int cellsflag, int cccellsflag, int fs) {
+  if (!levels_exist(fs)) return false;
   print_divider_line();
   print_record_line(I, get_mlcluster_level(I, fs), false, fs);
   std::vector<hashref> cells;
@@ -156,6 +159,7 @@ void dump_mlcluster(uint64_t I, int cellsflag, int cccellsflag, int fs) {
     }
   }
   print_divider_line();
+  return true;
 }
 
 // Tables 1-3 of the statistics: per level, the clusters against the clustering targets.
@@ -177,8 +181,8 @@ std::string cell_or_dash(bool exists, double v, int w) {
   return exists ? formatted_text("%-*.3f", w, v) : formatted_text("%-*s", w, "-");
 }
 
-void dump_mlclusters_hierarchy_stats(int fs) {
-  if (!levels_exist(fs)) return;
+bool dump_mlclusters_hierarchy_stats(int fs) {
+  if (!levels_exist(fs)) return false;
   const auto& levels = mlclusterslevels[fs];
   const auto& all = mlclusters[fs];
   const size_t nl = levels.size();
@@ -369,6 +373,7 @@ void dump_mlclusters_hierarchy_stats(int fs) {
     print_plain("%s\n", row.c_str());
   }
   print_separator(14 * W3);
+  return true;
 }
 
 bool records_exist(int fs, const char* message) {
@@ -399,10 +404,7 @@ int report_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   const int fs = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
   if (!records_exist(fs, "ERROR: Multi-Level Clusters do not exist!\n")) return TCL_ERROR;
-  if (objc == 1) {
-    dump_mlclusters(fs);
-    return TCL_OK;
-  }
+  if (objc == 1) return dump_mlclusters(fs) ? TCL_OK : TCL_ERROR;
   // "-file" with its name: the dump is redirected straight into the file (the name is never
   // evaluated as a command line).
   if (args.find("-file") != 1) return args.usage(), TCL_ERROR;
@@ -411,16 +413,15 @@ int report_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     print_error("ERROR: Cannot open file %s for writing!\n", file.c_str());
     return TCL_ERROR;
   }
-  dump_mlclusters(fs);
+  const bool dumped = dump_mlclusters(fs);
   if (close_redirection() != LOG_CLOSED) return TCL_ERROR;
-  return TCL_OK;
+  return dumped ? TCL_OK : TCL_ERROR;
 }
 
 int report_mlclusters_hierarchy_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  dump_mlclusters_hierarchy(currentflowstep);
-  return TCL_OK;
+  return dump_mlclusters_hierarchy(currentflowstep) ? TCL_OK : TCL_ERROR;
 }
 
 int report_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -440,11 +441,9 @@ int report_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   }
   if (allcc) {
     if (!cccomponenthash[fs] || CCstate[fs] != 5) extract_componenthash_connected_components(5, 1, fs);
-    dump_mlcluster(index, 0, 1, fs);
-  } else {
-    dump_mlcluster(index, 1, 0, fs);
+    return dump_mlcluster(index, 0, 1, fs) ? TCL_OK : TCL_ERROR;
   }
-  return TCL_OK;
+  return dump_mlcluster(index, 1, 0, fs) ? TCL_OK : TCL_ERROR;
 }
 
 int report_mlcluster_parent_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -579,8 +578,7 @@ int get_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 int report_mlclusters_hierarchy_stats_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  dump_mlclusters_hierarchy_stats(currentflowstep);
-  return TCL_OK;
+  return dump_mlclusters_hierarchy_stats(currentflowstep) ? TCL_OK : TCL_ERROR;
 }
 
 const CommandRegistrar registrar({

@@ -96,7 +96,7 @@ int create_random_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   });
   for (const auto& list : cells)
     if (!list.empty() && !create_obsolete_cluster(interp, list, fs)) return TCL_ERROR;
-  if (tcleval(interp, "init_mlclusters_physical_parameters") != TCL_OK) return TCL_ERROR;
+  if (Tcl_Eval(interp, "init_mlclusters_physical_parameters") != TCL_OK) return TCL_ERROR;
   retier(fs);
   return TCL_OK;
 }
@@ -130,7 +130,7 @@ int create_module_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     // A module without cells makes no cluster; the next is named by the clusters that exist.
     if (!cells.empty() && !create_obsolete_cluster(interp, cells, fs)) return TCL_ERROR;
   }
-  if (tcleval(interp, "init_mlclusters_physical_parameters") != TCL_OK) return TCL_ERROR;
+  if (Tcl_Eval(interp, "init_mlclusters_physical_parameters") != TCL_OK) return TCL_ERROR;
   retier(initialtierindex);
   return TCL_OK;
 }

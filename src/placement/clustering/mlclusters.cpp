@@ -297,8 +297,7 @@ namespace {
 bool level_in_range(int L, int fs) {
   const uint64_t n = mlclusterslevels[fs].size();
   if (L < 0 || uint64_t(L) >= n) {
-    print_error("ERROR: Invalid Multi-Level Cluster Level! Maximum Multi-Level Cluster Level is %lu.\n",
-                (unsigned long)(n - 1));
+    print_invalid_mlcluster_level(n, n - 1);
     return false;
   }
   return true;

@@ -16,6 +16,7 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
+#include "placement/floorplan/default_floorplan.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "placement/floorplan/fptree_connections.h"
 #include "placement/floorplan/fptree_optimise.h"
@@ -569,3 +570,12 @@ const CommandRegistrar registrar({
 });
 
 }  // namespace
+
+bool ensure_default_floorplan(Tcl_Interp* interp) {
+  if (fptreesize() != 0) return true;
+  if (Tcl_Eval(interp, "initialise_floorplan -utilisation 70 -aspectratio 1") != TCL_OK ||
+      Tcl_Eval(interp, "io_place") != TCL_OK)
+    return false;
+  Tcl_ResetResult(interp);
+  return true;
+}

@@ -87,7 +87,7 @@ int run_cellgroup_command(const cellgroup_command& c, Tcl_Interp* interp, int ob
                   "UMFPACK.\n");
     r.solver = 2;
   }
-  filter_cellgroups_for_placement(step);
+  if (!filter_cellgroups_for_placement(step)) return TCL_ERROR;
   flat_run_choice choice;
   choice.rounds = choice.incremental = cellgroup_b2b_rounds;
   choice.lean = c.lean;

@@ -11,9 +11,9 @@
 #include "io/output_file.h"
 #include "io/replay_files.h"
 #include "netlist/design/design_guards.h"
-#include "netlist/design/fptree.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/clustering/mlcluster_replay.h"
+#include "placement/floorplan/default_floorplan.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlpartition_files.h"
 #include "placement/partitioning/mlpartitions.h"
@@ -107,12 +107,7 @@ int create_mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   if (!args.count_between(2, 10)) return TCL_ERROR;
   const int fs = currentflowstep;
   if (!check_design_loaded()) return TCL_ERROR;
-  // The program's own commands, not console lines: a refusal is this command's, which in QA mode
-  // must not end the process inside a replay file.
-  if (fptreesize() == 0 &&
-      (!tclwrapeval(interp, Tcl_NewStringObj("initialise_floorplan -utilisation 70 -aspectratio 1", -1)) ||
-       !tclwrapeval(interp, Tcl_NewStringObj("io_place", -1))))
-    return TCL_ERROR;
+  if (!ensure_default_floorplan(interp)) return TCL_ERROR;
   if (!mlobjectsCCs[fs].built) {
     print_error("ERROR: MlobjectsCCs Uninitialised.\n");
     return TCL_ERROR;

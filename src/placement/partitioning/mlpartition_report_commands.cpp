@@ -27,8 +27,10 @@ int report_mlpartitions_hierarchy_stats_TCL(ClientData, Tcl_Interp*, int, Tcl_Ob
     print_error("%s", NOPARTITIONS);
     return TCL_ERROR;
   }
+  // The cut sizes closing the tables are counted afresh: a count that failed fails the report.
+  const uint64_t errors = error_lines_printed();
   dump_mlpartitions_stats(fs);
-  return TCL_OK;
+  return error_lines_printed() == errors ? TCL_OK : TCL_ERROR;
 }
 
 int report_mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -34,4 +34,7 @@ set_mlobjectsCCtype 3
 report_mlobjects_CCs_stats
 if {![catch {report_mlobjects_CCs -1}]} { error "a negative level was taken" }
 remove_mlobjectsCCs
-report_mlobjects_CCs 0
+# A removed graph has nothing to report: the report fails with its line.
+if {![catch {report_mlobjects_CCs 0} message] || $message ne "ERROR: Multi-Level Object CCs do not exist!"} {
+  error "a removed graph was reported: $message"
+}

@@ -50,7 +50,7 @@ int report_mlobjects_CCs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   const int fs = currentflowstep;
   if (!(aux ? mlobjectsCCsaux : mlobjectsCCs)[fs].built) {
     print_error("ERROR: Multi-Level Object CCs do not exist!\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   int level = 0;
   if (!args.int_at(1, level, "ERROR: TCL Error reading level argument\n")) return TCL_ERROR;
@@ -58,9 +58,7 @@ int report_mlobjects_CCs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
     print_error("ERROR: Invalid Level Value. Must be greater than or equal to 0!\n");
     return TCL_ERROR;
   }
-  if (aux) dump_mlobjectsCCsaux(level, fs);
-  else dump_mlobjectsCCs(level, fs);
-  return TCL_OK;
+  return (aux ? dump_mlobjectsCCsaux(level, fs) : dump_mlobjectsCCs(level, fs)) ? TCL_OK : TCL_ERROR;
 }
 
 template <bool aux>
@@ -72,11 +70,11 @@ int report_mlobject_CCs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   const mlobjects_graph& g = (aux ? mlobjectsCCsaux : mlobjectsCCs)[fs];
   if (!g.built) {
     print_error("ERROR: Multi-Level Object CCs do not exist!\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   if (!g.lookup_exists()) {
     print_error("ERROR: Multi-Level Object Lookup Hash does not exist!\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   int level = 0;
   if (!args.int_at(2, level, "ERROR: TCL Error reading level argument\n")) return TCL_ERROR;
@@ -183,7 +181,7 @@ int report_mlobjects_CCs_nets_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   }
   if (!g.lookup_exists()) {
     print_error("ERROR: Multi-Level Object Lookup Hash does not exist!\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   if (!args.has("-drivermlobject") || !args.has("-level")) return args.usage(), TCL_ERROR;
   int level = 0;

@@ -1035,17 +1035,17 @@ const ModulePortEntry* top_port(const mlobject_id_record& id, int fs) {
   return k < top.ports.size() ? &top.ports[k] : nullptr;
 }
 
-void dump_side(const mlobjects_graph& g, bool aux, int level, int fs) {
+bool dump_side(const mlobjects_graph& g, bool aux, int level, int fs) {
   if (!g.built || g.levels.empty()) {
     print_error("ERROR: Multi-Level CCs Levels do not exist - Cannot Dump Multi-Level CCs!\n");
-    return;
+    return false;
   }
+  // With the components included, level 0 is theirs and the clusters' levels follow.
   const uint64_t mllevels = mlclusterslevels[fs].size();
-  const bool ok = level >= 0 && (mlobjectCCsincludecomponents ? uint64_t(level) <= mllevels : uint64_t(level) < mllevels);
-  if (!ok) {
-    print_error("ERROR: Invalid Multi-Level Cluster Level! Maximum Multi-Level Cluster Level is %lu.\n",
-                (unsigned long)(mllevels - 1));
-    return;
+  const uint64_t levels = mlobjectCCsincludecomponents ? mllevels + 1 : mllevels;
+  if (level < 0 || uint64_t(level) >= levels) {
+    print_invalid_mlcluster_level(levels, levels - 1);
+    return false;
   }
   const uint64_t size = mlobjects_level_size(level, fs), offset = mlobjects_level_offset(level, fs);
   print_divider_line();
@@ -1119,6 +1119,7 @@ void dump_side(const mlobjects_graph& g, bool aux, int level, int fs) {
     }
   }
   print_divider_line();
+  return true;
 }
 
 void dump_lookup(const mlobjects_graph& g, bool aux, int level, int fs) {
@@ -1141,7 +1142,7 @@ void dump_lookup(const mlobjects_graph& g, bool aux, int level, int fs) {
 
 }  // namespace
 
-void dump_mlobjectsCCs(int level, int fs) { dump_side(mlobjectsCCs[fs], false, level, fs); }
-void dump_mlobjectsCCsaux(int level, int fs) { dump_side(mlobjectsCCsaux[fs], true, level, fs); }
+bool dump_mlobjectsCCs(int level, int fs) { return dump_side(mlobjectsCCs[fs], false, level, fs); }
+bool dump_mlobjectsCCsaux(int level, int fs) { return dump_side(mlobjectsCCsaux[fs], true, level, fs); }
 void dump_mlobjectsCCslookuphash(int level, int fs) { dump_lookup(mlobjectsCCs[fs], false, level, fs); }
 void dump_mlobjectsCCslookuphashaux(int level, int fs) { dump_lookup(mlobjectsCCsaux[fs], true, level, fs); }

@@ -220,7 +220,9 @@ class mlobjects_component_name_order {
 };
 
 // ---- reports --------------------------------------------------------------------------------
-void dump_mlobjectsCCs(int level, int fs);
-void dump_mlobjectsCCsaux(int level, int fs);
+// The records of a level with their connections; false after the ERROR line (no graph, a level
+// beyond the last).
+bool dump_mlobjectsCCs(int level, int fs);
+bool dump_mlobjectsCCsaux(int level, int fs);
 void dump_mlobjectsCCslookuphash(int level, int fs);
 void dump_mlobjectsCCslookuphashaux(int level, int fs);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "netlist/design/design_guards.h"
-#include "netlist/design/fptree.h"
 #include "netlist/tables/flow_step.h"
 #include "placement/clustering/mlclustering_parameters.h"
+#include "placement/floorplan/default_floorplan.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
 #include "placement/partitioning/mlpartitions.h"
@@ -19,7 +19,6 @@
 #include "placement/partitioning/outside/outside_parameters.h"
 #include "placement/partitioning/outside/partitioner_runs.h"
 #include "shell/command_registry.h"
-#include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 
@@ -71,16 +70,14 @@ int run_outside(const outside_partitioner& tool, int k, int fs) {
   return tool.run(fs) == TCL_OK ? TCL_OK : TCL_ERROR;
 }
 
-int mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+int mlpartition_run_TCL(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, MLPARTITIONUSAGE);
   if (!args.count_between(3, 8)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   const int fs = currentflowstep;
   // The preparation stays, whatever a later check says.
-  if (fptreesize() == 0) {
-    tcleval(interp, "initialise_floorplan -utilisation 70 -aspectratio 1");
-    tcleval(interp, "io_place");
-  }
+  // A floorplan that cannot be made fails the command with its line.
+  if (!ensure_default_floorplan(interp)) return TCL_ERROR;
   if (!mlobjectsCCs[fs].built) {
     if (extract_mlobjectsCCs_dependencies(fs) == -1) return TCL_ERROR;
     const double start = omp_get_wtime();
@@ -159,6 +156,14 @@ int mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   printf("Multi-Level Partitioning tool type set to %s\n", "Orvel");
   return run_orvel_mlpartitioning(k, level, toplevelonly || levelat > 0, args.has("-verbose") ? 1 : 0,
                                   args.has("-performance") ? 1 : 0, effort, fs);
+}
+
+// A run that printed an ERROR line (a graph whose lookup missed a name, a step that found no
+// mlpartitions to refine) did not partition the design, whatever its steps answered.
+int mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const uint64_t errors = error_lines_printed();
+  const int status = mlpartition_run_TCL(interp, objc, objv);
+  return error_lines_printed() == errors ? status : TCL_ERROR;
 }
 
 const CommandRegistrar registrar({

@@ -318,8 +318,8 @@ TEST_F(ClusterPlaceParameters, SettersAcceptRefuseAndReport) {
   };
   const Case cases[] = {
       {"set_groupsmaxsize 0", TCL_OK,
-       "INFO: Specified Maximum Group Size is Negative or Zero! Setting Maximum Group Size to Default Value of "
-       "18446744073709551615.\nINFO: Setting Maximum Groups Size to 18446744073709551615"},
+       "INFO: Specified Maximum Group Size is Negative or Zero! Setting Maximum Group Size to its Default: No "
+       "Maximum.\n"},
       {"set_cluster_place_clustermaxsize 40", TCL_OK, "INFO: Setting Maximum Cluster Size to 40"},
       {"set_cluster_place_clusterutil 0", TCL_ERROR, "ERROR: clusterutilvalue must be between 0.0 and 2.0."},
       {"set_cluster_place_clusterutil 2.5", TCL_ERROR, "ERROR: clusterutilvalue must be between 0.0 and 2.0."},
@@ -367,8 +367,9 @@ TEST_F(ClusterPlaceParameters, SettersAcceptRefuseAndReport) {
     if (!line.empty() && count++ == 0) first = line;
   EXPECT_EQ(count, 37) << report.out;
   EXPECT_EQ(first, "INFO: Pre-Placement Cluster Compaction is 1.");
-  EXPECT_NE(report.out.find("INFO: Maximum Group Size, i.e. Datapath Width, is 18446744073709551615."),
-            std::string::npos);
+  EXPECT_NE(report.out.find("INFO: Maximum Group Size, i.e. Datapath Width, is not bounded."), std::string::npos);
+  // No size is ever shown as -1 read unsigned.
+  EXPECT_EQ(report.out.find("18446744073709551615"), std::string::npos) << report.out;
   EXPECT_EQ(run("report_cluster_place_parameters x").status, TCL_ERROR);
 }
 
