@@ -21,7 +21,8 @@ TEST(PartitionerRuns, ArgumentVectorsAndNames) {
   EXPECT_EQ(ka, (std::vector<std::string>{"kh", "-h", "top.txt", "-k", "4", "-e", "0.030000", "-o", "cut", "-m",
                                           "direct", "-p", "io/kahypar/config/cut_kKaHyPar_sea20.ini"}));
   EXPECT_EQ(tool_arguments(outside_tool::patoh, "p", "top.txt", 4), (std::vector<std::string>{"p", "top.txt", "4"}));
-  EXPECT_EQ(tool_arguments(outside_tool::tritonpart, "t", "top.hgr", 4), (std::vector<std::string>{"t", "triton_part.tcl"}));
+  EXPECT_EQ(tool_arguments(outside_tool::tritonpart, "t", "/run/triton_part.tcl", 4),
+            (std::vector<std::string>{"t", "/run/triton_part.tcl"}));
   EXPECT_EQ(triton_part_script("top.hgr", 4),
             "triton_part_hypergraph -hypergraph_file top.hgr -num_parts 4 -balance_constraint 5 -seed 2\nexit\n");
   EXPECT_EQ(result_file_name(outside_tool::hmetis, "top.hgr", 4), "top.hgr.part.4");
