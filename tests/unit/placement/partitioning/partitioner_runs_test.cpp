@@ -1,5 +1,6 @@
 // What the outside partitioners are given and how their results are read back.
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include <fstream>
 
@@ -10,6 +11,9 @@
 namespace {
 
 TEST(PartitionerRuns, ArgumentVectorsAndNames) {
+  // The script is quoted by Tcl's list objects: the library is started, as the program's
+  // interpreter has it.
+  Tcl_Interp* tcl = Tcl_CreateInterp();
   const std::string odd = "top; $(touch x) name";  // passed as one word, never through a shell
   const auto h = tool_arguments(outside_tool::hmetis, "/bin/hm", odd + ".hgr", 4);
   EXPECT_EQ(h, (std::vector<std::string>{"/bin/hm", odd + ".hgr", "4", "5", "20", "2", "2", "2", "0", "32"}));
@@ -31,6 +35,7 @@ TEST(PartitionerRuns, ArgumentVectorsAndNames) {
   kahyparMTarearatio = 0.1;  // the name follows the ratio passed
   EXPECT_EQ(result_file_name(outside_tool::mtkahypar, "top.txt", 2), "top.txt.part2.epsilon0.1.seed0.KaHyPar");
   kahyparMTarearatio = saved;
+  Tcl_DeleteInterp(tcl);
 }
 
 TEST(PartitionerRuns, ResultFilesAreCheckedLineByLine) {
