@@ -4,14 +4,15 @@
 The tool is chosen by the name it is run as (a link named hmetis, khmetis, patoh, kahypar,
 mtkahypar, tritonpart, node2vec or kmeans), else by the shape of its arguments. It reads the
 header of its input and writes what the program reads back:
-  hmetis, khmetis, patoh, tritonpart  <hgr>.part.<k>: one part per node
+  hmetis, khmetis, patoh, tritonpart  <hgr>.part.<k>: one part per node (tritonpart: its script
+                                      evaluated by tclsh, fake_tritonpart.tcl)
   kahypar, mtkahypar                  <hgr>.part<k>.epsilon<e>.seed0.KaHyPar
   node2vec                            the -o: file: a "<nodes> <dims>" header, then "<id> <v>..."
   kmeans                              <emb>.membership ("<id> <cluster>") and <emb>.cluster_centres
 A node's part is its number mod k (0-based), or the number itself with FAKE_PARTITIONER_MODE
 identity. Other modes: exit1 (writes its result, then exits 1), nothing (writes nothing),
 outofrange (one part is k), short (the last node left out), badtoken (one part is "x"),
-nonewline (no line end after the last line). The clustering program refuses an embedding that
+nonewline (no line end after the last line), empty (an empty result file). The clustering program refuses an embedding that
 still has its header line (exit 2).
 FAKE_PARTITIONER_LOG appends one JSON line per run: {"tool", "argv", "cwd"}.
 FAKE_PARTITIONER_KEEP names a directory that receives a copy of each input file.
@@ -19,6 +20,7 @@ FAKE_PARTITIONER_KEEP names a directory that receives a copy of each input file.
 import json
 import os
 import shutil
+import subprocess
 import sys
 
 TOOLS = ("hmetis", "khmetis", "patoh", "kahypar", "mtkahypar", "tritonpart", "node2vec", "kmeans")
@@ -63,6 +65,8 @@ def parts_text(ids, k, mode, pair=False):
         values[len(values) // 2] = "x"
     if mode == "short" and values:
         values.pop()
+    if mode == "empty":
+        return ""
     lines = [("%d %s" % (j, v)) if pair else v for j, v in zip(ids, values)]
     text = "\n".join(lines)
     return text if mode == "nonewline" else text + "\n"
@@ -89,12 +93,14 @@ def main(argv):
     elif tool == "tritonpart":
         script = args[-1]
         keep(script)
-        with open(script) as f:
-            words = f.read().split()
-        hgr = words[words.index("-hypergraph_file") + 1]
-        k = int(words[words.index("-num_parts") + 1])
-        keep(hgr)
-        write("%s.part.%d" % (hgr, k), parts_text(range(hypergraph_nodes(hgr, tool)), k, mode), mode)
+        tclsh = shutil.which("tclsh") or shutil.which("tclsh8.6")
+        if not tclsh:
+            sys.stderr.write("tritonpart: no tclsh to evaluate the script\n")
+            return 3
+        here = os.path.dirname(os.path.realpath(__file__))
+        status = subprocess.call([tclsh, os.path.join(here, "fake_tritonpart.tcl"), script])
+        if status != 0:
+            return status
     elif tool in ("kahypar", "mtkahypar"):
         hgr = args[args.index("-h") + 1]
         k = int(args[args.index("-k") + 1])

@@ -133,6 +133,8 @@ int mlpartition_run_TCL(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     print_error("ERROR: Invalid partitions number!\n");
     return TCL_ERROR;
   }
+  // Before any partitioner sizes its tables by k or hands k on.
+  if (!level0_holds_partitions(k, fs)) return TCL_ERROR;
   if (mlobjectsCCtype != 2 && mlobjectsCCtype != 3) {
     print_error("ERROR: Predecessors information not initialised!\nSet mlobjectsCCtype to 2 or 3 and extract "
                 "mlobjects_CCs again\n");

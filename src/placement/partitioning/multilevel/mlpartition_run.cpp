@@ -85,6 +85,20 @@ bool balance_areas(const level_list& list, int strategy, double& arearatio, int 
   return optimise_mlpartitions_area_balance(list.ids, list.ids.size(), movable, count, arearatio, fs) == 1;
 }
 
+void print_too_few_level0_mlobjects(int k) {
+  print_error("ERROR: Can not perform recursive bipartitioning at level 0: too few mlobjects for %d partitions!\n", k);
+}
+
+}  // namespace
+
+bool level0_holds_partitions(int k, int fs) {
+  if (k >= 0 && uint64_t(k) <= mlobjects_level_size(0, fs)) return true;
+  print_too_few_level0_mlobjects(k);
+  return false;
+}
+
+namespace {
+
 // Bipartition attempts from the current partitioning level down while a level cannot hold k
 // mlpartitions. False after the ERROR line.
 bool bipartition(int k, bool announce, int verbose, double& arearatio, int fs) {
@@ -98,8 +112,7 @@ bool bipartition(int k, bool announce, int verbose, double& arearatio, int fs) {
     if (r != uint64_t(-2)) return true;
     // Below level 0 there is nothing left to try.
     if (L == 0) {
-      print_error("ERROR: Can not perform recursive bipartitioning at level 0: too few mlobjects for %d partitions!\n",
-                  k);
+      print_too_few_level0_mlobjects(k);
       return false;
     }
     print_warning("WARNING: Can not perform recursive bipartitioning at level %d proceeding into the previous level %d\n",

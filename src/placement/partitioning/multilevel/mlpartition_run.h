@@ -6,6 +6,11 @@
 // Efforts of the k-way levels.
 enum partitioning_effort { EFFORT_LOW = 0, EFFORT_NORMAL = 1, EFFORT_HIGH = 2, EFFORT_ULTRA = 3, EFFORT_CUSTOM = 4 };
 
+// Whether level 0 has at least k mlobjects: no partitioner, the own or an outside one, splits
+// a design into more parts than it has objects. False after the own partitioner's ERROR line
+// for a level 0 with too few mlobjects.
+bool level0_holds_partitions(int k, int fs);
+
 // k mlpartitions from `level` (direct: only that level is split and unfolded straight to
 // level 0). TCL_OK, or TCL_ERROR after the failing step's ERROR line, with the strategies and
 // the k-way gain counting as they were before the run.

@@ -79,11 +79,17 @@ int node_weight(hashref c, int step) {
 
 }  // namespace
 
-std::string hypergraph_file_name(hypergraph_format f, int step) {
+std::string run_file_base(int step) {
   const DesignStep& d = design[step];
-  const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule).str() : "";
+  std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule).str() : "";
+  for (char& c : top)
+    if (c == '/') c = '_';
+  return top;
+}
+
+std::string hypergraph_file_name(hypergraph_format f, int step) {
   const bool hgr = f == hypergraph_format::hmetis || f == hypergraph_format::khmetis;
-  return top + (hgr ? ".hgr" : ".txt");
+  return run_file_base(step) + (hgr ? ".hgr" : ".txt");
 }
 
 bool write_hypergraph_file(const std::string& path, hypergraph_format f, bool ionets, const component_numbering& n,

@@ -15,7 +15,10 @@ struct hypergraph_counts {
   uint64_t edges = 0, nodes = 0, pins = 0;
 };
 
-// "<top>.hgr" (hMETIS, khMETIS) or "<top>.txt" (the others), in the working directory.
+// The base of a run's file names: the top module's name, with "_" for each "/" an escaped name
+// may hold, so that every name is a file of the run's own folder.
+std::string run_file_base(int step);
+// "<base>.hgr" (hMETIS, khMETIS) or "<base>.txt" (the others).
 std::string hypergraph_file_name(hypergraph_format f, int step);
 
 // Writes the file from the step's successor CCs and pin-level port table; the port nets only

@@ -11,7 +11,9 @@
 #include "io/output_file.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/tables/design_tables.h"
+#include "placement/clustering/mlclusters.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
+#include "placement/partitioning/outside/hypergraph_files.h"
 #include "placement/partitioning/outside/outside_parameters.h"
 #include "placement/partitioning/outside/partition_mlclusters.h"
 #include "placement/partitioning/outside/partitioner_runs.h"
@@ -19,7 +21,9 @@
 
 namespace {
 
-bool write_edge_list(const std::string& path, const component_numbering& n, int fs) {
+// Marks in `named` every node of a line: the nodes the embedding, and so the clustering, holds.
+bool write_edge_list(const std::string& path, const component_numbering& n, int fs, std::vector<bool>& named) {
+  named.assign(n.size(), false);
   OutputFile out;
   if (!out.open(path)) {
     print_error("ERROR: Unable to open Node2Vec hypergraph file\n");
@@ -33,7 +37,9 @@ bool write_edge_list(const std::string& path, const component_numbering& n, int 
       if (c.bucket > cc->bucketcount() || c.slot >= cc->depth(c.bucket)) continue;
       for (const hashref s : (*cc)[c].cc) {
         const uint32_t w = n.id(s);
-        if (w != ~0u) fprintf(fp, "%u %u\n", v, w);
+        if (w == ~0u) continue;
+        fprintf(fp, "%u %u\n", v, w);
+        named[v] = named[w] = true;
       }
     }
   return out.commit("Node2Vec edge list");
@@ -87,6 +93,22 @@ std::vector<std::string> kmeans_arguments(const std::string& program, const std:
   return a;
 }
 
+// The nodes of no edge, which the clustering program never saw and no line names: each to the
+// cluster of the least area so far (the first of equals), since no connection prefers one.
+void cluster_unconnected_nodes(const component_numbering& n, std::vector<int>& parts, int k, int fs) {
+  std::vector<double> area(size_t(k), 0.0);
+  for (size_t v = 0; v < parts.size(); ++v)
+    if (parts[v] >= 0) area[size_t(parts[v])] += component_cell_area(n.components[v], fs);
+  for (size_t v = 0; v < parts.size(); ++v) {
+    if (parts[v] >= 0) continue;
+    size_t least = 0;
+    for (size_t j = 1; j < area.size(); ++j)
+      if (area[j] < area[least]) least = j;
+    parts[v] = int(least);
+    area[least] += component_cell_area(n.components[v], fs);
+  }
+}
+
 }  // namespace
 
 int call_Node2Vec(int fs) {
@@ -102,32 +124,19 @@ int call_Node2Vec(int fs) {
   if (extract_mlobjectsCCs_dependencies(fs) == -1) return TCL_ERROR;
   component_numbering numbers;
   numbers.build(fs);
-  const DesignStep& d = design[fs];
-  const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule).str() : "";
-  const std::string edges = top + ".edgelist", emb = top + ".emb";
-  const std::string centres = emb + ".cluster_centres", membership = emb + ".membership";
-  run_files files;
-  if (!write_edge_list(edges, numbers, fs)) return TCL_ERROR;
-  files.add(edges);
-
-  file_stamp before = stamp_of(emb);
-  const bool embedded = run_outside_program(node2vec_arguments(node2vec, edges, emb), "Node2Vec", "Node2Vec");
-  if (!embedded) {
-    if (!(stamp_of(emb) == before)) files.add(emb);
-    return TCL_ERROR;
-  }
-  if (!written_by_program(emb, before, "Node2Vec", files) || !drop_header_line(emb)) return TCL_ERROR;
-
-  const file_stamp centresbefore = stamp_of(centres);
-  before = stamp_of(membership);
-  const bool clustered = run_outside_program(kmeans_arguments(kmeans, emb, k), "kMeans", "kMeans");
-  if (!(stamp_of(centres) == centresbefore)) files.add(centres);
-  if (!clustered) {
-    if (!(stamp_of(membership) == before)) files.add(membership);
-    return TCL_ERROR;
-  }
-  if (!written_by_program(membership, before, "kMeans", files)) return TCL_ERROR;
+  run_folder folder;
+  if (!folder.made()) return TCL_ERROR;
+  const std::string top = run_file_base(fs);
+  const std::string edges = folder.file(top + ".edgelist"), emb = folder.file(top + ".emb");
+  const std::string membership = emb + ".membership";
+  std::vector<bool> named;
+  if (!write_edge_list(edges, numbers, fs, named)) return TCL_ERROR;
+  if (!run_outside_program(node2vec_arguments(node2vec, edges, emb), "Node2Vec", "Node2Vec")) return TCL_ERROR;
+  if (!written_by_program(emb, "Node2Vec") || !drop_header_line(emb)) return TCL_ERROR;
+  if (!run_outside_program(kmeans_arguments(kmeans, emb, k), "kMeans", "kMeans")) return TCL_ERROR;
+  if (!written_by_program(membership, "kMeans")) return TCL_ERROR;
   std::vector<int> parts;
-  if (!read_membership_result(membership, numbers.size(), k, parts)) return TCL_ERROR;
+  if (!read_membership_result(membership, numbers.size(), k, named, parts)) return TCL_ERROR;
+  cluster_unconnected_nodes(numbers, parts, k, fs);
   return partitions_to_mlclusters(numbers, parts, k, fs) ? TCL_OK : TCL_ERROR;
 }

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
+#include "io/floorplan_scripts.h"
 #include "io/mapped_file.h"
 #include "io/output_file.h"
 #include "netlist/tables/design_tables.h"
@@ -18,6 +20,7 @@
 #include "placement/partitioning/outside/partition_mlclusters.h"
 #include "shell/messages.h"
 #include "shell/shell_commands.h"
+#include "shell/temp_folder.h"
 
 const char* tool_variable(outside_tool t) {
   switch (t) {
@@ -43,8 +46,9 @@ const char* tool_name(outside_tool t) {
   return "";
 }
 
-std::vector<std::string> tool_arguments(outside_tool t, const std::string& program, const std::string& hypergraph,
-                                        int k, const std::string& fixfile) {
+std::vector<std::string> tool_arguments(outside_tool t, const std::string& program, const std::string& input, int k,
+                                        const std::string& fixfile) {
+  const std::string& hypergraph = input;
   std::vector<std::string> a{program};
   auto ints = [&](std::initializer_list<int> v) {
     for (int x : v) a.push_back(std::to_string(x));
@@ -76,15 +80,16 @@ std::vector<std::string> tool_arguments(outside_tool t, const std::string& progr
                             : "io/kahypar/config/cut_kKaHyPar_sea20.ini"});
       break;
     }
-    case outside_tool::tritonpart: a.push_back("triton_part.tcl"); break;
+    case outside_tool::tritonpart: a.push_back(input); break;
   }
   return a;
 }
 
 std::string triton_part_script(const std::string& hypergraph, int k) {
-  return formatted_text("triton_part_hypergraph -hypergraph_file %s -num_parts %d -balance_constraint %d -seed 2\n",
-                        hypergraph.c_str(), k, hmetisUBF) +
-         "exit\n";
+  // The tool evaluates the script: a name is data, never a command substitution.
+  return tcl_list({"triton_part_hypergraph", "-hypergraph_file", hypergraph, "-num_parts", std::to_string(k),
+                   "-balance_constraint", std::to_string(hmetisUBF), "-seed", "2"}) +
+         "\nexit\n";
 }
 
 std::string result_file_name(outside_tool t, const std::string& hypergraph, int k) {
@@ -176,7 +181,8 @@ bool read_partition_result(const std::string& path, uint64_t nodes, int k, std::
   return true;
 }
 
-bool read_membership_result(const std::string& path, uint64_t nodes, int k, std::vector<int>& parts) {
+bool read_membership_result(const std::string& path, uint64_t nodes, int k, const std::vector<bool>& named,
+                            std::vector<int>& parts) {
   parts.clear();
   MappedFile file;
   if (!file.open(path)) {
@@ -197,6 +203,12 @@ bool read_membership_result(const std::string& path, uint64_t nodes, int k, std:
     if (got[size_t(id)] != -1) return refuse_line(path, number, "node named twice");
     got[size_t(id)] = int(c);
   }
+  // A node the clustering program was given and left out would be in no mlcluster.
+  for (size_t v = 0; v < got.size() && v < named.size(); ++v)
+    if (named[v] && got[v] == -1) {
+      print_error("ERROR: Invalid partition file %s: node %lu has no line\n", path.c_str(), (unsigned long)v);
+      return false;
+    }
   parts.swap(got);
   return true;
 }
@@ -217,8 +229,17 @@ std::string outside_program(const char* variable, const char* name) {
   return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
-run_files::~run_files() {
-  for (const std::string& p : paths_) unlink(p.c_str());
+run_folder::run_folder() {
+  std::string name = temp_output_directory() + "partitioner-XXXXXX";
+  if (!mkdtemp(name.data())) {
+    print_error("ERROR: Directory %s produces System Error: %s!\n", name.c_str(), strerror(errno));
+    return;
+  }
+  path_ = name + "/";
+}
+
+run_folder::~run_folder() {
+  if (made()) remove_folder_tree(path_.substr(0, path_.size() - 1).c_str());
 }
 
 bool run_outside_program(const std::vector<std::string>& argv, const char* name, const char* timename) {
@@ -235,26 +256,12 @@ bool run_outside_program(const std::vector<std::string>& argv, const char* name,
   return true;
 }
 
-file_stamp stamp_of(const std::string& path) {
-  file_stamp s;
+bool written_by_program(const std::string& path, const char* name) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return s;
-  s.exists = true;
-  s.regular = S_ISREG(st.st_mode);
-  s.inode = uint64_t(st.st_ino);
-  s.size = int64_t(st.st_size);
-  s.seconds = int64_t(st.st_mtim.tv_sec);
-  s.nanoseconds = int64_t(st.st_mtim.tv_nsec);
-  return s;
-}
-
-bool written_by_program(const std::string& path, const file_stamp& before, const char* name, run_files& files) {
-  const file_stamp after = stamp_of(path);
-  if (!after.exists || !after.regular || after == before) {
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     print_error("ERROR: %s wrote no result file %s\n", name, path.c_str());
     return false;
   }
-  files.add(path);
   return true;
 }
 
@@ -296,14 +303,16 @@ int run_partitioner(outside_tool t, int fs) {
   if (extract_mlobjectsCCs_dependencies(fs) == -1) return TCL_ERROR;
   component_numbering numbers;
   numbers.build(fs);
-  run_files files;
-  const std::string hgr = hypergraph_file_name(row.format, fs);
+  run_folder folder;
+  if (!folder.made()) return TCL_ERROR;
+  const std::string hgr = folder.file(hypergraph_file_name(row.format, fs));
   hypergraph_counts counts;
   if (!write_hypergraph_file(hgr, row.format, *row.ionets == 1, numbers, fs, counts)) return TCL_ERROR;
-  files.add(hgr);
+  std::string input = hgr;
   if (t == outside_tool::tritonpart) {
+    input = folder.file("triton_part.tcl");
     OutputFile script;
-    if (!script.open("triton_part.tcl")) {
+    if (!script.open(input)) {
       print_error("ERROR: Unable to open triton_part.tcl script file\n");
       return TCL_ERROR;
     }
@@ -311,12 +320,8 @@ int run_partitioner(outside_tool t, int fs) {
     if (!script.commit("TritonPart script")) return TCL_ERROR;
   }
   const std::string result = result_file_name(t, hgr, k);
-  const file_stamp before = stamp_of(result);
-  if (!run_outside_program(tool_arguments(t, program, hgr, k), tool_name(t), row.timename)) {
-    if (!(stamp_of(result) == before)) files.add(result);
-    return TCL_ERROR;
-  }
-  if (!written_by_program(result, before, tool_name(t), files)) return TCL_ERROR;
+  if (!run_outside_program(tool_arguments(t, program, input, k), tool_name(t), row.timename)) return TCL_ERROR;
+  if (!written_by_program(result, tool_name(t))) return TCL_ERROR;
   std::vector<int> parts;
   if (!read_partition_result(result, numbers.size(), k, parts)) return TCL_ERROR;
   return partitions_to_mlclusters(numbers, parts, k, fs) ? TCL_OK : TCL_ERROR;

@@ -14,10 +14,12 @@ const char* tool_variable(outside_tool t);
 const char* tool_name(outside_tool t);
 
 // The argument vector of one run with k partitions (the program first); `fixfile` only for
-// hMETIS and khMETIS, when not empty. TritonPart reads "triton_part.tcl".
-std::vector<std::string> tool_arguments(outside_tool t, const std::string& program, const std::string& hypergraph,
-                                        int k, const std::string& fixfile = "");
-// The TritonPart script's text.
+// hMETIS and khMETIS, when not empty. `input` is the hypergraph file, or for TritonPart its
+// script ("triton_part.tcl").
+std::vector<std::string> tool_arguments(outside_tool t, const std::string& program, const std::string& input, int k,
+                                        const std::string& fixfile = "");
+// The TritonPart script's text: the hypergraph file name is one word of the command whatever
+// it holds, quoted as a Tcl list element.
 std::string triton_part_script(const std::string& hypergraph, int k);
 // "<hypergraph>.part.<k>", or for both KaHyPar tools "<hypergraph>.part<k>.epsilon<e>.seed0.KaHyPar"
 // with the ratio passed.
@@ -30,42 +32,38 @@ std::string joined_arguments(const std::vector<std::string>& argv);
 // that names the file and the line; `parts` is then left empty.
 bool read_partition_result(const std::string& path, uint64_t nodes, int k, std::vector<int>& parts);
 // Reads "<node> <cluster>" lines (node 0..nodes-1 at most once, cluster 0..k-1), the last line
-// with or without its line end; nodes not named get -1. False after the red ERROR line that
-// names the file and the line; `parts` is then left empty.
-bool read_membership_result(const std::string& path, uint64_t nodes, int k, std::vector<int>& parts);
+// with or without its line end; every node marked in `named` must have its line, the others
+// may, and get -1 without one. False after the red ERROR line that names the file and the line
+// (or the first node without its line); `parts` is then left empty.
+bool read_membership_result(const std::string& path, uint64_t nodes, int k, const std::vector<bool>& named,
+                            std::vector<int>& parts);
 
 // The program the environment variable names; empty after the red ERROR line when the variable
 // is unset or empty ("Environment variable ... is not set") or names no regular file
 // ("Unable to locate <name> executable").
 std::string outside_program(const char* variable, const char* name);
 
-// Removes the files a run made when it ends, however it ends.
-class run_files {
+// A folder of one run inside the temporary output directory (mode 0700, a name of its own), for
+// the tools' input and result files: no file of the user's has their names there, and the
+// folder goes with everything the tools left in it when the run ends, however it ends.
+class run_folder {
  public:
-  run_files() = default;
-  run_files(const run_files&) = delete;
-  run_files& operator=(const run_files&) = delete;
-  ~run_files();
-  void add(const std::string& path) { paths_.push_back(path); }
+  // Makes the folder; `made()` false after the red ERROR line when it cannot be made.
+  run_folder();
+  run_folder(const run_folder&) = delete;
+  run_folder& operator=(const run_folder&) = delete;
+  ~run_folder();
+  bool made() const { return !path_.empty(); }
+  // The path of a file of the folder.
+  std::string file(const std::string& name) const { return path_ + name; }
 
  private:
-  std::vector<std::string> paths_;
+  std::string path_;  // with its trailing "/"
 };
 
-// What a path held before a program ran, to tell a file it wrote from one left from before.
-struct file_stamp {
-  bool exists = false, regular = false;
-  uint64_t inode = 0;
-  int64_t size = 0, seconds = 0, nanoseconds = 0;
-  bool operator==(const file_stamp& o) const {
-    return exists == o.exists && regular == o.regular && inode == o.inode && size == o.size && seconds == o.seconds &&
-           nanoseconds == o.nanoseconds;
-  }
-};
-file_stamp stamp_of(const std::string& path);
-// True when the program left a regular file at `path` other than what was there `before`; the
-// file is then one of the run's. Else false after "ERROR: <name> wrote no result file <path>".
-bool written_by_program(const std::string& path, const file_stamp& before, const char* name, run_files& files);
+// True when the program left a regular file at `path`; else false after "ERROR: <name> wrote
+// no result file <path>".
+bool written_by_program(const std::string& path, const char* name);
 
 // Runs a program for `name`: prints "system: " with the words joined, runs them (no shell) and
 // prints "INFO: <timename> Execution time" with its wall-clock seconds. False after the red
@@ -73,9 +71,9 @@ bool written_by_program(const std::string& path, const file_stamp& before, const
 bool run_outside_program(const std::vector<std::string>& argv, const char* name, const char* timename);
 
 // The runs of the outside partitioners with the step's component graph: the tool's input is
-// written in the working directory from a numbering made for this run, the tool is run, its
+// written in a run_folder from a numbering made for this run, the tool is run, its
 // result checked whole and each part made one level-0 mlcluster of the step in place of its
-// mlclusters, and the files are removed. TCL_OK, or TCL_ERROR after the red ERROR line with the
+// mlclusters, and the folder is removed. TCL_OK, or TCL_ERROR after the red ERROR line with the
 // old mlclusters kept. The partition counts are the tools' parameters.
 int call_hmetis(int fs);
 int call_triton_part(int fs);

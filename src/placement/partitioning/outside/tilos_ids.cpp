@@ -84,18 +84,19 @@ bool load_TILOS_HMETIS_IDs(const std::string& path, std::vector<tilos_node>& nod
   }
   if (line == 0) return refuse(path, 1, "no node count");
   if (got.size() < count) return refuse(path, line + 1, "fewer nodes than the count");
+  // A node the design does not have would be written as no partition: the file is refused.
   for (size_t i = 0; i < got.size(); ++i) {
     tilos_node& node = got[i];
     const std::string& ref = references[i];
     if (node.type == TILOS_PORT) {
-      node.matched = d.topmoduleports.find(ref, node.reference);
-      if (!node.matched)
+      if (!d.topmoduleports.find(ref, node.reference)) {
         print_error("ERROR: Inconsistency in TILOS Netlist Naming. Unable to locate Top module moduleport %s!\n",
                     ref.c_str());
-    } else {
-      node.matched = d.components.find(ref, node.reference);
-      if (!node.matched)
-        print_error("ERROR: Inconsistency in TILOS Netlist Naming. Unable to locate Component %s!\n", ref.c_str());
+        return false;
+      }
+    } else if (!d.components.find(ref, node.reference)) {
+      print_error("ERROR: Inconsistency in TILOS Netlist Naming. Unable to locate Component %s!\n", ref.c_str());
+      return false;
     }
   }
   nodes.swap(got);
@@ -109,10 +110,8 @@ bool write_TILOS_hmetis_format_partitions(const std::string& path, const std::ve
     return false;
   }
   for (const tilos_node& node : nodes) {
-    int64_t p = -1;
-    if (node.matched)
-      p = node.type == TILOS_PORT ? get_topmoduleport_mlpartition(node.reference, fs)
-                                  : get_component_mlpartition(node.reference, fs);
+    const int64_t p = node.type == TILOS_PORT ? get_topmoduleport_mlpartition(node.reference, fs)
+                                              : get_component_mlpartition(node.reference, fs);
     fprintf(out.get(), "%d\n", p < 0 ? -1 : int(p));
   }
   return out.commit("partition");

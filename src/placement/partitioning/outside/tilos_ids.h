@@ -15,14 +15,14 @@ struct tilos_node {
   std::string name;  // "<top>/<node>"
   uint64_t id = 0;
   int type = TILOS_PORT;
-  bool matched = false;
   hashref reference;  // the component, or for a port its top-level port
 };
 
 // Reads an id file for the step: every line checked first (four fields, a known type word, a
-// whole id, as many nodes as the count), then each reference matched, an unknown one printed
-// ("Inconsistency in TILOS Netlist Naming") and left unmatched. False after the red ERROR line naming the file and the line.
+// whole id, as many nodes as the count), then each reference matched to a component or a
+// top-level port of the design. False after the red ERROR line naming the file and the line, or
+// the first reference the design does not have ("Inconsistency in TILOS Netlist Naming").
 bool load_TILOS_HMETIS_IDs(const std::string& path, std::vector<tilos_node>& nodes, int fs);
-// "%d\n" per node: the mlpartition of its component or port, -1 for an unmatched node or one
-// without a part. False after the file's ERROR line.
+// "%d\n" per node: the mlpartition of its component or port, -1 for one without a part. False
+// after the file's ERROR line.
 bool write_TILOS_hmetis_format_partitions(const std::string& path, const std::vector<tilos_node>& nodes, int fs);

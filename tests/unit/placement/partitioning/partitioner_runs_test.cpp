@@ -1,5 +1,6 @@
 // What the outside partitioners are given and how their results are read back.
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include <fstream>
 
@@ -10,6 +11,9 @@
 namespace {
 
 TEST(PartitionerRuns, ArgumentVectorsAndNames) {
+  // The script is quoted by Tcl's list objects: the library is started, as the program's
+  // interpreter has it.
+  Tcl_Interp* tcl = Tcl_CreateInterp();
   const std::string odd = "top; $(touch x) name";  // passed as one word, never through a shell
   const auto h = tool_arguments(outside_tool::hmetis, "/bin/hm", odd + ".hgr", 4);
   EXPECT_EQ(h, (std::vector<std::string>{"/bin/hm", odd + ".hgr", "4", "5", "20", "2", "2", "2", "0", "32"}));
@@ -21,7 +25,8 @@ TEST(PartitionerRuns, ArgumentVectorsAndNames) {
   EXPECT_EQ(ka, (std::vector<std::string>{"kh", "-h", "top.txt", "-k", "4", "-e", "0.030000", "-o", "cut", "-m",
                                           "direct", "-p", "io/kahypar/config/cut_kKaHyPar_sea20.ini"}));
   EXPECT_EQ(tool_arguments(outside_tool::patoh, "p", "top.txt", 4), (std::vector<std::string>{"p", "top.txt", "4"}));
-  EXPECT_EQ(tool_arguments(outside_tool::tritonpart, "t", "top.hgr", 4), (std::vector<std::string>{"t", "triton_part.tcl"}));
+  EXPECT_EQ(tool_arguments(outside_tool::tritonpart, "t", "/run/triton_part.tcl", 4),
+            (std::vector<std::string>{"t", "/run/triton_part.tcl"}));
   EXPECT_EQ(triton_part_script("top.hgr", 4),
             "triton_part_hypergraph -hypergraph_file top.hgr -num_parts 4 -balance_constraint 5 -seed 2\nexit\n");
   EXPECT_EQ(result_file_name(outside_tool::hmetis, "top.hgr", 4), "top.hgr.part.4");
@@ -30,6 +35,7 @@ TEST(PartitionerRuns, ArgumentVectorsAndNames) {
   kahyparMTarearatio = 0.1;  // the name follows the ratio passed
   EXPECT_EQ(result_file_name(outside_tool::mtkahypar, "top.txt", 2), "top.txt.part2.epsilon0.1.seed0.KaHyPar");
   kahyparMTarearatio = saved;
+  Tcl_DeleteInterp(tcl);
 }
 
 TEST(PartitionerRuns, ResultFilesAreCheckedLineByLine) {
