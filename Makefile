@@ -21,26 +21,21 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) test-sanitize
 
-# The whole unit suite and the script tests of the cell groups, multi-level clusters and
-# partitioning under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer: a separate
-# optimised build with debug information of the program (the start-up and script tests run it)
-# and the unit tests, no benchmarks. Each test runs in a process of its own, side by side; the
-# first undefined operation ends its process, so the test fails. Leaks the system libraries keep
-# until exit (Tcl, GTK, fonts) are suppressed by tests/sanitize/lsan.supp; the suppression
-# statistics stay off stderr, where a script's exec of a second run would take them for an error.
+# The whole suite (unit and script tests) under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer: a separate optimised build with debug information of the program
+# (the start-up and script tests run it) and the unit tests, no benchmarks. Each test runs in a
+# process of its own, side by side; the first undefined operation ends its process, so the test
+# fails. Leaks the system libraries keep until exit (Tcl, GTK, fonts) are suppressed by
+# tests/sanitize/lsan.supp; the suppression statistics stay off stderr, where a script's exec of
+# a second run would take them for an error.
 SANITIZE_DIR ?= build-sanitize
-SANITIZE_SCRIPTS ?= ^script\.placement\.(cellgroup|cluster|flat_partition|mlcluster|mlobject|mlpartition|outside_partitioner)
-SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_SANITIZE=ON -DTALVO_BENCH=OFF
 	cmake --build $(SANITIZE_DIR) --target Talvo talvo_unit_tests -j$(JOBS)
-	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -E '^script\.'; \
-	  units=$$?; \
-	  $(SANITIZE_ENV) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -R '$(SANITIZE_SCRIPTS)'; \
-	  scripts=$$?; \
-	  [ $$units -eq 0 ] && [ $$scripts -eq 0 ]
+	ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 # The demo flow (examples/demo.tcl) writes into demo_out/. Under a virtual display (Xvfb) or an
 # open one it runs with the window and paints its placement into doc/layout.png.
