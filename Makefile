@@ -21,16 +21,21 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) test-sanitize
 
-# The whole unit suite under AddressSanitizer and LeakSanitizer: a separate optimised build
-# with debug information of the program (the start-up tests run it) and the unit tests, no
-# benchmarks. Each test runs in a process of its own, side by side. Leaks the system libraries
-# keep until exit (Tcl, GTK, fonts) are suppressed by tests/sanitize/lsan.supp.
+# The whole suite (unit and script tests) under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer: a separate optimised build with debug information of the program
+# (the start-up and script tests run it) and the unit tests, no benchmarks. Each test runs in a
+# process of its own, side by side. Undefined operations are reported (print_stacktrace) but do
+# not yet end the process: halt_on_error=1 makes each one fail its test. Leaks the system libraries keep until exit (Tcl, GTK, fonts) are suppressed by
+# tests/sanitize/lsan.supp; the suppression statistics stay off stderr, where a script's exec of
+# a second run would take them for an error.
 SANITIZE_DIR ?= build-sanitize
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_SANITIZE=ON -DTALVO_BENCH=OFF
 	cmake --build $(SANITIZE_DIR) --target Talvo talvo_unit_tests -j$(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp \
-	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS) -E '^script\.'
+	ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=halt_on_error=0:print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 # The demo flow (examples/demo.tcl) writes into demo_out/. Under a virtual display (Xvfb) or an
 # open one it runs with the window and paints its placement into doc/layout.png.

@@ -42,6 +42,10 @@ proc random_placement_def {lef floorplan random seed} {
 proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
 proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }
 
+# This program's own binary, for a second run in a fresh process: the build that runs the test
+# (a sanitizer build, or one in another folder), not whatever sits in build/.
+proc talvo_binary {} { file readlink /proc/self/exe }
+
 # The program of that name on the PATH, or "" when there is none.
 proc on_path {program} {
   foreach dir [split $::env(PATH) :] {

@@ -2,6 +2,7 @@
 # recounted by the independent checker, the tier scripts; two cliques joined by two nets split one
 # per side; a netlist of two-pin nets ends where the checker's own run of the passes ends, cell for
 # cell; the parameters and their refusals.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 foreach kind {mixed cliques pairs} { exec python3 tests/tools/flat_partition_design.py $kind $tmp }
 set_tempoutputdirectory $tmp/out
@@ -27,7 +28,7 @@ io_place
 set_partition_areabalance $balance
 partition"
   close $f
-  set log [exec build/Talvo -no_gui -qamode -f $tmp/run.tcl]
+  set log [exec [talvo_binary] -no_gui -qamode -f $tmp/run.tcl]
   foreach line {"INFO: Starting Cutsize Optimisation...:" "OPT-INFO: Iteration #1:" "INFO: Cutsize Optimisation Complete."} {
     if {[string first $line $log] < 0} { error "no line: $line" }
   }
@@ -82,7 +83,7 @@ io_place
 global_place -solver 2 -gradient 3 -iterations 3
 greedy_bin_based_partition -binsx 2 -binsy 2"
 close $f
-set log [exec build/Talvo -no_gui -qamode -f $tmp/run.tcl]
+set log [exec [talvo_binary] -no_gui -qamode -f $tmp/run.tcl]
 regexp {INFO: FINAL Cutsize = (\d+)} $log -> final
 exec python3 tests/tools/hypergraph_check.py flatcut $tmp/mixed.nets.json $tmp/mixed.lef $result --cutsize $final
 

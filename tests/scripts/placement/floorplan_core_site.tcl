@@ -72,7 +72,7 @@ foreach c $cases {
   puts $fh "if {\[catch {initialise_floorplan -corewidth 600 -coreheight 600}\]} { puts FLOORPLAN-REFUSED } else { default_site_info }"
   puts $fh exit
   close $fh
-  set log [exec build/Talvo -no_gui -qamode -f $tmp/case$n.tcl < /dev/null 2>@1]
+  set log [exec [talvo_binary] -no_gui -qamode -f $tmp/case$n.tcl < /dev/null 2>@1]
   set log [regsub -all {\x1b\[[0-9;]*m} $log ""]
   if {$want eq "refused"} {
     foreach part {"WARNING: No Site of CLASS CORE Declared. Cannot Set Placement Site!"

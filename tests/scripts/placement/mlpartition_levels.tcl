@@ -3,6 +3,7 @@
 # the mlobject tables; the saved script holds every cell once with its area and the cut the
 # program reports, and loads the same membership in a fresh process. With -toplevelonly no level
 # in between is refined and the levels stay.
+source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 proc unpack {gz name} {
   set in [open $gz rb]
@@ -71,7 +72,7 @@ puts $f "load_lef $lef\nload_verilog $memctrl\nload_mlpartitions $tmp/p.tcl"
 puts $f "log_output_to_file $tmp/after.txt\nforeach c \[lsort \[get_components\]\] { report_component_mlpartition \$c }"
 puts $f "close_log_output_file"
 close $f
-exec build/Talvo -no_gui -qamode -f $tmp/fresh.tcl < /dev/null
+exec [talvo_binary] -no_gui -qamode -f $tmp/fresh.tcl < /dev/null
 if {[readfile $tmp/before.txt] ne [readfile $tmp/after.txt]} { error "membership differs after loading" }
 puts "SAVED and loaded"
 

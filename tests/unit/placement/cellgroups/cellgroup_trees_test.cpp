@@ -30,7 +30,7 @@ class CellGroupTrees : public testing::Test {
   }
   static std::set<std::pair<uint64_t, uint64_t>> pairs(const cgtree_match& match) {
     std::set<std::pair<uint64_t, uint64_t>> out;
-    for (const auto& [l, r] : match) out.insert({l.bucket, r.bucket});
+    for (const auto& [l, r] : match) out.insert({uint64_t{l.bucket}, uint64_t{r.bucket}});
     return out;
   }
 };
