@@ -95,7 +95,7 @@ int mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     print_error("ERROR: TCL Error reading partitions number parameter\n");
     return TCL_ERROR;
   }
-  const int levels = int(mlobjectsCCs[fs].lookuplevels);
+  const int levels = mlobjects_levels(fs);
   int level = levels - 1;
   const int levelat = args.find("-level");
   const bool toplevelonly = args.has("-toplevelonly");
@@ -136,11 +136,9 @@ int mlpartition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     print_error("ERROR: Invalid partitions number!\n");
     return TCL_ERROR;
   }
-  if (mlobjectsCCtype != 2 && mlobjectsCCtype != 3) {
-    print_error("ERROR: Predecessors information not initialised!\nSet mlobjectsCCtype to 2 or 3 and extract "
-                "mlobjects_CCs again\n");
-    return TCL_ERROR;
-  }
+  // The type may have changed since the graph was extracted: the partitioner reads the sides
+  // the type names, and a graph made for another type lacks them or means something else.
+  if (!check_mlobjectsCCs_predecessors(fs)) return TCL_ERROR;
   if (mlpartitions_exist(fs)) {
     print_error("ERROR: Multi-Level Partitions already exist!\n");
     return TCL_ERROR;
