@@ -57,6 +57,7 @@ int flatten_all_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   const int fs = currentflowstep;
   if (!check_design_loaded() || !flattenable(fs)) return TCL_ERROR;
+  const mlclusters_edit_scope edit(fs);
   const structural_cluster_tables tables(fs, false);
   print_info("INFO: Attempting to Flatten All Multi-Level Clusters.\n");
   if (mlflattentype != 0)
@@ -84,6 +85,7 @@ int flatten_all_mlclusters_of_level_TCL(ClientData, Tcl_Interp* interp, int objc
                 long(mlclustersmaxlevel(fs)));
     return TCL_ERROR;
   }
+  const mlclusters_edit_scope edit(fs);
   const structural_cluster_tables tables(fs, false);
   collapse_mlclusters_of_level(fs, level);
   return TCL_OK;
@@ -100,6 +102,7 @@ int flatten_mlcluster_members_obsolete_TCL(ClientData, Tcl_Interp* interp, int o
     print_error("ERROR: Invalid Multi-Level Cluster Index. Must be between 0 and %ld.\n", long(mlclusters[fs].size()) - 1);
     return TCL_ERROR;
   }
+  const mlclusters_edit_scope edit(fs);
   const structural_cluster_tables tables(fs, false);
   print_info("INFO: Attempting to Flatten Multi-Level Cluster %ld Members.\n", index);
   collapse_mlcluster_members(uint64_t(index), fs);
@@ -114,6 +117,7 @@ int eco_flatten_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   if (!check_design_loaded() || !clusters_exist(fs)) return TCL_ERROR;
   uint64_t index = 0;
   if (!named_cluster(args.word(1), index, fs)) return TCL_ERROR;
+  const mlclusters_edit_scope edit(fs);
   const structural_cluster_tables tables(fs, false);
   print_info("INFO: Attempting to Flatten Multi-Level Cluster %ld Members.\n", long(index));
   empty_mlcluster(index, fs);
@@ -139,6 +143,7 @@ int eco_merge_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
                 (unsigned long)S, (unsigned long)D);
     return TCL_ERROR;
   }
+  const mlclusters_edit_scope edit(fs);
   const structural_cluster_tables tables(fs, true);
   merge_mlcluster(S, D, fs);
   refresh_view();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "placement/clustering/mlclusters.h"
+
 // The structural-cluster tables (cluster numbers, level-0 group lists, sizes) an edit needs,
 // built for the life of the object; `onlyifabsent` keeps tables that exist and leaves them.
 class structural_cluster_tables {
@@ -17,6 +19,20 @@ class structural_cluster_tables {
 
  private:
   bool built_ = false;
+};
+
+// Declared by a command before it edits the members (and before its structural_cluster_tables,
+// which go first): when the command ends, what other subsystems built over the hierarchy is made
+// again over the members as they are then.
+class mlclusters_edit_scope {
+ public:
+  explicit mlclusters_edit_scope(int fs) : fs_(fs) {}
+  ~mlclusters_edit_scope() { run_mlclusters_edited_hooks(fs_); }
+  mlclusters_edit_scope(const mlclusters_edit_scope&) = delete;
+  mlclusters_edit_scope& operator=(const mlclusters_edit_scope&) = delete;
+
+ private:
+  int fs_;
 };
 
 // Dissolves member cluster M into its holder H: M's members follow H's, H's area unchanged,

@@ -445,6 +445,19 @@ void run_mlclusters_edit_hooks(int fs) {
   for (mlclusters_clear_hook h : edit_hooks()) h(fs);
 }
 
+namespace {
+std::vector<mlclusters_clear_hook>& edited_hooks() {
+  static std::vector<mlclusters_clear_hook>* hooks = new std::vector<mlclusters_clear_hook>();
+  return *hooks;
+}
+}  // namespace
+
+void add_mlclusters_edited_hook(mlclusters_clear_hook hook) { edited_hooks().push_back(hook); }
+
+void run_mlclusters_edited_hooks(int fs) {
+  for (mlclusters_clear_hook h : edited_hooks()) h(fs);
+}
+
 void run_mlclusters_clear_hooks(int fs) {
   for (mlclusters_clear_hook h : clear_hooks()) h(fs);
   std::vector<hashref>().swap(mlpartitionexcludelargeobjectslist[fs]);

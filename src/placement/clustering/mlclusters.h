@@ -152,6 +152,11 @@ void run_mlclusters_clear_hooks(int fs);
 // whenever a member joins or leaves a cluster: an edit leaves no stale ports behind.
 void add_mlclusters_edit_hook(mlclusters_clear_hook hook);
 void run_mlclusters_edit_hooks(int fs);
+// Tables built over the whole hierarchy (the mlobject graph of partitioning, whose levels and
+// names follow the members) register here to be made again once a command has finished
+// editing the members, so that they are in step with them when the command returns.
+void add_mlclusters_edited_hook(mlclusters_clear_hook hook);
+void run_mlclusters_edited_hooks(int fs);
 
 // Per step, for partitioning: when mlpartitionexcludelargeobjects is 1 the coarsening lists the
 // large components it kept out; the objects fixed for partitioning, whose components the

@@ -1,14 +1,23 @@
 // What partitioning keeps of a step's design and clusters: the mlobject graph (built over the
-// clusters) goes with them, the mlpartitions with the design.
+// clusters) goes with them and is made again after they are edited, the mlpartitions go with the
+// design.
 #include "netlist/tables/design_clear.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlobjects/mlobjects_build.h"
 #include "placement/partitioning/mlpartitions.h"
 
 namespace {
 
+// An edited hierarchy has other mlobjects and names than the graph made before the edit: a
+// graph that exists is made again over the members as they now are.
+void rebuild_mlobjectsCCs(int fs) {
+  if (mlobjectsCCs[fs].built) create_mlobjectsCCs(fs);
+}
+
 const bool hooked = [] {
   add_mlclusters_clear_hook(clear_all_mlobjectsCCs);
+  add_mlclusters_edited_hook(rebuild_mlobjectsCCs);
   return true;
 }();
 

@@ -425,6 +425,15 @@ int insert_mlobjects_partitions_into_mlobjectkwaypartlist(int fs) {
       list[m].partition = list[m].actualpartition = int32_t(i);
     }
   }
+  // Every considered mlobject moves out of its partition's area: one in none means the
+  // mlpartitions and the level's lookup have parted, and no pass can run on them.
+  for (uint64_t m = 0; m < list.size(); ++m)
+    if (list[m].considered && (list[m].partition < 0 || uint64_t(list[m].partition) >= k)) {
+      print_error("ERROR: Inserting mlobjects into mlobjectkwaypartlist FAILED due to mlobjectsCCslookuphash "
+                  "inconsistency (%s)\n",
+                  get_mlobjectsCCs_mlobject_name(m, offset, fs).c_str());
+      return 0;
+    }
   return 1;
 }
 

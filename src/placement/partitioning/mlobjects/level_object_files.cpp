@@ -47,10 +47,21 @@ namespace {
 // The top level: mlclustersmaxlevel with the component level included; without it the graph's
 // levels stop one short of that, and its last level is the top.
 int top_level(int fs) { return std::min(int(mlclustersmaxlevel(fs)), mlobjects_levels(fs) - 1); }
+// The level the files describe, the hierarchy's top; -1 after the ERROR line where the graph
+// no longer holds it (a partitioning run keeps only the levels it unfolded to).
+int described_level(int fs) {
+  const int top = int(mlclustersmaxlevel(fs)) - (mlobjectCCsincludecomponents ? 0 : 1);
+  const int L = top_level(fs);
+  if (L >= 0 && L >= top) return L;
+  print_error("ERROR: Multi-Level Object CCs of level %d do not exist! Extract them again with "
+              "extract_mlobjects_CCs\n",
+              std::max(top, 0));
+  return -1;
+}
 }  // namespace
 
 void saveMlclustersJSONfile(FILE* f, int fs) {
-  const int L = top_level(fs);
+  const int L = std::max(top_level(fs), 0);
   const uint64_t offset = mlobjects_level_offset(L, fs), count = mlobjects_level_size(L, fs);
   const auto& recs = mlobjectsCCs[fs].records;
   const DesignStep& d = design[fs];
@@ -136,7 +147,7 @@ int create_mlclusters_graphviz_dot_file(FILE* f, int L, int fs) {
 namespace {
 
 bool graph_exists(int fs) {
-  if (mlobjectsCCs[fs].built && !mlobjectsCCs[fs].levels.empty()) return true;
+  if (mlobjects_levels(fs) > 0) return true;
   print_error("ERROR: Multi-Level Object CCs do not exist!\n");
   return false;
 }
@@ -145,7 +156,7 @@ int save_mlclusters_JSON_file_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   CommandArgs args(interp, objc, objv, "-file <filename>");
   if (objc != 3) return args.usage(), TCL_ERROR;
   const int fs = currentflowstep;
-  if (!graph_exists(fs)) return TCL_ERROR;
+  if (!graph_exists(fs) || described_level(fs) < 0) return TCL_ERROR;
   const std::string path = args.word(2);
   OutputFile out;
   if (!out.open(path)) {
@@ -163,12 +174,14 @@ int plot_mlclusters_graph_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
     return TCL_ERROR;
   }
   if (!graph_exists(fs)) return TCL_ERROR;
+  const int L = described_level(fs);
+  if (L < 0) return TCL_ERROR;
   OutputFile out;
   if (!out.open("mlclusters.dot")) {
     print_error("ERROR: Unable to open Multi-Level Clusters plot file!\n");
     return TCL_ERROR;
   }
-  create_mlclusters_graphviz_dot_file(out.get(), top_level(fs), fs);
+  create_mlclusters_graphviz_dot_file(out.get(), L, fs);
   if (!out.commit("graphviz")) return TCL_ERROR;
   run_program({"dot", "-Tpng", "mlclusters.dot", "-o", "mlclusters.png"});
   run_program({"gio", "open", "mlclusters.png"});

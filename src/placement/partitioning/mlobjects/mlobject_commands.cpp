@@ -122,7 +122,7 @@ int report_mlobjects_CCs_stats_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[
                  "Weight\tConnections Weight\tConnections Weight\t");
   rows.push_back("ID\tSize\tMIN\tAVG\tMAX\tMIN\tAVG\tMAX\tMIN\tAVG\tMAX\t");
   const mlobjects_graph& g = (aux ? mlobjectsCCsaux : mlobjectsCCs)[fs];
-  const int levels = g.built ? int(g.lookuplevels) : 0;
+  const int levels = g.built ? int(g.level_count()) : 0;
   for (int L = levels - 1; L >= 0; --L) {
     double amin = 0, aavg = 0, amax = 0;
     uint64_t nmin = 0, navg = 0, nmax = 0, wmin = 0, wavg = 0, wmax = 0;

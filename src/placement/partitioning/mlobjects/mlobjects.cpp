@@ -612,8 +612,8 @@ namespace {
 void clear_records(mlobjects_graph& g) {
   g.identities.clear();
   std::vector<mlobjectsccs_record>().swap(g.records);
-  std::vector<uint64_t>().swap(g.levels);
   g.built = false;
+  g.type = -1;
 }
 void clear_lookup(mlobjects_graph& g) {
   std::vector<mlobjects_lookup_bucket>().swap(g.lookup);
@@ -621,7 +621,6 @@ void clear_lookup(mlobjects_graph& g) {
   g.identities.clear();
   std::vector<uint64_t>().swap(g.sizes);
   std::vector<uint64_t>().swap(g.offsets);
-  g.lookuplevels = 0;
 }
 }  // namespace
 
@@ -699,37 +698,42 @@ void release_tail(std::vector<T>& v, uint64_t keep, Own own) {
   releaser().release(std::move(lists));
 }
 
-void clear_last_level_records(mlobjects_graph& g, int fs) {
-  if (!g.built) return;
-  const int L = mlobjectsmlpartitioninglevel[fs];
-  const uint64_t keep = L <= 0 ? 0 : mlobjectsCCs[fs].offsets[size_t(L)];
-  if (g.identities.size() > size_t(std::max(L, 0))) g.identities.resize(size_t(std::max(L, 0)));
-  release_tail(g.records, keep, [](mlobjectsccs_record& r) -> std::vector<mlobject_connection>& { return r.ccs; });
-  g.records.resize(keep);
-  // Levels are dropped one after another: the array is made smaller only once it holds less
-  // than half its room, not once per level.
-  if (2 * g.records.size() < g.records.capacity()) {
-    std::vector<mlobjectsccs_record> kept = moved_on_threads(g.records, g.records.size(), std::max(1, maxthreads));
-    g.records.swap(kept);
-    releaser().release(std::move(kept));
+// Level L on: the records from `keep` (the first record of L) on, the lookup's buckets after
+// `keep` with the records' cells, and the entries of the level table, all in one step.
+void drop_levels(mlobjects_graph& g, int L, uint64_t keep) {
+  if (g.identities.size() > size_t(L)) g.identities.resize(size_t(L));
+  if (g.built && g.records.size() > keep) {
+    release_tail(g.records, keep, [](mlobjectsccs_record& r) -> std::vector<mlobject_connection>& { return r.ccs; });
+    g.records.resize(keep);
+    // Levels are dropped one after another: the array is made smaller only once it holds less
+    // than half its room, not once per level.
+    if (2 * g.records.size() < g.records.capacity()) {
+      std::vector<mlobjectsccs_record> kept = moved_on_threads(g.records, g.records.size(), std::max(1, maxthreads));
+      g.records.swap(kept);
+      releaser().release(std::move(kept));
+    }
   }
-}
-void clear_last_level_lookup(mlobjects_graph& g, int fs) {
-  if (!g.lookup_exists()) return;
-  const int L = mlobjectsmlpartitioninglevel[fs];
-  const uint64_t keep = (L <= 0 ? 0 : mlobjectsCCs[fs].offsets[size_t(L)]) + 1;
-  release_tail(g.lookup, keep, [](mlobjects_lookup_bucket& b) -> std::vector<mlobjects_lookup_slot>& { return b.slots; });
-  g.lookup.resize(std::min<uint64_t>(keep, g.lookup.size()));
-  g.cells.resize(std::min<size_t>(g.cells.size(), keep - 1));
-  if (g.identities.size() > size_t(std::max(L, 0))) g.identities.resize(size_t(std::max(L, 0)));
-  if (g.lookuplevels) --g.lookuplevels;
+  if (g.lookup_exists() && g.lookup.size() > keep + 1) {
+    release_tail(g.lookup, keep + 1,
+                 [](mlobjects_lookup_bucket& b) -> std::vector<mlobjects_lookup_slot>& { return b.slots; });
+    g.lookup.resize(keep + 1);
+  }
+  if (g.cells.size() > keep) g.cells.resize(keep);
+  if (g.sizes.size() > size_t(L)) g.sizes.resize(size_t(L));
+  if (g.offsets.size() > size_t(L)) g.offsets.resize(size_t(L));
 }
 }  // namespace
 
-void clear_mlobjectsCCs_last_level(int fs) { clear_last_level_records(mlobjectsCCs[fs], fs); }
-void clear_mlobjectsCCsaux_last_level(int fs) { clear_last_level_records(mlobjectsCCsaux[fs], fs); }
-void clear_mlobjectsCCslookuphash_last_level(int fs) { clear_last_level_lookup(mlobjectsCCs[fs], fs); }
-void clear_mlobjectsCCslookuphashaux_last_level(int fs) { clear_last_level_lookup(mlobjectsCCsaux[fs], fs); }
+void clear_mlobjectsCCs_last_level(int fs) {
+  const int L = std::max(mlobjectsmlpartitioninglevel[fs], 0);
+  // Both sides are cut where the successor side's table puts level L (every getter finds the
+  // levels of either side there), so it is read before any table is cut.
+  const mlobjects_graph& levels = levels_of(fs);
+  if (size_t(L) >= levels.level_count()) return;
+  const uint64_t keep = L == 0 ? 0 : levels.level_end(size_t(L - 1));
+  drop_levels(mlobjectsCCsaux[fs], L, keep);
+  drop_levels(mlobjectsCCs[fs], L, keep);
+}
 
 // ---- footprints ----------------------------------------------------------------------------
 
@@ -1036,7 +1040,7 @@ const ModulePortEntry* top_port(const mlobject_id_record& id, int fs) {
 }
 
 bool dump_side(const mlobjects_graph& g, bool aux, int level, int fs) {
-  if (!g.built || g.levels.empty()) {
+  if (!g.built || g.level_count() == 0) {
     print_error("ERROR: Multi-Level CCs Levels do not exist - Cannot Dump Multi-Level CCs!\n");
     return false;
   }

@@ -56,19 +56,23 @@ struct mlobjects_lookup_cell {
 
 struct mlobjects_level_index;
 
-// One side of one flow step.
+// One side of one flow step. The level table (sizes and offsets) is the one count of the levels
+// that the records, the lookup and every getter go by: a level is opened on it by the build and
+// dropped from it with its records and names (clear_mlobjectsCCs_last_level), never apart.
 struct mlobjects_graph {
   bool built = false;                         // the record array exists
+  int type = -1;                              // the mlobjectsCCtype it was extracted with
   std::vector<mlobjectsccs_record> records;   // every level; the total is records.size()
-  std::vector<uint64_t> levels;               // end (exclusive) of each level's records
   std::vector<mlobjects_lookup_bucket> lookup;  // bucket 0 unused; level L's segment after offsets[L]
   std::vector<uint64_t> sizes;                // mlobjects of the levels up to and including L
   std::vector<uint64_t> offsets;              // first record (and bucket offset) of level L
-  uint64_t lookuplevels = 0;                  // levels the lookup holds
   std::vector<mlobjects_lookup_cell> cells;   // per record, kept with the lookup
   // Per level, made on first use and dropped with the level's names.
   mutable std::vector<std::shared_ptr<const mlobjects_level_index>> identities;
   bool lookup_exists() const { return !lookup.empty(); }
+  // The levels held, and the end (exclusive) of level L's records.
+  uint64_t level_count() const { return sizes.size(); }
+  uint64_t level_end(size_t L) const { return sizes[L]; }
 };
 
 extern per_flow_step<mlobjects_graph> mlobjectsCCs;
@@ -133,7 +137,7 @@ inline uint64_t mlobjects_level_offset(int level, int fs) {
   return get_mlobjectsCCs_level_offset(o, level, fs);
 }
 // The number of levels built.
-inline int mlobjects_levels(int fs) { return int(mlobjectsCCs[fs].levels.size()); }
+inline int mlobjects_levels(int fs) { return mlobjectsCCs[fs].built ? int(mlobjectsCCs[fs].level_count()) : 0; }
 
 // ---- names and geometry (record index + offset) -----------------------------------------
 std::string mlobject_name(int type, const mlobject_id_record& id, int fs);
@@ -174,11 +178,9 @@ void clear_mlobjectsCCslookuphash(int fs);
 void clear_mlobjectsCCslookuphashaux(int fs);
 // Every table of both sides.
 void clear_all_mlobjectsCCs(int fs);
-// Remove level L = mlobjectsmlpartitioninglevel (the highest built) of the records or the lookup.
+// Removes the levels from L = mlobjectsmlpartitioninglevel up (the highest built) on both sides:
+// their records, their names and their entries of the level table, together.
 void clear_mlobjectsCCs_last_level(int fs);
-void clear_mlobjectsCCsaux_last_level(int fs);
-void clear_mlobjectsCCslookuphash_last_level(int fs);
-void clear_mlobjectsCCslookuphashaux_last_level(int fs);
 
 // ---- footprints (GB) ----------------------------------------------------------------------
 double mlobjectsCCs_memory_footprint(int level, int fs);

@@ -44,7 +44,6 @@ int64_t level_mlcluster(hashref c, int m, int fs) {
 // (copied from `twin`, the other side, where it holds the same level).
 void open_level(mlobjects_graph& g, int level, uint64_t first, uint64_t end, const mlobjects_graph* twin, int fs) {
   const uint64_t count = end - first;
-  g.levels.push_back(end);
   if (level == 0) {
     init_mlobjectsCCslookuphash(g, count);
     g.sizes.assign(1, count);
@@ -55,7 +54,6 @@ void open_level(mlobjects_graph& g, int level, uint64_t first, uint64_t end, con
     g.offsets.push_back(below);
     resize_init_mlobjectsCCslookuphash(g, level, count);
   }
-  g.lookuplevels = g.sizes.size();
   if (!twin || !copy_level_mlobjects_names(g, *twin, level, first, end))
     insert_level_mlobjects_to_mlobjectsCCslookuphash(g, level, first, end, fs);
 }
@@ -127,7 +125,6 @@ void build_level0_with_components(int portrule, const timing_context& timing, co
       g.records.push_back(make_record(MLOBJECT_PORT, mlobject_id_record{p.bucket, p.slot, 0}));
     });
   g.built = true;
-  g.levels.clear();
   open_level(g, 0, 0, g.records.size(), twin, fs);
   const mlobjects_level_index& at = mlobjects_level_identity(g, 0, fs);
   const component_lists lists = lists_of_type(fs);
@@ -217,7 +214,6 @@ void build_level0_without_components(const timing_context& timing, const mlobjec
   }
   g.records = std::move(recs);
   g.built = true;
-  g.levels.clear();
   open_level(g, 0, 0, g.records.size(), twin, fs);
   const mlobjects_level_index& at = mlobjects_level_identity(g, 0, fs);
   const component_lists lists = lists_of_type(fs);
@@ -249,8 +245,8 @@ void build_level0_without_components(const timing_context& timing, const mlobjec
 // Level L >= 1 from level L - 1 and the mlclusters of level m.
 void build_higher_level(int L, int m, const mlobjects_graph* twin, int fs) {
   mlobjects_graph& g = mlobjectsCCs[fs];
-  if (!g.built || size_t(L) != g.levels.size()) return;
-  const uint64_t oldfirst = L == 1 ? 0 : g.levels[size_t(L - 2)], oldend = g.levels[size_t(L - 1)];
+  if (!g.built || size_t(L) != g.level_count()) return;
+  const uint64_t oldfirst = L == 1 ? 0 : g.level_end(size_t(L - 2)), oldend = g.level_end(size_t(L - 1));
   const mlobjects_level_index& old = mlobjects_level_identity(g, L - 1, fs);
   // Plain names, not a structured binding: the OpenMP region below shares them, which C++17
   // allows only for variables.
@@ -558,5 +554,26 @@ int create_mlobjectsCCs(int fs) {
                   "Time (%lf sec)\n",
                   (unsigned long)L, (unsigned long)mlobjects_level_size(L, fs), footprint, seconds);
   }
+  // Which sides exist and what their connections stand for follow from the type.
+  mlobjectsCCs[fs].type = mlobjectsCCtype;
+  if (mlobjectsCCsaux[fs].built) mlobjectsCCsaux[fs].type = mlobjectsCCtype;
   return 1;
+}
+
+bool check_mlobjectsCCs_predecessors(int fs) {
+  const mlobjects_graph &g = mlobjectsCCs[fs], &aux = mlobjectsCCsaux[fs];
+  const bool wanted = mlobjectsCCtype == 2 || mlobjectsCCtype == 3;
+  const bool held = g.built && (g.type == 2 || g.type == 3) && aux.built && aux.type == g.type &&
+                    aux.records.size() == g.records.size() && aux.level_count() == g.level_count();
+  if (!wanted || !held) {
+    print_error("ERROR: Predecessors information not initialised!\nSet mlobjectsCCtype to 2 or 3 and extract "
+                "mlobjects_CCs again\n");
+    return false;
+  }
+  if (g.type != mlobjectsCCtype) {
+    print_error("ERROR: MlobjectsCCs were extracted with mlobjectsCCtype %d, not %d!\nExtract mlobjects_CCs again\n",
+                g.type, mlobjectsCCtype);
+    return false;
+  }
+  return true;
 }

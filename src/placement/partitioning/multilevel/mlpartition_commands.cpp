@@ -92,7 +92,7 @@ int mlpartition_run_TCL(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     print_error("ERROR: TCL Error reading partitions number parameter\n");
     return TCL_ERROR;
   }
-  const int levels = int(mlobjectsCCs[fs].lookuplevels);
+  const int levels = mlobjects_levels(fs);
   int level = levels - 1;
   const int levelat = args.find("-level");
   const bool toplevelonly = args.has("-toplevelonly");
@@ -135,11 +135,9 @@ int mlpartition_run_TCL(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   }
   // Before any partitioner sizes its tables by k or hands k on.
   if (!level0_holds_partitions(k, fs)) return TCL_ERROR;
-  if (mlobjectsCCtype != 2 && mlobjectsCCtype != 3) {
-    print_error("ERROR: Predecessors information not initialised!\nSet mlobjectsCCtype to 2 or 3 and extract "
-                "mlobjects_CCs again\n");
-    return TCL_ERROR;
-  }
+  // The type may have changed since the graph was extracted: the partitioner reads the sides
+  // the type names, and a graph made for another type lacks them or means something else.
+  if (!check_mlobjectsCCs_predecessors(fs)) return TCL_ERROR;
   if (mlpartitions_exist(fs)) {
     print_error("ERROR: Multi-Level Partitions already exist!\n");
     return TCL_ERROR;

@@ -15,6 +15,7 @@
 #include "placement/partitioning/kway/unfold.h"
 #include "placement/partitioning/mlobjects/level_mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects.h"
+#include "placement/partitioning/mlobjects/mlobjects_build.h"
 #include "placement/partitioning/mlpartition_parameters.h"
 #include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
@@ -52,14 +53,18 @@ void print_cutsizes(const cut_counts& c) {
   print_info("INFO: Multi-Level Partitions Cutsize: HOC %ld, COC %ld\n", (long)c.hoc, (long)c.coc);
 }
 
-// Counts and prints both cut sizes; `kept` holds them for a later line that repeats them.
-void report_cutsizes(int fs, cut_counts* kept = nullptr) {
+// Counts and prints both cut sizes; `kept` holds them for a later line that repeats them. False
+// after the ERROR line of a component whose mlobject the level's lookup does not hold: the
+// mlpartitions no longer describe the level, and the run cannot go on over them.
+[[nodiscard]] bool report_cutsizes(int fs, cut_counts* kept = nullptr) {
   cut_counts c;
   c.counted = true;
   c.nets = extract_mlpartitions_nets_based_cutsize(c.netshoc, c.netscoc, fs);
+  if (!c.nets) return false;
   extract_mlpartitions_cutsize(c.hoc, c.coc, fs);
   print_cutsizes(c);
   if (kept) *kept = c;
+  return true;
 }
 
 struct level_list {
@@ -145,7 +150,7 @@ bool direct_optimisation(int verbose, int performance, int effort, double& arear
   if (!kway_pass(list, movable, count, verbose, arearatio, performance, fs)) return false;
   mlobjectkwaypartgaincalculationtype[fs] = 0;
   mlobjectkwaypartheapsizestartegy[fs] = heapsize;
-  if (performance == 0) report_cutsizes(fs);
+  if (performance == 0 && !report_cutsizes(fs)) return false;
   print_report("REPORT: Partitioning optimisation Step CPU Time = %.3f sec\n", omp_get_wtime() - start);
   return true;
 }
@@ -176,7 +181,7 @@ bool refine_level(int L, int verbose, int effort, double& arearatio, cut_counts&
     print_info("INFO: Skip level %lu because the movable objects are too few (%lu / %lu)\n", (unsigned long)L,
                (unsigned long)count, (unsigned long)n);
   }
-  report_cutsizes(fs, &last);
+  if (!report_cutsizes(fs, &last)) return false;
   print_report("REPORT: K-way Partitioning CPU Time = %.3f sec\n", omp_get_wtime() - start);
   print_divider_line();
   return true;
@@ -202,7 +207,7 @@ bool levels_optimisation(int verbose, int effort, double& arearatio, cut_counts&
   mlobjectkwaypartheapsizestartegy[fs] = heapsize;
   if (!passed) return false;
   mlobjectkwaypartgaincalculationtype[fs] = 0;
-  report_cutsizes(fs, &last);
+  if (!report_cutsizes(fs, &last)) return false;
   print_report("REPORT: Partitioning optimisation Step CPU Time = %.3f sec\n", omp_get_wtime() - start);
   print_divider_line();
   return true;
@@ -211,12 +216,12 @@ bool levels_optimisation(int verbose, int effort, double& arearatio, cut_counts&
 bool direct_run(int k, int verbose, int performance, int effort, double& arearatio, int fs) {
   const double total = omp_get_wtime(), start = total;
   if (!bipartition(k, false, verbose, arearatio, fs)) return false;
-  if (performance == 0) report_cutsizes(fs);
+  if (performance == 0 && !report_cutsizes(fs)) return false;
   print_report("REPORT: Recursive Bi-Partitioning CPU Time = %.3f sec\n", omp_get_wtime() - start);
   level_list list;
   list.take(mlobjectsmlpartitioninglevel[fs], fs);
   if (!balance_areas(list, 4, arearatio, fs)) return false;
-  if (performance == 0) report_cutsizes(fs);
+  if (performance == 0 && !report_cutsizes(fs)) return false;
   if (unfold_mlpartitions(0, fs) == 0) return false;
   mlobjectsmlpartitioninglevel[fs] = 0;
   if (postmlpartitioningoptimisationstep[fs] == 1 && !direct_optimisation(verbose, performance, effort, arearatio, fs))
@@ -232,19 +237,16 @@ bool levels_run(int k, int verbose, int effort, double& arearatio, int fs) {
   if (mlobjectsmlpartitioninglevel[fs] >= 0) {
     const double start = omp_get_wtime();
     if (!bipartition(k, true, verbose, arearatio, fs)) return false;
-    report_cutsizes(fs);
+    if (!report_cutsizes(fs)) return false;
     print_report("REPORT: Recursive Bi-Partitioning CPU Time = %.3f sec\n", omp_get_wtime() - start);
     level_list list;
     list.take(mlobjectsmlpartitioninglevel[fs], fs);
     if (!balance_areas(list, 1, arearatio, fs)) return false;
-    report_cutsizes(fs, &last);
+    if (!report_cutsizes(fs, &last)) return false;
     print_divider_line();
     for (int L = mlobjectsmlpartitioninglevel[fs]; L > 0; --L) {
       if (unfold_mlpartitions(L - 1, fs) == 0) return false;
       clear_mlobjectsCCs_last_level(fs);
-      clear_mlobjectsCCsaux_last_level(fs);
-      clear_mlobjectsCCslookuphash_last_level(fs);
-      clear_mlobjectsCCslookuphashaux_last_level(fs);
       mlobjectsmlpartitioninglevel[fs] = L - 1;
       if (!refine_level(L - 1, verbose, effort, arearatio, last, fs)) return false;
     }
@@ -255,8 +257,8 @@ bool levels_run(int k, int verbose, int effort, double& arearatio, int fs) {
   print_report("REPORT: Total Partitioning CPU Time = %.3f sec\n", omp_get_wtime() - total);
   if (last.counted)
     print_cutsizes(last);
-  else
-    report_cutsizes(fs);
+  else if (!report_cutsizes(fs))
+    return false;
   return true;
 }
 
@@ -267,10 +269,16 @@ int run_orvel_mlpartitioning(int k, int level, bool direct, int verbose, int per
   // The cut counts after every step read the same nets.
   const mlpartitions_cut_scope cuts(fs);
   mlobjectsmlpartitioninglevel[fs] = level;
+  const int levels = mlobjects_levels(fs);
   double arearatio = 0;
   const bool done = direct ? direct_run(k, verbose, performance, effort, arearatio, fs)
                            : levels_run(k, verbose, effort, arearatio, fs);
-  if (!done) return TCL_ERROR;
+  if (!done) {
+    // A failed run leaves no mlpartitions behind, and the graph with the levels it had.
+    clear_mlpartitions(fs);
+    if (mlobjects_levels(fs) != levels) create_mlobjectsCCs(fs);
+    return TCL_ERROR;
+  }
   saved.failed = false;
   // In 2.5D and 3D designs the mlpartition of a component is its tier.
   if ((currentvintegrationmode == VINTEGRATION_25D || currentvintegrationmode == VINTEGRATION_3D) &&

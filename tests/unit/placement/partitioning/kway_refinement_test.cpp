@@ -368,11 +368,9 @@ void make_levels(const std::vector<double>& areas, const std::vector<std::vector
         g->records.push_back(r);
       }
       total += l.size();
-      g->levels.push_back(total);
       g->sizes.push_back(total);
     }
     init_mlobjectsCCslookuphash(*g, total);
-    g->lookuplevels = levels.size();
     uint64_t at = 0;
     for (size_t L = 0; L < levels.size(); ++L)
       for (uint64_t c : levels[L]) insert_mlobject_to_mlobjectsCCslookuphash(*g, "MLC" + std::to_string(c), int(L), at++);

@@ -213,7 +213,6 @@ TEST_F(MLObjects, IdentityFindsTheCellsTheNamesLead) {
   const uint64_t top = mlobjects_level_offset(1, 0), first = mlobjectsCCs[0].records.size();
   mlobjectsmlpartitioninglevel[0] = 1;
   clear_mlobjectsCCs_last_level(0);
-  clear_mlobjectsCCslookuphash_last_level(0);
   EXPECT_EQ(mlobjectsCCs[0].records.size(), top);
   EXPECT_LE(mlobjectsCCs[0].cells.size(), top);
   EXPECT_GT(first, top);
@@ -346,6 +345,80 @@ TEST_F(MLObjects, LevelWeightsOfMemCtrlLoseOnlyWhatOneClusterHolds) {
         for (const auto& c : g->records[i].ccs) above += c.weight;
       EXPECT_EQ(above, below - inside) << "level " << L;
     }
+}
+
+// A partitioning run over the levels keeps only level 0 of the graph: the level count, the
+// level getters and both sides' records agree on it, and the files of the hierarchy's top level,
+// which the graph no longer holds, are refused before anything is read or written; extracted
+// again, the top level is written.
+TEST_F(MLObjects, PartitioningRunKeepsTheLevelTableInStep) {
+  ASSERT_NO_FATAL_FAILURE(build_two_levels());
+  const uint64_t level0 = mlobjects_level_size(0, 0);
+  const Result r = run("mlpartition -partitions 2");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(mlobjects_levels(0), 1);
+  EXPECT_EQ(mlobjects_level_size(0, 0), level0);
+  EXPECT_EQ(mlobjects_level_size(1, 0), 0u);
+  EXPECT_EQ(mlobjects_level_offset(1, 0), 0u);
+  EXPECT_EQ(mlobjectsCCs[0].records.size(), level0);
+  EXPECT_EQ(mlobjectsCCsaux[0].records.size(), level0);
+  EXPECT_EQ(mlobjectsCCs[0].offsets.size(), 1u);
+  EXPECT_EQ(mlobjectsCCsaux[0].sizes.size(), 1u);
+  const std::string json = scratch_.file("cut.json");
+  for (const std::string& command : {"save_mlclusters_JSON_file -file " + json, std::string("plot_mlclusters_graph")}) {
+    const Result refused = run(command);
+    EXPECT_EQ(refused.status, TCL_ERROR) << command;
+    EXPECT_NE(refused.out.find("ERROR: Multi-Level Object CCs of level 1 do not exist! Extract them again with "
+                               "extract_mlobjects_CCs"),
+              std::string::npos)
+        << command << "\n" << refused.out;
+  }
+  EXPECT_FALSE(file_exists(json));
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  ASSERT_EQ(run("save_mlclusters_JSON_file -file " + json).status, TCL_OK);
+  const std::string text = read_file(json);
+  EXPECT_NE(text.find("\"total_clusters_number\" : 4,"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"MLC1\""), std::string::npos) << text;
+}
+
+// An edit command leaves the graph over the members as they now are, one edit after another on
+// the two levels: merged into MLC0, MLC1 is no mlobject of level 1; MLC0 flattened, its cells
+// are. A run over the levels then finds every component's mlobject and puts every component in
+// an mlpartition.
+TEST_F(MLObjects, EditCommandsKeepTheGraphInStep) {
+  ASSERT_NO_FATAL_FAILURE(build_two_levels());
+  const struct {
+    const char* edit;
+    std::vector<const char*> present, absent;
+  } steps[] = {
+      {"eco_merge_mlcluster MLC1 MLC0", {"MLC0"}, {"MLC1", "top/C"}},
+      {"eco_flatten_mlcluster MLC0", {"top/A", "top/B", "top/C"}, {"MLC0", "MLC1"}},
+  };
+  for (const auto& step : steps) {
+    ASSERT_EQ(run(step.edit).status, TCL_OK) << step.edit;
+    ASSERT_EQ(mlobjects_levels(0), 2) << step.edit;
+    const uint64_t size = mlobjects_level_size(1, 0), offset = mlobjects_level_offset(1, 0);
+    auto found_on = [&](bool aux, const char* name) {
+      uint64_t b = 0;
+      int s = 0, found = 0;
+      if (aux) get_mlobjectsCCsaux_mlobject_index_by_name(name, size, offset, b, s, found, 0);
+      else get_mlobjectsCCs_mlobject_index_by_name(name, size, offset, b, s, found, 0);
+      return found;
+    };
+    for (const bool aux : {false, true}) {
+      for (const char* name : step.present) EXPECT_EQ(found_on(aux, name), 1) << step.edit << ": " << name << aux;
+      for (const char* name : step.absent) EXPECT_EQ(found_on(aux, name), 0) << step.edit << ": " << name << aux;
+    }
+    const Result r = run("mlpartition -partitions 2");
+    EXPECT_EQ(r.status, TCL_OK) << step.edit << "\n" << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << step.edit << "\n" << r.out;
+    for (const char* c : {"top/A", "top/B", "top/C"})
+      EXPECT_NE(run(std::string("report_component_mlpartition ") + c).out.find("belongs to partition"), std::string::npos)
+          << step.edit << ": " << c;
+    // The run keeps level 0 alone; the next edit works on the whole graph again.
+    ASSERT_EQ(run("remove_mlpartitions").status, TCL_OK);
+    ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  }
 }
 
 TEST_F(MLObjects, JsonAndGraphvizFilesOfTheTopLevel) {

@@ -12,6 +12,7 @@
 #include "../quadratic/qp_fixture.h"
 #include "netlist/design/fptree.h"
 #include "partition_fixtures.h"
+#include "placement/clustering/mlcluster_editing.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/partitioning/mlpartition_files.h"
 #include "shell/messages.h"
@@ -114,6 +115,36 @@ TEST_F(MLPartitionFiles, AnMlclusterGivesItsCells) {
   EXPECT_EQ(get_mlpartition_member_name(0, 2, 0), "top/U4");
   expect_refused("create_mlpartition {MLC0 (mlcluster)}", "ERROR: Specified Cell Name top/U2 is already assigned");
   expect_refused("create_mlpartition {MLC9 (mlcluster)}", "ERROR: Specified Multi-Level Cluster 9 does not exist!");
+}
+
+// Where the graph has parted from the members all the same (an engine edit that no command
+// followed: MLC0's cells U2 and U3 are level-1 mlobjects the graph does not hold), the run stops
+// at the first mlobject it cannot find, with its ERROR line and the error status, and leaves no
+// mlpartitions and the graph's levels behind: through the cut count of the levels run, and
+// through the k-way pass of the direct run, which counts no cut.
+TEST_F(MLPartitionFiles, RunStopsWhereTheGraphHasPartedFromTheMembers) {
+  load_six();
+  ASSERT_EQ(run("create_mlcluster {top/U2 (component) top/U3 (component)}").status, TCL_OK) << result();
+  ASSERT_EQ(run("create_mlcluster {top/U4 (component) top/U5 (component)}").status, TCL_OK) << result();
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  ASSERT_EQ(mlobjects_levels(0), 2);
+  empty_mlcluster(0, 0);
+  const struct {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"mlpartition -partitions 2", "ERROR: Unable to located mlobject top/U"},
+      {"mlpartition -partitions 2 -toplevelonly -performance",
+       "ERROR: Inserting mlobjects into mlobjectkwaypartlist FAILED due to mlobjectsCCslookuphash inconsistency "
+       "(top/U"},
+  };
+  for (const auto& c : cases) {
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << c.command << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.command << "\n" << r.out;
+    EXPECT_FALSE(mlpartitions_exist(0)) << c.command << "\n" << r.out;
+    EXPECT_EQ(mlobjects_levels(0), 2) << c.command;
+  }
 }
 
 TEST_F(MLPartitionFiles, BoxesFromTheGivenSizes) {
@@ -348,6 +379,45 @@ TEST_F(MLPartitionFiles, ToMlclusters) {
   EXPECT_EQ(mlclusters[0][2].members.size(), 2u);
   EXPECT_TRUE(mlobjectsCCs[0].built);
   EXPECT_NE(run("report_component_mlpartition top/U6").out.find("belongs to partition 2"), std::string::npos);
+}
+
+// The partitioner reads the sides of the graph its type names: a type set after the graph was
+// extracted is refused (nothing made) until the graph is extracted again, for every pair of
+// types; the graph's own type runs, and so does a type the command extracts the graph with.
+TEST_F(MLPartitionFiles, GraphTypeChangedAfterExtraction) {
+  load_six();
+  const std::string missing =
+      "ERROR: Predecessors information not initialised!\nSet mlobjectsCCtype to 2 or 3 and extract mlobjects_CCs again";
+  // made -1: no graph, which the command makes with the chosen type.
+  for (int made = -1; made <= 3; ++made)
+    for (int chosen = -1; chosen <= 3; ++chosen) {
+      const std::string what = "extracted as " + std::to_string(made) + ", then " + std::to_string(chosen);
+      mlobjectsCCtype = made;
+      ASSERT_EQ(run(made < 0 ? "remove_mlobjectsCCs" : "extract_mlobjects_CCs").status, TCL_OK) << what;
+      ASSERT_EQ(mlobjectsCCsaux[0].built, made >= 2) << what;
+      ASSERT_EQ(run("set_global_mlplace_mlobjectsCCtype " + std::to_string(chosen)).status, TCL_OK) << what;
+      std::string refusal;
+      if (made < 0 && chosen < 0)
+        refusal = "ERROR: MlobjectsCCs are deactivated";
+      else if (made < 0)
+        refusal = chosen < 2 ? missing : "";
+      else if (made < 2 || chosen < 2)
+        refusal = missing;
+      else if (made != chosen)
+        refusal = "ERROR: MlobjectsCCs were extracted with mlobjectsCCtype " + std::to_string(made) + ", not " +
+                  std::to_string(chosen) + "!\nExtract mlobjects_CCs again";
+      const Result r = run("mlpartition -partitions 2");
+      if (refusal.empty()) {
+        EXPECT_EQ(r.status, TCL_OK) << what << "\n" << r.out;
+        EXPECT_EQ(mlpartitionssize(0), 2) << what;
+        EXPECT_EQ(run("remove_mlpartitions").status, TCL_OK) << what;
+      } else {
+        EXPECT_EQ(r.status, TCL_ERROR) << what;
+        EXPECT_NE(r.out.find(refusal), std::string::npos) << what << "\n" << r.out;
+        EXPECT_FALSE(mlpartitions_exist(0)) << what;
+      }
+    }
+  mlobjectsCCtype = 3;
 }
 
 TEST_F(MLPartitionFiles, PartitioningCommandRefusals) {

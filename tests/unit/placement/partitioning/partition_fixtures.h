@@ -44,11 +44,9 @@ inline void make_test_graph(const std::vector<double>& areas, const std::vector<
       g->records[i].type = MLOBJECT_MLCLUSTER;
       g->records[i].id = mlobject_id_record{i, 0, 0};
     }
-    g->levels = {n};
     g->sizes = {n};
     g->offsets = {0};
     init_mlobjectsCCslookuphash(*g, n);
-    g->lookuplevels = 1;
     for (uint64_t i = 0; i < n; ++i) insert_mlobject_to_mlobjectsCCslookuphash(*g, "MLC" + std::to_string(i), 0, i);
   }
   for (const test_edge& e : edges) {
