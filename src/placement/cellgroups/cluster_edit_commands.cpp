@@ -2,10 +2,12 @@
 // the move touched when it fails, so a failed edit leaves the design as it was.
 #include <tcl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "io/def_reader.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/design_guards.h"
@@ -188,14 +190,23 @@ int eco_swap_placed_cluster_RC_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl
                   "INFO: ECO Cluster R/C Swap Performed Successfully.\n");
 }
 
-// -origin {x row}: x above 0, the row not below 0.
+// A row number of the cluster's placement (an origin row, a row stride) lies within the design's
+// rows: the placers add and multiply them in ints, and a cluster reaching past the rows fits nowhere.
+bool within_rows(int row, const char* what) {
+  const uint64_t rows = rownum(currentflowstep);
+  if (row >= 0 && uint64_t(row) <= rows) return true;
+  print_error("ERROR: Specified %s (%d) exceeds the %lu Placement Rows!\n", what, row, (unsigned long)rows);
+  return false;
+}
+
+// -origin {x row}: x above 0, the row not below 0; x a coordinate of the design, the row one of its rows.
 bool read_origin(const CommandArgs& args, double& x, int& y, const char* xerror, const char* yerror) {
   Tcl_Obj *a = nullptr, *b = nullptr;
   if (!pair_after(args, "-origin", a, b)) return false;
   if (read_number(a, x) != number_read::ok) return print_error("%s", xerror), false;
   if (read_number(b, y) != number_read::ok) return print_error("%s", yerror), false;
   if (!(x > 0) || y < 0) return print_error("ERROR: Specified groupx and groupy must be positive!\n"), false;
-  return true;
+  return within_rows(y, "groupy") && coordinate_in_range(x, double(y) * plsite.height);
 }
 
 int eco_move_cluster_to_origin_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -257,6 +268,8 @@ int eco_manual_init_place_cluster_TCL(ClientData, Tcl_Interp* interp, int objc, 
     if (read_number(a, xs) != number_read::ok) return print_error("ERROR: TCL Error reading xstride.\n"), TCL_ERROR;
     if (read_number(b, ys) != number_read::ok) return print_error("ERROR: TCL Error reading ystride.\n"), TCL_ERROR;
     if (!(xs > 0) || ys < 0) return print_error("ERROR: Specified xstride and ystride must be positive!\n"), TCL_ERROR;
+    if (!fits_def_units(xs)) return print_error("ERROR: Specified xstride %g does not fit the DEF Database Units.\n", xs), TCL_ERROR;
+    if (!within_rows(ys, "ystride")) return TCL_ERROR;
   }
   int R = 0, C = 0;
   const bool rc = args.has("-R");
@@ -264,7 +277,9 @@ int eco_manual_init_place_cluster_TCL(ClientData, Tcl_Interp* interp, int objc, 
     if (!args.int_after("-R", R, "ERROR: TCL Error reading R.\n") || !args.int_after("-C", C, "ERROR: TCL Error reading C.\n"))
       return TCL_ERROR;
     const uint64_t n = group_record(m, g).members.size();
-    if (R < 1 || C < 1 || uint64_t(R) * uint64_t(C) < n) {
+    // Beyond the member count a row or a column stays empty.
+    if (R < 1 || C < 1 || uint64_t(R) * uint64_t(C) < n || uint64_t(R) > std::max<uint64_t>(n, 1) ||
+        uint64_t(C) > std::max<uint64_t>(n, 1)) {
       print_error("ERROR: (R x C) Organisation specified, (%d x %d), is invalid for Group Size, %lu!\n", R, C,
                   (unsigned long)n);
       return TCL_ERROR;

@@ -491,7 +491,7 @@ int compact_or_expand_cluster(uint64_t group, hashref module, int percentage, in
       }
       if (k.ystridekind == 1) s = k.ystridelow;
       const bool outside = double(C) * v.gw + v.p.originx + double(C - 1) * g > v.p.boxwidth ||
-                           R * s + v.p.originy > v.rowsinbox;
+                           int64_t(R) * s + v.p.originy > v.rowsinbox;
       const bool wrongway = expand ? ((d == 0 && g < gap) || (d == 1 && s < ystride))
                                    : ((d == 0 && g > gap) || (d == 1 && s > ystride));
       const bool degenerate = v.n >= 2 && ((R >= 2 && s <= 0) || (C >= 2 && g < 0));

@@ -3,10 +3,12 @@
 // of one cluster named by its address.
 #include <tcl.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "io/def_reader.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
@@ -212,6 +214,8 @@ int compute_nearest_cellgroup_member_to_x_y_TCL(ClientData, Tcl_Interp* interp, 
     print_error("ERROR: Specified x and y coordinates must be positive!\n");
     return TCL_ERROR;
   }
+  // The point becomes a row and a column in ints.
+  if (!coordinate_in_range(x, y)) return TCL_ERROR;
   const cellgroup_record& g = plmodule(step, module).cellgroups[group];
   printf("Nearest Member Index of Group %s to Coordinates: (%.3f, %.3f)\n", g.name.c_str(), x, y);
   printf("Module: %s, Group %lu - Group Name: %s, Member Index %lu.\n", design[step].modules.name(module).c_str(),
@@ -233,6 +237,11 @@ const char* const HPWL_OPTIMISATION_USAGE =
 const char* const COMPACT_ALL_USAGE =
     "?-iterations <iterationsvalue>?\n?-maxcompactionperc <compaction percentage> (for cluster compaction) (default: "
     "30%)?\n";
+
+// Each pass tries every cluster up to 50 times; a count beyond this is a mistyped number.
+constexpr long MAX_COMPACTION_ITERATIONS = 10000;
+const char* const MAX_COMPACTION_ITERATIONS_ERROR =
+    "ERROR: Specified Number of Iterations exceeds the Maximum of 10000!\n";
 
 const char* const OPTIMISATION_STATES =
     "ERROR: Design is NOT in Initial Clustered Placement, Clustered Placement Optimisation state or Combined Initial, "
@@ -421,7 +430,9 @@ int eco_compact_all_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     return TCL_ERROR;
   }
   long iterations = 1;
-  if (args.has("-iterations") && !args.long_after("-iterations", iterations, "ERROR: TCL Error reading iterationsvalue\n"))
+  if (args.has("-iterations") &&
+      !args.long_after("-iterations", iterations, "ERROR: TCL Error reading iterationsvalue\n",
+                       {LONG_MIN, MAX_COMPACTION_ITERATIONS, MAX_COMPACTION_ITERATIONS_ERROR}))
     return TCL_ERROR;
   if (iterations < 1) {
     print_info("INFO: Specified Number of Iterations is less than 1! Setting Iterations to 1.\n");
@@ -444,11 +455,16 @@ int eco_compact_all_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (unplaced || error_lines_printed() != errors) return TCL_ERROR;
   for (long i = 0; i < iterations; ++i) {
     print_optinfo("OPT-INFO: Iteration #%lu:\n", (unsigned long)i);
+    bool moved = false;
     for_each_placeable_module(step, [&](hashref m, plmodule_record& r) {
       for (uint64_t g = 0; g < r.cellgroups.size(); ++g) {
         if (r.cellgroups[g].level != 0) continue;
         print_info("INFO: Attempting to ECO Compact Module %s, Cluster %s\n", design[step].modules.name(m).c_str(),
                    r.cellgroups[g].name.c_str());
+        // A compaction draws its percentage at random and may draw none: only new strides moved
+        // the cluster.
+        const double xstride = r.cellgroups[g].xstride;
+        const int ystride = r.cellgroups[g].ystride;
         // A failed compaction is put back from its own log (a snapshot of the whole placement
         // per cluster made the command quadratic). Each is a trial: what it says is held, and a
         // cluster that cannot be compacted keeps its place, which is no failure of the command.
@@ -459,9 +475,17 @@ int eco_compact_all_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
               [&] { return compact_or_expand_cluster(g, m, maxcompactionperc, 0, step, 50, 0); }, step);
         }
         if (compacted == -1)
-          print_info("INFO: Cluster %s could not be Compacted - its Placement is kept.\n", r.cellgroups[g].name.c_str());
+          print_info("INFO: Cluster %s could not be Compacted - its Placement is kept.
+", r.cellgroups[g].name.c_str());
+        else if (r.cellgroups[g].xstride != xstride || r.cellgroups[g].ystride != ystride)
+          moved = true;
       }
     });
+    // Compaction only narrows the strides, so the passes settle: one that moved no cluster ends the run.
+    if (!moved) {
+      print_info("INFO: No Cluster was Compacted in Iteration #%lu. Stopping.\n", (unsigned long)i);
+      break;
+    }
   }
   clear_temp_placement(step);
   print_info("INFO: Iterative ECO Compact All Clusters Completed.\n");

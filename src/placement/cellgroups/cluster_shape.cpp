@@ -1,6 +1,7 @@
 #include "placement/cellgroups/cluster_shape.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "netlist/ccnets/cc_model.h"
@@ -97,6 +98,8 @@ int get_cluster_xystrides_RC_width_height_for_AR(hashref module, uint64_t group,
   if (xstride < TW) xstride = TW;
   ystride = int(round_half_away(double(Yd) / xs));
   rightedge = originx + double(C) * WG + double(C - 1) * (xstride - TW);
-  toprow = int(round_half_away(sh > 0 ? (originy - coreyoffset[fs]) / sh : 0)) + ystride * R;
+  // A top beyond the ints is beyond every box as well.
+  const double top = round_half_away(sh > 0 ? (originy - coreyoffset[fs]) / sh : 0) + double(ystride) * double(R);
+  toprow = int(std::clamp(top, double(INT_MIN), double(INT_MAX)));
   return 1;
 }

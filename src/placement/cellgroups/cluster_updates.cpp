@@ -41,12 +41,16 @@ double extent(double Wg, double originx, int C, double xstride, double Wt) {
   return double(C) * Wg + originx + double(C - 1) * (xstride - Wt);
 }
 
+// The row above the last row of R rows a stride apart from originy: in 64 bits, so that no
+// organisation wraps round into the box.
+int64_t top_row(int64_t originy, int R, int ystride) { return originy + int64_t(R) * ystride; }
+
 int fits_at_root_origin(hashref module, uint64_t group, int originy, int rowsinbox, double originx,
                         double boxwidth, double xstride, double Wt, int R, int C, int ystride, int fs) {
   std::vector<cellgroup_record>& groups = module_groups(module, fs);
   if (group >= groups.size()) return 0;
   if (extent(group_widest(groups[group], fs), originx, C, xstride, Wt) > boxwidth) return 0;
-  if (originy + R * ystride > rowsinbox) return 0;
+  if (top_row(originy, R, ystride) > rowsinbox) return 0;
   bool root = true;
   return walk_cluster(groups, group, [&](uint64_t, cellgroup_record& g) {
            if (root) {
@@ -115,22 +119,22 @@ int check_cluster_origin_update(hashref module, uint64_t group, int oldoriginy, 
   return walk_cluster(r.cellgroups, group, [&](uint64_t g, cellgroup_record& c) {
            if (c.level == 0) {
              double right = 0;
-             int top = 0;
+             double top = 0;
              if (boxes && g < r.cellgrouppreplacementBBs.size()) {
                const cellgroup_preplacementbb_record& pb = r.cellgrouppreplacementBBs[g];
                right = neworiginx + pb.x + pb.width;
-               top = int(double(neworiginy) + pb.y / sh + pb.height / sh);
+               top = std::trunc(double(neworiginy) + pb.y / sh + pb.height / sh);
              } else {
                right = extent(group_widest(c, fs), neworiginx, C, xstride, Wt);
-               top = neworiginy + R * ystride;
+               top = double(top_row(neworiginy, R, ystride));
              }
              return !(right > boxwidth || top > rowsinbox);
            }
            if (boxes) return true;
            const double x = c.originx - oldoriginx + neworiginx;
-           const int y = c.originy - oldoriginy + neworiginy;
+           const int64_t y = int64_t(c.originy) - oldoriginy + neworiginy;
            return !(x < 0 || y < 0 || extent(group_widest(c, fs), x, C, xstride, Wt) > boxwidth ||
-                    y + R * ystride > rowsinbox);
+                    top_row(y, R, ystride) > rowsinbox);
          })
              ? 1
              : 0;

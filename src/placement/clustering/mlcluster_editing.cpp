@@ -17,8 +17,16 @@
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 
+bool structural_cluster_tables_exist() { return componentclusterindexhash && !sclusterWH.empty(); }
+
+void free_structural_cluster_tables() {
+  std::vector<double>().swap(sclusterWH);
+  clear_componentclusterindexhash();
+  clear_level0grouplists();
+}
+
 structural_cluster_tables::structural_cluster_tables(int fs, bool onlyifabsent) {
-  if (onlyifabsent && componentclusterindexhash && !sclusterWH.empty()) return;
+  if (onlyifabsent && structural_cluster_tables_exist()) return;
   init_componentclusterindexhash(fs);
   create_componentclusterindexhash(fs);
   sclusterWH.clear();
@@ -27,10 +35,7 @@ structural_cluster_tables::structural_cluster_tables(int fs, bool onlyifabsent) 
 }
 
 structural_cluster_tables::~structural_cluster_tables() {
-  if (!built_) return;
-  std::vector<double>().swap(sclusterWH);
-  clear_componentclusterindexhash();
-  clear_level0grouplists();
+  if (built_) free_structural_cluster_tables();
 }
 
 namespace {

@@ -8,8 +8,13 @@
 
 #include "placement/clustering/mlclusters.h"
 
-// The structural-cluster tables (cluster numbers, level-0 group lists, sizes) an edit needs,
-// built for the life of the object; `onlyifabsent` keeps tables that exist and leaves them.
+// True when the structural-cluster tables (cluster numbers, level-0 group lists, sizes) exist;
+// freeing them leaves a design whose grouped cells count as single components again.
+bool structural_cluster_tables_exist();
+void free_structural_cluster_tables();
+
+// The structural-cluster tables an edit needs, built for the life of the object; `onlyifabsent`
+// keeps tables that exist and leaves them.
 class structural_cluster_tables {
  public:
   structural_cluster_tables(int fs, bool onlyifabsent);

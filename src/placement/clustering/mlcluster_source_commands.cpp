@@ -16,6 +16,7 @@
 #include "netlist/tables/flow_step.h"
 #include "placement/cellgroups/cluster_geometry.h"
 #include "placement/clustering/mlcluster_boxes.h"
+#include "placement/clustering/mlcluster_editing.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
@@ -48,6 +49,23 @@ bool create_obsolete_cluster(Tcl_Interp* interp, const std::vector<hashref>& cel
   Tcl_DecrRefCount(command);
   return ok == 1;
 }
+
+// The clusters of one source command, all or none: the command starts without clusters, and a
+// refused one takes back those made before it and the structural tables its lines built, which
+// would otherwise make the next extraction look grouped cells up as clusters.
+class cluster_source_run {
+ public:
+  explicit cluster_source_run(int fs) : fs_(fs), hadtables_(structural_cluster_tables_exist()) {}
+  int refuse() const {
+    clear_mlclusters(fs_);
+    if (!hadtables_) free_structural_cluster_tables();
+    return TCL_ERROR;
+  }
+
+ private:
+  int fs_;
+  bool hadtables_;
+};
 
 void retier(int fs) {
   if (!currentvintegrationmode) return;
@@ -94,9 +112,10 @@ int create_random_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     queue.insert(queue.begin() + long(to), {current, area});
     current = queue.back().first;
   });
+  const cluster_source_run run(fs);
   for (const auto& list : cells)
-    if (!list.empty() && !create_obsolete_cluster(interp, list, fs)) return TCL_ERROR;
-  if (Tcl_Eval(interp, "init_mlclusters_physical_parameters") != TCL_OK) return TCL_ERROR;
+    if (!list.empty() && !create_obsolete_cluster(interp, list, fs)) return run.refuse();
+  if (Tcl_Eval(interp, "init_mlclusters_physical_parameters") != TCL_OK) return run.refuse();
   retier(fs);
   return TCL_OK;
 }
@@ -124,13 +143,14 @@ int create_module_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
     }
     modules.push_back(m);
   }
+  const cluster_source_run run(fs);
   for (hashref m : modules) {
     std::vector<hashref> cells;
     get_module_all_cells_down(m, cells, fs);
     // A module without cells makes no cluster; the next is named by the clusters that exist.
-    if (!cells.empty() && !create_obsolete_cluster(interp, cells, fs)) return TCL_ERROR;
+    if (!cells.empty() && !create_obsolete_cluster(interp, cells, fs)) return run.refuse();
   }
-  if (Tcl_Eval(interp, "init_mlclusters_physical_parameters") != TCL_OK) return TCL_ERROR;
+  if (Tcl_Eval(interp, "init_mlclusters_physical_parameters") != TCL_OK) return run.refuse();
   retier(initialtierindex);
   return TCL_OK;
 }
@@ -202,9 +222,7 @@ int init_mlclusters_physical_parameters_TCL(ClientData, Tcl_Interp* interp, int 
   }
   init_mlclusters_parameters(fs);
   plmlclustersexist[fs] = plmodulecellgroups[fs] ? 2 : 1;
-  std::vector<double>().swap(sclusterWH);
-  clear_componentclusterindexhash();
-  clear_level0grouplists();
+  free_structural_cluster_tables();
   return TCL_OK;
 }
 

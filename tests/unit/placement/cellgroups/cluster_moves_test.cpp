@@ -264,3 +264,61 @@ TEST_F(PlacedClusters, AFailedEditPutsBackTheWholePlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points, origins, strides and shapes far outside the design: each is refused by its range line
+// before the move runs (the placers turn them into rows and columns in ints), and nothing changes.
+TEST_F(PlacedClusters, HostileCoordinatesAndShapesAreRefusedBeforeTheMove) {
+  const uint64_t g = root_of_size(4);
+  const std::string address = "-module regbank -groupid " + std::to_string(g + 1);
+  const std::string rows = std::to_string(rownum(0));
+  const std::string nearest = "compute_nearest_cellgroup_member_to_x_y " + address + " -coordinate ";
+  const std::string origin = "eco_move_cluster_to_origin " + address + " -origin ";
+  const std::string manual = "eco_manual_init_place_cluster " + address + " -origin ";
+  const std::string rowsline = " Placement Rows!";
+  struct Case {
+    std::string command, line;
+  };
+  const Case cases[] = {
+      {nearest + "{1e308 1e308}", "ERROR: Coordinate (1e+308, 1e+308) does not fit the DEF Database Units."},
+      {nearest + "{1 1e300}", "ERROR: Coordinate (1, 1e+300) does not fit the DEF Database Units."},
+      {nearest + "{3e6 1}", "ERROR: Coordinate (3e+06, 1) does not fit the DEF Database Units."},
+      {nearest + "{inf 1}", "ERROR: TCL Error reading x coordinate."},
+      {nearest + "{1 nan}", "ERROR: TCL Error reading y coordinate."},
+      {origin + "{1e308 0}", "ERROR: Coordinate (1e+308, 0) does not fit the DEF Database Units."},
+      {origin + "{1 2147483647}", "ERROR: Specified groupy (2147483647) exceeds the " + rows + rowsline},
+      {origin + "{1 2147483000}", "ERROR: Specified groupy (2147483000) exceeds the " + rows + rowsline},
+      {origin + "{-inf 0}", "ERROR: TCL Error reading groupx coordinate"},
+      {manual + "{1e308 0}", "ERROR: Coordinate (1e+308, 0) does not fit the DEF Database Units."},
+      {manual + "{1 2147483647}", "ERROR: Specified groupy (2147483647) exceeds the " + rows + rowsline},
+      {manual + "{1 0} -strides {1e308 1}", "ERROR: Specified xstride 1e+308 does not fit the DEF Database Units."},
+      {manual + "{1 0} -strides {1 2147483647}", "ERROR: Specified ystride (2147483647) exceeds the " + rows + rowsline},
+      {manual + "{1 0} -strides {1 2147483647} -R 2147483647 -C 1",
+       "ERROR: Specified ystride (2147483647) exceeds the " + rows + rowsline},
+      {manual + "{1 0} -R 2147483647 -C 1",
+       "ERROR: (R x C) Organisation specified, (2147483647 x 1), is invalid for Group Size, 4!"},
+      {manual + "{1 0} -R 1 -C 2147483647",
+       "ERROR: (R x C) Organisation specified, (1 x 2147483647), is invalid for Group Size, 4!"},
+      {manual + "{1 0} -R 5 -C 1", "ERROR: (R x C) Organisation specified, (5 x 1), is invalid for Group Size, 4!"},
+  };
+  const std::string before = whole_placement(top());
+  for (const Case& k : cases) {
+    const Result r = run(k.command);
+    EXPECT_EQ(r.status, TCL_ERROR) << k.command << "\n" << r.out;
+    EXPECT_TRUE(contains(r.out, k.line)) << k.command << "\n" << r.out;
+    EXPECT_TRUE(contains(result(), k.line)) << k.command << "\n" << result();
+    EXPECT_FALSE(contains(r.out, "Attempting to ECO")) << k.command << "\n" << r.out;
+    EXPECT_FALSE(contains(r.out, "Nearest Member Index")) << k.command << "\n" << r.out;
+    EXPECT_EQ(whole_placement(top()), before) << k.command;
+  }
+  // The largest values inside the ranges still reach the move, which refuses what does not fit.
+  const Result r = run(manual + "{1 " + rows + "} -strides {1 " + rows + "} -R 4 -C 4");
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_TRUE(contains(r.out, "ERROR: Manual Initial Cluster Placement Failed. BB Violation!")) << r.out;
+  EXPECT_TRUE(contains(r.out, "INFO: Reverting to Prior Placement Data.")) << r.out;
+  EXPECT_EQ(whole_placement(top()), before);
+  expect_consistent("hostile values");
+}
+
+}  // namespace

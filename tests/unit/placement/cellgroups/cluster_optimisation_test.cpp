@@ -256,6 +256,34 @@ TEST_F(ClusterOptimisation, CompactAllClusters) {
   EXPECT_EQ(run("eco_compact_all_clusters extra").status, TCL_ERROR);
 }
 
+// A count of passes beyond the maximum is refused before anything moves; within it the passes end
+// as soon as one of them compacts no cluster.
+TEST_F(ClusterOptimisation, CompactAllClustersIsBoundedAndStopsOnceSettled) {
+  place(3);
+  auto positions = [] {
+    std::string s;
+    design[0].components.for_each([&](hashref, auto& e) { s += std::to_string(e.rec.x) + "," + std::to_string(e.rec.y) + " "; });
+    return s;
+  };
+  Result r = run("compact_all_clusters -iterations 10000");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  size_t passes = 0;
+  for (size_t at = r.out.find("OPT-INFO: Iteration #"); at != std::string::npos; at = r.out.find("OPT-INFO: Iteration #", at + 1))
+    ++passes;
+  ASSERT_LT(passes, 200u) << r.out.substr(0, 2000);
+  EXPECT_TRUE(contains(r.out, "INFO: No Cluster was Compacted in Iteration #" + std::to_string(passes - 1) + ". Stopping."))
+      << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+  EXPECT_TRUE(contains(r.out, "INFO: Iterative ECO Compact All Clusters Completed.")) << r.out;
+  const std::string settled = positions();
+  for (const char* count : {"2147483648", "10001", "9223372036854775807"}) {
+    r = run(std::string("eco_compact_all_clusters -iterations ") + count);
+    EXPECT_EQ(r.status, TCL_ERROR) << count;
+    EXPECT_TRUE(contains(r.out, "ERROR: Specified Number of Iterations exceeds the Maximum of 10000!")) << count << r.out;
+    EXPECT_FALSE(contains(r.out, "OPT-INFO: Iteration #")) << count;
+    EXPECT_EQ(positions(), settled) << count;
+  }
+}
+
 TEST_F(ClusterOptimisation, Refusals) {
   struct Case {
     std::string command, line;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,9 @@ TEST_F(MLBuild, RandomAndModuleSources) {
   r = run("create_module_mlclusters {pair leaf}");
   EXPECT_EQ(r.status, TCL_ERROR);
   EXPECT_NE(r.out.find("is already clustered at level 1 in MLC0"), std::string::npos) << r.out;
+  // The refusal takes back the cluster of the first module too.
+  EXPECT_TRUE(mlclusters[0].empty());
+  EXPECT_TRUE(mlclusterslevels[0].empty());
   r = run("create_mlclusters_from_mlpartitions");
   EXPECT_EQ(r.status, TCL_ERROR);
   EXPECT_NE(r.out.find("ERROR: Multi-Level Partitions do not exist!"), std::string::npos);
@@ -732,6 +736,47 @@ TEST_F(MLBuild, StructuralClusterCellsFollowTheirClusterForTiming) {
       }
     }
   }
+}
+
+// Random clusters on a design with cell groups are refused (a structural cluster cannot be split
+// over random ones); the refusal leaves the design as it found it, so the connected components of
+// the objects come out as on a fresh load, with no lookup errors.
+TEST_F(MLBuild, RefusedRandomClustersLeaveTheDesignAsTheyFoundIt) {
+  auto fresh = [&] {
+    clear_test_clusters(0);
+    run("remove_mlobjectsCCs");
+    run("remove_cellgroups");
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kOsuLef).status, TCL_OK);
+    ASSERT_EQ(run("load_verilog " + kDesignData + "cellgroups/regbank.v").status, TCL_OK);
+    ASSERT_EQ(run("initialise_floorplan -utilisation 35 -aspectratio 1").status, TCL_OK);
+    ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
+  };
+  // The extraction's lines without its timings.
+  auto extraction = [&] {
+    const Result r = run("extract_mlobjects_CCs");
+    EXPECT_EQ(r.status, TCL_OK) << r.out;
+    std::string kept;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("Time") == std::string::npos && line.find("seconds") == std::string::npos) kept += line + "\n";
+    return kept;
+  };
+  fresh();
+  const std::string expected = extraction();
+  EXPECT_EQ(expected.find("ERROR"), std::string::npos) << expected;
+  fresh();
+  const Result refused = run("create_random_mlclusters 4");
+  ASSERT_EQ(refused.status, TCL_ERROR) << refused.out;
+  EXPECT_NE(refused.out.find("is already clustered at level 1"), std::string::npos) << refused.out;
+  EXPECT_TRUE(mlclusters[0].empty());
+  const std::string after = extraction();
+  EXPECT_EQ(after.find("ERROR"), std::string::npos) << after;
+  EXPECT_EQ(after, expected);
+  const Result p = run("mlpartition -partitions 2");
+  EXPECT_EQ(p.out.find("ERROR"), std::string::npos) << p.out;
+  run("remove_mlobjectsCCs");
+  run("remove_cellgroups");
 }
 
 }  // namespace
