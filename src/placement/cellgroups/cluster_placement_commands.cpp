@@ -475,8 +475,7 @@ int eco_compact_all_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
               [&] { return compact_or_expand_cluster(g, m, maxcompactionperc, 0, step, 50, 0); }, step);
         }
         if (compacted == -1)
-          print_info("INFO: Cluster %s could not be Compacted - its Placement is kept.
-", r.cellgroups[g].name.c_str());
+          print_info("INFO: Cluster %s could not be Compacted - its Placement is kept.\n", r.cellgroups[g].name.c_str());
         else if (r.cellgroups[g].xstride != xstride || r.cellgroups[g].ystride != ystride)
           moved = true;
       }

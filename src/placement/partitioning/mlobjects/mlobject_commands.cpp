@@ -25,7 +25,12 @@ int extract_mlobjects_CCs_TCL(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
   const int fs = currentflowstep;
   if (extract_mlobjectsCCs_dependencies(fs) == -1) return TCL_ERROR;
   const double start = omp_get_wtime();
-  if (!create_mlobjectsCCs(fs)) return TCL_ERROR;
+  // A graph the build reported broken is no graph to partition: it goes, and the command fails.
+  const uint64_t errors = error_lines_printed();
+  if (!create_mlobjectsCCs(fs) || error_lines_printed() != errors) {
+    clear_all_mlobjectsCCs(fs);
+    return TCL_ERROR;
+  }
   print_info("INFO: MlobjectsCCs are extracted successfully in %lf seconds\n", omp_get_wtime() - start);
   return TCL_OK;
 }

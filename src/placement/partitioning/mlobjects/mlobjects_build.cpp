@@ -142,6 +142,7 @@ void build_level0_with_components(int portrule, const timing_context& timing, co
       r.ccs.push_back(connection(MLOBJECT_COMPONENT, component_id(c2), uint64_t(k), t));
     });
   }
+  uint64_t clusteredatports = 0;
   if (mlobjectCCsincludetopmodulemoduleports && moduleportsccp[fs] && d.modules.valid(d.topmodule)) {
     const ModuleRec& top = d.modules[d.topmodule];
     const auto& portlists = *moduleportsccp[fs];
@@ -165,7 +166,11 @@ void build_level0_with_components(int portrule, const timing_context& timing, co
         if ((dir == PORT_INPUT && driver) || (dir == PORT_OUTPUT && !driver)) continue;
         const int64_t ck = at.component(e.ref, fs);
         if (ck < 0) {
-          if (toport)
+          // A cell inside a structural cluster has no record of its own, so no connection, as
+          // between components; any other cell missing from the lookup is a broken graph.
+          if (in_structural_cluster(e.ref))
+            ++clusteredatports;
+          else if (toport)
             print_error("ERROR: Unable to find component %s in mlobjectsCCs Lookup!\n", d.components.name(e.ref).c_str());
           continue;
         }
@@ -176,6 +181,10 @@ void build_level0_with_components(int portrule, const timing_context& timing, co
       }
     }
   }
+  if (clusteredatports > 0)
+    print_warning("WARNING: %lu Connections of Top-Level Ports to Components inside Structural Clusters are not "
+                  "in the mlobjectsCCs.\n",
+                  (unsigned long)clusteredatports);
   sort_and_merge_mlobjectsCCs(0, g.records.size(), fs);
 }
 
