@@ -14,12 +14,14 @@
 #include "io/file_banner.h"
 #include "io/mapped_file.h"
 #include "io/floorplan_scripts.h"
+#include "io/replay_files.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/fptree.h"
 #include "netlist/design/pin_layers.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/placement_state.h"
+#include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/parse_tables.h"
 #include "shell/messages.h"
@@ -140,9 +142,11 @@ void set_design_directory_cellgroups_writer(cellgroup_files_writer writer) { cel
 
 const std::vector<design_directory_file>& design_directory_files() {
   static const std::vector<design_directory_file> files = {
-      {SOURCEFILES, true},          {FLOORPLAN, true},           {FIXED, true},       {DONTCLUSTER, true},
-      {BLOCKAGES, true},            {IOPINS, true},              {CELLGROUPS, false}, {CELLGROUPPARAMETERS, false},
-      {CELLGROUPPLACEMENT, false},  {COMPONENTS, false},         {ROWCONTENTS, false}, {STATE, true}};
+      {SOURCEFILES, true, false},        {FLOORPLAN, true, false},   {FIXED, true, false},
+      {DONTCLUSTER, true, false},        {BLOCKAGES, true, false},   {IOPINS, true, false},
+      {CELLGROUPS, false, true},         {CELLGROUPPARAMETERS, false, true},
+      {CELLGROUPPLACEMENT, false, true}, {COMPONENTS, false, false}, {ROWCONTENTS, false, false},
+      {STATE, true, false}};
   return files;
 }
 
@@ -201,7 +205,9 @@ int load_design_directory(Tcl_Interp* interp, const std::string& dir) {
     const std::string path = dir + "/" + file.name;
     if (!file.required && access(path.c_str(), R_OK) != 0) continue;
     // What the files before the failing one loaded stays, for the user to look at.
-    if (!check_regular_file(path) || Tcl_EvalFile(interp, path.c_str()) != TCL_OK) {
+    const bool loaded = file.whole ? load_replay_file(interp, path, currentflowstep) == TCL_OK
+                                   : check_regular_file(path) && Tcl_EvalFile(interp, path.c_str()) == TCL_OK;
+    if (!loaded) {
       print_error("ERROR: TCL Error with Design File %s\n", path.c_str());
       return TCL_ERROR;
     }

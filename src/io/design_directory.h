@@ -12,6 +12,7 @@
 struct design_directory_file {
   const char* name;
   bool required;  // a load fails without it; the others are sourced when present
+  bool whole;     // read as a replay file: a failing line leaves nothing of it loaded
 };
 
 // The files in the order a load sources them.
@@ -24,8 +25,9 @@ int save_design_directory(const std::string& dir, int step);
 
 // Sources the directory's files in order into the interpreter (paths taken literally, whatever
 // they hold); the first that is missing or fails prints "ERROR: TCL Error with Design File
-// <path>" and stops, keeping what the files before it loaded. TCL_OK after
-// "INFO: Loading Design Complete.", else TCL_ERROR.
+// <path>" and stops, keeping what the files before it loaded. The cell-group files are read as
+// replay files (load_replay_file), so that one of them that fails leaves the groups as they were
+// before it. TCL_OK after "INFO: Loading Design Complete.", else TCL_ERROR.
 int load_design_directory(Tcl_Interp* interp, const std::string& dir);
 
 // The writer of the cell-group files (the groups, their parameters, their placement), which
