@@ -25,19 +25,6 @@ set listed 0
 foreach {all n} [regexp -all -inline {// [^\n]*\((\d+)\)\n} $section] { incr listed $n }
 if {$listed != [llength $commands] || $listed == 0} { error "read [llength $commands] commands, listed $listed" }
 
-# Calls that are left out: the command, the states ("*" for all), and why.
-set skipped {
-  save_mlclusters_JSON_file mlpartitioned {reads past the level records after a partitioning run over the levels:
-    a fault of its own, with its own test}
-  plot_mlclusters_graph mlpartitioned {the same reads as save_mlclusters_JSON_file}
-}
-proc skipped {name} {
-  foreach {command states why} $::skipped {
-    if {$command eq $name && ($states eq "*" || $::sweep_state in $states)} { return 1 }
-  }
-  return 0
-}
-
 # The state the calls start from; made again after a call that may have changed it.
 proc design {} {
   load_verilog $::netlist
@@ -246,19 +233,12 @@ proc calls {name} {
   return $list
 }
 
-# The setters last: a value they set then changes no other command's call. Before them the
-# commands whose refusal is known to leave damage that outlives clear_design_data.
-set last {create_random_mlclusters create_module_mlclusters}
-set ordered {}
-foreach name [lsearch -all -inline -not -glob $commands set_*] {
-  if {$name ni $last} { lappend ordered $name }
-}
-lappend ordered {*}$last {*}[lsearch -all -inline -glob $commands set_*]
+# The setters last: a value they set then changes no other command's call.
+set ordered [concat [lsearch -all -inline -not -glob $commands set_*] [lsearch -all -inline -glob $commands set_*]]
 
 set found {}
 set log $dir/call.log
 foreach name $ordered {
-  if {[skipped $name]} continue
   foreach words [calls $name] {
     # The call in progress, for the driver to name when the process ends inside it.
     set p [open $dir/progress w]

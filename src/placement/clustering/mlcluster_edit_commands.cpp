@@ -53,20 +53,33 @@ bool named_cluster(const std::string& name, uint64_t& index, int fs) {
   return true;
 }
 
+// Runs an edit of the members with the structural-cluster tables it needs; what is built over
+// the hierarchy is made again when it ends. An edit that printed an ERROR line (its own, or the
+// rebuild's: a graph that cannot be made over the edited members) fails the command.
+template <class Edit>
+int run_members_edit(int fs, bool tablesonlyifabsent, Edit edit) {
+  const uint64_t errors = error_lines_printed();
+  {
+    const mlclusters_edit_scope scope(fs);
+    const structural_cluster_tables tables(fs, tablesonlyifabsent);
+    edit();
+  }
+  return error_lines_printed() == errors ? TCL_OK : TCL_ERROR;
+}
+
 int flatten_all_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   const int fs = currentflowstep;
   if (!check_design_loaded() || !flattenable(fs)) return TCL_ERROR;
-  const mlclusters_edit_scope edit(fs);
-  const structural_cluster_tables tables(fs, false);
-  print_info("INFO: Attempting to Flatten All Multi-Level Clusters.\n");
-  if (mlflattentype != 0)
-    flatten_mlclusters(fs);
-  else
-    flatten_mlclusters_simple(fs);
-  plmlclustersflattened[fs] = 1;
-  print_info("INFO: Multi-Level Clusters Flattening Complete.\n");
-  return TCL_OK;
+  return run_members_edit(fs, false, [&] {
+    print_info("INFO: Attempting to Flatten All Multi-Level Clusters.\n");
+    if (mlflattentype != 0)
+      flatten_mlclusters(fs);
+    else
+      flatten_mlclusters_simple(fs);
+    plmlclustersflattened[fs] = 1;
+    print_info("INFO: Multi-Level Clusters Flattening Complete.\n");
+  });
 }
 
 int flatten_all_mlclusters_of_level_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -85,10 +98,7 @@ int flatten_all_mlclusters_of_level_TCL(ClientData, Tcl_Interp* interp, int objc
                 long(mlclustersmaxlevel(fs)));
     return TCL_ERROR;
   }
-  const mlclusters_edit_scope edit(fs);
-  const structural_cluster_tables tables(fs, false);
-  collapse_mlclusters_of_level(fs, level);
-  return TCL_OK;
+  return run_members_edit(fs, false, [&] { collapse_mlclusters_of_level(fs, level); });
 }
 
 int flatten_mlcluster_members_obsolete_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -102,12 +112,11 @@ int flatten_mlcluster_members_obsolete_TCL(ClientData, Tcl_Interp* interp, int o
     print_error("ERROR: Invalid Multi-Level Cluster Index. Must be between 0 and %ld.\n", long(mlclusters[fs].size()) - 1);
     return TCL_ERROR;
   }
-  const mlclusters_edit_scope edit(fs);
-  const structural_cluster_tables tables(fs, false);
-  print_info("INFO: Attempting to Flatten Multi-Level Cluster %ld Members.\n", index);
-  collapse_mlcluster_members(uint64_t(index), fs);
-  print_info("INFO: Multi-Level Cluster %ld Flattening Complete.\n", index);
-  return TCL_OK;
+  return run_members_edit(fs, false, [&] {
+    print_info("INFO: Attempting to Flatten Multi-Level Cluster %ld Members.\n", index);
+    collapse_mlcluster_members(uint64_t(index), fs);
+    print_info("INFO: Multi-Level Cluster %ld Flattening Complete.\n", index);
+  });
 }
 
 int eco_flatten_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -117,13 +126,13 @@ int eco_flatten_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   if (!check_design_loaded() || !clusters_exist(fs)) return TCL_ERROR;
   uint64_t index = 0;
   if (!named_cluster(args.word(1), index, fs)) return TCL_ERROR;
-  const mlclusters_edit_scope edit(fs);
-  const structural_cluster_tables tables(fs, false);
-  print_info("INFO: Attempting to Flatten Multi-Level Cluster %ld Members.\n", long(index));
-  empty_mlcluster(index, fs);
-  print_info("INFO: Multi-Level Cluster %ld Flattening Complete.\n", long(index));
+  const int status = run_members_edit(fs, false, [&] {
+    print_info("INFO: Attempting to Flatten Multi-Level Cluster %ld Members.\n", long(index));
+    empty_mlcluster(index, fs);
+    print_info("INFO: Multi-Level Cluster %ld Flattening Complete.\n", long(index));
+  });
   refresh_view();
-  return TCL_OK;
+  return status;
 }
 
 int eco_merge_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -143,11 +152,9 @@ int eco_merge_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
                 (unsigned long)S, (unsigned long)D);
     return TCL_ERROR;
   }
-  const mlclusters_edit_scope edit(fs);
-  const structural_cluster_tables tables(fs, true);
-  merge_mlcluster(S, D, fs);
+  const int status = run_members_edit(fs, true, [&] { merge_mlcluster(S, D, fs); });
   refresh_view();
-  return TCL_OK;
+  return status;
 }
 
 // The -name switch of the box commands: present with a word, "MLC<index>", below mlclustersnum.

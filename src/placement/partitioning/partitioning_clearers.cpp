@@ -6,13 +6,17 @@
 #include "placement/partitioning/mlobjects/mlobjects.h"
 #include "placement/partitioning/mlobjects/mlobjects_build.h"
 #include "placement/partitioning/mlpartitions.h"
+#include "shell/messages.h"
 
 namespace {
 
 // An edited hierarchy has other mlobjects and names than the graph made before the edit: a
-// graph that exists is made again over the members as they now are.
+// graph that exists is made again over the members as they now are. One that cannot be made
+// (its ERROR lines fail the edit) is not left half-built for the partitioner to read.
 void rebuild_mlobjectsCCs(int fs) {
-  if (mlobjectsCCs[fs].built) create_mlobjectsCCs(fs);
+  if (!mlobjectsCCs[fs].built) return;
+  const uint64_t errors = error_lines_printed();
+  if (!create_mlobjectsCCs(fs) || error_lines_printed() != errors) clear_all_mlobjectsCCs(fs);
 }
 
 const bool hooked = [] {

@@ -490,6 +490,10 @@ TEST_F(MLRealBuild, ExtractionWithStructuralClustersOnAesCore) {
   ASSERT_EQ(run("remove_mlclusters").status, TCL_OK);
   const Result r = run("load_mlclusters " + script);
   ASSERT_EQ(r.status, TCL_OK) << r.out.substr(0, 2000);
+  // The level-object graph the script ends with: ports wired to cells inside structural clusters
+  // are no broken graph (no connection, as between components), and say so once.
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out.substr(r.out.find("ERROR"), 400);
+  EXPECT_NE(r.out.find("Connections of Top-Level Ports to Components inside Structural Clusters"), std::string::npos);
   EXPECT_EQ(records_text(0), before);
   expect_consistent_model(0, true);
   run("remove_cellgroups");
