@@ -14,11 +14,8 @@ placement_snapshot tempplacementsnapshot;
 placement_snapshot Bestplacementsnapshot;
 placement_undo_log* activeundolog = nullptr;
 
-namespace {
-
-// The stored places, orientations and placement states back into the components still there.
-void restore_cells(const std::vector<cellplacement_record>& stored, int step) {
-  CCComponentTable* cc = cccomponenthash[step].get();
+void restore_cells(const std::vector<cellplacement_record>& stored, int step, bool states) {
+  CCComponentTable* cc = states ? cccomponenthash[step].get() : nullptr;
   for (const cellplacement_record& c : stored) {
     if (!design[step].components.valid(c.component)) continue;
     ComponentRec& rec = design[step].components[c.component];
@@ -28,6 +25,8 @@ void restore_cells(const std::vector<cellplacement_record>& stored, int step) {
     if (cc) (*cc)[c.component].state = c.state;
   }
 }
+
+namespace {
 
 // The groups' organisations and member orders as a record holds them.
 void restore_group_placements(const std::vector<groupplacement_record>& stored, int step) {

@@ -20,6 +20,10 @@ struct cellplacement_record {
   int state = 0;  // its placement state: a fixed or legalised cell comes back as it was
 };
 
+// The stored places, orientations and (with `states`, into the connectivity table when there is
+// one) placement states back into the components still there.
+void restore_cells(const std::vector<cellplacement_record>& stored, int step, bool states = true);
+
 struct groupplacement_record {
   hashref module;
   uint64_t group = 0;

@@ -10,6 +10,7 @@
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/design_tables.h"
+#include "placement/cellgroups/placement_snapshots.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlclusters.h"
@@ -24,13 +25,6 @@ auto parameters() {
                   mlobjectCCsincludecomponents);
 }
 
-struct component_place {
-  hashref component;
-  double x = 0, y = 0;
-  int orientation = 0;
-  int state = 0;
-};
-
 std::function<void()> save_clustering(int fs) {
   const auto values = std::apply([](const auto&... v) { return std::make_tuple(v...); }, parameters());
   auto records = mlclusters[fs];
@@ -41,7 +35,7 @@ std::function<void()> save_clustering(int fs) {
   auto steprows = rows[fs];
   auto defrows = design[fs].rows;
   const lefsites_record site = plsite;
-  std::vector<component_place> places;
+  std::vector<cellplacement_record> places;
   const CCComponentTable* cc = cccomponenthash[fs].get();
   design[fs].components.for_each([&](hashref c, auto& e) {
     places.push_back({c, e.rec.x, e.rec.y, e.rec.orientation, cc ? (*cc)[c].state : 0});
@@ -60,15 +54,7 @@ std::function<void()> save_clustering(int fs) {
     rows[fs] = std::move(steprows);
     design[fs].rows = std::move(defrows);
     plsite = site;
-    CCComponentTable* now = hadcc ? cccomponenthash[fs].get() : nullptr;
-    for (const component_place& p : places) {
-      if (!design[fs].components.valid(p.component)) continue;
-      ComponentRec& rec = design[fs].components[p.component];
-      rec.x = p.x;
-      rec.y = p.y;
-      rec.orientation = p.orientation;
-      if (now) (*now)[p.component].state = p.state;
-    }
+    restore_cells(places, fs, hadcc);
   };
 }
 

@@ -424,42 +424,26 @@ per_flow_step<std::vector<hashref>> mlpartitionexcludelargeobjectslist;
 per_flow_step<std::vector<mlobject>> mlpartitionfixedobjects;
 
 namespace {
-std::vector<mlclusters_clear_hook>& clear_hooks() {
-  static std::vector<mlclusters_clear_hook>* hooks = new std::vector<mlclusters_clear_hook>();
-  return *hooks;
+// The hooks of one kind, built on first use (registration runs from static initialisers of other
+// files) and never destroyed (the last clear may run at exit).
+enum hook_kind { clear_hook, edit_hook, edited_hook };
+std::vector<mlclusters_clear_hook>& hooks(hook_kind kind) {
+  static auto* lists = new std::vector<mlclusters_clear_hook>[3];
+  return lists[kind];
+}
+void run_hooks(hook_kind kind, int fs) {
+  for (mlclusters_clear_hook h : hooks(kind)) h(fs);
 }
 }  // namespace
 
-void add_mlclusters_clear_hook(mlclusters_clear_hook hook) { clear_hooks().push_back(hook); }
-
-namespace {
-std::vector<mlclusters_clear_hook>& edit_hooks() {
-  static std::vector<mlclusters_clear_hook>* hooks = new std::vector<mlclusters_clear_hook>();
-  return *hooks;
-}
-}  // namespace
-
-void add_mlclusters_edit_hook(mlclusters_clear_hook hook) { edit_hooks().push_back(hook); }
-
-void run_mlclusters_edit_hooks(int fs) {
-  for (mlclusters_clear_hook h : edit_hooks()) h(fs);
-}
-
-namespace {
-std::vector<mlclusters_clear_hook>& edited_hooks() {
-  static std::vector<mlclusters_clear_hook>* hooks = new std::vector<mlclusters_clear_hook>();
-  return *hooks;
-}
-}  // namespace
-
-void add_mlclusters_edited_hook(mlclusters_clear_hook hook) { edited_hooks().push_back(hook); }
-
-void run_mlclusters_edited_hooks(int fs) {
-  for (mlclusters_clear_hook h : edited_hooks()) h(fs);
-}
+void add_mlclusters_clear_hook(mlclusters_clear_hook hook) { hooks(clear_hook).push_back(hook); }
+void add_mlclusters_edit_hook(mlclusters_clear_hook hook) { hooks(edit_hook).push_back(hook); }
+void run_mlclusters_edit_hooks(int fs) { run_hooks(edit_hook, fs); }
+void add_mlclusters_edited_hook(mlclusters_clear_hook hook) { hooks(edited_hook).push_back(hook); }
+void run_mlclusters_edited_hooks(int fs) { run_hooks(edited_hook, fs); }
 
 void run_mlclusters_clear_hooks(int fs) {
-  for (mlclusters_clear_hook h : clear_hooks()) h(fs);
+  run_hooks(clear_hook, fs);
   std::vector<hashref>().swap(mlpartitionexcludelargeobjectslist[fs]);
 }
 
