@@ -25,9 +25,10 @@ test: build
 # UndefinedBehaviorSanitizer: a separate optimised build with debug information of the program
 # (the start-up and script tests run it) and the unit tests, no benchmarks. Each test runs in a
 # process of its own, side by side. An undefined operation is reported with its stack trace; it
-# does not end the process yet (halt_on_error=1 makes each one fail its test). Leaks the system libraries keep until exit (Tcl, GTK, fonts) are suppressed by
-# tests/sanitize/lsan.supp; the suppression statistics stay off stderr, where a script's exec of
-# a second run would take them for an error.
+# does not end the process yet (halt_on_error=1 makes each one fail its test). Leaks the system
+# libraries keep until exit (Tcl, GTK, fonts) are suppressed by tests/sanitize/lsan.supp; the
+# suppression statistics stay off stderr, where a script's exec of a second run would take them
+# for an error.
 SANITIZE_DIR ?= build-sanitize
 test-sanitize: setup
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_SANITIZE=ON -DTALVO_BENCH=OFF
