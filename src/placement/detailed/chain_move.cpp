@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -281,7 +282,7 @@ struct undo_entry {
 
 class ChainMovePass {
  public:
-  ChainMovePass(int mode, int step) : mode_(mode), step_(step), d_(design[step]) {}
+  ChainMovePass(int mode, int step, int pass) : mode_(mode), step_(step), pass_(pass), d_(design[step]) {}
 
   double run() {
     if (mode_ == 1) {
@@ -331,6 +332,12 @@ class ChainMovePass {
         if (working_[c].visited == 1)
           print_error("ERROR: Already visited component (%s) found in cellpool!\n", d_.components.name(c).c_str());
       } else if (next < roots_.size()) {
+        // A pass over a large design takes a while: the log shows how far it has got.
+        if (mode_ != 1 && next > 0 && next % DP_PROGRESS_ROOTS == 0) {
+          print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
+                     pass_, (unsigned long)next, (unsigned long)roots_.size(), (unsigned long)moved_, running_);
+          fflush(stdout);
+        }
         c = roots_[next++];
         if (working_[c].visited == 1) continue;
         root = c;
@@ -656,12 +663,14 @@ class ChainMovePass {
       bestgain_ = running_;
     }
     chainstart_ = running_;
+    moved_ += poolcount_ + 1;
     new_chain();
     if (chain_move_observer) chain_move_observer(step_, running_, bestgain_, working_);
   }
 
-  const int mode_, step_;
+  const int mode_, step_, pass_;
   DesignStep& d_;
+  uint64_t moved_ = 0;  // the cells placed by the chains committed so far
   const bool copywhole_ = dpchainmovecopywhole;
   DPstate working_, best_, start_;
   std::vector<rows_record> backup_;
@@ -700,7 +709,7 @@ class ChainMovePass {
 
 }  // namespace
 
-double chain_move_2D(int mode, int step) {
+double chain_move_2D(int mode, int step, int pass) {
   if (rows[step].empty()) {
     print_error("ERROR: Cannot create backup of row contents!\n");
     return -1.0;
@@ -713,6 +722,6 @@ double chain_move_2D(int mode, int step) {
   // from every register) is walked once a pass; sizing in the timing mode swaps library cells.
   std::optional<SpecialNetMemoScope> memo;
   if (mode != 1) memo.emplace(step);
-  ChainMovePass pass(mode, step);
-  return pass.run();
+  ChainMovePass chains(mode, step, pass);
+  return chains.run();
 }
