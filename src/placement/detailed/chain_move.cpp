@@ -473,9 +473,14 @@ class ChainMovePass {
     // enters its new rows, whose marks and traits read them.
     mark_visited(c);
     note_area(c);
-    place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, k.x, k.y, journal());
+    // A candidate's x is its row's start plus steps and edges of the cells passed, a sum that
+    // drifts off the site grid by a little at each term: the cell takes the site itself (a whole
+    // number of sites from the grid's origin), so that neighbours abut exactly however often they
+    // move. The gain priced at the candidate's x differs by far less than the bookkeeping allows.
+    const double x = snap_to_site(k.x, step_);
+    place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, x, k.y, journal());
     ComponentRec& r = d_.components[c];
-    r.x = k.x;
+    r.x = x;
     r.y = k.y;
     net_boxes_component_moved(c);
     if (mode_ != 1) running_ += k.gain;

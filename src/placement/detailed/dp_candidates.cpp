@@ -414,8 +414,8 @@ struct row_search {
 
   void positions(const row_walk& k) {
     if (k.state == row_walk::losing) return;
-    const double sw = plsite.width, t = sw / 2.0;
-    const double steps = double(std::max(1, dplocationsextractionstep));
+    const double t = plsite.width / 2.0;
+    const double p = double(std::max(1, dplocationsextractionstep)) * plsite.width;
     const double y = coreyoffset[step] + double(k.r) * plsite.height;
     const double x1 = k.a, x2 = k.b;
     gains.row(y);
@@ -423,37 +423,18 @@ struct row_search {
     const std::vector<uint8_t>* marks = k.marks;
     uint64_t i = k.i;
     bool blocking = k.blocking;
-    // Every position is made from its site's number, never by adding steps to the last one: a
-    // sum drifts off the grid a little at each step, and cells moved again and again would end
-    // overlapping their neighbours by that drift.
-    const bool grid = sw > 0;
-    const double origin = site_grid_origin(step);
-    double n = grid ? site_number(x1, step, site_snap::up) : 0.0;
-    double x = grid ? origin + n * sw : x1;
+    double x = x1;
     const size_t first = out.size();
     while (fgte(x2, x + w, t)) {
       while (blocking) {
         if (fgte(e[i].x, x + w, t)) break;
-        const double right = e[i].x + e[i].width;
-        if (right > x) {
-          if (grid) {
-            n = std::max(n, site_number(right, step, site_snap::up));
-            x = origin + n * sw;
-          } else {
-            x = right;
-          }
-        }
+        if (e[i].x + e[i].width > x) x = e[i].x + e[i].width;
         ++i;
         blocking = next_blocking(e, marks, i, x1, x2);
       }
       if (!fgte(x2, x + w, t) || x > k.xb) break;
       if (!(x < k.xa)) out.push_back(dp_candidate{x, y, 0.0});
-      if (grid) {
-        n += steps;
-        x = origin + n * sw;
-      } else {
-        x += steps * sw;
-      }
+      x += p;
     }
     if (out.size() == first) return;
     if (!gainful) {
