@@ -269,14 +269,18 @@ placeflow::step "legalisation" {
 
 # A density grid whose bins may fill completely; only moves that pay are kept. A cell's
 # candidates are the sites of the bins around its optimal region, so the bins hold about 75
-# cells each (at least 20 x 20 bins, as on the EPFL designs of up to 30,000 cells): a grid of
-# fixed size would give a larger design's cells ever larger windows, and a pass would grow
-# faster than the design. The first small pass ends the run, a pass being small below one part
+# cells each (at least 20 x 20 bins, as on the EPFL designs of up to 30,000 cells): with a grid
+# of fixed size a larger design's cells would get larger windows, and the work a cell costs would
+# grow with the design. The first small pass ends the run, a pass being small below one part
 # in 2,000 of the legal wirelength (or the built-in 100 um where that is more): on big_osu018 at
 # 70 % the passes gain 192,274, 61,599, 23,836 and 11,710 um, and the eight after the fourth
 # another 12,993 um (0.05 % of the wirelength) for 58 s of CPU, against 33 s for the four. A
 # cell tries every site of its window, not every fifth: 0.1 to 0.7 % shorter on the EPFL
 # designs at their own cores and at 70 %, for 0.4 s (multiplier) to 0.9 s (sqrt) more CPU.
+# The measure counts the top-level pins, and a move may shorten their nets by more than it
+# lengthens the nets between cells: on i2c, mem_ctrl and big at 70 % the cell pins' wirelength
+# grows by 1.4, 3.1 and 1.6 % while that of every pin, the top-level ones too, shrinks by 0.8,
+# 0.9 and 1.1 % (bench/cellpin_hpwl.py prints both).
 placeflow::step "detailed placement" {
   set place_flow(dpbins) [expr {round(sqrt($place_flow(cells) / 75.0))}]
   if {$place_flow(dpbins) < 20} { set place_flow(dpbins) 20 }
