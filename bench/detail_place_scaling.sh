@@ -6,8 +6,8 @@
 # Prints per design the cells, the passes, the CPU seconds of each pass (the driver's
 # "OPT-INFO: DP Iteration" lines) and the command's wall, and the growth exponent of the
 # first pass's CPU time and of the mean pass's from the first design to each larger one
-# (log(t2 / t1) / log(n2 / n1)). The machine is shared: run the designs A B A B with
-# farm-bench-like pairing when comparing two builds, and read the exponents, not the walls.
+# (log(t2 / t1) / log(n2 / n1)). On a shared machine the designs' runs meet different loads:
+# compare two builds side by side, run after run, and read the CPU times, not the walls.
 #   bench/detail_place_scaling.sh TALVO [copies...]     (default: 1 5)
 # WORKDIR=<dir> keeps the placements (default: a new folder under /tmp). DPBINS=<n> uses n x n
 # density bins for every design instead of the flow's rule; DPPASSES=<n> stops after n passes.
