@@ -6,7 +6,10 @@
 HPWL: over every net of the DEF with two or more cell pins, the x span plus the y span of its
 cell pins, each pin at the centre of the box of its LEF PORT rectangles, placed with the cell's
 orientation. Top-level pins are left out, and so are constant nets (a net named 1'b0 / 1'b1 or
-marked USE POWER, GROUND or TIE). Printed in microns.
+marked USE POWER, GROUND or TIE). Printed in microns. A second figure counts each net's top-level
+pins too (at their DEF PINS placements), as a router wires them: the measure the placer's own
+wirelength follows, which a move towards a top-level pin may shorten while lengthening the cell
+pins' share.
 
 Overflow (with --bins): the core (DIEAREA unless --core, in microns) cut into BX x BY equal bins;
 the sum over the bins of max(0, cell area covering the bin - bin area), over the total cell
@@ -77,9 +80,18 @@ def read_def(path):
         for body in section.group(1).split("\n- ")[1:]:
             name = body.split()[0]
             constant = name in ("1'b0", "1'b1") or re.search(r"\+ USE (POWER|GROUND|TIE)", body)
-            pins = [(c, p) for c, p in re.findall(r"\( (\S+) (\S+) \)", body) if c != "PIN"]
-            nets.append((name, bool(constant), pins))
-    return die, comps, nets
+            members = re.findall(r"\( (\S+) (\S+) \)", body)
+            pins = [(c, p) for c, p in members if c != "PIN"]
+            tops = [p for c, p in members if c == "PIN"]
+            nets.append((name, bool(constant), pins, tops))
+    toplevel = {}
+    section = re.search(r"\nPINS \d+ ;(.*?)\nEND PINS", text, re.S)
+    if section:
+        for body in section.group(1).split("\n- ")[1:]:
+            m = re.search(r"\+ (?:PLACED|FIXED|COVER) \( (-?\d+) (-?\d+) \)", body)
+            if m:
+                toplevel[body.split()[0].lstrip("- ")] = (float(m.group(1)) / units, float(m.group(2)) / units)
+    return die, comps, nets, toplevel
 
 
 def main():
@@ -90,10 +102,10 @@ def main():
     ap.add_argument("--core", nargs=4, type=float)
     a = ap.parse_args()
     macros = read_lef(a.leffile)
-    die, comps, nets = read_def(a.deffile)
-    total = 0.0
+    die, comps, nets, toplevel = read_def(a.deffile)
+    total = withports = 0.0
     counted = 0
-    for _, constant, pins in nets:
+    for _, constant, pins, tops in nets:
         if constant:
             continue
         xs, ys = [], []
@@ -110,8 +122,15 @@ def main():
         if len(xs) >= 2:
             total += (max(xs) - min(xs)) + (max(ys) - min(ys))
             counted += 1
+        for t in tops:
+            if t in toplevel:
+                xs.append(toplevel[t][0])
+                ys.append(toplevel[t][1])
+        if len(xs) >= 2:
+            withports += (max(xs) - min(xs)) + (max(ys) - min(ys))
     print("nets %d" % counted)
     print("cellpin_hpwl_um %.3f" % total)
+    print("pin_and_toplevel_hpwl_um %.3f" % withports)
     if not a.bins:
         return 0
     x0, y0, cw, ch = a.core if a.core else (die[0], die[1], die[2] - die[0], die[3] - die[1])

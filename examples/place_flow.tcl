@@ -20,7 +20,8 @@
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
 # overlap and overlap_bound (at the spreading exit), cells, core, utilisation, ports,
-# preconditioner, cg_exit, cg_iterations, bins, displacementweights (those to try) and
+# preconditioner, cg_exit, cg_iterations, bins, dpbins (detailed placement's density bins each
+# way), displacementweights (those to try) and
 # displacementweight (the one that legalised), legal, steps (the names), wall,<step> and, where
 # /proc gives it, cpu,<step> (seconds of user and system time of the process, all its threads).
 #
@@ -266,17 +267,29 @@ placeflow::step "legalisation" {
   format "HPWL %s um" [placeflow::grouped $place_flow(hpwl,legal)]
 }
 
-# A 20 x 20 density grid whose bins may fill completely; only moves that pay are kept. A pass
-# counts as small below one part in 20,000 of the legal wirelength, or the built-in 100 um where
-# that is more: on big_osu018 the 16th to 24th passes gained 884 um (0.0035 %) at 4 s of CPU
-# each. A cell tries every site of its window, not every fifth: 0.1 to 0.7 % shorter on the EPFL
+# A density grid whose bins may fill completely; only moves that pay are kept. A cell's
+# candidates are the sites of the bins around its optimal region, so the bins hold about 75
+# cells each (at least 20 x 20 bins, as on the EPFL designs of up to 30,000 cells): with a grid
+# of fixed size a larger design's cells would get larger windows, and the work a cell costs would
+# grow with the design. The first small pass ends the run, a pass being small below one part
+# in 2,000 of the legal wirelength (or the built-in 100 um where that is more): on big_osu018 at
+# 70 % the passes gain 192,274, 61,599, 23,836 and 11,710 um, and the eight after the fourth
+# another 12,993 um (0.05 % of the wirelength) for 58 s of CPU, against 33 s for the four. A
+# cell tries every site of its window, not every fifth: 0.1 to 0.7 % shorter on the EPFL
 # designs at their own cores and at 70 %, for 0.4 s (multiplier) to 0.9 s (sqrt) more CPU.
+# The measure counts the top-level pins, and a move may shorten their nets by more than it
+# lengthens the nets between cells: on i2c, mem_ctrl and big at 70 % the cell pins' wirelength
+# grows by 1.4, 3.1 and 1.6 % while that of every pin, the top-level ones too, shrinks by 0.8,
+# 0.9 and 1.1 % (bench/cellpin_hpwl.py prints both).
 placeflow::step "detailed placement" {
-  set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
+  set place_flow(dpbins) [expr {round(sqrt($place_flow(cells) / 75.0))}]
+  if {$place_flow(dpbins) < 20} { set place_flow(dpbins) 20 }
+  set_detail_place_density_bins_constraints -horizontal $place_flow(dpbins) -vertical $place_flow(dpbins) -target 1.0
   set_detail_place_dplocationsextractionstep 1
   set_detail_place_dpacceptbadmoves 0
   set_detail_place_dpcostimprovementterminalcondition \
-    [expr {5e-5 * $place_flow(hpwl,legal) > 100.0 ? 5e-5 * $place_flow(hpwl,legal) : 100.0}]
+    [expr {5e-4 * $place_flow(hpwl,legal) > 100.0 ? 5e-4 * $place_flow(hpwl,legal) : 100.0}]
+  set_detail_place_dpmaxiterationsunderthreshold 1
   detail_place -optmode 0
   report_placement_HPWL
 } {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -281,7 +282,7 @@ struct undo_entry {
 
 class ChainMovePass {
  public:
-  ChainMovePass(int mode, int step) : mode_(mode), step_(step), d_(design[step]) {}
+  ChainMovePass(int mode, int step, int pass) : mode_(mode), step_(step), pass_(pass), d_(design[step]) {}
 
   double run() {
     if (mode_ == 1) {
@@ -331,6 +332,12 @@ class ChainMovePass {
         if (working_[c].visited == 1)
           print_error("ERROR: Already visited component (%s) found in cellpool!\n", d_.components.name(c).c_str());
       } else if (next < roots_.size()) {
+        // A pass over a large design takes a while: the log shows how far it has got.
+        if (mode_ != 1 && next > 0 && next % DP_PROGRESS_ROOTS == 0) {
+          print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
+                     pass_, (unsigned long)next, (unsigned long)roots_.size(), (unsigned long)moved_, running_);
+          fflush(stdout);
+        }
         c = roots_[next++];
         if (working_[c].visited == 1) continue;
         root = c;
@@ -466,9 +473,14 @@ class ChainMovePass {
     // enters its new rows, whose marks and traits read them.
     mark_visited(c);
     note_area(c);
-    place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, k.x, k.y, journal());
+    // A candidate's x is its row's start plus steps and edges of the cells passed, a sum that
+    // drifts off the site grid by a little at each term: the cell takes the site itself (a whole
+    // number of sites from the grid's origin), so that neighbours abut exactly however often they
+    // move. The gain priced at the candidate's x differs by far less than the bookkeeping allows.
+    const double x = snap_to_site(k.x, step_);
+    place_component_to_DPlocation(c, working_, isroot ? 0 : 1, step_, w, x, k.y, journal());
     ComponentRec& r = d_.components[c];
-    r.x = k.x;
+    r.x = x;
     r.y = k.y;
     net_boxes_component_moved(c);
     if (mode_ != 1) running_ += k.gain;
@@ -656,12 +668,14 @@ class ChainMovePass {
       bestgain_ = running_;
     }
     chainstart_ = running_;
+    moved_ += poolcount_ + 1;
     new_chain();
     if (chain_move_observer) chain_move_observer(step_, running_, bestgain_, working_);
   }
 
-  const int mode_, step_;
+  const int mode_, step_, pass_;
   DesignStep& d_;
+  uint64_t moved_ = 0;  // the cells placed by the chains committed so far
   const bool copywhole_ = dpchainmovecopywhole;
   DPstate working_, best_, start_;
   std::vector<rows_record> backup_;
@@ -700,7 +714,7 @@ class ChainMovePass {
 
 }  // namespace
 
-double chain_move_2D(int mode, int step) {
+double chain_move_2D(int mode, int step, int pass) {
   if (rows[step].empty()) {
     print_error("ERROR: Cannot create backup of row contents!\n");
     return -1.0;
@@ -713,6 +727,6 @@ double chain_move_2D(int mode, int step) {
   // from every register) is walked once a pass; sizing in the timing mode swaps library cells.
   std::optional<SpecialNetMemoScope> memo;
   if (mode != 1) memo.emplace(step);
-  ChainMovePass pass(mode, step);
-  return pass.run();
+  ChainMovePass chains(mode, step, pass);
+  return chains.run();
 }

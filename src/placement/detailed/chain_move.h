@@ -37,7 +37,10 @@ void insert_chainmove_components_to_incremental_queue_longest(int step, hashref 
 
 // One pass; returns the best gain (mode 0: wirelength saved, 0 or more; mode 1: the all-pin
 // negative slack at entry minus the best one reached), -1.0 when the rows could not be saved.
-double chain_move_2D(int mode, int step);
+// `pass` (the driver's count, from 1) names the pass in the progress lines that a wirelength
+// pass over more than DP_PROGRESS_ROOTS roots prints as it goes, one per that many roots.
+double chain_move_2D(int mode, int step, int pass = 0);
+constexpr size_t DP_PROGRESS_ROOTS = 65536;
 
 // Roll-back by copying whole snapshots and rows instead of the undo journal (the reference the
 // journal is checked against).

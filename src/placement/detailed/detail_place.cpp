@@ -101,7 +101,7 @@ int detail_place_components_2D(int mode, int step) {
       // too could undo their spacing.
       legalise_around_RH_members_2D(step);
     }
-    const double g = chain_move_2D(mode, step);
+    const double g = chain_move_2D(mode, step, passes + 1);
     total += g;
     small = g < dpcostimprovementterminalcondition ? small + 1 : 0;
     ++passes;

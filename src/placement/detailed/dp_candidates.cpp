@@ -214,14 +214,23 @@ inline bool element_blocks(const rows_element_record& e, const DPstate& snapshot
   return snapshot[c].visited == 1 || dp_component_is_fixed(c, step);
 }
 
-// The index of the first mark from i on, or n. Late in a pass most elements block, and the next
-// blocking one is mostly a few elements on: those are looked at before the long search.
-inline uint64_t next_mark(const uint8_t* m, uint64_t i, uint64_t n) {
+// The index of the first mark from i on, or n; n too once the marks passed belong to elements
+// starting at or after `end` (the row is sorted by x: no element from there on meets a window
+// that ends at `end`). Late in a pass most elements block, and the next blocking one is mostly a
+// few elements on: those are looked at before the longer search, which goes a block of marks at
+// a time so that its work is bounded by the window's length, not by the rest of the row.
+inline uint64_t next_mark(const uint8_t* m, uint64_t i, uint64_t n, const rows_element_record* e, double end) {
   for (const uint64_t near = std::min(n, i + 8); i < near; ++i)
     if (m[i] == 1) return i;
-  if (i >= n) return n;
-  const void* hit = std::memchr(m + i, 1, n - i);
-  return hit ? uint64_t(static_cast<const uint8_t*>(hit) - m) : n;
+  constexpr uint64_t BLOCK = 64;
+  while (i < n) {
+    const uint64_t to = std::min(n, i + BLOCK);
+    const void* hit = std::memchr(m + i, 1, to - i);
+    if (hit) return uint64_t(static_cast<const uint8_t*>(hit) - m);
+    if (!(e[to - 1].x < end)) return n;
+    i = to;
+  }
+  return n;
 }
 
 // One row of a cell's window: its x range [a, b) and where the walk along it starts.
@@ -262,7 +271,7 @@ struct row_search {
       // the search, and so does the next blocking one after it (the row is sorted by x).
       const uint8_t* m = marks->data();
       for (; i < e.size(); ++i) {
-        i = next_mark(m, i, e.size());
+        i = next_mark(m, i, e.size(), e.data(), x2);
         if (i == e.size()) return false;
         const double s = e[i].x;
         if (s < x1) {
@@ -311,25 +320,13 @@ struct row_search {
       const std::vector<rows_element_record>& e = searched(w);
       if (e.empty()) continue;
       w.marks = dp_row_marks(step, w.r, blocked);
-      if (w.marks) {
-        // The row's first blocking element: when it starts at or after b, the row's range is free
-        // and its search is spared.
-        const void* hit = std::memchr(w.marks->data(), 1, w.marks->size());
-        if (!hit) continue;
-        w.i = uint64_t(static_cast<const uint8_t*>(hit) - w.marks->data());
-        __builtin_prefetch(&e[w.i]);
-      }
       w.state = row_walk::searching;
     }
-    // The searches that the first blocking element does not spare, all at once.
+    // Where each row's range starts, all at once: a halving search, whatever the row's length.
     found_.rows.clear(), found_.xs.clear(), found_.at.clear();
     for (size_t k = 0; k < ws.size(); ++k) {
       row_walk& w = ws[k];
       if (w.state != row_walk::searching) continue;
-      if (w.marks && !(searched(w)[w.i].x < w.b)) {
-        w.i = 0, w.state = row_walk::unsearched;
-        continue;
-      }
       found_.rows.push_back(w.r), found_.xs.push_back(w.a), found_.at.push_back(k);
     }
     found_.out.resize(found_.rows.size());
@@ -342,7 +339,7 @@ struct row_search {
       const std::vector<rows_element_record>& e = searched(w);
       if (w.i >= e.size()) w.i = e.size() - 1;
       if (w.marks) {
-        const uint64_t m = next_mark(w.marks->data(), w.i, e.size());
+        const uint64_t m = next_mark(w.marks->data(), w.i, e.size(), e.data(), w.b);
         if (m < e.size()) __builtin_prefetch(&e[m]);
       }
     }

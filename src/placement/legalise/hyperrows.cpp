@@ -36,15 +36,20 @@ double site_grid_origin(int slot) {
   return r.empty() ? corexoffset[slot] : r[0].x;
 }
 
-double snap_to_site(double x, int slot, site_snap mode) {
+double site_number(double x, int slot, site_snap mode) {
   const double sw = plsite.width;
   if (sw <= 0) return x;
-  const double o = site_grid_origin(slot);
-  const double k = (x - o) / sw;
+  const double k = (x - site_grid_origin(slot)) / sw;
   double n = std::round(k);
   if (mode == site_snap::up && n < k && k - n > 1e-9) n += 1;
   if (mode == site_snap::down && n > k && n - k > 1e-9) n -= 1;
-  return o + n * sw;
+  return n;
+}
+
+double snap_to_site(double x, int slot, site_snap mode) {
+  const double sw = plsite.width;
+  if (sw <= 0) return x;
+  return site_grid_origin(slot) + site_number(x, slot, mode) * sw;
 }
 
 double compute_Euclidean_distance_2D(double x1, double y1, double x2, double y2) {

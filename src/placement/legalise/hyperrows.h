@@ -99,6 +99,10 @@ enum class site_snap { nearest, up, down };
 // x moved to the site grid of the slot: the nearest site (halves away from the origin's left),
 // the first at or right of x, or the last at or left of x (within 1e-9 of a site: that site).
 double snap_to_site(double x, int slot, site_snap mode = site_snap::nearest);
+// The number of that site counted from the grid's origin (x itself without a site width): a
+// position built as site_grid_origin(slot) + n x site width from it is on the grid to the last
+// bit, where a sum of steps drifts off it.
+double site_number(double x, int slot, site_snap mode = site_snap::nearest);
 
 // Every row of the slot empty (no subrows).
 void init_hyperrows(int slot, uint64_t rowcount);

@@ -26,6 +26,7 @@
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
+#include "placement/legalise/hyperrows.h"
 #include "placement/legalise/legality_check.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/detailed/optimal_region.h"
@@ -810,3 +811,58 @@ TEST_F(ChainMove, CellsFeedingTheirOwnInputsGainWhatTheMeasureLoses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first fault of the rows of the step against the site grid: an element whose x is not a
+// whole number of sites from the grid's origin to the last bit, one that starts before the
+// site where its left neighbour ends, or a cell whose record is not where its element is.
+std::string first_off_grid(int step) {
+  const double sw = plsite.width, origin = site_grid_origin(step);
+  for (size_t r = 0; r < rows[step].size(); ++r) {
+    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    for (size_t i = 0; i < e.size(); ++i) {
+      if (e[i].kind != ROWELEMENT_COMPONENT) continue;
+      const double n = site_number(e[i].x, step);
+      const std::string at = "row " + std::to_string(r) + " element " + std::to_string(i);
+      if (!(origin + n * sw == e[i].x)) return at + " off the grid";
+      if (!(design[step].components[hashref{e[i].bucket, e[i].slot}].x == e[i].x)) return at + " not at its cell";
+      if (i > 0 && e[i - 1].kind == ROWELEMENT_COMPONENT &&
+          site_number(e[i - 1].x, step) + std::round(e[i - 1].width / sw) > n)
+        return at + " overlaps its left neighbour";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+// Cells that move again and again stay on the site grid to the last bit: the candidates of a
+// row are numbered sites, not a running sum of steps (0.8 um, which no binary fraction holds,
+// drifts a little at each step), so neighbours abut exactly however many chains moved them.
+// Far cells swapped before each pass keep the chains long.
+TEST_F(ChainMove, CellsMovedByManyChainsStayOnTheSiteGrid) {
+  struct Step {
+    const int saved = dplocationsextractionstep;
+    ~Step() { dplocationsextractionstep = saved; }
+  } keep;
+  dpacceptbadmoves = 1;
+  dplocationsextractionstep = 1;
+  load_adder();
+  const int step = currentflowstep;
+  measured_hpwl(step);
+  ASSERT_EQ(first_off_grid(step), "") << "the legal placement";
+  std::vector<double> start;
+  design[step].components.for_each([&](hashref, auto& slot) { start.push_back(slot.rec.x); });
+  for (int pass = 0; pass < 6; ++pass) {
+    ASSERT_GT(swap_far_cells(step), 3u);
+    chain_move_2D(0, step);
+    EXPECT_EQ(first_off_grid(step), "") << "pass " << pass;
+  }
+  size_t moved = 0, k = 0;
+  design[step].components.for_each([&](hashref, auto& slot) { moved += slot.rec.x != start[k++]; });
+  EXPECT_GT(moved, start.size() / 4);
+  DPstate s;
+  init_DPstate(s, 0, step);
+  EXPECT_EQ(is_dpplacementstate_legal(s, step), 1);
+}
