@@ -5,12 +5,17 @@
 # independent checker of tests/tools/: cell-pin HPWL as graywolf's result files count it (pins at
 # the centre of their LEF port rectangles, top-level pins left out), legality, and the
 # legaliser's displacement against the global placement (total and largest, lower-left corners).
-# Printed per design: the core, the overlap at the spreading exit, HPWL after each step, the
-# displacement, wall time in all, peak memory and the ratios to graywolf; below it the wall of
-# every step and the settings the flow ran with.
-#   bench/compare_graywolf_place.sh [design[@utilisation]...]
+# Printed per design: the core, the overlap at the spreading exit, the spreading iterations (and
+# global_place runs), HPWL after each step (LG_um the legal placement before detailed placement,
+# DP_um after it), the displacement, wall time in all, peak memory, the ratios to graywolf and
+# whether the final DEF is legal; below it the wall of every step and the settings the flow ran
+# with. graywolf's figures are its published ones: graywolf itself is not run.
+#   bench/compare_graywolf_place.sh [design[@utilisation]... | all]
 #     (default: adder multiplier sqrt mem_ctrl at graywolf's cores; design@70 places the design in
-#     a square core at 70 % utilisation; big is big_osu018)
+#     a square core at 70 % utilisation; big is big_osu018; all: those four at graywolf's cores and
+#     every EPFL design of the shared data at 70 %)
+#   JOBS=<n> runs n designs at a time (1; each with THREADS threads); the rows are printed in the
+#     order given once all have finished.
 #   Settings (examples/place_flow.tcl's variables): THREADS (8), EXIT (overlap_exit), ITERATIONS
 #     (gp_iterations), PRECONDITIONER (preconditioner),
 #     SPREAD_PINS (spread_pins), LG_METHOD (lg_method), LG_DW (lg_displacementweight, a list to try in turn),
@@ -25,6 +30,13 @@ talvo=$(talvo_binary) || exit 1
 lef=$(osu018_lef) || exit 1
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(adder multiplier sqrt mem_ctrl)
+if [ "${designs[*]}" = all ]; then
+  designs=(adder multiplier sqrt mem_ctrl)
+  for v in "$(shared_data_dir)"/epfl/*_osu018.v; do
+    n=$(basename "$v" _osu018.v)
+    designs+=("$n@70")
+  done
+fi
 # design -> "core width, core height, graywolf HPWL um, wall s" (published, 8-core VM)
 declare -A published=(
   [adder]="181.6 130 13005.7 2.2"
@@ -39,23 +51,22 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}${EXIT:+; overlap exit $EXIT}${ITERATIONS:+; iterations $ITERATIONS}${PRECONDITIONER:+; preconditioner $PRECONDITIONER}${SPREAD_PINS:+; spread_pins $SPREAD_PINS}${LG_METHOD:+; lg_method $LG_METHOD}${LG_DW:+; displacement weights $LG_DW}${GP_BINS:+; bins $GP_BINS}; pin layers ${PIN_LAYERS-metal1 metal2}"
-status=0
-printf '%-14s %-17s %6s %11s %11s %11s %11s %10s %8s %6s %6s %6s %7s %6s %6s\n' \
-  design core_um overlap GP_um LG_um DP_um graywolf_um disp_um maxd_um LG/GP DP/GP DP/GW wall_s GW_x peakMB
-for spec in "${designs[@]}"; do
+# One design: its row in $dir/row, what went wrong in $dir/failed.
+run_design() {
+  local spec=$1
+  dir=$work/${spec//@/_}
+  mkdir -p "$dir"
   d=${spec%@*}
   util=; [ "$spec" = "$d" ] || util=${spec#*@}
   file=$d; [ "$d" != big ] || file=big
   verilog=$(shared_data_file "epfl/${file}_osu018.v")
   w= h= gwhpwl=0 gwwall=0
   if [ -z "$util" ]; then
-    [ -n "${published[$d]:-}" ] || { echo "ERROR: no graywolf core known for $d; give $d@<utilisation>" >&2; exit 1; }
+    [ -n "${published[$d]:-}" ] || { echo "ERROR: no graywolf core known for $d; give $d@<utilisation>" > "$dir/failed"; return; }
     read -r w h gwhpwl gwwall <<<"${published[$d]}"
   elif [ -n "${published[$d]:-}" ]; then
     read -r _ _ gwhpwl gwwall <<<"${published[$d]}"
   fi
-  dir=$work/${spec//@/_}
-  mkdir -p "$dir"
   {
     echo "set lef {$lef}"
     echo "set verilog {$verilog}"
@@ -79,6 +90,7 @@ for spec in "${designs[@]}"; do
     echo 'puts "flow wall: $total"'
     echo 'puts "flow core: $place_flow(core)"'
     echo 'puts "flow overlap: $place_flow(overlap)"'
+    echo 'puts "flow iterations: $place_flow(iterations)/$place_flow(gp_runs)"'
     echo 'set w {}; foreach s $place_flow(steps) { lappend w "$s $place_flow(wall,$s) s" }'
     echo 'puts "flow walls: [join $w {, }]"'
     echo 'set c {}; foreach s $place_flow(steps) { if {[info exists place_flow(cpu,$s)]} { lappend c "$s [format %.1f $place_flow(cpu,$s)] s" } }'
@@ -86,15 +98,17 @@ for spec in "${designs[@]}"; do
     echo 'puts "flow settings: overlap exit $place_flow(overlap_bound), iterations $gp_iterations, bins $place_flow(bins), legaliser displacement weight $place_flow(displacementweight) (of $place_flow(displacementweights)), preconditioner $place_flow(preconditioner), pins $place_flow(ports)"'
   } > "$dir/run.tcl"
   /usr/bin/time -f "%e %M" -o "$dir/time" "$talvo" -no_gui -qamode -f "$dir/run.tcl" > "$dir/log" 2>&1 || {
-    echo "ERROR: $spec did not finish: $(grep -m1 '^ERROR\|FAILED' "$dir/log" || tail -1 "$dir/log")" >&2
-    grep '^  [a-z]' "$dir/log" | sed 's/^/    /' >&2
-    status=1
-    continue
+    {
+      echo "ERROR: $spec did not finish: $(grep -m1 '^ERROR\|FAILED' "$dir/log" || tail -1 "$dir/log")"
+      grep '^  [a-z]' "$dir/log" | sed 's/^/    /'
+    } > "$dir/failed"
+    return
   }
   read -r _ peak < "$dir/time"
   wall=$(sed -n 's/^flow wall: //p' "$dir/log")
   core=$(sed -n 's/^flow core: //p' "$dir/log" | tr -d ' ' | tr , x)
   overlap=$(sed -n 's/^flow overlap: //p' "$dir/log")
+  iters=$(sed -n 's/^flow iterations: //p' "$dir/log")
   # The checker fails an illegal placement (the global one always is); its figures stand.
   check() { python3 "$root/tests/tools/check_legal_placement.py" --lef "$lef" "$@" || true; }
   gp=$(check "$dir/placed.global.def" | sed -n 's/^hpwl: //p')
@@ -102,14 +116,41 @@ for spec in "${designs[@]}"; do
   lg=$(sed -n 's/^hpwl: //p' <<<"$lgcheck")
   read -r disp maxd <<<"$(sed -n 's/^displacement total: \([0-9.]*\) mean: [0-9.]* max: \([0-9.]*\)/\1 \2/p' <<<"$lgcheck")"
   dpcheck=$(check "$dir/placed.def")
-  grep -q "^violations: 0" <<<"$dpcheck" || { echo "ERROR: $spec: the placement is not legal" >&2; status=1; }
+  legal=yes
+  grep -q "^violations: 0" <<<"$dpcheck" || { legal=no; echo "ERROR: $spec: the placement is not legal" > "$dir/failed"; }
   dp=$(sed -n 's/^hpwl: //p' <<<"$dpcheck")
-  awk -v d="$spec" -v c="$core" -v o="$overlap" -v gp="$gp" -v lg="$lg" -v dp="$dp" -v gw="$gwhpwl" -v di="$disp" \
-    -v md="$maxd" -v wa="$wall" -v gwa="$gwwall" -v pk="$peak" 'BEGIN {
-    r = "-"; if (gw > 0) r = sprintf("%.3f", dp / gw)
-    x = "-"; if (gwa > 0) x = sprintf("%.4f", wa / gwa)
-    printf "%-14s %-17s %6.3f %11.0f %11.0f %11.0f %11.0f %10.0f %8.1f %6.3f %6.3f %6s %7.1f %6s %6.0f\n", d, c, o,
-      gp, lg, dp, gw, di, md, lg / gp, dp / gp, r, wa, x, pk / 1024 }'
-  sed -n 's/^flow walls: /    wall: /p; s/^flow cpus: /    cpu:  /p; s/^flow settings: /    /p' "$dir/log"
+  {
+    awk -v d="$spec" -v c="$core" -v o="$overlap" -v it="$iters" -v gp="$gp" -v lg="$lg" -v dp="$dp" -v gw="$gwhpwl" \
+      -v di="$disp" -v md="$maxd" -v wa="$wall" -v gwa="$gwwall" -v pk="$peak" -v le="$legal" 'BEGIN {
+      r = "-"; if (gw > 0) r = sprintf("%.3f", dp / gw)
+      x = "-"; if (gwa > 0) x = sprintf("%.4f", wa / gwa)
+      printf "%-14s %-17s %6.3f %8s %11.0f %11.0f %11.0f %11.0f %10.0f %8.1f %6.3f %6.3f %6s %5s %7.1f %6s %6.0f\n", d, c,
+        o, it, gp, lg, dp, gw, di, md, lg / gp, dp / lg, r, le, wa, x, pk / 1024 }'
+    sed -n 's/^flow walls: /    wall: /p; s/^flow cpus: /    cpu:  /p; s/^flow settings: /    /p' "$dir/log"
+  } > "$dir/row"
+}
+
+jobs=${JOBS:-1}
+running=0
+for spec in "${designs[@]}"; do
+  run_design "$spec" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+status=0
+printf '%-14s %-17s %6s %8s %11s %11s %11s %11s %10s %8s %6s %6s %6s %5s %7s %6s %6s\n' \
+  design core_um overlap iter/run GP_um LG_um DP_um graywolf_um disp_um maxd_um LG/GP DP/LG DP/GW legal wall_s GW_x \
+  peakMB
+for spec in "${designs[@]}"; do
+  dir=$work/${spec//@/_}
+  if [ -f "$dir/failed" ]; then
+    cat "$dir/failed" >&2
+    status=1
+  fi
+  [ ! -f "$dir/row" ] || cat "$dir/row"
 done
 exit $status

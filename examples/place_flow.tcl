@@ -14,12 +14,22 @@
 #   set step_defs    1                 (also write the global and the legal placement: def_out with .global.def
 #                                      and .legal.def in place of .def)
 # and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
+# gp_block (50), gp_progress (0.02),
 # preconditioner (auto), cg_exit (auto), cg_iterations (auto), spread_pins (1), lg_method (0),
 # gp_bins (auto, or {<x> <y>}), lg_displacementweight (auto, or the weights to try in turn).
 #   source examples/place_flow.tcl
+# Spreading that is still converging is not cut short: a global placement that stops at its
+# gp_iterations limit above its overlap exit goes on from where it stands (global_place
+# -incremental) gp_block iterations at a time, as long as the last gp_block iterations took the
+# overlap at least gp_progress (2 %) below the lowest it had shown at the end of a block before
+# (for the first run: below its overlap gp_block iterations before its end). A block that did not
+# has stalled, and the flow stops with the ERROR before legalisation. As each block must lower
+# the overlap by that fraction, the blocks are bounded (from an overlap of 1 to the 0.1 exit at
+# most 114).
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
-# overlap and overlap_bound (at the spreading exit), cells, core, utilisation, ports,
+# overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
+# runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, ports,
 # preconditioner, cg_exit, cg_iterations, bins, dpbins (detailed placement's density bins each
 # way), displacementweights (those to try) and
 # displacementweight (the one that legalised), legal, steps (the names), wall,<step> and, where
@@ -28,7 +38,7 @@
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 gp_block 50 gp_progress 0.02 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -60,6 +70,7 @@ namespace eval placeflow {
     set log [file join $::logs [format place_%02d_%s.log [incr n] [regsub -all {[^A-Za-z0-9]+} $name _]]]
     puts -nonewline [format "  %-36s" $name]
     flush stdout
+    variable lastlog $log
     log_output_to_file $log
     set t0 [clock milliseconds]
     set c0 [cputime]
@@ -67,7 +78,6 @@ namespace eval placeflow {
     set seconds [expr {([clock milliseconds] - $t0) / 1000.0}]
     set c1 [cputime]
     close_log_output_file
-    variable lastlog $log
     if {$failed} {
       puts "FAILED, see $log"
       return -options $opts $msg
@@ -92,6 +102,32 @@ namespace eval placeflow {
     return [lindex $found end]
   }
   proc hpwl {} { logged {THPWL = ([0-9.]+)} }
+  # Runs global_place with args inside a step and returns what its spreading loop reported: the
+  # list of the overlaps at the start of each iteration, the bound, and the overlap it ended at:
+  # the list {stopped <overlap>} above the bound, or {exited <overlap>}. The step's log is closed
+  # to be read and opened again where it ended.
+  proc spread {args} {
+    variable lastlog
+    global_place {*}$args
+    close_log_output_file
+    set text [logtext]
+    log_output_to_file $lastlog -append
+    set text [string range $text [string last "INFO: Attempting to run" $text] end]
+    set overlaps {}
+    set bound {}
+    foreach {- o b} [regexp -all -inline {OPT-INFO: Spreading overlap metric = ([0-9.]+) \(exit ([0-9.]+)\)} $text] {
+      lappend overlaps $o
+      set bound $b
+    }
+    set end [list exited [lindex $overlaps end]]
+    if {[regexp {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} $text warning]} {
+      regexp {overlap metric = ([0-9]+\.[0-9]+), overlap metric bound = ([0-9]+\.[0-9]+)} $warning -> o bound
+      set end [list stopped $o]
+    } elseif {[regexp {overlap metric bound = ([0-9]+\.[0-9]+)\), overlap metric = ([0-9]+\.[0-9]+)} $text -> bound o]} {
+      set end [list exited $o]
+    }
+    return [list $overlaps $bound $end]
+  }
   proc grouped {x} {
     set s [format %.0f $x]
     while {[regsub {^(-?[0-9]+)([0-9]{3})} $s {\1,\2} s]} {}
@@ -219,25 +255,36 @@ placeflow::step "global placement" {
   }
   set_global_place_cgerrorexitcondition $place_flow(cg_exit)
   set_global_place_cgmaxiterations $place_flow(cg_iterations)
-  global_place -solver 4 -gradient 3 -iterations $gp_iterations
+  # The continuation rule of the head comment. An incremental run starts its loop afresh (the
+  # gentle first step, new weights) from the positions the last one left: on the multiplier at
+  # graywolf's core, 40 iterations and an incremental run to the exit took 94 iterations in all
+  # and gave a global placement 0.4 % longer than one run of 97.
+  lassign [placeflow::spread -solver 4 -gradient 3 -iterations $gp_iterations] overlaps \
+    place_flow(overlap_bound) end
+  set place_flow(gp_runs) 1
+  set place_flow(iterations) [llength $overlaps]
+  set n [llength $overlaps]
+  set reference [expr {$n == 0 ? [lindex $end 1] : [lindex $overlaps [expr {$n > $gp_block ? $n - $gp_block : 0}]]}]
+  while {[lindex $end 0] eq "stopped" && [lindex $end 1] < (1.0 - $gp_progress) * $reference} {
+    set reference [lindex $end 1]
+    lassign [placeflow::spread -solver 4 -gradient 3 -iterations $gp_block -incremental] overlaps \
+      place_flow(overlap_bound) end
+    incr place_flow(gp_runs)
+    incr place_flow(iterations) [llength $overlaps]
+  }
+  set place_flow(unspread) [expr {[lindex $end 0] eq "stopped"}]
+  set place_flow(overlap) [lindex $end 1]
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
 } {
   set place_flow(hpwl,global) [placeflow::hpwl]
-  set place_flow(unspread) [regexp {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} [placeflow::logtext] warning]
-  if {$place_flow(unspread)} {
-    regexp {overlap metric = ([0-9]+\.[0-9]+), overlap metric bound = ([0-9]+\.[0-9]+)} $warning -> \
-      place_flow(overlap) place_flow(overlap_bound)
-  } else {
-    regexp {overlap metric bound = ([0-9]+\.[0-9]+)\), overlap metric = ([0-9]+\.[0-9]+)} [placeflow::logtext] -> \
-      place_flow(overlap_bound) place_flow(overlap)
-  }
-  format "HPWL %s um, overlap %s (exit %s)" [placeflow::grouped $place_flow(hpwl,global)] \
-    $place_flow(overlap) $place_flow(overlap_bound)
+  format "HPWL %s um, overlap %s (exit %s), %d iterations in %d run%s" [placeflow::grouped $place_flow(hpwl,global)] \
+    $place_flow(overlap) $place_flow(overlap_bound) $place_flow(iterations) $place_flow(gp_runs) \
+    [expr {$place_flow(gp_runs) > 1 ? "s" : ""}]
 }
 # A placement that did not spread would be carried across the core by the legaliser.
 if {$place_flow(unspread)} {
-  puts $warning
+  puts [lindex [regexp -all -inline {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} [placeflow::logtext]] end]
   error "ERROR: Global placement did not reach its overlap exit; the placement is not legalised (see $placeflow::lastlog)."
 }
 

@@ -424,6 +424,27 @@ void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
 
 }  // namespace
 
+namespace {
+
+// The metric of the exit test the terminator chose; the overlap metric for the others.
+struct exit_measure {
+  const char* name;
+  double value, bound;
+};
+
+exit_measure spreading_exit_measure(const kw2_density_metrics& d, int terminator) {
+  if (terminator == 2)
+    return {"overlap target density metric", d.targetoverlap, kw2state->KW2overlaptargetutilisationmetric};
+  return {"overlap metric", d.overlap, kw2state->KW2overlapmetric};
+}
+
+}  // namespace
+
+void print_spreading_progress(const kw2_density_metrics& d, int terminator) {
+  const exit_measure e = spreading_exit_measure(d, terminator);
+  print_optinfo("OPT-INFO: Spreading %s = %.3f (exit %.3f).\n", e.name, e.value, e.bound);
+}
+
 void warn_spreading_iteration_limit(kw2_density_arrays& maps, int gradient, const spreading_frame& f,
                                     uint64_t iterations, int terminator, int step) {
   kw2_density_metrics d;
@@ -431,14 +452,11 @@ void warn_spreading_iteration_limit(kw2_density_arrays& maps, int gradient, cons
   // The last move may have reached the exit that the loop no longer measured.
   if ((terminator == 0 || terminator == 1) && d.overlap <= kw2state->KW2overlapmetric) return;
   if ((terminator == 0 || terminator == 2) && d.targetoverlap <= kw2state->KW2overlaptargetutilisationmetric) return;
-  // The metric of the exit test the terminator chose; the overlap metric for the others.
-  const bool target = terminator == 2;
+  const exit_measure e = spreading_exit_measure(d, terminator);
   print_warning(
       "WARNING: Spreading Stopped at its Iteration Limit (%lu) above its Exit: %s = %.3f, %s bound = %.3f. The "
       "Placement has NOT Spread.\n",
-      (unsigned long)iterations, target ? "overlap target density metric" : "overlap metric",
-      target ? d.targetoverlap : d.overlap, target ? "overlap target density metric" : "overlap metric",
-      target ? kw2state->KW2overlaptargetutilisationmetric : kw2state->KW2overlapmetric);
+      (unsigned long)iterations, e.name, e.value, e.name, e.bound);
 }
 
 int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int weighting, int qc, int mc,
@@ -550,6 +568,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     }
     if (stricttargetmove == 1) strict_target_move(gx, gy, mx, my);
     print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)it);
+    print_spreading_progress(m.density, terminator);
     // 17. attempts
     uint64_t k = 0;
     int xbound = 0, ybound = 0, delta = 0;

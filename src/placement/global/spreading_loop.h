@@ -39,8 +39,14 @@ int KW2_optimise_placement(int solver, int gradient, uint64_t iterations, int we
 // legaliser would carry its cells far.
 struct kw2_density_arrays;
 struct spreading_frame;
+struct kw2_density_metrics;
 void warn_spreading_iteration_limit(kw2_density_arrays& maps, int gradient, const spreading_frame& f,
                                     uint64_t iterations, int terminator, int step);
+
+// After an iteration's line: the measure of the exit test the terminator chose (the overlap
+// metric for the tests that have none of their own) against its bound, as measured at the
+// iteration's start, so that a log shows how far the spreading is from its exit.
+void print_spreading_progress(const kw2_density_metrics& d, int terminator);
 
 // What one tentative move (KW2xy + (dx, dy)) would do, KW2xy left as it is: the growth of the
 // CC net boxes per axis and the change of the summed gradient magnitudes (positive: the move

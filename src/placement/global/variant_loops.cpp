@@ -328,8 +328,12 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
     const gradient_statistics g = compute_density_demand_supply_gradients(maps, gradient, gx, gy, f);
     rebuild_systems(h, f, v, solver, schedule.slacks, step);
     spreading_forces(gx, gy, mx, my);
+    // The density was measured once for the pass's attempts.
+    bool firstattempt = true;
     for (;;) {
       print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)i);
+      if (firstattempt) print_spreading_progress(m.density, terminator);
+      firstattempt = false;
       const double start = wall_clock();
       if (upperboundtype == 2) bound_move_forces(v, step);
       if (!KW2_solve(solver, dx, dy)) {

@@ -1,6 +1,7 @@
 # The recommended placement flow (examples/place_flow.tcl) on the EPFL adder at 70 % utilisation:
 # one line a step, a legal DEF with every cell, the figures left for the caller. A global
-# placement that ends at its iteration limit above its exit is not legalised.
+# placement that reaches its iteration limit while still converging goes on; one that stalls
+# above its exit is not legalised.
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
 set lef tests/data/osu/osu018_stdcells.lef
@@ -37,23 +38,40 @@ close $fh
 regexp {\nCOMPONENTS.*?\nEND COMPONENTS} $def components
 if {[llength [regexp -all -inline {\+ PLACED} $components]] != 710} { error "not every cell placed in $def_out" }
 
-# An exit out of reach: the warning names the overlap and the bound, and the flow stops before
-# legalisation with the state of global placement. The diagonal's solves stop at 0.01 or after
-# 50 iterations.
+# The run above reached its exit in one global_place run. With a budget of 10 iterations the
+# spreading is still converging when it stops: the flow goes on from that placement 20
+# iterations at a time until the exit, and legalises.
+if {$place_flow(gp_runs) != 1 || $place_flow(iterations) <= 0 || $place_flow(iterations) >= 200} {
+  error "$place_flow(iterations) iterations in $place_flow(gp_runs) runs"
+}
+set lef ""
+set verilog ""
+set gp_iterations 10
+set gp_block 20
+set def_out $tmp/continued.def
+source examples/place_flow.tcl
+if {$place_flow(legal) ne "legal" || $place_flow(gp_runs) < 2 || $place_flow(iterations) <= 10 ||
+    $place_flow(overlap) > $place_flow(overlap_bound)} {
+  error "$place_flow(legal) after $place_flow(iterations) iterations in $place_flow(gp_runs) runs,\
+    overlap $place_flow(overlap)"
+}
+set gp_block 50
+
+# An exit out of reach: the spreading goes on while it converges and stalls above the exit; the
+# warning names the overlap and the bound, and the flow stops before legalisation with the
+# state of global placement. The diagonal's solves stop at 0.01 or after 50 iterations.
 set corewidth 181.6
 set coreheight 130
 set overlap_exit 0.001
 set gp_iterations 50
 set preconditioner 1
-set lef ""
-set verilog ""
 set def_out $tmp/unspread.def
 if {![catch {source examples/place_flow.tcl} msg] || ![string match "*did not reach its overlap exit*" $msg]} {
   error "the flow went on: $msg"
 }
 if {[file exists $def_out]} { error "an unspread placement was written" }
-if {$place_flow(overlap_bound) != 0.001 || $place_flow(overlap) <= 0.001} {
-  error "overlap $place_flow(overlap) against $place_flow(overlap_bound)"
+if {$place_flow(overlap_bound) != 0.001 || $place_flow(overlap) <= 0.001 || $place_flow(gp_runs) < 2} {
+  error "overlap $place_flow(overlap) against $place_flow(overlap_bound) after $place_flow(gp_runs) runs"
 }
 if {$place_flow(preconditioner) != 1 || $place_flow(cg_exit) != 0.01 || $place_flow(cg_iterations) != 50} {
   error "preconditioner $place_flow(preconditioner), cg exit $place_flow(cg_exit) after $place_flow(cg_iterations)"
