@@ -45,6 +45,11 @@ foreach var {lef verilog corewidth def_out} {
   if {![info exists $var]} { error "place_flow.tcl: set $var first" }
 }
 if {$corewidth ne "" && ![info exists coreheight]} { error "place_flow.tcl: set coreheight first" }
+# A block of no iterations, or a fraction outside (0, 1), would continue a stalled spreading forever.
+if {![string is integer -strict $gp_block] || $gp_block < 1} { error "place_flow.tcl: gp_block must be 1 or more" }
+if {![string is double -strict $gp_progress] || $gp_progress <= 0 || $gp_progress >= 1} {
+  error "place_flow.tcl: gp_progress must lie between 0 and 1"
+}
 if {![info exists logs]} { set logs [file rootname $def_out]_logs }
 file mkdir $logs
 array unset place_flow
@@ -260,20 +265,22 @@ placeflow::step "global placement" {
   # graywolf's core, 40 iterations and an incremental run to the exit took 94 iterations in all
   # and gave a global placement 0.4 % longer than one run of 97.
   lassign [placeflow::spread -solver 4 -gradient 3 -iterations $gp_iterations] overlaps \
-    place_flow(overlap_bound) end
+    place_flow(overlap_bound) spreadend
   set place_flow(gp_runs) 1
   set place_flow(iterations) [llength $overlaps]
-  set n [llength $overlaps]
-  set reference [expr {$n == 0 ? [lindex $end 1] : [lindex $overlaps [expr {$n > $gp_block ? $n - $gp_block : 0}]]}]
-  while {[lindex $end 0] eq "stopped" && [lindex $end 1] < (1.0 - $gp_progress) * $reference} {
-    set reference [lindex $end 1]
+  set reference [lindex $spreadend 1]
+  if {$overlaps ne ""} {
+    set reference [lindex $overlaps [expr {[llength $overlaps] > $gp_block ? [llength $overlaps] - $gp_block : 0}]]
+  }
+  while {[lindex $spreadend 0] eq "stopped" && [lindex $spreadend 1] < (1.0 - $gp_progress) * $reference} {
+    set reference [lindex $spreadend 1]
     lassign [placeflow::spread -solver 4 -gradient 3 -iterations $gp_block -incremental] overlaps \
-      place_flow(overlap_bound) end
+      place_flow(overlap_bound) spreadend
     incr place_flow(gp_runs)
     incr place_flow(iterations) [llength $overlaps]
   }
-  set place_flow(unspread) [expr {[lindex $end 0] eq "stopped"}]
-  set place_flow(overlap) [lindex $end 1]
+  set place_flow(unspread) [expr {[lindex $spreadend 0] eq "stopped"}]
+  set place_flow(overlap) [lindex $spreadend 1]
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
 } {
