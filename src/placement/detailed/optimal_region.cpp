@@ -607,7 +607,8 @@ struct net_box_tracker {
     // (the driver of a net is its first point).
     const bool owndriver = n.drivercomponent && own && points[n.first] == cellindex;
     if (!n.multiport) {
-      record(box_from(v, owndriver));
+      // A port left out as the net's driver starts the walk from the empty box too.
+      record(box_from(v, owndriver || (net_boxes_leave_out_ports && !n.drivercomponent)));
       return true;
     }
     // Port k's box adds its point; a port driver that is not port k is left out as the cell is.
