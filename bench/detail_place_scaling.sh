@@ -69,6 +69,7 @@ set_detail_place_dpacceptbadmoves 0
 if {"${DPPASSES:-}" ne ""} { set_detail_place_dpmaxiterations ${DPPASSES:-1} }
 set_detail_place_dpcostimprovementterminalcondition [expr {5e-4 * \$hpwl > 100.0 ? 5e-4 * \$hpwl : 100.0}]
 set_detail_place_dpmaxiterationsunderthreshold 1
+if {[llength [info commands set_detail_place_dptoplevelpins]]} { set_detail_place_dptoplevelpins 0 }
 set t0 [clock milliseconds]
 detail_place -optmode 0
 puts "DP wall [expr {([clock milliseconds] - \$t0) / 1000.0}] s, bins \$bins"

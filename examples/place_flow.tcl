@@ -331,10 +331,11 @@ placeflow::step "legalisation" {
 # another 12,993 um (0.05 % of the wirelength) for 58 s of CPU, against 33 s for the four. A
 # cell tries every site of its window, not every fifth: 0.1 to 0.7 % shorter on the EPFL
 # designs at their own cores and at 70 %, for 0.4 s (multiplier) to 0.9 s (sqrt) more CPU.
-# The measure counts the top-level pins, and a move may shorten their nets by more than it
-# lengthens the nets between cells: on i2c, mem_ctrl and big at 70 % the cell pins' wirelength
-# grows by 1.4, 3.1 and 1.6 % while that of every pin, the top-level ones too, shrinks by 0.8,
-# 0.9 and 1.1 % (bench/cellpin_hpwl.py prints both).
+# The moves are priced by the nets' spans over their cells alone (set_detail_place_dptoplevelpins
+# 0; a cell counts at its centre): with the top-level pins counted too, a move could shorten a
+# pin's net by more than it lengthened the nets between cells, and on i2c, mem_ctrl and big at
+# 70 % the cell pins' wirelength grew by 1.4, 3.1 and 1.6 % while the placer's measure shrank.
+# The figure the step prints is still report_placement_HPWL's, the top-level pins counted.
 placeflow::step "detailed placement" {
   set place_flow(dpbins) [expr {round(sqrt($place_flow(cells) / 75.0))}]
   if {$place_flow(dpbins) < 20} { set place_flow(dpbins) 20 }
@@ -344,6 +345,7 @@ placeflow::step "detailed placement" {
   set_detail_place_dpcostimprovementterminalcondition \
     [expr {5e-4 * $place_flow(hpwl,legal) > 100.0 ? 5e-4 * $place_flow(hpwl,legal) : 100.0}]
   set_detail_place_dpmaxiterationsunderthreshold 1
+  set_detail_place_dptoplevelpins 0
   detail_place -optmode 0
   report_placement_HPWL
 } {

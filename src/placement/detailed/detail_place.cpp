@@ -67,6 +67,14 @@ int detail_place_components_2D(int mode, int step) {
   extract_componenthashp_connected_components(CC_GATEOUT, step);
   if (!moduleportsccp[step]) extract_moduleportsp_connected_components(design[step].topmodule, step);
 
+  // Without the top-level pins a move is priced by the nets' spans over the cells alone, the
+  // wirelength between cells: a cell is then not drawn towards a pin at the core's edge at the
+  // cost of its nets to other cells.
+  struct ports_scope {
+    const bool old = net_boxes_leave_out_ports;
+    ports_scope() { net_boxes_leave_out_ports = dptoplevelpins == 0; }
+    ~ports_scope() { net_boxes_leave_out_ports = old; }
+  } ports;
   // The netlist stays as it is for the whole run: its nets are walked once.
   const net_walk_cache_scope nets(step, mode != 1);
   const dp_fixed_cache_scope fixed(step);
@@ -158,7 +166,8 @@ int detail_place_components_2D(int mode, int step) {
   print_report("REPORT: Total Cost Improvement = %.3lf (%lf%%)\n", total, percent(total, h0));
   print_report("REPORT: CPU Time: %.3f sec\n", seconds_since(start));
   const double final = compute_placement_connections_cost_HPWL(step);
-  if (mode == 0 && !dp_hpwl_bookkeeping_agrees(h0 - total, final))
+  // The measure counts the top-level pins: gains booked over the cells alone are not its change.
+  if (mode == 0 && !net_boxes_leave_out_ports && !dp_hpwl_bookkeeping_agrees(h0 - total, final))
     print_error("ERROR: Difference in HPWL (%lf vs %lf)!\n", h0 - total, final);
   return 1;
 }

@@ -108,6 +108,10 @@ const std::vector<setter_row>& setter_rows() {
                      "ERROR: TCL Error reading criticalpathsnum!\n",
                      "ERROR: Number of examined critical paths should be a possitive value!\n",
                      "INFO: Setting Detailed Placement Top Critical Paths Num to %lu\n"),
+        int_range_setter("set_detail_place_dptoplevelpins", "<0 (cells only) | 1 (cells and top-level pins)>",
+                         &dptoplevelpins, 0, 1, "ERROR: TCL Error reading toplevelpins!\n",
+                         "ERROR: Top-Level Pins Flag should be either 0 or 1!\n",
+                         "INFO: Setting Detailed Placement Top-Level Pins Flag to %d.\n"),
     };
     out[4].confirmation_by_value = overlap_method_line;
     out[5].confirmation_by_value = annealing_line;

@@ -10,6 +10,7 @@ int dpacceptbadmoves = 1;
 int dpcriticalcomponentssortingmethod = 0;
 uint64_t dpmaximumchainsize = 10000;
 uint64_t dptopcriticalpathsnum = 10;
+int dptoplevelpins = 1;
 
 const char* dp_sorting_method_name(int method) {
   static const char* const names[3] = {

@@ -14,6 +14,7 @@ extern int dpacceptbadmoves;                     // 1 moves that lengthen the ne
 extern int dpcriticalcomponentssortingmethod;    // timing roots: 0 distance, 1 weighted distance, 2 slack
 extern uint64_t dpmaximumchainsize;              // cells a chain may displace (at least 1)
 extern uint64_t dptopcriticalpathsnum;           // worst setup paths whose cells are timing roots
+extern int dptoplevelpins;                       // 1 the top-level pins count in the nets' boxes, 0 the cells alone
 
 // The printed name of a root-order key; empty outside 0..2.
 const char* dp_sorting_method_name(int method);

@@ -25,6 +25,8 @@
 #include "shell/messages.h"
 #include "timing/graph/gatepin_ref.h"
 
+bool net_boxes_leave_out_ports = false;
+
 namespace {
 
 // A placed pin, or the origin while the pins are not placed.
@@ -107,6 +109,7 @@ resolved_net resolve_net(hashref driver, const hashref_list& sinks, const std::v
 
 // The top-level ports on a net (its driver's among them); an unresolved port entry is none.
 uint32_t net_ports(const resolved_net& n, const sink_pool& pool) {
+  if (net_boxes_leave_out_ports) return 0;
   uint32_t ports = n.driverport() ? 1 : 0;
   for (uint32_t i = n.first; i < n.first + n.count; ++i) ports += pool[i].port() && pool[i].slot >= 0;
   return ports;
@@ -118,7 +121,7 @@ uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref i
                          int step, int onlyport = -1) {
   int port = 0;
   // Whether the next port counts in the box.
-  auto counts = [&]() { return onlyport < 0 || port++ == onlyport; };
+  auto counts = [&]() { return !net_boxes_leave_out_ports && (onlyport < 0 || port++ == onlyport); };
   if (n.drivercomponent()) {
     const hashref owner = n.source.component();
     box = owner == ignored ? empty_box() : point_box(component_location(owner, step), tiers ? component_tier(owner) : 0);
@@ -131,7 +134,7 @@ uint64_t net_box_without(const resolved_net& n, const sink_pool& pool, hashref i
   for (uint32_t i = n.first; i < n.first + n.count; ++i) {
     const net_sink& s = pool[i];
     if (s.port()) {
-      if (s.slot >= 0 && !counts()) continue;
+      if ((s.slot >= 0 || net_boxes_leave_out_ports) && !counts()) continue;
       widen(box, port_point(s.slot, step));
       if (tiers) box.zmin = 0;
     } else if (s.component() != ignored) {
@@ -485,6 +488,7 @@ struct net_box_tracker {
           ++n.count;
         },
         [&](long port) {
+          if (net_boxes_leave_out_ports) return;
           shared = true;
           n.count += port < 0 || !n.multiport;
         });
@@ -504,6 +508,7 @@ struct net_box_tracker {
           *out++ = k;
         },
         [&](long port) {
+          if (net_boxes_leave_out_ports) return;
           if (port >= 0 && nets[id].multiport) {
             portsets.push_back(port_point(port, step));
             ++multiports[id].second;
@@ -602,7 +607,8 @@ struct net_box_tracker {
     // (the driver of a net is its first point).
     const bool owndriver = n.drivercomponent && own && points[n.first] == cellindex;
     if (!n.multiport) {
-      record(box_from(v, owndriver));
+      // A port left out as the net's driver starts the walk from the empty box too.
+      record(box_from(v, owndriver || (net_boxes_leave_out_ports && !n.drivercomponent)));
       return true;
     }
     // Port k's box adds its point; a port driver that is not port k is left out as the cell is.

@@ -32,6 +32,9 @@ struct optimal_region {
   double centrex = 0, centrey = 0, centrez = 0;
 };
 
+// True: the boxes below leave the top-level ports out (each net spans its cells alone).
+extern bool net_boxes_leave_out_ports;
+
 // The box of the net driven by `driver` (a component pin or a top-level port) over its sinks
 // (entries and pins as the reachability walk gives them: pin -1 = a top-level I/O gatepin),
 // `ignored` left out. Returns the sink count + 1; 0 with its ERROR line when the driver is

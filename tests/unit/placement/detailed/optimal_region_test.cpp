@@ -471,6 +471,38 @@ TEST_F(OptimalRegionPorts, NetJoiningPortsGivesABoxPerPort) {
   expect_same_boxes(read, walked);
 }
 
+// While one lives the boxes leave the top-level ports out.
+struct ports_left_out {
+  ports_left_out() { net_boxes_leave_out_ports = true; }
+  ~ports_left_out() { net_boxes_leave_out_ports = false; }
+};
+
+// Detailed placement's measure of the wires between cells: every box spans the net's cells
+// alone, the ports left out, read or kept. b's net is c's and s's (s without c); c's own net
+// reaches only ports, so without c it has no point and no box.
+TEST_F(OptimalRegionPorts, BoxesOverTheCellsAloneLeaveThePortsOut) {
+  hashref c;
+  ASSERT_TRUE(design[0].components.find("top/c", c));
+  const ports_left_out cellsalone;
+  optimal_region walked;
+  find_component_nets_BB_center_of_mass_ignoring_current_component(c, walked, 0, 0, 0);
+  const net_box expected[] = {{4.19, 4.19, 10.7, 10.7}, {20.19, 20.19, 30.7, 30.7}};
+  ASSERT_EQ(walked.boxes.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_DOUBLE_EQ(walked.boxes[i].xmin, expected[i].xmin) << i;
+    EXPECT_DOUBLE_EQ(walked.boxes[i].xmax, expected[i].xmax) << i;
+    EXPECT_DOUBLE_EQ(walked.boxes[i].ymin, expected[i].ymin) << i;
+    EXPECT_DOUBLE_EQ(walked.boxes[i].ymax, expected[i].ymax) << i;
+  }
+  {
+    const net_walk_cache_scope kept(0, true);
+    const net_box_tracker_scope boxes(0, true);
+    optimal_region read;
+    find_component_nets_BB_center_of_mass_ignoring_current_component(c, read, 0, 0, 0);
+    expect_same_boxes(read, walked);
+  }
+}
+
 namespace {
 
 // Nets that join two top-level ports, answered by the kept extremes as the walks give them: the
@@ -497,6 +529,10 @@ TEST_F(OptimalRegionPortFanout, KeptBoxesOfNetsJoiningPortsFollowReportedMoves) 
   std::vector<region_move> moves;
   for (size_t i = 0; i < cells.size(); ++i) moves.push_back(region_move{i, -1.0 - 2.0 * double(i), -1.0 - double(i)});
   for (const region_move& m : grid_moves(cells.size(), {-10, 0, 30, 50, 60}, 80, 5)) moves.push_back(m);
+  expect_reported_moves_give_fresh_regions(cells, moves);
+  // The same with the ports left out of every box: a port-driven large net then starts from its
+  // cells alone.
+  const ports_left_out cellsalone;
   expect_reported_moves_give_fresh_regions(cells, moves);
 }
 
