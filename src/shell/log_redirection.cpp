@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "shell/message_once.h"
 #include "shell/messages.h"
 
 FILE* logfile = nullptr;
@@ -15,6 +16,7 @@ std::string logname;  // for the message when the log could not be written
 
 int redirect_to_file(const char* path, const char* mode) {
   if (logfile) return REDIRECT_ALREADY_ACTIVE;
+  report_repeated_warnings();
   fflush(stdout);
   FILE* f = fopen(path, mode);
   if (!f) return REDIRECT_OPEN_FAILED;
@@ -34,6 +36,7 @@ int redirect_to_file(const char* path, const char* mode) {
 }
 
 int close_redirection() {
+  if (logfile) report_repeated_warnings();
   const bool flushed = fflush(stdout) == 0;
   if (!logfile) return LOG_NOT_ACTIVE;
   // Output that the file refused, at this flush or an earlier one, is lost: the user must hear

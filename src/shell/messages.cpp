@@ -3,13 +3,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 char outputtologfile = 0;
 
@@ -106,10 +110,84 @@ static bool may_be_taken(const char* fmt, bool error) {
   return *fmt == '%' || strncmp(fmt, "ERROR", 5) == 0;
 }
 
-// Prints the message; when a capture may take it, the text goes past the capture too.
-static void print_text(const char* fmt, va_list ap, bool error) {
-  if (!may_be_taken(fmt, error)) {
+// The warnings of the command being run (and of the commands it runs): each text is printed the
+// first time; its repeats are counted and reported at the end of the run, or before the output
+// moves to another file, so that the count stands beside the line it counts. Worker threads print
+// into the same run, so the ledger is shared under a lock; `runopen` lets the printers skip it
+// outside any command. A run that meets more distinct texts than `kMaxWarningTexts` prints the
+// further ones uncounted rather than keep a copy of each.
+namespace {
+struct warning_entry {
+  uint64_t first;    // the order in which the texts were first printed
+  uint64_t repeats;  // occurrences after the first
+};
+constexpr size_t kMaxWarningTexts = size_t(1) << 20;
+std::mutex runlock;
+int commanddepth = 0;  // under runlock
+std::atomic<bool> runopen{false};
+std::unordered_map<std::string, warning_entry> warningtexts;  // under runlock
+std::unordered_set<std::string> warnedkeys;                   // print_warning_once's, under runlock
+
+std::string_view without_leading_breaks(std::string_view text) {
+  const size_t first = text.find_first_not_of("\n\r\t ");
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+// A message a run counts: one or more whole lines that begin with "WARNING". A text that leaves
+// its line open is continued by the next message and stays as it is.
+bool is_warning_text(std::string_view text) {
+  return !text.empty() && text.back() == '\n' && without_leading_breaks(text).compare(0, 7, "WARNING") == 0;
+}
+
+// Whether a message may be a warning a run counts (its text must then be looked at).
+bool may_be_counted(const char* fmt) {
+  if (!runopen.load(std::memory_order_relaxed)) return false;
+  while (*fmt == '\n' || *fmt == '\r' || *fmt == '\t' || *fmt == ' ') ++fmt;
+  return *fmt == '%' || strncmp(fmt, "WARNING", 7) == 0;
+}
+
+// True when the text was printed before in this run: the occurrence is counted, not printed.
+bool repeated_warning(std::string_view text) {
+  std::lock_guard<std::mutex> lock(runlock);
+  if (commanddepth == 0) return false;
+  const auto found = warningtexts.find(std::string(text));
+  if (found != warningtexts.end()) {
+    ++found->second.repeats;
+    return true;
+  }
+  if (warningtexts.size() < kMaxWarningTexts) warningtexts.emplace(text, warning_entry{warningtexts.size(), 0});
+  return false;
+}
+
+// The counted repeats in the order of their first lines, and a fresh ledger; under runlock.
+std::vector<std::pair<std::string, uint64_t>> take_repeats() {
+  std::vector<std::pair<uint64_t, std::pair<std::string, uint64_t>>> found;
+  for (const auto& [text, entry] : warningtexts)
+    if (entry.repeats > 0) found.push_back({entry.first, {text, entry.repeats}});
+  std::unordered_map<std::string, warning_entry>().swap(warningtexts);
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::string, uint64_t>> repeats;
+  repeats.reserve(found.size());
+  for (auto& f : found) repeats.push_back(std::move(f.second));
+  return repeats;
+}
+
+std::string grouped_count(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+}  // namespace
+
+// Prints the message in its colour (none when `colour` is 0); when a capture may take it, the
+// text goes past the capture too. A warning the command run has printed before is only counted.
+static void print_text(int colour, const char* fmt, va_list ap, bool error, bool countable = true) {
+  const bool taken = may_be_taken(fmt, error);
+  const bool counted = countable && !error && may_be_counted(fmt);
+  if (!taken && !counted) {
+    if (colour) print_one_attr(0, colour);
     vprintf(fmt, ap);
+    if (colour) print_one_attr(0, COLOUR_RESET);
     return;
   }
   thread_local std::string text;
@@ -123,8 +201,12 @@ static void print_text(const char* fmt, va_list ap, bool error) {
   }
   va_end(copy);
   if (n <= 0) return;
-  fwrite(text.data(), 1, size_t(n), stdout);
-  take_printed_text(std::string_view(text.data(), size_t(n)), error);
+  const std::string_view printed(text.data(), size_t(n));
+  if (counted && is_warning_text(printed) && repeated_warning(printed)) return;
+  if (colour) print_one_attr(0, colour);
+  fwrite(printed.data(), 1, printed.size(), stdout);
+  if (colour) print_one_attr(0, COLOUR_RESET);
+  if (taken) take_printed_text(printed, error);
 }
 
 MessageHold::MessageHold() : before_(droppedmessages) { ++holds; }
@@ -163,7 +245,7 @@ void print_plain(const char* fmt, ...) {
   }
   va_list ap;
   va_start(ap, fmt);
-  print_text(fmt, ap, false);
+  print_text(0, fmt, ap, false);
   va_end(ap);
 }
 
@@ -173,9 +255,7 @@ static void vprint_coloured(int colour, const char* fmt, va_list ap, bool error 
     ++droppedmessages;
     return;
   }
-  print_one_attr(0, colour);
-  print_text(fmt, ap, error);
-  print_one_attr(0, COLOUR_RESET);
+  print_text(colour, fmt, ap, error);
 }
 
 void print_progress(bool keep, const char* fmt, ...) {
@@ -230,20 +310,58 @@ void syntaxerror(uint64_t line, std::string_view text) {
   print_error("ERROR: Syntax Error at Line %lu: %.*s\n", static_cast<unsigned long>(line), int(text.size()), text.data());
 }
 
-namespace {
-std::mutex warnedlock;
-int commanddepth = 0;  // under warnedlock
-std::unordered_set<std::string> warnedkeys;
-}  // namespace
-
 void begin_command_messages() {
-  std::lock_guard<std::mutex> lock(warnedlock);
-  if (commanddepth++ == 0) std::unordered_set<std::string>().swap(warnedkeys);
+  std::lock_guard<std::mutex> lock(runlock);
+  if (commanddepth++ == 0) {
+    std::unordered_set<std::string>().swap(warnedkeys);
+    std::unordered_map<std::string, warning_entry>().swap(warningtexts);
+    runopen = true;
+  }
+}
+
+// A line the ledger does not count (its own summaries).
+static void print_uncounted(int colour, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+static void print_uncounted(int colour, const char* fmt, ...) {
+  if (holds) {
+    ++droppedmessages;
+    return;
+  }
+  va_list ap;
+  va_start(ap, fmt);
+  print_text(colour, fmt, ap, false, false);
+  va_end(ap);
+}
+
+// "<text> (repeated N times)" for each counted text, N the occurrences after the printed one.
+static void print_repeats(const std::vector<std::pair<std::string, uint64_t>>& repeats) {
+  for (const auto& [text, count] : repeats) {
+    std::string_view line = without_leading_breaks(text);
+    line.remove_suffix(1);
+    print_uncounted(COLOUR_WARNING, "%.*s (repeated %s %s)\n", int(line.size()), line.data(),
+                    grouped_count(count).c_str(), count == 1 ? "time" : "times");
+  }
 }
 
 void end_command_messages() {
-  std::lock_guard<std::mutex> lock(warnedlock);
-  if (commanddepth > 0 && --commanddepth == 0) std::unordered_set<std::string>().swap(warnedkeys);
+  std::vector<std::pair<std::string, uint64_t>> repeats;
+  {
+    std::lock_guard<std::mutex> lock(runlock);
+    if (commanddepth == 0 || --commanddepth > 0) return;
+    runopen = false;
+    std::unordered_set<std::string>().swap(warnedkeys);
+    repeats = take_repeats();
+  }
+  print_repeats(repeats);
+}
+
+void report_repeated_warnings() {
+  std::vector<std::pair<std::string, uint64_t>> repeats;
+  {
+    std::lock_guard<std::mutex> lock(runlock);
+    if (commanddepth == 0) return;
+    repeats = take_repeats();
+  }
+  print_repeats(repeats);
 }
 
 void print_warning_once(const std::string& key, const char* fmt, ...) {
@@ -253,7 +371,7 @@ void print_warning_once(const std::string& key, const char* fmt, ...) {
     return;
   }
   {
-    std::lock_guard<std::mutex> lock(warnedlock);
+    std::lock_guard<std::mutex> lock(runlock);
     if (commanddepth > 0 && !warnedkeys.insert(key).second) return;
   }
   va_list ap;

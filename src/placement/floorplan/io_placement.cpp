@@ -2,7 +2,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/cc_queries.h"
@@ -122,6 +124,33 @@ bool candidate_slot(int s, uint64_t port, double& t, const side_limits& lim, int
   return found;
 }
 
+// What the sides hold, a line a side: a log gets these instead of a line a pin (a terminal sees
+// each pin as it is placed; list_placed_IOs lists them).
+void print_side_summaries(int step) {
+  static const char* const sidenames[4] = {"West/Left", "South/Bottom", "East/Right", "North/Top"};
+  for (int s = 0; s < 4; ++s) {
+    const std::vector<coresides_record>& pins = coresides[step][s];
+    if (pins.empty()) {
+      print_info("INFO: Side %s: No Top-Level Pins.\n", sidenames[s]);
+      continue;
+    }
+    if (pins.size() == 1) {
+      print_info("INFO: Side %s: 1 Top-Level Pin, Offset %.3f.\n", sidenames[s], pins[0].offset);
+      continue;
+    }
+    double closest = DBL_MAX, widest = 0;
+    for (size_t k = 1; k < pins.size(); ++k) {
+      const double gap = pins[k].offset - pins[k - 1].offset;
+      closest = std::min(closest, gap);
+      widest = std::max(widest, gap);
+    }
+    const std::string spacing = formatted_text("%.3f", closest), upto = formatted_text("%.3f", widest);
+    print_info("INFO: Side %s: %lu Top-Level Pins, Offsets %.3f to %.3f, Spacing %s%s%s.\n", sidenames[s],
+               (unsigned long)pins.size(), pins.front().offset, pins.back().offset, spacing.c_str(),
+               upto == spacing ? "" : " to ", upto == spacing ? "" : upto.c_str());
+  }
+}
+
 }  // namespace
 
 int coresides_pin_placement(int step) {
@@ -215,10 +244,11 @@ int coresides_pin_placement(int step) {
     }
     insert_pin_to_coresides(chosen, p, step, slot[chosen]);
     static const char* const sidenames[4] = {"West/Left, ", "South/Bottom, ", "East/Right, ", "North/Top, "};
-    print_progress(true, "INFO: Pin %s (#%ld) Successfully Placed on Side %sOffset: %.3f", name.c_str(), order,
+    print_progress(false, "INFO: Pin %s (#%ld) Successfully Placed on Side %sOffset: %.3f", name.c_str(), order,
                    sidenames[chosen], slot[chosen]);
     set_port_pin_record(p, chosen, slot[chosen], step);
   }
+  print_side_summaries(step);
   print_info("INFO: Top-Level Pin Placement Complete.\n");
   fflush(stdout);
   return 0;

@@ -151,7 +151,7 @@ class ForwardPropagation {
     if (annotator_.annotate(table_, dp, fanout, corner_, step_, 0, waveform_, pi_) != 0) return -1;
     ++visited_;
     if (++sinceline_ > gatepins_ / 50) {
-      printf("STA Progress: %.2f%%\n", double(visited_) / double(gatepins_) * 100.0);
+      print_progress(false, "STA Progress: %.2f%%", double(visited_) / double(gatepins_) * 100.0);
       sinceline_ = 0;
     }
     const uint64_t dlevel = level(dp).level;

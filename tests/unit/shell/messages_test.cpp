@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../console_text.h"
 #include "../netlist/netlist_test_util.h"
 #include "../test_files.h"
+#include "shell/log_redirection.h"
+#include "shell/message_once.h"
 #include "shell/messages.h"
 
 namespace {
@@ -166,6 +170,137 @@ TEST(ErrorLineCapture, KeepsTheFirstErrorLineWhole) {
     print_info("INFO: %s\n", "after");
   }));
   EXPECT_EQ(printed, "ERROR: " + std::string(3000, 'x') + " 7\nINFO: after\n");
+}
+
+// One command run (begin/end as the dispatcher brackets a command): a warning text printed again
+// is counted, and the counts follow at the end of the outermost run.
+struct command_run {
+  command_run() { begin_command_messages(); }
+  ~command_run() { end_command_messages(); }
+};
+
+void port_warning(const char* port) {
+  print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port);
+}
+
+TEST(RepeatedWarnings, PrintedOnceWithTheirCountAtTheEndOfTheRun) {
+  struct Case {
+    const char* name;
+    void (*print)();
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"the same warning in one command",
+       [] {
+         const command_run run;
+         for (int i = 0; i < 13159; ++i) port_warning("po0166");
+       },
+       "WARNING: No Connected Components stored for Module Port po0166.\n"
+       "WARNING: No Connected Components stored for Module Port po0166. (repeated 13,158 times)\n"},
+      {"two different warnings, counted in the order of their first lines",
+       [] {
+         const command_run run;
+         for (const char* p : {"po2", "po1", "po2", "po1", "po2"}) port_warning(p);
+         print_warning("WARNING: once\n");
+       },
+       "WARNING: No Connected Components stored for Module Port po2.\n"
+       "WARNING: No Connected Components stored for Module Port po1.\n"
+       "WARNING: once\n"
+       "WARNING: No Connected Components stored for Module Port po2. (repeated 2 times)\n"
+       "WARNING: No Connected Components stored for Module Port po1. (repeated 1 time)\n"},
+      {"the same warning in two commands",
+       [] {
+         for (int c = 0; c < 2; ++c) {
+           const command_run run;
+           print_warning("WARNING: Design contains No Top-Level Pins.\n");
+         }
+       },
+       "WARNING: Design contains No Top-Level Pins.\nWARNING: Design contains No Top-Level Pins.\n"},
+      {"a command run by a command counts into the outer one",
+       [] {
+         const command_run outer;
+         print_warning("WARNING: w\n");
+         {
+           const command_run inner;
+           print_warning("WARNING: w\n");
+           print_warning("WARNING: w\n");
+         }
+         print_info("INFO: after the inner command\n");
+         print_warning("WARNING: w\n");
+       },
+       "WARNING: w\nINFO: after the inner command\nWARNING: w (repeated 3 times)\n"},
+      {"outside any command every line prints",
+       [] {
+         print_warning("WARNING: w\n");
+         print_warning("WARNING: w\n");
+       },
+       "WARNING: w\nWARNING: w\n"},
+      {"ERROR and INFO lines are never counted",
+       [] {
+         const command_run run;
+         for (int i = 0; i < 2; ++i) {
+           print_error("ERROR: e\n");
+           print_info("INFO: i\n");
+           print_plain("%s\n", "plain");
+         }
+       },
+       "ERROR: e\nINFO: i\nplain\nERROR: e\nINFO: i\nplain\n"},
+      {"a warning through any helper; one whose line is left open stays as it is",
+       [] {
+         const command_run run;
+         for (int i = 0; i < 2; ++i) {
+           print_plain("WARNING: skipping gatepin %s because it is not a libcell pin\n", "u1/A");
+           print_info("%s", "\nWARNING: after a blank line\n");
+           print_warning("WARNING: Layer %s: ", "metal1");
+           print_plain("continued\n");
+         }
+       },
+       "WARNING: skipping gatepin u1/A because it is not a libcell pin\n\nWARNING: after a blank line\n"
+       "WARNING: Layer metal1: continued\nWARNING: Layer metal1: continued\n"
+       "WARNING: skipping gatepin u1/A because it is not a libcell pin (repeated 1 time)\n"
+       "WARNING: after a blank line (repeated 1 time)\n"},
+      {"held warnings are neither printed nor counted",
+       [] {
+         const command_run run;
+         print_warning("WARNING: w\n");
+         const MessageHold hold;
+         print_warning("WARNING: w\n");
+       },
+       "WARNING: w\n"},
+      {"worker threads count into the run",
+       [] {
+         const command_run run;
+         std::vector<std::thread> workers;
+         for (int t = 0; t < 8; ++t)
+           workers.emplace_back([] {
+             for (int i = 0; i < 500; ++i) print_warning("WARNING: Component %s has No Connected Components stored!\n", "u7");
+           });
+         for (std::thread& w : workers) w.join();
+       },
+       "WARNING: Component u7 has No Connected Components stored!\n"
+       "WARNING: Component u7 has No Connected Components stored! (repeated 3,999 times)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(without_colour(captured(c.print)), c.printed);
+  }
+}
+
+// The count goes where its line went: into the log that a command opens or closes on its way.
+TEST(RepeatedWarnings, CountedIntoTheLogThatHoldsTheirLine) {
+  ScratchDir dir;
+  const std::string log = dir.file("run.log");
+  const std::string console = without_colour(captured([&] {
+    const command_run run;
+    print_warning("WARNING: w\n");
+    print_warning("WARNING: w\n");
+    ASSERT_EQ(redirect_to_file(log.c_str(), "w"), REDIRECT_OK);
+    for (int i = 0; i < 3; ++i) print_warning("WARNING: w\n");
+    ASSERT_EQ(close_redirection(), LOG_CLOSED);
+    print_warning("WARNING: w\n");
+  }));
+  EXPECT_EQ(console, "WARNING: w\nWARNING: w (repeated 1 time)\nWARNING: w\n");
+  EXPECT_EQ(read_file(log), "WARNING: w\nWARNING: w (repeated 2 times)\n");
 }
 
 }  // namespace

@@ -273,24 +273,35 @@ TEST(Console, ProgressLinesRewriteThemselvesOnlyOnATerminal) {
   ScratchDir dir;
   const std::string log = dir.file("p.log");
   const std::string lines = std::string("load_lef " TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lef\n"
+                                        "load_lib " TALVO_SOURCE_DIR "/tests/data/osu/osu018_stdcells.lib\n"
                                         "load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v\n"
                                         "initialise_floorplan -utilisation 70 -aspectratio 1\n"
-                                        "log_output_to_file ") + log + "\nio_place\nclose_log_output_file\nio_place\n";
+                                        "log_output_to_file ") +
+                            log + "\nio_place\nreport_timing\nclose_log_output_file\nio_place\nreport_timing\n";
   const char* const placed = "Successfully Placed on Side";
   auto count = [](const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   };
-  // A pipe and the log: one plain line per placed pin (385 ports), no rewriting, no erasing.
+  // A pipe and the log: no progress lines (neither a line per placed pin of the 385 ports nor the
+  // timing walk's), no rewriting, no erasing; io_place sums the pins up a side a line.
   TalvoRun run = run_talvo({"-no_gui", "-qamode"}, lines);
   ASSERT_EQ(run.status, 0) << run.output.substr(0, 3000);
   for (const std::string& text : {run.raw, read_file(log)}) {
     EXPECT_EQ(text.find('\r'), std::string::npos);
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_EQ(text.find("Placing Module Port"), std::string::npos);
-    EXPECT_EQ(count(text, placed), 385u);
-    EXPECT_EQ(count(text, std::string(placed)), count(text, "\nINFO: Pin "));
+    EXPECT_EQ(count(text, placed), 0u);
+    EXPECT_EQ(count(text, "STA Progress"), 0u);
+    size_t pins = 0;
+    for (const char* side : {"West/Left", "South/Bottom", "East/Right", "North/Top"}) {
+      const std::string head = std::string("INFO: Side ") + side + ": ";
+      const size_t at = text.find(head);
+      ASSERT_NE(at, std::string::npos) << side;
+      pins += std::stoul(text.substr(at + head.size()));
+    }
+    EXPECT_EQ(pins, 385u);
   }
 
   // On a terminal each line gives way to the next.
@@ -301,7 +312,18 @@ TEST(Console, ProgressLinesRewriteThemselvesOnlyOnATerminal) {
   talvo.write_input("exit\r");
   run = talvo.finish(60);
   EXPECT_NE(run.raw.find("Placing Module Port"), std::string::npos);
+  EXPECT_EQ(count(run.raw, placed), 385u);
   EXPECT_NE(run.raw.find("\r\x1b[2K\r"), std::string::npos);
+  size_t progress = 0;
+  for (size_t at = run.raw.find("STA Progress: "); at != std::string::npos; at = run.raw.find("STA Progress: ", at + 1)) {
+    ++progress;
+    // The line ends by erasing itself (after its colour's reset), never by a line end.
+    const size_t end = run.raw.find('\r', at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(run.raw.compare(end, 6, "\r\x1b[2K\r"), 0) << run.raw.substr(at, 40);
+    EXPECT_EQ(run.raw.substr(at, end - at).find('\n'), std::string::npos);
+  }
+  EXPECT_GT(progress, 0u);
 }
 
 TEST(Console, CtrlCAsksAndEndOfInputAnswersYes) {

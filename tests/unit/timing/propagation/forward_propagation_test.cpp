@@ -59,7 +59,8 @@ TEST_F(ForwardPropagation, WalksInTopologicalOrderFromTheStartPoints) {
   EXPECT_EQ(delaylongestgatepinhash.state, TABLE_ARRIVALS);
   EXPECT_EQ(maxlllevel, 9u);
   EXPECT_TRUE(contains(out, "INFO: Longest Path Level = 9, Gatepin = top/y")) << out;
-  EXPECT_TRUE(contains(out, "STA Progress: ")) << out;
+  // Progress is for a terminal: the captured output (a file) has none.
+  EXPECT_FALSE(contains(out, "STA Progress")) << out;
   struct Case {
     const char* pin;
     double arrival;
