@@ -20,13 +20,17 @@
 #                           at 32, 1.41x at 16, 1.34x at 8, 1.30x at 4, 1.32x at 2)
 #   set cg_ffname    <name> (DFF; extract_cellgroups -ffname)
 #   set cg_tries     <n>    (50; set_cluster_place_level0intersectioniterationlimit)
+#   set cg_remove    {<pattern> ...}   (none; the level-0 groups whose names match a glob pattern are
+#                           removed with their clusters after the extraction, remove_cellgroup: on
+#                           picorv32 the register file's words, *cpuregs*, whose bits the flat flow
+#                           spreads over the whole core)
 #   set cg_global    clustered | centroids   (clustered: global_place_cellgroups, each cluster one
 #                           block; centroids: the flat global_place, then every cluster moved to the
 #                           centroid of its members, move_clusters_to_centroids_locations)
 # then source this file. Besides place_flow's figures the array place_flow gets cg,grouped (the
 # cells in groups, fixed on their arrays) and wall,phase1 / wall,arrays (the two Phase I steps,
 # inside the floorplan and legalisation steps' walls).
-foreach {var default} {cg_maxsize 4 cg_ffname DFF cg_tries 50 cg_global clustered} {
+foreach {var default} {cg_maxsize 4 cg_ffname DFF cg_tries 50 cg_remove {} cg_global clustered} {
   if {![info exists $var]} { set $var $default }
 }
 
@@ -62,12 +66,28 @@ namespace eval cgflow {
   }
 }
 
+# Removes the clusters whose level-0 group names match one of the patterns.
+proc ::cgflow::remove_groups {patterns folder} {
+  set file [file join $folder extracted_cellgroups.tcl]
+  save_cellgroups $file
+  set fh [open $file]; set text [read $fh]; close $fh
+  foreach line [split $text "\n"] {
+    if {[lindex $line 0] ne "create_cellgroup"} continue
+    set module [lindex $line [expr {[lsearch -exact $line -module] + 1}]]
+    set name [lindex $line [expr {[lsearch -exact $line -groupname] + 1}]]
+    foreach p $patterns {
+      if {[string match $p $name]} { remove_cellgroup -module $module -groupname $name; break }
+    }
+  }
+}
+
 rename initialise_floorplan ::cgflow::initialise_floorplan
 proc initialise_floorplan {args} {
   ::cgflow::initialise_floorplan {*}$args
   set t0 [clock milliseconds]
   set_groupsmaxsize $::cg_maxsize
   extract_cellgroups -ffname $::cg_ffname
+  if {$::cg_remove ne ""} { ::cgflow::remove_groups $::cg_remove $::logs }
   set_cluster_place_level0intersectioniterationlimit $::cg_tries
   # A trial that finds no room for a root puts the prior placement back; try afresh a few times.
   for {set k 0} {$k < 5} {incr k} { if {![catch {cluster_initial_place -trials 3}]} break }

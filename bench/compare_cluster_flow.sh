@@ -11,8 +11,8 @@
 #   ml-flow    the same with the flat flow's spreading settings and a 64 x 64 level grid
 # Each DEF is checked by tests/tools/check_legal_placement.py; the table gives its cell-pin HPWL
 # (um), the ratio to the flat flow's and the whole run's wall (s, load to DEF; the machine is
-# shared, so compare walls of one table only). For the cell-group flow also the groups' share of
-# the cells and bench/cluster_regularity.py's share of groups wholly on their R x C lattice, and
+# shared, so compare walls of one table only). For the cell-group flow also the share of the
+# cells placed as clusters and bench/cluster_regularity.py's share of groups wholly on their R x C lattice, and
 # the arrays after the second Phase I are checked by tests/tools/check_cluster_arrays.py. A flow
 # that fails or ends illegal is named in the status column.
 # Usage: bench/compare_cluster_flow.sh [designs...]
@@ -21,6 +21,8 @@
 #   FLOWS (default "flat cellgroup ml-builtin ml-flow"): the flows to run
 #   THREADS (default 8): place_flow's threads
 #   CG_MAXSIZE (default 4): the cell-group flow's set_groupsmaxsize (the README's table gives 32 too)
+#   CG_REMOVE: the cell-group flow's cg_remove (glob patterns of level-0 groups not to place as
+#     clusters, e.g. '*cpuregs*' on picorv32)
 #   KEEP=<folder>: keep each design's folder (DEFs, logs) there
 #   STEPS=1: also a line a design with the cell-pin HPWL of the global, legal and detailed
 #     placement of every flow (for the cell-group flow also the arrays before legalisation)
@@ -50,7 +52,7 @@ design_files() {  # design -> "lefs|verilog"
 flow_script() {  # flow -> the Tcl lines that pick it
   case $1 in
     flat) echo "source {$root/examples/place_flow.tcl}" ;;
-    cellgroup) echo "set cg_maxsize ${CG_MAXSIZE:-4}"$'\n'"source {$root/bench/cellgroup_place_flow.tcl}" ;;
+    cellgroup) echo "set cg_maxsize ${CG_MAXSIZE:-4}"$'\n'"set cg_remove {${CG_REMOVE:-}}"$'\n'"source {$root/bench/cellgroup_place_flow.tcl}" ;;
     ml-builtin) echo "set mlp_settings builtin"$'\n'"source {$root/bench/mlplace_flow.tcl}" ;;
     ml-flow) echo "set mlp_settings flow"$'\n'"source {$root/bench/mlplace_flow.tcl}" ;;
     *) return 1 ;;
@@ -111,7 +113,9 @@ TCL
     fi
     if [ "$f" = cellgroup ] && [ -s "$w/${f}_logs/cellgroups.tcl" ]; then
       g=$w/${f}_logs
-      grouped=$(cat "$g"/place_*floorplan.log | sed -n 's/.*Grouped Cell Ratio = *\([0-9]*%\).*/\1/p' | tail -1)
+      # The members placed as clusters (after any cg_remove), over the cells.
+      grouped=$(awk '$1 == "create_cellgroup" { s = substr($0, index($0, "{") + 1); gsub(/}/, "", s); n += split(s, w, " ") }
+                     END { print n + 0 }' "$g/cellgroups.tcl")
       python3 "$root/tests/tools/check_cluster_arrays.py" "${lefargs[@]}" --groups "$g/cellgroups.tcl" \
         --parameters "$g/cellgroup_parameters.tcl" "$g/arrays.def" > "$g/arrays.txt" 2>&1 ||
         status="$status; arrays: $(tail -1 "$g/arrays.txt")"
@@ -123,6 +127,7 @@ TCL
   for f in "${flows[@]}"; do
     line="$line $(printf '%13s %6s %7s' "${hp[$f]}" "$(ratio "${hp[$f]}" "${hp[flat]:-}")" "${wall[$f]}")"
   done
+  [ "$grouped" = - ] || [ "$cells" = - ] || grouped=$(awk -v g="$grouped" -v c="$cells" 'BEGIN { printf "%.0f%%", 100 * g / c }')
   echo "$line $grouped $lattice ${status#ok; }"
   steplines+=("$steps")
   [ -z "${KEEP:-}" ] || { rm -rf "${KEEP:?}/$d"; mkdir -p "$KEEP"; cp -r "$w" "$KEEP/"; }
