@@ -95,7 +95,8 @@ TCL
       wall[$f]=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
       hp[$f]=$(hpwl_of "$w/$f.def")
       [ "$(sed -n 's/^violations: //p' "$w/$f.def.check")" = 0 ] || status="$status; $f not legal"
-      [ "$cells" != - ] || cells=$(sed -n 's/^cells: //p' "$w/$f.def.check")
+      # The instances as loaded (the checker counts the movable cells, not the fixed members).
+      [ "$cells" != - ] || cells=$(sed -n 's/^  load LEF and netlist .* s  *\([0-9]*\)$/\1/p' "$w/$f.log")
     elif [ "$f" = cellgroup ] && grep -qs 'Total Grouped Cells = 0,' "$w/${f}_logs"/place_*floorplan.log; then
       status="$status; $f: no register bits to group"
     else
