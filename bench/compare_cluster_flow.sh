@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
-# The clustered placement flow against the flat one, per design, on the same core (70 %,
-# aspect ratio 1), the same pin placer, legalisation and detailed placement:
-#   clustered: initialise_floorplan, set_groupsmaxsize 32, extract_cellgroups -ffname DFF,
-#     cluster_initial_place -trials 3 by the built-in member-centroid search (random spread
-#     copies a parent's origin x in proportion, so a parent at x 0 pins every relative to the
-#     core's left edge, and on picorv32 and ac97_ctrl every trial fails) with 50 level-0 tries
-#     (one, the built-in, fails on all but the smallest designs), again up to 5 times while every
-#     trial fails, io_place,
-#     global_place_cellgroups -solver 4 -gradient 3, legalise_cellgroups -order 0,
-#     cluster_initial_place -trials 1 (the arrays at the legal arrangement), the grouped members
-#     fixed where they stand (set_component_fixed_constraint), legalise_components -order 0
-#     -blockagesmethod 0, detail_place -optmode 0, save_def -nets;
-#   flat: initialise_floorplan, io_place, global_place -solver 4 -gradient 3, the same
-#     legalisation and detailed placement, save_def -nets.
-# Each DEF is checked by tests/tools/check_legal_placement.py (cell-pin HPWL), the arrays after
-# the second Phase I by tests/tools/check_cluster_arrays.py, and both DEFs measured by
-# bench/cluster_regularity.py (groups wholly on their R x C lattice, bit pairs aligned). A step
-# that fails ends that flow; the table says where.
-# Usage: bench/compare_cluster_flow.sh [designs...]   (default: aes_core ac97_ctrl picorv32 regbank)
-#   SEED (default 1): TALVO_TEST_SEED of both runs
-#   STEPS=1: also the cell-pin HPWL after each step, a line a design below the table: flat global
-#     placement, legalisation, detailed placement; clustered arrays (the members after the second
-#     Phase I, the other cells where the global placement left them), legalisation, detailed
-#     placement; then the ratios of the clustered steps to the flat ones (arrays to global).
+# The structure-aware placement flows against the recommended flat flow, per design, on the same
+# 70 % core (aspect ratio 1), each from load to a legal, detailed-placed DEF:
+#   flat       examples/place_flow.tcl as it is
+#   cellgroup  bench/cellgroup_place_flow.tcl: the same flow with Phase I (extract_cellgroups
+#              -ffname DFF, set_groupsmaxsize $CG_MAXSIZE, cluster_initial_place -trials 3 with 50 level-0
+#              tries) after the floorplan, global_place_cellgroups for global_place, and before the
+#              legalisation legalise_cellgroups, cluster_initial_place -trials 1 and the members fixed
+#   ml-builtin bench/mlplace_flow.tcl, mlp_settings builtin: extract_mlclusters and global_mlplace
+#              for global_place, with the commands' built-in spreading settings
+#   ml-flow    the same with the flat flow's spreading settings and a 64 x 64 level grid
+# Each DEF is checked by tests/tools/check_legal_placement.py; the table gives its cell-pin HPWL
+# (um), the ratio to the flat flow's and the whole run's wall (s, load to DEF; the machine is
+# shared, so compare walls of one table only). For the cell-group flow also the share of the
+# cells placed as clusters and bench/cluster_regularity.py's share of groups wholly on their R x C lattice, and
+# the arrays after the second Phase I are checked by tests/tools/check_cluster_arrays.py. A flow
+# that fails or ends illegal is named in the status column.
+# Usage: bench/compare_cluster_flow.sh [designs...]
+#   designs: picorv32 aes_core ac97_ctrl mem_ctrl (default), regbank, or any EPFL design name
+#   SEED (default 1): TALVO_TEST_SEED of every run
+#   FLOWS (default "flat cellgroup ml-builtin ml-flow"): the flows to run
+#   THREADS (default 8): place_flow's threads
+#   CG_MAXSIZE (default 4): the cell-group flow's set_groupsmaxsize (the README's table gives 32 too)
+#   CG_REMOVE: the cell-group flow's cg_remove (glob patterns of level-0 groups not to place as
+#     clusters, e.g. '*cpuregs*' on picorv32)
+#   KEEP=<folder>: keep each design's folder (DEFs, logs) there
+#   STEPS=1: also a line a design with the cell-pin HPWL of the global, legal and detailed
+#     placement of every flow (for the cell-group flow also the arrays before legalisation)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
@@ -31,143 +34,104 @@ data=$(shared_data_dir) || exit 1
 osu=$(osu018_lef) || exit 1
 nangate="$data/nangate45/NangateOpenCellLibrary.tech.lef $data/nangate45/NangateOpenCellLibrary.macro.mod.lef"
 designs=("$@")
-steplines=()
-[ ${#designs[@]} -gt 0 ] || designs=(aes_core ac97_ctrl picorv32 regbank)
+[ ${#designs[@]} -gt 0 ] || designs=(picorv32 aes_core ac97_ctrl mem_ctrl)
+read -r -a flows <<<"${FLOWS:-flat cellgroup ml-builtin ml-flow}"
 work=$(mktemp -d /tmp/talvo_bench_clusterflow.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+steplines=()
 
 design_files() {  # design -> "lefs|verilog"
   case $1 in
     aes_core | ac97_ctrl) echo "$nangate|$data/tau2015/$1/$1.v" ;;
     picorv32) echo "$osu|$data/picorv32/picorv32_osu018.v" ;;
     regbank) echo "$osu|$root/tests/data/cellgroups/regbank.v" ;;
+    *) [ -f "$data/epfl/${1}_osu018.v" ] && echo "$osu|$data/epfl/${1}_osu018.v" || return 1 ;;
+  esac
+}
+
+flow_script() {  # flow -> the Tcl lines that pick it
+  case $1 in
+    flat) echo "source {$root/examples/place_flow.tcl}" ;;
+    cellgroup) echo "set cg_maxsize ${CG_MAXSIZE:-4}"$'\n'"set cg_remove {${CG_REMOVE:-}}"$'\n'"source {$root/bench/cellgroup_place_flow.tcl}" ;;
+    ml-builtin) echo "set mlp_settings builtin"$'\n'"source {$root/bench/mlplace_flow.tcl}" ;;
+    ml-flow) echo "set mlp_settings flow"$'\n'"source {$root/bench/mlplace_flow.tcl}" ;;
     *) return 1 ;;
   esac
 }
 
-# The members of every group fixed where the DEF puts them (names without the top module's
-# prefix, as the DEF writes them).
-fix_members_tcl() {  # groups file, def, out
-  cat > "$3" <<EOF
-set def [read [set f [open {$2}]]][close \$f]
-regexp {UNITS DISTANCE MICRONS (\d+)} \$def -> units
-set top [lindex [split [lindex [regexp -inline -line {^# Design: \S+} [read [set f [open {$1}]]][close \$f]] 0] " "] 2]
-foreach line [split [read [set f [open {$1}]]][close \$f] "\n"] {
-  if {[lindex \$line 0] ne "create_cellgroup"} continue
-  foreach m [lindex \$line end] {
-    set name [string range \$m [expr {[string length \$top] + 1}] end]
-    set at [string first "\n- \$name " \$def]
-    if {\$at < 0} { error "\$name not in the DEF" }
-    regexp -start \$at {PLACED \( (-?\d+) (-?\d+) \) (\S+)} \$def -> x y o
-    set_component_fixed_constraint -coordinate [list [expr {double(\$x) / \$units}] [expr {double(\$y) / \$units}]] -orientation \$o \$m
-  }
-}
-EOF
-}
+hpwl_of() { python3 "$root/tests/tools/check_legal_placement.py" "${lefargs[@]}" "$1" > "$1.check" 2>&1; sed -n 's/^hpwl: //p' "$1.check"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && a != "-" && b != "" && b != "-" && b > 0) printf "%.3f", a / b; else print "-" }'; }
 
-run() {  # tcl file, log: status of the binary
-  TALVO_TEST_SEED=${SEED:-1} timeout 3600 "$talvo" -no_gui -qamode -f "$1" < /dev/null > "$2" 2>&1
-}
-
-hpwl_of() { sed -n 's/^hpwl: //p' "$1"; }
-legal_of() { sed -n 's/^violations: //p' "$1"; }
-
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); seed ${SEED:-1}"
-printf '%-10s %8s %14s %14s %7s %9s %9s %9s %9s %s\n' design cells flat_HPWL clust_HPWL ratio flat_lat clust_lat flat_pair clust_pair status
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); seed ${SEED:-1}; threads ${THREADS:-8}; $(basename "$talvo") $talvo"
+header=$(printf '%-10s %7s' design cells)
+for f in "${flows[@]}"; do header="$header $(printf '%13s %6s %7s' "$f" ratio wall)"; done
+echo "$header grouped lattice status"
 for d in "${designs[@]}"; do
   files=$(design_files "$d") || { echo "ERROR: no files for $d" >&2; continue; }
   lefs=${files%%|*}
   verilog=${files#*|}
   w=$work/$d
   mkdir -p "$w"
-  loads="load_lef {$lefs}"$'\n'"load_verilog {$verilog}"$'\n'"initialise_floorplan -utilisation 70 -aspectratio 1"
   lefargs=()
   for l in $lefs; do lefargs+=(--lef "$l"); done
-
-  step_save() { [ -z "${STEPS:-}" ] || echo "save_def -nets {$w/$1.def}"; }
-  cat > "$w/flat.tcl" <<EOF
-$loads
-io_place
-global_place -solver 4 -gradient 3
-$(step_save flat_gp)
-legalise_components -order 0 -blockagesmethod 0
-$(step_save flat_lg)
-set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0
-set_detail_place_dpacceptbadmoves 0
-detail_place -optmode 0
-save_def -nets {$w/flat.def}
-EOF
-  cat > "$w/phase1.tcl" <<EOF
-$loads
-set_groupsmaxsize 32
-extract_cellgroups -ffname DFF
-set_cluster_place_level0intersectioniterationlimit 50
-for {set k 0} {\$k < 5} {incr k} { if {![catch {cluster_initial_place -trials 3}]} break }
-if {\$k == 5} { error "Phase I: every trial failed" }
-io_place
-global_place_cellgroups -solver 4 -gradient 3
-legalise_cellgroups -order 0
-cluster_initial_place -trials 1
-save_def ${STEPS:+-nets }{$w/arrays.def}
-save_cellgroups {$w/groups.tcl}
-save_cellgroups_parameters {$w/parameters.tcl}
-EOF
-  status=ok
-  run "$w/flat.tcl" "$w/flat.log" || status="flat failed: $(grep -m1 '^ERROR' "$w/flat.log")"
-  if run "$w/phase1.tcl" "$w/phase1.log"; then
-    python3 "$root/tests/tools/check_cluster_arrays.py" "${lefargs[@]}" --groups "$w/groups.tcl" \
-      --parameters "$w/parameters.tcl" "$w/arrays.def" > "$w/arrays.txt" || status="arrays: $(tail -1 "$w/arrays.txt")"
-    fix_members_tcl "$w/groups.tcl" "$w/arrays.def" "$w/fix.tcl"
-    # The clustered run goes on from where it stopped: the same script, then the fixed cells.
-    { grep -v '^save_' "$w/phase1.tcl"
-      echo "source {$w/fix.tcl}"
-      echo "legalise_components -order 0 -blockagesmethod 0"
-      step_save clustered_lg
-      echo "set_detail_place_density_bins_constraints -horizontal 20 -vertical 20 -target 1.0"
-      echo "set_detail_place_dpacceptbadmoves 0"
-      echo "detail_place -optmode 0"
-      echo "save_def -nets {$w/clustered.def}"; } > "$w/clustered.tcl"
-    run "$w/clustered.tcl" "$w/clustered.log" || status="clustered failed: $(grep -m1 '^ERROR' "$w/clustered.log")"
-  else
-    status="clustered failed: $(grep '^ERROR' "$w/phase1.log" | tail -3 | head -1)"
-  fi
-  fh=- ch=- ratio=- fl=- cl=- fp=- cp=- cells=-
-  if [ -s "$w/flat.def" ]; then
-    python3 "$root/tests/tools/check_legal_placement.py" "${lefargs[@]}" "$w/flat.def" > "$w/flat.check"
-    fh=$(hpwl_of "$w/flat.check")
-    cells=$(sed -n 's/^cells: //p' "$w/flat.check")
-    [ "$(legal_of "$w/flat.check")" = 0 ] || status="flat not legal; $status"
-  fi
-  if [ -s "$w/clustered.def" ]; then
-    python3 "$root/tests/tools/check_legal_placement.py" "${lefargs[@]}" "$w/clustered.def" > "$w/clustered.check"
-    ch=$(hpwl_of "$w/clustered.check")
-    [ "$(legal_of "$w/clustered.check")" = 0 ] || status="clustered not legal; $status"
-    ratio=$(awk -v a="$ch" -v b="$fh" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }')
-  fi
-  if [ -s "$w/groups.tcl" ]; then
-    for k in flat clustered; do
-      [ -s "$w/$k.def" ] || continue
-      line=$(python3 "$root/bench/cluster_regularity.py" --groups "$w/groups.tcl" --parameters "$w/parameters.tcl" "$w/$k.def")
-      lat=$(sed 's/.*lattice \([0-9.]*\).*/\1/' <<<"$line")
-      pair=$(sed 's/.*pairs \([0-9.]*\).*/\1/' <<<"$line")
-      if [ $k = flat ]; then fl=$lat fp=$pair; else cl=$lat cp=$pair; fi
-    done
-  fi
-  printf '%-10s %8s %14s %14s %7s %9s %9s %9s %9s %s\n' "$d" "$cells" "$fh" "$ch" "$ratio" "$fl" "$cl" "$fp" "$cp" "$status"
-  if [ -n "${STEPS:-}" ]; then
-    declare -A sh=()
-    for k in flat_gp flat_lg flat arrays clustered_lg clustered; do
-      sh[$k]=-
-      [ -s "$w/$k.def" ] &&
-        sh[$k]=$(python3 "$root/tests/tools/check_legal_placement.py" "${lefargs[@]}" "$w/$k.def" | sed -n 's/^hpwl: //p')
-    done
-    line="steps $d: flat GP ${sh[flat_gp]} LG ${sh[flat_lg]} DP ${sh[flat]}; clustered arrays ${sh[arrays]}"
-    line="$line LG ${sh[clustered_lg]} DP ${sh[clustered]}; ratios"
-    for p in arrays:flat_gp clustered_lg:flat_lg clustered:flat; do
-      line="$line $(awk -v a="${sh[${p%%:*}]}" -v b="${sh[${p#*:}]}" 'BEGIN { if (a != "-" && b > 0) printf "%.3f", a / b; else print "-" }')"
-    done
-    steplines+=("$line")
-  fi
-  [ -z "${KEEP:-}" ] || { rm -rf "${KEEP:?}/$d"; cp -r "$w" "$KEEP/"; }
+  declare -A hp=() wall=()
+  status=ok cells=- grouped=- lattice=-
+  steps="steps $d:"
+  for f in "${flows[@]}"; do
+    hp[$f]=- wall[$f]=-
+    flow_script "$f" > /dev/null || { status="$status; no flow $f"; continue; }
+    cat > "$w/$f.tcl" <<TCL
+set lef {$lefs}
+set verilog {$verilog}
+set corewidth ""
+set threads ${THREADS:-8}
+set step_defs 1
+set def_out {$w/$f.def}
+$(flow_script "$f")
+TCL
+    t0=$(date +%s.%N)
+    if TALVO_TEST_SEED=${SEED:-1} timeout 3600 "$talvo" -no_gui -qamode -f "$w/$f.tcl" < /dev/null > "$w/$f.log" 2>&1 &&
+       [ -s "$w/$f.def" ]; then
+      wall[$f]=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+      hp[$f]=$(hpwl_of "$w/$f.def")
+      [ "$(sed -n 's/^violations: //p' "$w/$f.def.check")" = 0 ] || status="$status; $f not legal"
+      # The instances as loaded (the checker counts the movable cells, not the fixed members).
+      [ "$cells" != - ] || cells=$(sed -n 's/^  load LEF and netlist .* s  *\([0-9]*\)$/\1/p' "$w/$f.log")
+    elif [ "$f" = cellgroup ] && grep -qs 'Total Grouped Cells = 0,' "$w/${f}_logs"/place_*floorplan.log; then
+      status="$status; $f: no register bits to group"
+    else
+      status="$status; $f failed: $(grep -m1 '^ERROR' "$w/$f.log" | cut -c1-100)"
+    fi
+    if [ -n "${STEPS:-}" ]; then
+      steps="$steps $f"
+      for s in global arrays legal; do
+        [ "$s" != arrays ] || [ "$f" = cellgroup ] || continue
+        def="$w/$f.$s.def"
+        [ "$s" != arrays ] || def="$w/${f}_logs/arrays.def"
+        steps="$steps $s $([ -s "$def" ] && hpwl_of "$def" || echo -)"
+      done
+      steps="$steps detailed ${hp[$f]};"
+    fi
+    if [ "$f" = cellgroup ] && [ -s "$w/${f}_logs/cellgroups.tcl" ]; then
+      g=$w/${f}_logs
+      # The members placed as clusters (after any cg_remove), over the cells.
+      grouped=$(awk '$1 == "create_cellgroup" { s = substr($0, index($0, "{") + 1); gsub(/}/, "", s); n += split(s, w, " ") }
+                     END { print n + 0 }' "$g/cellgroups.tcl")
+      python3 "$root/tests/tools/check_cluster_arrays.py" "${lefargs[@]}" --groups "$g/cellgroups.tcl" \
+        --parameters "$g/cellgroup_parameters.tcl" "$g/arrays.def" > "$g/arrays.txt" 2>&1 ||
+        status="$status; arrays: $(tail -1 "$g/arrays.txt")"
+      [ -s "$w/$f.def" ] && lattice=$(python3 "$root/bench/cluster_regularity.py" --groups "$g/cellgroups.tcl" \
+        --parameters "$g/cellgroup_parameters.tcl" "$w/$f.def" | sed 's/.*lattice \([0-9.]*\).*/\1/')
+    fi
+  done
+  line=$(printf '%-10s %7s' "$d" "$cells")
+  for f in "${flows[@]}"; do
+    line="$line $(printf '%13s %6s %7s' "${hp[$f]}" "$(ratio "${hp[$f]}" "${hp[flat]:-}")" "${wall[$f]}")"
+  done
+  [ "$grouped" = - ] || [ "$cells" = - ] || grouped=$(awk -v g="$grouped" -v c="$cells" 'BEGIN { printf "%.0f%%", 100 * g / c }')
+  echo "$line $grouped $lattice ${status#ok; }"
+  steplines+=("$steps")
+  [ -z "${KEEP:-}" ] || { rm -rf "${KEEP:?}/$d"; mkdir -p "$KEEP"; cp -r "$w" "$KEEP/"; }
+  unset hp wall
 done
-for line in "${steplines[@]}"; do echo "$line"; done
+[ -z "${STEPS:-}" ] || for line in "${steplines[@]}"; do echo "$line"; done
