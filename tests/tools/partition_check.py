@@ -23,13 +23,23 @@
       (top-level ports as "(IO)" at most once), each "# area" the LEF areas of its cells plus one
       and the same pin box area per port (1e-3), and the net-based cut of that partition, printed
       as above.
-  metis <verilog> --lef ... --graph g.txt
-      The cells' driver-sink graph as a METIS graph file (pair weight: the sink's pins on the
-      driver's nets, both directions added; vertex weight: the cell's area in 0.01 um^2; no ports),
-      with the cell names in vertex order in g.txt.names.
-  netcut <verilog> --lef ... (--script p.tcl | --metis g.txt.part.k --graph g.txt)
-      Nets with two or more cells in two or more parts, and the largest over the smallest part
-      area, of a saved mlpartition script or of a METIS partition: "nets N, arearatio R".
+  metis <verilog> --lef ... --graph g.txt [--model clique|pairs]
+      The cells as a METIS graph file, with the cell names in vertex order in g.txt.names; no
+      ports. Vertex weight: the cell's area in 0.01 um^2, rounded, at least 1 (the smallest cells of
+      both libraries weigh tens to hundreds of units; a design's total must stay below 2^31 and the
+      script refuses one that does not). Edges, per model:
+        clique (default): every net of 2 to 16 distinct cells joins each pair of its cells with
+          the weight round(12 / (cells - 1)), at least 1; a larger net joins each cell that drives
+          it to every other cell of the net with weight 1 (a larger net that no cell drives adds
+          nothing); the weights of the nets a pair shares add up.
+        pairs: per driver-sink pair the sink's pins on the driver's nets, both directions added.
+  netcut <verilog> --lef ... (--script p.tcl | --parts result.txt | --metis g.txt.part.k --graph g.txt) [--k k]
+      Over the nets with two or more cells (ports left out), of a saved mlpartition script, a
+      result file of `partition` or a METIS partition: the nets cut (cells in two or more parts),
+      the span (the sum over the nets of the parts each reaches beyond the first), the balance
+      (the largest part's cell area over the average of k parts; k defaults to the parts that hold
+      cells) and the largest over the smallest part area:
+      "nets N, span S, balance B, arearatio R".
 """
 import argparse
 import re
@@ -368,22 +378,79 @@ def cell_nets(netlist):
     return nets
 
 
-def write_metis(netlist, lef, graph):
+def cell_net_roles(netlist, lef):
+    """Per net (ports left out): its distinct cells in first-seen order and the cells driving it."""
+    cells, drivers = defaultdict(dict), defaultdict(set)
+    for name, cell, pins in netlist.instances:
+        dirs = lef.directions.get(cell, {})
+        key = netlist.key(name)
+        for pin, net in pins.items():
+            if net is None:
+                continue
+            net = netlist.net_of(net)
+            cells[net][key] = None
+            if dirs.get(pin) == "OUTPUT":
+                drivers[net].add(key)
+    return {net: (list(c), drivers.get(net, set())) for net, c in cells.items()}
+
+
+CLIQUE_LIMIT = 16  # cells; a larger net becomes its drivers' stars
+CLIQUE_WEIGHT = 12  # a clique's pairs share it, so that small nets weigh about alike
+
+
+def clique_edges(netlist, lef, index):
+    """{(i, j): weight} with i < j over the vertex indices, by the clique model of write_metis."""
+    edges = defaultdict(int)
+    for cells, drivers in cell_net_roles(netlist, lef).values():
+        n = len(cells)
+        if n < 2:
+            continue
+        if n <= CLIQUE_LIMIT:
+            w = max(1, int(CLIQUE_WEIGHT / (n - 1) + 0.5))
+            ids = [index[c] for c in cells]
+            for x in range(n):
+                for y in range(x + 1, n):
+                    a, b = ids[x], ids[y]
+                    edges[(min(a, b), max(a, b))] += w
+        else:
+            for d in drivers:
+                a = index[d]
+                for c in cells:
+                    b = index[c]
+                    if a != b:
+                        edges[(min(a, b), max(a, b))] += 1
+    return edges
+
+
+def pair_edges(netlist, lef, index):
+    """{(i, j): weight} with i < j: the driver-sink pairs, both directions added."""
     succ, _ = level0(netlist, lef)
-    names = [netlist.key(name) for name, _, _ in netlist.instances]
-    index = {n: i for i, n in enumerate(names)}
-    adjacent = [defaultdict(int) for _ in names]
+    edges = defaultdict(int)
     for (a, b), w in succ.items():
         if a in index and b in index and a != b:
-            adjacent[index[a]][index[b]] += w
-            adjacent[index[b]][index[a]] += w
-    cells = {netlist.key(name): cell for name, cell, _ in netlist.instances}
-    edges = sum(len(a) for a in adjacent) // 2
+            i, j = index[a], index[b]
+            edges[(min(i, j), max(i, j))] += w
+    return edges
+
+
+def write_metis(netlist, lef, graph, model="clique"):
+    names = [netlist.key(name) for name, _, _ in netlist.instances]
+    index = {n: i for i, n in enumerate(names)}
+    edges = (clique_edges if model == "clique" else pair_edges)(netlist, lef, index)
+    adjacent = [{} for _ in names]
+    for (i, j), w in edges.items():
+        adjacent[i][j] = w
+        adjacent[j][i] = w
+    weights = []
+    for name, cell, _ in netlist.instances:
+        w, h, _ = lef.macros[cell]
+        weights.append(max(1, round(w * h * 100)))
+    if sum(weights) >= 2 ** 31:
+        raise SystemExit(f"the cell areas add up to {sum(weights)} units of 0.01 um^2, more than METIS counts")
     with open(graph, "w") as f:
-        f.write(f"{len(names)} {edges} 011\n")
-        for i, n in enumerate(names):
-            w, h, _ = lef.macros[cells[n]]
-            words = [str(max(1, round(w * h * 100)))]
+        f.write(f"{len(names)} {len(edges)} 011\n")
+        for i in range(len(names)):
+            words = [str(weights[i])]
             for j, weight in sorted(adjacent[i].items()):
                 words += [str(j + 1), str(weight)]
             f.write(" ".join(words) + "\n")
@@ -391,16 +458,22 @@ def write_metis(netlist, lef, graph):
         f.write("\n".join(names) + "\n")
 
 
-def net_cut_and_areas(netlist, lef, parts):
-    cut = 0
+def net_cut_and_areas(netlist, lef, parts, k=None):
+    """(nets cut, span, largest part area over the average of k parts, largest over smallest)."""
+    cut = span = 0
     for cells in cell_nets(netlist).values():
-        if len(cells) >= 2 and len({parts.get(c, -1) for c in cells}) >= 2:
-            cut += 1
+        if len(cells) >= 2:
+            reached = len({parts.get(c, -1) for c in cells})
+            cut += reached >= 2
+            span += reached - 1
     area = defaultdict(float)
     for name, cell, _ in netlist.instances:
         w, h, _ = lef.macros[cell]
         area[parts.get(netlist.key(name), -1)] += w * h
-    return cut, max(area.values()) / min(area.values())
+    count = max(k or 0, len(area))
+    smallest = min(area.values()) if len(area) == count else 0.0
+    ratio = max(area.values()) / smallest if smallest > 0 else float("inf")
+    return cut, span, max(area.values()) * count / sum(area.values()), ratio
 
 
 def main():
@@ -415,6 +488,8 @@ def main():
     ap.add_argument("--script")
     ap.add_argument("--graph")
     ap.add_argument("--metis")
+    ap.add_argument("--model", choices=["clique", "pairs"], default="clique")
+    ap.add_argument("--k", type=int)
     a = ap.parse_args()
     netlist = Netlist(a.verilog)
     lef = Lef(a.lef)
@@ -432,9 +507,10 @@ def main():
         print(f"Multi-Level Clusters Cutsize: HOC {hoc}, COC {coc}")
         return
     if a.mode == "metis":
-        write_metis(netlist, lef, a.graph)
+        write_metis(netlist, lef, a.graph, a.model)
         sys.exit(0)
     if a.mode == "netcut":
+        ok = True
         if a.script:
             ok, parts = check_saved(netlist, lef, a.script)
         elif a.parts:  # a result file of `partition`: "<instance> <partition>" below its comments
@@ -446,9 +522,9 @@ def main():
         else:
             names = open(a.graph + ".names").read().split()
             parts = dict(zip(names, (int(w) for w in open(a.metis).read().split())))
-        cut, ratio = net_cut_and_areas(netlist, lef, parts)
-        print(f"nets {cut}, arearatio {ratio:.3f}")
-        sys.exit(0)
+        cut, span, balance, ratio = net_cut_and_areas(netlist, lef, parts, a.k)
+        print(f"nets {cut}, span {span}, balance {balance:.3f}, arearatio {ratio:.3f}")
+        sys.exit(0 if ok else 1)
     if a.mode == "saved":
         ok, parts = check_saved(netlist, lef, a.script)
         hoc, coc = net_cut(netlist, lef, parts)
