@@ -1,5 +1,5 @@
 # Prints the usage text of every registered command as the command itself answers it, for
-# scripts/make_man_pages.py. Run from the repository root:
+# scripts/make_man_pages.py. Runs from any folder:
 #   build/Talvo -no_gui -f scripts/command_usages.tcl
 # Each command is called with a switch that no command has: a handler refuses it before doing
 # anything and answers with its usage; one that takes a fixed number of words answers a call with
@@ -8,7 +8,7 @@
 
 # The program's own commands: the list of names (which includes those replacing Tcl's, like exit)
 # and whatever else the interpreter knows beyond a plain Tcl interpreter.
-set f [open src/shell/command_names.inc]
+set f [open [file join [file dirname [file normalize [info script]]] .. src shell command_names.inc]]
 set commands [lmap quoted [regexp -all -inline {"[^"]+"} [read $f]] {string trim $quoted \"}]
 close $f
 set plain [interp create]

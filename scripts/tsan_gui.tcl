@@ -1,11 +1,12 @@
 # Load, redraw and netlist edits while the layout painter paints, twice over a reload: run by
 # scripts/tsan_gui.sh in a ThreadSanitizer build under a virtual display.
 set lef /usr/share/qflow/tech/osu018/osu018_stdcells.lef
+set adder [file join [file dirname [file normalize [info script]]] .. examples adder_osu018.v]
 # The multi-threaded kernels run on the OpenMP runtime, which the sanitizer cannot see into.
 set_maxthreads 1
 load_lef $lef
 for {set round 0} {$round < 2} {incr round} {
-  load_verilog examples/adder_osu018.v
+  load_verilog $adder
   redraw
   initialise_floorplan -utilisation 70 -aspectratio 1
   redraw

@@ -3,10 +3,11 @@
 # against LLVM's OpenMP runtime (libomp) in build-tsan-omp, runs them at 2, 4 and 8 threads with the
 # runtime's Archer tool, which tells the sanitizer about the forks, joins, barriers and tasks that
 # it cannot see in an uninstrumented runtime, and prints the reports. Exit 0 when there are none.
-#   scripts/tsan_partitioning.sh   (from the repository root)
+#   scripts/tsan_partitioning.sh   (from any folder; TSAN_DIR is relative to the repository)
 # Not part of the tests: the three runs take about six minutes side by side (load 22), a build from
 # cold about twenty minutes on 5 jobs (JOBS=5), more on the default 3.
 set -u
+cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 dir=${TSAN_DIR:-build-tsan-omp}
 archer=${ARCHER_LIB:-/usr/lib/llvm-14/lib/libarcher.so}
 [ -f "$archer" ] || { echo "no $archer: scripts/setup installs libomp-dev"; exit 1; }

@@ -29,10 +29,10 @@ const char* const MLPARTITIONUSAGE =
     "Nod2Vec_kmeans> | TritonPart? \n?-level <level> ? \n?-verbose? \n?-performance? \n?-effort < low | normal | high "
     "| ultra | custom >? \n?-toplevelonly?";
 
-// The outside partitioners: the keyword, its printed name, the variables that must name its
-// programs, where the partition count goes and its run.
+// The outside partitioners: the keywords that select one, its printed name, the variables that
+// must name its programs, where the partition count goes and its run.
 struct outside_partitioner {
-  const char* keyword;
+  std::vector<const char*> keywords;
   const char* name;
   std::vector<const char*> variables;
   int* partitions;
@@ -41,13 +41,14 @@ struct outside_partitioner {
 
 const std::vector<outside_partitioner>& outside_partitioners() {
   static const std::vector<outside_partitioner> table = {
-      {"hMETIS", "hMETIS", {"HMETIS_EXECUTABLE_PATH"}, &hmetispartitionsnumber, call_hmetis},
-      {"TritonPart", "TritonPart", {"TRITONPART_EXECUTABLE_PATH"}, &hmetispartitionsnumber, call_triton_part},
-      {"khMETIS", "khMETIS", {"KHMETIS_EXECUTABLE_PATH"}, &kmetispartitionsnumber, call_kmetis},
-      {"KaHyPar", "KaHyPar", {"KAHYPAR_EXECUTABLE_PATH"}, &kahyparpartitionsnumber, call_kahypar},
-      {"KaHyParMT", "KaHyParMT", {"MTKAHYPAR_EXECUTABLE_PATH"}, &kahyparMTpartitionsnumber, call_mtkahypar},
-      {"PaToH", "PaToH", {"PATOH_EXECUTABLE_PATH"}, &patohpartitionsnumber, call_patoh},
-      {"Nod2Vec_kmeans",
+      {{"hMETIS"}, "hMETIS", {"HMETIS_EXECUTABLE_PATH"}, &hmetispartitionsnumber, call_hmetis},
+      {{"TritonPart"}, "TritonPart", {"TRITONPART_EXECUTABLE_PATH"}, &hmetispartitionsnumber, call_triton_part},
+      {{"khMETIS"}, "khMETIS", {"KHMETIS_EXECUTABLE_PATH"}, &kmetispartitionsnumber, call_kmetis},
+      {{"KaHyPar"}, "KaHyPar", {"KAHYPAR_EXECUTABLE_PATH"}, &kahyparpartitionsnumber, call_kahypar},
+      {{"KaHyParMT"}, "KaHyParMT", {"MTKAHYPAR_EXECUTABLE_PATH"}, &kahyparMTpartitionsnumber, call_mtkahypar},
+      {{"PaToH"}, "PaToH", {"PATOH_EXECUTABLE_PATH"}, &patohpartitionsnumber, call_patoh},
+      // Node2Vec_kmeans is the name spelt right; the other spelling stays for the scripts that use it.
+      {{"Nod2Vec_kmeans", "Node2Vec_kmeans"},
        "Nod2Vec_kmeans",
        {"NODE2VEC_EXECUTABLE_PATH", "KMEANS_EXECUTABLE_PATH"},
        &Kmeansclustersnumber,
@@ -148,7 +149,8 @@ int mlpartition_run_TCL(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     const std::string word = args.word(toolat + 1);
     if (word != "ORVEL") {
       for (const outside_partitioner& tool : outside_partitioners())
-        if (word == tool.keyword) return run_outside(tool, k, fs);
+        for (const char* keyword : tool.keywords)
+          if (word == keyword) return run_outside(tool, k, fs);
       print_error("ERROR: TCL Error reading tool value parameter\n");
       return TCL_ERROR;
     }

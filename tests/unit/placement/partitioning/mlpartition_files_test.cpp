@@ -446,6 +446,7 @@ TEST_F(MLPartitionFiles, PartitioningCommandRefusals) {
       {"mlpartition -partitions 2 -tool hMETIS",
        "Multi-Level Partitioning tool type set to hMETIS\nERROR: Environment variable HMETIS_EXECUTABLE_PATH is not set"},
       {"mlpartition -partitions 2 -tool Nod2Vec_kmeans", "ERROR: Environment variable KMEANS_EXECUTABLE_PATH is not set"},
+      {"mlpartition -partitions 2 -tool Node2Vec_kmeans", "ERROR: Environment variable KMEANS_EXECUTABLE_PATH is not set"},
       {"mlpartition -tool ORVEL", "wrong # args"},
   };
   for (const auto& c : cases) expect_refused(c.command, c.message);

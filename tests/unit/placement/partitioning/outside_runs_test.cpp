@@ -236,6 +236,25 @@ TEST_F(OutsideRuns, EveryToolGivesLevelZeroClustersByNodeNumberAndLeavesNoFiles)
   }
 }
 
+// The command takes the embedding partitioner by its name spelt right and by the spelling that
+// stored scripts use; the run is the same.
+TEST_F(OutsideRuns, EmbeddingPartitionerByEitherSpelling) {
+  load_design();
+  for (const char* keyword : {"Nod2Vec_kmeans", "Node2Vec_kmeans"}) {
+    SCOPED_TRACE(keyword);
+    std::filesystem::remove(log_);
+    ASSERT_EQ(run("remove_mlclusters").status, TCL_OK);
+    const Result r = run(std::string("mlpartition -partitions 3 -tool ") + keyword);
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    EXPECT_NE(r.out.find("Multi-Level Partitioning tool type set to Nod2Vec_kmeans\n"), std::string::npos) << r.out;
+    const auto runs = read_log(log_);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, "node2vec");
+    EXPECT_EQ(runs[1].first, "kmeans");
+    expect_clusters_by_number(3, false);
+  }
+}
+
 TEST_F(OutsideRuns, IdentityModeMapsEveryNodeToItsComponent) {
   load_design();
   component_numbering n;
