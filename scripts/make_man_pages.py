@@ -427,6 +427,8 @@ def example_lines(rec, setups):
     """The lines of a page's example: its setup's first, then its own; the line that sets $talvo
     first when they use it."""
     lines = []
+    if rec["setup"] and rec["setup"] not in setups:
+        raise PageError(f"the setup {rec['setup']} is not described")
     if rec["setup"]:
         lines += [f"# setup {rec['setup']}: {setups[rec['setup']]['what']}"] + setup_lines(rec["setup"], setups)
         lines.append("# the example")

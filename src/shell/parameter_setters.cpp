@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -216,11 +217,18 @@ double value_now(const setter_target& t) {
   return 0;
 }
 
-// A number as the user would type it back: integers without a fraction, others to 17 digits.
+// A number as the user would type it back: integers without a fraction, others with the fewest
+// digits that read back as the same value.
 std::string typed(double v) {
   char buf[40];
-  if (v == double(int64_t(v)) && v > -9e15 && v < 9e15) std::snprintf(buf, sizeof buf, "%lld", (long long)int64_t(v));
-  else std::snprintf(buf, sizeof buf, "%.17g", v);
+  if (v == double(int64_t(v)) && v > -9e15 && v < 9e15) {
+    std::snprintf(buf, sizeof buf, "%lld", (long long)int64_t(v));
+    return buf;
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
   return buf;
 }
 
