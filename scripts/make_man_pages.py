@@ -182,7 +182,10 @@ def read_tables(out):
         elif tables and line.startswith("@@setter "):
             _, name, kind, values, more = line.split(" ")
             setters[name] = {"type": kind, "values": values.split(","), "tests": [], "readerrors": [],
-                             "more": more == "1"}
+                             "more": more == "1", "confirm": None}
+        elif tables and line.startswith("@@confirm "):
+            _, name, message = line.split(" ", 2)
+            setters[name]["confirm"] = unescape(message)
         elif tables and line.startswith("@@readerror "):
             _, name, message = line.split(" ", 2)
             setters[name]["readerrors"].append(unescape(message))
@@ -204,7 +207,7 @@ def read_probe(out):
     usages, unbuilt = {}, set()
     name, printed = None, []
     for line in out.split("\n"):
-        if line.startswith("@@switches ") or line == "@@tables" or line.startswith(("@@setter ", "@@flag ", "@@test ", "@@readerror ")):
+        if line.startswith("@@switches ") or line == "@@tables" or line.startswith(("@@setter ", "@@flag ", "@@test ", "@@readerror ", "@@confirm ")):
             continue
         if line.startswith("@@commands "):
             commands = line.split()[1:]
@@ -485,11 +488,18 @@ def page(name, rec, usage, unbuilt, table, tables, setups, problems):
             # The table's own lines start a line of their own after the hand-written text.
             lines += [".TP", heading] + ([(".br\n" if i else "") + roff(t) for i, t in enumerate(body)]
                                          if body else ["(See SYNOPSIS.)"])
-    for section, key in (("PRINTS", "prints"), ("RESULT", "returns"), ("CHANGES", "changes")):
-        if rec[key]:
-            lines += [f".SH {section}", roff(rec[key])]
-    errors = list(rec["errors"])
     row = tables[1].get(name)
+    said = dict((key, rec[key]) for key in ("prints", "returns", "changes"))
+    if row and not unbuilt:
+        # What every setter row does: its confirmation, no result, the parameter stored.
+        if not said["prints"] and row["confirm"]:
+            said["prints"] = '"' + re.sub(r"%[-0-9.]*l*[a-z]", "<value>", row["confirm"].strip()) + '"'
+        said["returns"] = said["returns"] or "an empty result."
+        said["changes"] = said["changes"] or "the parameter, for the commands that read it."
+    for section, key in (("PRINTS", "prints"), ("RESULT", "returns"), ("CHANGES", "changes")):
+        if said[key]:
+            lines += [f".SH {section}", roff(said[key])]
+    errors = list(rec["errors"])
     if row and not unbuilt:
         errors += [f'"{e}"' for e in setter_errors(row)]
     if errors:

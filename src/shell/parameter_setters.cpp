@@ -256,6 +256,8 @@ std::string parameter_tables() {
     for (const setter_target& t : r->targets) values += (values.empty() ? "" : ",") + typed(value_now(t));
     out += std::string("@@setter ") + r->name + " " + type_names[int(r->type)] + " " + values + " " +
            (r->adjust || r->table ? "1" : "0") + "\n";
+    if (r->confirmation && !r->confirmation_by_value)
+      out += std::string("@@confirm ") + r->name + " " + one_line(r->confirmation) + "\n";
     for (const char* e : r->readerrors)
       if (e) out += std::string("@@readerror ") + r->name + " " + one_line(e) + "\n";
     for (const range_test& t : r->tests)

@@ -93,6 +93,7 @@ int parameter_report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
 
 // The rows of every setter and flag command as data for the manual's generator, one line each:
 //   @@setter <name> <i32|u64|f64> <values now, comma-separated> <1 when the row checks more in code>
+//   @@confirm <name> <the line a store prints, its % fields the new values>
 //   @@readerror <name> <the line refusing a word that is no number>
 //   @@test <name> <when> <a> <b> <the line refusing such a value>
 //   @@flag <setter> <reporter> <value now>
