@@ -1,7 +1,7 @@
 #!/bin/bash
-# Every command that the flow files call has an example on its manual page, and every such example
-# runs: from a folder of its own outside the repository, with its setup (man/pages.txt), to its end
-# without an ERROR line. An example that needs the window runs under a virtual display.
+# Every command that the flow files call has an example on its manual page, and every example of the
+# manual runs: from a folder of its own outside the repository, with its setup (man/pages.txt), to
+# its end without an ERROR line. An example that needs the window runs under a virtual display.
 # Usage: tests/man_examples_test.sh <Talvo binary>   (from the repository root)
 set -u
 talvo=$(readlink -f "$1")
@@ -19,15 +19,16 @@ python3 $generator --usages "$tmp/usages" --examples "$tmp/examples" >/dev/null 
 
 failures=0
 count=0
-# The clustered placement's trials draw random numbers: the same ones every run.
-export TALVO_TEST_SEED=1
 for c in $commands; do
-  script=$tmp/examples/$c.tcl
-  if [ ! -f "$script" ]; then
+  if [ ! -f "$tmp/examples/$c.tcl" ]; then
     echo "FAIL: $c (called by the flow files) has no example on its page"
     failures=$((failures + 1))
-    continue
   fi
+done
+# The clustered placement's trials draw random numbers: the same ones every run.
+export TALVO_TEST_SEED=1
+for script in "$tmp"/examples/*.tcl; do
+  c=$(basename "$script" .tcl)
   run=$tmp/run/$c
   mkdir -p "$run"
   if [ "$(head -1 "$script")" = "# window" ]; then
@@ -50,5 +51,5 @@ for c in $commands; do
   fi
 done
 
-[ $failures -eq 0 ] && echo "man examples: the $count examples of the flows' commands ran"
+[ $failures -eq 0 ] && echo "man examples: all $count examples ran, those of the $(wc -w <<<"$commands") commands of the flows among them"
 exit $((failures > 0))
