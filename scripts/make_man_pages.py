@@ -505,7 +505,8 @@ def page(name, rec, usage, unbuilt, table, tables, setups, problems):
     if errors:
         lines.append(".SH ERRORS")
         lines += [".IP \\(bu 2\n" + roff(e) for e in errors]
-        lines += [".PP", "A refused call prints the ERROR line and is a Tcl error whose result is that line."]
+        lines += [".PP", "A refused call is a Tcl error: its result is the ERROR line it printed, or the usage when it "
+                  "answers with the usage."]
     if rec["example"] or rec["setup"]:
         try:
             example = example_lines(rec, setups)
