@@ -134,6 +134,8 @@ def read_table(path):
             elif key == "error" and sep and value:
                 rec["errors"].append(value)
             elif key in ("description", "example") and sep and not value:
+                if rec[key]:
+                    raise PageError(f"{where}: a second {key} for {name}")
                 block = key
             elif key.startswith("switch ") and sep and value:
                 rec["switches"].append((key[len("switch "):].strip(), value))
