@@ -24,7 +24,7 @@ man/pages.txt, one record per command:
         prints: text          what the command prints (one line; the page's PRINTS section)
         returns: text         its Tcl result (RESULT)
         changes: text         what it changes in the design or the settings (CHANGES)
-        error: text           a case it refuses and how (ERRORS; may repeat)
+        error: text           a case it refuses and how (DIAGNOSTICS; may repeat)
 
     setup name: what the design is, one line
         lines typed at the console, indented further: a design loaded for examples to work on;
@@ -505,7 +505,7 @@ def page(name, rec, usage, unbuilt, table, tables, setups, problems):
     if row and not unbuilt:
         errors += [f'"{e}"' for e in setter_errors(row)]
     if errors:
-        lines.append(".SH ERRORS")
+        lines.append(".SH DIAGNOSTICS")
         lines += [".IP \\(bu 2\n" + roff(e) for e in errors]
         lines += [".PP", "A refused call is a Tcl error: its result is the ERROR line it printed, or the usage when it "
                   "answers with the usage."]

@@ -59,7 +59,7 @@ expect_drift "an entry of a switch the command refuses" "switch -no_such_switch 
 
 # A setup that an example names and nobody describes.
 fresh
-sed -i 's/^report_design: .*/&\n    example setup: no_such_setup/' "$tmp/man/pages.txt"
+sed -i 's/^man: .*/&\n    example setup: no_such_setup/' "$tmp/man/pages.txt"
 expect_drift "an example of an unknown setup" "names the setup no_such_setup, which is not described"
 
 # Every switch the switch scanner takes from a command's usage, and every setter's accepted range
