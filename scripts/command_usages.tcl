@@ -4,7 +4,10 @@
 # Each command is called with a switch that no command has: a handler refuses it before doing
 # anything and answers with its usage; one that takes a fixed number of words answers a call with
 # too many. Output, per call: "@@ <name>", what the command printed, then
-# "@@= <status> <result>" with the result's backslashes and line ends escaped.
+# "@@= <status> <result>" with the result's backslashes and line ends escaped, and after a usage
+# answer "@@switches <name> <list>": the switches the switch scanner takes from that usage, as
+# {name takes_value} pairs. At the end "@@tables" and the rows of the setter and flag commands
+# (the types, ranges and values at start of their parameters).
 
 # The program's own commands: the list of names (which includes those replacing Tcl's, like exit)
 # and whatever else the interpreter knows beyond a plain Tcl interpreter.
@@ -26,6 +29,9 @@ proc probe {name words} {
   puts "@@ $name"
   set status [catch {$name {*}$words} result]
   puts "@@= $status [string map [list \\ \\\\ \n \\n] $result]"
+  if {[regexp {should be "(.*)"$} $result -> usage] && ($usage eq $name || [string first "$name " $usage] == 0)} {
+    puts "@@switches $name [list [::talvo_manual::command_tables -switches [string range $usage [string length $name] end]]]"
+  }
   return $result
 }
 
@@ -36,4 +42,6 @@ foreach name $commands {
     probe $name [lrepeat 40 usage_probe_word]
   }
 }
+puts "@@tables"
+puts -nonewline [::talvo_manual::command_tables]
 exit

@@ -52,6 +52,44 @@ fresh
 printf '    see: no_such_command\n' >>"$tmp/man/pages.txt"
 expect_drift "a reference to no entry" "refers to no_such_command"
 
+# A hand-written entry for a switch that the command's usage does not show.
+fresh
+sed -i 's/^load_lef: .*/&\n    switch -no_such_switch: nothing/' "$tmp/man/pages.txt"
+expect_drift "an entry of a switch the command refuses" "switch -no_such_switch is not in the command's usage"
+
+# A setup that an example names and nobody describes.
+fresh
+sed -i 's/^man: .*/&\n    example setup: no_such_setup/' "$tmp/man/pages.txt"
+expect_drift "an example of an unknown setup" "names the setup no_such_setup, which is not described"
+
+# Every switch the switch scanner takes from a command's usage, and every setter's accepted range
+# and value at start, is on the command's page.
+if ! out=$(python3 - "$tmp/usages" <<'PY'
+import gzip, re, sys
+sys.path.insert(0, "scripts")
+import make_man_pages as m
+probe = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+switches, setters, _ = m.read_tables(probe)
+missing = []
+def options(name):
+    with gzip.open(f"man/{name}.man.gz", "rt", encoding="utf-8") as f:
+        text = f.read()
+    return text.split(".SH OPTIONS", 1)[1].split("\n.SH ", 1)[0] if ".SH OPTIONS" in text else ""
+for name, found in switches.items():
+    section = options(name)
+    missing += [f"{name} {s}" for s, _ in found if f"\\fB{m.roff(s)}\\fR" not in section]
+for name, row in setters.items():
+    section = options(name)
+    if m.roff(f"Value at start: {' '.join(row['values'])}.") not in section:
+        missing.append(f"{name}: value at start")
+print("\n".join(missing))
+sys.exit(1 if missing else 0)
+PY
+); then
+  echo "FAIL: pages without their switches or setter values: $(head -5 <<<"$out")"
+  failures=$((failures + 1))
+fi
+
 # A malformed line names its place.
 fresh
 printf 'broken line without a colon\n' >>"$tmp/man/pages.txt"

@@ -7,6 +7,7 @@
 
 #include "shell/message_once.h"
 #include "shell/messages.h"
+#include "shell/parameter_setters.h"
 #include "shell/switches.h"
 
 namespace {
@@ -156,7 +157,36 @@ words_verdict check_command_words(Tcl_Interp* interp, int objc, Tcl_Obj* const o
   return call.check == SwitchCheck::none ? words_verdict::passed_on : words_verdict::accepted;
 }
 
+namespace {
+
+// The tables the manual's generator reads (scripts/command_usages.tcl): without words, the rows
+// of the setter and flag commands; with "-switches <usage>", the switches the scanner takes from
+// that usage text, as {name takes_value} pairs. Outside the global namespace, so that it is no
+// command of the user's and no page of the manual.
+int command_tables_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc == 1) {
+    const std::string tables = parameter_tables();
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(tables.data(), int(tables.size())));
+    return TCL_OK;
+  }
+  if (objc != 3 || std::string_view(Tcl_GetString(objv[1])) != "-switches") {
+    Tcl_WrongNumArgs(interp, 1, objv, "?-switches <usage>?");
+    return TCL_ERROR;
+  }
+  Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+  for (const usage_switch& s : switches_of_usage(Tcl_GetString(objv[2]))) {
+    Tcl_Obj* pair[2] = {Tcl_NewStringObj(s.name.data(), int(s.name.size())), Tcl_NewIntObj(s.takes_value)};
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewListObj(2, pair));
+  }
+  Tcl_SetObjResult(interp, list);
+  return TCL_OK;
+}
+
+}  // namespace
+
 void tclregistercommands(Tcl_Interp* interp) {
+  Tcl_CreateNamespace(interp, "::talvo_manual", nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::talvo_manual::command_tables", command_tables_TCL, nullptr, nullptr);
   for (const auto& name : all_command_names()) {
     // Bindings are made once, before main(): the map's entries stay where they are.
     auto it = bindings().find(name);

@@ -2,6 +2,10 @@
 
 #include <tcl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -197,5 +201,74 @@ std::vector<CommandBinding> flag_bindings(const std::vector<flag_row>& rows) {
     out.push_back({f.setter, flag_TCL});
     out.push_back({f.reporter, flag_TCL});
   }
+  return out;
+}
+
+namespace {
+
+double value_now(const setter_target& t) {
+  if (auto p = std::get_if<int*>(&t)) return **p;
+  if (auto p = std::get_if<int64_t*>(&t)) return double(**p);
+  if (auto p = std::get_if<uint64_t*>(&t)) return double(int64_t(**p));
+  if (auto p = std::get_if<double*>(&t)) return **p;
+  if (auto p = std::get_if<int* (*)()>(&t)) return *(*p)();
+  if (auto p = std::get_if<uint64_t* (*)()>(&t)) return double(int64_t(*(*p)()));
+  if (auto p = std::get_if<double* (*)()>(&t)) return *(*p)();
+  return 0;
+}
+
+// A number as the user would type it back: integers without a fraction, others with the fewest
+// digits that read back as the same value.
+std::string typed(double v) {
+  char buf[40];
+  if (v == double(int64_t(v)) && v > -9e15 && v < 9e15) {
+    std::snprintf(buf, sizeof buf, "%lld", (long long)int64_t(v));
+    return buf;
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
+}  // namespace
+
+std::string parameter_tables() {
+  std::string out;
+  static const char* const when_names[] = {"at_most", "below", "at_least", "above", "outside", "not_unit"};
+  static const char* const type_names[] = {"f64", "i32", "u64"};
+  // A message on one line: its line ends escaped, its final one dropped.
+  auto one_line = [](const char* text) {
+    std::string line;
+    for (const char* p = text ? text : ""; *p; ++p)
+      if (*p == '\n') line += p[1] ? "\\n" : "";
+      else if (*p == '\\') line += "\\\\";
+      else line += *p;
+    return line;
+  };
+  // Sorted, so that the output does not follow the hash order.
+  std::vector<const setter_row*> rows;
+  for (const auto& [name, row] : rows_by_name()) rows.push_back(row);
+  std::sort(rows.begin(), rows.end(), [](const setter_row* a, const setter_row* b) { return std::string(a->name) < b->name; });
+  for (const setter_row* r : rows) {
+    std::string values;
+    for (const setter_target& t : r->targets) values += (values.empty() ? "" : ",") + typed(value_now(t));
+    out += std::string("@@setter ") + r->name + " " + type_names[int(r->type)] + " " + values + " " +
+           (r->adjust || r->table ? "1" : "0") + "\n";
+    if (r->confirmation && !r->confirmation_by_value)
+      out += std::string("@@confirm ") + r->name + " " + one_line(r->confirmation) + "\n";
+    for (const char* e : r->readerrors)
+      if (e) out += std::string("@@readerror ") + r->name + " " + one_line(e) + "\n";
+    for (const range_test& t : r->tests)
+      out += std::string("@@test ") + r->name + " " + when_names[int(t.when)] + " " + typed(t.a) + " " + typed(t.b) +
+             " " + one_line(t.message) + "\n";
+  }
+  std::vector<const flag_row*> flags;
+  for (const auto& [name, c] : flags_by_name())
+    if (!c.report) flags.push_back(c.row);
+  std::sort(flags.begin(), flags.end(), [](const flag_row* a, const flag_row* b) { return std::string(a->setter) < b->setter; });
+  for (const flag_row* f : flags)
+    out += std::string("@@flag ") + f->setter + " " + f->reporter + " " + std::to_string(f->get()) + "\n";
   return out;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -89,3 +90,13 @@ int parameter_report_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   report();
   return TCL_OK;
 }
+
+// The rows of every setter and flag command as data for the manual's generator, one line each:
+//   @@setter <name> <i32|u64|f64> <values now, comma-separated> <1 when the row checks more in code>
+//   @@confirm <name> <the line a store prints, its % fields the new values>
+//   @@readerror <name> <the line refusing a word that is no number>
+//   @@test <name> <when> <a> <b> <the line refusing such a value>
+//   @@flag <setter> <reporter> <value now>
+// <when> is one of at_most below at_least above outside not_unit (the refuse values); a message's
+// inner line ends are written as \n. The values are those at start when nothing was set before.
+std::string parameter_tables();
