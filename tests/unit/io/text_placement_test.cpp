@@ -73,7 +73,9 @@ TEST_F(TextPlacement, ComponentLinesWithoutAndWithTimingLibrary) {
   const std::string plain = scratch_.file("plain.txt");
   Result r = run("save_practicalformat " + plain);
   ASSERT_EQ(r.status, TCL_OK) << r.out;
-  EXPECT_EQ(count(r.out, "WARNING: Timing Info is missing."), 3u) << "once per component";
+  // Once per component: the line, and its two repeats counted at the command's end.
+  EXPECT_EQ(count(r.out, "WARNING: Timing Info is missing.\n"), 1u) << r.out;
+  EXPECT_EQ(count(r.out, "WARNING: Timing Info is missing. (repeated 2 times)\n"), 1u) << r.out;
   std::vector<std::string> all = lines(plain);
   ASSERT_FALSE(all.empty());
 
