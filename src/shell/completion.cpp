@@ -67,8 +67,8 @@ char* params_match_generator(const char* text, int state) {
 }
 
 char** custom_completer(const char* text, int start, int) {
-  // The line editor's own ending stays: a blank after a word that is complete, so that the next
-  // word can be typed at once (a folder's name gets its "/" from the file-name completion).
+  rl_completion_suppress_append = 1;
+  rl_completion_append_character = '\0';
   // A null result lets the line editor complete file names instead.
   return rl_completion_matches(text, start == 0 ? match_generator : params_match_generator);
 }

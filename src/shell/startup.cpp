@@ -10,7 +10,6 @@
 #include <ctime>
 #include <algorithm>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 #include "shell/backtrace.h"
@@ -25,43 +24,11 @@ void print_version() {
                  TALVO_BUILD_HOST);
 }
 
-namespace {
-
-// The command-line options: the usage lists them and both scans take them from here, so that an
-// option cannot be accepted without being listed.
-struct command_line_option {
-  const char* word;
-  const char* value;  // the value's name in the usage, or nullptr when the option takes none
-  const char* meaning;
-  void (*apply)(const char* value);  // nullptr for -help, which stops start-up instead
-};
-
-const std::vector<command_line_option>& command_line_options() {
-  static const std::vector<command_line_option> options = {
-      {"-help", nullptr, "print this message.", nullptr},
-      {"-f", "<TCLscriptfilename>", "execute <TCLscriptfilename> at startup.",
-       [](const char* value) { tclinitscript = value; }},
-      {"-no_gui", nullptr, "disable GUI window at startup.", [](const char*) { showgui = 0; }},
-      {"-qamode", nullptr, "end with exit status 13 at the first Tcl error.", [](const char*) { qamode = 1; }},
-  };
-  return options;
-}
-
-const command_line_option* find_option(const char* word) {
-  for (const command_line_option& o : command_line_options())
-    if (!strcmp(word, o.word)) return &o;
-  return nullptr;
-}
-
-}  // namespace
-
 void print_usage() {
   printf("Usage: %s [COMMAND LINE OPTIONS]\n\n", PROGRAM_NAME);
-  for (const command_line_option& o : command_line_options()) {
-    const std::string option = o.value ? std::string(o.word) + " " + o.value : o.word;
-    printf("%-26s%s\n", option.c_str(), o.meaning);
-  }
-  printf("\n");
+  printf("-help                     print this message.\n");
+  printf("-f <TCLscriptfilename>    execute <TCLscriptfilename> at startup.\n");
+  printf("-no_gui                   disable GUI window at startup.\n\n");
   fflush(stdout);
 }
 
@@ -69,20 +36,20 @@ int check_command_line(int argc, char** argv) {
   bool valid = true;
   for (int i = 1; i < argc; ++i) {
     const char* w = argv[i];
-    const command_line_option* option = find_option(w);
-    if (!option) {
-      print_error("Invalid Command Line Parameter \"%s\"\n", w);
-      valid = false;
-    } else if (!option->apply) {
+    if (!strcmp(w, "-help")) {
       print_usage();
       // An invalid word before it was already reported: the command line stays a mistake.
       return valid ? 0 : EXIT_USAGE;
-    } else if (option->value) {
+    }
+    if (!strcmp(w, "-f")) {
       if (i + 1 >= argc) {
         print_usage();
         return EXIT_USAGE;
       }
-      ++i;  // the value, whatever it is
+      ++i;  // the file name, whatever it is
+    } else if (strcmp(w, "-no_gui") != 0 && strcmp(w, "-qamode") != 0) {
+      print_error("Invalid Command Line Parameter \"%s\"\n", w);
+      valid = false;
     }
   }
   if (valid) return -1;
@@ -90,14 +57,11 @@ int check_command_line(int argc, char** argv) {
   return EXIT_USAGE;
 }
 
-// Every word, the program name included, and a value is looked at as a word too: "-f -no_gui"
-// names the script "-no_gui" and also turns the window off.
 void apply_command_line(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
-    const command_line_option* option = find_option(argv[i]);
-    if (!option || !option->apply) continue;
-    if (!option->value) option->apply(nullptr);
-    else if (i + 1 < argc) option->apply(argv[i + 1]);
+    if (!strcmp(argv[i], "-no_gui")) showgui = 0;
+    else if (!strcmp(argv[i], "-f") && i + 1 < argc) tclinitscript = argv[i + 1];
+    else if (!strcmp(argv[i], "-qamode")) qamode = 1;
   }
 }
 

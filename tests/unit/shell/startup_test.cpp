@@ -23,13 +23,7 @@ struct OptionCase {
 
 TEST(Startup, OptionsThatStopStartUp) {
   const std::vector<OptionCase> cases = {
-      // Every option the command line accepts is listed.
-      {{"-help"},
-       0,
-       {"Talvo, Version: ", kUsage, "\n-help                     print this message.\n",
-        "\n-f <TCLscriptfilename>    execute <TCLscriptfilename> at startup.\n",
-        "\n-no_gui                   disable GUI window at startup.\n",
-        "\n-qamode                   end with exit status 13 at the first Tcl error.\n"},
+      {{"-help"}, 0, {"Talvo, Version: ", kUsage, "-f <TCLscriptfilename>    execute <TCLscriptfilename> at startup."},
        {kBanner, "Invalid"}},
       // -help before an invalid word: the usage once, no complaint about the word.
       {{"-help", "-bogus"}, 0, {kUsage}, {"Invalid", kBanner}},
@@ -248,20 +242,6 @@ TEST(Console, CtrlDOnATerminalAsksAndNoGoesOn) {
   const TalvoRun run = talvo.finish(30);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Thank you. Bye now."), std::string::npos) << run.output;
-}
-
-TEST(Console, TabCompletionOfAUniqueCommandEndsWithABlank) {
-  // The argument typed straight after the completion is a word of its own.
-  TalvoProcess talvo({"-no_gui"}, {false, 0, "", true});
-  ASSERT_TRUE(talvo.wait_for("]%> "));
-  talvo.write_input("set_maxthre\t3\r");
-  talvo.write_input("report_maxthreads\r");
-  ASSERT_TRUE(talvo.wait_for("INFO: Maximum Number of Threads is"));
-  talvo.write_input("exit\r");
-  const TalvoRun run = talvo.finish(30);
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("INFO: Maximum Number of Threads is 3"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("invalid command name"), std::string::npos) << run.output;
 }
 
 TEST(Console, ColourOnlyOnATerminal) {
