@@ -46,6 +46,11 @@ namespace eval cgflow {
     save_def -nets $def
     set fh [open $def]; set text [read $fh]; close $fh
     regexp {UNITS DISTANCE MICRONS (\d+)} $text -> units
+    # Every placed component's corner and orientation, read in one pass over the DEF.
+    set placed [dict create]
+    foreach {-> c x y o} [regexp -all -inline {\n- (\S+) \S+\s+\+ (?:PLACED|FIXED) \( (-?\d+) (-?\d+) \) (\S+)} $text] {
+      dict set placed $c [list $x $y $o]
+    }
     set fh [open $groups]; set gtext [read $fh]; close $fh
     set top [lindex [regexp -inline -line {^# Design: (\S+)} $gtext] 1]
     set n 0
@@ -53,9 +58,8 @@ namespace eval cgflow {
       if {[lindex $line 0] ne "create_cellgroup"} continue
       foreach m [lindex $line end] {
         set name [string range $m [expr {[string length $top] + 1}] end]
-        set at [string first "\n- $name " $text]
-        if {$at < 0} { error "ERROR: Cell group member $name is not in $def." }
-        regexp -start $at {PLACED \( (-?\d+) (-?\d+) \) (\S+)} $text -> x y o
+        if {![dict exists $placed $name]} { error "ERROR: Cell group member $name is not placed in $def." }
+        lassign [dict get $placed $name] x y o
         set_component_fixed_constraint -coordinate [list [expr {double($x) / $units}] [expr {double($y) / $units}]] \
           -orientation $o $m
         incr n

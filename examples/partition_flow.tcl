@@ -33,8 +33,8 @@ set_maxthreads $threads
 # Keep every level of the hierarchy: flattening dissolves the small clusters into their parents,
 # so the levels below the top hold nearly all cells and the refinement skips them.
 set_mlflatten 0
-# Each level about a third of the one below (built-in: a fifth), so that the top level's split
-# is refined on more, finer levels on the way down.
+# Each level about a third of the one below (built-in: a fifth): smaller steps between the
+# levels that the k-way refinement visits on the way down from the top level's split.
 set_mllevelreduction 3
 set t0 [clock microseconds]
 extract_mlclusters
