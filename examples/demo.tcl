@@ -81,13 +81,19 @@ step "time the netlist" {
 set wns(netlist) [logged_slack]
 set highfanout {}
 foreach {line pin fanout} [regexp -all -inline -line {^Component Net [0-9]+: [^/]+/(\S+) \(([0-9]+)\)$} [lastlog_text]] {
-  if {$fanout > 32} { lappend highfanout $pin }
+  if {$fanout > 128} { lappend highfanout $pin }
 }
 
-# Buffer trees (at most 16 receivers a buffer) for every cell output driving more than 32 pins.
+# Buffer trees (at most 128 receivers a buffer) for every cell output driving more than 128 pins,
+# before placement: the repair deals each net's receivers to its buffers by capacitance, not by
+# place, so every buffer's net spans about as much of the core as the net it replaces, and each
+# buffer adds wire. Few buffers pay: on picorv32 at 70 % the cell-pin wirelength is 1.07x that of
+# the flow without buffers at a positive slack, against 1.17x with 64 a buffer and 1.99x with 16 a
+# buffer for every output of more than 32 pins (the slack then +3 ns). Repaired after placement,
+# the new buffers stand at the origin until legalised, and the wirelength doubles.
 # The clock and the input ports stay as they are: the clock is ideal, and a port has no cell.
 step "repair fanout" {
-  foreach pin $highfanout { set_max_fanout 16 $pin BUFX4 -capacitance }
+  foreach pin $highfanout { set_max_fanout 128 $pin BUFX4 -capacitance }
   report_timing
   set tns(repaired) [get_TNS]
   report_design
@@ -103,11 +109,29 @@ set corewidth ""
 set utilisation 70
 set def_out [file join $out picorv32.def]
 set threads 8
+set step_defs 1
 source [file join [file dirname [info script]] place_flow.tcl]
 foreach s $place_flow(steps) { lappend steps [list $s $place_flow(wall,$s)] }
 set core $place_flow(core)
 foreach s {global legal detailed} { set hpwl($s) $place_flow(hpwl,$s) }
 set legal $place_flow(legal)
+
+# The cell-pin wirelength of a written placement (what a router connects: the pins of the cells,
+# the top-level pins left out, as tests/tools/check_legal_placement.py counts it), or "n/a"
+# without python3 or the script.
+set cellpin_script [file join [file dirname [info script]] .. bench cellpin_hpwl.py]
+proc cellpin_hpwl {def} {
+  if {![file readable $::cellpin_script]} { return n/a }
+  if {[catch {exec python3 $::cellpin_script $def $::tech/osu018_stdcells.lef} text] ||
+      ![regexp {cellpin_hpwl_um ([0-9.]+)} $text -> um]} {
+    return n/a
+  }
+  return $um
+}
+set root [file rootname $def_out]
+foreach {s def} [list global $root.global.def legal $root.legal.def detailed $def_out] {
+  set cellpin($s) [cellpin_hpwl $def]
+}
 
 step "time the placed design" {
   report_timing
@@ -145,9 +169,14 @@ puts ""
 puts "Summary"
 puts [format "  %-34s %s" "cells" "$cells as read, $buffered after buffering [llength $highfanout] high-fanout nets"]
 puts [format "  %-34s %s" "core (um)" [string map {", " " x "} $core]]
-puts [format "  %-34s %s" "HPWL after global placement (um)" [grouped $hpwl(global)]]
-puts [format "  %-34s %s" "HPWL after legalisation (um)" [grouped $hpwl(legal)]]
-puts [format "  %-34s %s" "HPWL after detailed placement (um)" [grouped $hpwl(detailed)]]
+# The placer's measure (cells at their reference points, the top-level pins counted) beside the
+# cell pins' wirelength.
+proc both {placer cellpin} {
+  return "[grouped $placer] placer, [expr {$cellpin eq "n/a" ? $cellpin : [grouped $cellpin]}] cell pins"
+}
+puts [format "  %-34s %s" "HPWL after global placement (um)" [both $hpwl(global) $cellpin(global)]]
+puts [format "  %-34s %s" "HPWL after legalisation (um)" [both $hpwl(legal) $cellpin(legal)]]
+puts [format "  %-34s %s" "HPWL after detailed placement (um)" [both $hpwl(detailed) $cellpin(detailed)]]
 puts [format "  %-34s %s" "placement" $legal]
 foreach {key label} {netlist "as synthesised" repaired "fanout repaired" placed "placed"} {
   puts [format "  %-34s %s" "WNS / TNS, $label (ns)" [format "%.3f / %.3f" $wns($key) $tns($key)]]

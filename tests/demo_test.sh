@@ -43,8 +43,18 @@ placed=$(sed -n 's/^cells: //p' <<<"$check")
 
 # The placer classes the nets of ports with several drivers' outputs a little differently from
 # the recount; the two agree within 1 %, and both far closer than one placement step changes.
-dp=$(field "HPWL after detailed placement (um)" | tr -d ,)
+# "<placer> placer, <cell pins> cell pins": the n-th number of a summary line.
+number() { field "$1" | tr -d , | grep -o '[0-9][0-9.]*' | sed -n "${2}p"; }
+dp=$(number "HPWL after detailed placement (um)" 1)
 recount=$(sed -n 's/^corner hpwl: //p' <<<"$check")
 awk -v a="$dp" -v b="$recount" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(b > 0 && d / b < 0.01) }' ||
   fail "HPWL after detailed placement $dp, the checker's recount $recount"
+# The cell pins' wirelength is the checker's, rounded to the micron; the buffers keep a positive
+# slack.
+shown=$(number "HPWL after detailed placement (um)" 2)
+counted=$(sed -n 's/^hpwl: //p' <<<"$check")
+awk -v a="$shown" -v b="$counted" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(b > 0 && d <= 0.5) }' ||
+  fail "cell pins $shown in the summary, $counted by the checker"
+wns=$(field "WNS \/ TNS, placed (ns)" | sed 's/ .*//')
+awk -v w="$wns" 'BEGIN { exit !(w >= 0) }' || fail "WNS of the placed design $wns"
 echo "PASS"
