@@ -37,19 +37,7 @@ if [ "${designs[*]}" = all ]; then
     designs+=("$n@70")
   done
 fi
-# design -> "core width, core height, graywolf HPWL um, wall s" (published, 8-core VM)
-declare -A published=(
-  [adder]="181.6 130 13005.7 2.2"
-  [multiplier]="859.2 640 628569.4 476.1"
-  [sqrt]="877.6 660 671316.4 468.6"
-  [mem_ctrl]="1042.4 780 1828345.6 2367.2"
-)
-if [ -n "${KEEP:-}" ]; then
-  work=$(mkdir -p "$KEEP" && cd "$KEEP" && pwd)
-else
-  work=$(mktemp -d /tmp/talvo_bench_place.XXXXXX)
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_workdir talvo_bench_place
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}${EXIT:+; overlap exit $EXIT}${ITERATIONS:+; iterations $ITERATIONS}${PRECONDITIONER:+; preconditioner $PRECONDITIONER}${SPREAD_PINS:+; spread_pins $SPREAD_PINS}${LG_METHOD:+; lg_method $LG_METHOD}${LG_DW:+; displacement weights $LG_DW}${GP_BINS:+; bins $GP_BINS}; pin layers ${PIN_LAYERS-metal1 metal2}"
 # One design: its row in $dir/row, what went wrong in $dir/failed.
 run_design() {
@@ -62,10 +50,10 @@ run_design() {
   verilog=$(shared_data_file "epfl/${file}_osu018.v")
   w= h= gwhpwl=0 gwwall=0
   if [ -z "$util" ]; then
-    [ -n "${published[$d]:-}" ] || { echo "ERROR: no graywolf core known for $d; give $d@<utilisation>" > "$dir/failed"; return; }
-    read -r w h gwhpwl gwwall <<<"${published[$d]}"
-  elif [ -n "${published[$d]:-}" ]; then
-    read -r _ _ gwhpwl gwwall <<<"${published[$d]}"
+    [ -n "${graywolf_published[$d]:-}" ] || { echo "ERROR: no graywolf core known for $d; give $d@<utilisation>" > "$dir/failed"; return; }
+    read -r w h gwhpwl gwwall <<<"${graywolf_published[$d]}"
+  elif [ -n "${graywolf_published[$d]:-}" ]; then
+    read -r _ _ gwhpwl gwwall <<<"${graywolf_published[$d]}"
   fi
   {
     echo "set lef {$lef}"

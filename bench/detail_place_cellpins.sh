@@ -17,13 +17,7 @@ lef=$(osu018_lef) || exit 1
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(adder multiplier sqrt mem_ctrl adder@70 arbiter@70 i2c@70 voter@70 \
   multiplier@70 sqrt@70 mem_ctrl@70 picorv32@70 big@70)
-declare -A cores=([adder]="181.6 130" [multiplier]="859.2 640" [sqrt]="877.6 660" [mem_ctrl]="1042.4 780")
-if [ -n "${KEEP:-}" ]; then
-  work=$(mkdir -p "$KEEP" && cd "$KEEP" && pwd)
-else
-  work=$(mktemp -d /tmp/talvo_dp_cellpins.XXXXXX)
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_workdir talvo_dp_cellpins
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}"
 printf '%-14s %12s %12s %8s %8s %8s %6s\n' design legal_um detailed_um det/leg gp_s dp_s dp/gp
 status=0
@@ -37,8 +31,8 @@ for spec in "${designs[@]}"; do
   fi
   w= h=
   if [ -z "$util" ]; then
-    [ -n "${cores[$d]:-}" ] || { echo "ERROR: no graywolf core known for $d; give $d@<utilisation>" >&2; exit 1; }
-    read -r w h <<<"${cores[$d]}"
+    [ -n "${graywolf_published[$d]:-}" ] || { echo "ERROR: no graywolf core known for $d; give $d@<utilisation>" >&2; exit 1; }
+    read -r w h _ _ <<<"${graywolf_published[$d]}"
   fi
   dir=$work/${spec//@/_}
   mkdir -p "$dir"

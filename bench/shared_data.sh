@@ -65,3 +65,23 @@ osu018_lef() {
   [ -f "$lef" ] || { echo "ERROR: $lef not found (qflow-tech-osu018)" >&2; return 1; }
   echo "$lef"
 }
+
+# graywolf's published placements of the EPFL designs on its own cores (8-core VM): design -> "core
+# width, core height (um), cell-pin HPWL (um), wall (s)".
+declare -A graywolf_published=(
+  [adder]="181.6 130 13005.7 2.2"
+  [multiplier]="859.2 640 628569.4 476.1"
+  [sqrt]="877.6 660 671316.4 468.6"
+  [mem_ctrl]="1042.4 780 1828345.6 2367.2"
+)
+
+# Sets work to the bench's scratch folder: $KEEP (made when missing, kept), or a fresh folder
+# /tmp/<name>.XXXXXX removed when the script ends.
+bench_workdir() {
+  if [ -n "${KEEP:-}" ]; then
+    work=$(mkdir -p "$KEEP" && cd "$KEEP" && pwd)
+  else
+    work=$(mktemp -d "/tmp/$1.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+  fi
+}
