@@ -84,6 +84,12 @@ def main():
         offsets = [(W * (k % across), H * (k // across)) for k in range(copies)]
         placed = re.compile(r"(\+\s*(?:PLACED|FIXED|COVER)\s*\(\s*)(-?\d+)(\s+)(-?\d+)")
 
+        # The statement's own name (the word after its leading "-") with the copy's prefix.
+        statement_name = re.compile(r"^(\s*-\s+)(\S+)")
+
+        def named(text, prefix):
+            return statement_name.sub(lambda m: m.group(1) + prefix + m.group(2), text, count=1)
+
         def shifted(text, dx, dy):
             return placed.sub(lambda m: f"{m.group(1)}{int(m.group(2)) + dx}{m.group(3)}{int(m.group(4)) + dy}", text)
 
@@ -93,7 +99,7 @@ def main():
             p = f"k{k}_"
             for st in comps:
                 text = "".join(st)
-                text = re.sub(r"^(\s*-\s+)(\S+)", lambda m: m.group(1) + p + m.group(2), text, count=1)
+                text = named(text, p)
                 f.write(shifted(text, dx, dy))
         f.write("END COMPONENTS\n")
         pins = parts.get("PINS", [])
@@ -102,7 +108,7 @@ def main():
             p = f"k{k}_"
             for st in pins:
                 text = "".join(st)
-                text = re.sub(r"^(\s*-\s+)(\S+)", lambda m: m.group(1) + p + m.group(2), text, count=1)
+                text = named(text, p)
                 text = re.sub(r"(\+\s*NET\s+)(\S+)", lambda m: m.group(1) + p + m.group(2), text)
                 f.write(shifted(text, dx, dy))
         f.write("END PINS\n")
@@ -113,7 +119,7 @@ def main():
             p = f"k{k}_"
             for st in nets:
                 text = "".join(st)
-                text = re.sub(r"^(\s*-\s+)(\S+)", lambda m: m.group(1) + p + m.group(2), text, count=1)
+                text = named(text, p)
                 text = member.sub(lambda m: f"( PIN {p}{m.group(2)} )" if m.group(1) == "PIN"
                                   else f"( {p}{m.group(1)} {m.group(2)} )", text)
                 f.write(text)
