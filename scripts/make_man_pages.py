@@ -4,6 +4,7 @@
     scripts/make_man_pages.py build/Talvo            # write the pages
     scripts/make_man_pages.py --check build/Talvo    # fail when a page differs from what would be written
     scripts/make_man_pages.py --usages FILE          # the probe's output saved before, instead of the program
+    scripts/make_man_pages.py --group-commands TITLE...  # the commands of these groups of the command table
 
 Run from anywhere; the repository is the parent of this script's folder. The program itself says
 which commands exist and what each answers as its usage (scripts/command_usages.tcl), so a page's
@@ -578,6 +579,19 @@ def flow_commands(paths, commands):
     return sorted(called)
 
 
+def group_commands(titles, names=None):
+    """The commands of the named groups of src/shell/command_names.inc (the groups of
+    doc/commands.md), each group's in registration order. An unknown title is an error: a group
+    renamed in the table must not leave a check with nothing to check."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import make_command_index
+    groups = {title: found for title, _, found in make_command_index.read_groups(names or make_command_index.NAMES)}
+    unknown = [t for t in titles if t not in groups]
+    if unknown:
+        raise PageError("no such group in src/shell/command_names.inc: " + ", ".join(f'"{t}"' for t in unknown))
+    return [name for title in titles for name in groups[title]]
+
+
 def write_examples(folder, man, probe):
     """One script a page with an example, <command>.tcl: its setup's lines, then its own; the
     first line of one that needs the window is "# window"."""
@@ -608,9 +622,14 @@ def main():
                         help="write each page's example (with its setup) as FOLDER/<command>.tcl instead")
     parser.add_argument("--flow-commands", nargs="+", metavar="FILE",
                         help="print the commands that these flow files call, one a line, instead")
+    parser.add_argument("--group-commands", nargs="+", metavar="TITLE",
+                        help="print the commands of these groups of the command table, one a line, instead")
     args = parser.parse_args()
     man = args.man
     try:
+        if args.group_commands:
+            print("\n".join(group_commands(args.group_commands)))
+            return 0
         if bool(args.talvo) == bool(args.usages):
             raise PageError("give the program or --usages")
         if args.usages:

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Every command that the flow files call has an example on its manual page, and every example of the
-# manual runs: from a folder of its own outside the repository, with its setup (man/pages.txt), to
-# its end without an ERROR line. An example that needs the window runs under a virtual display.
+# Every command that the flow files call, and every command of the cell-group, clustering and
+# partitioning groups of the command table, has an example on its manual page; and every example of
+# the manual runs: from a folder of its own outside the repository, with its setup (man/pages.txt),
+# to its end without an ERROR line. An example that needs the window runs under a virtual display.
 # Usage: tests/man_examples_test.sh <Talvo binary>   (from the repository root)
 set -u
 talvo=$(readlink -f "$1")
@@ -16,12 +17,23 @@ flows=(examples/*.tcl examples/*/*.tcl bench/compare_partitioners.sh bench/compa
 commands=$(python3 $generator --usages "$tmp/usages" --flow-commands "${flows[@]}") || exit 1
 python3 $generator --usages "$tmp/usages" --examples "$tmp/examples" >/dev/null || exit 1
 [ -n "$commands" ] || { echo "FAIL: no command found in the flow files"; exit 1; }
+# The groups of src/shell/command_names.inc (those of doc/commands.md) whose every command shows
+# an example.
+groups=("Cell groups and clustered placement" "Multi-level clustering" "Partitioning")
+grouped=$(python3 $generator --group-commands "${groups[@]}") || exit 1
+[ -n "$grouped" ] || { echo "FAIL: no command found in the groups ${groups[*]}"; exit 1; }
 
 failures=0
 count=0
 for c in $commands; do
   if [ ! -f "$tmp/examples/$c.tcl" ]; then
     echo "FAIL: $c (called by the flow files) has no example on its page"
+    failures=$((failures + 1))
+  fi
+done
+for c in $grouped; do
+  if [ ! -f "$tmp/examples/$c.tcl" ]; then
+    echo "FAIL: $c (cell groups, clustering or partitioning) has no example on its page"
     failures=$((failures + 1))
   fi
 done
@@ -51,5 +63,5 @@ for script in "$tmp"/examples/*.tcl; do
   fi
 done
 
-[ $failures -eq 0 ] && echo "man examples: all $count examples ran, those of the $(wc -w <<<"$commands") commands of the flows among them"
+[ $failures -eq 0 ] && echo "man examples: all $count examples ran, those of the $(wc -w <<<"$commands") commands of the flows and the $(wc -w <<<"$grouped") of the cell-group, clustering and partitioning groups among them"
 exit $((failures > 0))
