@@ -496,7 +496,10 @@ def page(name, rec, usage, unbuilt, table, tables, setups, problems):
     if row and not unbuilt:
         # What every setter row does: its confirmation, no result, the parameter stored.
         if not said["prints"] and row["confirm"]:
-            said["prints"] = '"' + re.sub(r"%[-0-9.]*l*[a-z]", "<value>", row["confirm"].strip()) + '"'
+            # A printf format: each conversion is the value, "%%" a per cent sign.
+            text = re.sub(r"%%|%[-0-9.]*l*[a-z]", lambda m: "%" if m.group(0) == "%%" else "<value>",
+                          row["confirm"].strip())
+            said["prints"] = '"' + text + '"'
         said["returns"] = said["returns"] or "an empty result."
         said["changes"] = said["changes"] or "the parameter, for the commands that read it."
     for section, key in (("PRINTS", "prints"), ("RESULT", "returns"), ("CHANGES", "changes")):

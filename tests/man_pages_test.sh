@@ -102,5 +102,11 @@ if [ -n "$warnings" ]; then
   failures=$((failures + 1))
 fi
 
+# A setter's confirmation is a printf format: its page shows a per cent sign where the format has "%%".
+if doubled=$(zgrep -l -- '%%' man/*.man.gz); then
+  echo "FAIL: pages that print a printf \"%%\" as it stands: $doubled"
+  failures=$((failures + 1))
+fi
+
 [ $failures -eq 0 ] && echo "man pages: all checks passed"
 exit $((failures > 0))
