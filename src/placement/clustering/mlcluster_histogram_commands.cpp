@@ -7,8 +7,10 @@
 
 #include "netlist/tables/flow_step.h"
 #include "placement/clustering/mlcluster_lookup.h"
+#include "placement/clustering/mlclustering_parameters.h"
 #include "placement/clustering/mlclusters.h"
 #include "placement/partitioning/histogram_plot.h"
+#include "placement/partitioning/mlobjects/mlobjects.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -29,18 +31,65 @@ bool read_switch_value(const CommandArgs& args, const char* sw, long& value, con
   return true;
 }
 
+// The areas of one level of the partitioning graph, in record order; false after the ERROR line.
+// The graph has one level more than the hierarchy when it holds the components as their own
+// level 0, so that level count bounds the level there.
+bool mlobject_level_areas(long level, std::vector<double>& values, int fs) {
+  const uint64_t top = mlclustersmaxlevel(fs);
+  if (mlobjectCCsincludecomponents) {
+    if (level < 0 || uint64_t(level) > top) {
+      print_error("ERROR: TCL Error Level must be lower or equal than %lu\n", (unsigned long)top);
+      return false;
+    }
+  } else if (level < 0 || uint64_t(level) >= top) {
+    print_error("ERROR: TCL Error Level must be lower than %lu\n", (unsigned long)top);
+    return false;
+  }
+  // A partitioning run keeps only the levels it unfolded to: the upper ones may be gone.
+  if (level >= mlobjects_levels(fs)) {
+    print_error("ERROR: Multi-Level Object CCs of level %ld do not exist! Extract them again with "
+                "extract_mlobjects_CCs\n",
+                level);
+    return false;
+  }
+  const uint64_t size = mlobjects_level_size(int(level), fs), offset = mlobjects_level_offset(int(level), fs);
+  for (uint64_t i = 0; i < size; ++i) values.push_back(get_mlobjectsCCs_mlobject_area(i, offset, fs));
+  if (values.empty()) {
+    print_error("ERROR: Multi-Level Object Level %ld holds no Multi-Level Objects!\n", level);
+    return false;
+  }
+  return true;
+}
+
+// The member counts or the areas of one level's clusters, in index order; false after the ERROR line.
+bool mlcluster_level_values(histogram_kind kind, long level, std::vector<double>& values, int fs) {
+  const uint64_t top = mlclustersmaxlevel(fs);
+  if (level < 0 || uint64_t(level) >= top) {
+    print_error("ERROR: TCL Error Level must be lower than %lu\n", (unsigned long)top);
+    return false;
+  }
+  const auto& levels = mlclusterslevels[fs];
+  const uint64_t begin = level == 0 ? 0 : levels[size_t(level) - 1], end = levels[size_t(level)];
+  for (uint64_t i = begin; i < end && i < mlclusters[fs].size(); ++i)
+    values.push_back(kind == MEMBERS ? double(mlclusters[fs][i].members.size()) : mlclusters[fs][i].area);
+  if (values.empty()) {
+    print_error("ERROR: Multi-Level Cluster Level %ld holds no Multi-Level Clusters!\n", level);
+    return false;
+  }
+  return true;
+}
+
 int histogram_TCL(histogram_kind kind, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, kUsage);
   if (!args.count_between(5, 5)) return TCL_ERROR;
   const int fs = currentflowstep;
-  // The level objects of the partitioning graph are not built by any flow yet: their histogram
-  // answers as without them.
   if (kind == MLOBJECT_AREAS) {
-    print_error("ERROR: Multi-Level Partitions do NOT exist! You must Create Multi-Level Partitions before Reporting "
-                "Multi-Level Partitions Areas.\n");
-    return TCL_ERROR;
-  }
-  if (mlclusters[fs].empty() || mlclusterslevels[fs].empty()) {
+    if (mlobjects_levels(fs) == 0) {
+      print_error("ERROR: Multi-Level Partitions do NOT exist! You must Create Multi-Level Partitions before "
+                  "Reporting Multi-Level Partitions Areas.\n");
+      return TCL_ERROR;
+    }
+  } else if (mlclusters[fs].empty() || mlclusterslevels[fs].empty()) {
     print_error("ERROR: Multi-Level Clusters do NOT exist! You must Create Multi-Level Clusters before Reporting "
                 "Multi-Level Clusters Areas.\n");
     return TCL_ERROR;
@@ -54,24 +103,13 @@ int histogram_TCL(histogram_kind kind, Tcl_Interp* interp, int objc, Tcl_Obj* co
     print_error("ERROR: TCL Error reading intervals argument\n");
     return TCL_ERROR;
   }
-  const uint64_t top = mlclustersmaxlevel(fs);
-  if (level < 0 || uint64_t(level) >= top) {
-    print_error("ERROR: TCL Error Level must be lower than %lu\n", (unsigned long)top);
-    return TCL_ERROR;
-  }
-  const auto& levels = mlclusterslevels[fs];
-  const uint64_t begin = level == 0 ? 0 : levels[size_t(level) - 1], end = levels[size_t(level)];
   std::vector<double> values;
-  for (uint64_t i = begin; i < end && i < mlclusters[fs].size(); ++i)
-    values.push_back(kind == MEMBERS ? double(mlclusters[fs][i].members.size()) : mlclusters[fs][i].area);
-  if (values.empty()) {
-    print_error("ERROR: Multi-Level Cluster Level %ld holds no Multi-Level Clusters!\n", level);
+  if (!(kind == MLOBJECT_AREAS ? mlobject_level_areas(level, values, fs)
+                               : mlcluster_level_values(kind, level, values, fs)))
     return TCL_ERROR;
-  }
-  if (!plot_histogram(values, uint64_t(intervals), "Area (um)",
-                      kind == MEMBERS ? "Number of members" : "Number of mlclusters"))
-    return TCL_ERROR;
-  return TCL_OK;
+  const char* ylabel =
+      kind == MEMBERS ? "Number of members" : kind == AREAS ? "Number of mlclusters" : "Number of mlobjects";
+  return plot_histogram(values, uint64_t(intervals), "Area (um)", ylabel) ? TCL_OK : TCL_ERROR;
 }
 
 template <histogram_kind K>

@@ -89,7 +89,13 @@ int save_group_instances_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   print_info("INFO: Saving Top-Level (Top Level Only) Multi-Level Clusters as Innovus Group Instances TCL Script to "
              "File: %s\n",
              file.c_str());
-  if (saveInnovusgroupinstancestoplevelmlclusterstcl(grouptype, hierarchy, file, netlist, fs) != 0) return TCL_ERROR;
+  // A file that cannot be made is only warned about by the writer: the failure says so itself.
+  const uint64_t errors = error_lines_printed();
+  if (saveInnovusgroupinstancestoplevelmlclusterstcl(grouptype, hierarchy, file, netlist, fs) != 0) {
+    if (error_lines_printed() == errors)
+      print_error("ERROR: Saving Top-Level Multi-Level Clusters as Innovus Group Instances TCL Script Failed!\n");
+    return TCL_ERROR;
+  }
   print_info("INFO: Saving Top-Level Multi-Level Clusters as Innovus Group Instances TCL Script Complete.\n");
   return TCL_OK;
 }

@@ -158,8 +158,13 @@ int create_module_mlclusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
 int create_mlclusters_from_floorplan_modules_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   const int fs = currentflowstep;
+  // A flat floorplan has no module of its own to make a cluster of: the refusal says so on its
+  // ERROR line too, which is the command's result.
   if (fptreesize() == 0 || fptreesize() == 2) {
-    print_info(fptreesize() == 0 ? "INFO: Floorplan not Initialised.\n" : "INFO: Floorplan is Flat.\n");
+    const bool none = fptreesize() == 0;
+    print_info(none ? "INFO: Floorplan not Initialised.\n" : "INFO: Floorplan is Flat.\n");
+    print_error(none ? "ERROR: Floorplan not Initialised - Cannot Translate FP Modules to MLClusters.\n"
+                     : "ERROR: Floorplan is Flat - Cannot Translate FP Modules to MLClusters.\n");
     return TCL_ERROR;
   }
   print_info("INFO: Floorplan Size is %lu.\n", (unsigned long)fptreesize());

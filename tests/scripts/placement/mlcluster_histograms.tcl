@@ -57,3 +57,40 @@ foreach words {{-intervals 0 -level 0} {-intervals x -level 0} {-level 0 5 -inte
 }
 if {![catch {report_mlobjects_areas_histogram -intervals 2 -level 0}]} { error "no partitions" }
 puts "REFUSED histograms"
+
+
+# The level objects' areas, once extracted. With the components as a level of their own, level 2
+# is the top of the hierarchy above: MLC5 (96, over MLC0 and MLC1), MLC2 (80), MLC3 (112), MLC4
+# (136), the 695 cells outside every cluster (none above 56) and the 385 ports (no area).
+extract_mlobjects_CCs
+report_mlobjects_areas_histogram -intervals 4 -level 2
+set f [open $tmp/out/uniform.dat]
+set data [read $f]
+close $f
+if {$data ne "\[0.0,34.0) 946\n\[34.0,68.0) 134\n\[68.0,102.0) 2\n\[102.0,136.0) 2\n"} { error "level 2 data: $data" }
+set f [open $tmp/out/gnuplot_script.gnu]
+set script [read $f]
+close $f
+if {![string match "*set ylabel 'Number of mlobjects'*" $script]} { error "mlobjects script: $script" }
+# Level 0: every cell and port.
+report_mlobjects_areas_histogram -intervals 1 -level 0
+set f [open $tmp/out/uniform.dat]
+set data [read $f]
+close $f
+if {$data ne "\[0.0,56.0) 1095\n"} { error "level 0 data: $data" }
+puts "PLOTTED mlobjects"
+foreach {setting words message} {
+  1 {-intervals 2 -level 3} "ERROR: TCL Error Level must be lower or equal than 2"
+  1 {-intervals 2 -level -1} "ERROR: TCL Error Level must be lower or equal than 2"
+  1 {-intervals 0 -level 0} "ERROR: TCL Error reading intervals argument"
+  0 {-intervals 2 -level 2} "ERROR: TCL Error Level must be lower than 2"
+} {
+  set_mlobjectCCsincludecomponents $setting
+  if {![catch {report_mlobjects_areas_histogram {*}$words} m] || [string trim $m] ne $message} {
+    error "$words with the components flag $setting: $m"
+  }
+}
+set_mlobjectCCsincludecomponents 1
+remove_mlobjectsCCs
+if {![catch {report_mlobjects_areas_histogram -intervals 2 -level 0}]} { error "mlobjects removed" }
+puts "REFUSED mlobjects histograms"

@@ -93,8 +93,11 @@ foreach words {{-file g4.tcl -grouptype 4} {-file g5.tcl -grouptype -1} {-file g
   if {![catch {save_Innovus_group_instances_top_level_mlclusters_tcl {*}$words}]} { error "accepted $words" }
 }
 if {![catch {save_Innovus_group_instances_top_level_mlclusters_tcl -file $tmp/g8.tcl}]} { error "two words" }
-if {![catch {save_Innovus_group_instances_top_level_mlclusters_tcl -file $tmp/nodir/g.tcl -grouptype 1}]} {
+if {![catch {save_Innovus_group_instances_top_level_mlclusters_tcl -file $tmp/nodir/g.tcl -grouptype 1} m]} {
   error "no directory"
+}
+if {$m ne "ERROR: Saving Top-Level Multi-Level Clusters as Innovus Group Instances TCL Script Failed!"} {
+  error "no directory answered: $m"
 }
 if {![catch {save_mlclusters $tmp/nodir/m.tcl}]} { error "saved into nowhere" }
 create_mlcluster {MLC0 (mlcluster) MLC1 (mlcluster)}

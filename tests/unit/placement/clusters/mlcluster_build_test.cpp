@@ -337,6 +337,54 @@ TEST_F(MLBuild, RandomAndModuleSources) {
   EXPECT_NE(r.out.find("ERROR: Multi-Level Partitions do not exist!"), std::string::npos);
 }
 
+// The floorplan modules as clusters: without a floorplan or on a flat one the command refuses with
+// its INFO line and an ERROR line that is its result, and makes nothing; on a floorplan that holds
+// a user-defined module, one level-1 cluster of its cells.
+TEST_F(MLBuild, FloorplanModuleSourcesRefuseFlatFloorplans) {
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef {" + kNangateLefs + "}").status, TCL_OK);
+  ASSERT_EQ(load_text("module leaf (a, y);\n input a;\n output y;\n INV_X1 i0 (.A(a), .ZN(y));\nendmodule\n"
+                      "module pair (a, y);\n input a;\n output y;\n wire n;\n leaf l0 (.a(a), .y(n));\n"
+                      " INV_X1 p0 (.A(n), .ZN(y));\nendmodule\n"
+                      "module top (a, y);\n input a;\n output y;\n wire n;\n pair q (.a(a), .y(n));\n"
+                      " INV_X1 t0 (.A(n), .ZN(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  struct Case {
+    const char* before;  // the step that makes the floorplan what the case needs
+    const char* info;
+    const char* error;
+  } cases[] = {
+      {nullptr, "INFO: Floorplan not Initialised.",
+       "ERROR: Floorplan not Initialised - Cannot Translate FP Modules to MLClusters."},
+      {"initialise_floorplan -corewidth 40 -coreheight 28 -dietocoreoffset {5 5} -exactcore",
+       "INFO: Floorplan is Flat.", "ERROR: Floorplan is Flat - Cannot Translate FP Modules to MLClusters."},
+  };
+  for (const Case& c : cases) {
+    if (c.before) {
+      ASSERT_EQ(run(c.before).status, TCL_OK) << c.before;
+    }
+    const Result r = run("create_mlclusters_from_floorplan_modules");
+    EXPECT_EQ(r.status, TCL_ERROR) << c.info;
+    EXPECT_NE(r.out.find(c.info), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.error), std::string::npos) << r.out;
+    EXPECT_EQ(result(), c.error);
+    EXPECT_TRUE(mlclusters[0].empty());
+    EXPECT_TRUE(mlclusterslevels[0].empty());
+  }
+  ASSERT_EQ(run("toggle_floorplan_module pair").status, TCL_OK);
+  ASSERT_EQ(run("set_floorplan_modules {pair}").status, TCL_OK);
+  const Result r = run("create_mlclusters_from_floorplan_modules");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_EQ(mlclusters[0].size(), 1u);
+  std::set<std::string> cells;
+  for (hashref c : mlclusters[0][0].component_members()) cells.insert(design[0].components.name(c));
+  EXPECT_EQ(cells, (std::set<std::string>{"pair/p0", "leaf/i0"}));
+  EXPECT_EQ(mlclusters[0][0].name, "MLC0");
+  EXPECT_EQ(plmlclustersexist[0], 1);
+  expect_consistent_model(0, true);
+}
+
 // The extraction on real designs, checked from the records; the same records again and at
 // other thread counts.
 class MLRealBuild : public QPSession {
