@@ -303,8 +303,12 @@ int set_placementoptimisationnumHPWLnets_TCL(ClientData, Tcl_Interp* interp, int
     return TCL_ERROR;
   }
   if (v <= 10) {
-    print_info("INFO: Placement Optimisation Number of Largest HPWL Nets Optimised per Iteration must be greater than "
-               "10!\n");
+    // The refusal is an INFO line, which the dispatcher does not take for the result: the result
+    // carries the line itself, so that a script's catch learns why.
+    static const char refusal[] =
+        "INFO: Placement Optimisation Number of Largest HPWL Nets Optimised per Iteration must be greater than 10!";
+    print_info("%s\n", refusal);
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(refusal, -1));
     return TCL_ERROR;
   }
   print_info("INFO: Setting Placement Optimisation Number of Largest HPWL Nets Optimised per Iteration to %lu\n",

@@ -373,4 +373,22 @@ TEST_F(ClusterPlaceParameters, SettersAcceptRefuseAndReport) {
   EXPECT_EQ(run("report_cluster_place_parameters x").status, TCL_ERROR);
 }
 
+// A refused count of nets prints its INFO line and fails with that line as the result (a script's
+// catch learns why); the count before stays.
+TEST_F(ClusterPlaceParameters, NumHPWLNetsRefusalSaysWhyAndKeepsTheCount) {
+  ASSERT_EQ(run("set_placementoptimisationnumHPWLnets 500").status, TCL_OK);
+  const std::string why =
+      "INFO: Placement Optimisation Number of Largest HPWL Nets Optimised per Iteration must be greater than 10!";
+  for (const char* command : {"set_placementoptimisationnumHPWLnets 10", "set_placementoptimisationnumHPWLnets 0",
+                              "set_cluster_place_placementoptimisationnumHPWLnets -5"}) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_ERROR) << command;
+    EXPECT_EQ(r.out, why + "\n") << command;
+    EXPECT_EQ(result(), why) << command;
+    EXPECT_EQ(placementoptimisationnumHPWLnets, 500) << command;
+  }
+  ASSERT_EQ(run("set_cluster_place_placementoptimisationnumHPWLnets 11").status, TCL_OK);
+  EXPECT_EQ(placementoptimisationnumHPWLnets, 11);
+}
+
 }  // namespace
