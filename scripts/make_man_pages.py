@@ -252,7 +252,9 @@ def sentence(what):
 
 def usage_items(usage):
     """The usage text as items: ("group", text) for a <...>, {...} or [...] group (nested ones
-    kept whole), ("word", text) for the rest; "?" and "|" separate and are dropped."""
+    kept whole), ("word", text) for the rest; "?" and "|" separate and are dropped, and so are the
+    parentheses around a word (an alternative such as "(-module <modulename> ... | -flat ...)"
+    opens on its first switch, which takes its value like any other)."""
     items, i, n = [], 0, len(usage)
     pairs = {"<": ">", "{": "}", "[": "]"}
     while i < n:
@@ -275,7 +277,9 @@ def usage_items(usage):
             j = i
             while j < n and not usage[j].isspace() and usage[j] not in "?|<{[":
                 j += 1
-            items.append(("word", usage[i:j]))
+            word = usage[i:j].lstrip("(").rstrip(")")
+            if word:
+                items.append(("word", word))
             i = j
     return items
 

@@ -90,6 +90,43 @@ PY
   failures=$((failures + 1))
 fi
 
+# The OPTIONS entries a usage makes: each switch with the value that follows it, also when an
+# alternative in parentheses opens on it or closes after its value; only the groups that are no
+# switch's value are arguments.
+if ! out=$(python3 - <<'PY'
+import sys
+sys.path.insert(0, "scripts")
+import make_man_pages as m
+address = "(-module <modulename> (-groupname <groupname> | -groupid <groupid>) |\n -flatsortedgroupid <sortedgroupid>)"
+addressed = [("-module", "<modulename>", True), ("-groupname", "<groupname>", True), ("-groupid", "<groupid>", True),
+             ("-flatsortedgroupid", "<sortedgroupid>", True)]
+cases = [
+    (address, [("-module", 1), ("-groupname", 1), ("-groupid", 1), ("-flatsortedgroupid", 1)], addressed),
+    (address + "\n (-R | -C) -indices {<rcindex1> <rcindex2>}",
+     [("-module", 1), ("-groupname", 1), ("-groupid", 1), ("-flatsortedgroupid", 1), ("-R", 0), ("-C", 0),
+      ("-indices", 1)],
+     addressed + [("-R", None, True), ("-C", None, True), ("-indices", "{<rcindex1> <rcindex2>}", True)]),
+    ("(-gatepin <gatepin name> | -pimodel <cnear> <resistance> <cfar>) -corner <corner index>",
+     [("-gatepin", 1), ("-pimodel", 1), ("-corner", 1)],
+     [("-gatepin", "<gatepin name>", True), ("-pimodel", "<cnear>", True), ("<resistance>", None, False),
+      ("<cfar>", None, False), ("-corner", "<corner index>", True)]),
+    ("?-all(default)? ?-flowstep <flowstep index>?", [("-all", 0), ("-flowstep", 1)],
+     [("-all", None, True), ("-flowstep", "<flowstep index>", True)]),
+    ("<filename>", [], [("<filename>", None, False)]),
+]
+bad = []
+for usage, switches, want in cases:
+    got = m.arguments(usage, [(s, bool(v)) for s, v in switches])
+    if got != want:
+        bad.append(f"{usage!r}: {got}")
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
+); then
+  echo "FAIL: usages read into the wrong OPTIONS entries: $out"
+  failures=$((failures + 1))
+fi
+
 # A malformed line names its place.
 fresh
 printf 'broken line without a colon\n' >>"$tmp/man/pages.txt"

@@ -38,13 +38,21 @@ void list_header(FILE* f, int step) {
 
 }  // namespace
 
+namespace {
+thread_local std::string unwritable;
+}  // namespace
+
+const std::string& unwritable_file_warning() { return unwritable; }
+
 int write_script_or_warn(const std::string& file, const char* purpose, const std::function<bool(FILE*)>& body,
                          bool warn) {
+  unwritable.clear();
   OutputFile out;
   if (!out.open(file)) {
-    if (warn)
-      print_warning("WARNING: Unable to create file %s, to %s.\n", file.c_str(), purpose);
-    else
+    if (warn) {
+      unwritable = formatted_text("WARNING: Unable to create file %s, to %s.", file.c_str(), purpose);
+      print_warning("%s\n", unwritable.c_str());
+    } else
       print_error("ERROR: Unable to create file %s, to %s.\n", file.c_str(), purpose);
     return -1;
   }

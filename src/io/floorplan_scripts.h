@@ -29,6 +29,10 @@ int write_script(const std::string& file, const char* purpose, const std::functi
 // with `warn` false, as the ERROR line above.
 int write_script_or_warn(const std::string& file, const char* purpose, const std::function<bool(FILE*)>& body,
                          bool warn = true);
+// The WARNING line (without its line end) of the last write_script_or_warn on this thread whose
+// file could not be created; "" when that call's file opened. A command whose writer only warns
+// makes its Tcl result of it.
+const std::string& unwritable_file_warning();
 // The port name as the commands take it: a bus bit "d|7" as "d[7]".
 std::string port_command_name(const std::string& stored);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/design_directory.h"
+#include "io/floorplan_scripts.h"
 #include "netlist/design/design_guards.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/tables/design_tables.h"
@@ -30,6 +31,14 @@ bool no_groups(const char* error, int step) {
   if (get_total_cellgroups(step) > 0) return false;
   print_error("%s", error);
   return true;
+}
+
+// A writer's failure: a file it could not create gives the command its warning as the result (the
+// writers' other refusals print an ERROR line, which becomes the result).
+int write_failed(Tcl_Interp* interp) {
+  const std::string& why = unwritable_file_warning();
+  if (!why.empty()) Tcl_SetObjResult(interp, Tcl_NewStringObj(why.data(), int(why.size())));
+  return TCL_ERROR;
 }
 
 // The file name of a command; false after the usage answer when it looks like a switch.
@@ -59,7 +68,7 @@ int save_cellgroups_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
       !file_name(args, objc - 1, file))
     return TCL_ERROR;
   print_info("INFO: Saving Cell Groups to File: %s\n", file.c_str());
-  if (savecellgroupstcl(file, level0only, step) != 0) return TCL_ERROR;
+  if (savecellgroupstcl(file, level0only, step) != 0) return write_failed(interp);
   print_info("INFO: Saving Cell Groups Complete.\n");
   return TCL_OK;
 }
@@ -91,7 +100,7 @@ int save_cellgroups_placement_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
       print_info("INFO: Saving Group Placement with Stride (x, row) Ranges (%d%%, %d%%).\n", stridexrange,
                  striderowrange);
   }
-  if (savecellgroupsplacementtcl(file, level0only, step) != 0) return TCL_ERROR;
+  if (savecellgroupsplacementtcl(file, level0only, step) != 0) return write_failed(interp);
   print_info("INFO: Saving Cell Groups Placement Complete.\n");
   return TCL_OK;
 }
@@ -143,7 +152,7 @@ int single_save_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
   std::string file;
   if ((save->nogroups && no_groups(save->nogroups, step)) || !file_name(args, 1, file)) return TCL_ERROR;
   print_info(save->start, file.c_str());
-  if (save->writer(file, step) != 0) return TCL_ERROR;
+  if (save->writer(file, step) != 0) return write_failed(interp);
   print_info("%s", save->complete);
   return TCL_OK;
 }
@@ -171,7 +180,7 @@ int save_Innovus_group_instances_toggled_on_modules_tcl_TCL(ClientData, Tcl_Inte
   }
   print_info("INFO: Saving Toggled On Modules as Innovus Group Instances TCL Script to File: %s\n", file.c_str());
   // A script that could not be made is a failure, not a completion.
-  if (saveInnovusgroupinstancestoggledonmodulestcl(grouptype, file, step) != 0) return TCL_ERROR;
+  if (saveInnovusgroupinstancestoggledonmodulestcl(grouptype, file, step) != 0) return write_failed(interp);
   print_info("INFO: Saving Toggled On Modules as Innovus Group Instances TCL Script Complete.\n");
   return TCL_OK;
 }

@@ -71,11 +71,11 @@ bool edit_precheck(const CommandArgs& args, int minwords, const char* operation,
   return true;
 }
 
+// The address reader answers a wrong form with the usage and a group that does not exist with
+// its ERROR line alone, which is then the command's result.
 bool resolve(const CommandArgs& args, hashref& module, uint64_t& group) {
-  if (!get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(
-          args, module, group, currentflowstep, true))
-    return usage_error(args);
-  return true;
+  return get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(
+      args, module, group, currentflowstep, true);
 }
 
 cellgroup_record& group_record(hashref module, uint64_t group) {
@@ -391,8 +391,9 @@ bool suffixed_address(Tcl_Interp* interp, const CommandArgs& args, const char* s
   const bool ok = get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(
       plain, m, g, currentflowstep, false);
   for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
-  if (!ok) return usage_error(args);
-  return true;
+  // A wrong form answers with this command's usage, not with the plain address's.
+  if (!ok && *Tcl_GetStringResult(interp)) return usage_error(args);
+  return ok;
 }
 
 int eco_swap_placed_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -412,8 +413,17 @@ int eco_swap_placed_clusters_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (!level0(m1, g1, levelmessage) || !level0(m2, g2, levelmessage)) return TCL_ERROR;
   print_info("INFO: Attempting to ECO Swap Module %s, Clusters %s and %s\n", module_name(m1).c_str(),
              group_record(m1, g1).name.c_str(), group_record(m2, g2).name.c_str());
-  return run_move([&] { return swap_clusters(g1, g2, m1, currentflowstep); },
-                  "INFO: ECO Swap Clusters Performed Successfully.\n");
+  return run_move(
+      [&] {
+        cluster_swap_refusal why = cluster_swap_refusal::none;
+        const int result = swap_clusters(g1, g2, m1, currentflowstep, &why);
+        if (why == cluster_swap_refusal::box)
+          print_error("ERROR: Cluster Swap Failed. BB Violation!\n");
+        else if (why == cluster_swap_refusal::overlap)
+          print_error("ERROR: Cluster Swap Failed. Unable to Identify Valid Location for All Cluster Cells!\n");
+        return result;
+      },
+      "INFO: ECO Swap Clusters Performed Successfully.\n");
 }
 
 const CommandRegistrar registrar({

@@ -212,7 +212,12 @@ int move_cluster(uint64_t group, hashref module, int fs, int limit) {
   }
 }
 
-int swap_clusters(uint64_t first, uint64_t second, hashref module, int fs) {
+int swap_clusters(uint64_t first, uint64_t second, hashref module, int fs, cluster_swap_refusal* refusal) {
+  auto refuse = [&](cluster_swap_refusal why) {
+    if (refusal) *refusal = why;
+    return -1;
+  };
+  if (refusal) *refusal = cluster_swap_refusal::none;
   cluster_view a, b;
   if (!view_of(module, first, fs, a) || !view_of(module, second, fs, b)) return -1;
   unplace_cluster(module, first, a.p, fs);
@@ -249,10 +254,10 @@ int swap_clusters(uint64_t first, uint64_t second, hashref module, int fs) {
       print_error("%s", t.message);
       return -1;
     }
-  if (!box_origin_update(a, by, bx, fs) || !box_origin_update(b, ay, ax, fs)) return -1;
+  if (!box_origin_update(a, by, bx, fs) || !box_origin_update(b, ay, ax, fs)) return refuse(cluster_swap_refusal::box);
   store_origin(a, by, bx, fs);
   store_origin(b, ay, ax, fs);
-  if (!place_if_valid(a, fs) || !place_if_valid(b, fs)) return -1;
+  if (!place_if_valid(a, fs) || !place_if_valid(b, fs)) return refuse(cluster_swap_refusal::overlap);
   print_info("INFO: Clusters at Groups %lu and %lu Swapped Successfully.\n", (unsigned long)(first + 1),
              (unsigned long)(second + 1));
   return 0;

@@ -18,7 +18,10 @@ int check_cluster_placement_is_valid(hashref module, uint64_t group, const group
 
 int move_cluster_to_origin(uint64_t group, hashref module, int originy, int fs, double originx);
 int move_cluster(uint64_t group, hashref module, int fs, int limit);
-int swap_clusters(uint64_t first, uint64_t second, hashref module, int fs);
+// Why swap_clusters refused without a line of its own: the optimisation tries many swaps and
+// passes over those that do not fit in silence; a command asked for one swap says why.
+enum class cluster_swap_refusal { none, box, overlap };
+int swap_clusters(uint64_t first, uint64_t second, hashref module, int fs, cluster_swap_refusal* refusal = nullptr);
 int swap_two_cluster_cells(uint64_t group, hashref module, int given, uint64_t a, uint64_t b, int optimal, int fs);
 int swap_cluster_RC(uint64_t group, hashref module, int given, int a, int b, int columns, int fs, int limit);
 // The shape the restructuring proposes for n members in R x C with one more column (addcolumn)

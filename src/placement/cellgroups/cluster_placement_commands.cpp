@@ -108,12 +108,11 @@ int cluster_initial_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   return run_phaseI_trials(step, trials, incremental, true) ? TCL_OK : TCL_ERROR;
 }
 
-// The address of a cluster command, resolved: false after the usage answer.
+// The address of a cluster command, resolved: false after the usage answer to a wrong form, or
+// after the ERROR line (the command's result) for a group that does not exist.
 bool cluster_address(const CommandArgs& args, hashref& module, uint64_t& group, int step) {
-  if (!get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(args, module,
-                                                                                                   group, step, true))
-    return args.usage();
-  return true;
+  return get_pmhash_pmhashdepth_cellgroup_from_module_groupname_groupid_flatsortedgroupid_parameters(args, module,
+                                                                                                    group, step, true);
 }
 
 // The common checks of the one-cluster commands: a level-0 group of existing groups.

@@ -312,9 +312,11 @@ int move_relative_group(uint64_t group, hashref module, int range, int fs, int l
     return -1;
   }
   group_placement_params p = stored_group_placement_params(module, group, fs);
+  // The group goes a share of the way towards its parent, below `range` % of the distance in x
+  // as in rows, starting from where it stands: a group grown beside its parent's cells has room
+  // only on its own side of the way.
   const double dx = parent->originx - p.originx;
   const int dy = parent->originy - p.originy;
-  const double parentx = parent->originx;
   double Th = 0, average = 0, Gh = 0;
   uint64_t treesize = 0, size = 0, members = 0;
   const int64_t root = get_cellgroup_cluster_parent(group, module, fs);
@@ -326,16 +328,24 @@ int move_relative_group(uint64_t group, hashref module, int range, int fs, int l
   if (constraints && group < constraints->size()) k = &(*constraints)[group];
   unplace_group(module, group, p, fs);
   const int modulus = range > 0 ? range : 1;
-  double lastx = p.originx;
-  int lasty = p.originy;
+  const double presentx = p.originx;
+  const int presenty = p.originy;
+  double lastx = presentx;
+  int lasty = presenty;
+  auto same = [](double x, int y, double ox, int oy) { return std::fabs(x - ox) < kSameOrigin && y == oy; };
+  // A draw that lands where the group stands, or on the origin just tried, is drawn again (a
+  // short share of a short distance snaps back onto the same site or row); only when no draw
+  // of the move lands anywhere else is the move refused as one onto its own origin.
+  bool elsewhere = false;
   for (int attempts = 0; attempts != limit - 1;) {
     print_info("INFO: Attempting Move of Relative Group %lu.\n", (unsigned long)(group + 1));
     bool tried = false;
     for (int rejected = 0; rejected < limit - 1 && !tried;) {
       const int r1 = rand(), r2 = rand();
-      double x = parentx - (double(r1 % modulus) / 100.0) * dx;
+      double x = p.originx + (double(r1 % modulus) / 100.0) * dx;
       if (k && k->originxkind == 2 && (x < k->originxlow || x > k->originxhigh)) {
         print_plain("DEBUG: Group Origin groupx Bounds Violated by new Relative Move Origin. Relative Move Rejected!\n");
+        elsewhere = true;
         ++rejected;
         continue;
       }
@@ -344,14 +354,16 @@ int move_relative_group(uint64_t group, hashref module, int range, int fs, int l
       int y = p.originy + int((double(r2 % modulus) / 100.0) * dy);
       if (k && k->originykind == 2 && (y < k->originylow || y > k->originyhigh)) {
         print_plain("DEBUG: Group Origin groupy Bounds Violated by new Relative Move Origin. Relative Move Rejected!\n");
+        elsewhere = true;
         ++rejected;
         continue;
       }
       if (k && k->originykind == 1) y = k->originylow;
-      if (std::fabs(x - lastx) < kSameOrigin && y == lasty) {
-        print_error("ERROR: Relative Move Origin Identical to Current Origin. Relative Move Rejected!\n");
-        return -1;
+      if (same(x, y, lastx, lasty) || same(x, y, presentx, presenty)) {
+        ++rejected;
+        continue;
       }
+      elsewhere = true;
       if (!(y >= 0 && x >= 0 && double(p.C) * Wg + x + double(p.C - 1) * (p.xstride - Wt) <= boxwidth &&
             y + (p.R - 1) * p.ystride < rowsinbox)) {
         ++rejected;
@@ -373,6 +385,10 @@ int move_relative_group(uint64_t group, hashref module, int range, int fs, int l
       }
     }
     if (!tried) break;
+  }
+  if (!elsewhere) {
+    print_error("ERROR: Relative Move Origin Identical to Current Origin. Relative Move Rejected!\n");
+    return -1;
   }
   print_error("ERROR: Reached Iteration Limit During Relative Group Move. Unable to Identify Valid Location for "
               "Relative Group!\n");

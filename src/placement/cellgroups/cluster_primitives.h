@@ -49,6 +49,7 @@ int check_cluster_is_placed_no_parameters(hashref module, uint64_t group, int fs
 void reset_cluster_parameters(hashref module, uint64_t group, int fs);
 void reset_cluster_cccomponenthash_placed_flag(hashref module, uint64_t group, int fs);
 
-// Moves one relative group to a random origin between its own and its parent's: 0 moved, -1
-// not (the group is then unplaced; callers load the temporary snapshot).
+// Moves one relative group to a random origin between its own and its parent's, at most `range` %
+// of the way from its own: 0 moved, -1 not (the group is then unplaced; callers load the
+// temporary snapshot).
 int move_relative_group(uint64_t group, hashref module, int range, int fs, int limit);

@@ -633,6 +633,16 @@ TEST_F(CellGroupWritersTest, SaveCommandsRefuseWithoutWritingAnything) {
        "WARNING: Unable to create file /nonexistent/x.tcl, to output the Cell Groups."},
       {"save_cellgroups_SDP /nonexistent/x.sdp",
        "WARNING: Unable to create file /nonexistent/x.sdp, to output the Cell Group Placement in SDP Format."},
+      {"save_cellgroups_parameters /nonexistent/x.tcl",
+       "WARNING: Unable to create file /nonexistent/x.tcl, to output the Cell Group Parameters."},
+      {"save_cellgroups_report_file /nonexistent/x.rpt",
+       "WARNING: Unable to create file /nonexistent/x.rpt, to output the Cell Group Clustering Report."},
+      {"save_cellgroups_components_list /nonexistent/x.txt",
+       "WARNING: Unable to create file /nonexistent/x.txt, to output the Cell Groups Components List."},
+      {"save_cellgroups_components_Innovus_softfix_tcl /nonexistent/x.tcl",
+       "WARNING: Unable to create file /nonexistent/x.tcl, to output the Cell Groups Components List."},
+      {"save_cellgroups_floorplan /nonexistent/x.tcl",
+       "WARNING: Unable to create file /nonexistent/x.tcl, to output the Cell Groups Floorplan."},
       {"save_Innovus_group_instances_toggled_on_modules_tcl -file " + out + " -grouptype 4",
        "ERROR: Group Instances type must be 0 (Guide), 1 (Fence), 2 (Region) or 3 (Soft Guide)!"},
       {"save_Innovus_group_instances_toggled_on_modules_tcl -file " + out + " -grouptype -1",
@@ -648,6 +658,10 @@ TEST_F(CellGroupWritersTest, SaveCommandsRefuseWithoutWritingAnything) {
     EXPECT_EQ(r.status, TCL_ERROR) << c.command;
     if (!c.error.empty()) {
       EXPECT_NE(r.out.find(c.error), std::string::npos) << c.command << r.out;
+      // A file that cannot be made is the reason the command gives, not only a line it prints.
+      if (c.error.rfind("WARNING: Unable to create file", 0) == 0) {
+        EXPECT_EQ(result(), c.error) << c.command;
+      }
     } else {
       EXPECT_TRUE(result().find("wrong # args") != std::string::npos ||
                   r.out.find("Unknown switch") != std::string::npos)

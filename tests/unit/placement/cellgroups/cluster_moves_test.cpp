@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,10 +42,14 @@ class PlacedClusters : public CellGroupSession {
     ASSERT_EQ(run("initialise_floorplan -utilisation 20 -aspectratio 1").status, TCL_OK);
     ASSERT_EQ(run("extract_cellgroups -ffname DFF").status, TCL_OK);
     ASSERT_EQ(run("set_cluster_place_level0intersectioniterationlimit 50").status, TCL_OK);
+    minimumcellspacinginrow = spacing();
     srand(3);
     const Result r = run("cluster_initial_place -trials 5");
+    minimumcellspacinginrow = 0;
     ASSERT_EQ(r.status, TCL_OK) << r.out;
   }
+  // The gap the placement leaves between the cells of a row (none, so the arrays abut).
+  virtual double spacing() const { return 0; }
   void TearDown() override {
     level0intersectioniterationlimit = 1;
     centroidrowspan = 1;
@@ -319,6 +324,135 @@ TEST_F(PlacedClusters, HostileCoordinatesAndShapesAreRefusedBeforeTheMove) {
   EXPECT_TRUE(contains(r.out, "INFO: Reverting to Prior Placement Data.")) << r.out;
   EXPECT_EQ(whole_placement(top()), before);
   expect_consistent("hostile values");
+}
+
+}  // namespace
+
+namespace {
+
+// The clusters placed with a gap of two sites between the cells of a row, then the gap given up:
+// a group grown beside its parent's cells has room to move towards them.
+class SpacedClusters : public PlacedClusters {
+ protected:
+  double spacing() const override { return 2 * plsite.width; }
+};
+
+// The relative move of every grown group: towards its parent, by at most half of the way in x
+// and in rows, starting from where the group stands; or refused, the placement as it was, with
+// the reason as the result. A parent a few sites away is never "identical": a draw that lands
+// where the group stands is drawn again.
+TEST_F(SpacedClusters, ARelativeGroupMovesPartOfTheWayToItsParent) {
+  int moved = 0;
+  for (uint64_t g = 0; g < groups().size(); ++g) {
+    if (groups()[g].level == 0) continue;
+    const int64_t parent = get_cellgroup_holder(g, top(), 0);
+    ASSERT_GE(parent, 0) << g;
+    const double x0 = groups()[g].originx, px = groups()[size_t(parent)].originx;
+    const int y0 = groups()[g].originy, py = groups()[size_t(parent)].originy;
+    const std::string before = whole_placement(top());
+    const std::string command = "eco_move_placed_cluster_relative_group -module regbank -groupid " + std::to_string(g + 1);
+    const Result r = run(command);
+    const std::string what = command + "\n" + r.out + result();
+    if (r.status == TCL_OK) {
+      ++moved;
+      const double x1 = groups()[g].originx;
+      const int y1 = groups()[g].originy;
+      EXPECT_TRUE(x1 != x0 || y1 != y0) << what;
+      EXPECT_GE((x1 - x0) * (px - x0), 0.0) << what;  // towards the parent, never away
+      EXPECT_LE(std::fabs(x1 - x0), std::fabs(px - x0) / 2 + plsite.width / 2) << what;
+      EXPECT_GE((y1 - y0) * (py - y0), 0) << what;
+      EXPECT_LE(2 * std::abs(y1 - y0), std::abs(py - y0)) << what;
+      EXPECT_TRUE(contains(r.out, "INFO: ECO Move Relative Group Performed Successfully.")) << what;
+      expect_consistent(command);
+    } else {
+      EXPECT_EQ(r.status, TCL_ERROR) << what;
+      EXPECT_EQ(result().rfind("ERROR: ", 0), 0u) << what;
+      EXPECT_TRUE(contains(r.out, result())) << what;
+      EXPECT_EQ(whole_placement(top()), before) << what;
+      if (std::fabs(px - x0) >= 4 * plsite.width || std::abs(py - y0) >= 4) {
+        EXPECT_FALSE(contains(r.out, "Identical to Current Origin")) << what;
+      }
+    }
+  }
+  EXPECT_GE(moved, 1);
+}
+
+// Every pair of clusters traded: a swap that does not fit says why (its ERROR line, which is
+// the result) and leaves the placement as it was.
+TEST_F(PlacedClusters, ARefusedSwapOfTwoClustersSaysWhy) {
+  std::vector<uint64_t> roots;
+  for (uint64_t g = 0; g < groups().size(); ++g)
+    if (groups()[g].level == 0) roots.push_back(g);
+  int refused = 0;
+  for (size_t i = 0; i < roots.size(); ++i)
+    for (size_t j = i + 1; j < roots.size(); ++j) {
+      const std::string before = whole_placement(top());
+      const std::string command = "eco_swap_placed_clusters -module1 regbank -groupid1 " + std::to_string(roots[i] + 1) +
+                                  " -module2 regbank -groupid2 " + std::to_string(roots[j] + 1);
+      const Result r = run(command);
+      const std::string what = command + "\n" + r.out + result();
+      if (r.status == TCL_OK) {
+        EXPECT_TRUE(contains(r.out, "INFO: ECO Swap Clusters Performed Successfully.")) << what;
+        expect_consistent(command);
+        continue;
+      }
+      ++refused;
+      EXPECT_TRUE(result() == "ERROR: Cluster Swap Failed. BB Violation!" ||
+                  result() == "ERROR: Cluster Swap Failed. Unable to Identify Valid Location for All Cluster Cells!")
+          << what;
+      EXPECT_TRUE(contains(r.out, result() + "\nINFO: Reverting to Prior Placement Data.")) << what;
+      EXPECT_EQ(whole_placement(top()), before) << what;
+    }
+  EXPECT_GE(refused, 1);
+}
+
+// A group that does not exist: the command's result is the address's ERROR line, not the usage;
+// an address of the wrong form still answers with the usage.
+TEST_F(PlacedClusters, AGroupThatDoesNotExistIsTheReason) {
+  const std::string many = std::to_string(groups().size() + 5);
+  struct Case {
+    std::string address, error;  // error empty: the usage
+  };
+  const Case cases[] = {
+      {"-module regbank -groupname nosuch", "ERROR: Specified Group Name nosuch, does not exist!"},
+      {"-module nosuch -groupid 1", "ERROR: Specified Module nosuch, does not exist!"},
+      {"-module regbank -groupid " + many, "ERROR: Invalid Group ID " + many + "!"},
+      {"-module regbank -groupid 0", "ERROR: Invalid Group ID (0)"},
+      {"-flatsortedgroupid " + many, "ERROR: Invalid Flat, Sorted Group ID " + many + "!"},
+      {"-module regbank -flatsortedgroupid 0", ""},
+  };
+  const std::string before = whole_placement(top());
+  for (const char* command : {"eco_move_placed_cluster", "eco_move_placed_cluster_relative_group",
+                              "eco_RC_restruct_placed_cluster", "report_cluster_cellgroups", "remove_cluster"}) {
+    for (const Case& k : cases) {
+      const std::string line = std::string(command) + " " + k.address;
+      const Result r = run(line);
+      EXPECT_EQ(r.status, TCL_ERROR) << line;
+      if (k.error.empty()) {
+        EXPECT_TRUE(contains(result(), "wrong # args")) << line << "\n" << result();
+      } else {
+        EXPECT_EQ(result(), k.error) << line << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, k.error)) << line << "\n" << r.out;
+      }
+    }
+  }
+  // Each address of the swap by its own switches; a wrong form answers with the swap's usage.
+  for (const Case& k : cases) {
+    std::string first = k.address;
+    for (const char* sw : {"-module", "-groupname", "-groupid", "-flatsortedgroupid"}) {
+      const size_t at = first.find(std::string(sw) + " ");
+      if (at != std::string::npos) first.insert(at + std::string(sw).size(), "1");
+    }
+    const std::string line = "eco_swap_placed_clusters " + first + " -flatsortedgroupid2 0";
+    const Result r = run(line);
+    EXPECT_EQ(r.status, TCL_ERROR) << line;
+    if (k.error.empty()) {
+      EXPECT_TRUE(contains(result(), "wrong # args: should be \"eco_swap_placed_clusters (-module1")) << line << result();
+    } else {
+      EXPECT_EQ(result(), k.error) << line << "\n" << r.out;
+    }
+  }
+  EXPECT_EQ(whole_placement(top()), before);
 }
 
 }  // namespace
