@@ -11,6 +11,7 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/global/placement_fillers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/placement_threads.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -29,22 +30,50 @@ uint64_t KW2_map_stride(int t) {
   return t == 2 || t == 3 ? uint64_t(kw2state->KW2binsx) : uint64_t(kw2state->KW2binsx) + 1;
 }
 
-void update_density_demand(std::vector<double>& map, uint64_t stride, uint64_t binsx, uint64_t binsy, int sign,
-                           double x, double y, double width, double height, double factor, double binwidth,
-                           double binheight) {
-  const uint64_t i0 = get_coordinate_KW2bin(binsx, x, binwidth), i1 = get_coordinate_KW2bin(binsx, x + width, binwidth);
-  const uint64_t j0 = get_coordinate_KW2bin(binsy, y, binheight),
-                 j1 = get_coordinate_KW2bin(binsy, y + height, binheight);
+namespace {
+
+// The bins a rectangle covers, [i0, i1] x [j0, j1].
+struct bin_span {
+  uint64_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+};
+
+// Adds the rectangle's demand to rows [first, last] of its span: one body for the whole map
+// and for a band of its rows, so that a bin gets the same terms either way.
+void stamp_demand_rows(std::vector<double>& map, uint64_t stride, const bin_span& b, uint64_t first, uint64_t last,
+                       int sign, double x, double y, double width, double height, double factor, double binwidth,
+                       double binheight) {
   const double scale = double(sign) * factor / (binwidth * binheight);
-  for (uint64_t j = j0; j <= j1; ++j) {
+  for (uint64_t j = std::max(b.j0, first); j <= b.j1 && j <= last; ++j) {
     const double oy = std::min(y + height, double(j + 1) * binheight) - std::max(y, double(j) * binheight);
     if (!(oy > 0)) continue;
     double* row = map.data() + j * stride;
-    for (uint64_t i = i0; i <= i1; ++i) {
+    for (uint64_t i = b.i0; i <= b.i1; ++i) {
       const double ox = std::min(x + width, double(i + 1) * binwidth) - std::max(x, double(i) * binwidth);
       if (ox > 0) row[i] += ox * oy * scale;
     }
   }
+}
+
+// The span of a rectangle without the ERROR line; false where get_coordinate_KW2bin would print it.
+bool find_bin_span(uint64_t binsx, uint64_t binsy, double x, double y, double width, double height, double binwidth,
+                   double binheight, bin_span& b) {
+  bool ok = find_coordinate_KW2bin(binsx, x, binwidth, b.i0);
+  ok = find_coordinate_KW2bin(binsx, x + width, binwidth, b.i1) && ok;
+  ok = find_coordinate_KW2bin(binsy, y, binheight, b.j0) && ok;
+  return find_coordinate_KW2bin(binsy, y + height, binheight, b.j1) && ok;
+}
+
+}  // namespace
+
+void update_density_demand(std::vector<double>& map, uint64_t stride, uint64_t binsx, uint64_t binsy, int sign,
+                           double x, double y, double width, double height, double factor, double binwidth,
+                           double binheight) {
+  bin_span b;
+  b.i0 = get_coordinate_KW2bin(binsx, x, binwidth);
+  b.i1 = get_coordinate_KW2bin(binsx, x + width, binwidth);
+  b.j0 = get_coordinate_KW2bin(binsy, y, binheight);
+  b.j1 = get_coordinate_KW2bin(binsy, y + height, binheight);
+  stamp_demand_rows(map, stride, b, 0, UINT64_MAX, sign, x, y, width, height, factor, binwidth, binheight);
 }
 
 namespace {
@@ -99,26 +128,109 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
   }
   const double inflate = densitymapinflation == 1 && U > 0 ? 1 / std::sqrt(U) : 1.0;
   const bool centre = placementlocationreference == 1;
-  double T = 0;
-  for (uint64_t k = 0; k < n; ++k) {
+  const bool original = kw2state->KW2whoriginal.size() == 2 * n;
+  // Object k's rectangles: its true (or inflated) one for Du and its map one for D.
+  struct demand_rect {
+    double x, y, width, height;
+  };
+  auto rects = [&](uint64_t k, demand_rect& u, demand_rect& d) {
     const double x = kw2state->KW2xy[k] - ox, y = kw2state->KW2xy[n + k] - oy;
     const double W = kw2state->KW2wh[k], H = kw2state->KW2wh[n + k];
-    const double Wo = kw2state->KW2whoriginal.size() == 2 * n ? kw2state->KW2whoriginal[k] : W;
-    const double Ho = kw2state->KW2whoriginal.size() == 2 * n ? kw2state->KW2whoriginal[n + k] : H;
-    const double f = factor(k, U);
-    if (haveDu) {
-      if (inflatedDu) {
-        update_density_demand(Du, l, bx, by, positiveDS, centre ? x - W / 2 : x, centre ? y - H / 2 : y, W, H, f, w, h);
-      } else {
-        // The true size, centred where the inflated object is centred.
-        const double cx = centre ? x : x + W / 2, cy = centre ? y : y + H / 2;
-        update_density_demand(Du, l, bx, by, positiveDS, cx - Wo / 2, cy - Ho / 2, Wo, Ho, f, w, h);
-      }
+    const double Wo = original ? kw2state->KW2whoriginal[k] : W;
+    const double Ho = original ? kw2state->KW2whoriginal[n + k] : H;
+    if (inflatedDu) {
+      u = {centre ? x - W / 2 : x, centre ? y - H / 2 : y, W, H};
+    } else {
+      // The true size, centred where the inflated object is centred.
+      const double cx = centre ? x : x + W / 2, cy = centre ? y : y + H / 2;
+      u = {cx - Wo / 2, cy - Ho / 2, Wo, Ho};
     }
-    T += Wo * Ho;
     const double Wd = W * inflate, Hd = H * inflate;
-    const double x0 = centre ? x - Wd / 2 : x - (Wd - W) / 2, y0 = centre ? y - Hd / 2 : y - (Hd - H) / 2;
-    update_density_demand(D, l, bx, by, positiveDS, x0, y0, Wd, Hd, f, w, h);
+    d = {centre ? x - Wd / 2 : x - (Wd - W) / 2, centre ? y - Hd / 2 : y - (Hd - H) / 2, Wd, Hd};
+  };
+  double T = 0;
+  for (uint64_t k = 0; k < n; ++k) {
+    const double W = kw2state->KW2wh[k], H = kw2state->KW2wh[n + k];
+    T += (original ? kw2state->KW2whoriginal[k] : W) * (original ? kw2state->KW2whoriginal[n + k] : H);
+  }
+  // The objects' stamps. On the loop threads the bin rows are cut into bands (by the grid
+  // alone), each band stamped by one thread with the objects that reach it in object order, so
+  // every bin adds the same terms in the same order as the plain loop below. A rectangle whose
+  // bins cannot be found (the plain loop's ERROR lines) sends the whole map to that loop.
+  const uint64_t bands = std::min<uint64_t>(by, 64);
+  bool stamped = false;
+  if (bands > 1 && placement_loop_threads(n) > 1) {
+    const uint64_t bandrows = (by + bands - 1) / bands;
+    constexpr uint64_t kObjectsPerSlice = 4096;
+    const uint64_t slices = item_slices(n, kObjectsPerSlice);
+    std::vector<uint32_t> firstband(n), lastband(n);
+    std::vector<char> found(slices, 1);
+    // at[s * bands + b]: the objects of slice s in band b, then where the slice's next one goes.
+    std::vector<uint64_t> at(slices * bands, 0);
+    run_slices(slices, [&](uint64_t s) {
+      uint64_t* counts = at.data() + s * bands;
+      for (const uint64_t k : slice_items(s, kObjectsPerSlice, n)) {
+        demand_rect u, d;
+        rects(k, u, d);
+        bin_span bu, bd;
+        if (!find_bin_span(bx, by, d.x, d.y, d.width, d.height, w, h, bd) ||
+            (haveDu && !find_bin_span(bx, by, u.x, u.y, u.width, u.height, w, h, bu))) {
+          found[s] = 0;
+          continue;
+        }
+        const uint64_t j0 = haveDu ? std::min(bu.j0, bd.j0) : bd.j0, j1 = haveDu ? std::max(bu.j1, bd.j1) : bd.j1;
+        firstband[k] = uint32_t(j0 / bandrows);
+        lastband[k] = uint32_t(std::max(j0, j1) / bandrows);
+        for (uint64_t b = firstband[k]; b <= lastband[k]; ++b) ++counts[b];
+      }
+    }, n);
+    stamped = std::all_of(found.begin(), found.end(), [](char c) { return c != 0; });
+    if (stamped) {
+      // The objects of each band in object order, as one array cut by the band offsets: within
+      // a band slice after slice, each slice's objects in order.
+      std::vector<uint64_t> start(bands + 1, 0);
+      uint64_t total = 0;
+      for (uint64_t b = 0; b < bands; ++b) {
+        start[b] = total;
+        for (uint64_t s = 0; s < slices; ++s) {
+          const uint64_t count = at[s * bands + b];
+          at[s * bands + b] = total;
+          total += count;
+        }
+      }
+      start[bands] = total;
+      std::vector<uint32_t> members(total);
+      run_slices(slices, [&](uint64_t s) {
+        uint64_t* next = at.data() + s * bands;
+        for (const uint64_t k : slice_items(s, kObjectsPerSlice, n))
+          for (uint64_t b = firstband[k]; b <= lastband[k]; ++b) members[next[b]++] = uint32_t(k);
+      }, n);
+      run_slices(bands, [&](uint64_t b) {
+        const uint64_t first = b * bandrows, last = std::min(by, (b + 1) * bandrows) - 1;
+        for (uint64_t e = start[b]; e < start[b + 1]; ++e) {
+          const uint64_t k = members[e];
+          demand_rect u, d;
+          rects(k, u, d);
+          const double f = factor(k, U);
+          bin_span span;
+          if (haveDu) {
+            find_bin_span(bx, by, u.x, u.y, u.width, u.height, w, h, span);
+            stamp_demand_rows(Du, l, span, first, last, positiveDS, u.x, u.y, u.width, u.height, f, w, h);
+          }
+          find_bin_span(bx, by, d.x, d.y, d.width, d.height, w, h, span);
+          stamp_demand_rows(D, l, span, first, last, positiveDS, d.x, d.y, d.width, d.height, f, w, h);
+        }
+      }, n);
+    }
+  }
+  if (!stamped) {
+    for (uint64_t k = 0; k < n; ++k) {
+      demand_rect u, d;
+      rects(k, u, d);
+      const double f = factor(k, U);
+      if (haveDu) update_density_demand(Du, l, bx, by, positiveDS, u.x, u.y, u.width, u.height, f, w, h);
+      update_density_demand(D, l, bx, by, positiveDS, d.x, d.y, d.width, d.height, f, w, h);
+    }
   }
   for (const plblockages_record& b : blockages) {
     const double x = b.x - ox, y = b.y - oy;
