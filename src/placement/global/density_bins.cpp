@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "netlist/design/blockages.h"
@@ -107,7 +108,15 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
   const bool haveDu = (overlapmetricinflation == 0 && densitymapinflation == 1) ||
                       (placementobjectinflationstrategy == 1 && (densitymapinflation == 0 || densitymapinflation == 2));
   const bool inflatedDu = overlapmetricinflation == 0 && densitymapinflation == 1;
-  std::vector<double> D(l * m, 0.0), Du(haveDu ? l * m : 0, 0.0), F(densitymapinflation == 2 ? l * m : 0, 0.0);
+  // The demand maps are the thread's from map to map, cleared: no fresh pages to fault in.
+  // (Named by references: the loop threads' bodies must reach this thread's maps.)
+  static thread_local std::vector<double> keptD, keptDu, keptF;
+  std::vector<double>& D = keptD;
+  std::vector<double>& Du = keptDu;
+  std::vector<double>& F = keptF;
+  D.assign(l * m, 0.0);
+  Du.assign(haveDu ? l * m : 0, 0.0);
+  F.assign(densitymapinflation == 2 ? l * m : 0, 0.0);
   auto factor = [&](uint64_t k, double u) {
     if (k < c) return 1.0;
     const uint64_t g = k - c;
@@ -159,11 +168,31 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
   // bins cannot be found (the plain loop's ERROR lines) sends the whole map to that loop.
   const uint64_t bands = std::min<uint64_t>(by, 64);
   bool stamped = false;
-  if (bands > 1 && placement_loop_threads(n) > 1) {
+  if (bands > 1 && bx <= UINT32_MAX && by <= UINT32_MAX && placement_loop_threads(n) > 1) {
     const uint64_t bandrows = (by + bands - 1) / bands;
     constexpr uint64_t kObjectsPerSlice = 4096;
     const uint64_t slices = item_slices(n, kObjectsPerSlice);
-    std::vector<uint32_t> firstband(n), lastband(n);
+    // Each object's rectangles, factor and bins, worked out once in object order and copied
+    // into the lists of its bands: a band then reads its objects one after the other. The
+    // arrays stay with the thread from map to map (two maps an iteration), their pages mapped.
+    struct stamp_record {
+      double x, y, width, height, factor;
+      uint32_t i0, i1, j0, j1;
+      bin_span span() const { return {i0, i1, j0, j1}; }
+    };
+    struct stamp_scratch {
+      std::vector<uint32_t> firstband, lastband;
+      std::vector<stamp_record> recordsD, recordsU, membersD, membersU;
+    };
+    static thread_local stamp_scratch scratch;
+    std::vector<uint32_t>& firstband = scratch.firstband;
+    std::vector<uint32_t>& lastband = scratch.lastband;
+    std::vector<stamp_record>& recordsD = scratch.recordsD;
+    std::vector<stamp_record>& recordsU = scratch.recordsU;
+    firstband.resize(n);
+    lastband.resize(n);
+    recordsD.resize(n);
+    recordsU.resize(haveDu ? n : 0);
     std::vector<char> found(slices, 1);
     // at[s * bands + b]: the objects of slice s in band b, then where the slice's next one goes.
     std::vector<uint64_t> at(slices * bands, 0);
@@ -178,6 +207,12 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
           found[s] = 0;
           continue;
         }
+        const double f = factor(k, U);
+        recordsD[k] = {d.x, d.y, d.width, d.height, f, uint32_t(bd.i0), uint32_t(bd.i1), uint32_t(bd.j0),
+                       uint32_t(bd.j1)};
+        if (haveDu)
+          recordsU[k] = {u.x, u.y, u.width, u.height, f, uint32_t(bu.i0), uint32_t(bu.i1), uint32_t(bu.j0),
+                         uint32_t(bu.j1)};
         const uint64_t j0 = haveDu ? std::min(bu.j0, bd.j0) : bd.j0, j1 = haveDu ? std::max(bu.j1, bd.j1) : bd.j1;
         firstband[k] = uint32_t(j0 / bandrows);
         lastband[k] = uint32_t(std::max(j0, j1) / bandrows);
@@ -199,26 +234,27 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
         }
       }
       start[bands] = total;
-      std::vector<uint32_t> members(total);
+      std::vector<stamp_record>& membersD = scratch.membersD;
+      std::vector<stamp_record>& membersU = scratch.membersU;
+      membersD.resize(total);
+      membersU.resize(haveDu ? total : 0);
       run_slices(slices, [&](uint64_t s) {
         uint64_t* next = at.data() + s * bands;
         for (const uint64_t k : slice_items(s, kObjectsPerSlice, n))
-          for (uint64_t b = firstband[k]; b <= lastband[k]; ++b) members[next[b]++] = uint32_t(k);
+          for (uint64_t b = firstband[k]; b <= lastband[k]; ++b) {
+            if (haveDu) membersU[next[b]] = recordsU[k];
+            membersD[next[b]++] = recordsD[k];
+          }
       }, n);
       run_slices(bands, [&](uint64_t b) {
         const uint64_t first = b * bandrows, last = std::min(by, (b + 1) * bandrows) - 1;
         for (uint64_t e = start[b]; e < start[b + 1]; ++e) {
-          const uint64_t k = members[e];
-          demand_rect u, d;
-          rects(k, u, d);
-          const double f = factor(k, U);
-          bin_span span;
           if (haveDu) {
-            find_bin_span(bx, by, u.x, u.y, u.width, u.height, w, h, span);
-            stamp_demand_rows(Du, l, span, first, last, positiveDS, u.x, u.y, u.width, u.height, f, w, h);
+            const stamp_record& r = membersU[e];
+            stamp_demand_rows(Du, l, r.span(), first, last, positiveDS, r.x, r.y, r.width, r.height, r.factor, w, h);
           }
-          find_bin_span(bx, by, d.x, d.y, d.width, d.height, w, h, span);
-          stamp_demand_rows(D, l, span, first, last, positiveDS, d.x, d.y, d.width, d.height, f, w, h);
+          const stamp_record& r = membersD[e];
+          stamp_demand_rows(D, l, r.span(), first, last, positiveDS, r.x, r.y, r.width, r.height, r.factor, w, h);
         }
       }, n);
     }
