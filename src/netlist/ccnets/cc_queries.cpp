@@ -1,5 +1,8 @@
 #include "netlist/ccnets/cc_queries.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "netlist/ccnets/cc_model.h"
@@ -7,6 +10,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -70,13 +74,24 @@ uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int lib
 PortListedComponents::PortListedComponents(int step) : step_(step), all_(!topmodulecomponentshash[step].built()) {
   if (all_) return;
   const auto& components = design[step].components;
-  listed_.assign(components.record_numbers(), false);
-  topmodulecomponentshash[step].for_each([&](hashref, const auto& sl) {
-    hashref c;
-    if (!components.find(sl.name, c)) return;
-    const uint32_t i = components.record_number(c);
-    if (i < listed_.size()) listed_[i] = true;
-  });
+  listed_.assign(components.record_numbers(), 0);
+  // The names are looked up side by side over fixed parts of the table's buckets (a wirelength
+  // measure of a large design builds this for every pass); the numbers found are marked after.
+  TopModuleComponentsTable& t = topmodulecomponentshash[step];
+  constexpr long kParts = 64;
+  const uint64_t buckets = t.bucketcount() + 1;
+  std::vector<std::vector<uint32_t>> found(kParts);
+  const int threads = int(std::min<uint64_t>(uint64_t(std::max(1, maxthreads)), 1 + t.count() / 8192));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+  for (long part = 0; part < kParts; ++part)
+    t.for_each_in(buckets * uint64_t(part) / kParts, buckets * uint64_t(part + 1) / kParts,
+                  [&](hashref, const auto& sl) {
+                    hashref c;
+                    if (components.find(sl.name, c)) found[size_t(part)].push_back(components.record_number(c));
+                  });
+  for (const std::vector<uint32_t>& part : found)
+    for (const uint32_t i : part)
+      if (i < listed_.size()) listed_[i] = 1;
 }
 
 bool PortListedComponents::may_be_listed(hashref component) const {

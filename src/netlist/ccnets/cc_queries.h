@@ -31,7 +31,7 @@ class PortListedComponents {
  private:
   int step_;
   bool all_;
-  std::vector<bool> listed_;  // by component record number
+  std::vector<char> listed_;  // by component record number
 };
 
 // Narrower: the components with an output pin on some top-level port's pin-level list, by record number:

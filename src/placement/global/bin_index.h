@@ -12,9 +12,14 @@ void report_coordinate_KW2bin_error();
 // The bin of coordinate c among n bins of size s: 0 below 0, n - 1 beyond (n - 1) s, a bin edge
 // belongs to the upper bin (bin i holds i s <= c < (i + 1) s, products as computed). A
 // coordinate that fits no bin (not a number, a size of 0) prints the ERROR line and gives 0.
-inline uint64_t get_coordinate_KW2bin(uint64_t n, double c, double s) {
-  if (n == 0 || c < 0) return 0;
-  if (c > double(n - 1) * s) return n - 1;
+// As get_coordinate_KW2bin without the line: false (and bin 0) where it would print it.
+inline bool find_coordinate_KW2bin(uint64_t n, double c, double s, uint64_t& bin) {
+  bin = 0;
+  if (n == 0 || c < 0) return true;
+  if (c > double(n - 1) * s) {
+    bin = n - 1;
+    return true;
+  }
   const double q = c / s;
   if (q >= 0 && q < 9.0e18) {
     // The truncated quotient or a neighbour: the intervals of consecutive bins share their
@@ -24,8 +29,16 @@ inline uint64_t get_coordinate_KW2bin(uint64_t n, double c, double s) {
       --i;
     else if (double(i + 1) * s <= c)
       ++i;
-    if (i >= 0 && double(i) * s <= c && c < double(i + 1) * s) return std::min<uint64_t>(uint64_t(i), n - 1);
+    if (i >= 0 && double(i) * s <= c && c < double(i + 1) * s) {
+      bin = std::min<uint64_t>(uint64_t(i), n - 1);
+      return true;
+    }
   }
-  report_coordinate_KW2bin_error();
-  return 0;
+  return false;
+}
+
+inline uint64_t get_coordinate_KW2bin(uint64_t n, double c, double s) {
+  uint64_t bin = 0;
+  if (!find_coordinate_KW2bin(n, c, s, bin)) report_coordinate_KW2bin_error();
+  return bin;
 }

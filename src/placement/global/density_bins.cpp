@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "netlist/design/blockages.h"
@@ -11,6 +12,7 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/global/placement_fillers.h"
 #include "placement/global/spreading_setup.h"
+#include "placement/placement_threads.h"
 #include "placement/quadratic/qp_index.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -29,22 +31,50 @@ uint64_t KW2_map_stride(int t) {
   return t == 2 || t == 3 ? uint64_t(kw2state->KW2binsx) : uint64_t(kw2state->KW2binsx) + 1;
 }
 
-void update_density_demand(std::vector<double>& map, uint64_t stride, uint64_t binsx, uint64_t binsy, int sign,
-                           double x, double y, double width, double height, double factor, double binwidth,
-                           double binheight) {
-  const uint64_t i0 = get_coordinate_KW2bin(binsx, x, binwidth), i1 = get_coordinate_KW2bin(binsx, x + width, binwidth);
-  const uint64_t j0 = get_coordinate_KW2bin(binsy, y, binheight),
-                 j1 = get_coordinate_KW2bin(binsy, y + height, binheight);
+namespace {
+
+// The bins a rectangle covers, [i0, i1] x [j0, j1].
+struct bin_span {
+  uint64_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+};
+
+// Adds the rectangle's demand to rows [first, last] of its span: one body for the whole map
+// and for a band of its rows, so that a bin gets the same terms either way.
+void stamp_demand_rows(std::vector<double>& map, uint64_t stride, const bin_span& b, uint64_t first, uint64_t last,
+                       int sign, double x, double y, double width, double height, double factor, double binwidth,
+                       double binheight) {
   const double scale = double(sign) * factor / (binwidth * binheight);
-  for (uint64_t j = j0; j <= j1; ++j) {
+  for (uint64_t j = std::max(b.j0, first); j <= b.j1 && j <= last; ++j) {
     const double oy = std::min(y + height, double(j + 1) * binheight) - std::max(y, double(j) * binheight);
     if (!(oy > 0)) continue;
     double* row = map.data() + j * stride;
-    for (uint64_t i = i0; i <= i1; ++i) {
+    for (uint64_t i = b.i0; i <= b.i1; ++i) {
       const double ox = std::min(x + width, double(i + 1) * binwidth) - std::max(x, double(i) * binwidth);
       if (ox > 0) row[i] += ox * oy * scale;
     }
   }
+}
+
+// The span of a rectangle without the ERROR line; false where get_coordinate_KW2bin would print it.
+bool find_bin_span(uint64_t binsx, uint64_t binsy, double x, double y, double width, double height, double binwidth,
+                   double binheight, bin_span& b) {
+  bool ok = find_coordinate_KW2bin(binsx, x, binwidth, b.i0);
+  ok = find_coordinate_KW2bin(binsx, x + width, binwidth, b.i1) && ok;
+  ok = find_coordinate_KW2bin(binsy, y, binheight, b.j0) && ok;
+  return find_coordinate_KW2bin(binsy, y + height, binheight, b.j1) && ok;
+}
+
+}  // namespace
+
+void update_density_demand(std::vector<double>& map, uint64_t stride, uint64_t binsx, uint64_t binsy, int sign,
+                           double x, double y, double width, double height, double factor, double binwidth,
+                           double binheight) {
+  bin_span b;
+  b.i0 = get_coordinate_KW2bin(binsx, x, binwidth);
+  b.i1 = get_coordinate_KW2bin(binsx, x + width, binwidth);
+  b.j0 = get_coordinate_KW2bin(binsy, y, binheight);
+  b.j1 = get_coordinate_KW2bin(binsy, y + height, binheight);
+  stamp_demand_rows(map, stride, b, 0, UINT64_MAX, sign, x, y, width, height, factor, binwidth, binheight);
 }
 
 namespace {
@@ -78,7 +108,15 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
   const bool haveDu = (overlapmetricinflation == 0 && densitymapinflation == 1) ||
                       (placementobjectinflationstrategy == 1 && (densitymapinflation == 0 || densitymapinflation == 2));
   const bool inflatedDu = overlapmetricinflation == 0 && densitymapinflation == 1;
-  std::vector<double> D(l * m, 0.0), Du(haveDu ? l * m : 0, 0.0), F(densitymapinflation == 2 ? l * m : 0, 0.0);
+  // The demand maps are the thread's from map to map, cleared: no fresh pages to fault in.
+  // (Named by references: the loop threads' bodies must reach this thread's maps.)
+  static thread_local std::vector<double> keptD, keptDu, keptF;
+  std::vector<double>& D = keptD;
+  std::vector<double>& Du = keptDu;
+  std::vector<double>& F = keptF;
+  D.assign(l * m, 0.0);
+  Du.assign(haveDu ? l * m : 0, 0.0);
+  F.assign(densitymapinflation == 2 ? l * m : 0, 0.0);
   auto factor = [&](uint64_t k, double u) {
     if (k < c) return 1.0;
     const uint64_t g = k - c;
@@ -99,26 +137,136 @@ void compute_density_demand_supply(kw2_density_arrays& a, int t, kw2_density_met
   }
   const double inflate = densitymapinflation == 1 && U > 0 ? 1 / std::sqrt(U) : 1.0;
   const bool centre = placementlocationreference == 1;
-  double T = 0;
-  for (uint64_t k = 0; k < n; ++k) {
+  const bool original = kw2state->KW2whoriginal.size() == 2 * n;
+  // Object k's rectangles: its true (or inflated) one for Du and its map one for D.
+  struct demand_rect {
+    double x, y, width, height;
+  };
+  auto rects = [&](uint64_t k, demand_rect& u, demand_rect& d) {
     const double x = kw2state->KW2xy[k] - ox, y = kw2state->KW2xy[n + k] - oy;
     const double W = kw2state->KW2wh[k], H = kw2state->KW2wh[n + k];
-    const double Wo = kw2state->KW2whoriginal.size() == 2 * n ? kw2state->KW2whoriginal[k] : W;
-    const double Ho = kw2state->KW2whoriginal.size() == 2 * n ? kw2state->KW2whoriginal[n + k] : H;
-    const double f = factor(k, U);
-    if (haveDu) {
-      if (inflatedDu) {
-        update_density_demand(Du, l, bx, by, positiveDS, centre ? x - W / 2 : x, centre ? y - H / 2 : y, W, H, f, w, h);
-      } else {
-        // The true size, centred where the inflated object is centred.
-        const double cx = centre ? x : x + W / 2, cy = centre ? y : y + H / 2;
-        update_density_demand(Du, l, bx, by, positiveDS, cx - Wo / 2, cy - Ho / 2, Wo, Ho, f, w, h);
-      }
+    const double Wo = original ? kw2state->KW2whoriginal[k] : W;
+    const double Ho = original ? kw2state->KW2whoriginal[n + k] : H;
+    if (inflatedDu) {
+      u = {centre ? x - W / 2 : x, centre ? y - H / 2 : y, W, H};
+    } else {
+      // The true size, centred where the inflated object is centred.
+      const double cx = centre ? x : x + W / 2, cy = centre ? y : y + H / 2;
+      u = {cx - Wo / 2, cy - Ho / 2, Wo, Ho};
     }
-    T += Wo * Ho;
     const double Wd = W * inflate, Hd = H * inflate;
-    const double x0 = centre ? x - Wd / 2 : x - (Wd - W) / 2, y0 = centre ? y - Hd / 2 : y - (Hd - H) / 2;
-    update_density_demand(D, l, bx, by, positiveDS, x0, y0, Wd, Hd, f, w, h);
+    d = {centre ? x - Wd / 2 : x - (Wd - W) / 2, centre ? y - Hd / 2 : y - (Hd - H) / 2, Wd, Hd};
+  };
+  double T = 0;
+  for (uint64_t k = 0; k < n; ++k) {
+    const double W = kw2state->KW2wh[k], H = kw2state->KW2wh[n + k];
+    T += (original ? kw2state->KW2whoriginal[k] : W) * (original ? kw2state->KW2whoriginal[n + k] : H);
+  }
+  // The objects' stamps. On the loop threads the bin rows are cut into bands (by the grid
+  // alone), each band stamped by one thread with the objects that reach it in object order, so
+  // every bin adds the same terms in the same order as the plain loop below. A rectangle whose
+  // bins cannot be found (the plain loop's ERROR lines) sends the whole map to that loop.
+  const uint64_t bands = std::min<uint64_t>(by, 64);
+  bool stamped = false;
+  if (bands > 1 && bx <= UINT32_MAX && by <= UINT32_MAX && placement_loop_threads(n) > 1) {
+    const uint64_t bandrows = (by + bands - 1) / bands;
+    constexpr uint64_t kObjectsPerSlice = 4096;
+    const uint64_t slices = item_slices(n, kObjectsPerSlice);
+    // Each object's rectangles, factor and bins, worked out once in object order and copied
+    // into the lists of its bands: a band then reads its objects one after the other. The
+    // arrays stay with the thread from map to map (two maps an iteration), their pages mapped.
+    struct stamp_record {
+      double x, y, width, height, factor;
+      uint32_t i0, i1, j0, j1;
+      bin_span span() const { return {i0, i1, j0, j1}; }
+    };
+    struct stamp_scratch {
+      std::vector<uint32_t> firstband, lastband;
+      std::vector<stamp_record> recordsD, recordsU, membersD, membersU;
+    };
+    static thread_local stamp_scratch scratch;
+    std::vector<uint32_t>& firstband = scratch.firstband;
+    std::vector<uint32_t>& lastband = scratch.lastband;
+    std::vector<stamp_record>& recordsD = scratch.recordsD;
+    std::vector<stamp_record>& recordsU = scratch.recordsU;
+    firstband.resize(n);
+    lastband.resize(n);
+    recordsD.resize(n);
+    recordsU.resize(haveDu ? n : 0);
+    std::vector<char> found(slices, 1);
+    // at[s * bands + b]: the objects of slice s in band b, then where the slice's next one goes.
+    std::vector<uint64_t> at(slices * bands, 0);
+    run_slices(slices, [&](uint64_t s) {
+      uint64_t* counts = at.data() + s * bands;
+      for (const uint64_t k : slice_items(s, kObjectsPerSlice, n)) {
+        demand_rect u, d;
+        rects(k, u, d);
+        bin_span bu, bd;
+        if (!find_bin_span(bx, by, d.x, d.y, d.width, d.height, w, h, bd) ||
+            (haveDu && !find_bin_span(bx, by, u.x, u.y, u.width, u.height, w, h, bu))) {
+          found[s] = 0;
+          continue;
+        }
+        const double f = factor(k, U);
+        recordsD[k] = {d.x, d.y, d.width, d.height, f, uint32_t(bd.i0), uint32_t(bd.i1), uint32_t(bd.j0),
+                       uint32_t(bd.j1)};
+        if (haveDu)
+          recordsU[k] = {u.x, u.y, u.width, u.height, f, uint32_t(bu.i0), uint32_t(bu.i1), uint32_t(bu.j0),
+                         uint32_t(bu.j1)};
+        const uint64_t j0 = haveDu ? std::min(bu.j0, bd.j0) : bd.j0, j1 = haveDu ? std::max(bu.j1, bd.j1) : bd.j1;
+        firstband[k] = uint32_t(j0 / bandrows);
+        lastband[k] = uint32_t(std::max(j0, j1) / bandrows);
+        for (uint64_t b = firstband[k]; b <= lastband[k]; ++b) ++counts[b];
+      }
+    }, n);
+    stamped = std::all_of(found.begin(), found.end(), [](char c) { return c != 0; });
+    if (stamped) {
+      // The objects of each band in object order, as one array cut by the band offsets: within
+      // a band slice after slice, each slice's objects in order.
+      std::vector<uint64_t> start(bands + 1, 0);
+      uint64_t total = 0;
+      for (uint64_t b = 0; b < bands; ++b) {
+        start[b] = total;
+        for (uint64_t s = 0; s < slices; ++s) {
+          const uint64_t count = at[s * bands + b];
+          at[s * bands + b] = total;
+          total += count;
+        }
+      }
+      start[bands] = total;
+      std::vector<stamp_record>& membersD = scratch.membersD;
+      std::vector<stamp_record>& membersU = scratch.membersU;
+      membersD.resize(total);
+      membersU.resize(haveDu ? total : 0);
+      run_slices(slices, [&](uint64_t s) {
+        uint64_t* next = at.data() + s * bands;
+        for (const uint64_t k : slice_items(s, kObjectsPerSlice, n))
+          for (uint64_t b = firstband[k]; b <= lastband[k]; ++b) {
+            if (haveDu) membersU[next[b]] = recordsU[k];
+            membersD[next[b]++] = recordsD[k];
+          }
+      }, n);
+      run_slices(bands, [&](uint64_t b) {
+        const uint64_t first = b * bandrows, last = std::min(by, (b + 1) * bandrows) - 1;
+        for (uint64_t e = start[b]; e < start[b + 1]; ++e) {
+          if (haveDu) {
+            const stamp_record& r = membersU[e];
+            stamp_demand_rows(Du, l, r.span(), first, last, positiveDS, r.x, r.y, r.width, r.height, r.factor, w, h);
+          }
+          const stamp_record& r = membersD[e];
+          stamp_demand_rows(D, l, r.span(), first, last, positiveDS, r.x, r.y, r.width, r.height, r.factor, w, h);
+        }
+      }, n);
+    }
+  }
+  if (!stamped) {
+    for (uint64_t k = 0; k < n; ++k) {
+      demand_rect u, d;
+      rects(k, u, d);
+      const double f = factor(k, U);
+      if (haveDu) update_density_demand(Du, l, bx, by, positiveDS, u.x, u.y, u.width, u.height, f, w, h);
+      update_density_demand(D, l, bx, by, positiveDS, d.x, d.y, d.width, d.height, f, w, h);
+    }
   }
   for (const plblockages_record& b : blockages) {
     const double x = b.x - ox, y = b.y - oy;

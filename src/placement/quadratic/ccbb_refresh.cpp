@@ -71,34 +71,47 @@ void update_componentccBBshash(int step) {
   }
   const unsigned long ports = QP_port_count(step);
   const PortTable& toppins = design[step].topmoduleports;
-  for (unsigned long m = 0; m < ports; ++m) {
-    const auto& list = (*moduleportscc[step])[m].cc;
-    if (list.empty()) continue;
-    double x = 0, y = 0;
-    moduleport_point(m, step, x, y);
-    double xmin = x, xmax = x, ymin = y, ymax = y;
-    // The pin holds all four sides with key 0: a component never takes a side from it on a tie.
-    double kxmin = 0, kxmax = 0, kymin = 0, kymax = 0;
-    bool txmin = false, txmax = false, tymin = false, tymax = false;
-    uint64_t t = 0, v = 1;
-    for (const ccport_entry& e : list) {
-      if (e.type == CC_ENTRY_COMPONENT) {
-        ++t;
-        const placement_position p = component_location(e.ref, step);
-        const double f = get_component_tie_key(e.ref, step);
-        if (p.x < xmin || (p.x - xmin <= 1e-6 && f < kxmin)) xmin = p.x, kxmin = f, txmin = true;
-        if (p.y < ymin || (p.y - ymin <= 1e-6 && f < kymin)) ymin = p.y, kymin = f, tymin = true;
-        if (p.x > xmax || (xmax - p.x <= 1e-6 && f < kxmax)) xmax = p.x, kxmax = f, txmax = true;
-        if (p.y > ymax || (ymax - p.y <= 1e-6 && f < kymax)) ymax = p.y, kymax = f, tymax = true;
-        if (xmin == xmax) xmax = p.x, txmax = true;
-        if (ymin == ymax) ymax = p.y, tymax = true;
-      } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
-        hashref r;
-        if (toppins.built() && toppins.find(design[step].gatepins.name(e.ref), r)) ++v;
+  // The port nets side by side too (the net of a port may reach thousands of components):
+  // their entry counts are integers, summed per slice.
+  constexpr uint64_t kPortsPerSlice = 16;
+  const uint64_t portslices = item_slices(ports, kPortsPerSlice);
+  std::vector<uint64_t> xentries(portslices, 0), yentries(portslices, 0);
+  uint64_t entries = 0;
+  for (unsigned long m = 0; m < ports; ++m) entries += (*moduleportscc[step])[m].cc.size();
+  run_slices(portslices, [&](uint64_t s) {
+    for (const uint64_t m : slice_items(s, kPortsPerSlice, ports)) {
+      const auto& list = (*moduleportscc[step])[m].cc;
+      if (list.empty()) continue;
+      double x = 0, y = 0;
+      moduleport_point(m, step, x, y);
+      double xmin = x, xmax = x, ymin = y, ymax = y;
+      // The pin holds all four sides with key 0: a component never takes a side from it on a tie.
+      double kxmin = 0, kxmax = 0, kymin = 0, kymax = 0;
+      bool txmin = false, txmax = false, tymin = false, tymax = false;
+      uint64_t t = 0, v = 1;
+      for (const ccport_entry& e : list) {
+        if (e.type == CC_ENTRY_COMPONENT) {
+          ++t;
+          const placement_position p = component_location(e.ref, step);
+          const double f = get_component_tie_key(e.ref, step);
+          if (p.x < xmin || (p.x - xmin <= 1e-6 && f < kxmin)) xmin = p.x, kxmin = f, txmin = true;
+          if (p.y < ymin || (p.y - ymin <= 1e-6 && f < kymin)) ymin = p.y, kymin = f, tymin = true;
+          if (p.x > xmax || (xmax - p.x <= 1e-6 && f < kxmax)) xmax = p.x, kxmax = f, txmax = true;
+          if (p.y > ymax || (ymax - p.y <= 1e-6 && f < kymax)) ymax = p.y, kymax = f, tymax = true;
+          if (xmin == xmax) xmax = p.x, txmax = true;
+          if (ymin == ymax) ymax = p.y, tymax = true;
+        } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
+          hashref r;
+          if (toppins.built() && toppins.find(design[step].gatepins.name(e.ref), r)) ++v;
+        }
       }
+      xentries[s] += port_entries(txmin, txmax, t, v);
+      yentries[s] += port_entries(tymin, tymax, t, v);
     }
-    qpsystems->QPmatrix_X_moduleportsedgesnum += port_entries(txmin, txmax, t, v);
-    qpsystems->QPmatrix_Y_moduleportsedgesnum += port_entries(tymin, tymax, t, v);
+  }, entries);
+  for (uint64_t s = 0; s < portslices; ++s) {
+    qpsystems->QPmatrix_X_moduleportsedgesnum += xentries[s];
+    qpsystems->QPmatrix_Y_moduleportsedgesnum += yentries[s];
   }
 }
 

@@ -1,11 +1,13 @@
 // The bin index, the rasteriser, the demand-supply map with its metrics, the dynamic-bin
 // schedule and the map writer.
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
 #include "../../test_files.h"
 #include "placement/global/spreading_state.h"
+#include "shell/shell_state.h"
 #include "spreading_fixture.h"
 
 namespace {
@@ -145,6 +147,49 @@ TEST_F(DensityBins, MapVariants) {
   EXPECT_NEAR(a.map[0], 25, 1e-12);
   EXPECT_NEAR(a.map[1], 50, 1e-12);
   EXPECT_NEAR(a.map[2], 0, 1e-12);
+}
+
+// The map is stamped band by band on several threads: every bin must get the plain loop's
+// terms in the plain loop's order, whatever the threads, for the map itself and for the true
+// sizes beside it (the bits compared, not a tolerance). Objects reach outside the core, and
+// every 500th is tall enough to cross several bands.
+TEST_F(DensityBins, MapHasTheSameBitsOnAnyNumberOfThreads) {
+  core(1000, 1000, 97, 89, 10, 20);
+  std::vector<object> objs;
+  uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(seed >> 11) / double(1ULL << 53);
+  };
+  for (int k = 0; k < 60000; ++k)
+    objs.push_back({next() * 1040 - 10, next() * 1040, 0.5 + next() * 6, k % 500 == 0 ? 200 : 2 + next() * 10});
+  objects(objs);
+  for (double& v : kw2state->KW2whoriginal) v *= 0.8;
+  const int saved = maxthreads;
+  struct variant {
+    int inflation, objectinflation;
+  };
+  for (const variant v : {variant{0, 0}, variant{1, 0}, variant{0, 1}}) {
+    densitymapinflation = v.inflation;
+    placementobjectinflationstrategy = v.objectinflation;
+    kw2_density_arrays one, many;
+    kw2_density_metrics m1, mn;
+    maxthreads = 1;
+    init_density_demand_supply(one, 3);
+    compute_density_demand_supply(one, 3, m1, 0);
+    maxthreads = 4;
+    init_density_demand_supply(many, 3);
+    compute_density_demand_supply(many, 3, mn, 0);
+    ASSERT_EQ(one.map.size(), many.map.size());
+    EXPECT_EQ(std::memcmp(one.map.data(), many.map.data(), one.map.size() * sizeof(double)), 0)
+        << v.inflation << v.objectinflation;
+    EXPECT_EQ(std::memcmp(&m1.overlap, &mn.overlap, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&m1.targetoverlap, &mn.targetoverlap, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&m1.maximumdensity, &mn.maximumdensity, sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&m1.totaldensity, &mn.totaldensity, sizeof(double)), 0);
+    EXPECT_EQ(m1.overflowingbins, mn.overflowingbins);
+  }
+  maxthreads = saved;
 }
 
 // Worked by hand: a 1 x 1 object inflated to 5 x 5, alone in one 5 x 5 bin of a 10 x 10 core
