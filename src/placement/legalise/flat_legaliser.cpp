@@ -190,6 +190,24 @@ void undo_srhc_order(int step, const mrhc_vectors& v, const phase_result& mrhc, 
   }
 }
 
+// Whether undo_srhc_order would leave everything as it stands: no multi-row-height cells to put
+// back, every legal position the component's own and the measure following them (as when no
+// order has run yet).
+bool srhc_order_undone(int step, const phase_result& mrhc, bool weighted) {
+  if (mrhc.best != 0) return false;
+  const SideTable<placement_position>& legal = *legalcomponenthash[size_t(step)];
+  bool same = true;
+  design[step].components.for_each([&](hashref c, auto& s) {
+    const placement_position& p = legal[c];
+    same = same && p.x == s.rec.x && p.y == s.rec.y;
+  });
+  if (!same || !weighted) return same;
+  std::vector<hashref> moved;
+  moved.reserve(sortedcomponents.size());
+  for (const sortedcomponents_record& r : sortedcomponents) moved.push_back(r.component);
+  return hpwl_measure_follows(moved, step);
+}
+
 // The three orders of the single-row-height phase may run side by side, each on a thread of its
 // own, when all three are asked for and more than one thread is allowed, and an order changes no
 // more than the subrows, the legal positions and the wirelength measure (with its totals): each
@@ -268,8 +286,9 @@ phase_result srhc_orders_in_parallel(int step, int method, const legal_region& g
   clear_rowgroup(step, g.first, g.count);
   const double th = THPWL, io = IOHPWL;
   for (int o = 1; o <= 3; ++o) {
-    // The first order starts from the phase's state, the others from the undo of the one before.
-    if (o == 2) {
+    // The first order starts from the phase's state, the others from the undo of the one before
+    // (which changes nothing when the phase starts from an undone state).
+    if (o == 2 && !srhc_order_undone(step, mrhc, weighted)) {
       undo_srhc_order(step, v, mrhc, weighted);
       THPWL = th;
       IOHPWL = io;

@@ -1042,6 +1042,23 @@ double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vecto
   return change;
 }
 
+bool hpwl_measure_follows(const std::vector<hashref>& components, int step) {
+  const pin_net_index& x = active_index();
+  if (!x.current(step)) return false;
+  const DesignStep& d = design[step];
+  for (const hashref c : components) {
+    if (!d.components.valid(c)) continue;
+    const auto [first, last] = x.places(c);
+    if (first == last) continue;
+    const placement_position p = component_location(c, step);
+    for (uint32_t i = first; i < last; ++i) {
+      const pin_net_index::point& m = x.points[x.slots[i]];
+      if (!(m.x == p.x && m.y == p.y)) return false;
+    }
+  }
+  return true;
+}
+
 struct hpwl_private_measure::index {
   pin_net_index x;
 };

@@ -143,6 +143,10 @@ double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vecto
                              const std::vector<double>& oldy, int step, hashref focus);
 void undo_placement_connections_cost_HPWL_try();
 
+// Whether the pin-level measure holds every listed component where it now stands: following
+// them would change nothing. False when the last full measure was not of the step's tables.
+bool hpwl_measure_follows(const std::vector<hashref>& components, int step);
+
 // A private copy of the pin-level measure (the nets of the last full measure with their boxes
 // and totals), for a thread that moves cells apart from the others: while the copy is in use on
 // a thread, that thread's incremental measures, tries and undos work on it, and the measure the
