@@ -5,7 +5,7 @@
 #include "netlist/tables/library_tables.h"
 
 int GPtimingdriven = 0;
-per_flow_step<std::unique_ptr<SideTable<placement_position>>> legalcomponenthash;
+per_flow_step_private<std::unique_ptr<SideTable<placement_position>>> legalcomponenthash;
 
 thread_local const anchor_view* anchorview = nullptr;
 

@@ -10,6 +10,7 @@
 
 #include "netlist/design/floorplan_guards.h"  // placementlocationreference
 #include "netlist/tables/flow_step.h"
+#include "netlist/tables/flow_step_private.h"
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/side_table.h"
 
@@ -20,8 +21,10 @@ struct placement_position {
 
 // 1 while a timing-driven global placement runs.
 extern int GPtimingdriven;
-// Per flow step, the legal corner of every component slot once legalised; null before.
-extern per_flow_step<std::unique_ptr<SideTable<placement_position>>> legalcomponenthash;
+// Per flow step, the legal corner of every component slot once legalised; null before. A thread
+// trying one order of a legaliser beside the others may hold a table of its own for the step
+// (per_flow_step_private::private_slot).
+extern per_flow_step_private<std::unique_ptr<SideTable<placement_position>>> legalcomponenthash;
 
 // The point of a component that counts as its location: the legal corner when legalised, else
 // the stored one, moved to the centre with placementlocationreference 1 (floorplan_guards.h) (width and height

@@ -1,15 +1,20 @@
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/run_parts.h"
 #include "netlist/tables/side_table.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "placement/displaylist/drawbuffer.h"
+#include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/placement_state.h"
 #include "placement/legalise/abacus_rows.h"
@@ -28,6 +33,7 @@
 #include "placement/netmetrics/wirelength.h"
 #include "placement/run_clock.h"
 #include "shell/messages.h"
+#include "shell/shell_state.h"
 
 std::function<void(int)> legalisation_commit_observer;
 
@@ -170,6 +176,157 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
   return res;
 }
 
+// What an order of the single-row-height phase leaves undone for the next: the legal positions
+// back to the components' (the multi-row-height cells at their best order's), the wirelength
+// measure following them.
+void undo_srhc_order(int step, const mrhc_vectors& v, const phase_result& mrhc, bool weighted) {
+  restore_legalcomponenthash(step);
+  if (mrhc.best != 0)
+    for (uint64_t i = 0; i < v.size(); ++i) set_legal_position(step, v.components[i], bestXY[i], bestXY[v.size() + i]);
+  if (weighted) {
+    std::vector<hashref> moved(v.components);
+    for (const sortedcomponents_record& r : sortedcomponents) moved.push_back(r.component);
+    follow_legal_positions(step, moved);
+  }
+}
+
+// Whether undo_srhc_order would leave everything as it stands: no multi-row-height cells to put
+// back, every legal position the component's own and the measure following them (as when no
+// order has run yet).
+bool srhc_order_undone(int step, const phase_result& mrhc, bool weighted) {
+  if (mrhc.best != 0) return false;
+  const SideTable<placement_position>& legal = *legalcomponenthash[size_t(step)];
+  bool same = true;
+  design[step].components.for_each([&](hashref c, auto& s) {
+    const placement_position& p = legal[c];
+    same = same && p.x == s.rec.x && p.y == s.rec.y;
+  });
+  if (!same || !weighted) return same;
+  std::vector<hashref> moved;
+  moved.reserve(sortedcomponents.size());
+  for (const sortedcomponents_record& r : sortedcomponents) moved.push_back(r.component);
+  return hpwl_measure_follows(moved, step);
+}
+
+// The three orders of the single-row-height phase may run side by side, each on a thread of its
+// own, when all three are asked for and more than one thread is allowed, and an order changes no
+// more than the subrows, the legal positions and the wirelength measure (with its totals): each
+// order then works on copies of those, made from the state it would have started from one after
+// the other. The timing tables, the density bins, the reassignment search's marks and a commit
+// observer are state the orders share; with any of them the orders run one at a time.
+bool srhc_orders_side_by_side(int step, int order, int method, bool weighted) {
+  if (order != 0 || maxthreads < 2 || timing_mode() || lgdensitymodeflag == 1 || method != 0 ||
+      legalisation_commit_observer)
+    return false;
+  const auto& legal = legalcomponenthash[size_t(step)];
+  return legal && legal->exists() && (!weighted || hpwl_private_measure::can_copy(step));
+}
+
+// One order tried beside the others: its copies of the state it changes, and what it came to.
+struct srhc_trial {
+  int order = 0;
+  std::vector<hyperrows_record> rows;
+  std::unique_ptr<SideTable<placement_position>> legal;
+  std::unique_ptr<hpwl_private_measure> measure;
+  std::vector<hashref> unplaceable;  // the cells no subrow took, in the order they were tried
+  uint64_t unplaced = 0;
+  double D = 0, THPWL = 0, IOHPWL = 0, seconds = 0;
+};
+
+// The trial's copies of the state as it stands on the calling thread (which owns it: the side
+// tables are made here).
+void take_trial_start(srhc_trial& t, int step, bool weighted) {
+  const DesignStep& d = design[step];
+  t.rows = hyperrows[step];
+  const SideTable<placement_position>& legal = *legalcomponenthash[size_t(step)];
+  t.legal = std::make_unique<SideTable<placement_position>>(SideTableKind::Component);
+  t.legal->build_like(d.components, step);
+  d.components.for_each([&](hashref c, auto&) { (*t.legal)[c] = legal[c]; });
+  if (weighted) {
+    t.measure = std::make_unique<hpwl_private_measure>();
+    t.measure->copy_current(step);
+  }
+  t.THPWL = THPWL;
+  t.IOHPWL = IOHPWL;
+}
+
+double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
+// Runs the trial's order on the calling thread, on the trial's copies.
+void run_srhc_trial(srhc_trial& t, int step, const legal_region& g, int method) {
+  const double start = thread_cpu_seconds();
+  const uint64_t n = sortedcomponents.size();
+  decltype(hyperrows)::private_slot rows(hyperrows, size_t(step), t.rows);
+  decltype(legalcomponenthash)::private_slot legal(legalcomponenthash, size_t(step), t.legal);
+  std::optional<hpwl_private_measure_scope> measure;
+  if (t.measure) measure.emplace(*t.measure);
+  THPWL = t.THPWL;
+  IOHPWL = t.IOHPWL;
+  deferredunplaceable = &t.unplaceable;
+  t.unplaced = t.order == 1   ? legalise_SRHC_2D_increasing_order(step, n, g.first, g.count, method, g.x0)
+               : t.order == 2 ? legalise_SRHC_2D_decreasing_order(step, n, g.first, g.count, method, g.x0)
+                              : legalise_SRHC_2D_centre_outwards_order(step, n, g.first, g.count, method, g.x0);
+  t.D = compute_total_displacement_cost_2D(step, g.first, g.count);
+  deferredunplaceable = nullptr;
+  t.THPWL = THPWL;
+  t.IOHPWL = IOHPWL;
+  t.seconds = thread_cpu_seconds() - start;
+}
+
+// The three orders side by side (srhc_orders_side_by_side), then their lines and the choice of
+// the best in order, as one after the other would give them; the state of the calling thread is
+// left as the last order's undo leaves it.
+phase_result srhc_orders_in_parallel(int step, int method, const legal_region& g, const mrhc_vectors& v,
+                                     const phase_result& mrhc, bool labelled, bool weighted) {
+  std::vector<srhc_trial> trials(3);
+  clear_rowgroup(step, g.first, g.count);
+  const double th = THPWL, io = IOHPWL;
+  for (int o = 1; o <= 3; ++o) {
+    // The first order starts from the phase's state, the others from the undo of the one before
+    // (which changes nothing when the phase starts from an undone state).
+    if (o == 2 && !srhc_order_undone(step, mrhc, weighted)) {
+      undo_srhc_order(step, v, mrhc, weighted);
+      THPWL = th;
+      IOHPWL = io;
+      clear_rowgroup(step, g.first, g.count);
+    }
+    trials[size_t(o - 1)].order = o;
+    take_trial_start(trials[size_t(o - 1)], step, weighted);
+  }
+  std::atomic<size_t> next{0};
+  run_parts(std::min(maxthreads, int(trials.size())), [&](int) {
+    for (size_t k = next++; k < trials.size(); k = next++) run_srhc_trial(trials[k], step, g, method);
+  });
+  phase_result res;
+  double best = DBL_MAX;
+  for (srhc_trial& t : trials) {
+    t.legal.reset();
+    t.measure.reset();
+    for (const hashref c : t.unplaceable)
+      print_error("ERROR: Component %s cannot be placed in the core!\n", design[step].components.name(c).c_str());
+    const double cost = t.THPWL * (1 - displacementweight) + t.D * displacementweight;
+    if (t.unplaced == 0) {
+      if (t.order == 3)
+        print_info("INFO: SRHC Centre-Outwards Selection Order Legalisation Cost: %.3lf\n", cost);
+      else
+        print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf%s\n", legalisation_order_name(t.order),
+                   cost, cost_suffix(labelled));
+      if (cost < best) {
+        decltype(hyperrows)::private_slot rows(hyperrows, size_t(step), t.rows);
+        store_to_bestSRHClegalisedcoordinates_2D(step, g.first, g.count, g.x0, g.width);
+        best = cost;
+        res = phase_result{t.order, cost, t.D, t.THPWL, t.IOHPWL};
+      }
+    }
+    print_report("REPORT: CPU Time: %.3f sec\n", t.seconds);
+  }
+  return res;
+}
+
 // The single-row-height cells collected into sortedcomponents, in the requested orders over
 // the region; the best order written into the components and rows (its cell count in
 // `written`). `mrhc` is the multi-row-height phase that ran before it in the region.
@@ -199,7 +356,9 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
   FILE* const previousreport = legalisation_htmlreport;
   legalisation_htmlreport = report;
   double best = timing_mode() ? -DBL_MAX : DBL_MAX;
-  for (int o = 1; o <= 3; ++o) {
+  const bool sidebyside = srhc_orders_side_by_side(step, order, method, weighted);
+  if (sidebyside) res = srhc_orders_in_parallel(step, method, g, v, mrhc, labelled, weighted);
+  for (int o = 1; !sidebyside && o <= 3; ++o) {
     if (order != 0 && order != o) continue;
     const clock_t ostart = clock();
     if (lgdensitymodeflag == 1) reset_lgdensitybins(step, savedbins);
@@ -229,14 +388,7 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
       wns = legalisation_worst_slack(step);
       tns = legalisation_all_pins_negative_slack(step);
     }
-    restore_legalcomponenthash(step);
-    if (mrhc.best != 0)
-      for (uint64_t i = 0; i < v.size(); ++i) set_legal_position(step, v.components[i], bestXY[i], bestXY[v.size() + i]);
-    if (weighted) {
-      std::vector<hashref> moved(v.components);
-      for (const sortedcomponents_record& r : sortedcomponents) moved.push_back(r.component);
-      follow_legal_positions(step, moved);
-    }
+    undo_srhc_order(step, v, mrhc, weighted);
     retime_after_undo(step);
     THPWL = th;
     IOHPWL = io;

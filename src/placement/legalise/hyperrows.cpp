@@ -11,7 +11,7 @@
 #include "placement/legalise/tolerant_compare.h"
 #include "shell/messages.h"
 
-per_flow_step<std::vector<hyperrows_record>> hyperrows;
+per_flow_step_private<std::vector<hyperrows_record>> hyperrows;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netlist/tables/flow_step.h"
+#include "netlist/tables/flow_step_private.h"
 #include "netlist/tables/keyed_table.h"
 
 // A vector that grows and shrinks at both ends in amortised constant time. Elements keep a
@@ -89,7 +90,9 @@ struct hyperrows_record {
   std::vector<hyperrows_subrow_record> subrows;
 };
 
-extern per_flow_step<std::vector<hyperrows_record>> hyperrows;
+// The subrows of each slot; a thread trying one order of a legaliser beside the others may work
+// on a set of its own (per_flow_step_private::private_slot).
+extern per_flow_step_private<std::vector<hyperrows_record>> hyperrows;
 
 // The site grid of a slot: multiples of the site width counted from the rows' own origin (row
 // 0's x; the core's x without rows), so that rows that do not start at a multiple of the site

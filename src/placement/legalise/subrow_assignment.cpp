@@ -23,6 +23,7 @@
 #include "shell/messages.h"
 
 std::vector<sortedcomponents_record> sortedcomponents;
+thread_local std::vector<hashref>* deferredunplaceable = nullptr;
 
 namespace {
 
@@ -83,7 +84,7 @@ double incremental_hpwl(const modifiedcomponents_list& list, int step, std::vect
 }
 
 // Whether the last try measured the focus cell's part of the change alone (the totals not).
-bool lasttryfocusonly = false;
+thread_local bool lasttryfocusonly = false;
 
 // Puts the listed cells back, and the measure's nets as they were before the try.
 void undo_incremental_hpwl(const modifiedcomponents_list& list, int step, const std::vector<placement_position>& old) {
@@ -275,8 +276,11 @@ int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, i
       if (A < d + 1) break;
     }
   if (bestrow < 0) {
-    print_error("ERROR: Component %s cannot be placed in the core!\n",
-                design[step].components.name(cell.component).c_str());
+    if (deferredunplaceable)
+      deferredunplaceable->push_back(cell.component);
+    else
+      print_error("ERROR: Component %s cannot be placed in the core!\n",
+                  design[step].components.name(cell.component).c_str());
     return 1;
   }
   place_row(uint64_t(bestrow), uint64_t(bestsubrow), step, rowcomponent_record{cell.component, bestx}, ordertype,

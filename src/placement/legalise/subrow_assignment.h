@@ -39,6 +39,9 @@ void commit_try_list(int step, const modifiedcomponents_list& list, double* newT
                      double* newIOHPWL = nullptr);
 
 // Places sortedcomponents[i]: 0 when placed, 1 (after its ERROR line) when no subrow took it.
+// While the calling thread has a list in deferredunplaceable, the cell goes there instead of the
+// ERROR line (an order tried beside the others prints its lines after the orders before it).
+extern thread_local std::vector<hashref>* deferredunplaceable;
 int bounded_SRA_2D(int step, uint64_t firstrow, uint64_t rowcount, uint64_t i, int ordertype, double binxorigin);
 
 // Collects the movable single-row-height cells of the step, sorted by x; their number, or -1.

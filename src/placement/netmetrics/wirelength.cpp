@@ -24,8 +24,8 @@
 #include "placement/placement_threads.h"
 #include "shell/messages.h"
 
-double THPWL = 0.0;
-double IOHPWL = 0.0;
+thread_local double THPWL = 0.0;
+thread_local double IOHPWL = 0.0;
 
 namespace {
 
@@ -269,9 +269,33 @@ struct pin_net_index {
     return step == s && cctable == cccomponenthashp[s].get() && porttable == moduleportsccp[s].get() &&
            components == design[s].components.count();
   }
+  // Everything of `o`, the dense numbers read through the component table of its step.
+  void copy_from(const pin_net_index& o) {
+    step = o.step;
+    generation = o.generation;
+    cctable = o.cctable;
+    porttable = o.porttable;
+    components = o.components;
+    first = o.first;
+    members = o.members;
+    points = o.points;
+    fixed = o.fixed;
+    boxes = o.boxes;
+    driver = o.driver;
+    const auto& table = design[o.step].components;
+    dense.build_like(table);
+    table.for_each([&](hashref c, auto&) { dense[c] = o.dense[c]; });
+    slotsfirst = o.slotsfirst;
+    slots = o.slots;
+    portlength = o.portlength;
+    netlength = o.netlength;
+  }
 };
 
+// The measure of the console thread, and the private copy a thread works on instead.
 pin_net_index netindex;
+thread_local pin_net_index* threadindex = nullptr;
+pin_net_index& active_index() { return threadindex ? *threadindex : netindex; }
 
 // What the follows of a try overwrote, in the order they did: put back from the end, the first
 // record of a net or member (its value before the try) is the last put back.
@@ -287,11 +311,11 @@ struct hpwl_try_log {
     boxes.clear();
   }
 };
-hpwl_try_log trylog;
+thread_local hpwl_try_log trylog;
 
 // Collects the nets exactly as the full measure counts them and measures each.
 void build_pin_net_index(int step) {
-  pin_net_index& x = netindex;
+  pin_net_index& x = active_index();
   const DesignStep& d = design[step];
   x.step = step;
   ++x.generation;
@@ -798,7 +822,7 @@ namespace {
 
 // THPWL and IOHPWL from the index's kept totals.
 void add_index_lengths() {
-  const pin_net_index& x = netindex;
+  const pin_net_index& x = active_index();
   IOHPWL = x.portlength.value();
   exact_length_sum all = x.portlength;
   all.add(x.netlength);
@@ -820,7 +844,7 @@ double compute_placement_connections_cost_HPWL(int step) {
 }
 
 double compute_placement_connections_cost_HPWL_followed(const std::vector<hashref>& moved, int step) {
-  pin_net_index& x = netindex;
+  pin_net_index& x = active_index();
   if (!x.current(step)) return compute_placement_connections_cost_HPWL(step);
   const DesignStep& d = design[step];
   for (const hashref c : moved) {
@@ -845,7 +869,7 @@ const std::vector<uint32_t>& no_nets() {
 // The nets whose length is put down to component f: the nets it is on and the other nets that
 // its drivers drive (a port net counts only when f is on it), each once.
 const std::vector<uint32_t>& focus_nets(hashref f, int step) {
-  pin_net_index& x = netindex;
+  pin_net_index& x = active_index();
   // A cell is tried in many places in a row: its nets are the same each time.
   static thread_local std::vector<uint32_t> nets;
   static thread_local hashref lastfocus;
@@ -884,7 +908,7 @@ const std::vector<uint32_t>& focus_nets(hashref f, int step) {
 void current_index(const std::vector<hashref>& moved, const std::vector<double>& oldx,
                    const std::vector<double>& oldy, int step) {
   DesignStep& d = design[step];
-  if (!netindex.current(step)) {
+  if (!active_index().current(step)) {
     // Measured where the moved components were, so that the update below is the whole change.
     std::vector<double> newx(moved.size()), newy(moved.size());
     for (size_t i = 0; i < moved.size() && i < oldx.size() && i < oldy.size(); ++i) {
@@ -905,7 +929,7 @@ void current_index(const std::vector<hashref>& moved, const std::vector<double>&
 
 // Notes what a follow of member k is about to overwrite.
 void log_follow(hpwl_try_log* log, uint32_t k, const placement_position& p) {
-  const pin_net_index& x = netindex;
+  const pin_net_index& x = active_index();
   const pin_net_index::point& m = x.points[k];
   if (!log || (p.x == m.x && p.y == m.y)) return;
   log->members.push_back(k);
@@ -919,7 +943,7 @@ double follow_moves(const std::vector<hashref>& moved, const std::vector<double>
                     double* focuschange = nullptr) {
   DesignStep& d = design[step];
   current_index(moved, oldx, oldy, step);
-  pin_net_index& x = netindex;
+  pin_net_index& x = active_index();
   static thread_local std::vector<double> focusbefore;
   const std::vector<uint32_t>& focused = focus ? focus_nets(*focus, step) : no_nets();
   if (focus) {
@@ -982,7 +1006,7 @@ double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vecto
   trylog.clear();
   trylog.step = step;
   current_index(moved, oldx, oldy, step);
-  pin_net_index& x = netindex;
+  pin_net_index& x = active_index();
   static thread_local std::vector<double> before;
   static thread_local std::vector<char> onfocus;
   const std::vector<uint32_t>& focused = focus_nets(focus, step);
@@ -1018,8 +1042,46 @@ double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vecto
   return change;
 }
 
+bool hpwl_measure_follows(const std::vector<hashref>& components, int step) {
+  const pin_net_index& x = active_index();
+  if (!x.current(step)) return false;
+  const DesignStep& d = design[step];
+  for (const hashref c : components) {
+    if (!d.components.valid(c)) continue;
+    const auto [first, last] = x.places(c);
+    if (first == last) continue;
+    const placement_position p = component_location(c, step);
+    for (uint32_t i = first; i < last; ++i) {
+      const pin_net_index::point& m = x.points[x.slots[i]];
+      if (!(m.x == p.x && m.y == p.y)) return false;
+    }
+  }
+  return true;
+}
+
+struct hpwl_private_measure::index {
+  pin_net_index x;
+};
+
+hpwl_private_measure::hpwl_private_measure() : copy(std::make_unique<index>()) {}
+hpwl_private_measure::~hpwl_private_measure() = default;
+
+bool hpwl_private_measure::can_copy(int step) { return netindex.current(step); }
+
+bool hpwl_private_measure::copy_current(int step) {
+  if (!netindex.current(step)) return false;
+  copy->x.copy_from(netindex);
+  return true;
+}
+
+hpwl_private_measure_scope::hpwl_private_measure_scope(hpwl_private_measure& m) : previous_(threadindex) {
+  threadindex = &m.copy->x;
+}
+
+hpwl_private_measure_scope::~hpwl_private_measure_scope() { threadindex = static_cast<pin_net_index*>(previous_); }
+
 void undo_placement_connections_cost_HPWL_try() {
-  pin_net_index& x = netindex;
+  pin_net_index& x = active_index();
   if (trylog.step != x.step) return;
   for (size_t i = trylog.members.size(); i-- > 0;) {
     pin_net_index::point& m = x.points[trylog.members[i]];

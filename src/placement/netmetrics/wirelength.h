@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -24,8 +25,10 @@ struct hpwl_box {
 };
 
 // Results of the last half-perimeter measure: the total, and the part of the top-level port nets.
-extern double THPWL;
-extern double IOHPWL;
+// Each thread has its own pair (a thread that measures on a private copy of the pin-level
+// measure, below, keeps its totals apart too); the console thread's are the ones commands see.
+extern thread_local double THPWL;
+extern thread_local double IOHPWL;
 // The cost weights WLweightparam and FIweightparam are the floorplan cost's (fptree_connections.h).
 
 // 2.0 when the two flylines cross, else 0.0. Each line: its ends, then its box (min x, max x,
@@ -139,6 +142,42 @@ double try_placement_connections_cost_HPWL_incremental(const std::vector<hashref
 double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vector<double>& oldx,
                              const std::vector<double>& oldy, int step, hashref focus);
 void undo_placement_connections_cost_HPWL_try();
+
+// Whether the pin-level measure holds every listed component where it now stands: following
+// them would change nothing. False when the last full measure was not of the step's tables.
+bool hpwl_measure_follows(const std::vector<hashref>& components, int step);
+
+// A private copy of the pin-level measure (the nets of the last full measure with their boxes
+// and totals), for a thread that moves cells apart from the others: while the copy is in use on
+// a thread, that thread's incremental measures, tries and undos work on it, and the measure the
+// other threads see stays as it was. Made on the thread that owns the measure (it registers a
+// side table), filled where it is to be used.
+class hpwl_private_measure {
+ public:
+  hpwl_private_measure();
+  ~hpwl_private_measure();
+  hpwl_private_measure(const hpwl_private_measure&) = delete;
+  hpwl_private_measure& operator=(const hpwl_private_measure&) = delete;
+  // Whether the last full pin-level measure was of the tables of `step`, as they stand.
+  static bool can_copy(int step);
+  // The measure as it stands now, of the tables of `step`; false (and nothing copied) without
+  // can_copy.
+  bool copy_current(int step);
+  struct index;
+  std::unique_ptr<index> copy;
+};
+// The copy in use on the calling thread while the scope lives (the thread's previous measure
+// back after).
+class hpwl_private_measure_scope {
+ public:
+  explicit hpwl_private_measure_scope(hpwl_private_measure& m);
+  ~hpwl_private_measure_scope();
+  hpwl_private_measure_scope(const hpwl_private_measure_scope&) = delete;
+  hpwl_private_measure_scope& operator=(const hpwl_private_measure_scope&) = delete;
+
+ private:
+  void* previous_;
+};
 
 // Means and population deviations of the stored corners of the placed components; false (and
 // the outputs untouched) without a CC table.
