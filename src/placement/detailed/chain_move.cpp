@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "netlist/design/design_state.h"
 #include "netlist/connectivity/reachability.h"
@@ -555,7 +556,7 @@ class ChainMovePass {
     run_slices(aheadcount_, [&](uint64_t k) {
       ahead_answer& a = *answers_[k];
       a.c = roots_[first + k];
-      a.asked = working_[a.c].visited != 1 && net_boxes_region_kept_since(a.c, aheadboxes_, step_);
+      a.asked = std::as_const(working_)[a.c].visited != 1 && net_boxes_region_kept_since(a.c, aheadboxes_, step_);
       if (!a.asked) return;
       const ComponentRec& r = d_.components[a.c];
       a.x = r.x, a.y = r.y;
