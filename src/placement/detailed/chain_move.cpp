@@ -539,6 +539,10 @@ class ChainMovePass {
     optimal_region reg;
     dp_candidate_stream cands;
   };
+  // Roots asked ahead at a time, per thread. A chain's moves make stale the answers of the roots
+  // whose windows or nets they meet: on big_osu018 at 70 % (first pass, 8 threads) 87 % of the
+  // answers were still current at 16 roots a thread, 71 % at 64. The roots' questions are some
+  // 36 % of a pass's (the displaced cells ask the rest, about the rows their chain just edited).
   static constexpr unsigned AHEAD_PER_THREAD = 16;
   // The rows' edits are stamped by stretches of this many sites.
   static constexpr double STAMP_SITES = 16;
