@@ -1,6 +1,7 @@
 #include "placement/detailed/chain_move.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -352,7 +353,9 @@ class ChainMovePass {
         if (working_[c].visited == 1) continue;
         root = c;
         isroot = true;
-        if (ahead_ != 0 && !(next - 1 >= aheadfirst_ && next - 1 < aheadfirst_ + aheadcount_)) ask_ahead(next - 1);
+        if (ahead_ != 0 && next - 1 >= aheadpausedto_ &&
+            !(next - 1 >= aheadfirst_ && next - 1 < aheadfirst_ + aheadcount_))
+          ask_ahead(next - 1);
       } else {
         break;
       }
@@ -538,12 +541,14 @@ class ChainMovePass {
     double x = 0, y = 0;
     optimal_region reg;
     dp_candidate_stream cands;
+    double cost = 0;  // thread CPU seconds the questions took
   };
   // Roots asked ahead at a time, per thread. A chain's moves make stale the answers of the roots
   // whose windows or nets they meet: on big_osu018 at 70 % (first pass, 8 threads) 87 % of the
   // answers were still current at 16 roots a thread, 71 % at 64. The roots' questions are some
   // 36 % of a pass's (the displaced cells ask the rest, about the rows their chain just edited).
   static constexpr unsigned AHEAD_PER_THREAD = 16;
+  static constexpr unsigned AHEAD_REVIEW = 64;
   // The rows' edits are stamped by stretches of this many sites.
   static constexpr double STAMP_SITES = 16;
 
@@ -551,6 +556,20 @@ class ChainMovePass {
   // threads: each question only reads the kept nets, the rows and the marks, which nothing
   // changes meanwhile.
   void ask_ahead(size_t first) {
+    // On a busy machine a team waits for its slowest thread, longer than the answers save: every
+    // AHEAD_REVIEW batches the wall the batches took is set against the thread CPU time of the
+    // answers used, and when they cost more, the next AHEAD_REVIEW batches' roots ask on the
+    // calling thread alone. Which answers are used never changes what a root is told.
+    if (++aheadbatches_ == AHEAD_REVIEW) {
+      const bool paid = aheadwall_ <= aheadsaved_;
+      aheadbatches_ = 0, aheadwall_ = 0, aheadsaved_ = 0;
+      if (!paid) {
+        aheadpausedto_ = first + size_t(AHEAD_REVIEW) * ahead_;
+        aheadcount_ = 0;
+        return;
+      }
+    }
+    const auto start = std::chrono::steady_clock::now();
     aheadfirst_ = first;
     aheadcount_ = std::min(ahead_, roots_.size() - first);
     while (answers_.size() < aheadcount_) answers_.emplace_back(new ahead_answer);
@@ -562,12 +581,15 @@ class ChainMovePass {
       a.c = roots_[first + k];
       a.asked = std::as_const(working_)[a.c].visited != 1 && net_boxes_region_kept_since(a.c, aheadboxes_, step_);
       if (!a.asked) return;
+      const double cpu = thread_cpu_seconds();
       const ComponentRec& r = d_.components[a.c];
       a.x = r.x, a.y = r.y;
       find_component_nets_BB_center_of_mass_ignoring_current_component(a.c, a.reg, 0, 0, step_);
       a.cands.start(a.c, a.reg.boxes, working_, a.reg.xlo, a.reg.ylo, a.reg.xhi, a.reg.yhi, step_, &blocked_,
                     gainful);
+      a.cost = thread_cpu_seconds() - cpu;
     });
+    aheadwall_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   // The answer asked ahead for root `index` (cell c) when it is still the answer now: nothing it
@@ -583,6 +605,7 @@ class ChainMovePass {
     for (const dp_search_extent::stretch& e : a.cands.extent().stretches)
       if (!dp_row_unchanged_since(step_, e.row, e.x1, e.x2, aheadrows_)) return nullptr;
     ++aheadused_;
+    aheadsaved_ += a.cost;
     return &a;
   }
 
@@ -781,6 +804,11 @@ class ChainMovePass {
   uint64_t aheadboxes_ = 0, aheadrows_ = 0;
   std::vector<std::unique_ptr<ahead_answer>> answers_;
   uint64_t aheadtried_ = 0, aheadused_ = 0;
+  // Since the last review: the batches asked, their wall and the CPU time of the answers used;
+  // roots before aheadpausedto_ ask on the calling thread.
+  unsigned aheadbatches_ = 0;
+  double aheadwall_ = 0, aheadsaved_ = 0;
+  size_t aheadpausedto_ = 0;
   std::vector<rows_element_record> over_;
   std::vector<uint8_t> overbytes_;
   std::vector<hashref> offered_;  // the cells a move displaces (its room kept from move to move)
