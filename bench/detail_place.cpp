@@ -234,6 +234,8 @@ void run_pass(benchmark::State& state) {
     state.counters["regions_s"] = times.regions;
     state.counters["candidates_s"] = times.candidates;
     state.counters["rest_s"] = seconds - times.ordering - times.regions - times.candidates;
+    state.counters["asked_ahead"] = double(times.asked_ahead);
+    state.counters["reused_ahead"] = double(times.reused_ahead);
   }
   if (const char* out = std::getenv("TALVO_DP_DEF_OUT")) {
     QuietStdout quiet;

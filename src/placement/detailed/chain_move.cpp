@@ -1,10 +1,13 @@
 #include "placement/detailed/chain_move.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "netlist/design/design_state.h"
 #include "netlist/connectivity/reachability.h"
@@ -320,6 +323,14 @@ class ChainMovePass {
     // rows back.
     std::optional<dp_row_marks_scope> marks;
     if (mode_ != 1 && !copywhole_) marks.emplace(step_, blocked_, &traits_);
+    // The roots' questions asked ahead on the threads (the wirelength mode, rows journalled):
+    // the rows' edits are stamped for their answers' checks.
+    const int threads = placement_loop_threads();
+    std::optional<dp_row_stamps_scope> stamps;
+    if (mode_ == 0 && !copywhole_ && threads > 1) {
+      stamps.emplace(step_, STAMP_SITES * plsite.width);
+      ahead_ = size_t(AHEAD_PER_THREAD) * size_t(threads);
+    }
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);
     size_t next = 0;
@@ -342,16 +353,23 @@ class ChainMovePass {
         if (working_[c].visited == 1) continue;
         root = c;
         isroot = true;
+        if (ahead_ != 0 && next - 1 >= aheadpausedto_ &&
+            !(next - 1 >= aheadfirst_ && next - 1 < aheadfirst_ + aheadcount_))
+          ask_ahead(next - 1);
       } else {
         break;
       }
-      if (!place(c, isroot)) {
+      if (!place(c, isroot, isroot ? answer_for(next - 1, c) : nullptr)) {
         if (!rollback(root)) continue;
       }
       if (cursor_ < poolcount_) continue;
       commit(root);
     }
     if (ownmarks) clear_gatepinhashv();
+    if (dp_pass_phases) {
+      dp_pass_phases->asked_ahead += aheadtried_;
+      dp_pass_phases->reused_ahead += aheadused_;
+    }
     if (copywhole_) {
       update_componenthash_from_best_DPstate(best_, step_);
     } else {
@@ -515,23 +533,101 @@ class ChainMovePass {
     return 1;
   }
 
-  // Places c at its best valid candidate; false when the chain is given up.
-  bool place(hashref c, bool isroot) {
+  // A root's region and candidates asked ahead, against the placement of the moment they were
+  // asked (the counts of net_boxes_changes() and dp_row_stamps_clock() then in the pass).
+  struct ahead_answer {
+    hashref c;
+    bool asked = false;
+    double x = 0, y = 0;
+    optimal_region reg;
+    dp_candidate_stream cands;
+    double cost = 0;  // thread CPU seconds the questions took
+  };
+  // Roots asked ahead at a time, per thread. A chain's moves make stale the answers of the roots
+  // whose windows or nets they meet: on big_osu018 at 70 % (first pass, 8 threads) 87 % of the
+  // answers were still current at 16 roots a thread, 71 % at 64. The roots' questions are some
+  // 36 % of a pass's (the displaced cells ask the rest, about the rows their chain just edited).
+  static constexpr unsigned AHEAD_PER_THREAD = 16;
+  static constexpr unsigned AHEAD_REVIEW = 64;
+  // The rows' edits are stamped by stretches of this many sites.
+  static constexpr double STAMP_SITES = 16;
+
+  // Asks the questions of roots [first, first + ahead_) that are not visited, on the run's
+  // threads: each question only reads the kept nets, the rows and the marks, which nothing
+  // changes meanwhile.
+  void ask_ahead(size_t first) {
+    // On a busy machine a team waits for its slowest thread, longer than the answers save: every
+    // AHEAD_REVIEW batches the wall the batches took is set against the thread CPU time of the
+    // answers used, and when they cost more, the next AHEAD_REVIEW batches' roots ask on the
+    // calling thread alone. Which answers are used never changes what a root is told.
+    if (++aheadbatches_ == AHEAD_REVIEW) {
+      const bool paid = aheadwall_ <= aheadsaved_;
+      aheadbatches_ = 0, aheadwall_ = 0, aheadsaved_ = 0;
+      if (!paid) {
+        aheadpausedto_ = first + size_t(AHEAD_REVIEW) * ahead_;
+        aheadcount_ = 0;
+        return;
+      }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    aheadfirst_ = first;
+    aheadcount_ = std::min(ahead_, roots_.size() - first);
+    while (answers_.size() < aheadcount_) answers_.emplace_back(new ahead_answer);
+    aheadboxes_ = net_boxes_changes();
+    aheadrows_ = dp_row_stamps_clock();
+    const bool gainful = dpacceptbadmoves == 0;
+    run_slices(aheadcount_, [&](uint64_t k) {
+      ahead_answer& a = *answers_[k];
+      a.c = roots_[first + k];
+      a.asked = std::as_const(working_)[a.c].visited != 1 && net_boxes_region_kept_since(a.c, aheadboxes_, step_);
+      if (!a.asked) return;
+      const double cpu = thread_cpu_seconds();
+      const ComponentRec& r = d_.components[a.c];
+      a.x = r.x, a.y = r.y;
+      find_component_nets_BB_center_of_mass_ignoring_current_component(a.c, a.reg, 0, 0, step_);
+      a.cands.start(a.c, a.reg.boxes, working_, a.reg.xlo, a.reg.ylo, a.reg.xhi, a.reg.yhi, step_, &blocked_,
+                    gainful);
+      a.cost = thread_cpu_seconds() - cpu;
+    });
+    aheadwall_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  // The answer asked ahead for root `index` (cell c) when it is still the answer now: nothing it
+  // read has changed since (the cell's place, the points of its nets, the rows' stretches of
+  // its window); null otherwise.
+  ahead_answer* answer_for(size_t index, hashref c) {
+    if (ahead_ == 0 || index < aheadfirst_ || index >= aheadfirst_ + aheadcount_) return nullptr;
+    ahead_answer& a = *answers_[index - aheadfirst_];
+    if (!a.asked || !(a.c == c)) return nullptr;
+    ++aheadtried_;
+    const ComponentRec& r = d_.components[c];
+    if (!(r.x == a.x && r.y == a.y) || !net_boxes_region_kept_since(c, aheadboxes_, step_)) return nullptr;
+    for (const dp_search_extent::stretch& e : a.cands.extent().stretches)
+      if (!dp_row_unchanged_since(step_, e.row, e.x1, e.x2, aheadrows_)) return nullptr;
+    ++aheadused_;
+    aheadsaved_ += a.cost;
+    return &a;
+  }
+
+  // Places c at its best valid candidate; false when the chain is given up. `ahead`: the root's
+  // questions answered ahead.
+  bool place(hashref c, bool isroot, ahead_answer* ahead = nullptr) {
     double w = 0, h = 0;
     placed_size(c, d_.components[c].libcell, step_, w, h);
-    {
-      const phase_clock clock(&dp_pass_phase_times::regions);
-      find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
-    }
+    dp_candidate_stream& cands = ahead ? ahead->cands : cands_;
     // Without bad moves the wirelength modes give up a cell at its first candidate of negative
     // gain, whatever its validity: such candidates are never looked at.
     const bool gainful = mode_ != 1 && dpacceptbadmoves == 0;
-    {
+    if (!ahead) {
+      {
+        const phase_clock clock(&dp_pass_phase_times::regions);
+        find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
+      }
       const phase_clock clock(&dp_pass_phase_times::candidates);
       cands_.start(c, reg_.boxes, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi, step_, &blocked_, gainful);
     }
     dp_candidate k;
-    while (cands_.next(k)) {
+    while (cands.next(k)) {
       get_overlapping_elements(c, step_, w, h, k.x, k.y, over_, &traits_, &overbytes_);
       int v = validity(over_, overbytes_, w, h, mode_);
       if (v == 1 && dpacceptbadmoves == 0 && k.gain < 0) {
@@ -552,7 +648,7 @@ class ChainMovePass {
       if (v == -1) {
         if (mode_ == 0) return false;
         dp_candidate after;
-        if (sized_ && lastsizing_ != -1 && cands_.peek(after) && after.gain == 0.0) continue;
+        if (sized_ && lastsizing_ != -1 && cands.peek(after) && after.gain == 0.0) continue;
         return false;
       }
       return false;
@@ -703,6 +799,16 @@ class ChainMovePass {
   std::unordered_map<hashref, hashref, hashref_hash> rootpin_;
   dp_candidate_stream cands_;
   optimal_region reg_;
+  // The questions asked ahead: none when ahead_ is 0, else answers_[k] for root aheadfirst_ + k.
+  size_t ahead_ = 0, aheadfirst_ = 0, aheadcount_ = 0;
+  uint64_t aheadboxes_ = 0, aheadrows_ = 0;
+  std::vector<std::unique_ptr<ahead_answer>> answers_;
+  uint64_t aheadtried_ = 0, aheadused_ = 0;
+  // Since the last review: the batches asked, their wall and the CPU time of the answers used;
+  // roots before aheadpausedto_ ask on the calling thread.
+  unsigned aheadbatches_ = 0;
+  double aheadwall_ = 0, aheadsaved_ = 0;
+  size_t aheadpausedto_ = 0;
   std::vector<rows_element_record> over_;
   std::vector<uint8_t> overbytes_;
   std::vector<hashref> offered_;  // the cells a move displaces (its room kept from move to move)

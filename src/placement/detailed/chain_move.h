@@ -50,9 +50,12 @@ extern bool dpchainmovecopywhole;
 extern std::function<void(int step, double running, double best, const DPstate& working)> chain_move_observer;
 
 // Thread CPU seconds a pass spends ordering its roots, asking cells for their optimal regions
-// and collecting their candidates; added to while set (for the benchmarks: the clock is read
-// around every question).
+// and collecting their candidates on the calling thread; added to while set (for the benchmarks:
+// the clock is read around every question).
 struct dp_pass_phase_times {
   double ordering = 0, regions = 0, candidates = 0;
+  // With several threads, the roots whose questions were answered ahead on the threads, and of
+  // those the answers still current when the root's turn came (the others asked again).
+  uint64_t asked_ahead = 0, reused_ahead = 0;
 };
 extern dp_pass_phase_times* dp_pass_phases;

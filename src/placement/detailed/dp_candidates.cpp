@@ -476,8 +476,10 @@ walk_scratch& walk_scratch_of_thread() {
 
 uint64_t collect_in_window(hashref c, const std::vector<net_box>& boxes, std::vector<dp_candidate>& out,
                            const DPstate& snapshot, double x1, double y1, double x2, double y2, int step,
-                           const dp_component_bytes* blocked, bool gainful, dp_candidate_window* window) {
+                           const dp_component_bytes* blocked, bool gainful, dp_candidate_window* window,
+                           dp_search_extent* extent = nullptr) {
   out.clear();
+  if (extent) extent->stretches.clear();
   const auto& bins = dpdensitybins[step];
   if (bins.empty() || bins[0].empty()) return 0;
   const ComponentRec& rec = design[step].components[c];
@@ -520,6 +522,13 @@ uint64_t collect_in_window(hashref c, const std::vector<net_box>& boxes, std::ve
     ws.walks.push_back(k);
   }
   search.locate(ws.walks);
+  if (extent)
+    for (const row_walk& k : ws.walks) {
+      if (k.state == row_walk::losing) continue;
+      // A walk of a row whose gainful corners end at xb reads nothing that starts past the cell
+      // placed there.
+      extent->stretches.push_back(dp_search_extent::stretch{k.r, k.a, k.ranged ? std::min(k.b, k.xb + w + sw) : k.b});
+    }
   for (const row_walk& k : ws.walks) search.row(k);
   return out.size();
 }
@@ -659,7 +668,7 @@ void dp_candidate_stream::search() {
   window_.cut = false;
   window_.seen = 0;
   window_.found.clear();
-  collect_in_window(c_, *boxes_, held_, *snapshot_, x1_, y1_, x2_, y2_, step_, blocked_, gainful_, &window_);
+  collect_in_window(c_, *boxes_, held_, *snapshot_, x1_, y1_, x2_, y2_, step_, blocked_, gainful_, &window_, &extent_);
   order_.reset(held_);
 }
 

@@ -44,6 +44,17 @@ uint64_t collect_optimal_region_dp_locations(hashref c, const std::vector<net_bo
                                              double y1, double x2, double y2, int step, int mode,
                                              const dp_component_bytes* blocked = nullptr, bool gainful = false);
 
+// What a search read: the stretches [x1, x2] of the rows it walked (those where no position
+// could gain are never read); empty when it read no row (its answer then rests on the cell and
+// its boxes alone).
+struct dp_search_extent {
+  struct stretch {
+    uint64_t row;
+    double x1, x2;
+  };
+  std::vector<stretch> stretches;
+};
+
 // Which candidates of a search are kept, by their rank: the sorted list read from its end
 // ranks them (the highest gain first, of equal gains the one found later). Only those ranked
 // below `above` are kept; once more than twice `room` are held, only those ranked from a cut
@@ -97,6 +108,8 @@ class dp_candidate_stream {
              double y2, int step, const dp_component_bytes* blocked, bool gainful);
   bool next(dp_candidate& k);
   bool peek(dp_candidate& k);
+  // What the searches since start() read (every search of a start reads the same window).
+  const dp_search_extent& extent() const { return extent_; }
 
  private:
   bool refill();
@@ -112,4 +125,5 @@ class dp_candidate_stream {
   std::vector<dp_candidate> held_;
   dp_candidate_window window_;
   dp_candidate_order order_;
+  dp_search_extent extent_;
 };

@@ -135,6 +135,38 @@ void mark_moved(int step, uint64_t r, uint64_t from, uint64_t to, const rows_ele
   if (std::vector<uint8_t>* m = traits_of(step, r)) move_within(*m, from, to, rowmarks->trait_of(e));
 }
 
+// The stamps of the rows' stretches: per row, per column of `width` from the core's left edge,
+// the clock at the stretch's last edit.
+struct row_stamps {
+  int step = -1;
+  double left = 0, width = 1;
+  uint64_t columns = 1;
+  uint64_t clock = 0;
+  uint64_t all = 0;  // the clock at the last edit of every row at once
+  std::vector<uint64_t> at;
+  uint64_t column(double x) const {
+    const double c = std::floor((x - left) / width);
+    return c <= 0 ? 0 : c >= double(columns - 1) ? columns - 1 : uint64_t(c);
+  }
+  // The stretch [x, x + w) of row r, widened by a site on each side (the searches compare
+  // within a tolerance of half a site).
+  void stamp(uint64_t r, double x, double w) {
+    if (r * columns >= at.size()) return;
+    const double t = plsite.width;
+    ++clock;
+    const uint64_t a = column(x - t), b = column(x + w + t);
+    for (uint64_t c = a; c <= b; ++c) at[r * columns + c] = clock;
+  }
+};
+row_stamps* rowstamps = nullptr;
+
+void stamp_row(int step, uint64_t r, const rows_element_record& e) {
+  if (rowstamps && rowstamps->step == step) rowstamps->stamp(r, e.x, e.width);
+}
+void stamp_all_rows(int step) {
+  if (rowstamps && rowstamps->step == step) rowstamps->all = ++rowstamps->clock;
+}
+
 // Elements taken out of their rows but still standing there (at most one a row): the row's next
 // edit erases it, or an insertion takes its place. Long rows then shift their tails far less.
 struct row_holes {
@@ -186,6 +218,7 @@ row_holes* holes_of(int step) { return holes && holes->step == step ? holes : nu
 // Puts `added` at index `at` of the exact row r: into the row's hole when it has one.
 void put_in_row(int step, uint64_t r, uint64_t at, const rows_element_record& added, row_holes* h) {
   std::vector<rows_element_record>& e = rows[step][r].elements;
+  stamp_row(step, r, added);
   uint64_t hole = 0;
   if (h && h->take(r, hole)) {
     move_within(e, size_t(hole), size_t(at), added);
@@ -198,6 +231,7 @@ void put_in_row(int step, uint64_t r, uint64_t at, const rows_element_record& ad
 
 // Takes element `at` out of the exact row r: held when holes are kept, else erased.
 void take_from_row(int step, uint64_t r, uint64_t at, row_holes* h) {
+  stamp_row(step, r, rows[step][r].elements[at]);
   if (h) {
     h->hold(r, at);
     return;
@@ -246,6 +280,35 @@ dp_row_marks_scope::~dp_row_marks_scope() {
   rowmarks = nullptr;
 }
 
+dp_row_stamps_scope::dp_row_stamps_scope(int step, double width) {
+  if (rowstamps) return;
+  owner_ = true;
+  rowstamps = new row_stamps;
+  rowstamps->step = step;
+  rowstamps->left = corexoffset[step];
+  rowstamps->width = width > 0 ? width : 1.0;
+  rowstamps->columns = std::max<uint64_t>(1, uint64_t(std::ceil(coreareax[step] / rowstamps->width)) + 1);
+  rowstamps->at.assign(rows[step].size() * rowstamps->columns, 0);
+}
+
+dp_row_stamps_scope::~dp_row_stamps_scope() {
+  if (!owner_) return;
+  delete rowstamps;
+  rowstamps = nullptr;
+}
+
+uint64_t dp_row_stamps_clock() { return rowstamps ? rowstamps->clock : 0; }
+
+bool dp_row_unchanged_since(int step, uint64_t r, double x1, double x2, uint64_t since) {
+  if (!rowstamps || rowstamps->step != step || rowstamps->all > since) return false;
+  const row_stamps& s = *rowstamps;
+  if (r * s.columns >= s.at.size()) return true;  // no such row: nothing there to change
+  const double t = plsite.width;
+  for (uint64_t c = s.column(x1 - t), last = s.column(x2 + t); c <= last; ++c)
+    if (s.at[r * s.columns + c] > since) return false;
+  return true;
+}
+
 const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const dp_component_bytes* blocked) {
   if (!blocked || !rowmarks || rowmarks->blocked != blocked) return nullptr;
   const std::vector<uint8_t>* m = marks_of(step, row);
@@ -280,8 +343,10 @@ void dp_row_marks_refresh(int step, hashref c, double x, double y, double h) {
     auto it = std::lower_bound(e.begin(), e.end(), x,
                                [](const rows_element_record& a, double v) { return a.x < v; });
     for (; it != e.end() && it->x == x; ++it)
-      if (it->kind == ROWELEMENT_COMPONENT && it->bucket == c.bucket && it->slot == c.slot)
+      if (it->kind == ROWELEMENT_COMPONENT && it->bucket == c.bucket && it->slot == c.slot) {
         rowmarks->retake(r, size_t(it - e.begin()), *it);
+        stamp_row(step, r, *it);
+      }
   }
 }
 
@@ -518,6 +583,7 @@ void remove_components_from_rows(int step) {
     return;
   }
   marks_stale(step);
+  stamp_all_rows(step);
   for (rows_record& row : rows[step]) {
     std::vector<rows_element_record>& e = row.elements;
     e.erase(std::remove_if(e.begin(), e.end(),
@@ -562,7 +628,9 @@ void update_row_element_width(hashref c, int step, double x, double y, double wi
   if (r >= 0 && uint64_t(r) < rows[step].size()) {
     for (rows_element_record& e : rows[step][uint64_t(r)].elements)
       if (e.kind == ROWELEMENT_COMPONENT && e.bucket == c.bucket && e.slot == c.slot && e.x == x) {
+        stamp_row(step, uint64_t(r), e);
         e.width = width;
+        stamp_row(step, uint64_t(r), e);
         return;
       }
   }

@@ -156,6 +156,27 @@ bool dp_row_marks_agree(int step);
 // at y again.
 void dp_row_marks_refresh(int step, hashref c, double x, double y, double h);
 
+// While one lives, every edit of the step's rows (an element put in or taken out, its width
+// changed, its marks taken again) stamps the stretch of its row it covers, by columns of
+// `width` from the core's left edge, with the count of edits so far; a rebuild of the rows
+// stamps them all. A search that read some stretches of the rows would give the same answer
+// while none of them has been stamped since.
+class dp_row_stamps_scope {
+ public:
+  dp_row_stamps_scope(int step, double width);
+  ~dp_row_stamps_scope();
+  dp_row_stamps_scope(const dp_row_stamps_scope&) = delete;
+  dp_row_stamps_scope& operator=(const dp_row_stamps_scope&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+// The count of edits stamped so far (0 without stamps).
+uint64_t dp_row_stamps_clock();
+// True when stamps are kept for the step and no edit after the count `since` met the stretch
+// [x1, x2] of row r (or came within a site of it).
+bool dp_row_unchanged_since(int step, uint64_t r, double x1, double x2, uint64_t since);
+
 // True for a fixed or temporarily fixed component (never moved, never displaced).
 bool dp_component_is_fixed(hashref c, int step);
 // While one lives, the answers above are kept per component (a run fixes and frees nothing).

@@ -641,6 +641,41 @@ struct net_box_tracker {
     return k < members.size() ? k : UINT32_MAX;
   }
 
+  // The count of reported moves that changed a position, and per member and per large net the
+  // count at its last change (0: none since the tracker was made): a kept answer about a cell's
+  // nets is still the answer while none of them changed after it was taken.
+  uint64_t changes = 0;
+  std::vector<uint64_t> memberchanged, netchanged;
+  static uint64_t changed_at(const std::vector<uint64_t>& v, uint32_t k) { return k < v.size() ? v[k] : 0; }
+  static void note_change(std::vector<uint64_t>& v, uint32_t k, uint64_t at) {
+    if (v.size() <= k) v.resize(size_t(k) + 1, 0);
+    v[k] = at;
+  }
+
+  // True when the region question about c only reads the stores (every net of its kept entry
+  // built and answered by the tracker), and no point of those nets changed after `since`.
+  bool kept_since(hashref c, uint64_t since) const {
+    if (!walkcache || walkcache->step != step) return false;
+    const net_walk_cache& w = *walkcache;
+    const uint32_t k = w.cellindex[c];
+    if (k == UINT32_MAX || k >= w.cells.size() || !(hashref(w.cells[k].libcell) == design[step].components[c].libcell))
+      return false;
+    const uint32_t* ids = w.cellnets.data() + w.cells[k].first;
+    const uint32_t* end = ids + w.cells[k].count;
+    for (; ids != end; ++ids) {
+      if (*ids >= nets.size()) return false;
+      const net& n = nets[*ids];
+      if (!n.built || !n.usable) return false;
+      if (n.big != NONE) {
+        if (changed_at(netchanged, *ids) > since) return false;
+        continue;
+      }
+      for (uint32_t i = n.first; i < n.first + n.count; ++i)
+        if (!(points[i] & PORT) && changed_at(memberchanged, points[i]) > since) return false;
+    }
+    return true;
+  }
+
   void moved(hashref c) {
     const uint32_t k = cell(c);
     if (k == UINT32_MAX) return;
@@ -650,6 +685,8 @@ struct net_box_tracker {
     const placement_position old = cm.at;
     if (old.x == p.x && old.y == p.y) return;
     cm.at = p;
+    note_change(memberchanged, k, ++changes);
+    for (uint32_t l = cm.last; l != NONE; l = links[l].next) note_change(netchanged, links[l].net, changes);
     // The small nets' points read the new position; the large ones' summaries follow it.
     for (uint32_t l = cm.last; l != NONE; l = links[l].next) {
       net& n = nets[links[l].net];
@@ -1372,6 +1409,12 @@ void net_boxes_component_moved(hashref component) {
 
 void net_boxes_all_moved() {
   if (boxtracker) design[boxtracker->step].components.for_each([](hashref c, auto&) { boxtracker->moved(c); });
+}
+
+uint64_t net_boxes_changes() { return boxtracker ? boxtracker->changes : 0; }
+
+bool net_boxes_region_kept_since(hashref component, uint64_t since, int step) {
+  return boxtracker && boxtracker->step == step && boxtracker->kept_since(component, since);
 }
 
 namespace {

@@ -99,6 +99,13 @@ class net_box_tracker_scope {
 size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step);
 void net_boxes_component_moved(hashref component);
 void net_boxes_all_moved();
+// The count of reported moves that changed a kept position so far (0 without a tracker).
+uint64_t net_boxes_changes();
+// True when the tracker of the step answers the region question about the component from its
+// kept nets alone (the question then only reads the stores and may run on several threads at
+// once), and no point of those nets has moved after `since` (a net_boxes_changes() count): the
+// answer taken at that count is then the answer now, the component's own position aside.
+bool net_boxes_region_kept_since(hashref component, uint64_t since, int step);
 // The kept nets hold little room to grow any more, and the pins' net index is let go: for a run
 // that has asked every cell once and changes no library cell (later questions about new nets
 // still work, growing the stores again).

@@ -32,6 +32,7 @@
 #include "placement/detailed/optimal_region.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -865,4 +866,74 @@ TEST_F(ChainMove, CellsMovedByManyChainsStayOnTheSiteGrid) {
   DPstate s;
   init_DPstate(s, 0, step);
   EXPECT_EQ(is_dpplacementstate_legal(s, step), 1);
+}
+
+namespace {
+
+// Every component's place and orientation after a run, in table order.
+struct placed_cell {
+  double x, y;
+  int orientation;
+  bool operator==(const placed_cell& o) const { return x == o.x && y == o.y && orientation == o.orientation; }
+};
+std::vector<placed_cell> placement_of(int step) {
+  std::vector<placed_cell> out;
+  design[step].components.for_each(
+      [&](hashref, auto& slot) { out.push_back(placed_cell{slot.rec.x, slot.rec.y, slot.rec.orientation}); });
+  return out;
+}
+
+}  // namespace
+
+// Detailed placement on several threads answers the roots' questions ahead: it leaves every
+// cell where one thread leaves it, legal and abutting on the site grid, from the legal adder
+// and from one whose far cells were swapped (long chains, whose moves make many answers asked
+// ahead stale), greedy and accepting bad moves.
+TEST_F(ChainMove, ThreadsGiveTheOneThreadPlacement) {
+  struct Threads {
+    const int saved = maxthreads;
+    ~Threads() { maxthreads = saved; }
+  } keep;
+  struct Case {
+    const char* name;
+    bool swapped;
+    int badmoves;
+  };
+  const Case cases[] = {{"legal", false, 0}, {"swapped", true, 0}, {"swapped, bad moves", true, 1}};
+  for (const Case& k : cases) {
+    std::vector<placed_cell> reference;
+    for (const int threads : {1, 4, 2}) {
+      load_adder();
+      const int step = currentflowstep;
+      if (k.swapped) {
+        ASSERT_GT(swap_far_cells(step), 3u) << k.name;
+      }
+      dpacceptbadmoves = k.badmoves;
+      ASSERT_EQ(run("set_maxthreads " + std::to_string(threads)).status, TCL_OK);
+      dp_pass_phase_times times;
+      dp_pass_phases = &times;
+      const auto r = run("detail_place -optmode 0");
+      dp_pass_phases = nullptr;
+      ASSERT_EQ(r.status, TCL_OK) << k.name;
+      const std::vector<placed_cell> now = placement_of(step);
+      if (threads == 1) {
+        reference = now;
+        EXPECT_EQ(times.asked_ahead, 0u) << k.name;
+      } else {
+        // The questions were asked ahead, and answers used (few in so small a core: a move
+        // makes stale the answers of every root whose window meets its density bin).
+        EXPECT_GT(times.asked_ahead, 50u) << k.name << ", " << threads << " threads";
+        EXPECT_GT(times.reused_ahead, 0u) << k.name << ", " << threads << " threads";
+        ASSERT_EQ(now.size(), reference.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < now.size(); ++i) differ += !(now[i] == reference[i]);
+        EXPECT_EQ(differ, 0u) << k.name << ", " << threads << " threads";
+      }
+      EXPECT_EQ(first_off_grid(step), "") << k.name << ", " << threads << " threads";
+      DPstate s;
+      init_DPstate(s, 0, step);
+      EXPECT_EQ(is_dpplacementstate_legal(s, step), 1) << k.name << ", " << threads << " threads";
+      ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+    }
+  }
 }
