@@ -26,17 +26,20 @@ foreach n {1 2 3 4 5} {
 }
 create_mlcluster {MLC0 (mlcluster) MLC1 (mlcluster)}
 
+proc read_file {path} {
+  set f [open $path]
+  set text [read $f]
+  close $f
+  return $text
+}
+
 catch {unset env(DISPLAY)}
 catch {unset env(WAYLAND_DISPLAY)}
 report_mlclusters_members_histogram -intervals 2 -level 0
 if {[file exists $tmp/gnuplot.args]} { error "gnuplot ran without a display" }
-set f [open $tmp/out/uniform.dat]
-set data [read $f]
-close $f
+set data [read_file $tmp/out/uniform.dat]
 if {$data ne "\[0.0,2.0) 2\n\[2.0,4.0) 3\n"} { error "data file: $data" }
-set f [open $tmp/out/gnuplot_script.gnu]
-set script [read $f]
-close $f
+set script [read_file $tmp/out/gnuplot_script.gnu]
 if {[string match *pause* $script] || ![string match "*plot '$tmp/out/uniform.dat' *" $script]} {
   error "gnuplot script: $script"
 }
@@ -64,19 +67,13 @@ puts "REFUSED histograms"
 # (136), the 695 cells outside every cluster (none above 56) and the 385 ports (no area).
 extract_mlobjects_CCs
 report_mlobjects_areas_histogram -intervals 4 -level 2
-set f [open $tmp/out/uniform.dat]
-set data [read $f]
-close $f
+set data [read_file $tmp/out/uniform.dat]
 if {$data ne "\[0.0,34.0) 946\n\[34.0,68.0) 134\n\[68.0,102.0) 2\n\[102.0,136.0) 2\n"} { error "level 2 data: $data" }
-set f [open $tmp/out/gnuplot_script.gnu]
-set script [read $f]
-close $f
+set script [read_file $tmp/out/gnuplot_script.gnu]
 if {![string match "*set ylabel 'Number of mlobjects'*" $script]} { error "mlobjects script: $script" }
 # Level 0: every cell and port.
 report_mlobjects_areas_histogram -intervals 1 -level 0
-set f [open $tmp/out/uniform.dat]
-set data [read $f]
-close $f
+set data [read_file $tmp/out/uniform.dat]
 if {$data ne "\[0.0,56.0) 1095\n"} { error "level 0 data: $data" }
 puts "PLOTTED mlobjects"
 foreach {setting words message} {
