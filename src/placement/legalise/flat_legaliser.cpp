@@ -176,6 +176,15 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
   return res;
 }
 
+// The line of an order of the single-row-height phase that placed every cell.
+void print_srhc_order_cost(int order, double cost, bool labelled) {
+  if (order == 3)
+    print_info("INFO: SRHC Centre-Outwards Selection Order Legalisation Cost: %.3lf\n", cost);
+  else
+    print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf%s\n", legalisation_order_name(order), cost,
+               cost_suffix(labelled));
+}
+
 // What an order of the single-row-height phase leaves undone for the next: the legal positions
 // back to the components' (the multi-row-height cells at their best order's), the wirelength
 // measure following them.
@@ -250,12 +259,6 @@ void take_trial_start(srhc_trial& t, int step, bool weighted) {
   t.IOHPWL = IOHPWL;
 }
 
-double thread_cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
-}
-
 // Runs the trial's order on the calling thread, on the trial's copies.
 void run_srhc_trial(srhc_trial& t, int step, const legal_region& g, int method) {
   const double start = thread_cpu_seconds();
@@ -310,11 +313,7 @@ phase_result srhc_orders_in_parallel(int step, int method, const legal_region& g
       print_error("ERROR: Component %s cannot be placed in the core!\n", design[step].components.name(c).c_str());
     const double cost = t.THPWL * (1 - displacementweight) + t.D * displacementweight;
     if (t.unplaced == 0) {
-      if (t.order == 3)
-        print_info("INFO: SRHC Centre-Outwards Selection Order Legalisation Cost: %.3lf\n", cost);
-      else
-        print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf%s\n", legalisation_order_name(t.order),
-                   cost, cost_suffix(labelled));
+      print_srhc_order_cost(t.order, cost, labelled);
       if (cost < best) {
         decltype(hyperrows)::private_slot rows(hyperrows, size_t(step), t.rows);
         store_to_bestSRHClegalisedcoordinates_2D(step, g.first, g.count, g.x0, g.width);
@@ -372,11 +371,7 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
     const double cost = timing_mode() ? legalisation_all_pins_negative_slack(step)
                                       : THPWL * (1 - displacementweight) + D * displacementweight;
     if (unplaced == 0) {
-      if (o == 3)
-        print_info("INFO: SRHC Centre-Outwards Selection Order Legalisation Cost: %.3lf\n", cost);
-      else
-        print_info("INFO: SRHC %s Selection Order Legalisation Cost: %.3lf%s\n", legalisation_order_name(o), cost,
-                   cost_suffix(labelled));
+      print_srhc_order_cost(o, cost, labelled);
       if (timing_mode() ? cost > best : cost < best) {
         store_to_bestSRHClegalisedcoordinates_2D(step, g.first, g.count, g.x0, g.width);
         best = cost;

@@ -843,17 +843,33 @@ double compute_placement_connections_cost_HPWL(int step) {
   return THPWL;
 }
 
-double compute_placement_connections_cost_HPWL_followed(const std::vector<hashref>& moved, int step) {
-  pin_net_index& x = active_index();
-  if (!x.current(step)) return compute_placement_connections_cost_HPWL(step);
+namespace {
+
+// Calls f(member, position) for every measured member of the listed components, each with where
+// its component now stands; stops at the first f that returns false, and returns false then.
+template <class Index, class F>
+bool for_each_member_of(Index& x, const std::vector<hashref>& components, int step, F&& f) {
   const DesignStep& d = design[step];
-  for (const hashref c : moved) {
+  for (const hashref c : components) {
     if (!d.components.valid(c)) continue;
     const auto [first, last] = x.places(c);
     if (first == last) continue;
     const placement_position p = component_location(c, step);
-    for (uint32_t i = first; i < last; ++i) x.follow(x.slots[i], p);
+    for (uint32_t i = first; i < last; ++i)
+      if (!f(x.slots[i], p)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+double compute_placement_connections_cost_HPWL_followed(const std::vector<hashref>& moved, int step) {
+  pin_net_index& x = active_index();
+  if (!x.current(step)) return compute_placement_connections_cost_HPWL(step);
+  for_each_member_of(x, moved, step, [&](uint32_t k, const placement_position& p) {
+    x.follow(k, p);
+    return true;
+  });
   add_index_lengths();
   print_hpwl();
   return THPWL;
@@ -1045,18 +1061,10 @@ double try_focus_HPWL_change(const std::vector<hashref>& moved, const std::vecto
 bool hpwl_measure_follows(const std::vector<hashref>& components, int step) {
   const pin_net_index& x = active_index();
   if (!x.current(step)) return false;
-  const DesignStep& d = design[step];
-  for (const hashref c : components) {
-    if (!d.components.valid(c)) continue;
-    const auto [first, last] = x.places(c);
-    if (first == last) continue;
-    const placement_position p = component_location(c, step);
-    for (uint32_t i = first; i < last; ++i) {
-      const pin_net_index::point& m = x.points[x.slots[i]];
-      if (!(m.x == p.x && m.y == p.y)) return false;
-    }
-  }
-  return true;
+  return for_each_member_of(x, components, step, [&](uint32_t k, const placement_position& p) {
+    const pin_net_index::point& m = x.points[k];
+    return m.x == p.x && m.y == p.y;
+  });
 }
 
 struct hpwl_private_measure::index {
