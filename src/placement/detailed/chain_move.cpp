@@ -31,6 +31,8 @@
 #include "placement/optimisation/gate_sizing.h"
 
 bool dpchainmovecopywhole = false;
+uint64_t dpbandrows = 9;
+bool dpbandsdescending = false;
 std::function<void(int, double, double, const DPstate&)> chain_move_observer;
 dp_pass_phase_times* dp_pass_phases = nullptr;
 
@@ -306,6 +308,7 @@ class ChainMovePass {
       // Every cell was asked for its region to order the roots: the net caches are complete
       // (settled before the pass's own tables are made, so that their peaks do not add up).
       net_caches_settled();
+      if (mode_ == 0 && dpacceptbadmoves == 0) order_roots_by_bands();
     }
     init_DPstate(working_, mode_ == 2 ? 1 : 0, step_);
     blocked_.build_like(d_.components);
@@ -350,6 +353,7 @@ class ChainMovePass {
           fflush(stdout);
         }
         c = roots_[next++];
+        if (banded()) enter_band(next - 1);
         if (working_[c].visited == 1) continue;
         root = c;
         isroot = true;
@@ -365,6 +369,7 @@ class ChainMovePass {
       if (cursor_ < poolcount_) continue;
       commit(root);
     }
+    if (banded()) end_phase();
     if (ownmarks) clear_gatepinhashv();
     if (dp_pass_phases) {
       dp_pass_phases->asked_ahead += aheadtried_;
@@ -372,6 +377,10 @@ class ChainMovePass {
     }
     if (copywhole_) {
       update_componenthash_from_best_DPstate(best_, step_);
+      if (banded()) {
+        net_boxes_all_moved();
+        bestgain_ = lengthstart_ - net_boxes_total_length();
+      }
     } else {
       // The cells changed since the best placement go back to it; the rest are at it.
       for (const best_entry& b : sincebest_) {
@@ -379,6 +388,12 @@ class ChainMovePass {
         e.x = b.x, e.y = b.y, e.libcell = b.libcell;
       }
       update_componenthash_from_best_DPstate(working_, step_);
+      if (banded()) {
+        // The gain of a banded pass is the change of the wirelength it was priced by: each band
+        // priced its moves against the other bands of its phase as they stood at the phase's start.
+        for (const best_entry& b : sincebest_) net_boxes_component_moved(b.component);
+        bestgain_ = lengthstart_ - net_boxes_total_length();
+      }
     }
     std::vector<hashref> only;
     if (mode_ == 1)
@@ -389,6 +404,108 @@ class ChainMovePass {
   }
 
  private:
+  // The greedy wirelength pass goes over a core of DP_MIN_BANDS bands or more in bands of
+  // dpbandrows rows, fixed by the rows alone, in two phases: the even bands, then the odd ones,
+  // each band's roots in the pass's order. A chain places its cells in its root's band only, and
+  // a band prices its moves with the cells of the other bands of its phase where they stood when
+  // the phase began (their moves are reported to the nets when the phase ends): the bands of a
+  // phase read and change nothing of one another. Every other pass shifts the borders by half a
+  // band, so that no border stays where it was. Going band by band also keeps the cells a chain
+  // reads close to those the previous chains read: on big_osu018 at 70 % a pass takes 0.6 of the
+  // time it took in the pass's order over the whole core, for a slightly shorter wirelength.
+  bool banded() const { return !bandfirst_.empty(); }
+
+  void order_roots_by_bands() {
+    const uint64_t nrows = rows[step_].size();
+    const uint64_t rowsof = std::max<uint64_t>(1, dpbandrows);
+    if (nrows < DP_MIN_BANDS * rowsof || roots_.empty()) return;
+    const uint64_t shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
+    const double sh = plsite.height;
+    std::vector<uint64_t> band(roots_.size());
+    for (size_t i = 0; i < roots_.size(); ++i) {
+      const double at = sh > 0 ? std::llround((d_.components[roots_[i]].y - coreyoffset[step_]) / sh) : 0;
+      const uint64_t r = at > 0 ? std::min(uint64_t(at), nrows - 1) : 0;
+      band[i] = (r + shift) / rowsof;
+    }
+    // Even bands first, then odd ones, each band's roots in the pass's order.
+    std::vector<uint32_t> order(roots_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    auto key = [&](uint32_t i) {
+      return std::make_pair(band[i] % 2, dpbandsdescending ? UINT64_MAX - band[i] : band[i]);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    std::vector<gatepinref> sorted(roots_.size());
+    bandfirst_.resize(roots_.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      sorted[i] = roots_[order[i]];
+      const uint64_t b = band[order[i]];
+      bandfirst_[i] = b * rowsof > shift ? b * rowsof - shift : 0;
+      bandlast_.push_back(std::min(nrows, (b + 1) * rowsof - shift));
+    }
+    roots_.swap(sorted);
+    phase_.build_like(d_.components);
+    lengthstart_ = net_boxes_total_length();
+  }
+
+  // The rows of root i's band.
+  dp_row_band band_of_root(size_t i) const {
+    return banded() ? dp_row_band{bandfirst_[i], bandlast_[i]} : dp_row_band{};
+  }
+
+  // Root i's band begins: the band before it, if another, has ended, and its phase too when
+  // the new band is of the other parity.
+  void enter_band(size_t i) {
+    const dp_row_band b = band_of_root(i);
+    if (b.first == band_.first && b.last == band_.last && haveband_) return;
+    if (haveband_) {
+      const uint64_t rowsof = std::max<uint64_t>(1, dpbandrows), shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
+      const uint64_t was = (band_.first + shift) / rowsof, now = (b.first + shift) / rowsof;
+      if (was % 2 != now % 2)
+        end_phase();
+      else
+        end_band();
+    }
+    band_ = b;
+    haveband_ = true;
+  }
+
+  // The first move of c in this phase: where its nets saw it when the phase began.
+  void note_phase_move(hashref c) {
+    uint32_t& seen = phase_[c];
+    if (seen == phaseid_) return;
+    seen = phaseid_;
+    placement_position at;
+    if (net_boxes_kept_position(c, at)) phasemoves_.push_back(phase_move{c, at});
+  }
+
+  // The band's cells are shown to the nets where the phase found them again.
+  void end_band() {
+    for (size_t k = bandmoves_; k < phasemoves_.size(); ++k)
+      net_boxes_component_at(phasemoves_[k].c, phasemoves_[k].start);
+    bandmoves_ = phasemoves_.size();
+  }
+
+  // Every cell the phase moved is shown to the nets where it is now.
+  void end_phase() {
+    for (const phase_move& m : phasemoves_) net_boxes_component_moved(m.c);
+    phasemoves_.clear();
+    bandmoves_ = 0;
+    ++phaseid_;
+  }
+
+  struct phase_move {
+    hashref c;
+    placement_position start;
+  };
+  std::vector<uint64_t> bandfirst_, bandlast_;  // per root, its band's rows
+  dp_row_band band_;
+  bool haveband_ = false;
+  RecordTable<uint32_t, ComponentRec> phase_;  // per cell the last phase that moved it
+  uint32_t phaseid_ = 1;
+  std::vector<phase_move> phasemoves_;
+  size_t bandmoves_ = 0;  // the current band's moves are phasemoves_[bandmoves_...]
+  double lengthstart_ = 0;
+
   row_journal* journal() { return copywhole_ ? nullptr : &rows_; }
 
   // The candidate search and the validity test ask for every element they pass whether it is
@@ -479,6 +596,7 @@ class ChainMovePass {
 
   void accept(hashref c, bool isroot, const std::vector<rows_element_record>& over, const dp_candidate& k, double w) {
     const dp_row_edit_batch batch(step_);
+    if (banded()) note_phase_move(c);
     if (!over.empty()) {
       std::vector<hashref>& offered = offered_;
       offered.clear();
@@ -586,7 +704,7 @@ class ChainMovePass {
       a.x = r.x, a.y = r.y;
       find_component_nets_BB_center_of_mass_ignoring_current_component(a.c, a.reg, 0, 0, step_);
       a.cands.start(a.c, a.reg.boxes, working_, a.reg.xlo, a.reg.ylo, a.reg.xhi, a.reg.yhi, step_, &blocked_,
-                    gainful);
+                    gainful, band_of_root(first + k));
       a.cost = thread_cpu_seconds() - cpu;
     });
     aheadwall_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -624,7 +742,7 @@ class ChainMovePass {
         find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
       }
       const phase_clock clock(&dp_pass_phase_times::candidates);
-      cands_.start(c, reg_.boxes, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi, step_, &blocked_, gainful);
+      cands_.start(c, reg_.boxes, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi, step_, &blocked_, gainful, band_);
     }
     dp_candidate k;
     while (cands.next(k)) {
@@ -677,6 +795,9 @@ class ChainMovePass {
       update_DPstate_from_state(working_, start_, step_);
       update_componenthash_from_best_DPstate(start_, step_);
       net_boxes_all_moved();
+      // The earlier bands of the phase stay where the phase found them.
+      for (size_t k = 0; banded() && k < bandmoves_; ++k)
+        net_boxes_component_at(phasemoves_[k].c, phasemoves_[k].start);
       rows[step_] = backup_;
       mark_all_blocked();
     } else {
@@ -759,7 +880,9 @@ class ChainMovePass {
         take_best();
         besttns_ = tns;
       }
-    } else if (running_ > bestgain_) {
+    } else if (running_ > bestgain_ || (banded() && running_ == bestgain_)) {
+      // A banded pass keeps its chains of no gain too: which of them came after the last gain
+      // would depend on the order of the bands.
       take_best();
       bestgain_ = running_;
     }

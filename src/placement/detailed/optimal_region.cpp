@@ -679,7 +679,22 @@ struct net_box_tracker {
   void moved(hashref c) {
     const uint32_t k = cell(c);
     if (k == UINT32_MAX) return;
-    const placement_position p = component_location(c, step);
+    moved_to(k, component_location(c, step));
+  }
+
+  // The sum over the nets' boxes with every point counted (a box without points counts 0).
+  double total_length() const {
+    double sum = 0;
+    for (uint32_t id = 0; id < nets.size(); ++id) {
+      if (!nets[id].built) continue;
+      boxes_without(id, UINT32_MAX, [&](const net_box& b) {
+        if (b.xmin <= b.xmax && b.ymin <= b.ymax) sum += (b.xmax - b.xmin) + (b.ymax - b.ymin);
+      });
+    }
+    return sum;
+  }
+
+  void moved_to(uint32_t k, const placement_position p) {
     cell_members& cm = members[k];
     // Every net of the cell holds its last reported position.
     const placement_position old = cm.at;
@@ -1410,6 +1425,22 @@ void net_boxes_component_moved(hashref component) {
 void net_boxes_all_moved() {
   if (boxtracker) design[boxtracker->step].components.for_each([](hashref c, auto&) { boxtracker->moved(c); });
 }
+
+bool net_boxes_kept_position(hashref component, placement_position& at) {
+  if (!boxtracker) return false;
+  const uint32_t k = boxtracker->cell(component);
+  if (k == UINT32_MAX) return false;
+  at = boxtracker->members[k].at;
+  return true;
+}
+
+void net_boxes_component_at(hashref component, const placement_position& at) {
+  if (!boxtracker) return;
+  const uint32_t k = boxtracker->cell(component);
+  if (k != UINT32_MAX) boxtracker->moved_to(k, at);
+}
+
+double net_boxes_total_length() { return boxtracker ? boxtracker->total_length() : 0.0; }
 
 uint64_t net_boxes_changes() { return boxtracker ? boxtracker->changes : 0; }
 
