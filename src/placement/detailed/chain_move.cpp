@@ -287,7 +287,17 @@ struct undo_entry {
 
 class ChainMovePass {
  public:
-  ChainMovePass(int mode, int step, int pass) : mode_(mode), step_(step), pass_(pass), d_(design[step]) {}
+  ChainMovePass(int mode, int step, int pass)
+      : mode_(mode), step_(step), pass_(pass), d_(design[step]), copywhole_(dpchainmovecopywhole) {}
+  // A band of the master's pass, on the master's tables.
+  struct band_of {};
+  ChainMovePass(const ChainMovePass& master, band_of, dp_row_band rows)
+      : mode_(master.mode_), step_(master.step_), pass_(master.pass_), d_(master.d_), copywhole_(false),
+        tables_(master.tables_) {
+    bands_ = bands::worker;
+    band_ = rows;
+    init_cellpool(pool_, poolcount_);
+  }
 
   double run() {
     if (mode_ == 1) {
@@ -330,7 +340,7 @@ class ChainMovePass {
     // the rows' edits are stamped for their answers' checks.
     const int threads = placement_loop_threads();
     std::optional<dp_row_stamps_scope> stamps;
-    if (mode_ == 0 && !copywhole_ && threads > 1) {
+    if (mode_ == 0 && !copywhole_ && threads > 1 && !banded()) {
       stamps.emplace(step_, STAMP_SITES * plsite.width);
       ahead_ = size_t(AHEAD_PER_THREAD) * size_t(threads);
     }
@@ -338,7 +348,11 @@ class ChainMovePass {
     if (ownmarks) init_gatepinhashv(step_);
     size_t next = 0;
     hashref root;
-    for (;;) {
+    if (bands_ == bands::parallel) {
+      run_phases();
+      next = roots_.size();
+    }
+    for (; bands_ != bands::parallel;) {
       hashref c;
       bool isroot = false;
       if (poolcount_ != 0) {
@@ -353,7 +367,7 @@ class ChainMovePass {
           fflush(stdout);
         }
         c = roots_[next++];
-        if (banded()) enter_band(next - 1);
+        if (bands_ == bands::serial) enter_band(next - 1);
         if (working_[c].visited == 1) continue;
         root = c;
         isroot = true;
@@ -369,7 +383,7 @@ class ChainMovePass {
       if (cursor_ < poolcount_) continue;
       commit(root);
     }
-    if (banded()) end_phase();
+    if (bands_ == bands::serial) end_phase();
     if (ownmarks) clear_gatepinhashv();
     if (dp_pass_phases) {
       dp_pass_phases->asked_ahead += aheadtried_;
@@ -413,7 +427,12 @@ class ChainMovePass {
   // band, so that no border stays where it was. Going band by band also keeps the cells a chain
   // reads close to those the previous chains read: on big_osu018 at 70 % a pass takes 0.6 of the
   // time it took in the pass's order over the whole core, for a slightly shorter wirelength.
-  bool banded() const { return !bandfirst_.empty(); }
+  // none: over the whole core; serial: the bands one after the other, each band's moves shown
+  // to the nets where the phase found them once the band ends (when chains are observed, and in
+  // the copying reference); parallel: each phase's bands side by side on the threads, each a
+  // worker pass of its own on the master's tables (the same placement).
+  enum class bands { none, serial, parallel, worker } bands_ = bands::none;
+  bool banded() const { return bands_ != bands::none; }
 
   void order_roots_by_bands() {
     const uint64_t nrows = rows[step_].size();
@@ -443,9 +462,85 @@ class ChainMovePass {
       bandlast_.push_back(std::min(nrows, (b + 1) * rowsof - shift));
     }
     roots_.swap(sorted);
-    phase_.build_like(d_.components);
+    bands_ = copywhole_ || chain_move_observer ? bands::serial : bands::parallel;
+    if (bands_ == bands::serial) phase_.build_like(d_.components);
     lengthstart_ = net_boxes_total_length();
   }
+
+  // The even bands' chains, then the odd ones', each phase's bands side by side.
+  void run_phases() {
+    struct band_run {
+      size_t first, last;
+      dp_row_band rows;
+    };
+    std::vector<band_run> runs[2];
+    const uint64_t rowsof = std::max<uint64_t>(1, dpbandrows), shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
+    for (size_t i = 0; i < roots_.size();) {
+      size_t j = i;
+      while (j < roots_.size() && bandfirst_[j] == bandfirst_[i]) ++j;
+      runs[((bandfirst_[i] + shift) / rowsof) % 2].push_back(band_run{i, j, band_of_root(i)});
+      i = j;
+    }
+    size_t tried = 0;
+    for (const std::vector<band_run>& phase : runs) {
+      if (phase.empty()) continue;
+      std::vector<gatepinref> cells;
+      std::vector<uint32_t> ids;
+      for (size_t k = 0; k < phase.size(); ++k)
+        for (size_t i = phase[k].first; i < phase[k].last; ++i) {
+          cells.push_back(roots_[i]);
+          ids.push_back(uint32_t(k));
+        }
+      std::vector<std::unique_ptr<ChainMovePass>> done(phase.size());
+      {
+        const net_boxes_bands_scope scope(cells, ids);
+        run_slices(phase.size(), [&](uint64_t k) {
+          const net_boxes_band_binding binding{uint32_t(k)};
+          done[k].reset(new ChainMovePass(*this, band_of{}, phase[k].rows));
+          done[k]->run_band(roots_, phase[k].first, phase[k].last);
+        });
+      }
+      for (const std::unique_ptr<ChainMovePass>& w : done) {
+        moved_ += w->moved_;
+        running_ += w->running_;
+        sincebest_.insert(sincebest_.end(), w->sincebest_.begin(), w->sincebest_.end());
+        tried += w->tried_;
+      }
+      if (mode_ != 1 && roots_.size() > DP_PROGRESS_ROOTS && &phase == &runs[0]) {
+        print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
+                   pass_, (unsigned long)tried, (unsigned long)roots_.size(), (unsigned long)moved_, running_);
+        fflush(stdout);
+      }
+    }
+  }
+
+  // The chains of roots[first, last), one band's, on a worker pass.
+  void run_band(const std::vector<gatepinref>& roots, size_t first, size_t last) {
+    size_t next = first;
+    hashref root;
+    for (;;) {
+      hashref c;
+      bool isroot = false;
+      if (poolcount_ != 0) {
+        c = (*pool_)[cursor_++].component;
+      } else if (next < last) {
+        c = roots[next++];
+        ++tried_;
+        if (working_[c].visited == 1) continue;
+        root = c;
+        isroot = true;
+      } else {
+        break;
+      }
+      if (!place(c, isroot)) {
+        if (!rollback(root)) continue;
+      }
+      if (cursor_ < poolcount_) continue;
+      commit(root);
+    }
+    clear_cellpool(pool_, poolcount_);
+  }
+  size_t tried_ = 0;
 
   // The rows of root i's band.
   dp_row_band band_of_root(size_t i) const {
@@ -596,7 +691,7 @@ class ChainMovePass {
 
   void accept(hashref c, bool isroot, const std::vector<rows_element_record>& over, const dp_candidate& k, double w) {
     const dp_row_edit_batch batch(step_);
-    if (banded()) note_phase_move(c);
+    if (bands_ == bands::serial) note_phase_move(c);
     if (!over.empty()) {
       std::vector<hashref>& offered = offered_;
       offered.clear();
@@ -737,11 +832,13 @@ class ChainMovePass {
     // gain, whatever its validity: such candidates are never looked at.
     const bool gainful = mode_ != 1 && dpacceptbadmoves == 0;
     if (!ahead) {
+      // The bands side by side keep no phase times.
+      const bool timed = bands_ != bands::worker;
       {
-        const phase_clock clock(&dp_pass_phase_times::regions);
+        const phase_clock clock(timed ? &dp_pass_phase_times::regions : nullptr);
         find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
       }
-      const phase_clock clock(&dp_pass_phase_times::candidates);
+      const phase_clock clock(timed ? &dp_pass_phase_times::candidates : nullptr);
       cands_.start(c, reg_.boxes, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi, step_, &blocked_, gainful, band_);
     }
     dp_candidate k;
@@ -895,19 +992,28 @@ class ChainMovePass {
   const int mode_, step_, pass_;
   DesignStep& d_;
   uint64_t moved_ = 0;  // the cells placed by the chains committed so far
-  const bool copywhole_ = dpchainmovecopywhole;
-  DPstate working_, best_, start_;
+  const bool copywhole_;
+  // The tables a pass's bands share: each band reads and writes the entries of its own cells.
+  struct pass_tables {
+    DPstate working;
+    RecordTable<uint32_t, ComponentRec> stamp;
+    dp_component_bytes critical, blocked, traits;
+    std::vector<double> areas;
+  };
+  std::shared_ptr<pass_tables> tables_ = std::make_shared<pass_tables>();
+  DPstate& working_ = tables_->working;
+  DPstate best_, start_;
   std::vector<rows_record> backup_;
   row_journal rows_;
   std::vector<undo_entry> undo_;
   // Per cell the last chain that changed it, and CHANGED while it differs from the best
   // placement (one table: a pass keeps a value per cell, and runs far fewer chains than 2^31).
   static constexpr uint32_t CHANGED = 0x80000000u;
-  RecordTable<uint32_t, ComponentRec> stamp_;
-  dp_component_bytes critical_;
-  dp_component_bytes blocked_;
-  dp_component_bytes traits_;
-  std::vector<double> areas_;
+  RecordTable<uint32_t, ComponentRec>& stamp_ = tables_->stamp;
+  dp_component_bytes& critical_ = tables_->critical;
+  dp_component_bytes& blocked_ = tables_->blocked;
+  dp_component_bytes& traits_ = tables_->traits;
+  std::vector<double>& areas_ = tables_->areas;
   // The best placement is the working one but for the cells changed since it was taken, whose
   // entries at their first change are kept here (the copying reference keeps a whole snapshot).
   struct best_entry {

@@ -975,10 +975,12 @@ TEST_F(ChainMove, CellsMovedByManyChainsStayOnTheSiteGrid) {
 }
 
 
-// Detailed placement on several threads answers the roots' questions ahead: it leaves every
-// cell where one thread leaves it, legal and abutting on the site grid, from the legal adder
-// and from one whose far cells were swapped (long chains, whose moves make many answers asked
-// ahead stale), greedy and accepting bad moves.
+// Detailed placement on several threads answers the roots' questions ahead over a core gone over
+// whole, and moves the bands of each phase side by side over one in bands: either way it leaves
+// every cell where one thread leaves it (in bands also where the bands one after the other leave
+// it, as the copying reference runs them), legal and abutting on the site grid, from the legal
+// adder and from one whose far cells were swapped (long chains, whose moves make many answers
+// asked ahead stale), greedy and accepting bad moves (never in bands).
 TEST_F(ChainMove, ThreadsGiveTheOneThreadPlacement) {
   struct Threads {
     const int saved = maxthreads;
@@ -988,32 +990,44 @@ TEST_F(ChainMove, ThreadsGiveTheOneThreadPlacement) {
     const char* name;
     bool swapped;
     int badmoves;
+    bool banded;
   };
-  const Case cases[] = {{"legal", false, 0}, {"swapped", true, 0}, {"swapped, bad moves", true, 1}};
+  const Case cases[] = {{"legal", false, 0, false},
+                        {"swapped", true, 0, false},
+                        {"swapped, bad moves", true, 1, false},
+                        {"legal, bands", false, 0, true},
+                        {"swapped, bands", true, 0, true}};
   for (const Case& k : cases) {
+    dpbandrows = k.banded ? savedbandrows_ : 64;
     std::vector<placed_cell> reference;
-    for (const int threads : {1, 4, 2}) {
+    // 0: one thread, the copying reference (bands one after the other)
+    for (const int threads : {1, 4, 2, 0}) {
+      if (threads == 0 && !k.banded) continue;
       load_adder();
       const int step = currentflowstep;
       if (k.swapped) {
         ASSERT_GT(swap_far_cells(step), 3u) << k.name;
       }
       dpacceptbadmoves = k.badmoves;
-      ASSERT_EQ(run("set_maxthreads " + std::to_string(threads)).status, TCL_OK);
+      dpchainmovecopywhole = threads == 0;
+      ASSERT_EQ(run("set_maxthreads " + std::to_string(std::max(threads, 1))).status, TCL_OK);
       dp_pass_phase_times times;
       dp_pass_phases = &times;
       const auto r = run("detail_place -optmode 0");
       dp_pass_phases = nullptr;
+      dpchainmovecopywhole = false;
       ASSERT_EQ(r.status, TCL_OK) << k.name;
       const std::vector<placed_cell> now = placement_of(step);
       if (threads == 1) {
         reference = now;
         EXPECT_EQ(times.asked_ahead, 0u) << k.name;
       } else {
-        // The questions were asked ahead, and answers used (few in so small a core: a move
-        // makes stale the answers of every root whose window meets its density bin).
-        EXPECT_GT(times.asked_ahead, 50u) << k.name << ", " << threads << " threads";
-        EXPECT_GT(times.reused_ahead, 0u) << k.name << ", " << threads << " threads";
+        if (!k.banded) {
+          // The questions were asked ahead, and answers used (few in so small a core: a move
+          // makes stale the answers of every root whose window meets its density bin).
+          EXPECT_GT(times.asked_ahead, 50u) << k.name << ", " << threads << " threads";
+          EXPECT_GT(times.reused_ahead, 0u) << k.name << ", " << threads << " threads";
+        }
         ASSERT_EQ(now.size(), reference.size());
         size_t differ = 0;
         for (size_t i = 0; i < now.size(); ++i) differ += !(now[i] == reference[i]);
