@@ -346,43 +346,10 @@ class ChainMovePass {
     }
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);
-    size_t next = 0;
-    hashref root;
-    if (bands_ == bands::parallel) {
+    if (bands_ == bands::parallel)
       run_phases();
-      next = roots_.size();
-    }
-    for (; bands_ != bands::parallel;) {
-      hashref c;
-      bool isroot = false;
-      if (poolcount_ != 0) {
-        c = (*pool_)[cursor_++].component;
-        if (working_[c].visited == 1)
-          print_error("ERROR: Already visited component (%s) found in cellpool!\n", d_.components.name(c).c_str());
-      } else if (next < roots_.size()) {
-        // A pass over a large design takes a while: the log shows how far it has got.
-        if (mode_ != 1 && next > 0 && next % DP_PROGRESS_ROOTS == 0) {
-          print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
-                     pass_, (unsigned long)next, (unsigned long)roots_.size(), (unsigned long)moved_, running_);
-          fflush(stdout);
-        }
-        c = roots_[next++];
-        if (bands_ == bands::serial) enter_band(next - 1);
-        if (working_[c].visited == 1) continue;
-        root = c;
-        isroot = true;
-        if (ahead_ != 0 && next - 1 >= aheadpausedto_ &&
-            !(next - 1 >= aheadfirst_ && next - 1 < aheadfirst_ + aheadcount_))
-          ask_ahead(next - 1);
-      } else {
-        break;
-      }
-      if (!place(c, isroot, isroot ? answer_for(next - 1, c) : nullptr)) {
-        if (!rollback(root)) continue;
-      }
-      if (cursor_ < poolcount_) continue;
-      commit(root);
-    }
+    else
+      chains(roots_, 0, roots_.size());
     if (bands_ == bands::serial) end_phase();
     if (ownmarks) clear_gatepinhashv();
     if (dp_pass_phases) {
@@ -497,7 +464,8 @@ class ChainMovePass {
         run_slices(phase.size(), [&](uint64_t k) {
           const net_boxes_band_binding binding{uint32_t(k)};
           done[k].reset(new ChainMovePass(*this, band_of{}, phase[k].rows));
-          done[k]->run_band(roots_, phase[k].first, phase[k].last);
+          done[k]->chains(roots_, phase[k].first, phase[k].last);
+          clear_cellpool(done[k]->pool_, done[k]->poolcount_);
         });
       }
       for (const std::unique_ptr<ChainMovePass>& w : done) {
@@ -514,8 +482,8 @@ class ChainMovePass {
     }
   }
 
-  // The chains of roots[first, last), one band's, on a worker pass.
-  void run_band(const std::vector<gatepinref>& roots, size_t first, size_t last) {
+  // The chains of roots[first, last): the pass's, or a band's on a worker pass.
+  void chains(const std::vector<gatepinref>& roots, size_t first, size_t last) {
     size_t next = first;
     hashref root;
     for (;;) {
@@ -523,22 +491,33 @@ class ChainMovePass {
       bool isroot = false;
       if (poolcount_ != 0) {
         c = (*pool_)[cursor_++].component;
+        if (working_[c].visited == 1)
+          print_error("ERROR: Already visited component (%s) found in cellpool!\n", d_.components.name(c).c_str());
       } else if (next < last) {
+        // A pass over a large design takes a while: the log shows how far it has got.
+        if (mode_ != 1 && bands_ != bands::worker && next > 0 && next % DP_PROGRESS_ROOTS == 0) {
+          print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
+                     pass_, (unsigned long)next, (unsigned long)roots.size(), (unsigned long)moved_, running_);
+          fflush(stdout);
+        }
         c = roots[next++];
         ++tried_;
+        if (bands_ == bands::serial) enter_band(next - 1);
         if (working_[c].visited == 1) continue;
         root = c;
         isroot = true;
+        if (ahead_ != 0 && next - 1 >= aheadpausedto_ &&
+            !(next - 1 >= aheadfirst_ && next - 1 < aheadfirst_ + aheadcount_))
+          ask_ahead(next - 1);
       } else {
         break;
       }
-      if (!place(c, isroot)) {
+      if (!place(c, isroot, isroot ? answer_for(next - 1, c) : nullptr)) {
         if (!rollback(root)) continue;
       }
       if (cursor_ < poolcount_) continue;
       commit(root);
     }
-    clear_cellpool(pool_, poolcount_);
   }
   size_t tried_ = 0;
 
