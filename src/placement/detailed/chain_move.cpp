@@ -31,6 +31,8 @@
 #include "placement/optimisation/gate_sizing.h"
 
 bool dpchainmovecopywhole = false;
+uint64_t dpbandrows = 9;
+bool dpbandsdescending = false;
 std::function<void(int, double, double, const DPstate&)> chain_move_observer;
 dp_pass_phase_times* dp_pass_phases = nullptr;
 
@@ -285,7 +287,17 @@ struct undo_entry {
 
 class ChainMovePass {
  public:
-  ChainMovePass(int mode, int step, int pass) : mode_(mode), step_(step), pass_(pass), d_(design[step]) {}
+  ChainMovePass(int mode, int step, int pass)
+      : mode_(mode), step_(step), pass_(pass), d_(design[step]), copywhole_(dpchainmovecopywhole) {}
+  // A band of the master's pass, on the master's tables.
+  struct band_of {};
+  ChainMovePass(const ChainMovePass& master, band_of, dp_row_band rows)
+      : mode_(master.mode_), step_(master.step_), pass_(master.pass_), d_(master.d_), copywhole_(false),
+        tables_(master.tables_) {
+    bands_ = bands::worker;
+    band_ = rows;
+    init_cellpool(pool_, poolcount_);
+  }
 
   double run() {
     if (mode_ == 1) {
@@ -306,6 +318,7 @@ class ChainMovePass {
       // Every cell was asked for its region to order the roots: the net caches are complete
       // (settled before the pass's own tables are made, so that their peaks do not add up).
       net_caches_settled();
+      if (mode_ == 0 && dpacceptbadmoves == 0) order_roots_by_bands();
     }
     init_DPstate(working_, mode_ == 2 ? 1 : 0, step_);
     blocked_.build_like(d_.components);
@@ -327,13 +340,151 @@ class ChainMovePass {
     // the rows' edits are stamped for their answers' checks.
     const int threads = placement_loop_threads();
     std::optional<dp_row_stamps_scope> stamps;
-    if (mode_ == 0 && !copywhole_ && threads > 1) {
+    if (mode_ == 0 && !copywhole_ && threads > 1 && !banded()) {
       stamps.emplace(step_, STAMP_SITES * plsite.width);
       ahead_ = size_t(AHEAD_PER_THREAD) * size_t(threads);
     }
     const bool ownmarks = !gatepinhashv.exists();
     if (ownmarks) init_gatepinhashv(step_);
-    size_t next = 0;
+    if (bands_ == bands::parallel)
+      run_phases();
+    else
+      chains(roots_, 0, roots_.size());
+    if (bands_ == bands::serial) end_phase();
+    if (ownmarks) clear_gatepinhashv();
+    if (dp_pass_phases) {
+      dp_pass_phases->asked_ahead += aheadtried_;
+      dp_pass_phases->reused_ahead += aheadused_;
+    }
+    if (copywhole_) {
+      update_componenthash_from_best_DPstate(best_, step_);
+      if (banded()) {
+        net_boxes_all_moved();
+        bestgain_ = lengthstart_ - net_boxes_total_length();
+      }
+    } else {
+      // The cells changed since the best placement go back to it; the rest are at it.
+      for (const best_entry& b : sincebest_) {
+        DPstate_entry& e = working_[b.component];
+        e.x = b.x, e.y = b.y, e.libcell = b.libcell;
+      }
+      update_componenthash_from_best_DPstate(working_, step_);
+      if (banded()) {
+        // The gain of a banded pass is the change of the wirelength it was priced by: each band
+        // priced its moves against the other bands of its phase as they stood at the phase's start.
+        for (const best_entry& b : sincebest_) net_boxes_component_moved(b.component);
+        bestgain_ = lengthstart_ - net_boxes_total_length();
+      }
+    }
+    std::vector<hashref> only;
+    if (mode_ == 1)
+      only.assign(roots_.begin(), roots_.end());
+    update_row_contents(mode_, 0, {}, step_, mode_ == 1 ? &only : nullptr);
+    clear_cellpool(pool_, poolcount_);
+    return bestgain_;
+  }
+
+ private:
+  // The greedy wirelength pass goes over a core of DP_MIN_BANDS bands or more in bands of
+  // dpbandrows rows, fixed by the rows alone, in two phases: the even bands, then the odd ones,
+  // each band's roots in the pass's order. A chain places its cells in its root's band only, and
+  // a band prices its moves with the cells of the other bands of its phase where they stood when
+  // the phase began (their moves are reported to the nets when the phase ends): the bands of a
+  // phase read and change nothing of one another. Every other pass shifts the borders by half a
+  // band, so that no border stays where it was. Going band by band also keeps the cells a chain
+  // reads close to those the previous chains read: on big_osu018 at 70 % a pass takes 0.6 of the
+  // time it took in the pass's order over the whole core, for a slightly shorter wirelength.
+  // none: over the whole core; serial: the bands one after the other, each band's moves shown
+  // to the nets where the phase found them once the band ends (when chains are observed, and in
+  // the copying reference); parallel: each phase's bands side by side on the threads, each a
+  // worker pass of its own on the master's tables (the same placement).
+  enum class bands { none, serial, parallel, worker } bands_ = bands::none;
+  bool banded() const { return bands_ != bands::none; }
+
+  void order_roots_by_bands() {
+    const uint64_t nrows = rows[step_].size();
+    const uint64_t rowsof = std::max<uint64_t>(1, dpbandrows);
+    if (nrows < DP_MIN_BANDS * rowsof || roots_.empty()) return;
+    const uint64_t shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
+    const double sh = plsite.height;
+    std::vector<uint64_t> band(roots_.size());
+    for (size_t i = 0; i < roots_.size(); ++i) {
+      const double at = sh > 0 ? std::llround((d_.components[roots_[i]].y - coreyoffset[step_]) / sh) : 0;
+      const uint64_t r = at > 0 ? std::min(uint64_t(at), nrows - 1) : 0;
+      band[i] = (r + shift) / rowsof;
+    }
+    // Even bands first, then odd ones, each band's roots in the pass's order.
+    std::vector<uint32_t> order(roots_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    auto key = [&](uint32_t i) {
+      return std::make_pair(band[i] % 2, dpbandsdescending ? UINT64_MAX - band[i] : band[i]);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    std::vector<gatepinref> sorted(roots_.size());
+    bandfirst_.resize(roots_.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      sorted[i] = roots_[order[i]];
+      const uint64_t b = band[order[i]];
+      bandfirst_[i] = b * rowsof > shift ? b * rowsof - shift : 0;
+      bandlast_.push_back(std::min(nrows, (b + 1) * rowsof - shift));
+    }
+    roots_.swap(sorted);
+    bands_ = copywhole_ || chain_move_observer ? bands::serial : bands::parallel;
+    if (bands_ == bands::serial) phase_.build_like(d_.components);
+    lengthstart_ = net_boxes_total_length();
+  }
+
+  // The even bands' chains, then the odd ones', each phase's bands side by side.
+  void run_phases() {
+    struct band_run {
+      size_t first, last;
+      dp_row_band rows;
+    };
+    std::vector<band_run> runs[2];
+    const uint64_t rowsof = std::max<uint64_t>(1, dpbandrows), shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
+    for (size_t i = 0; i < roots_.size();) {
+      size_t j = i;
+      while (j < roots_.size() && bandfirst_[j] == bandfirst_[i]) ++j;
+      runs[((bandfirst_[i] + shift) / rowsof) % 2].push_back(band_run{i, j, band_of_root(i)});
+      i = j;
+    }
+    size_t tried = 0;
+    for (const std::vector<band_run>& phase : runs) {
+      if (phase.empty()) continue;
+      std::vector<gatepinref> cells;
+      std::vector<uint32_t> ids;
+      for (size_t k = 0; k < phase.size(); ++k)
+        for (size_t i = phase[k].first; i < phase[k].last; ++i) {
+          cells.push_back(roots_[i]);
+          ids.push_back(uint32_t(k));
+        }
+      std::vector<std::unique_ptr<ChainMovePass>> done(phase.size());
+      {
+        const net_boxes_bands_scope scope(cells, ids);
+        run_slices(phase.size(), [&](uint64_t k) {
+          const net_boxes_band_binding binding{uint32_t(k)};
+          done[k].reset(new ChainMovePass(*this, band_of{}, phase[k].rows));
+          done[k]->chains(roots_, phase[k].first, phase[k].last);
+          clear_cellpool(done[k]->pool_, done[k]->poolcount_);
+        });
+      }
+      for (const std::unique_ptr<ChainMovePass>& w : done) {
+        moved_ += w->moved_;
+        running_ += w->running_;
+        sincebest_.insert(sincebest_.end(), w->sincebest_.begin(), w->sincebest_.end());
+        tried += w->tried_;
+      }
+      if (mode_ != 1 && roots_.size() > DP_PROGRESS_ROOTS && &phase == &runs[0]) {
+        print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
+                   pass_, (unsigned long)tried, (unsigned long)roots_.size(), (unsigned long)moved_, running_);
+        fflush(stdout);
+      }
+    }
+  }
+
+  // The chains of roots[first, last): the pass's, or a band's on a worker pass.
+  void chains(const std::vector<gatepinref>& roots, size_t first, size_t last) {
+    size_t next = first;
     hashref root;
     for (;;) {
       hashref c;
@@ -342,14 +493,16 @@ class ChainMovePass {
         c = (*pool_)[cursor_++].component;
         if (working_[c].visited == 1)
           print_error("ERROR: Already visited component (%s) found in cellpool!\n", d_.components.name(c).c_str());
-      } else if (next < roots_.size()) {
+      } else if (next < last) {
         // A pass over a large design takes a while: the log shows how far it has got.
-        if (mode_ != 1 && next > 0 && next % DP_PROGRESS_ROOTS == 0) {
+        if (mode_ != 1 && bands_ != bands::worker && next > 0 && next % DP_PROGRESS_ROOTS == 0) {
           print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
-                     pass_, (unsigned long)next, (unsigned long)roots_.size(), (unsigned long)moved_, running_);
+                     pass_, (unsigned long)next, (unsigned long)roots.size(), (unsigned long)moved_, running_);
           fflush(stdout);
         }
-        c = roots_[next++];
+        c = roots[next++];
+        ++tried_;
+        if (bands_ == bands::serial) enter_band(next - 1);
         if (working_[c].visited == 1) continue;
         root = c;
         isroot = true;
@@ -365,30 +518,68 @@ class ChainMovePass {
       if (cursor_ < poolcount_) continue;
       commit(root);
     }
-    if (ownmarks) clear_gatepinhashv();
-    if (dp_pass_phases) {
-      dp_pass_phases->asked_ahead += aheadtried_;
-      dp_pass_phases->reused_ahead += aheadused_;
-    }
-    if (copywhole_) {
-      update_componenthash_from_best_DPstate(best_, step_);
-    } else {
-      // The cells changed since the best placement go back to it; the rest are at it.
-      for (const best_entry& b : sincebest_) {
-        DPstate_entry& e = working_[b.component];
-        e.x = b.x, e.y = b.y, e.libcell = b.libcell;
-      }
-      update_componenthash_from_best_DPstate(working_, step_);
-    }
-    std::vector<hashref> only;
-    if (mode_ == 1)
-      only.assign(roots_.begin(), roots_.end());
-    update_row_contents(mode_, 0, {}, step_, mode_ == 1 ? &only : nullptr);
-    clear_cellpool(pool_, poolcount_);
-    return bestgain_;
+  }
+  size_t tried_ = 0;
+
+  // The rows of root i's band.
+  dp_row_band band_of_root(size_t i) const {
+    return banded() ? dp_row_band{bandfirst_[i], bandlast_[i]} : dp_row_band{};
   }
 
- private:
+  // Root i's band begins: the band before it, if another, has ended, and its phase too when
+  // the new band is of the other parity.
+  void enter_band(size_t i) {
+    const dp_row_band b = band_of_root(i);
+    if (b.first == band_.first && b.last == band_.last && haveband_) return;
+    if (haveband_) {
+      const uint64_t rowsof = std::max<uint64_t>(1, dpbandrows), shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
+      const uint64_t was = (band_.first + shift) / rowsof, now = (b.first + shift) / rowsof;
+      if (was % 2 != now % 2)
+        end_phase();
+      else
+        end_band();
+    }
+    band_ = b;
+    haveband_ = true;
+  }
+
+  // The first move of c in this phase: where its nets saw it when the phase began.
+  void note_phase_move(hashref c) {
+    uint32_t& seen = phase_[c];
+    if (seen == phaseid_) return;
+    seen = phaseid_;
+    placement_position at;
+    if (net_boxes_kept_position(c, at)) phasemoves_.push_back(phase_move{c, at});
+  }
+
+  // The band's cells are shown to the nets where the phase found them again.
+  void end_band() {
+    for (size_t k = bandmoves_; k < phasemoves_.size(); ++k)
+      net_boxes_component_at(phasemoves_[k].c, phasemoves_[k].start);
+    bandmoves_ = phasemoves_.size();
+  }
+
+  // Every cell the phase moved is shown to the nets where it is now.
+  void end_phase() {
+    for (const phase_move& m : phasemoves_) net_boxes_component_moved(m.c);
+    phasemoves_.clear();
+    bandmoves_ = 0;
+    ++phaseid_;
+  }
+
+  struct phase_move {
+    hashref c;
+    placement_position start;
+  };
+  std::vector<uint64_t> bandfirst_, bandlast_;  // per root, its band's rows
+  dp_row_band band_;
+  bool haveband_ = false;
+  RecordTable<uint32_t, ComponentRec> phase_;  // per cell the last phase that moved it
+  uint32_t phaseid_ = 1;
+  std::vector<phase_move> phasemoves_;
+  size_t bandmoves_ = 0;  // the current band's moves are phasemoves_[bandmoves_...]
+  double lengthstart_ = 0;
+
   row_journal* journal() { return copywhole_ ? nullptr : &rows_; }
 
   // The candidate search and the validity test ask for every element they pass whether it is
@@ -479,6 +670,7 @@ class ChainMovePass {
 
   void accept(hashref c, bool isroot, const std::vector<rows_element_record>& over, const dp_candidate& k, double w) {
     const dp_row_edit_batch batch(step_);
+    if (bands_ == bands::serial) note_phase_move(c);
     if (!over.empty()) {
       std::vector<hashref>& offered = offered_;
       offered.clear();
@@ -586,7 +778,7 @@ class ChainMovePass {
       a.x = r.x, a.y = r.y;
       find_component_nets_BB_center_of_mass_ignoring_current_component(a.c, a.reg, 0, 0, step_);
       a.cands.start(a.c, a.reg.boxes, working_, a.reg.xlo, a.reg.ylo, a.reg.xhi, a.reg.yhi, step_, &blocked_,
-                    gainful);
+                    gainful, band_of_root(first + k));
       a.cost = thread_cpu_seconds() - cpu;
     });
     aheadwall_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -619,12 +811,14 @@ class ChainMovePass {
     // gain, whatever its validity: such candidates are never looked at.
     const bool gainful = mode_ != 1 && dpacceptbadmoves == 0;
     if (!ahead) {
+      // The bands side by side keep no phase times.
+      const bool timed = bands_ != bands::worker;
       {
-        const phase_clock clock(&dp_pass_phase_times::regions);
+        const phase_clock clock(timed ? &dp_pass_phase_times::regions : nullptr);
         find_component_nets_BB_center_of_mass_ignoring_current_component(c, reg_, 0, 0, step_);
       }
-      const phase_clock clock(&dp_pass_phase_times::candidates);
-      cands_.start(c, reg_.boxes, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi, step_, &blocked_, gainful);
+      const phase_clock clock(timed ? &dp_pass_phase_times::candidates : nullptr);
+      cands_.start(c, reg_.boxes, working_, reg_.xlo, reg_.ylo, reg_.xhi, reg_.yhi, step_, &blocked_, gainful, band_);
     }
     dp_candidate k;
     while (cands.next(k)) {
@@ -677,6 +871,9 @@ class ChainMovePass {
       update_DPstate_from_state(working_, start_, step_);
       update_componenthash_from_best_DPstate(start_, step_);
       net_boxes_all_moved();
+      // The earlier bands of the phase stay where the phase found them.
+      for (size_t k = 0; banded() && k < bandmoves_; ++k)
+        net_boxes_component_at(phasemoves_[k].c, phasemoves_[k].start);
       rows[step_] = backup_;
       mark_all_blocked();
     } else {
@@ -759,7 +956,9 @@ class ChainMovePass {
         take_best();
         besttns_ = tns;
       }
-    } else if (running_ > bestgain_) {
+    } else if (running_ > bestgain_ || (banded() && running_ == bestgain_)) {
+      // A banded pass keeps its chains of no gain too: which of them came after the last gain
+      // would depend on the order of the bands.
       take_best();
       bestgain_ = running_;
     }
@@ -772,19 +971,28 @@ class ChainMovePass {
   const int mode_, step_, pass_;
   DesignStep& d_;
   uint64_t moved_ = 0;  // the cells placed by the chains committed so far
-  const bool copywhole_ = dpchainmovecopywhole;
-  DPstate working_, best_, start_;
+  const bool copywhole_;
+  // The tables a pass's bands share: each band reads and writes the entries of its own cells.
+  struct pass_tables {
+    DPstate working;
+    RecordTable<uint32_t, ComponentRec> stamp;
+    dp_component_bytes critical, blocked, traits;
+    std::vector<double> areas;
+  };
+  std::shared_ptr<pass_tables> tables_ = std::make_shared<pass_tables>();
+  DPstate& working_ = tables_->working;
+  DPstate best_, start_;
   std::vector<rows_record> backup_;
   row_journal rows_;
   std::vector<undo_entry> undo_;
   // Per cell the last chain that changed it, and CHANGED while it differs from the best
   // placement (one table: a pass keeps a value per cell, and runs far fewer chains than 2^31).
   static constexpr uint32_t CHANGED = 0x80000000u;
-  RecordTable<uint32_t, ComponentRec> stamp_;
-  dp_component_bytes critical_;
-  dp_component_bytes blocked_;
-  dp_component_bytes traits_;
-  std::vector<double> areas_;
+  RecordTable<uint32_t, ComponentRec>& stamp_ = tables_->stamp;
+  dp_component_bytes& critical_ = tables_->critical;
+  dp_component_bytes& blocked_ = tables_->blocked;
+  dp_component_bytes& traits_ = tables_->traits;
+  std::vector<double>& areas_ = tables_->areas;
   // The best placement is the working one but for the cells changed since it was taken, whose
   // entries at their first change are kept here (the copying reference keeps a whole snapshot).
   struct best_entry {

@@ -42,6 +42,13 @@ void insert_chainmove_components_to_incremental_queue_longest(int step, hashref 
 double chain_move_2D(int mode, int step, int pass = 0);
 constexpr size_t DP_PROGRESS_ROOTS = 65536;
 
+// The rows of a band of a greedy wirelength pass (see chain_move.cpp); a core of fewer than
+// DP_MIN_BANDS bands is gone over whole.
+extern uint64_t dpbandrows;
+constexpr uint64_t DP_MIN_BANDS = 4;
+// The bands of each phase taken from the top down instead (the placement is the same).
+extern bool dpbandsdescending;
+
 // Roll-back by copying whole snapshots and rows instead of the undo journal (the reference the
 // journal is checked against).
 extern bool dpchainmovecopywhole;

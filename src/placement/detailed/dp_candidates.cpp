@@ -477,7 +477,7 @@ walk_scratch& walk_scratch_of_thread() {
 uint64_t collect_in_window(hashref c, const std::vector<net_box>& boxes, std::vector<dp_candidate>& out,
                            const DPstate& snapshot, double x1, double y1, double x2, double y2, int step,
                            const dp_component_bytes* blocked, bool gainful, dp_candidate_window* window,
-                           dp_search_extent* extent = nullptr) {
+                           dp_search_extent* extent = nullptr, dp_row_band band = {}) {
   out.clear();
   if (extent) extent->stretches.clear();
   const auto& bins = dpdensitybins[step];
@@ -512,9 +512,10 @@ uint64_t collect_in_window(hashref c, const std::vector<net_box>& boxes, std::ve
   row_search search{snapshot, blocked, step, w, gains, out, gainful, window, ws.found};
   const auto& defrows = design[step].rows;
   ws.walks.clear();
-  for (uint64_t r = fr; r < lr && r < rows[step].size(); ++r) {
-    // A cell of several rows needs all of them inside the core.
-    if (r + spanned > rows[step].size()) break;
+  const uint64_t top = std::min<uint64_t>(rows[step].size(), band.last);
+  for (uint64_t r = std::max(fr, band.first); r < lr && r < top; ++r) {
+    // A cell of several rows needs all of them inside the core (and the band).
+    if (r + spanned > top) break;
     double a = wx1, b = wx2;
     if (r < defrows.size()) a = std::max(a, defrows[r].x), b = std::min(b, defrows[r].x + defrows[r].width);
     row_walk k;
@@ -655,8 +656,8 @@ bool dp_candidate_order::take(dp_candidate& k) {
 
 void dp_candidate_stream::start(hashref c, const std::vector<net_box>& boxes, const DPstate& snapshot, double x1,
                                 double y1, double x2, double y2, int step, const dp_component_bytes* blocked,
-                                bool gainful) {
-  c_ = c, boxes_ = &boxes, snapshot_ = &snapshot;
+                                bool gainful, dp_row_band band) {
+  c_ = c, boxes_ = &boxes, snapshot_ = &snapshot, band_ = band;
   x1_ = x1, y1_ = y1, x2_ = x2, y2_ = y2;
   step_ = step, blocked_ = blocked, gainful_ = gainful;
   window_.bounded = false;
@@ -668,7 +669,8 @@ void dp_candidate_stream::search() {
   window_.cut = false;
   window_.seen = 0;
   window_.found.clear();
-  collect_in_window(c_, *boxes_, held_, *snapshot_, x1_, y1_, x2_, y2_, step_, blocked_, gainful_, &window_, &extent_);
+  collect_in_window(c_, *boxes_, held_, *snapshot_, x1_, y1_, x2_, y2_, step_, blocked_, gainful_, &window_, &extent_,
+                    band_);
   order_.reset(held_);
 }
 

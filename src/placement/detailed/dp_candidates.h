@@ -55,6 +55,12 @@ struct dp_search_extent {
   std::vector<stretch> stretches;
 };
 
+// The rows [first, last) that a search may place a cell in (every row by default): a cell of
+// several rows needs all of them there.
+struct dp_row_band {
+  uint64_t first = 0, last = UINT64_MAX;
+};
+
 // Which candidates of a search are kept, by their rank: the sorted list read from its end
 // ranks them (the highest gain first, of equal gains the one found later). Only those ranked
 // below `above` are kept; once more than twice `room` are held, only those ranked from a cut
@@ -105,7 +111,7 @@ class dp_candidate_stream {
   // As collect_optimal_region_dp_locations (the mode aside); the boxes and the snapshot stay as
   // they are until the last candidate is asked for.
   void start(hashref c, const std::vector<net_box>& boxes, const DPstate& snapshot, double x1, double y1, double x2,
-             double y2, int step, const dp_component_bytes* blocked, bool gainful);
+             double y2, int step, const dp_component_bytes* blocked, bool gainful, dp_row_band band = {});
   bool next(dp_candidate& k);
   bool peek(dp_candidate& k);
   // What the searches since start() read (every search of a start reads the same window).
@@ -121,6 +127,7 @@ class dp_candidate_stream {
   int step_ = 0;
   const dp_component_bytes* blocked_ = nullptr;
   bool gainful_ = false;
+  dp_row_band band_;
   size_t room_;
   std::vector<dp_candidate> held_;
   dp_candidate_window window_;

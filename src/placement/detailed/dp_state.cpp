@@ -211,7 +211,8 @@ struct row_holes {
     return true;
   }
 };
-row_holes* holes = nullptr;
+// Each thread edits rows of its own (bands of rows moved side by side) in batches of its own.
+thread_local row_holes* holes = nullptr;
 
 row_holes* holes_of(int step) { return holes && holes->step == step ? holes : nullptr; }
 

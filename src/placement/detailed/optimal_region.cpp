@@ -394,9 +394,38 @@ struct net_box_tracker {
   // there then): a pass keeps one index per cell, not two.
   std::vector<cell_members> members;
 
-  placement_position point(uint32_t p) const { return (p & PORT) ? ports[p & ~PORT] : members[p].at; }
-  large& big(const net& n) { return *bigs[n.big]; }
-  const large& big(const net& n) const { return *bigs[n.big]; }
+  // While bands of cells are served side by side (net_boxes_bands_scope): per member its band
+  // (NONE: in none, unmoved meanwhile) and its position when they began, and per large net whether
+  // members of two bands or more are on it. A thread serving a band (band_view) reads the other
+  // bands' members at their starting positions, and the large nets joining bands from copies of
+  // their summaries of its own: its moves change its members and those copies only.
+  struct band_phase {
+    std::vector<uint32_t> memberband;
+    std::vector<placement_position> startat;
+    std::vector<uint8_t> sharedbig;
+  };
+  std::unique_ptr<band_phase> phase;
+  struct band_view {
+    const net_box_tracker* tracker = nullptr;
+    uint32_t band = NONE;
+    std::unordered_map<uint32_t, std::unique_ptr<large>> own;
+  };
+  static inline thread_local band_view* view = nullptr;
+  const band_view* view_here() const { return view && view->tracker == this ? view : nullptr; }
+
+  placement_position point(uint32_t p) const {
+    if (p & PORT) return ports[p & ~PORT];
+    const band_view* v = view_here();
+    return v && phase->memberband[p] != v->band ? phase->startat[p] : members[p].at;
+  }
+  large& big(const net& n) { return const_cast<large&>(std::as_const(*this).big(n)); }
+  const large& big(const net& n) const {
+    const band_view* v = view_here();
+    if (!v || !phase->sharedbig[n.big]) return *bigs[n.big];
+    std::unique_ptr<large>& own = view->own[n.big];
+    if (!own) own.reset(new large(*bigs[n.big]));
+    return *own;
+  }
 
   static double key(const placement_position& p, int d) {
     return d == 0 ? p.x : d == 1 ? -p.x : d == 2 ? p.y : -p.y;
@@ -679,14 +708,32 @@ struct net_box_tracker {
   void moved(hashref c) {
     const uint32_t k = cell(c);
     if (k == UINT32_MAX) return;
-    const placement_position p = component_location(c, step);
+    moved_to(k, component_location(c, step));
+  }
+
+  // The sum over the nets' boxes with every point counted (a box without points counts 0).
+  double total_length() const {
+    double sum = 0;
+    for (uint32_t id = 0; id < nets.size(); ++id) {
+      if (!nets[id].built) continue;
+      boxes_without(id, UINT32_MAX, [&](const net_box& b) {
+        if (b.xmin <= b.xmax && b.ymin <= b.ymax) sum += (b.xmax - b.xmin) + (b.ymax - b.ymin);
+      });
+    }
+    return sum;
+  }
+
+  void moved_to(uint32_t k, const placement_position p) {
     cell_members& cm = members[k];
     // Every net of the cell holds its last reported position.
     const placement_position old = cm.at;
     if (old.x == p.x && old.y == p.y) return;
     cm.at = p;
-    note_change(memberchanged, k, ++changes);
-    for (uint32_t l = cm.last; l != NONE; l = links[l].next) note_change(netchanged, links[l].net, changes);
+    // The change counts are for questions asked ahead, which bands served side by side do not ask.
+    if (!view_here()) {
+      note_change(memberchanged, k, ++changes);
+      for (uint32_t l = cm.last; l != NONE; l = links[l].next) note_change(netchanged, links[l].net, changes);
+    }
     // The small nets' points read the new position; the large ones' summaries follow it.
     for (uint32_t l = cm.last; l != NONE; l = links[l].next) {
       net& n = nets[links[l].net];
@@ -1409,6 +1456,78 @@ void net_boxes_component_moved(hashref component) {
 
 void net_boxes_all_moved() {
   if (boxtracker) design[boxtracker->step].components.for_each([](hashref c, auto&) { boxtracker->moved(c); });
+}
+
+bool net_boxes_kept_position(hashref component, placement_position& at) {
+  if (!boxtracker) return false;
+  const uint32_t k = boxtracker->cell(component);
+  if (k == UINT32_MAX) return false;
+  at = boxtracker->members[k].at;
+  return true;
+}
+
+void net_boxes_component_at(hashref component, const placement_position& at) {
+  if (!boxtracker) return;
+  const uint32_t k = boxtracker->cell(component);
+  if (k != UINT32_MAX) boxtracker->moved_to(k, at);
+}
+
+double net_boxes_total_length() { return boxtracker ? boxtracker->total_length() : 0.0; }
+
+net_boxes_bands_scope::net_boxes_bands_scope(const std::vector<gatepinref>& cells, const std::vector<uint32_t>& bands) {
+  if (!boxtracker || boxtracker->phase) return;
+  owner_ = true;
+  net_box_tracker& t = *boxtracker;
+  auto phase = std::make_unique<net_box_tracker::band_phase>();
+  phase->memberband.assign(t.members.size(), net_box_tracker::NONE);
+  for (size_t i = 0; i < cells.size() && i < bands.size(); ++i) {
+    const uint32_t k = t.cell(cells[i]);
+    if (k != UINT32_MAX) phase->memberband[k] = bands[i];
+  }
+  phase->startat.resize(t.members.size());
+  for (size_t k = 0; k < t.members.size(); ++k) phase->startat[k] = t.members[k].at;
+  phase->sharedbig.assign(t.bigs.size(), 0);
+  for (const net_box_tracker::net& n : t.nets) {
+    if (!n.built || !n.usable || n.big == net_box_tracker::NONE) continue;
+    uint32_t first = net_box_tracker::NONE;
+    for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+      if (t.points[i] & net_box_tracker::PORT) continue;
+      const uint32_t b = phase->memberband[t.points[i]];
+      if (b == net_box_tracker::NONE) continue;
+      if (first == net_box_tracker::NONE) {
+        first = b;
+      } else if (b != first) {
+        phase->sharedbig[n.big] = 1;
+        break;
+      }
+    }
+  }
+  t.phase = std::move(phase);
+}
+
+net_boxes_bands_scope::~net_boxes_bands_scope() {
+  if (!owner_ || !boxtracker) return;
+  net_box_tracker& t = *boxtracker;
+  // The large nets that joined bands follow every move now.
+  for (net_box_tracker::net& n : t.nets)
+    if (n.built && n.usable && n.big != net_box_tracker::NONE && t.phase->sharedbig[n.big]) t.summarise(n);
+  t.phase.reset();
+}
+
+net_boxes_band_binding::net_boxes_band_binding(uint32_t band) {
+  if (!boxtracker || !boxtracker->phase) return;
+  auto* v = new net_box_tracker::band_view;
+  v->tracker = boxtracker;
+  v->band = band;
+  view_ = v;
+  previous_ = net_box_tracker::view;
+  net_box_tracker::view = v;
+}
+
+net_boxes_band_binding::~net_boxes_band_binding() {
+  if (!view_) return;
+  net_box_tracker::view = static_cast<net_box_tracker::band_view*>(previous_);
+  delete static_cast<net_box_tracker::band_view*>(view_);
 }
 
 uint64_t net_boxes_changes() { return boxtracker ? boxtracker->changes : 0; }

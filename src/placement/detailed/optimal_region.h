@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "netlist/design/placement_positions.h"
+
 #include "netlist/tables/keyed_table.h"
 #include "timing/graph/gatepin_ref.h"
 
@@ -99,6 +101,43 @@ class net_box_tracker_scope {
 size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step);
 void net_boxes_component_moved(hashref component);
 void net_boxes_all_moved();
+// The tracker's kept position of the component (as component_location gave it when last
+// reported); false without a tracker or when the component is on no tracked net.
+bool net_boxes_kept_position(hashref component, placement_position& at);
+// Reports the component at `at` instead of where it stands: the nets then answer as if it were
+// there, until it is reported again.
+void net_boxes_component_at(hashref component, const placement_position& at);
+// The half-perimeter lengths of every box the tracked nets answer with no cell left out, summed
+// (the wirelength that the region questions' gains are changes of); 0 without a tracker.
+double net_boxes_total_length();
+// While one lives, bands of cells may be moved side by side, each on a thread of its own under
+// a net_boxes_band_binding: the nets a band is asked about show the cells of the other bands
+// where they stood when the scope began, and the band's own cells where it moved them. cells[i]
+// is of band bands[i]; cells in no band stay where they are meanwhile. When it ends, the nets
+// show every cell where it is (made and ended on the thread that owns the tracker).
+class net_boxes_bands_scope {
+ public:
+  net_boxes_bands_scope(const std::vector<gatepinref>& cells, const std::vector<uint32_t>& bands);
+  ~net_boxes_bands_scope();
+  net_boxes_bands_scope(const net_boxes_bands_scope&) = delete;
+  net_boxes_bands_scope& operator=(const net_boxes_bands_scope&) = delete;
+
+ private:
+  bool owner_ = false;
+};
+// On the calling thread, for its life, the questions and moves are those of band `band` of the
+// live net_boxes_bands_scope (nothing without one).
+class net_boxes_band_binding {
+ public:
+  explicit net_boxes_band_binding(uint32_t band);
+  ~net_boxes_band_binding();
+  net_boxes_band_binding(const net_boxes_band_binding&) = delete;
+  net_boxes_band_binding& operator=(const net_boxes_band_binding&) = delete;
+
+ private:
+  void* view_ = nullptr;
+  void* previous_ = nullptr;
+};
 // The count of reported moves that changed a kept position so far (0 without a tracker).
 uint64_t net_boxes_changes();
 // True when the tracker of the step answers the region question about the component from its

@@ -58,11 +58,13 @@ class ChainMove : public PlacementSession {
     PlacementSession::SetUp();
     use_osu();
     saved_ = {dpacceptbadmoves, dpchainmovecopywhole};
+    savedbandrows_ = dpbandrows;
   }
   void TearDown() override {
     dpacceptbadmoves = saved_.first;
     dpchainmovecopywhole = saved_.second;
     chain_move_observer = nullptr;
+    dpbandrows = savedbandrows_;
     PlacementSession::TearDown();
   }
   // The adder as graywolf placed it, legalised, with a 4 x 4 grid of density bins.
@@ -160,7 +162,10 @@ class ChainMove : public PlacementSession {
                 {"{50 30} loops/u1", "{5 0} loops/u2", "{50 0} loops/u3", "{5 30} loops/u4", "{30 10} loops/u5",
                  "{10 20} loops/u6"});
   }
+  // Greedy passes then go over the adder's 64 rows whole, not in bands.
+  static void whole_core() { dpbandrows = 64; }
   std::pair<int, bool> saved_;
+  uint64_t savedbandrows_ = 0;
   double last_gain_ = 0;
   uint64_t last_placement_ = 0;
 };
@@ -681,26 +686,127 @@ TEST_F(ChainMove, HeldCandidatesComeOutAsTheSortedList) {
   EXPECT_GT(longest, 20u);  // lists long enough to be cut with the small rooms
 }
 
+namespace {
+
+// Every component's place and orientation after a run, in table order.
+struct placed_cell {
+  double x, y;
+  int orientation;
+  bool operator==(const placed_cell& o) const { return x == o.x && y == o.y && orientation == o.orientation; }
+};
+std::vector<placed_cell> placement_of(int step) {
+  std::vector<placed_cell> out;
+  design[step].components.for_each(
+      [&](hashref, auto& slot) { out.push_back(placed_cell{slot.rec.x, slot.rec.y, slot.rec.orientation}); });
+  return out;
+}
+
+}  // namespace
+
 // Cells far from their nets (each library cell's leftmost and rightmost instances swapped, which
-// keeps the rows legal) give a greedy pass much of the added length back, and the wirelength measured
-// after it falls by exactly the gain it reports.
+// keeps the rows legal) give a greedy pass over the whole core much of the added length back, and
+// the wirelength measured after it falls by exactly the gain it reports. Passes in bands move a
+// cell within its band only: the gain of each is the measured change too, and three of them (the
+// second with the borders shifted) give back as much.
 TEST_F(ChainMove, FarCellsGainWhatTheMeasureLoses) {
   dpacceptbadmoves = 0;
-  load_adder();
-  const int step = currentflowstep;
-  const double start = measured_hpwl(step);
-  ASSERT_GT(swap_far_cells(step), 3u);
-  DPstate s;
-  init_DPstate(s, 0, step);
-  ASSERT_EQ(is_dpplacementstate_legal(s, step), 1);
-  const double before = compute_placement_connections_cost_HPWL(step);
-  const double gain = chain_move_2D(0, step);
-  const double after = compute_placement_connections_cost_HPWL(step);
-  ASSERT_GT(before, start);
-  EXPECT_GT(gain, 0.1 * (before - start));
-  EXPECT_NEAR(before - after, gain, 1e-6 * before);
-  init_DPstate(s, 0, step);
-  EXPECT_EQ(is_dpplacementstate_legal(s, step), 1);
+  for (const bool banded : {false, true}) {
+    if (!banded) whole_core();
+    else dpbandrows = savedbandrows_;
+    load_adder();
+    const int step = currentflowstep;
+    const double start = measured_hpwl(step);
+    ASSERT_GT(swap_far_cells(step), 3u);
+    DPstate s;
+    init_DPstate(s, 0, step);
+    ASSERT_EQ(is_dpplacementstate_legal(s, step), 1);
+    const double before = compute_placement_connections_cost_HPWL(step);
+    ASSERT_GT(before, start);
+    double total = 0, last = before;
+    for (int pass = 1; pass <= (banded ? 3 : 1); ++pass) {
+      const double gain = chain_move_2D(0, step, pass);
+      const double after = compute_placement_connections_cost_HPWL(step);
+      EXPECT_NEAR(last - after, gain, 1e-6 * before) << "banded " << banded << ", pass " << pass;
+      total += gain;
+      last = after;
+    }
+    EXPECT_GT(total, 0.1 * (before - start)) << "banded " << banded;
+    init_DPstate(s, 0, step);
+    EXPECT_EQ(is_dpplacementstate_legal(s, step), 1) << "banded " << banded;
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  }
+}
+
+// A greedy pass in bands leaves every cell in the band of rows it started the pass in: the bands
+// of dpbandrows rows from the core's bottom in odd passes, and from half a band lower in even ones
+// (the lowest band then half a band high), from the legal adder and from far cells.
+TEST_F(ChainMove, BandedPassesKeepEachCellInItsBand) {
+  dpacceptbadmoves = 0;
+  for (const bool swapped : {false, true}) {
+    load_adder();
+    const int step = currentflowstep;
+    if (swapped) {
+      ASSERT_GT(swap_far_cells(step), 3u);
+    }
+    measured_hpwl(step);
+    auto row_of = [&](const ComponentRec& r) { return std::llround((r.y - coreyoffset[step]) / plsite.height); };
+    for (int pass = 1; pass <= 4; ++pass) {
+      const long long shift = pass % 2 == 0 ? (long long)dpbandrows / 2 : 0;
+      auto band_of = [&](long long row) { return (row + shift) / (long long)dpbandrows; };
+      std::vector<long long> bands;
+      std::vector<double> xs;
+      design[step].components.for_each([&](hashref, auto& slot) {
+        bands.push_back(band_of(row_of(slot.rec)));
+        xs.push_back(slot.rec.x);
+      });
+      EXPECT_GT(chain_move_2D(0, step, pass), 0.0) << "swapped " << swapped << ", pass " << pass;
+      size_t k = 0, left = 0, moved = 0;
+      design[step].components.for_each([&](hashref, auto& slot) {
+        moved += slot.rec.x != xs[k];
+        left += band_of(row_of(slot.rec)) != bands[k++];
+      });
+      EXPECT_GT(moved, 0u) << "swapped " << swapped << ", pass " << pass;
+      EXPECT_EQ(left, 0u) << "swapped " << swapped << ", pass " << pass;
+    }
+    DPstate s;
+    init_DPstate(s, 0, step);
+    EXPECT_EQ(is_dpplacementstate_legal(s, step), 1) << "swapped " << swapped;
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  }
+}
+
+// The bands of a phase neither read nor change one another: taken from the top down, they leave
+// the placement and the gain they leave from the bottom up, pass after pass, from the legal adder
+// and from far cells (in bands of 3 rows, so that many nets join bands of one phase).
+TEST_F(ChainMove, BandsOfAPhaseAreIndependent) {
+  struct Descending {
+    ~Descending() { dpbandsdescending = false; }
+  } keep;
+  dpacceptbadmoves = 0;
+  dpbandrows = 3;
+  for (const bool swapped : {false, true}) {
+    std::vector<std::vector<placed_cell>> placements[2];
+    std::vector<double> gains[2];
+    for (const bool descending : {false, true}) {
+      dpbandsdescending = descending;
+      load_adder();
+      const int step = currentflowstep;
+      if (swapped) {
+        ASSERT_GT(swap_far_cells(step), 3u);
+      }
+      measured_hpwl(step);
+      for (int pass = 1; pass <= 3; ++pass) {
+        gains[descending].push_back(chain_move_2D(0, step, pass));
+        placements[descending].push_back(placement_of(step));
+      }
+      ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+    }
+    for (size_t pass = 0; pass < 3; ++pass) {
+      EXPECT_GT(gains[0][pass], 0.0) << "swapped " << swapped << ", pass " << pass + 1;
+      EXPECT_EQ(gains[0][pass], gains[1][pass]) << "swapped " << swapped << ", pass " << pass + 1;
+      EXPECT_TRUE(placements[0][pass] == placements[1][pass]) << "swapped " << swapped << ", pass " << pass + 1;
+    }
+  }
 }
 
 // Every chain, committed or rolled back, leaves the wirelength measured from scratch at the
@@ -868,27 +974,13 @@ TEST_F(ChainMove, CellsMovedByManyChainsStayOnTheSiteGrid) {
   EXPECT_EQ(is_dpplacementstate_legal(s, step), 1);
 }
 
-namespace {
 
-// Every component's place and orientation after a run, in table order.
-struct placed_cell {
-  double x, y;
-  int orientation;
-  bool operator==(const placed_cell& o) const { return x == o.x && y == o.y && orientation == o.orientation; }
-};
-std::vector<placed_cell> placement_of(int step) {
-  std::vector<placed_cell> out;
-  design[step].components.for_each(
-      [&](hashref, auto& slot) { out.push_back(placed_cell{slot.rec.x, slot.rec.y, slot.rec.orientation}); });
-  return out;
-}
-
-}  // namespace
-
-// Detailed placement on several threads answers the roots' questions ahead: it leaves every
-// cell where one thread leaves it, legal and abutting on the site grid, from the legal adder
-// and from one whose far cells were swapped (long chains, whose moves make many answers asked
-// ahead stale), greedy and accepting bad moves.
+// Detailed placement on several threads answers the roots' questions ahead over a core gone over
+// whole, and moves the bands of each phase side by side over one in bands: either way it leaves
+// every cell where one thread leaves it (in bands also where the bands one after the other leave
+// it, as the copying reference runs them), legal and abutting on the site grid, from the legal
+// adder and from one whose far cells were swapped (long chains, whose moves make many answers
+// asked ahead stale), greedy and accepting bad moves (never in bands).
 TEST_F(ChainMove, ThreadsGiveTheOneThreadPlacement) {
   struct Threads {
     const int saved = maxthreads;
@@ -898,32 +990,44 @@ TEST_F(ChainMove, ThreadsGiveTheOneThreadPlacement) {
     const char* name;
     bool swapped;
     int badmoves;
+    bool banded;
   };
-  const Case cases[] = {{"legal", false, 0}, {"swapped", true, 0}, {"swapped, bad moves", true, 1}};
+  const Case cases[] = {{"legal", false, 0, false},
+                        {"swapped", true, 0, false},
+                        {"swapped, bad moves", true, 1, false},
+                        {"legal, bands", false, 0, true},
+                        {"swapped, bands", true, 0, true}};
   for (const Case& k : cases) {
+    dpbandrows = k.banded ? savedbandrows_ : 64;
     std::vector<placed_cell> reference;
-    for (const int threads : {1, 4, 2}) {
+    // 0: one thread, the copying reference (bands one after the other)
+    for (const int threads : {1, 4, 2, 0}) {
+      if (threads == 0 && !k.banded) continue;
       load_adder();
       const int step = currentflowstep;
       if (k.swapped) {
         ASSERT_GT(swap_far_cells(step), 3u) << k.name;
       }
       dpacceptbadmoves = k.badmoves;
-      ASSERT_EQ(run("set_maxthreads " + std::to_string(threads)).status, TCL_OK);
+      dpchainmovecopywhole = threads == 0;
+      ASSERT_EQ(run("set_maxthreads " + std::to_string(std::max(threads, 1))).status, TCL_OK);
       dp_pass_phase_times times;
       dp_pass_phases = &times;
       const auto r = run("detail_place -optmode 0");
       dp_pass_phases = nullptr;
+      dpchainmovecopywhole = false;
       ASSERT_EQ(r.status, TCL_OK) << k.name;
       const std::vector<placed_cell> now = placement_of(step);
       if (threads == 1) {
         reference = now;
         EXPECT_EQ(times.asked_ahead, 0u) << k.name;
       } else {
-        // The questions were asked ahead, and answers used (few in so small a core: a move
-        // makes stale the answers of every root whose window meets its density bin).
-        EXPECT_GT(times.asked_ahead, 50u) << k.name << ", " << threads << " threads";
-        EXPECT_GT(times.reused_ahead, 0u) << k.name << ", " << threads << " threads";
+        if (!k.banded) {
+          // The questions were asked ahead, and answers used (few in so small a core: a move
+          // makes stale the answers of every root whose window meets its density bin).
+          EXPECT_GT(times.asked_ahead, 50u) << k.name << ", " << threads << " threads";
+          EXPECT_GT(times.reused_ahead, 0u) << k.name << ", " << threads << " threads";
+        }
         ASSERT_EQ(now.size(), reference.size());
         size_t differ = 0;
         for (size_t i = 0; i < now.size(); ++i) differ += !(now[i] == reference[i]);
