@@ -409,6 +409,10 @@ class ChainMovePass {
     const double sh = plsite.height;
     std::vector<uint64_t> band(roots_.size());
     for (size_t i = 0; i < roots_.size(); ++i) {
+      // A cell of more rows than a band would stand in two bands of one half.
+      double w = 0, h = 0;
+      placed_size(roots_[i], d_.components[roots_[i]].libcell, step_, w, h);
+      if (sh > 0 && h > double(rowsof) * sh + sh / 2) return;
       const double at = sh > 0 ? std::llround((d_.components[roots_[i]].y - coreyoffset[step_]) / sh) : 0;
       const uint64_t r = at > 0 ? std::min(uint64_t(at), nrows - 1) : 0;
       band[i] = (r + shift) / rowsof;
