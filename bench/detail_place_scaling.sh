@@ -10,7 +10,8 @@
 # compare two builds side by side, run after run, and read the CPU times, not the walls.
 #   bench/detail_place_scaling.sh TALVO [copies...]     (default: 1 5)
 # WORKDIR=<dir> keeps the placements (default: a new folder under /tmp). DPBINS=<n> uses n x n
-# density bins for every design instead of the flow's rule; DPPASSES=<n> stops after n passes.
+# density bins for every design instead of the flow's rule; DPPASSES=<n> stops after n passes;
+# THREADS=<n> runs detailed placement on n threads (default: the program's own count).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/bench/shared_data.sh"
@@ -65,6 +66,7 @@ if {\$bins < 20} { set bins 20 }
 if {"${DPBINS:-}" ne ""} { set bins ${DPBINS:-20} }
 set_detail_place_density_bins_constraints -horizontal \$bins -vertical \$bins -target 1.0
 set_detail_place_dplocationsextractionstep 1
+if {"${THREADS:-}" ne ""} { set_maxthreads ${THREADS:-1} }
 set_detail_place_dpacceptbadmoves 0
 if {"${DPPASSES:-}" ne ""} { set_detail_place_dpmaxiterations ${DPPASSES:-1} }
 set_detail_place_dpcostimprovementterminalcondition [expr {5e-4 * \$hpwl > 100.0 ? 5e-4 * \$hpwl : 100.0}]
