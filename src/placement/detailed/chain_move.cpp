@@ -358,10 +358,6 @@ class ChainMovePass {
     }
     if (copywhole_) {
       update_componenthash_from_best_DPstate(best_, step_);
-      if (banded()) {
-        net_boxes_all_moved();
-        bestgain_ = lengthstart_ - net_boxes_total_length();
-      }
     } else {
       // The cells changed since the best placement go back to it; the rest are at it.
       for (const best_entry& b : sincebest_) {
@@ -369,12 +365,15 @@ class ChainMovePass {
         e.x = b.x, e.y = b.y, e.libcell = b.libcell;
       }
       update_componenthash_from_best_DPstate(working_, step_);
-      if (banded()) {
-        // The gain of a banded pass is the change of the wirelength it was priced by: each band
-        // priced its moves against the other bands of its phase as they stood at the phase's start.
+    }
+    if (banded()) {
+      // The gain of a banded pass is the change of the wirelength it was priced by: each band
+      // priced its moves against the other bands of its phase as they stood at the phase's start.
+      if (copywhole_)
+        net_boxes_all_moved();
+      else
         for (const best_entry& b : sincebest_) net_boxes_component_moved(b.component);
-        bestgain_ = lengthstart_ - net_boxes_total_length();
-      }
+      bestgain_ = lengthstart_ - net_boxes_total_length();
     }
     std::vector<hashref> only;
     if (mode_ == 1)
@@ -407,6 +406,7 @@ class ChainMovePass {
     if (nrows < DP_MIN_BANDS * rowsof || roots_.empty()) return;
     const uint64_t shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
     const double sh = plsite.height;
+    bandrows_ = rowsof, bandshift_ = shift, corerows_ = nrows;
     std::vector<uint64_t> band(roots_.size());
     for (size_t i = 0; i < roots_.size(); ++i) {
       // A cell of more rows than a band would stand in two bands of one half.
@@ -425,12 +425,10 @@ class ChainMovePass {
     };
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
     std::vector<gatepinref> sorted(roots_.size());
-    bandfirst_.resize(roots_.size());
+    rootband_.resize(roots_.size());
     for (size_t i = 0; i < order.size(); ++i) {
       sorted[i] = roots_[order[i]];
-      const uint64_t b = band[order[i]];
-      bandfirst_[i] = b * rowsof > shift ? b * rowsof - shift : 0;
-      bandlast_.push_back(std::min(nrows, (b + 1) * rowsof - shift));
+      rootband_[i] = band[order[i]];
     }
     roots_.swap(sorted);
     bands_ = copywhole_ || chain_move_observer ? bands::serial : bands::parallel;
@@ -445,11 +443,10 @@ class ChainMovePass {
       dp_row_band rows;
     };
     std::vector<band_run> runs[2];
-    const uint64_t rowsof = std::max<uint64_t>(1, dpbandrows), shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
     for (size_t i = 0; i < roots_.size();) {
       size_t j = i;
-      while (j < roots_.size() && bandfirst_[j] == bandfirst_[i]) ++j;
-      runs[((bandfirst_[i] + shift) / rowsof) % 2].push_back(band_run{i, j, band_of_root(i)});
+      while (j < roots_.size() && rootband_[j] == rootband_[i]) ++j;
+      runs[rootband_[i] % 2].push_back(band_run{i, j, band_of_root(i)});
       i = j;
     }
     size_t tried = 0;
@@ -478,11 +475,7 @@ class ChainMovePass {
         sincebest_.insert(sincebest_.end(), w->sincebest_.begin(), w->sincebest_.end());
         tried += w->tried_;
       }
-      if (mode_ != 1 && roots_.size() > DP_PROGRESS_ROOTS && &phase == &runs[0]) {
-        print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
-                   pass_, (unsigned long)tried, (unsigned long)roots_.size(), (unsigned long)moved_, running_);
-        fflush(stdout);
-      }
+      if (mode_ != 1 && roots_.size() > DP_PROGRESS_ROOTS && &phase == &runs[0]) progress(tried, roots_.size());
     }
   }
 
@@ -499,11 +492,8 @@ class ChainMovePass {
           print_error("ERROR: Already visited component (%s) found in cellpool!\n", d_.components.name(c).c_str());
       } else if (next < last) {
         // A pass over a large design takes a while: the log shows how far it has got.
-        if (mode_ != 1 && bands_ != bands::worker && next > 0 && next % DP_PROGRESS_ROOTS == 0) {
-          print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
-                     pass_, (unsigned long)next, (unsigned long)roots.size(), (unsigned long)moved_, running_);
-          fflush(stdout);
-        }
+        if (mode_ != 1 && bands_ != bands::worker && next > 0 && next % DP_PROGRESS_ROOTS == 0)
+          progress(next, roots.size());
         c = roots[next++];
         ++tried_;
         if (bands_ == bands::serial) enter_band(next - 1);
@@ -525,25 +515,35 @@ class ChainMovePass {
   }
   size_t tried_ = 0;
 
-  // The rows of root i's band.
+  // The progress line of a pass that has tried `tried` of its `roots` roots.
+  void progress(size_t tried, size_t roots) {
+    print_info("INFO: DP Iteration %d: %lu of %lu Cells Tried as Roots, %lu Cells Moved, Cost Improvement So Far: %.3lf\n",
+               pass_, (unsigned long)tried, (unsigned long)roots, (unsigned long)moved_, running_);
+    fflush(stdout);
+  }
+
+  // The rows of root i's band (band b starts bandshift_ rows below b bands up; the lowest is cut
+  // at the core's edge, the highest at its top).
   dp_row_band band_of_root(size_t i) const {
-    return banded() ? dp_row_band{bandfirst_[i], bandlast_[i]} : dp_row_band{};
+    if (rootband_.empty()) return dp_row_band{};
+    const uint64_t b = rootband_[i];
+    return dp_row_band{b * bandrows_ > bandshift_ ? b * bandrows_ - bandshift_ : 0,
+                       std::min(corerows_, (b + 1) * bandrows_ - bandshift_)};
   }
 
   // Root i's band begins: the band before it, if another, has ended, and its phase too when
   // the new band is of the other parity.
   void enter_band(size_t i) {
-    const dp_row_band b = band_of_root(i);
-    if (b.first == band_.first && b.last == band_.last && haveband_) return;
+    const uint64_t now = rootband_[i];
+    if (haveband_ && now == serialband_) return;
     if (haveband_) {
-      const uint64_t rowsof = std::max<uint64_t>(1, dpbandrows), shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
-      const uint64_t was = (band_.first + shift) / rowsof, now = (b.first + shift) / rowsof;
-      if (was % 2 != now % 2)
+      if (serialband_ % 2 != now % 2)
         end_phase();
       else
         end_band();
     }
-    band_ = b;
+    serialband_ = now;
+    band_ = band_of_root(i);
     haveband_ = true;
   }
 
@@ -575,8 +575,10 @@ class ChainMovePass {
     hashref c;
     placement_position start;
   };
-  std::vector<uint64_t> bandfirst_, bandlast_;  // per root, its band's rows
+  std::vector<uint64_t> rootband_;  // per root, its band
+  uint64_t bandrows_ = 0, bandshift_ = 0, corerows_ = 0;
   dp_row_band band_;
+  uint64_t serialband_ = 0;  // the band the serial pass is in, once haveband_
   bool haveband_ = false;
   RecordTable<uint32_t, ComponentRec> phase_;  // per cell the last phase that moved it
   uint32_t phaseid_ = 1;

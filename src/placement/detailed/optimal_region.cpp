@@ -413,9 +413,9 @@ struct net_box_tracker {
   static inline thread_local band_view* view = nullptr;
   const band_view* view_here() const { return view && view->tracker == this ? view : nullptr; }
 
-  placement_position point(uint32_t p) const {
+  // Point p as the view v (view_here(), asked once for a net's points) sees it.
+  placement_position point(uint32_t p, const band_view* v) const {
     if (p & PORT) return ports[p & ~PORT];
-    const band_view* v = view_here();
     return v && phase->memberband[p] != v->band ? phase->startat[p] : members[p].at;
   }
   large& big(const net& n) { return const_cast<large&>(std::as_const(*this).big(n)); }
@@ -449,7 +449,8 @@ struct net_box_tracker {
     e.size = 0;
     e.complete = true;
     e.valid = true;
-    for (uint32_t i = n.first; i < n.first + n.count; ++i) e.add(key(point(points[i]), d));
+    const band_view* v = view_here();
+    for (uint32_t i = n.first; i < n.first + n.count; ++i) e.add(key(point(points[i], v), d));
   }
 
   // The summary of direction d from the net's prefix (taken again first when it was emptied).
@@ -611,12 +612,13 @@ struct net_box_tracker {
     double v[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
     if (n.big == NONE) {
       // The smallest key of each direction over the other points (a cell is one point of a net).
+      const band_view* seen = view_here();
       for (uint32_t i = n.first; i < n.first + n.count; ++i) {
         if (cellindex != UINT32_MAX && points[i] == cellindex) {
           own = true;
           continue;
         }
-        const placement_position p = point(points[i]);
+        const placement_position p = point(points[i], seen);
         for (int d = 0; d < 4; ++d) v[d] = std::min(v[d], key(p, d));
       }
     } else {

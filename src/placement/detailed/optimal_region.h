@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "netlist/design/placement_positions.h"
-
 #include "netlist/tables/keyed_table.h"
 #include "timing/graph/gatepin_ref.h"
 
