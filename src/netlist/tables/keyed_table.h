@@ -782,9 +782,15 @@ class KeyedTable : public KeyedIndex {
   void reserve_records(size_t n) { pool_.reserve(n); }
   size_t record_room() const { return pool_.room(); }
   void populate_records(size_t first, size_t n) const { pool_.populate(first, n); }
-  // Visits every numbered record, used or not, in number order: f(number, const Slot&).
+  // Visits every numbered record, used or not, in number order: f(number, const Slot&) (Slot&
+  // on a table that may be written). Records lie in number order: a pass over all of them
+  // reads memory in order, where bucket order hops.
   template <class F>
   void for_each_record(F&& f) const {
+    for (size_t i = 0; i < pool_.size(); ++i) f(uint32_t(i), pool_[i]);
+  }
+  template <class F>
+  void for_each_record(F&& f) {
     for (size_t i = 0; i < pool_.size(); ++i) f(uint32_t(i), pool_[i]);
   }
   // As for_each, with the record number: f(hashref, number, const Slot&).

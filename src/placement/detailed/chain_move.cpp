@@ -19,6 +19,7 @@
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/optimal_region.h"
 #include "placement/legalise/hyperrows.h"
+#include "placement/parallel_sort.h"
 #include "placement/placement_threads.h"
 #include "placement/run_clock.h"
 #include "shell/messages.h"
@@ -95,6 +96,20 @@ double median_distance(hashref c, int step, optimal_region& r) {
   return compute_Euclidean_distance_2D(rec.x, rec.y, r.medianx, r.mediany);
 }
 
+// Lists shorter than this are sorted on the calling thread.
+constexpr size_t PARALLEL_SORT_MIN = size_t(1) << 16;
+
+// Sorts `order` (indices in ascending order) stably by `less`, on the run's threads when it is
+// long: the stable eight-segment sort gives the one-thread order whatever the team.
+template <class Less>
+void sort_indices(std::vector<uint32_t>& order, Less less) {
+  const int threads = placement_loop_threads(order.size());
+  if (threads > 1 && order.size() >= PARALLEL_SORT_MIN)
+    eight_segment_stable_sort(order.data(), order.size(), less, threads);
+  else
+    std::stable_sort(order.begin(), order.end(), less);
+}
+
 // The tile of a point: squares of eight rows' height over the core, row-major (0 when the rows
 // have no height).
 uint64_t tile_of(double x, double y, int step) {
@@ -114,8 +129,7 @@ uint64_t tile_of(double x, double y, int step) {
 std::vector<uint32_t> nearby_first(const std::vector<uint64_t>& tiles) {
   std::vector<uint32_t> order(tiles.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return tiles[a] < tiles[b] || (tiles[a] == tiles[b] && a < b); });
+  sort_indices(order, [&](uint32_t a, uint32_t b) { return tiles[a] < tiles[b]; });
   return order;
 }
 
@@ -132,8 +146,7 @@ void order_roots(std::vector<Root>& roots, std::vector<double>& keys, int revers
   if (std::any_of(keys.begin(), keys.end(), [](double k) { return std::isnan(k); }))
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
   else
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return keys[a] < keys[b] || (!(keys[b] < keys[a]) && a < b); });
+    sort_indices(order, [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
   std::vector<double>().swap(keys);
   if (reverse == 1) std::reverse(order.begin(), order.end());
   // Position i takes roots[order[i]]: each cycle of the permutation is followed once, the
@@ -423,7 +436,7 @@ class ChainMovePass {
     auto key = [&](uint32_t i) {
       return std::make_pair(band[i] % 2, dpbandsdescending ? UINT64_MAX - band[i] : band[i]);
     };
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    sort_indices(order, [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
     std::vector<gatepinref> sorted(roots_.size());
     rootband_.resize(roots_.size());
     for (size_t i = 0; i < order.size(); ++i) {

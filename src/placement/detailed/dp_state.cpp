@@ -11,6 +11,7 @@
 #include "placement/detailed/dp_parameters.h"
 #include "placement/detailed/rh_groups.h"
 #include "placement/legalise/legality_check.h"
+#include "placement/placement_threads.h"
 #include "shell/messages.h"
 
 namespace {
@@ -377,10 +378,13 @@ void update_DPstate_from_state(DPstate& dst, const DPstate& src, int step) {
   std::copy(src.values().begin(), src.values().begin() + long(n), dst.values().begin());
 }
 
+// In record order, as reinit_DPstate.
 void update_componenthash_from_best_DPstate(const DPstate& s, int step) {
-  design[step].components.for_each([&](hashref c, auto& slot) {
-    if (!s.has(c)) return;
-    const DPstate_entry& e = s[c];
+  if (!s.exists()) return;
+  const std::vector<DPstate_entry>& v = s.values();
+  design[step].components.for_each_record([&](uint32_t i, auto& slot) {
+    if (slot.used != 1 || i >= v.size()) return;
+    const DPstate_entry& e = v[i];
     slot.rec.x = e.x;
     slot.rec.y = e.y;
     slot.rec.libcell = e.libcell;
@@ -605,8 +609,16 @@ void update_row_contents(int selection, int skip, const std::vector<hashref>& li
   std::sort(chosen.begin(), chosen.end());
   std::vector<hashref> skipped = list;
   std::sort(skipped.begin(), skipped.end());
-  // Appended row by row, then each row sorted once: no insertion in the middle of a row.
-  design[step].components.for_each([&](hashref c, auto& slot) {
+  // Appended row by row in record order (the records read in memory order), then each row's
+  // appended cells put in table order and the row sorted once by x: the order that appending in
+  // table order gives, with no insertion in the middle of a row.
+  std::vector<size_t> kept(rows[step].size());
+  for (size_t r = 0; r < kept.size(); ++r) kept[r] = rows[step][r].elements.size();
+  DesignStep& d = design[step];
+  const std::vector<hashref> numbered = d.components.refs_by_number();
+  d.components.for_each_record([&](uint32_t i, auto& slot) {
+    if (slot.used != 1) return;
+    const hashref c = numbered[i];
     if (slot.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
     if (!chosen.empty() && !std::binary_search(chosen.begin(), chosen.end(), c)) return;
     if (selection == 2 && skip == 1 && std::binary_search(skipped.begin(), skipped.end(), c)) return;
@@ -619,9 +631,18 @@ void update_row_contents(int selection, int skip, const std::vector<hashref>& li
       update_component_orientation_from_row(c.bucket, c.slot, r, step, step);
     }
   });
-  for (rows_record& row : rows[step])
-    std::stable_sort(row.elements.begin(), row.elements.end(),
-                     [](const rows_element_record& a, const rows_element_record& b) { return a.x < b.x; });
+  // The rows apart from one another on the threads.
+  run_slices(
+      kept.size(),
+      [&](uint64_t r) {
+        std::vector<rows_element_record>& e = rows[step][r].elements;
+        std::sort(e.begin() + long(kept[r]), e.end(), [](const rows_element_record& a, const rows_element_record& b) {
+          return a.bucket != b.bucket ? a.bucket < b.bucket : a.slot < b.slot;
+        });
+        std::stable_sort(e.begin(), e.end(),
+                         [](const rows_element_record& a, const rows_element_record& b) { return a.x < b.x; });
+      },
+      d.components.count());
 }
 
 void update_row_element_width(hashref c, int step, double x, double y, double width) {

@@ -35,6 +35,16 @@ int placementlocationreference = 1;
 
 namespace {
 
+// A cell at (x, y) of w x h reaches beyond the core. The edges are sums of decimal lengths in
+// floating point (a cell in the top row of a 168-row core of 1.4 um rows ends at 235.20000000000002
+// against a core height of 235.19999999999999): a reach below a millionth of a micron, far under
+// a database unit, is none.
+bool outside_core_area(double x, double y, double w, double h, int step) {
+  const double t = 1e-6;
+  return x < corexoffset[step] - t || y < coreyoffset[step] - t || x + w > corexoffset[step] + coreareax[step] + t ||
+         y + h > coreyoffset[step] + coreareay[step] + t;
+}
+
 const char* const orientationwords[8] = {"N", "S", "FN", "FS", "W", "E", "FW", "FE"};
 
 // The orientation after -orientation (N when absent): -1 after the refusal.
@@ -311,8 +321,7 @@ int set_component_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
   }
   ComponentRec& r = design[step].components[c];
   const libcell_record& cell = library.libhash[r.libcell];
-  if (x < corexoffset[step] || y < coreyoffset[step] || x + cell.width > corexoffset[step] + coreareax[step] ||
-      y + cell.height > coreyoffset[step] + coreareay[step])
+  if (outside_core_area(x, y, cell.width, cell.height, step))
     print_warning("WARNING: Component is Outside of Core Area Bounds!\n");
   r.x = x;
   r.y = y;
@@ -359,8 +368,7 @@ int eco_move_cell_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
                y, given ? ", Orientation: " : "", given ? orientationwords[orientation] : "");
   ComponentRec& r = design[step].components[c];
   const libcell_record& cell = library.libhash[r.libcell];
-  if (x < corexoffset[step] || y < coreyoffset[step] || x + cell.width > corexoffset[step] + coreareax[step] ||
-      y + cell.height > coreyoffset[step] + coreareay[step])
+  if (outside_core_area(x, y, cell.width, cell.height, step))
     print_warning("WARNING: Component is Outside of Core Area Bounds!\n");
   else if (threed && (tier < 0 || tier >= tiersnum))
     print_warning("WARNING: Component tier selection is invalid!\n");

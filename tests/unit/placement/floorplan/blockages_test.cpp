@@ -139,4 +139,29 @@ TEST_F(Blockages, FixedComponentsAreQuantisedFromTheCoreCorner) {
   EXPECT_EQ(design[0].components[u3].x, 200.0);
 }
 
+// A cell that ends on the core's edge is inside, though the sum of its corner and its size in
+// floating point lands a little beyond (49.52 + 0.38 = 49.900000000000006 against a right edge
+// of 10 + 39.9; 39.2 + 1.4 = 40.6 against a top of 11.2 + 29.4 = 40.599999999999994).
+TEST_F(Blockages, CellsOnTheCoreEdgeAreInside) {
+  const Result core = run("initialise_floorplan -corewidth 39.9 -coreheight 29.4 -dietocoreoffset {10 11.2} -exactcore");
+  ASSERT_EQ(core.status, TCL_OK) << core.out << result();
+  struct Case {
+    const char* at;
+    bool outside;
+  } cases[] = {
+      {"49.52 20", false},  // ending at the right edge (INV_X1 is 0.38 wide)
+      {"20 39.2", false},   // the top row
+      {"10 11.2", false},   // the lower left corner
+      {"49.6 20", true},    // past the right edge
+      {"20 39.4", true},    // above the top
+      {"9.81 20", true},    // left of the core
+  };
+  for (const Case& c : cases) {
+    const Result r = run(std::string("set_component_location -coordinate {") + c.at + "} top/u3");
+    EXPECT_EQ(r.status, TCL_OK) << c.at;
+    EXPECT_EQ(r.out.find("WARNING: Component is Outside of Core Area Bounds!") != std::string::npos, c.outside)
+        << c.at << "\n" << r.out;
+  }
+}
+
 }  // namespace
