@@ -379,15 +379,15 @@ class ChainMovePass {
       }
       update_componenthash_from_best_DPstate(working_, step_);
     }
-    if (banded()) {
-      // The gain of a banded pass is the change of the wirelength it was priced by: each band
-      // priced its moves against the other bands of its phase as they stood at the phase's start.
-      if (copywhole_)
-        net_boxes_all_moved();
-      else
-        for (const best_entry& b : sincebest_) net_boxes_component_moved(b.component);
-      bestgain_ = lengthstart_ - net_boxes_total_length();
-    }
+    // The nets see every cell where the pass leaves it: a tracker kept for the next pass reads
+    // these positions.
+    if (copywhole_)
+      net_boxes_all_moved();
+    else
+      for (const best_entry& b : sincebest_) net_boxes_component_moved(b.component);
+    // The gain of a banded pass is the change of the wirelength it was priced by: each band
+    // priced its moves against the other bands of its phase as they stood at the phase's start.
+    if (banded()) bestgain_ = lengthstart_ - net_boxes_total_length();
     std::vector<hashref> only;
     if (mode_ == 1)
       only.assign(roots_.begin(), roots_.end());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
@@ -75,8 +76,12 @@ int detail_place_components_2D(int mode, int step) {
     ports_scope() { net_boxes_leave_out_ports = dptoplevelpins == 0; }
     ~ports_scope() { net_boxes_leave_out_ports = old; }
   } ports;
-  // The netlist stays as it is for the whole run: its nets are walked once.
+  // The netlist stays as it is for the whole run: its nets are walked once. The wirelength
+  // passes alone move cells, and tell the nets of every move: the nets' boxes are kept from one
+  // pass to the next (the other modes move cells between the passes or resize them).
   const net_walk_cache_scope nets(step, mode != 1);
+  std::optional<net_box_tracker_scope> boxes;
+  if (mode == 0) boxes.emplace(step, true);
   const dp_fixed_cache_scope fixed(step);
   DPstate best;
   double h0 = 0, t0 = 0, besttns = 0, besthpwl = 0;

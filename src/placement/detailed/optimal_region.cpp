@@ -1267,6 +1267,10 @@ namespace {
 size_t walk_cache_ready(const std::vector<gatepinref>& list, const std::vector<uint32_t>& order, int step) {
   const net_walk_cache& w = *walkcache;
   const DesignStep& d = design[step];
+  const bool tracked = boxtracker && boxtracker->step == step;
+  // A tracker kept from an earlier pass answers a question without changing while each of the
+  // question's nets is built: the leading cells end at the first with a net not built.
+  const bool kept = tracked && (!boxtracker->nets.empty() || !boxtracker->members.empty());
   size_t ready = 0;
   for (; ready < order.size(); ++ready) {
     const hashref c = list[order[ready]];
@@ -1275,14 +1279,14 @@ size_t walk_cache_ready(const std::vector<gatepinref>& list, const std::vector<u
     const net_walk_cache::cell_nets& e = w.cells[k];
     bool plain = true;
     for (uint32_t j = e.first; plain && j < e.first + e.count; ++j) {
-      const resolved_net& r = w.nets[w.cellnets[j]];
+      const uint32_t id = w.cellnets[j];
+      const resolved_net& r = w.nets[id];
       plain = r.drivercomponent() || r.driverport();
+      if (kept && (id >= boxtracker->nets.size() || !boxtracker->nets[id].built)) plain = false;
     }
     if (!plain) break;
   }
-  if (!boxtracker || boxtracker->step != step) return ready;
-  if (!boxtracker->nets.empty() || !boxtracker->members.empty()) return 0;
-  boxtracker->build_ahead(list, order, ready);
+  if (tracked && !kept) boxtracker->build_ahead(list, order, ready);
   return ready;
 }
 

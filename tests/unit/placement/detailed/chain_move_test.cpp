@@ -1041,3 +1041,57 @@ TEST_F(ChainMove, ThreadsGiveTheOneThreadPlacement) {
     }
   }
 }
+
+// detail_place keeps the nets' boxes from one wirelength pass to the next: its passes place the
+// cells as passes that build the boxes afresh each time do (each pass run on its own, the nets'
+// walks kept as detail_place keeps them).
+TEST_F(ChainMove, PassesOnKeptNetBoxesAreThoseOnFreshOnes) {
+  struct Saved {
+    const int passes = dpmaxiterations, under = dpmaxiterationsunderthreshold, pins = dptoplevelpins;
+    const double small = dpcostimprovementterminalcondition;
+    ~Saved() {
+      dpmaxiterations = passes, dpmaxiterationsunderthreshold = under, dptoplevelpins = pins;
+      dpcostimprovementterminalcondition = small;
+      net_boxes_leave_out_ports = false;
+    }
+  } keep;
+  dpmaxiterations = 3;
+  dpmaxiterationsunderthreshold = 1;
+  dpcostimprovementterminalcondition = 0;  // no pass gains less than nothing: three passes
+  dptoplevelpins = 0;
+  struct Case {
+    const char* name;
+    int badmoves;
+    bool banded;
+  };
+  const Case cases[] = {{"bands", 0, true}, {"whole core", 0, false}, {"bad moves", 1, false}};
+  for (const Case& k : cases) {
+    dpbandrows = k.banded ? savedbandrows_ : 64;
+    dpacceptbadmoves = k.badmoves;
+    std::vector<placed_cell> placed[2];
+    for (const bool kept : {true, false}) {
+      load_adder();
+      const int step = currentflowstep;
+      ASSERT_GT(swap_far_cells(step), 3u) << k.name;
+      if (kept) {
+        const auto r = run("detail_place -optmode 0");
+        ASSERT_EQ(r.status, TCL_OK) << k.name;
+        EXPECT_NE(r.out.find("DP Iteration 3:"), std::string::npos) << k.name << "\n" << r.out;
+      } else {
+        measured_hpwl(step);  // the nets detail_place extracts
+        net_boxes_leave_out_ports = true;
+        const net_walk_cache_scope nets(step, true);
+        for (int pass = 1; pass <= 3; ++pass) chain_move_2D(0, step, pass);
+        net_boxes_leave_out_ports = false;
+        update_row_contents(0, 0, {}, step);
+      }
+      placed[kept ? 0 : 1] = placement_of(step);
+      EXPECT_EQ(first_off_grid(step), "") << k.name;
+      ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+    }
+    ASSERT_EQ(placed[0].size(), placed[1].size()) << k.name;
+    size_t differ = 0;
+    for (size_t i = 0; i < placed[0].size(); ++i) differ += !(placed[0][i] == placed[1][i]);
+    EXPECT_EQ(differ, 0u) << k.name;
+  }
+}
