@@ -47,10 +47,11 @@ inline bool start() {
   if (!display->available()) return false;
   setenv("DISPLAY", display->display().c_str(), 1);
   showgui = 1;
-  ok = start_gui() && qelwindow != nullptr;
   // The test thread draws what it checks; a painter thread beside it would share the toolkit
-  // without its lock.
+  // without its lock. Drawing is off before the window is built: the window's first expose
+  // would otherwise start the painter on a frame that it presents while the test runs.
   drawingenabled.store(0);
+  ok = start_gui() && qelwindow != nullptr;
   return ok;
 }
 
