@@ -9,7 +9,9 @@
 #   set threads      <n>               (8)
 #   set utilisation  <percent>         (70; used when corewidth is empty, aspect ratio 1)
 #   set pin_layers   {<horizontal> <vertical>}   (the routing layers of the top-level pins, named
-#                                      before the netlist is loaded; empty: the LEF's own)
+#                                      before the netlist is loaded; empty: the LEF's own, or its two
+#                                      lowest routing layers by order when it gives its layers no
+#                                      heights)
 #   set logs         <folder>          (the step logs; default: beside def_out)
 #   set step_defs    1                 (also write the global and the legal placement: def_out with .global.def
 #                                      and .legal.def in place of .def)
@@ -29,7 +31,8 @@
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
-# runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, ports,
+# runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, pin_layers
+# (the pins' layers named: pin_layers, the LEF's two lowest by order, or empty for the LEF's own), ports,
 # preconditioner, cg_exit, cg_iterations, bins, dpbins (detailed placement's density bins each
 # way), displacementweights (those to try) and
 # displacementweight (the one that legalised), legal, steps (the names), wall,<step> and, where
@@ -54,6 +57,7 @@ if {![info exists logs]} { set logs [file rootname $def_out]_logs }
 file mkdir $logs
 array unset place_flow
 set place_flow(steps) {}
+set place_flow(pin_layers) $pin_layers
 
 namespace eval placeflow {
   variable n 0
@@ -107,6 +111,40 @@ namespace eval placeflow {
     return [lindex $found end]
   }
   proc hpwl {} { logged {THPWL = ([0-9.]+)} }
+  # The top-level pins' layers when the LEF gives its layers no heights (the OSU LEFs): the pick
+  # of the two lowest metals goes by height, finds no pair, and the pins would keep the default
+  # layers' parameters (0.1 um apart). The LEF's two lowest routing layers by their order then,
+  # the lowest for the West and East sides; empty when the heights pick them, when the LEF has
+  # the default layers (M1, M2) or fewer than two routing layers. The list of the layers goes to
+  # the step's log, which is closed to be read and opened again where it ended.
+  proc lef_pin_layers {} {
+    variable lastlog
+    close_log_output_file
+    set from [file size $lastlog]
+    log_output_to_file $lastlog -append
+    list_layers
+    close_log_output_file
+    set fh [open $lastlog]
+    seek $fh $from
+    set text [read $fh]
+    close $fh
+    log_output_to_file $lastlog -append
+    set routing {}
+    set heights {}
+    set names {}
+    foreach {- name type order height} [regexp -all -inline \
+        {Layer \(hash, depth\): (\S+)\([0-9]+, [0-9]+\)\nType: (\S+)\n(?:Direction: \S+\n)?order: ([0-9]+)\n(?:[^\n]*\n){4}Height: ([0-9.eE+-]+)} \
+        $text] {
+      lappend names $name
+      if {$type ne "ROUTING"} { continue }
+      lappend routing [list $order $name]
+      if {[lsearch -exact $heights $height] < 0} { lappend heights $height }
+    }
+    if {[llength $heights] >= 2 || [llength $routing] < 2} { return {} }
+    if {[lsearch -exact $names M1] >= 0 && [lsearch -exact $names M2] >= 0} { return {} }
+    set routing [lsort -integer -index 0 $routing]
+    return [list [lindex $routing 0 1] [lindex $routing 1 1]]
+  }
   # Runs global_place with args inside a step and returns what its spreading loop reported: the
   # list of the overlaps at the start of each iteration, the bound, and the overlap it ended at:
   # the list {stopped <overlap>} above the bound, or {exited <overlap>}. The step's log is closed
@@ -145,7 +183,8 @@ if {$lef ne "" || $verilog ne ""} {
     if {$lef ne ""} {
       load_lef $lef
     }
-    if {$pin_layers ne ""} { set_toplevelpinlayers $pin_layers }
+    if {$pin_layers eq "" && $lef ne ""} { set place_flow(pin_layers) [placeflow::lef_pin_layers] }
+    if {$place_flow(pin_layers) ne ""} { set_toplevelpinlayers $place_flow(pin_layers) }
     if {$verilog ne ""} { load_verilog $verilog }
   } { placeflow::logged {([0-9]+) Gate-Level Instances} }
 }
