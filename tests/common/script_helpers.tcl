@@ -24,6 +24,18 @@ proc output_of {script} {
   return [read_text $file]
 }
 
+# The inputs of the recommended flow (examples/place_flow.tcl) for the EPFL i2c on `lef`, set in the
+# global scope: the netlist unpacked into the test's folder, a 70 % core, the DEF written there.
+proc i2c_flow_inputs {lef} {
+  set tmp $::env(TALVO_TEST_TMP)
+  set_tempoutputdirectory $tmp/
+  exec gzip -dc tests/data/epfl/i2c_osu018.v.gz > $tmp/i2c.v
+  uplevel #0 [list set lef $lef]
+  uplevel #0 [list set verilog $tmp/i2c.v]
+  uplevel #0 [list set corewidth ""]
+  uplevel #0 [list set def_out $tmp/i2c.def]
+}
+
 # The COMPONENTS section of a DEF file.
 proc def_components {file} {
   regexp {COMPONENTS.*END COMPONENTS} [read_text $file] section

@@ -4,13 +4,7 @@
 # that counted those pins drew cells towards the core's edges and the cell-pin wirelength grew
 # by 2.1 % while the placer's own measure shrank.
 source tests/common/script_helpers.tcl
-set tmp $env(TALVO_TEST_TMP)
-set_tempoutputdirectory $tmp/
-exec gzip -dc tests/data/epfl/i2c_osu018.v.gz > $tmp/i2c.v
-set lef tests/data/osu/osu018_stdcells.lef
-set verilog $tmp/i2c.v
-set corewidth ""
-set def_out $tmp/i2c.def
+i2c_flow_inputs tests/data/osu/osu018_stdcells.lef
 set pin_layers {metal1 metal2}
 set step_defs 1
 set threads 4
@@ -21,7 +15,7 @@ proc cellpin_hpwl {lef def} {
   if {![regexp {\nhpwl: ([0-9.]+)} $check -> hpwl]} { error "no hpwl in:\n$check" }
   return $hpwl
 }
-set legal [cellpin_hpwl $lef $tmp/i2c.legal.def]
+set legal [cellpin_hpwl $lef [file rootname $def_out].legal.def]
 set detailed [cellpin_hpwl $lef $def_out]
 puts "cell-pin HPWL: legal $legal um, detailed $detailed um"
 if {$detailed > $legal} { error "detailed placement lengthened the cell-pin wirelength: $legal -> $detailed um" }

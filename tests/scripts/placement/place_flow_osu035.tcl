@@ -3,13 +3,7 @@
 # high), the core is 70 % full and the placement ends legal, by the flow's own check and by the
 # independent one.
 source tests/common/script_helpers.tcl
-set tmp $env(TALVO_TEST_TMP)
-set_tempoutputdirectory $tmp/
-exec gzip -dc tests/data/epfl/i2c_osu018.v.gz > $tmp/i2c.v
-set lef tests/data/osu/osu035_stdcells.lef
-set verilog $tmp/i2c.v
-set corewidth ""
-set def_out $tmp/i2c.def
+i2c_flow_inputs tests/data/osu/osu035_stdcells.lef
 set pin_layers {metal1 metal2}
 set threads 2
 source examples/place_flow.tcl

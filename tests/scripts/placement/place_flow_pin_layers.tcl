@@ -3,13 +3,7 @@
 # the West and East sides, metal2 on the South and North), and the pins stand at least those
 # layers' pitches apart (2.0 and 1.6 um), not at the default layers' 0.1 um.
 source tests/common/script_helpers.tcl
-set tmp $env(TALVO_TEST_TMP)
-set_tempoutputdirectory $tmp/
-exec gzip -dc tests/data/epfl/i2c_osu018.v.gz > $tmp/i2c.v
-set lef tests/data/osu/osu035_stdcells.lef
-set verilog $tmp/i2c.v
-set corewidth ""
-set def_out $tmp/i2c.def
+i2c_flow_inputs tests/data/osu/osu035_stdcells.lef
 set threads 2
 source examples/place_flow.tcl
 expect_equal "pin layers" $place_flow(pin_layers) {metal1 metal2}
