@@ -59,7 +59,9 @@ while IFS= read -r entry; do
   count=$((count + 1))
   file=${entry%%:*}
   header=${entry#* -> }
-  if printf '%s\n' "$allowed_pairs" | grep -qxF "$file -> $header"; then
+  # A here-string, not a pipe: grep -q leaves at its first match, and a writer still writing to
+  # it would die of the broken pipe and fail the test under pipefail.
+  if grep -qxF "$file -> $header" <<<"$allowed_pairs"; then
     echo "$entry"
   else
     echo "$entry   NOT ALLOWED"
