@@ -111,24 +111,29 @@ namespace eval placeflow {
     return [lindex $found end]
   }
   proc hpwl {} { logged {THPWL = ([0-9.]+)} }
-  # The top-level pins' layers when the LEF gives its layers no heights (the OSU LEFs): the pick
-  # of the two lowest metals goes by height, finds no pair, and the pins would keep the default
-  # layers' parameters (0.1 um apart). The LEF's two lowest routing layers by their order then,
-  # the lowest for the West and East sides; empty when the heights pick them, when the LEF has
-  # the default layers (M1, M2) or fewer than two routing layers. The list of the layers goes to
-  # the step's log, which is closed to be read and opened again where it ended.
-  proc lef_pin_layers {} {
+  # Runs script in the caller's scope inside a step and returns what it printed: the step's log
+  # is closed to be read and opened again where it ended.
+  proc printed {script} {
     variable lastlog
     close_log_output_file
     set from [file size $lastlog]
     log_output_to_file $lastlog -append
-    list_layers
+    uplevel 1 $script
     close_log_output_file
     set fh [open $lastlog]
     seek $fh $from
     set text [read $fh]
     close $fh
     log_output_to_file $lastlog -append
+    return $text
+  }
+  # The top-level pins' layers when the LEF gives its layers no heights (the OSU LEFs): the pick
+  # of the two lowest metals goes by height, finds no pair, and the pins would keep the default
+  # layers' parameters (0.1 um apart). The LEF's two lowest routing layers by their order then,
+  # the lowest for the West and East sides; empty when the heights pick them, when the LEF has
+  # the default layers (M1, M2) or fewer than two routing layers.
+  proc lef_pin_layers {} {
+    set text [printed list_layers]
     set routing {}
     set heights {}
     set names {}
@@ -147,14 +152,9 @@ namespace eval placeflow {
   }
   # Runs global_place with args inside a step and returns what its spreading loop reported: the
   # list of the overlaps at the start of each iteration, the bound, and the overlap it ended at:
-  # the list {stopped <overlap>} above the bound, or {exited <overlap>}. The step's log is closed
-  # to be read and opened again where it ended.
+  # the list {stopped <overlap>} above the bound, or {exited <overlap>}.
   proc spread {args} {
-    variable lastlog
-    global_place {*}$args
-    close_log_output_file
-    set text [logtext]
-    log_output_to_file $lastlog -append
+    set text [printed {global_place {*}$args}]
     set text [string range $text [string last "INFO: Attempting to run" $text] end]
     set overlaps {}
     set bound {}

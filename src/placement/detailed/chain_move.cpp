@@ -96,15 +96,12 @@ double median_distance(hashref c, int step, optimal_region& r) {
   return compute_Euclidean_distance_2D(rec.x, rec.y, r.medianx, r.mediany);
 }
 
-// Lists shorter than this are sorted on the calling thread.
-constexpr size_t PARALLEL_SORT_MIN = size_t(1) << 16;
-
 // Sorts `order` (indices in ascending order) stably by `less`, on the run's threads when it is
-// long: the stable eight-segment sort gives the one-thread order whatever the team.
+// long enough for them: the stable eight-segment sort gives the one-thread order whatever the team.
 template <class Less>
 void sort_indices(std::vector<uint32_t>& order, Less less) {
   const int threads = placement_loop_threads(order.size());
-  if (threads > 1 && order.size() >= PARALLEL_SORT_MIN)
+  if (threads > 1)
     eight_segment_stable_sort(order.data(), order.size(), less, threads);
   else
     std::stable_sort(order.begin(), order.end(), less);
