@@ -163,9 +163,12 @@ uint64_t get_nearest_row_element(uint64_t row, uint64_t lo, uint64_t hi, int ste
 }
 
 void update_component_orientation_from_row(uint64_t bucket, int slot, uint64_t row, int componentstep, int rowsstep) {
+  update_component_orientation_from_row(design[componentstep].components[hashref{bucket, slot}], row, rowsstep);
+}
+
+void update_component_orientation_from_row(ComponentRec& c, uint64_t row, int rowsstep) {
   const int ro = rows[rowsstep][row].orientation;
   if (ro < 0 || ro > 7) return;
-  ComponentRec& c = design[componentstep].components[hashref{bucket, slot}];
   if (c.orientation < 0 || c.orientation > 7) return;
   c.orientation = orientationfix[ro % 2][c.orientation];
 }

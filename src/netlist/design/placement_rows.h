@@ -62,6 +62,8 @@ void insert_component_to_row(uint64_t row, uint64_t bucket, int slot, int kind, 
                              int componentstep = -1);
 // Mirrors a component's orientation to suit the row.
 void update_component_orientation_from_row(uint64_t bucket, int slot, uint64_t row, int componentstep, int rowsstep);
+// The same for the component's record at hand.
+void update_component_orientation_from_row(ComponentRec& c, uint64_t row, int rowsstep);
 // Removes the component's element that starts at x; nothing else is touched when there is none.
 void remove_component_from_row(uint64_t row, uint64_t bucket, int slot, int step, double x);
 // 1 with the element's x when the element at x belongs to the component, else 0.

@@ -117,6 +117,9 @@ class SideTable : public SideTableBase {
     const uint32_t k = layout_.number(r);
     return k < values_.size() ? values_[k] : empty_;
   }
+  // The value of record number k (the empty value beyond the table): a pass over the records in
+  // number order reads the values in order too, with no look-up through the hash index.
+  const T& at_number(uint32_t k) const { return k < values_.size() ? values_[k] : empty_; }
   size_t bucketcount() const { return layout_.buckets(); }
   int depth(uint64_t b) const { return int(layout_.depth(b)); }
   const T& empty_value() const { return empty_; }

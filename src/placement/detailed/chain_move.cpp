@@ -92,8 +92,22 @@ namespace {
 // kept from one cell to the next for its box list's room.
 double median_distance(hashref c, int step, optimal_region& r) {
   find_component_nets_BB_center_of_mass_ignoring_current_component(c, r, 0, 0, step);
-  const ComponentRec& rec = design[step].components[c];
+  const ComponentRec& rec = std::as_const(design[step].components)[c];
   return compute_Euclidean_distance_2D(rec.x, rec.y, r.medianx, r.mediany);
+}
+
+// The keys of roots[order[first]], ..., roots[order[last - 1]]: a root's question waits on
+// loads started for it while the roots before it were asked (the roots lie at random in memory).
+void median_distances(const std::vector<gatepinref>& roots, const std::vector<uint32_t>& order, size_t first,
+                      size_t last, std::vector<double>& keys, int step, optimal_region& region) {
+  constexpr size_t STAGES = 4, AHEAD = 4;
+  for (size_t k = first; k < last; ++k) {
+    for (size_t s = 0; s < STAGES; ++s) {
+      const size_t at = k + (STAGES - s) * AHEAD;
+      if (at < last) region_question_prefetch(roots[order[at]], int(s), step);
+    }
+    keys[order[k]] = median_distance(roots[order[k]], step, region);
+  }
 }
 
 // Sorts `order` (indices in ascending order) stably by `less`, on the run's threads when it is
@@ -171,14 +185,25 @@ int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<g
   const bool ownmarks = !gatepinhashv.exists();
   if (ownmarks) init_gatepinhashv(step);
   roots.reserve(d.components.count());
-  // Each root's tile is taken while its record is at hand.
+  // Each cell's tile is taken in record order, the records' order in memory; the roots are then
+  // listed in table order from the index and these small tables (in table order the records
+  // lie at random).
+  std::vector<uint64_t> tileof(d.components.record_numbers());
+  std::vector<uint8_t> placeable(tileof.size(), 0);
+  std::as_const(d.components).for_each_record([&](uint32_t i, const auto& s) {
+    if (s.used != 1 || s.rec.libcell.bucket == 0) return;
+    placeable[i] = 1;
+    tileof[i] = tile_of(s.rec.x, s.rec.y, step);
+  });
   std::vector<uint64_t> tiles;
   tiles.reserve(d.components.count());
-  d.components.for_each([&](hashref c, auto& s) {
-    if (s.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
+  d.components.for_each_number([&](hashref c, uint32_t i) {
+    if (!placeable[i] || dp_component_is_fixed(i, c, step)) return;
     roots.push_back(c);
-    tiles.push_back(tile_of(s.rec.x, s.rec.y, step));
+    tiles.push_back(tileof[i]);
   });
+  std::vector<uint64_t>().swap(tileof);
+  std::vector<uint8_t>().swap(placeable);
   std::vector<uint32_t> order = nearby_first(tiles);
   std::vector<uint64_t>().swap(tiles);
   // The walks of every root's nets run on the threads first; the questions then only read them,
@@ -190,8 +215,8 @@ int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<g
       item_slices(ready, SLICE),
       [&](uint64_t s) {
         optimal_region region;
-        for (const size_t k : slice_items(s, SLICE, ready))
-          keys[order[k]] = median_distance(roots[order[k]], step, region);
+        const uint64_t first = std::min<uint64_t>(ready, s * SLICE);
+        median_distances(roots, order, first, std::min<uint64_t>(ready, first + SLICE), keys, step, region);
       },
       ready);
   optimal_region region;
@@ -417,16 +442,29 @@ class ChainMovePass {
     const uint64_t shift = pass_ % 2 == 0 ? rowsof / 2 : 0;
     const double sh = plsite.height;
     bandrows_ = rowsof, bandshift_ = shift, corerows_ = nrows;
+    // Each cell's row, taken in record order (the records' order in memory); a cell of more rows
+    // than a band would stand in two bands of one half.
+    const auto& table = std::as_const(d_.components);
+    constexpr uint64_t TALL = UINT64_MAX;
+    std::vector<uint64_t> rowof(table.record_numbers(), 0);
+    table.for_each_record([&](uint32_t i, const auto& s) {
+      if (s.used != 1) return;
+      double w = 0, h = 0;
+      placed_size(s.rec.orientation, s.rec.libcell, w, h);
+      if (sh > 0 && h > double(rowsof) * sh + sh / 2) {
+        rowof[i] = TALL;
+        return;
+      }
+      const double at = sh > 0 ? std::llround((s.rec.y - coreyoffset[step_]) / sh) : 0;
+      rowof[i] = at > 0 ? std::min(uint64_t(at), nrows - 1) : 0;
+    });
     std::vector<uint64_t> band(roots_.size());
     for (size_t i = 0; i < roots_.size(); ++i) {
-      // A cell of more rows than a band would stand in two bands of one half.
-      double w = 0, h = 0;
-      placed_size(roots_[i], d_.components[roots_[i]].libcell, step_, w, h);
-      if (sh > 0 && h > double(rowsof) * sh + sh / 2) return;
-      const double at = sh > 0 ? std::llround((d_.components[roots_[i]].y - coreyoffset[step_]) / sh) : 0;
-      const uint64_t r = at > 0 ? std::min(uint64_t(at), nrows - 1) : 0;
-      band[i] = (r + shift) / rowsof;
+      const uint32_t k = table.record_number(roots_[i]);
+      if (k >= rowof.size() || rowof[k] == TALL) return;
+      band[i] = (rowof[k] + shift) / rowsof;
     }
+    std::vector<uint64_t>().swap(rowof);
     // Even bands first, then odd ones, each band's roots in the pass's order.
     std::vector<uint32_t> order(roots_.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
@@ -504,6 +542,7 @@ class ChainMovePass {
         // A pass over a large design takes a while: the log shows how far it has got.
         if (mode_ != 1 && bands_ != bands::worker && next > 0 && next % DP_PROGRESS_ROOTS == 0)
           progress(next, roots.size());
+        prefetch_roots_after(roots, next, last);
         c = roots[next++];
         ++tried_;
         if (bands_ == bands::serial) enter_band(next - 1);
@@ -524,6 +563,21 @@ class ChainMovePass {
     }
   }
   size_t tried_ = 0;
+
+  // The loads that the questions about the roots after roots[i] will wait on, started a few
+  // roots ahead, stage by stage (the roots lie at random in the tables).
+  void prefetch_roots_after(const std::vector<gatepinref>& roots, size_t i, size_t last) const {
+    constexpr size_t STAGES = 4, AHEAD = 4;
+    for (size_t s = 0; s < STAGES; ++s) {
+      const size_t at = i + (STAGES - s) * AHEAD;
+      if (at >= last) continue;
+      region_question_prefetch(roots[at], int(s), step_);
+      if (s == 1) {
+        const uint32_t n = d_.components.record_number(roots[at]);
+        if (n < working_.values().size()) __builtin_prefetch(&working_.values()[n]);
+      }
+    }
+  }
 
   // The progress line of a pass that has tried `tried` of its `roots` roots.
   void progress(size_t tried, size_t roots) {
@@ -631,12 +685,15 @@ class ChainMovePass {
   // noted again wherever its library cell may have changed (a turn in its row keeps the area).
   static constexpr unsigned AREASHIFT = 2, AREAS = (256u >> AREASHIFT) - 1;
   void note_area(hashref c) {
-    const double a = cell_area(c, step_);
+    uint8_t& t = traits_[c];
+    t = uint8_t((t & FLAGS) | area_bits(cell_area(c, step_)));
+  }
+  // The high bits of a traits_ byte for area a (a new distinct area is kept while there is room).
+  uint8_t area_bits(double a) {
     size_t k = 0;
     while (k < areas_.size() && !(areas_[k] == a)) ++k;
     if (k == areas_.size() && k < AREAS) areas_.push_back(a);
-    uint8_t& t = traits_[c];
-    t = uint8_t((t & FLAGS) | (k < areas_.size() ? (k + 1) << AREASHIFT : 0));
+    return uint8_t(k < areas_.size() ? (k + 1) << AREASHIFT : 0);
   }
   double area(hashref c, uint8_t trait) const {
     const unsigned k = unsigned(trait) >> AREASHIFT;
@@ -646,8 +703,22 @@ class ChainMovePass {
   // order hops across them all).
   void mark_all_blocked() {
     const std::vector<hashref> numbered = d_.components.refs_by_number();
-    d_.components.for_each_record([&](uint32_t i, const auto& slot) {
-      if (slot.used == 1) mark_blocked(numbered[i]);
+    std::vector<uint8_t>& blocked = blocked_.values();
+    std::vector<uint8_t>& traits = traits_.values();
+    const std::vector<DPstate_entry>& working = working_.values();
+    std::as_const(d_.components).for_each_record([&](uint32_t i, const auto& slot) {
+      if (slot.used != 1) return;
+      // mark_blocked() by record number: the tables by number read in step with the records.
+      if (i >= blocked.size() || i >= traits.size() || i >= working.size()) {
+        mark_blocked(numbered[i]);
+        return;
+      }
+      const uint8_t flags = uint8_t((dp_component_is_fixed(i, numbered[i], step_) ? FIXED : 0) |
+                                    (working[i].visited == 1 ? VISITED : 0));
+      blocked[i] = flags;
+      double w = 0, h = 0;
+      placed_size(slot.rec.orientation, slot.rec.libcell, w, h);
+      traits[i] = uint8_t(flags | area_bits(w * h));
     });
   }
 
@@ -1051,7 +1122,7 @@ double chain_move_2D(int mode, int step, int pass) {
   }
   // The wirelength modes ask every cell for its region to order the roots.
   const net_walk_cache_scope nets(step, mode != 1);
-  const dp_fixed_cache_scope fixed(step);
+  const dp_fixed_cache_scope fixed(step, mode != 1);
   const net_box_tracker_scope boxes(step, mode != 1);
   // Moves leave the netlist as it is, so what each special net reaches (a clock net, asked
   // from every register) is walked once a pass; sizing in the timing mode swaps library cells.

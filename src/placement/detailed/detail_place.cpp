@@ -82,7 +82,7 @@ int detail_place_components_2D(int mode, int step) {
   const net_walk_cache_scope nets(step, mode != 1);
   std::optional<net_box_tracker_scope> boxes;
   if (mode == 0) boxes.emplace(step, true);
-  const dp_fixed_cache_scope fixed(step);
+  const dp_fixed_cache_scope fixed(step, mode == 0);
   DPstate best;
   double h0 = 0, t0 = 0, besttns = 0, besthpwl = 0;
   if (mode == 1) {

@@ -24,10 +24,14 @@ double libcell_height(hashref lc) {
 }  // namespace
 
 void placed_size(hashref c, hashref lc, int step, double& w, double& h) {
+  placed_size(design[step].components[c].orientation, lc, w, h);
+}
+
+void placed_size(int orientation, hashref lc, double& w, double& h) {
   const libcell_record* cell = lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
   w = h = 0;
   if (!cell) return;
-  const bool turned = design[step].components[c].orientation > 3;
+  const bool turned = orientation > 3;
   w = turned ? cell->height : cell->width;
   h = turned ? cell->width : cell->height;
 }
@@ -50,20 +54,37 @@ bool component_is_fixed(hashref c, int step) {
 }  // namespace
 
 bool dp_component_is_fixed(hashref c, int step) {
-  if (fixedcache && step == fixedcachestep && fixedcache->has(c)) {
-    uint8_t& f = (*fixedcache)[c];
+  if (fixedcache && step == fixedcachestep)
+    return dp_component_is_fixed(design[step].components.record_number(c), c, step);
+  return component_is_fixed(c, step);
+}
+
+bool dp_component_is_fixed(uint32_t number, hashref c, int step) {
+  if (fixedcache && step == fixedcachestep && number < fixedcache->values().size()) {
+    uint8_t& f = fixedcache->values()[number];
     if (f == 0) f = component_is_fixed(c, step) ? 1 : 2;
     return f == 1;
   }
   return component_is_fixed(c, step);
 }
 
-dp_fixed_cache_scope::dp_fixed_cache_scope(int step) {
+dp_fixed_cache_scope::dp_fixed_cache_scope(int step, bool everycell) {
   if (fixedcache) return;
   owner_ = true;
   fixedcache = new dp_component_bytes;
-  fixedcache->build_like(design[step].components);
+  const auto& table = design[step].components;
+  fixedcache->build_like(table);
   fixedcachestep = step;
+  // The connection states read in record order, the order of both tables in memory: asked one
+  // by one from the row scans they would hop across the states through the hash index.
+  if (!everycell || !cccomponenthash_exists(step)) return;
+  const CCComponentTable& states = *cccomponenthash[step];
+  std::vector<uint8_t>& f = fixedcache->values();
+  table.for_each_record([&](uint32_t i, const auto& slot) {
+    if (slot.used != 1 || i >= f.size()) return;
+    const int s = states.at_number(i).state;
+    f[i] = s == CC_FIXED || s == CC_TEMPORARILYFIXED ? 1 : 2;
+  });
 }
 
 dp_fixed_cache_scope::~dp_fixed_cache_scope() {
@@ -619,16 +640,16 @@ void update_row_contents(int selection, int skip, const std::vector<hashref>& li
   d.components.for_each_record([&](uint32_t i, auto& slot) {
     if (slot.used != 1) return;
     const hashref c = numbered[i];
-    if (slot.rec.libcell.bucket == 0 || dp_component_is_fixed(c, step)) return;
+    if (slot.rec.libcell.bucket == 0 || dp_component_is_fixed(i, c, step)) return;
     if (!chosen.empty() && !std::binary_search(chosen.begin(), chosen.end(), c)) return;
     if (selection == 2 && skip == 1 && std::binary_search(skipped.begin(), skipped.end(), c)) return;
     double w = 0, h = 0;
-    placed_size(c, slot.rec.libcell, step, w, h);
+    placed_size(slot.rec.orientation, slot.rec.libcell, w, h);
     uint64_t first = 0, count = 0;
     dp_cell_rows(step, slot.rec.y, h, first, count);
     for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
       rows[step][r].elements.push_back(rows_element_record{ROWELEMENT_COMPONENT, c.bucket, c.slot, slot.rec.x, w});
-      update_component_orientation_from_row(c.bucket, c.slot, r, step, step);
+      update_component_orientation_from_row(slot.rec, r, step);
     }
   });
   // The rows apart from one another on the threads.

@@ -31,6 +31,8 @@ using dp_component_bytes = RecordTable<uint8_t, ComponentRec>;
 // The placed size of component c with library cell lc: the cell's width and height, swapped for
 // the W, E, FW and FE orientations; 0 x 0 without a cell.
 void placed_size(hashref c, hashref lc, int step, double& w, double& h);
+// The same for a component of the given orientation (a pass over the records).
+void placed_size(int orientation, hashref lc, double& w, double& h);
 
 // Sizes the snapshot for the step's components and copies every used one (visited 0).
 void init_DPstate(DPstate& s, int rhflag, int step);
@@ -179,11 +181,14 @@ bool dp_row_unchanged_since(int step, uint64_t r, double x1, double x2, uint64_t
 
 // True for a fixed or temporarily fixed component (never moved, never displaced).
 bool dp_component_is_fixed(hashref c, int step);
+// The same for component c of record number `number` (a pass in record order).
+bool dp_component_is_fixed(uint32_t number, hashref c, int step);
 // While one lives, the answers above are kept per component (a run fixes and frees nothing).
-// Nested scopes share the outermost one's store.
+// Nested scopes share the outermost one's store. `everycell`: the run asks about every
+// component before anything could fix or free one (the answers are then all taken at once).
 class dp_fixed_cache_scope {
  public:
-  explicit dp_fixed_cache_scope(int step);
+  explicit dp_fixed_cache_scope(int step, bool everycell = false);
   ~dp_fixed_cache_scope();
   dp_fixed_cache_scope(const dp_fixed_cache_scope&) = delete;
   dp_fixed_cache_scope& operator=(const dp_fixed_cache_scope&) = delete;

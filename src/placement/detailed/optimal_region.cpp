@@ -1033,6 +1033,41 @@ void find_component_nets_BB_center_of_mass_ignoring_current_component(hashref co
   RegionCollector(component, out, includeownx, includeowny, 0, false, step).run();
 }
 
+void region_question_prefetch(hashref c, int stage, int step) {
+  const auto& table = std::as_const(design[step].components);
+  const net_walk_cache* w = walkcache && walkcache->step == step ? walkcache : nullptr;
+  switch (stage) {
+    case 0:
+      table.prefetch_bucket(c.bucket);
+      return;
+    case 1: {
+      table.prefetch_slot(c);
+      const uint32_t n = table.record_number(c);
+      if (w && n < w->cellindex.values().size()) __builtin_prefetch(&w->cellindex.values()[n]);
+      return;
+    }
+    case 2: {
+      if (!w) return;
+      const uint32_t k = w->cellindex[c];
+      if (k < w->cells.size()) __builtin_prefetch(&w->cells[k]);
+      if (boxtracker && boxtracker->step == step && k < boxtracker->members.size())
+        __builtin_prefetch(&boxtracker->members[k]);
+      return;
+    }
+    default: {
+      if (!w) return;
+      const uint32_t k = w->cellindex[c];
+      if (k >= w->cells.size()) return;
+      const net_walk_cache::cell_nets& e = w->cells[k];
+      if (e.count == 0 || size_t(e.first) + e.count > w->cellnets.size()) return;
+      __builtin_prefetch(&w->cellnets[e.first]);
+      if (!boxtracker || boxtracker->step != step) return;
+      for (uint32_t i = e.first; i < e.first + e.count; ++i)
+        if (w->cellnets[i] < boxtracker->nets.size()) __builtin_prefetch(&boxtracker->nets[w->cellnets[i]]);
+    }
+  }
+}
+
 void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref component, optimal_region& out,
                                                                          int includeownx, int includeowny,
                                                                          int includeowntier, int step) {

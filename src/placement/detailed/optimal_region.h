@@ -51,6 +51,11 @@ uint64_t compute_net_BB_ignoring_specified_component_3D(hashref driver, hashref 
 // without nets gets its own position for every point and interval.
 void find_component_nets_BB_center_of_mass_ignoring_current_component(hashref component, optimal_region& out,
                                                                       int includeownx, int includeowny, int step);
+// Starts the loads that the question above about c waits on, stage by stage: 0 the component's
+// place in the hash index, 1 its record and its entry among the kept cells, 2 its kept nets'
+// list, 3 the box tracker's nets of it (each stage reads what the one before fetched). A loop
+// that knows its cells some steps ahead calls the stages at falling distances; nothing changes.
+void region_question_prefetch(hashref c, int stage, int step);
 // The tiered twin (the callers make sure a tier table exists); includeowntier 1 widens the tier
 // span by the cell's tier.
 void find_component_nets_BB_center_of_mass_ignoring_current_component_3D(hashref component, optimal_region& out,
