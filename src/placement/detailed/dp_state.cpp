@@ -685,7 +685,7 @@ int is_cell_dplegal(const DPstate& s, int step, hashref c, hashref libcell) {
   const double sh = plsite.height;
   const long first = long(std::llround((s[c].y - coreyoffset[step]) / sh));
   const long count = long(std::llround(libcell_height(libcell) / sh));
-  return check_cell_row_legality(step, c, first, count);
+  return check_cell_row_legality(step, c, first, count, s[c].x);
 }
 
 int is_dpplacementstate_legal(const DPstate& s, int step) {

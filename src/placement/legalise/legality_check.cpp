@@ -1,5 +1,6 @@
 #include "placement/legalise/legality_check.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "netlist/ccnets/cc_model.h"
@@ -21,7 +22,27 @@ std::string element_name(const rows_element_record& e, int step) {
 
 }  // namespace
 
-int check_cell_row_legality(int step, hashref c, long first, long count) {
+namespace {
+
+// The index of component c's element in row e (e.size() when it stands in none): looked up at x
+// first, where the cell should stand (the row is sorted by x), and only then over the whole row.
+size_t element_of(const std::vector<rows_element_record>& e, hashref c, double x) {
+  auto mine = [&](const rows_element_record& a) {
+    return a.kind == ROWELEMENT_COMPONENT && a.bucket == c.bucket && a.slot == c.slot;
+  };
+  if (!std::isnan(x)) {
+    auto it = std::lower_bound(e.begin(), e.end(), x, [](const rows_element_record& a, double v) { return a.x < v; });
+    for (; it != e.end() && it->x == x; ++it)
+      if (mine(*it)) return size_t(it - e.begin());
+  }
+  for (size_t i = 0; i < e.size(); ++i)
+    if (mine(e[i])) return i;
+  return e.size();
+}
+
+}  // namespace
+
+int check_cell_row_legality(int step, hashref c, long first, long count, double x) {
   const auto& name = design[step].components.name(c);
   bool found = false, illegal = false;
   for (long r = first; count > 0 && r < first + count; ++r) {
@@ -31,12 +52,7 @@ int check_cell_row_legality(int step, hashref c, long first, long count) {
       continue;
     }
     const auto& e = rows[step][uint64_t(r)].elements;
-    size_t at = e.size();
-    for (size_t i = 0; i < e.size(); ++i)
-      if (e[i].kind == ROWELEMENT_COMPONENT && e[i].bucket == c.bucket && e[i].slot == c.slot) {
-        at = i;
-        break;
-      }
+    const size_t at = element_of(e, c, x);
     if (at == e.size()) {
       // A cell missing from a row its height spans overlaps whatever stands there.
       printf("Current cell (%s) is not placed in row %ld\n", name.c_str(), r);
@@ -76,7 +92,7 @@ int is_cell_legal(int step, hashref c) {
   if (!cell || plsite.height <= 0) return 1;
   const long first = long(std::llround((r.y - coreyoffset[step]) / plsite.height));
   const long count = long(std::llround(cell->height / plsite.height));
-  return check_cell_row_legality(step, c, first, count);
+  return check_cell_row_legality(step, c, first, count, r.x);
 }
 
 void init_illegalcomponenthash(int step) {

@@ -3,6 +3,7 @@
 // components and the row-element searches behind the region listings.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,8 +20,9 @@ struct illegalcomponent_entry {
 };
 extern per_flow_step<std::unique_ptr<SideTable<illegalcomponent_entry>>> illegalcomponenthash;
 
-// 1 = illegal, 0 = legal, over rows [first, first + count).
-int check_cell_row_legality(int step, hashref c, long first, long count);
+// 1 = illegal, 0 = legal, over rows [first, first + count). `x`: where the cell should stand,
+// where its elements are looked up first (a row is searched whole only when it is not there).
+int check_cell_row_legality(int step, hashref c, long first, long count, double x = NAN);
 int is_cell_legal(int step, hashref c);
 // 1 when no used component of the step is illegal; rebuilds the illegal table. A movable cell
 // that is not marked placed is illegal wherever the rows hold it: the writers, the wirelength

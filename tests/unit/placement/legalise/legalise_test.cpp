@@ -236,6 +236,13 @@ TEST_F(LegaliseTest, LegalityCheckOverlapsAndMissingRows) {
   EXPECT_EQ(check_cell_row_legality(0, cells[0], 0, 2), 1);
   // A row past the last one.
   EXPECT_EQ(check_cell_row_legality(0, cells[2], 1, 2), 1);
+  // Looked up where the cell should stand, or (not there) anywhere in the row: the same verdicts.
+  for (const double x : {0.0, 1.6, 0.8, -5.0}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(check_cell_row_legality(0, cells[1], 0, 1, x), 0);
+    EXPECT_EQ(check_cell_row_legality(0, cells[3], 1, 1, x), 1);
+    EXPECT_EQ(check_cell_row_legality(0, cells[0], 0, 2, x), 1);
+  }
   EXPECT_EQ(is_placement_legal(0), 0);
   EXPECT_NE(run("check_placement_is_legal").out.find("names/g[1]"), std::string::npos);
 }
