@@ -145,13 +145,24 @@ int cc_component_state(int step, hashref component) {
 
 unplaced_cells_count count_unplaced_cells(int step) {
   unplaced_cells_count n;
-  if (!cccomponenthash[step]) return n;
-  design[step].components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& s) {
-    if (s.rec.libcell.none()) return;
-    const int state = cc_component_state(step, c);
+  const CCComponentTable* t = cccomponenthash[step].get();
+  if (!t) return n;
+  auto count = [&](int state) {
     if (state == CC_FIXED || state == CC_TEMPORARILYFIXED) return;
     ++n.movable;
     if (!(state & CC_PLACED)) ++n.unplaced;
+  };
+  const auto& components = design[step].components;
+  // A count needs no order: with the states kept by the component table's numbers, the records
+  // and the states are both read in number order, the order they lie in memory.
+  if (t->follows(components)) {
+    components.for_each_record([&](uint32_t k, const KeyedSlot<ComponentRec>& s) {
+      if (s.used == 1 && !s.rec.libcell.none()) count(t->by_number(k).state);
+    });
+    return n;
+  }
+  components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& s) {
+    if (!s.rec.libcell.none()) count(cc_component_state(step, c));
   });
   return n;
 }

@@ -37,13 +37,10 @@ bool anchored_group_origin(uint64_t k, double& originx, int64_t& originy) {
   return true;
 }
 
-placement_position component_location(hashref component, int step) {
-  const ComponentRec& c = design[step].components[component];
-  placement_position p;
-  if (!anchored_component_corner(component, p.x, p.y)) p = placement_position{c.x, c.y};
-  const auto& legal = legalcomponenthash[size_t(step)];
-  if (legal && legal->exists() && component.slot >= 0 && component.slot < legal->depth(component.bucket))
-    p = (*legal)[component];
+namespace {
+
+// The corner p of component c moved to the point that counts as its location.
+placement_position reference_point(placement_position p, const ComponentRec& c) {
   if (placementlocationreference == 1) {
     const libcell_record* cell = get_libcell(c.libcell.bucket, c.libcell.slot);
     if (cell) {
@@ -53,6 +50,37 @@ placement_position component_location(hashref component, int step) {
     }
   }
   return p;
+}
+
+}  // namespace
+
+placement_position component_location(hashref component, int step) {
+  const ComponentRec& c = design[step].components[component];
+  placement_position p;
+  if (!anchored_component_corner(component, p.x, p.y)) p = placement_position{c.x, c.y};
+  const auto& legal = legalcomponenthash[size_t(step)];
+  if (legal && legal->exists() && component.slot >= 0 && component.slot < legal->depth(component.bucket))
+    p = (*legal)[component];
+  return reference_point(p, c);
+}
+
+component_locator::component_locator(int step) {
+  const auto& legal = legalcomponenthash[size_t(step)];
+  if (legal && legal->exists()) {
+    legal_ = legal.get();
+    legalbynumber_ = legal->follows(design[step].components);
+  }
+  anchored_ = anchorview != nullptr;
+}
+
+placement_position component_locator::at(uint32_t number, hashref c, const ComponentRec& r) const {
+  placement_position p{r.x, r.y};
+  if (anchored_) anchored_component_corner(c, p.x, p.y);
+  if (legalbynumber_)
+    p = legal_->by_number(number);
+  else if (legal_ && c.slot >= 0 && c.slot < legal_->depth(c.bucket))
+    p = (*legal_)[c];
+  return reference_point(p, r);
 }
 
 bool toplevel_port_location(long port, int step, placement_position& out) {

@@ -30,6 +30,27 @@ extern per_flow_step_private<std::unique_ptr<SideTable<placement_position>>> leg
 // the stored one, moved to the centre with placementlocationreference 1 (floorplan_guards.h) (width and height
 // swapped for the orientations W, E, FW, FE).
 placement_position component_location(hashref component, int step);
+
+struct ComponentRec;
+
+// component_location for a pass over the step's component table in record-number order: the
+// step's tables are looked at once, and the legal corners read by record number when they are
+// kept by the component table's numbers.
+class component_locator {
+ public:
+  explicit component_locator(int step);
+  // Whether at() reads the hashref it is given: with an anchor view on this thread, or legal
+  // corners kept by another table's numbers. Otherwise any hashref will do.
+  bool needs_refs() const { return anchored_ || (legal_ && !legalbynumber_); }
+  // What component_location(c, step) gives, for c holding record `number`, whose record is r.
+  placement_position at(uint32_t number, hashref c, const ComponentRec& r) const;
+
+ private:
+  SideTable<placement_position>* legal_ = nullptr;  // null when the step is not legalised
+  bool legalbynumber_ = false;
+  bool anchored_ = false;
+};
+
 // The placed pin of a top-module port (by its port index); false before the pins are placed.
 bool toplevel_port_location(long port, int step, placement_position& out);
 

@@ -58,6 +58,7 @@ class SideLayout {
   // The slot's record number; KeyedIndex::NO_RECORD outside the table or for a slot that never
   // held a record.
   uint32_t number(hashref r) const { return index_ ? index_->record_number(r) : KeyedIndex::NO_RECORD; }
+  bool follows(const KeyedIndex& table) const { return index_ == &table; }
   // Every slot with a record number, in bucket order, then slot order: f(hashref, number).
   template <class F>
   void for_each_number(F&& f) const {
@@ -106,20 +107,19 @@ class SideTable : public SideTableBase {
   // Record numbers stay through growth: nothing moves.
   void grow_bucket(uint64_t, int, int) override {}
 
-  T& operator[](hashref r) {
-    const uint32_t k = layout_.number(r);
+  T& operator[](hashref r) { return by_number(layout_.number(r)); }
+  const T& operator[](hashref r) const { return by_number(layout_.number(r)); }
+  // True when the values are kept by the record numbers of `table`: a pass over that table in
+  // number order can then read and write them by number, in the order they lie in memory.
+  bool follows(const KeyedIndex& table) const { return layout_.follows(table); }
+  // The value of the slot holding record number k of the table followed.
+  T& by_number(uint32_t k) {
     if (k < values_.size()) return values_[k];
     if (k == KeyedIndex::NO_RECORD) return spare_ = empty_;
     extend(size_t(k) + 1);
     return values_[k];
   }
-  const T& operator[](hashref r) const {
-    const uint32_t k = layout_.number(r);
-    return k < values_.size() ? values_[k] : empty_;
-  }
-  // The value of record number k (the empty value beyond the table): a pass over the records in
-  // number order reads the values in order too, with no look-up through the hash index.
-  const T& at_number(uint32_t k) const { return k < values_.size() ? values_[k] : empty_; }
+  const T& by_number(uint32_t k) const { return k < values_.size() ? values_[k] : empty_; }
   size_t bucketcount() const { return layout_.buckets(); }
   int depth(uint64_t b) const { return int(layout_.depth(b)); }
   const T& empty_value() const { return empty_; }

@@ -77,12 +77,12 @@ dp_fixed_cache_scope::dp_fixed_cache_scope(int step, bool everycell) {
   fixedcachestep = step;
   // The connection states read in record order, the order of both tables in memory: asked one
   // by one from the row scans they would hop across the states through the hash index.
-  if (!everycell || !cccomponenthash_exists(step)) return;
+  if (!everycell || !cccomponenthash_exists(step) || !cccomponenthash[step]->follows(table)) return;
   const CCComponentTable& states = *cccomponenthash[step];
   std::vector<uint8_t>& f = fixedcache->values();
   table.for_each_record([&](uint32_t i, const auto& slot) {
     if (slot.used != 1 || i >= f.size()) return;
-    const int s = states.at_number(i).state;
+    const int s = states.by_number(i).state;
     f[i] = s == CC_FIXED || s == CC_TEMPORARILYFIXED ? 1 : 2;
   });
 }

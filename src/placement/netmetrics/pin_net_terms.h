@@ -22,9 +22,12 @@ inline bool opens_pin_net(hashref c, const ccpin_entry& e, const libcell_record*
   return cell->pins[size_t(e.libpin)].direction == LIBPIN_OUTPUT;
 }
 
-inline const libcell_record* pin_net_libcell(hashref c, int step) {
-  const hashref lc = design[step].components[c].libcell;
+inline const libcell_record* pin_net_libcell(const ComponentRec& r) {
+  const hashref lc = r.libcell;
   return lc.none() ? nullptr : get_libcell(lc.bucket, lc.slot);
+}
+inline const libcell_record* pin_net_libcell(hashref c, int step) {
+  return pin_net_libcell(design[step].components[c]);
 }
 
 // The sum of the boxes of c's nets, c standing at (x, y); `at`(member, mx, my) gives a member's

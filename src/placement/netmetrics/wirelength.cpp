@@ -313,46 +313,90 @@ struct hpwl_try_log {
 };
 thread_local hpwl_try_log trylog;
 
+// What the nets read of one component, gathered once per build so that a net member costs one
+// look-up: its location, its library cell, its dense number (UINT32_MAX for a slot not in use)
+// and whether it is placed.
+struct component_point {
+  double x = 0, y = 0;
+  const libcell_record* cell = nullptr;
+  uint32_t dense = UINT32_MAX;
+  bool placed = false;
+};
+
 // Collects the nets exactly as the full measure counts them and measures each.
 void build_pin_net_index(int step) {
   pin_net_index& x = active_index();
   const DesignStep& d = design[step];
+  const auto& table = d.components;
   x.step = step;
   ++x.generation;
   x.cctable = cccomponenthashp[step].get();
   x.porttable = moduleportsccp[step].get();
-  x.components = d.components.count();
+  x.components = table.count();
   x.first.assign(1, 0);
   x.members.clear();
+  x.points.clear();
   x.fixed.clear();
   x.driver.clear();
-  // One pass in table order for what the nets read of every member (dense number, placed
-  // flag, position): the nets then read small arrays instead of the component records.
-  x.dense.build_like(d.components);
-  uint32_t count = 0;
-  std::vector<uint8_t> isplaced, drivesport;
-  std::vector<placement_position> where;
-  std::vector<hashref> order;  // by dense number: the nets below walk it, not the table again
-  isplaced.reserve(x.components);
-  where.reserve(x.components);
-  order.reserve(x.components);
-  d.components.for_each([&](hashref c, auto&) {
-    x.dense[c] = count++;
-    order.push_back(c);
-    isplaced.push_back(placed(c, step));
-    where.push_back(component_location(c, step));
+  // One pass over the records in number order, the order they lie in memory, for what the
+  // nets read of every component. The placed flags and the lists are read by record number
+  // too when their tables are kept by the component table's numbers (they always are once
+  // built for the step); a hashref is only looked up for a table that is not.
+  const size_t numbered = table.record_numbers();
+  std::vector<component_point> info(numbered);  // by record number
+  std::vector<uint8_t> inuse(numbered, 0);      // the same, small, for the pass in table order
+  const CCComponentTable* states = cccomponenthash[step].get();
+  const bool statesbynumber = states && states->follows(table);
+  const component_locator locate(step);
+  std::vector<hashref> refs;  // by record number, when something is looked up by hashref
+  if (locate.needs_refs() || (states && !statesbynumber)) refs = table.refs_by_number();
+  table.for_each_record([&](uint32_t k, const auto& slot) {
+    if (slot.used != 1) return;
+    const hashref c = refs.empty() ? hashref{} : refs[k];
+    component_point& p = info[k];
+    inuse[k] = 1;
+    p.placed = statesbynumber ? (states->by_number(k).state & CC_PLACED) != 0 : placed(c, step);
+    const placement_position at = locate.at(k, c, slot.rec);
+    p.x = at.x;
+    p.y = at.y;
+    p.cell = pin_net_libcell(slot.rec);
   });
-  drivesport.assign(count, 0);
-  auto add_member = [&](hashref c) {
-    x.members.push_back(c);
-    const placement_position& p = where[x.dense[c]];
-    x.points.push_back(pin_net_index::point{p.x, p.y, 0});
+  // Dense numbers in table order, as the readers of the index know them; the bucket index
+  // alone gives that order, without reading a record.
+  std::vector<hashref> order;     // by dense number: the nets below walk it, not the table again
+  std::vector<uint32_t> numbers;  // by dense number: the record number
+  order.reserve(x.components);
+  numbers.reserve(x.components);
+  x.dense.build_like(table);
+  table.for_each_number([&](hashref c, uint32_t k) {
+    if (!inuse[k]) return;
+    x.dense.by_number(k) = uint32_t(order.size());
+    order.push_back(c);
+    numbers.push_back(k);
+  });
+  const uint32_t count = uint32_t(order.size());
+  for (uint32_t k = 0; k < numbered; ++k) info[k].dense = x.dense.by_number(k);  // back in number order
+  static const component_point nowhere;
+  auto point_of = [&](hashref c) -> const component_point& {
+    const uint32_t k = table.record_number(c);
+    return k < numbered ? info[k] : nowhere;
   };
-  x.points.clear();
+  // Per member its dense number, for the places per component at the end.
+  std::vector<uint32_t> memberdense;
+  memberdense.reserve(x.members.capacity());
+  auto add_member = [&](hashref c, const component_point& p) {
+    x.members.push_back(c);
+    x.points.push_back(pin_net_index::point{p.x, p.y, 0});
+    memberdense.push_back(p.dense);
+  };
+  std::vector<uint8_t> drivesport(count, 0);
   if (const auto& records = moduleportsccp[step]) {
     for (const auto& r : *records)
       for (const ccportp_entry& e : r.cc)
-        if (e.type == CC_ENTRY_COMPONENT && e.direction == LIBPIN_OUTPUT) drivesport[x.dense[e.ref]] = 1;
+        if (e.type == CC_ENTRY_COMPONENT && e.direction == LIBPIN_OUTPUT) {
+          const component_point& p = point_of(e.ref);
+          if (p.dense != UINT32_MAX) drivesport[p.dense] = 1;
+        }
     const uint64_t ports = std::min<uint64_t>(topmodulemoduleportssize(step), records->size());
     for (uint64_t p = 0; p < ports; ++p) {
       const auto& list = (*records)[p].cc;
@@ -364,9 +408,10 @@ void build_pin_net_index(int step) {
       uint32_t by = UINT32_MAX;
       for (const ccportp_entry& e : list) {
         if (e.type == CC_ENTRY_COMPONENT) {
-          if (!isplaced[x.dense[e.ref]]) continue;
+          const component_point& m = point_of(e.ref);
+          if (!m.placed) continue;
           if (e.direction == LIBPIN_OUTPUT && by == UINT32_MAX) by = uint32_t(x.members.size());
-          add_member(e.ref);
+          add_member(e.ref, m);
           drivers += e.direction == LIBPIN_OUTPUT;
         } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
           double sx = 0, sy = 0;
@@ -386,19 +431,46 @@ void build_pin_net_index(int step) {
   // component to its placed members. Only a component listed as a driver of some port net can
   // drive a top-level output.
   const auto& t = cccomponenthashp[step];
+  const CCComponentPTable* lists = t && t->follows(table) ? t.get() : nullptr;  // read by number
+  // Walked in table order, each list and what its entries lead to lie anywhere in memory: the
+  // reads of the components some way ahead are started early, a step of the chain at a time
+  // (the list, its data, where each entry's record number lies, the number, its point). The
+  // hints are inlined: a copy left out of line reads as free of effects, and its calls are dropped.
+  auto list_of = [&](uint32_t own) -> const std::vector<ccpin_entry>& {
+    return lists->by_number(numbers[own]).cc;
+  };
+  auto prefetch_ahead = [&](uint32_t own) __attribute__((always_inline)) {
+    constexpr uint32_t LIST = 16, DATA = 12, PLACE = 8, SLOT = 5, POINT = 2;
+    if (own + LIST < count) {
+      __builtin_prefetch(&lists->by_number(numbers[own + LIST]));
+      __builtin_prefetch(&info[numbers[own + LIST]]);
+    }
+    if (own + DATA < count) __builtin_prefetch(list_of(own + DATA).data());
+    if (own + PLACE < count)
+      for (const ccpin_entry& e : list_of(own + PLACE)) table.prefetch_place(e.component.bucket);
+    if (own + SLOT < count)
+      for (const ccpin_entry& e : list_of(own + SLOT)) table.prefetch_bucket(e.component.bucket);
+    if (own + POINT < count)
+      for (const ccpin_entry& e : list_of(own + POINT)) {
+        const uint32_t k = table.record_number(e.component);
+        if (k < numbered) __builtin_prefetch(&info[k]);
+      }
+  };
   const bool reverse = topmodulecomponentshash[step].built();
   std::vector<uint64_t> ports;
   if (t)
     for (uint32_t own = 0; own < count; ++own) {
+      if (lists) prefetch_ahead(own);
       const hashref c = order[own];
-      if (!isplaced[own] || c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket)) continue;
-      const std::vector<ccpin_entry>& list = (*t)[c].cc;
+      const component_point& self = info[numbers[own]];
+      if (!self.placed) continue;
+      if (!lists && (c.bucket >= t->bucketcount() || c.slot >= t->depth(c.bucket))) continue;
+      const std::vector<ccpin_entry>& list = lists ? list_of(own) : (*t)[c].cc;
       const bool toports = reverse && drivesport[own];
-      const libcell_record* cell = pin_net_libcell(c, step);
       bool skipping = true;
       for (size_t i = 0; i < list.size(); ++i) {
         const ccpin_entry& e = list[i];
-        const bool opens = opens_pin_net(c, e, cell);
+        const bool opens = opens_pin_net(c, e, self.cell);
         if (i > 0 && e.component == c && !opens) continue;  // at c's own point
         if (opens || i == 0) {
           if (i > 0 && !skipping) x.first.push_back(uint32_t(x.members.size()));
@@ -408,12 +480,13 @@ void build_pin_net_index(int step) {
                                                                   step) != 0;
           if (!skipping) {
             x.driver.push_back(uint32_t(x.members.size()));
-            add_member(c);
+            add_member(c, self);
           }
           if (e.component == c) continue;
         }
-        if (skipping || !isplaced[x.dense[e.component]]) continue;
-        add_member(e.component);
+        if (skipping) continue;
+        const component_point& m = point_of(e.component);
+        if (m.placed) add_member(e.component, m);
       }
       if (!list.empty() && !skipping) x.first.push_back(uint32_t(x.members.size()));
     }
@@ -427,11 +500,11 @@ void build_pin_net_index(int step) {
   }
   // Places per component, by a counting pass over the members.
   x.slotsfirst.assign(size_t(count) + 1, 0);
-  for (const hashref m : x.members) ++x.slotsfirst[x.dense[m] + 1];
+  for (const uint32_t m : memberdense) ++x.slotsfirst[m + 1];
   for (size_t i = 0; i < count; ++i) x.slotsfirst[i + 1] += x.slotsfirst[i];
   x.slots.resize(x.members.size());
   std::vector<uint32_t> fill(x.slotsfirst.begin(), x.slotsfirst.end() - 1);
-  for (size_t k = 0; k < x.members.size(); ++k) x.slots[fill[x.dense[x.members[k]]]++] = uint32_t(k);
+  for (size_t k = 0; k < memberdense.size(); ++k) x.slots[fill[memberdense[k]]++] = uint32_t(k);
 }
 }  // namespace
 

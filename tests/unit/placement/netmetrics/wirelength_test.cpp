@@ -231,6 +231,73 @@ TEST_F(PlacedAdder, PinLevelHpwlEqualsAnIndependentComputation) {
   EXPECT_NEAR(THPWL, reference, 1e-6 * reference);
 }
 
+// Cells taken out of the placement leave the measure as a measure of the placed cells alone:
+// a port net keeps its pin and its placed cells, any other net counts when its driver is placed,
+// over its placed cells. Every seventh cell is out, so that drivers and loads of port nets and of
+// the other nets are among them; the moves followed afterwards stay the full measure.
+TEST_F(PlacedAdder, PinLevelHpwlLeavesOutUnplacedCells) {
+  ASSERT_EQ(run("report_placement_HPWL").status, TCL_OK);
+  std::set<std::string> out;
+  size_t k = 0;
+  for (const auto& [name, c] : d_.cells) {
+    if (k++ % 7 != 3) continue;
+    hashref r;
+    ASSERT_TRUE(design[0].components.find("adder/" + name, r)) << name;
+    (*cccomponenthash[0])[r].state = CC_NOTPLACED;
+    out.insert(name);
+  }
+  double total = 0, io = 0;
+  for (const auto& net : d_.nets) {
+    bool port = false, driven = false;
+    std::vector<std::pair<double, double>> points;
+    for (const auto& m : net.second) {
+      if (m.first == "PIN") {
+        port = true;
+        points.push_back(d_.pins.at(m.second));
+      } else if (!out.count(m.first)) {
+        points.push_back(centre(m.first));
+        driven = driven || lef_.outputs.count({d_.cells.at(m.first).type, m.second});
+      }
+    }
+    if (points.empty() || (!port && !driven)) continue;
+    double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+    for (const auto& p : points) {
+      xmin = std::min(xmin, p.first);
+      xmax = std::max(xmax, p.first);
+      ymin = std::min(ymin, p.second);
+      ymax = std::max(ymax, p.second);
+    }
+    total += (xmax - xmin) + (ymax - ymin);
+    if (port) io += (xmax - xmin) + (ymax - ymin);
+  }
+  const Result r = run("report_placement_HPWL");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_NE(r.out.find("WARNING: " + std::to_string(out.size()) + " of 710 Movable Components are NOT Placed"),
+            std::string::npos)
+      << r.out;
+  ASSERT_LT(total, reference_hpwl());
+  EXPECT_NEAR(THPWL, total, 1e-6 * total);
+  EXPECT_NEAR(IOHPWL, io, 1e-6 * io);
+  // The index the measure left behind follows moves of placed and unplaced cells alike.
+  std::vector<hashref> cells;
+  design[0].components.for_each([&](hashref c, auto&) { cells.push_back(c); });
+  std::mt19937 random(3);
+  std::uniform_int_distribution<size_t> pick(0, cells.size() - 1);
+  std::uniform_real_distribution<double> anywhere(100, 600);
+  testing::internal::CaptureStdout();
+  for (int move = 0; move < 300; ++move) {
+    const hashref c = cells[pick(random)];
+    design[0].components[c].x = anywhere(random);
+    design[0].components[c].y = anywhere(random);
+    compute_placement_connections_cost_HPWL_followed({c}, 0);
+  }
+  const double followed = THPWL, followedio = IOHPWL;
+  compute_placement_connections_cost_HPWL(0);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(followed, THPWL);
+  EXPECT_EQ(followedio, IOHPWL);
+}
+
 TEST_F(PlacedAdder, IncrementalHpwlFollowsRandomMoves) {
   ASSERT_EQ(run("report_placement_HPWL").status, TCL_OK);
   std::vector<hashref> cells;
