@@ -1095,3 +1095,57 @@ TEST_F(ChainMove, PassesOnKeptNetBoxesAreThoseOnFreshOnes) {
     EXPECT_EQ(differ, 0u) << k.name;
   }
 }
+
+// A wirelength pass takes every cell's fixedness at once, in record order, where the other runs
+// ask cell by cell: the same answers, and the same pass. The fixed and temporarily fixed cells
+// (a table of both among movable ones) stay where they are and keep their rows.
+TEST_F(ChainMove, FixedCellsTakenAtOnceAreThoseAskedOneByOne) {
+  std::vector<placed_cell> placements[2];
+  double gains[2] = {0, 0};
+  for (const bool atonce : {false, true}) {
+    load_adder();
+    const int step = currentflowstep;
+    ASSERT_GT(swap_far_cells(step), 3u);
+    measured_hpwl(step);
+    // Every 6th component fixed, every 11th (not fixed) temporarily fixed.
+    std::vector<hashref> held;
+    std::vector<placed_cell> where;
+    size_t k = 0;
+    design[step].components.for_each([&](hashref c, auto& slot) {
+      if (slot.rec.libcell.bucket == 0) return;
+      const int state = k % 6 == 0 ? CC_FIXED : k % 11 == 0 ? CC_TEMPORARILYFIXED : -1;
+      ++k;
+      if (state < 0) return;
+      (*cccomponenthash[step])[c].state = state;
+      held.push_back(c);
+      where.push_back(placed_cell{slot.rec.x, slot.rec.y, slot.rec.orientation});
+    });
+    ASSERT_GT(held.size(), 10u);
+    {
+      // The pass's own scope takes the answers at once; an outer scope asking one by one is shared.
+      std::optional<dp_fixed_cache_scope> outer;
+      if (!atonce) outer.emplace(step, false);
+      {
+        const dp_fixed_cache_scope probe(step, atonce);
+        size_t fixed = 0;
+        design[step].components.for_each([&](hashref c, auto&) {
+          const int s = cc_component_state(step, c);
+          EXPECT_EQ(dp_component_is_fixed(c, step), s == CC_FIXED || s == CC_TEMPORARILYFIXED);
+          fixed += dp_component_is_fixed(c, step);
+        });
+        EXPECT_EQ(fixed, held.size());
+      }
+      gains[atonce] = chain_move_2D(0, step);
+    }
+    EXPECT_GT(gains[atonce], 0.0) << "at once " << atonce;
+    for (size_t i = 0; i < held.size(); ++i) {
+      const ComponentRec& r = design[step].components[held[i]];
+      EXPECT_TRUE((placed_cell{r.x, r.y, r.orientation} == where[i])) << design[step].components.name(held[i]);
+    }
+    EXPECT_EQ(first_component_outside_rows(step), hashref{});
+    placements[atonce] = placement_of(step);
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+  }
+  EXPECT_EQ(gains[0], gains[1]);
+  EXPECT_TRUE(placements[0] == placements[1]);
+}
