@@ -220,7 +220,7 @@ int64_t create_dp_sortedcomponents_list(int /*mode*/, int reverse, std::vector<g
       },
       ready);
   optimal_region region;
-  for (size_t k = ready; k < order.size(); ++k) keys[order[k]] = median_distance(roots[order[k]], step, region);
+  median_distances(roots, order, ready, order.size(), keys, step, region);
   std::vector<uint32_t>().swap(order);
   if (ownmarks) clear_gatepinhashv();
   order_roots(roots, keys, reverse);

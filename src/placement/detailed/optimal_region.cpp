@@ -1108,21 +1108,31 @@ hashref unpacked(uint64_t v) { return hashref{v >> 32, int32_t(uint32_t(v))}; }
 // first, and is walked.
 std::vector<uint64_t> plain_load_drivers(int step) {
   const DesignStep& d = design[step];
-  std::vector<uint64_t> drivers(d.gatepins.record_numbers(), NO_DRIVER);
-  auto& table = design[step].gatepins;  // read only (the sliced visit hands out its slots writable)
-  for_each_sliced(table, table_slices(table), [&](uint64_t, hashref g, const auto&) {
-    if (!loads_find_driver(g, step)) return;
-    const uint64_t mine = packed(g);
-    for (const hashref m : d.gatepins[g].cons) {
-      if (m == g || !d.gatepins.find_record(m)) continue;
-      const uint32_t k = d.gatepins.record_number(m);
-      if (k >= drivers.size()) continue;
-      uint64_t seen = NO_DRIVER;
-      if (!__atomic_compare_exchange_n(&drivers[k], &seen, mine, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED) &&
-          seen != mine)
-        __atomic_store_n(&drivers[k], SEVERAL_DRIVERS, __ATOMIC_RELAXED);
-    }
-  });
+  const auto& table = d.gatepins;
+  std::vector<uint64_t> drivers(table.record_numbers(), NO_DRIVER);
+  // The pins in record order, the records' order in memory (in table order they lie at random);
+  // what each load gets does not depend on the order its drivers are met in.
+  const std::vector<hashref> refs = table.refs_by_number();
+  constexpr size_t SLICE = 4096;
+  run_slices(
+      item_slices(refs.size(), SLICE),
+      [&](uint64_t s) {
+        for (const size_t i : slice_items(s, SLICE, refs.size())) {
+          const hashref g = refs[i];
+          if (g.none() || !loads_find_driver(g, step)) continue;
+          const uint64_t mine = packed(g);
+          for (const hashref m : table[g].cons) {
+            if (m == g || !table.find_record(m)) continue;
+            const uint32_t k = table.record_number(m);
+            if (k >= drivers.size()) continue;
+            uint64_t seen = NO_DRIVER;
+            if (!__atomic_compare_exchange_n(&drivers[k], &seen, mine, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED) &&
+                seen != mine)
+              __atomic_store_n(&drivers[k], SEVERAL_DRIVERS, __ATOMIC_RELAXED);
+          }
+        }
+      },
+      refs.size());
   return drivers;
 }
 
@@ -1163,6 +1173,78 @@ bool cell_net_drivers(hashref c, hashref lc, const std::vector<uint64_t>& loaddr
     }
   }
   return true;
+}
+
+// Starts, a stage at a time, the loads cell_net_drivers waits on for c: its bucket, its record,
+// its pins' buckets, their records and names and their drivers' entries (a stage's loads read
+// what the stage before brought in). The prewalk asks its cells in place order, in which their
+// records lie at random.
+void cell_drivers_prefetch(hashref c, int stage, const std::vector<uint64_t>& loaddrivers, int step) {
+  const DesignStep& d = design[step];
+  const auto& components = d.components;
+  const auto& gatepins = d.gatepins;
+  if (stage == 0) {
+    components.prefetch_bucket(c.bucket);
+    return;
+  }
+  if (stage == 1) {
+    components.prefetch_slot(c);
+    return;
+  }
+  const ComponentRec* r = components.find_record(c);
+  if (!r) return;
+  for (size_t i = 0; i < r->pingatepins.size(); ++i) {
+    const hashref g = r->pingatepins[i];
+    if (g.none()) continue;
+    if (stage == 2) {
+      gatepins.prefetch_bucket(g.bucket);
+    } else if (stage == 3) {
+      gatepins.prefetch_slot(g);
+    } else {
+      __builtin_prefetch(gatepins.name(g).c_str());
+      const uint32_t k = gatepins.record_number(g);
+      if (k < loaddrivers.size()) __builtin_prefetch(&loaddrivers[k]);
+    }
+  }
+}
+
+// As cell_drivers_prefetch, for the walk of the net g drives (plain_members, resolve_net): g's
+// bucket, its record and name, its members' buckets, their records, their cells' buckets and
+// records (the first few members of a large net).
+void net_walk_prefetch(hashref g, int stage, int step) {
+  const DesignStep& d = design[step];
+  const auto& gatepins = d.gatepins;
+  if (stage == 0) {
+    gatepins.prefetch_bucket(g.bucket);
+    return;
+  }
+  if (stage == 1) {
+    gatepins.prefetch_slot(g);
+    return;
+  }
+  const GatepinRec* r = gatepins.find_record(g);
+  if (!r) return;
+  if (stage == 2) {
+    __builtin_prefetch(gatepins.name(g).c_str());
+    if (!r->cons.empty()) __builtin_prefetch(&*r->cons.begin());
+    return;
+  }
+  constexpr size_t FEW = 16;
+  size_t seen = 0;
+  for (const hashref m : r->cons) {
+    if (++seen > FEW) break;
+    if (m == g) continue;
+    if (stage == 3) {
+      gatepins.prefetch_bucket(m.bucket);
+    } else if (stage == 4) {
+      gatepins.prefetch_slot(m);
+    } else if (const GatepinRec* mr = gatepins.find_record(m)) {
+      if (stage == 5)
+        d.components.prefetch_bucket(mr->owner.bucket);
+      else
+        d.components.prefetch_slot(mr->owner);
+    }
+  }
 }
 
 // Slices of the walks: fixed by the lists, so that what each slice finds, and the stores made
@@ -1258,10 +1340,12 @@ void net_box_tracker::build_ahead(const std::vector<gatepinref>& list, const std
       },
       ids.size());
   // Each member met gets its position and the last net it was met on; a member filed above
-  // has its position already.
+  // has its position already. The members' cells are found from the index alone, by number (a
+  // visit in table order reads the records at random).
   std::vector<gatepinref> cellof(members.size());
-  design[step].components.for_each([&](hashref c, auto&) {
-    const uint32_t k = std::as_const(w.cellindex)[c];
+  const std::vector<uint32_t>& entryof = w.cellindex.values();
+  design[step].components.for_each_number([&](hashref c, uint32_t i) {
+    const uint32_t k = i < entryof.size() ? entryof[i] : UINT32_MAX;
     if (k < cellof.size()) cellof[k] = c;
   });
   const uint64_t memberslices = prewalk_slices(members.size());
@@ -1355,7 +1439,13 @@ size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::ve
       [&](uint64_t s) {
         hashref_list members;
         std::vector<int> pins;
+        constexpr size_t STAGES = 5, AHEAD = 4;
+        const size_t end = std::min<size_t>(n, (s + 1) * PREWALK_SLICE);
         for (const size_t i : slice_items(s, PREWALK_SLICE, n)) {
+          for (size_t t = 0; t < STAGES; ++t) {
+            const size_t at = i + (STAGES - t) * AHEAD;
+            if (at < end) cell_drivers_prefetch(cell(at), int(t), loaddrivers, step);
+          }
           net_walk_cache::cell_nets& e = w.cells[i];
           e.libcell = d.components[cell(i)].libcell;
           e.first = uint32_t(found[s].size());
@@ -1404,7 +1494,13 @@ size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::ve
           const uint64_t s = g0 + j;
           hashref_list members;
           std::vector<int> pins;
+          constexpr size_t STAGES = 7, AHEAD = 3;
+          const size_t end = std::min<size_t>(m, (s + 1) * PREWALK_SLICE);
           for (const size_t i : slice_items(s, PREWALK_SLICE, m)) {
+            for (size_t t = 0; t < STAGES; ++t) {
+              const size_t at = i + (STAGES - t) * AHEAD;
+              if (at < end) net_walk_prefetch(distinct[at], int(t), step);
+            }
             members.clear(), pins.clear();
             if (plain_members(distinct[i], REACH_FANOUT, members, pins, step))
               w.nets[i] = resolve_net(distinct[i], members, pins, step, pools[j]);
@@ -1454,10 +1550,26 @@ size_t net_walk_cache_prewalk(const std::vector<gatepinref>& list, const std::ve
   // driver the box reports as not found (its ERROR line comes at its turn).
   size_t ready = 0;
   optimal_region scratch;
+  const auto& components = d.components;
+  const std::vector<uint32_t>& entryof = w.cellindex.values();
   for (; ready < n && w.cellindex[cell(ready)] == ready; ++ready) {
+    // The look-ups of the cells a few places on started now (they lie at random in the index).
+    if (ready + 16 < n) components.prefetch_bucket(cell(ready + 16).bucket);
+    if (ready + 8 < n) {
+      const uint32_t k = components.record_number(cell(ready + 8));
+      if (k < entryof.size()) __builtin_prefetch(&entryof[k]);
+    }
+    if (ready + 4 < n) {
+      const net_walk_cache::cell_nets& e = w.cells[ready + 4];
+      for (uint32_t k = e.first; k < e.first + e.count && k < w.cellnets.size(); ++k)
+        __builtin_prefetch(&w.nets[w.cellnets[k]]);
+    }
     const hashref c = cell(ready);
-    const hashref lc = d.components[c].libcell;
-    if (!(hashref(w.cells[ready].libcell) == lc)) RegionCollector(c, scratch, 0, 0, 0, false, step).file(lc);
+    // An entry with a library cell took its cell's above; one without is filed by its question.
+    if (hashref(w.cells[ready].libcell).none()) {
+      const hashref lc = d.components[c].libcell;
+      if (!lc.none()) RegionCollector(c, scratch, 0, 0, 0, false, step).file(lc);
+    }
     const net_walk_cache::cell_nets& e = w.cells[ready];
     bool plain = true;
     for (uint32_t k = e.first; plain && k < e.first + e.count; ++k) {

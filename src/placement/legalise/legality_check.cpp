@@ -20,10 +20,6 @@ std::string element_name(const rows_element_record& e, int step) {
   return design[step].components.name(hashref{e.bucket, e.slot});
 }
 
-}  // namespace
-
-namespace {
-
 // The index of component c's element in row e (e.size() when it stands in none): looked up at x
 // first, where the cell should stand (the row is sorted by x), and only then over the whole row.
 size_t element_of(const std::vector<rows_element_record>& e, hashref c, double x) {
