@@ -5,8 +5,8 @@
 # prefixed), each loaded from its DEF and detail-placed with the recommended flow's settings.
 # Prints per design the cells, the passes, the CPU seconds of each pass (the driver's
 # "OPT-INFO: DP Iteration" lines) and the command's wall, and the growth exponent of the
-# first pass's CPU time and of the mean pass's from the first design to each larger one
-# (log(t2 / t1) / log(n2 / n1)). On a shared machine the designs' runs meet different loads:
+# first pass's CPU time and of the mean pass's from the first design to each larger one, and
+# from the design before it (log(t2 / t1) / log(n2 / n1)). On a shared machine the designs' runs meet different loads:
 # compare two builds side by side, run after run, and read the CPU times, not the walls.
 #   bench/detail_place_scaling.sh TALVO [copies...]     (default: 1 5)
 # WORKDIR=<dir> keeps the placements (default: a new folder under /tmp). DPBINS=<n> uses n x n
@@ -39,7 +39,7 @@ TCL
 fi
 echo "start: $legal"
 printf "%9s %7s %7s %8s %9s  %s\n" cells passes pass1_s mean_s wall_s "pass CPU seconds"
-first_cells="" first_pass="" first_mean=""
+first_cells="" first_pass="" first_mean="" last_cells="" last_pass="" last_mean=""
 for k in "${copies[@]}"; do
   def=$work/big_x$k.def
   if [ "$k" = 1 ]; then
@@ -84,10 +84,17 @@ TCL
   wall=$(sed -n 's/^DP wall \([0-9.]*\) s.*/\1/p' "$log")
   read -r n p1 mean < <(echo "$passes" | awk '{s = 0; for (i = 1; i <= NF; ++i) s += $i; printf "%d %s %.3f\n", NF, $1, s / NF}')
   printf "%9s %7s %7s %8s %9s  %s\n" "$cells" "$n" "$p1" "$mean" "$wall" "$passes"
+  exponents() {
+    awk -v n1="$1" -v n2="$cells" -v a1="$2" -v a2="$p1" -v m1="$3" -v m2="$mean" \
+      'BEGIN { printf "  growth exponent from %d cells: first pass %.3f, mean pass %.3f\n", n1, log(a2 / a1) / log(n2 / n1), log(m2 / m1) / log(n2 / n1) }'
+  }
   if [ -z "$first_cells" ]; then
     first_cells=$cells first_pass=$p1 first_mean=$mean
   else
-    awk -v n1="$first_cells" -v n2="$cells" -v a1="$first_pass" -v a2="$p1" -v m1="$first_mean" -v m2="$mean" \
-      'BEGIN { printf "  growth exponent from %d cells: first pass %.3f, mean pass %.3f\n", n1, log(a2 / a1) / log(n2 / n1), log(m2 / m1) / log(n2 / n1) }'
+    exponents "$first_cells" "$first_pass" "$first_mean"
+    # From the design before too: past the size whose tables outgrow the cache, the growth
+    # shows without the step that reading them from memory adds.
+    [ "$last_cells" = "$first_cells" ] || exponents "$last_cells" "$last_pass" "$last_mean"
   fi
+  last_cells=$cells last_pass=$p1 last_mean=$mean
 done

@@ -1175,6 +1175,20 @@ bool cell_net_drivers(hashref c, hashref lc, const std::vector<uint64_t>& loaddr
   return true;
 }
 
+// The first two stages of reading r from its table ahead: its bucket (stage 0), then its record
+// (stage 1); false for a later stage. Inlined, as the table's own prefetches are (a copy out of
+// line reads as free of effects and its calls are dropped).
+template <class Table>
+__attribute__((always_inline)) inline bool prefetch_record_stage(const Table& table, hashref r, int stage) {
+  if (stage == 0)
+    table.prefetch_bucket(r.bucket);
+  else if (stage == 1)
+    table.prefetch_slot(r);
+  else
+    return false;
+  return true;
+}
+
 // Starts, a stage at a time, the loads cell_net_drivers waits on for c: its bucket, its record,
 // its pins' buckets, their records and names and their drivers' entries (a stage's loads read
 // what the stage before brought in). The prewalk asks its cells in place order, in which their
@@ -1183,14 +1197,7 @@ void cell_drivers_prefetch(hashref c, int stage, const std::vector<uint64_t>& lo
   const DesignStep& d = design[step];
   const auto& components = d.components;
   const auto& gatepins = d.gatepins;
-  if (stage == 0) {
-    components.prefetch_bucket(c.bucket);
-    return;
-  }
-  if (stage == 1) {
-    components.prefetch_slot(c);
-    return;
-  }
+  if (prefetch_record_stage(components, c, stage)) return;
   const ComponentRec* r = components.find_record(c);
   if (!r) return;
   for (size_t i = 0; i < r->pingatepins.size(); ++i) {
@@ -1214,14 +1221,7 @@ void cell_drivers_prefetch(hashref c, int stage, const std::vector<uint64_t>& lo
 void net_walk_prefetch(hashref g, int stage, int step) {
   const DesignStep& d = design[step];
   const auto& gatepins = d.gatepins;
-  if (stage == 0) {
-    gatepins.prefetch_bucket(g.bucket);
-    return;
-  }
-  if (stage == 1) {
-    gatepins.prefetch_slot(g);
-    return;
-  }
+  if (prefetch_record_stage(gatepins, g, stage)) return;
   const GatepinRec* r = gatepins.find_record(g);
   if (!r) return;
   if (stage == 2) {
