@@ -192,6 +192,19 @@ class PlacedAdder : public FloorplanSession {
     }
   }
   // The cell centre of a DEF cell (its orientation keeps width along x: N, S, FN, FS).
+  // `moves` cells drawn from `cells` (seeded by `seed`), each moved to a point drawn in [lo, hi)
+  // on both axes and told to the followed measure.
+  static void follow_random_moves(const std::vector<hashref>& cells, unsigned seed, int moves, double lo, double hi) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<size_t> pick(0, cells.size() - 1);
+    std::uniform_real_distribution<double> anywhere(lo, hi);
+    for (int move = 0; move < moves; ++move) {
+      const hashref c = cells[pick(random)];
+      design[0].components[c].x = anywhere(random);
+      design[0].components[c].y = anywhere(random);
+      compute_placement_connections_cost_HPWL_followed({c}, 0);
+    }
+  }
   std::pair<double, double> centre(const std::string& cell) {
     const auto& c = d_.cells.at(cell);
     const auto& s = lef_.size.at(c.type);
@@ -281,16 +294,8 @@ TEST_F(PlacedAdder, PinLevelHpwlLeavesOutUnplacedCells) {
   // The index the measure left behind follows moves of placed and unplaced cells alike.
   std::vector<hashref> cells;
   design[0].components.for_each([&](hashref c, auto&) { cells.push_back(c); });
-  std::mt19937 random(3);
-  std::uniform_int_distribution<size_t> pick(0, cells.size() - 1);
-  std::uniform_real_distribution<double> anywhere(100, 600);
   testing::internal::CaptureStdout();
-  for (int move = 0; move < 300; ++move) {
-    const hashref c = cells[pick(random)];
-    design[0].components[c].x = anywhere(random);
-    design[0].components[c].y = anywhere(random);
-    compute_placement_connections_cost_HPWL_followed({c}, 0);
-  }
+  follow_random_moves(cells, 3, 300, 100, 600);
   const double followed = THPWL, followedio = IOHPWL;
   compute_placement_connections_cost_HPWL(0);
   testing::internal::GetCapturedStdout();
@@ -392,16 +397,8 @@ TEST_F(PlacedAdder, FollowedHpwlComesBackWithThePlacement) {
     cells.push_back(c);
     start.emplace_back(slot.rec.x, slot.rec.y);
   });
-  std::mt19937 random(5);
-  std::uniform_int_distribution<size_t> pick(0, cells.size() - 1);
-  std::uniform_real_distribution<double> anywhere(0.3, 700.7);
   testing::internal::CaptureStdout();
-  for (int move = 0; move < 400; ++move) {
-    const hashref c = cells[pick(random)];
-    design[0].components[c].x = anywhere(random);
-    design[0].components[c].y = anywhere(random);
-    compute_placement_connections_cost_HPWL_followed({c}, 0);
-  }
+  follow_random_moves(cells, 5, 400, 0.3, 700.7);
   // Back in another order than they left.
   for (size_t i = cells.size(); i-- > 0;) {
     design[0].components[cells[i]].x = start[i].first;
