@@ -33,7 +33,7 @@ uint64_t row_of(double y, int step) {
 // Blockage elements of index i leave the rows; those of later blockages move down one index.
 void remove_blockage_from_rows(uint64_t index, int step) {
   for (rows_record& r : rows[step]) {
-    std::vector<rows_element_record>& e = r.elements;
+    row_elements& e = r.elements;
     size_t k = 0;
     for (const rows_element_record& x : e) {
       if (x.kind == ROWELEMENT_BLOCKAGE && x.bucket == index) continue;
@@ -159,7 +159,7 @@ void dump_plblockages(int step) {
 
 void clear_plblockages(int step) {
   for (rows_record& r : rows[step]) {
-    std::vector<rows_element_record>& e = r.elements;
+    row_elements& e = r.elements;
     size_t k = 0;
     for (const rows_element_record& x : e)
       if (x.kind != ROWELEMENT_BLOCKAGE) e[k++] = x;
@@ -284,7 +284,7 @@ void insert_plblockages_to_rows(int step) {
         continue;
       }
       // A blockage changes no orientation: inserted directly rather than as a component.
-      std::vector<rows_element_record>& e = rows[step][r].elements;
+      row_elements& e = rows[step][r].elements;
       const rows_element_record x{ROWELEMENT_BLOCKAGE, i, 0, b[i].x, b[i].width};
       const uint64_t p = e.empty() ? 0 : e.size() == 1 ? (b[i].x > e[0].x ? 1 : 0)
                                                        : get_nearest_row_element(r, 0, 0, step, b[i].x);

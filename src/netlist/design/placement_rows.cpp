@@ -141,7 +141,7 @@ int create_placement_rows_3D(int source, int step) {
 }
 
 uint64_t get_nearest_row_element(uint64_t row, uint64_t lo, uint64_t hi, int step, double x) {
-  const std::vector<rows_element_record>& e = rows[step][row].elements;
+  const row_elements& e = rows[step][row].elements;
   if (e.empty()) {
     print_plain("ERROR: Row Contents are Empty!\n");
     return 0;
@@ -180,7 +180,7 @@ void insert_component_to_row(uint64_t row, uint64_t bucket, int slot, int kind, 
                 (unsigned long)row, (unsigned long)rownum(step));
     return;
   }
-  std::vector<rows_element_record>& e = rows[step][row].elements;
+  row_elements& e = rows[step][row].elements;
   const rows_element_record element{kind, bucket, slot, x, width};
   if (e.empty())
     e.push_back(element);
@@ -193,14 +193,14 @@ void insert_component_to_row(uint64_t row, uint64_t bucket, int slot, int kind, 
 }
 
 void remove_component_from_row(uint64_t row, uint64_t bucket, int slot, int step, double x) {
-  std::vector<rows_element_record>* e = row < rows[step].size() ? &rows[step][row].elements : nullptr;
+  row_elements* e = row < rows[step].size() ? &rows[step][row].elements : nullptr;
   if (e && !e->empty()) {
     // Among the elements that start at x, the component's own: no other element is lost.
     for (uint64_t p = get_nearest_row_element(row, 0, 0, step, x); p < e->size() && (*e)[p].x == x; ++p) {
       const rows_element_record& r = (*e)[p];
       if (r.kind == ROWELEMENT_COMPONENT && r.bucket == bucket && r.slot == slot) {
         e->erase(e->begin() + long(p));
-        if (e->empty()) std::vector<rows_element_record>().swap(*e);
+        if (e->empty()) row_elements().swap(*e);
         return;
       }
     }
@@ -211,7 +211,7 @@ void remove_component_from_row(uint64_t row, uint64_t bucket, int slot, int step
 
 int check_component_is_placed_in_row(uint64_t row, uint64_t bucket, int slot, double& outx, int step, double x) {
   if (row >= rownum(step) || row >= rows[step].size()) return 0;
-  const std::vector<rows_element_record>& e = rows[step][row].elements;
+  const row_elements& e = rows[step][row].elements;
   if (e.empty()) return 0;
   const uint64_t p = get_nearest_row_element(row, 0, 0, step, x);
   if (p >= e.size()) return 0;
@@ -222,14 +222,14 @@ int check_component_is_placed_in_row(uint64_t row, uint64_t bucket, int slot, do
 
 void remove_non_fixed_components_from_row(int step, uint64_t row, int componentstep) {
   if (row >= rows[step].size()) return;
-  std::vector<rows_element_record>& e = rows[step][row].elements;
+  row_elements& e = rows[step][row].elements;
   for (size_t i = e.size(); i-- > 0;) {
     if (e[i].kind != ROWELEMENT_COMPONENT) continue;
     const int state = cc_component_state(componentstep < 0 ? step : componentstep, hashref{e[i].bucket, e[i].slot});
     if (state == CC_FIXED || state == CC_TEMPORARILYFIXED) continue;
     e.erase(e.begin() + long(i));
   }
-  if (e.empty()) std::vector<rows_element_record>().swap(e);
+  if (e.empty()) row_elements().swap(e);
 }
 
 void remove_non_fixed_components_from_rows(int step, int componentstep) {
@@ -259,7 +259,7 @@ int check_component_insertion_to_row_for_overlaps(uint64_t row, uint64_t bucket,
     info("INFO: Cell %s is Out of BB (x = %.3f, Row = %lu)\n", cell, x, (unsigned long)row);
     return 0;
   }
-  const std::vector<rows_element_record>& e = rows[step][row].elements;
+  const row_elements& e = rows[step][row].elements;
   if (e.empty()) return 1;
   const double s = minimumcellspacinginrow;
   auto fits_after = [&](double a, double b) { return a > b || a == b || std::fabs(a - b) < tol; };

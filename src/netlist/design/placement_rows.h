@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/gap_vector.h"
 #include "netlist/tables/library_tables.h"
 
 enum rows_element_kind { ROWELEMENT_COMPONENT = 0, ROWELEMENT_BLOCKAGE = 1 };
@@ -26,9 +27,13 @@ struct rows_element_record {
 };
 static_assert(sizeof(rows_element_record) == 32, "row elements are scanned and shifted in bulk");
 
+// A row's elements: long rows are edited near one place many times over (detailed placement),
+// so an edit shifts only the elements between it and the row's previous edit.
+using row_elements = gap_vector<rows_element_record>;
+
 struct rows_record {
   int orientation = 0;  // component_orientation: even rows FS, odd rows N
-  std::vector<rows_element_record> elements;  // ascending x; on equal x the later insert first
+  row_elements elements;  // ascending x; on equal x the later insert first
 };
 
 // The site of the placement rows; an empty name when none is selected.

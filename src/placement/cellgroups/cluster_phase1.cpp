@@ -460,7 +460,7 @@ int relative_centroid_search(const group_frame& f, const cellgroup_record& L, ui
     return true;
   };
   for (int64_t r = low; r <= high; ++r) {
-    const std::vector<rows_element_record>& e = rows[f.fs][size_t(r)].elements;
+    const row_elements& e = rows[f.fs][size_t(r)].elements;
     if (e.empty()) {
       try_at(ccx, r);
       continue;

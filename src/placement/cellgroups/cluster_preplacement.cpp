@@ -70,7 +70,7 @@ extent occupied(int fs) {
   extent e;
   const std::vector<rows_record>& all = rows[fs];
   for (size_t r = 0; r < all.size(); ++r) {
-    const std::vector<rows_element_record>& el = all[r].elements;
+    const row_elements& el = all[r].elements;
     if (el.empty()) continue;
     const double lo = el.front().x, hi = el.back().x + el.back().width;
     if (!e.any) {

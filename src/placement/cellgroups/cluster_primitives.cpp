@@ -214,7 +214,7 @@ int check_group_is_placed(hashref module, uint64_t group, const group_placement_
   for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n, double) {
     for (int64_t r = first; r < first + n; ++r) {
       if (r < 0 || uint64_t(r) >= rownum(fs) || uint64_t(r) >= rows[fs].size()) continue;
-      const std::vector<rows_element_record>& e = rows[fs][size_t(r)].elements;
+      const row_elements& e = rows[fs][size_t(r)].elements;
       if (e.empty()) continue;
       const uint64_t at = get_nearest_row_element(uint64_t(r), 0, 0, fs, x);
       if (at >= e.size() || e[at].kind != ROWELEMENT_COMPONENT || e[at].bucket != m.bucket || e[at].slot != m.slot)

@@ -90,7 +90,7 @@ class placement_undo_log {
   };
   std::vector<cellplacement_record> cells_;
   std::unordered_set<hashref, hashref_hash> cellseen_;
-  std::vector<std::pair<uint64_t, std::vector<rows_element_record>>> rows_;
+  std::vector<std::pair<uint64_t, row_elements>> rows_;
   std::unordered_set<uint64_t> rowseen_;
   std::vector<groupplacement_record> groups_;
   std::unordered_set<std::pair<hashref, uint64_t>, group_key_hash> groupseen_;

@@ -756,7 +756,6 @@ class ChainMovePass {
   }
 
   void accept(hashref c, bool isroot, const std::vector<rows_element_record>& over, const dp_candidate& k, double w) {
-    const dp_row_edit_batch batch(step_);
     if (bands_ == bands::serial) note_phase_move(c);
     if (!over.empty()) {
       std::vector<hashref>& offered = offered_;

@@ -219,14 +219,16 @@ inline bool element_blocks(const rows_element_record& e, const DPstate& snapshot
 // that ends at `end`). Late in a pass most elements block, and the next blocking one is mostly a
 // few elements on: those are looked at before the longer search, which goes a block of marks at
 // a time so that its work is bounded by the window's length, not by the rest of the row.
-inline uint64_t next_mark(const uint8_t* m, uint64_t i, uint64_t n, const rows_element_record* e, double end) {
+inline uint64_t next_mark(const dp_row_bytes& m, uint64_t i, uint64_t n, const row_elements& e, double end) {
   for (const uint64_t near = std::min(n, i + 8); i < near; ++i)
     if (m[i] == 1) return i;
   constexpr uint64_t BLOCK = 64;
   while (i < n) {
     const uint64_t to = std::min(n, i + BLOCK);
-    const void* hit = std::memchr(m + i, 1, to - i);
-    if (hit) return uint64_t(static_cast<const uint8_t*>(hit) - m);
+    const dp_row_bytes::runs r = m.runs_of(i, to);
+    if (const void* hit = std::memchr(r.a, 1, r.an)) return i + uint64_t(static_cast<const uint8_t*>(hit) - r.a);
+    if (const void* hit = r.bn ? std::memchr(r.b, 1, r.bn) : nullptr)
+      return i + r.an + uint64_t(static_cast<const uint8_t*>(hit) - r.b);
     if (!(e[to - 1].x < end)) return n;
     i = to;
   }
@@ -240,7 +242,7 @@ struct row_walk {
   enum : uint8_t { unsearched, searching, losing } state = unsearched;  // losing: no position gains
   bool blocking = false;  // a blocking element, the i-th, meets [a, b)
   uint64_t i = 0;
-  const std::vector<uint8_t>* marks = nullptr;
+  const dp_row_bytes* marks = nullptr;
   bool ranged = false;  // only the corners in [xa, xb] may gain
   double xa = -INFINITY, xb = INFINITY;
 };
@@ -263,15 +265,14 @@ struct row_search {
 
   // From index i on, the first blocking element meeting [x1, x2); false when there is none (the
   // row is sorted by x: the first element starting at or after x2 ends the search).
-  bool next_blocking(const std::vector<rows_element_record>& e, const std::vector<uint8_t>* marks, uint64_t& i,
+  bool next_blocking(const row_elements& e, const dp_row_bytes* marks, uint64_t& i,
                      double x1, double x2) const {
     const double t = plsite.width / 2.0;
     if (marks) {
       // Only the blocking elements are looked at: a passed one that starts at or after x2 ends
       // the search, and so does the next blocking one after it (the row is sorted by x).
-      const uint8_t* m = marks->data();
       for (; i < e.size(); ++i) {
-        i = next_mark(m, i, e.size(), e.data(), x2);
+        i = next_mark(*marks, i, e.size(), e, x2);
         if (i == e.size()) return false;
         const double s = e[i].x;
         if (s < x1) {
@@ -301,7 +302,7 @@ struct row_search {
   // prefetches what it reads next, so their cache misses overlap instead of following one another.
   void locate(std::vector<row_walk>& ws) {
     const auto& rs = rows[step];
-    auto searched = [&](row_walk& w) -> const std::vector<rows_element_record>& { return rs[w.r].elements; };
+    auto searched = [&](row_walk& w) -> const row_elements& { return rs[w.r].elements; };
     for (row_walk& w : ws) {
       w.i = 0, w.blocking = false, w.state = row_walk::unsearched;
       if (gainful) {
@@ -317,7 +318,7 @@ struct row_search {
           continue;
         }
       }
-      const std::vector<rows_element_record>& e = searched(w);
+      const row_elements& e = searched(w);
       if (e.empty()) continue;
       w.marks = dp_row_marks(step, w.r, blocked);
       w.state = row_walk::searching;
@@ -336,16 +337,16 @@ struct row_search {
     // The first blocking element from the found index on.
     for (row_walk& w : ws) {
       if (w.state != row_walk::searching) continue;
-      const std::vector<rows_element_record>& e = searched(w);
+      const row_elements& e = searched(w);
       if (w.i >= e.size()) w.i = e.size() - 1;
       if (w.marks) {
-        const uint64_t m = next_mark(w.marks->data(), w.i, e.size(), e.data(), w.b);
+        const uint64_t m = next_mark(*w.marks, w.i, e.size(), e, w.b);
         if (m < e.size()) __builtin_prefetch(&e[m]);
       }
     }
     for (row_walk& w : ws) {
       if (w.state != row_walk::searching) continue;
-      const std::vector<rows_element_record>& e = searched(w);
+      const row_elements& e = searched(w);
       w.blocking = next_blocking(e, w.marks, w.i, w.a, w.b);
       if (!w.blocking) continue;
       // The walk reads on from there through the range, or the stretch of it that can gain: as
@@ -354,8 +355,8 @@ struct row_search {
       const double length = std::min(w.b, w.xb + this->w) - w.a;
       if (!(span > 0) || !(length > 0)) continue;
       const double more = length / span * double(e.size()) * 1.25 + 2;
-      const rows_element_record* end = e.data() + size_t(std::min<double>(double(e.size()), double(w.i) + more));
-      for (const rows_element_record* k = &e[w.i] + 2; k < end; k += 2) __builtin_prefetch(k);
+      const size_t end = size_t(std::min<double>(double(e.size()), double(w.i) + more));
+      for (size_t k = size_t(w.i) + 2; k < end; k += 2) __builtin_prefetch(&e[k]);
     }
   }
 
@@ -419,8 +420,8 @@ struct row_search {
     const double y = coreyoffset[step] + double(k.r) * plsite.height;
     const double x1 = k.a, x2 = k.b;
     gains.row(y);
-    const std::vector<rows_element_record>& e = rows[step][k.r].elements;
-    const std::vector<uint8_t>* marks = k.marks;
+    const row_elements& e = rows[step][k.r].elements;
+    const dp_row_bytes* marks = k.marks;
     uint64_t i = k.i;
     bool blocking = k.blocking;
     double x = x1;
@@ -539,7 +540,7 @@ uint64_t collect_in_window(hashref c, const std::vector<net_box>& boxes, std::ve
 void find_closest_greater_row_element_indices(int step, const uint64_t* rs, const double* xs, uint64_t* out,
                                               size_t n) {
   struct search {
-    const rows_element_record* e;
+    const row_elements* e;
     double x;
     uint64_t lo, hi;
     size_t k;
@@ -548,31 +549,32 @@ void find_closest_greater_row_element_indices(int step, const uint64_t* rs, cons
   active.clear();
   const double t = plsite.width / 2.0;
   for (size_t k = 0; k < n; ++k) {
-    const std::vector<rows_element_record>& e = rows[step][rs[k]].elements;
+    const row_elements& e = rows[step][rs[k]].elements;
     __builtin_prefetch(&e.front());
     __builtin_prefetch(&e.back());
     __builtin_prefetch(&e[e.size() / 2]);
   }
   for (size_t k = 0; k < n; ++k) {
-    const std::vector<rows_element_record>& e = rows[step][rs[k]].elements;
+    const row_elements& e = rows[step][rs[k]].elements;
     const uint64_t c = e.size();
     if (fgte(e[0].x, xs[k], t))
       out[k] = 0;
     else if (fgte(xs[k], e[c - 1].x + e[c - 1].width, t))
       out[k] = c;
     else
-      active.push_back(search{e.data(), xs[k], 0, c, k});
+      active.push_back(search{&e, xs[k], 0, c, k});
   }
   while (!active.empty()) {
     size_t kept = 0;
     for (size_t j = 0; j < active.size(); ++j) {
       search& s = active[j];
       const uint64_t mid = s.lo + (s.hi - s.lo) / 2;
-      if (feq(s.e[mid].x, s.x, t)) {
+      const rows_element_record& m = (*s.e)[mid];
+      if (feq(m.x, s.x, t)) {
         out[s.k] = mid;
         continue;
       }
-      if (s.e[mid].x + s.e[mid].width >= s.x + t)
+      if (m.x + m.width >= s.x + t)
         s.hi = mid;
       else
         s.lo = mid + 1;
@@ -580,7 +582,7 @@ void find_closest_greater_row_element_indices(int step, const uint64_t* rs, cons
         out[s.k] = s.lo;
         continue;
       }
-      __builtin_prefetch(&s.e[s.lo + (s.hi - s.lo) / 2]);
+      __builtin_prefetch(&(*s.e)[s.lo + (s.hi - s.lo) / 2]);
       active[kept++] = s;
     }
     active.resize(kept);

@@ -101,8 +101,8 @@ struct row_marks {
   const dp_component_bytes* blocked = nullptr;
   const dp_component_bytes* traits = nullptr;
   bool stale = false;
-  std::vector<std::vector<uint8_t>> rows;
-  std::vector<std::vector<uint8_t>> traitrows;  // per row when traits are kept, else empty
+  std::vector<dp_row_bytes> rows;
+  std::vector<dp_row_bytes> traitrows;  // per row when traits are kept, else empty
   uint8_t of(const rows_element_record& e) const {
     return e.kind != ROWELEMENT_COMPONENT || (*blocked)[hashref{e.bucket, e.slot}] != 0 ? 1 : 0;
   }
@@ -118,43 +118,27 @@ struct row_marks {
 row_marks* rowmarks = nullptr;
 
 // The marks of the step's row r, when kept and in step.
-std::vector<uint8_t>* marks_of(int step, uint64_t r) {
+dp_row_bytes* marks_of(int step, uint64_t r) {
   if (!rowmarks || rowmarks->stale || rowmarks->step != step || r >= rowmarks->rows.size()) return nullptr;
   return &rowmarks->rows[r];
 }
 // The kept traits of the step's row r; null when its marks are not kept or traits are not.
-std::vector<uint8_t>* traits_of(int step, uint64_t r) {
+dp_row_bytes* traits_of(int step, uint64_t r) {
   return marks_of(step, r) && rowmarks->traits ? &rowmarks->traitrows[r] : nullptr;
 }
 
 void mark_erased(int step, uint64_t r, uint64_t index) {
-  if (std::vector<uint8_t>* m = marks_of(step, r)) m->erase(m->begin() + long(index));
-  if (std::vector<uint8_t>* m = traits_of(step, r)) m->erase(m->begin() + long(index));
+  if (dp_row_bytes* m = marks_of(step, r)) m->erase(m->begin() + long(index));
+  if (dp_row_bytes* m = traits_of(step, r)) m->erase(m->begin() + long(index));
 }
 
 void mark_inserted(int step, uint64_t r, uint64_t index, const rows_element_record& e) {
-  if (std::vector<uint8_t>* m = marks_of(step, r)) m->insert(m->begin() + long(index), rowmarks->of(e));
-  if (std::vector<uint8_t>* m = traits_of(step, r)) m->insert(m->begin() + long(index), rowmarks->trait_of(e));
+  if (dp_row_bytes* m = marks_of(step, r)) m->insert(m->begin() + long(index), rowmarks->of(e));
+  if (dp_row_bytes* m = traits_of(step, r)) m->insert(m->begin() + long(index), rowmarks->trait_of(e));
 }
 
 void marks_stale(int step) {
   if (rowmarks && rowmarks->step == step) rowmarks->stale = true;
-}
-
-// v with its element at `from` taken out and `value` put in at `to` (an index of the result):
-// what an erase and an insert give, moving only the elements between the two places.
-template <class T>
-void move_within(std::vector<T>& v, size_t from, size_t to, const T& value) {
-  if (to > from)
-    std::move(v.begin() + long(from) + 1, v.begin() + long(to) + 1, v.begin() + long(from));
-  else if (to < from)
-    std::move_backward(v.begin() + long(to), v.begin() + long(from), v.begin() + long(from) + 1);
-  v[to] = value;
-}
-
-void mark_moved(int step, uint64_t r, uint64_t from, uint64_t to, const rows_element_record& e) {
-  if (std::vector<uint8_t>* m = marks_of(step, r)) move_within(*m, from, to, rowmarks->of(e));
-  if (std::vector<uint8_t>* m = traits_of(step, r)) move_within(*m, from, to, rowmarks->trait_of(e));
 }
 
 // The stamps of the rows' stretches: per row, per column of `width` from the core's left edge,
@@ -189,96 +173,23 @@ void stamp_all_rows(int step) {
   if (rowstamps && rowstamps->step == step) rowstamps->all = ++rowstamps->clock;
 }
 
-// Elements taken out of their rows but still standing there (at most one a row): the row's next
-// edit erases it, or an insertion takes its place. Long rows then shift their tails far less.
-struct row_holes {
-  int step = -1;
-  struct hole {
-    uint64_t row, index;
-  };
-  std::vector<hole> open;
-
-  // The place in `open` of the row's hole; open.size() when it has none.
-  size_t find(uint64_t r) const {
-    size_t k = 0;
-    while (k < open.size() && open[k].row != r) ++k;
-    return k;
-  }
-  // Erases the row's held element, if any: the row is then exact.
-  void close(uint64_t r) {
-    uint64_t index = 0;
-    if (!take(r, index)) return;
-    std::vector<rows_element_record>& e = rows[step][r].elements;
-    e.erase(e.begin() + long(index));
-    mark_erased(step, r, index);
-  }
-  void close_all() {
-    while (!open.empty()) close(open.back().row);
-  }
-  // Holds element `index` of the exact row r (which holds none).
-  void hold(uint64_t r, uint64_t index) { open.push_back(hole{r, index}); }
-  // The index of the row's held element; false when it holds none.
-  bool peek(uint64_t r, uint64_t& index) const {
-    const size_t k = find(r);
-    if (k == open.size()) return false;
-    index = open[k].index;
-    return true;
-  }
-  // The row's held element, given up to the caller; false when it holds none.
-  bool take(uint64_t r, uint64_t& index) {
-    const size_t k = find(r);
-    if (k == open.size()) return false;
-    index = open[k].index;
-    open.erase(open.begin() + long(k));
-    return true;
-  }
-};
-// Each thread edits rows of its own (bands of rows moved side by side) in batches of its own.
-thread_local row_holes* holes = nullptr;
-
-row_holes* holes_of(int step) { return holes && holes->step == step ? holes : nullptr; }
-
-// Puts `added` at index `at` of the exact row r: into the row's hole when it has one.
-void put_in_row(int step, uint64_t r, uint64_t at, const rows_element_record& added, row_holes* h) {
-  std::vector<rows_element_record>& e = rows[step][r].elements;
+// Puts `added` at index `at` of row r.
+void put_in_row(int step, uint64_t r, uint64_t at, const rows_element_record& added) {
+  row_elements& e = rows[step][r].elements;
   stamp_row(step, r, added);
-  uint64_t hole = 0;
-  if (h && h->take(r, hole)) {
-    move_within(e, size_t(hole), size_t(at), added);
-    mark_moved(step, r, hole, at, added);
-    return;
-  }
   e.insert(e.begin() + long(at), added);
   mark_inserted(step, r, at, added);
 }
 
-// Takes element `at` out of the exact row r: held when holes are kept, else erased.
-void take_from_row(int step, uint64_t r, uint64_t at, row_holes* h) {
-  stamp_row(step, r, rows[step][r].elements[at]);
-  if (h) {
-    h->hold(r, at);
-    return;
-  }
-  std::vector<rows_element_record>& e = rows[step][r].elements;
+// Takes element `at` out of row r.
+void take_from_row(int step, uint64_t r, uint64_t at) {
+  row_elements& e = rows[step][r].elements;
+  stamp_row(step, r, e[at]);
   e.erase(e.begin() + long(at));
   mark_erased(step, r, at);
 }
 
 }  // namespace
-
-dp_row_edit_batch::dp_row_edit_batch(int step) {
-  if (holes) return;
-  owner_ = true;
-  holes = new row_holes;
-  holes->step = step;
-}
-
-dp_row_edit_batch::~dp_row_edit_batch() {
-  if (!owner_) return;
-  holes->close_all();
-  delete holes;
-  holes = nullptr;
-}
 
 dp_row_marks_scope::dp_row_marks_scope(int step, const dp_component_bytes& blocked, const dp_component_bytes* traits) {
   if (rowmarks) return;
@@ -290,7 +201,7 @@ dp_row_marks_scope::dp_row_marks_scope(int step, const dp_component_bytes& block
   rowmarks->rows.resize(rows[step].size());
   if (traits) rowmarks->traitrows.resize(rows[step].size());
   for (size_t r = 0; r < rows[step].size(); ++r) {
-    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    const row_elements& e = rows[step][r].elements;
     rowmarks->rows[r].resize(e.size());
     if (traits) rowmarks->traitrows[r].resize(e.size());
     for (size_t i = 0; i < e.size(); ++i) rowmarks->retake(r, i, e[i]);
@@ -332,9 +243,9 @@ bool dp_row_unchanged_since(int step, uint64_t r, double x1, double x2, uint64_t
   return true;
 }
 
-const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const dp_component_bytes* blocked) {
+const dp_row_bytes* dp_row_marks(int step, uint64_t row, const dp_component_bytes* blocked) {
   if (!blocked || !rowmarks || rowmarks->blocked != blocked) return nullptr;
-  const std::vector<uint8_t>* m = marks_of(step, row);
+  const dp_row_bytes* m = marks_of(step, row);
   // A row changed behind the marks' back is not answered.
   return m && m->size() == rows[step][row].elements.size() ? m : nullptr;
 }
@@ -343,13 +254,13 @@ bool dp_row_marks_agree(int step) {
   if (!rowmarks || rowmarks->step != step || rowmarks->stale) return true;
   if (rowmarks->rows.size() != rows[step].size()) return false;
   for (size_t r = 0; r < rows[step].size(); ++r) {
-    const std::vector<rows_element_record>& e = rows[step][r].elements;
-    const std::vector<uint8_t>& m = rowmarks->rows[r];
+    const row_elements& e = rows[step][r].elements;
+    const dp_row_bytes& m = rowmarks->rows[r];
     if (m.size() != e.size()) return false;
     for (size_t i = 0; i < e.size(); ++i)
       if (m[i] != rowmarks->of(e[i])) return false;
     if (!rowmarks->traits) continue;
-    const std::vector<uint8_t>& t = rowmarks->traitrows[r];
+    const dp_row_bytes& t = rowmarks->traitrows[r];
     if (t.size() != e.size()) return false;
     for (size_t i = 0; i < e.size(); ++i)
       if (t[i] != rowmarks->trait_of(e[i])) return false;
@@ -362,7 +273,7 @@ void dp_row_marks_refresh(int step, hashref c, double x, double y, double h) {
   dp_cell_rows(step, y, h, first, count);
   for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
     if (!marks_of(step, r)) return;
-    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    const row_elements& e = rows[step][r].elements;
     auto it = std::lower_bound(e.begin(), e.end(), x,
                                [](const rows_element_record& a, double v) { return a.x < v; });
     for (; it != e.end() && it->x == x; ++it)
@@ -432,17 +343,12 @@ void clear_cellpool(cellpool& pool, uint64_t& count) {
 }
 
 void row_journal::undo(int step) {
-  // A move undone puts the displaced cell back where the mover stood: in place.
-  const dp_row_edit_batch batch(step);
-  row_holes* h = holes_of(step);
   for (size_t i = ops_.size(); i-- > 0;) {
     const op& o = ops_[i];
-    if (o.inserted) {
-      if (h) h->close(o.row);
-      take_from_row(step, o.row, o.index, h);
-    } else {
-      put_in_row(step, o.row, o.index, o.element, h);
-    }
+    if (o.inserted)
+      take_from_row(step, o.row, o.index);
+    else
+      put_in_row(step, o.row, o.index, o.element);
   }
   ops_.clear();
 }
@@ -458,10 +364,8 @@ void dp_cell_rows(int step, double y, double h, uint64_t& first, uint64_t& count
 void dp_remove_component_from_rows(int step, hashref c, double x, double y, double h, row_journal* journal) {
   uint64_t first = 0, count = 0;
   dp_cell_rows(step, y, h, first, count);
-  row_holes* held = holes_of(step);
   for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
-    if (held) held->close(r);
-    std::vector<rows_element_record>& e = rows[step][r].elements;
+    row_elements& e = rows[step][r].elements;
     auto it = std::lower_bound(e.begin(), e.end(), x,
                                [](const rows_element_record& a, double v) { return a.x < v; });
     bool removed = false;
@@ -469,7 +373,7 @@ void dp_remove_component_from_rows(int step, hashref c, double x, double y, doub
       if (it->kind == ROWELEMENT_COMPONENT && it->bucket == c.bucket && it->slot == c.slot) {
         const uint64_t index = uint64_t(it - e.begin());
         if (journal) journal->note_remove(r, index, *it);
-        take_from_row(step, r, index, held);
+        take_from_row(step, r, index);
         removed = true;
         break;
       }
@@ -482,23 +386,19 @@ void dp_remove_component_from_rows(int step, hashref c, double x, double y, doub
 void dp_insert_component_to_rows(int step, hashref c, double x, double y, double w, double h, row_journal* journal) {
   uint64_t first = 0, count = 0;
   dp_cell_rows(step, y, h, first, count);
-  row_holes* held = holes_of(step);
   for (uint64_t r = first; r < first + count; ++r) {
     if (r >= rows[step].size()) {
       print_error("ERROR: Row %lu exceeds number of Core Boundary Rows (%lu) - Cannot Insert Component to Row.\n",
                   (unsigned long)r, (unsigned long)rows[step].size());
       return;
     }
-    std::vector<rows_element_record>& e = rows[step][r].elements;
+    row_elements& e = rows[step][r].elements;
     // Before the elements that start at x, as the row's own insertion does.
     auto it = std::lower_bound(e.begin(), e.end(), x,
                                [](const rows_element_record& a, double v) { return a.x < v; });
-    uint64_t index = uint64_t(it - e.begin());
-    // A held element left of x is not in the exact row.
-    uint64_t hole = 0;
-    if (held && held->peek(r, hole) && hole < index) --index;
+    const uint64_t index = uint64_t(it - e.begin());
     const rows_element_record added{ROWELEMENT_COMPONENT, c.bucket, c.slot, x, w};
-    put_in_row(step, r, index, added, held);
+    put_in_row(step, r, index, added);
     if (journal) journal->note_insert(r, index);
     update_component_orientation_from_row(c.bucket, c.slot, r, step, step);
   }
@@ -566,8 +466,8 @@ void get_overlapping_elements(hashref self, int step, double w, double h, double
   uint64_t first = 0, count = 0;
   dp_cell_rows(step, y, h, first, count);
   for (uint64_t r = first; r < first + count && r < rows[step].size(); ++r) {
-    const std::vector<rows_element_record>& e = rows[step][r].elements;
-    const std::vector<uint8_t>* t = kept ? traits_of(step, r) : nullptr;
+    const row_elements& e = rows[step][r].elements;
+    const dp_row_bytes* t = kept ? traits_of(step, r) : nullptr;
     if (kept && (!t || t->size() != e.size())) kept = false;
     if (e.empty()) continue;
     const uint64_t lo = find_closest_greater_row_element_index(r, step, x);
@@ -611,7 +511,7 @@ void remove_components_from_rows(int step) {
   marks_stale(step);
   stamp_all_rows(step);
   for (rows_record& row : rows[step]) {
-    std::vector<rows_element_record>& e = row.elements;
+    row_elements& e = row.elements;
     e.erase(std::remove_if(e.begin(), e.end(),
                            [&](const rows_element_record& el) {
                              return el.kind == ROWELEMENT_COMPONENT &&
@@ -656,7 +556,7 @@ void update_row_contents(int selection, int skip, const std::vector<hashref>& li
   run_slices(
       kept.size(),
       [&](uint64_t r) {
-        std::vector<rows_element_record>& e = rows[step][r].elements;
+        row_elements& e = rows[step][r].elements;
         std::sort(e.begin() + long(kept[r]), e.end(), [](const rows_element_record& a, const rows_element_record& b) {
           return a.bucket != b.bucket ? a.bucket < b.bucket : a.slot < b.slot;
         });

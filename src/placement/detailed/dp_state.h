@@ -67,21 +67,6 @@ class row_journal {
   std::vector<op> ops_;
 };
 
-// While one lives, an element taken out of a row by the operations below stays there until the
-// row's next edit: an insertion into the row then moves only the elements between the two places
-// (a cell taking the place of the one it displaced moves none) instead of shifting the row's
-// tail twice. The rows are exact again when it ends; nothing else may read them meanwhile.
-class dp_row_edit_batch {
- public:
-  explicit dp_row_edit_batch(int step);
-  ~dp_row_edit_batch();
-  dp_row_edit_batch(const dp_row_edit_batch&) = delete;
-  dp_row_edit_batch& operator=(const dp_row_edit_batch&) = delete;
-
- private:
-  bool owner_ = false;
-};
-
 // Offers the displaced cells to the pool (mode 0 all; mode 1 the critical ones: every cell when
 // `critical` is null) and takes each offered one out of its rows at its snapshot position; a
 // cell already pooled from `start` on is ignored.
@@ -139,6 +124,7 @@ int is_dpplacementstate_legal(const DPstate& s, int step);
 // it passes. A rebuild of the rows leaves the marks stale (no longer answered). With `traits`,
 // each row also keeps per element the component's byte there (0 for a blockage), kept and
 // refreshed with the marks (get_overlapping_elements reads them).
+using dp_row_bytes = gap_vector<uint8_t>;
 class dp_row_marks_scope {
  public:
   dp_row_marks_scope(int step, const dp_component_bytes& blocked, const dp_component_bytes* traits = nullptr);
@@ -150,7 +136,7 @@ class dp_row_marks_scope {
   bool owner_ = false;
 };
 // The marks of a row when they are kept for the step from `blocked`; null otherwise.
-const std::vector<uint8_t>* dp_row_marks(int step, uint64_t row, const dp_component_bytes* blocked);
+const dp_row_bytes* dp_row_marks(int step, uint64_t row, const dp_component_bytes* blocked);
 // True when no marks are kept for the step, or every kept mark (and kept trait) is what its
 // element gives now.
 bool dp_row_marks_agree(int step);

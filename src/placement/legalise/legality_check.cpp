@@ -22,7 +22,7 @@ std::string element_name(const rows_element_record& e, int step) {
 
 // The index of component c's element in row e (e.size() when it stands in none): looked up at x
 // first, where the cell should stand (the row is sorted by x), and only then over the whole row.
-size_t element_of(const std::vector<rows_element_record>& e, hashref c, double x) {
+size_t element_of(const row_elements& e, hashref c, double x) {
   auto mine = [&](const rows_element_record& a) {
     return a.kind == ROWELEMENT_COMPONENT && a.bucket == c.bucket && a.slot == c.slot;
   };

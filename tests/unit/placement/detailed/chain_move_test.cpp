@@ -202,7 +202,7 @@ TEST_F(ChainMove, ValidityTable) {
   size_t first = 0;
   while (first < rows[step].size() && rows[step][first].elements.size() < 2) ++first;
   ASSERT_LT(first, rows[step].size());
-  const std::vector<rows_element_record>& e = rows[step][first].elements;
+  const row_elements& e = rows[step][first].elements;
   ASSERT_GE(e.size(), 2u);
   const rows_element_record a = e[0], b = e[1];
   const double small = 0.1, big = 1000;
@@ -267,10 +267,10 @@ TEST_F(ChainMove, SnapshotTakenAgainHoldsTheRecords) {
   }
 }
 
-// Row edits inside a batch hold a taken-out element until the row's next edit: the rows, their
-// blocking marks and kept traits, the journal and its undo must be those of the same edits made
-// one by one; the overlap list hands out each listed element's kept trait.
-TEST_F(ChainMove, BatchedRowEditsAreThoseMadeOneByOne) {
+// A row's edits move its gap from wherever the last edit left it: the rows, their blocking marks
+// and kept traits, the journal and its undo must be the same whether every row's gap starts at
+// its end or at its front; the overlap list hands out each listed element's kept trait.
+TEST_F(ChainMove, RowEditsDoNotDependOnWhereTheRowsGapsStand) {
   load_adder();
   const int step = currentflowstep;
   // Two neighbouring rows of six components or more, every one a single row high.
@@ -288,7 +288,7 @@ TEST_F(ChainMove, BatchedRowEditsAreThoseMadeOneByOne) {
   while (r0 + 1 < rows[step].size() && !(plain_row(r0) && plain_row(r0 + 1))) ++r0;
   ASSERT_LT(r0 + 1, rows[step].size());
   const std::vector<rows_record> start = rows[step];
-  const std::vector<rows_element_record> row = start[r0].elements;
+  const row_elements row = start[r0].elements;
   const double y0 = coreyoffset[step] + double(r0) * sh, y1 = y0 + sh;
   // An edit: element `cell` of the starting row taken out of its place (x, y), or put in there.
   struct edit {
@@ -330,9 +330,14 @@ TEST_F(ChainMove, BatchedRowEditsAreThoseMadeOneByOne) {
       if (bytes[k] != (*asked)[hashref{over[k].bucket, over[k].slot}]) return false;
     return true;
   };
-  auto apply = [&](const std::vector<edit>& edits, bool batched, row_journal& journal) {
-    std::optional<dp_row_edit_batch> batch;
-    if (batched) batch.emplace(step);
+  auto apply = [&](const std::vector<edit>& edits, bool gapsfirst, row_journal& journal) {
+    // The same elements, each row's gap moved to its front (a copy keeps it at the end).
+    if (gapsfirst)
+      for (rows_record& r : rows[step]) {
+        if (r.elements.empty()) continue;
+        r.elements.insert(r.elements.begin(), r.elements[0]);
+        r.elements.erase(r.elements.begin());
+      }
     for (const edit& e : edits) {
       const hashref c{row[size_t(e.cell)].bucket, row[size_t(e.cell)].slot};
       if (e.insert)
@@ -499,7 +504,7 @@ TEST_F(ChainMove, RowSearchesAtOnceAnswerAsOneAtATime) {
   std::vector<uint64_t> rs;
   std::vector<double> xs;
   for (const uint64_t r : full) {
-    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    const row_elements& e = rows[step][r].elements;
     ASSERT_FALSE(e.empty());
     for (const rows_element_record& k : e)
       for (const double d : {-0.6 * sw, -0.4 * sw, 0.0, 0.3 * sw, k.width, k.width + 0.5 * sw})
@@ -927,7 +932,7 @@ namespace {
 std::string first_off_grid(int step) {
   const double sw = plsite.width, origin = site_grid_origin(step);
   for (size_t r = 0; r < rows[step].size(); ++r) {
-    const std::vector<rows_element_record>& e = rows[step][r].elements;
+    const row_elements& e = rows[step][r].elements;
     for (size_t i = 0; i < e.size(); ++i) {
       if (e[i].kind != ROWELEMENT_COMPONENT) continue;
       const double n = site_number(e[i].x, step);
