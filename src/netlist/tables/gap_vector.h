@@ -120,6 +120,12 @@ class gap_vector {
     return runs{p + first, gap_ - first, p + gapend, last - gap_};
   }
 
+  // The elements as one run, the gap moved behind them (for a sort of the whole sequence).
+  T* packed() {
+    move_gap(size_);
+    return buf_.data();
+  }
+
   iterator insert(const_iterator pos, const T& value) {
     const size_t i = pos.i_;
     const T v = value;  // `value` may lie in the array

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -446,7 +447,11 @@ class ChainMovePass {
     // than a band would stand in two bands of one half.
     const auto& table = std::as_const(d_.components);
     constexpr uint64_t TALL = UINT64_MAX;
+    // The same pass over the cell's column (DP_ROOT_COLUMN row heights wide from the core's left
+    // edge).
     std::vector<uint64_t> rowof(table.record_numbers(), 0);
+    std::vector<uint32_t> columnof(table.record_numbers(), 0);
+    const double columnwidth = double(DP_ROOT_COLUMN) * sh;
     table.for_each_record([&](uint32_t i, const auto& s) {
       if (s.used != 1) return;
       double w = 0, h = 0;
@@ -457,19 +462,25 @@ class ChainMovePass {
       }
       const double at = sh > 0 ? std::llround((s.rec.y - coreyoffset[step_]) / sh) : 0;
       rowof[i] = at > 0 ? std::min(uint64_t(at), nrows - 1) : 0;
+      const double column = columnwidth > 0 ? std::floor((s.rec.x - corexoffset[step_]) / columnwidth) : 0;
+      columnof[i] = column > 0 ? uint32_t(std::min(column, double(UINT32_MAX))) : 0;
     });
     std::vector<uint64_t> band(roots_.size());
+    std::vector<uint32_t> column(roots_.size());
     for (size_t i = 0; i < roots_.size(); ++i) {
       const uint32_t k = table.record_number(roots_[i]);
       if (k >= rowof.size() || rowof[k] == TALL) return;
       band[i] = (rowof[k] + shift) / rowsof;
+      column[i] = columnof[k];
     }
     std::vector<uint64_t>().swap(rowof);
-    // Even bands first, then odd ones, each band's roots in the pass's order.
+    std::vector<uint32_t>().swap(columnof);
+    // Even bands first, then odd ones, each band's roots column by column from the left, each
+    // column's in the pass's order.
     std::vector<uint32_t> order(roots_.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
     auto key = [&](uint32_t i) {
-      return std::make_pair(band[i] % 2, dpbandsdescending ? UINT64_MAX - band[i] : band[i]);
+      return std::make_tuple(band[i] % 2, dpbandsdescending ? UINT64_MAX - band[i] : band[i], column[i]);
     };
     sort_indices(order, [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
     std::vector<gatepinref> sorted(roots_.size());

@@ -46,6 +46,10 @@ constexpr size_t DP_PROGRESS_ROOTS = 65536;
 // DP_MIN_BANDS bands is gone over whole.
 extern uint64_t dpbandrows;
 constexpr uint64_t DP_MIN_BANDS = 4;
+// A band's roots go column by column from the left, columns this many row heights wide, each
+// column's in the pass's order: the cells that one column's chains read are read again by the
+// next chains while they are still in the cache.
+constexpr uint64_t DP_ROOT_COLUMN = 8;
 // The bands of each phase taken from the top down instead (the placement is the same).
 extern bool dpbandsdescending;
 

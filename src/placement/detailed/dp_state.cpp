@@ -556,11 +556,13 @@ void update_row_contents(int selection, int skip, const std::vector<hashref>& li
   run_slices(
       kept.size(),
       [&](uint64_t r) {
-        row_elements& e = rows[step][r].elements;
-        std::sort(e.begin() + long(kept[r]), e.end(), [](const rows_element_record& a, const rows_element_record& b) {
+        row_elements& row = rows[step][r].elements;
+        rows_element_record* e = row.packed();
+        const size_t n = row.size();
+        std::sort(e + kept[r], e + n, [](const rows_element_record& a, const rows_element_record& b) {
           return a.bucket != b.bucket ? a.bucket < b.bucket : a.slot < b.slot;
         });
-        std::stable_sort(e.begin(), e.end(),
+        std::stable_sort(e, e + n,
                          [](const rows_element_record& a, const rows_element_record& b) { return a.x < b.x; });
       },
       d.components.count());

@@ -109,6 +109,16 @@ TEST(GapVector, RangesResizesAndSelfInserts) {
   g.push_back(2);
   expect_same(g, std::vector<int>{2});
 
+  // Packed, it is one run in order, and a sort of the run is the sequence's.
+  gap_vector<int> p(std::vector<int>{4, 2, 8, 6});
+  p.erase(p.begin() + 1);
+  int* run = p.packed();
+  expect_same(p, std::vector<int>{4, 8, 6});
+  std::sort(run, run + p.size());
+  expect_same(p, std::vector<int>{4, 6, 8});
+  p.insert(p.begin(), 1);
+  expect_same(p, std::vector<int>{1, 4, 6, 8});
+
   // The standard algorithms search it as a sorted range.
   gap_vector<int> s(std::vector<int>{1, 3, 5, 7, 9, 11});
   s.erase(s.begin() + 2);
