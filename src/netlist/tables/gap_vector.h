@@ -51,7 +51,6 @@ class gap_vector {
     friend bool operator>(const iter& a, const iter& b) { return a.i_ > b.i_; }
     friend bool operator<=(const iter& a, const iter& b) { return a.i_ <= b.i_; }
     friend bool operator>=(const iter& a, const iter& b) { return a.i_ >= b.i_; }
-    size_t index() const { return i_; }
 
    private:
     friend class gap_vector;
@@ -68,8 +67,6 @@ class gap_vector {
   using const_iterator = iter<true>;
 
   gap_vector() = default;
-  explicit gap_vector(size_t n, const T& value = T()) : buf_(n, value), size_(n), gap_(n) {}
-  explicit gap_vector(const std::vector<T>& v) : buf_(v), size_(v.size()), gap_(v.size()) {}
   gap_vector(const gap_vector& o) { *this = o; }
   gap_vector(gap_vector&& o) noexcept { swap(o); }
   gap_vector& operator=(const gap_vector& o) {
@@ -102,8 +99,6 @@ class gap_vector {
   iterator end() { return iterator(this, size_); }
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size_); }
-  const_iterator cbegin() const { return begin(); }
-  const_iterator cend() const { return end(); }
 
   // The elements [first, last) as at most two runs of the array: [a, a + an) and [b, b + bn).
   struct runs {
@@ -114,10 +109,10 @@ class gap_vector {
   };
   runs runs_of(size_t first, size_t last) const {
     const T* p = buf_.data();
-    const size_t gapend = gap_ + (buf_.size() - size_);
+    const size_t g = gaplength();
     if (last <= gap_) return runs{p + first, last - first, p, 0};
-    if (first >= gap_) return runs{p + first + (gapend - gap_), last - first, p, 0};
-    return runs{p + first, gap_ - first, p + gapend, last - gap_};
+    if (first >= gap_) return runs{p + first + g, last - first, p, 0};
+    return runs{p + first, gap_ - first, p + gap_ + g, last - gap_};
   }
 
   // The elements as one run, the gap moved behind them (for a sort of the whole sequence).
@@ -145,11 +140,7 @@ class gap_vector {
     size_ -= n;  // the n elements after the gap join it
     return iterator(this, i);
   }
-  void pop_back() { erase(end() - 1); }
   void clear() { size_ = gap_ = 0; }
-  void reserve(size_t n) {
-    if (n > buf_.size()) grow(gap_, n);
-  }
   void resize(size_t n, const T& value = T()) {
     if (n <= size_) {
       erase(begin() + std::ptrdiff_t(n), end());
@@ -164,16 +155,6 @@ class gap_vector {
     clear();
     resize(n, value);
   }
-  // The elements in order, as a vector.
-  std::vector<T> to_vector() const {
-    std::vector<T> out(size_);
-    copy_out(0, size_, out.data());
-    return out;
-  }
-  friend bool operator==(const gap_vector& a, const gap_vector& b) {
-    return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
-  }
-  friend bool operator!=(const gap_vector& a, const gap_vector& b) { return !(a == b); }
 
  private:
   size_t gaplength() const { return buf_.size() - size_; }
