@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <tcl.h>
+
 #include "shell/command_registry.h"
 #include "shell/completion.h"
 #include "shell/console_jobs.h"
@@ -86,20 +88,64 @@ static void list_history() {
     printf("%lu: %s\n", static_cast<unsigned long>(history_base + i), list[i]->line);
 }
 
+// The lines typed so far of a command that is not complete yet (an open brace, bracket or quote).
+static std::string unfinished_command;
+
+static const char* const continuation_prompt = "> ";
+
+static void set_console_prompt(bool continuation) {
+  if (!handler_installed) return;
+  static const std::string main_prompt = console_prompt();
+  rl_set_prompt(continuation ? continuation_prompt : main_prompt.c_str());
+}
+
 void readlinehandler(char* line) {
   std::string command;
   if (!line) {
     fflush(stdout);  // what was printed comes before the question on the terminal
-    // Input from a file or a pipe has simply ended: nobody is there to answer.
     const int fd = fileno(rl_instream ? rl_instream : stdin);
+    if (!unfinished_command.empty()) {
+      // Ctrl-D inside a command typed at a terminal drops it, as an interactive shell does.
+      const std::string pending = std::move(unfinished_command);
+      unfinished_command.clear();
+      set_console_prompt(false);
+      if (isatty(fd)) {
+        printf("\n");
+        fflush(stdout);
+        return;
+      }
+      // From a file or a pipe the script itself is wrong: the interpreter says where.
+      if (tcleval(tclinterp, pending.c_str()) != TCL_OK && !exit_requested())
+        print_error("ERROR: TCL Error for Command \"%s\".\n", pending.c_str());
+      if (exit_requested()) {
+        console_restore_terminal();
+        return;
+      }
+    }
+    // Input from a file or a pipe has simply ended: nobody is there to answer.
     if (!isatty(fd) || ask_exit_question(fd, ctrl_d_question)) command = "quit";
   } else {
-    const bool expanded = expand_console_line(line, command);
+    std::string typed;
+    const bool expanded = expand_console_line(line, typed);
     free(line);
     if (!expanded) {
       fflush(stdout);
       return;
     }
+    if (!unfinished_command.empty()) {
+      command = unfinished_command + "\n" + typed;
+      unfinished_command.clear();
+    } else {
+      command = typed;
+    }
+    // A command over several lines is gathered until the interpreter would take it whole.
+    if (!Tcl_CommandComplete(command.c_str())) {
+      unfinished_command = command;
+      set_console_prompt(true);
+      fflush(stdout);
+      return;
+    }
+    set_console_prompt(false);
     if (!command.empty()) add_history(command.c_str());
   }
   if (command == "quit" || command == "exit") {
@@ -135,6 +181,11 @@ void start_console() {
   route_tcl_stdout_through_stdio();
   tclinterp = nullptr;
   tclinterp = Tcl_CreateInterp();
+  // The script library, as tclsh loads it: clock, package, parray and the auto-loader are
+  // procedures of it. The program's own commands come after, so that theirs are the ones kept.
+  if (Tcl_Init(tclinterp) != TCL_OK)
+    print_warning("WARNING: Tcl script library not loaded (%s): clock, package require and parray are unavailable.\n",
+                  Tcl_GetStringResult(tclinterp));
   tclregistercommands(tclinterp);
   // From here on the window's evaluations wait for this thread, also while a script runs.
   set_console_taking_jobs(true);

@@ -118,10 +118,15 @@ static void write_text(int fd, const char* text) {
 void sigint_handler(int) {
   // Only descriptor calls: the signal may arrive inside any buffered output.
   close_redirection_from_signal();
-  if (!ask_exit_question(STDIN_FILENO, "\nCtrl-C Interrupt Detected.\nAre you sure you want to exit? (y/n): ")) return;
+  // With no terminal nobody is there to answer: a script run from a file or a pipe ends at once.
+  if (isatty(STDIN_FILENO) &&
+      !ask_exit_question(STDIN_FILENO, "\nCtrl-C Interrupt Detected.\nAre you sure you want to exit? (y/n): "))
+    return;
   write_text(STDERR_FILENO, isatty(STDERR_FILENO) ? "\033[0;34mINFO: Forcing Exit!\n\033[0;0m" : "INFO: Forcing Exit!\n");
   remove_private_temp_folder();
-  kill(processid, SIGKILL);
+  // The command may be anywhere inside a long run: the process ends here, with the status a
+  // shell gives to a run ended by Ctrl-C, its private folder already gone.
+  _exit(128 + SIGINT);
 }
 
 void sigsegv_handler(int) {

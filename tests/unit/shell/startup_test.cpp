@@ -326,31 +326,89 @@ TEST(Console, ProgressLinesRewriteThemselvesOnlyOnATerminal) {
   EXPECT_GT(progress, 0u);
 }
 
-TEST(Console, CtrlCAsksAndEndOfInputAnswersYes) {
+TEST(Console, CtrlCAsksAtATerminalAndEndsWithItsStatus) {
   {
     // 'n' goes on with the console.
-    TalvoProcess talvo({"-no_gui"}, {});
+    TalvoProcess talvo({"-no_gui"}, {false, 0, "", true});
     ASSERT_TRUE(talvo.wait_for("]%> "));
     talvo.send_signal(SIGINT);
     ASSERT_TRUE(talvo.wait_for("Are you sure you want to exit? (y/n): "));
-    talvo.write_input("nputs alive\n");
-    talvo.close_input();
+    talvo.write_input("n");
+    talvo.write_input("puts alive\r");
+    ASSERT_TRUE(talvo.wait_for("alive\r\n"));
+    talvo.write_input("exit\r");
     const TalvoRun run = talvo.finish();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Ctrl-C Interrupt Detected."), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("alive\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Forcing Exit"), std::string::npos) << run.output;
   }
   {
-    // No answer can ever come: the question must not be asked for ever.
-    TalvoProcess talvo({"-no_gui"}, {});
+    // 'y' ends the run as a shell reports Ctrl-C (128 + SIGINT), never by a kill, its folder gone.
+    TalvoProcess talvo({"-no_gui"}, {false, 0, "", true});
     ASSERT_TRUE(talvo.wait_for("]%> "));
     talvo.send_signal(SIGINT);
     ASSERT_TRUE(talvo.wait_for("Are you sure you want to exit? (y/n): "));
-    talvo.close_input();
+    talvo.write_input("y");
     const TalvoRun run = talvo.finish(30);
-    EXPECT_EQ(run.status, 128 + SIGKILL) << run.output;
+    EXPECT_EQ(run.status, 128 + SIGINT) << run.output;
     EXPECT_NE(run.output.find("INFO: Forcing Exit!"), std::string::npos) << run.output;
+  }
+}
+
+TEST(Console, CtrlCWithNoTerminalEndsAtOnceWithoutAsking) {
+  // A script fed through a pipe, busy in a long loop: nobody can answer a question.
+  TalvoProcess talvo({"-no_gui"}, {});
+  ASSERT_TRUE(talvo.wait_for("]%> "));
+  talvo.write_input("puts started; while {1} {incr i}\n");
+  ASSERT_TRUE(talvo.wait_for("started"));
+  talvo.send_signal(SIGINT);
+  const TalvoRun run = talvo.finish(30);
+  EXPECT_EQ(run.status, 128 + SIGINT) << run.output;
+  EXPECT_EQ(run.output.find("Are you sure"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("INFO: Forcing Exit!"), std::string::npos) << run.output;
+}
+
+// A command over several lines is gathered until it is complete, from a pipe and at a terminal.
+TEST(Console, CommandsOverSeveralLines) {
+  {
+    const TalvoRun run = run_talvo({"-no_gui"}, "foreach x {1 2} {\n  puts \"item $x\"\n}\n"
+                                               "set s \"a\nb\"; puts \"[string length $s] chars\"\n"
+                                               "puts [expr {\n 2 +\n 3}]\nputs done\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("item 1\nitem 2\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("3 chars"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("5\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("done"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("missing close-brace"), std::string::npos) << run.output;
+  }
+  {
+    // A script that ends inside a command: the interpreter's own reason, and QA mode fails.
+    const TalvoRun run = run_talvo({"-no_gui", "-qamode"}, "puts before\nforeach x {1 2} {\n  puts $x\n");
+    EXPECT_EQ(run.status, 13) << run.output;
+    EXPECT_NE(run.output.find("before"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("missing close-brace"), std::string::npos) << run.output;
+  }
+  {
+    // At a terminal: the continuation prompt, and Ctrl-D there drops the unfinished command.
+    TalvoProcess talvo({"-no_gui"}, {false, 0, "", true});
+    ASSERT_TRUE(talvo.wait_for("]%> "));
+    talvo.write_input("foreach x {1 2} {\r");
+    talvo.write_input("puts \"dropped $x\"\r");
+    talvo.write_input("\x04");
+    talvo.write_input("foreach y {3 4} {\r");
+    talvo.write_input("puts \"kept $y\"\r");
+    talvo.write_input("}\r");
+    ASSERT_TRUE(talvo.wait_for("kept 4"));
+    talvo.write_input("exit\r");
+    const TalvoRun run = talvo.finish();
+    EXPECT_EQ(run.status, 0) << run.output;
+    // The continuation prompt asks for the rest of the command.
+    const size_t opened = run.output.find("foreach x {1 2} {");
+    ASSERT_NE(opened, std::string::npos) << run.output;
+    EXPECT_LT(run.output.find("> ", opened), run.output.find("puts \"dropped", opened)) << run.output;
+    EXPECT_EQ(run.output.find("dropped 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("kept 3"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Ctrl-D Detected"), std::string::npos) << run.output;
   }
 }
 

@@ -123,13 +123,9 @@ TEST(TempFolder, EveryEndOfARunRemovesItsFolder) {
       {"exit", {"-no_gui"}, [](TalvoProcess& p) { p.write_input("exit\n"); }, 0, false},
       {"end of input", {"-no_gui"}, [](TalvoProcess& p) { p.close_input(); }, 0, false},
       {"QA mode failure", {"-no_gui", "-qamode"}, [](TalvoProcess& p) { p.write_input("error broken\n"); }, 13, false},
-      {"Ctrl-C answered yes", {"-no_gui"},
-       [](TalvoProcess& p) {
-         p.send_signal(SIGINT);
-         ASSERT_TRUE(p.wait_for("Are you sure you want to exit?")) << p.output_so_far();
-         p.write_input("y");
-       },
-       128 + SIGKILL, false},
+      // With no terminal nobody can answer the question: the run ends at once (the answer at a
+      // terminal takes the same way out: tests/unit/shell/startup_test.cpp).
+      {"Ctrl-C", {"-no_gui"}, [](TalvoProcess& p) { p.send_signal(SIGINT); }, 128 + SIGINT, false},
       {"terminated", {"-no_gui"}, [](TalvoProcess& p) { p.send_signal(SIGTERM); }, 128 + SIGTERM, false},
       {"hung up", {"-no_gui"}, [](TalvoProcess& p) { p.send_signal(SIGHUP); }, 128 + SIGHUP, false},
       {"segmentation violation", {"-no_gui"}, [](TalvoProcess& p) { p.send_signal(SIGSEGV); }, 128 + SIGKILL, true},
