@@ -541,6 +541,7 @@ int remove_buffer_component(uint64_t b, int s, int step) {
   for (hashref g : d.components[c].pingatepins)
     if (!g.none() && g != in && g != out && d.gatepins.valid(g)) pins.push_back(g);
   const std::string key = d.components.name(c);
+  notify_netlist_edit(step, pins, NetlistEdit::Removing);
   remove_component_from_module_lists(step, m, c);
   for (hashref g : pins) remove_gatepin_from_module_lists(step, m, g);
   delete_component(step, key);

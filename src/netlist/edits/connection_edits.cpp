@@ -427,6 +427,24 @@ void drop_connectivity_answers(int step, const std::vector<hashref>& gatepins) {
     }
   }
   clear_unconnectedmoduleports(step);
+  notify_netlist_edit(step, gatepins, NetlistEdit::Rewired);
+}
+
+namespace {
+std::vector<NetlistEditListener>& edit_listeners() {
+  static std::vector<NetlistEditListener> listeners;
+  return listeners;
+}
+}  // namespace
+
+bool add_netlist_edit_listener(NetlistEditListener listener) {
+  edit_listeners().push_back(listener);
+  return true;
+}
+
+void notify_netlist_edit(int step, const std::vector<hashref>& gatepins, NetlistEdit what) {
+  if (gatepins.empty()) return;
+  for (NetlistEditListener listener : edit_listeners()) listener(step, gatepins, what);
 }
 
 void drop_connectivity_answers(int step, const uniquehashindiceslist& gatepins) {

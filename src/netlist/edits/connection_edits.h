@@ -103,9 +103,20 @@ int component_pin_direction(int step, hashref g);
 
 // ---- connectivity answers --------------------------------------------------------------
 // Drops the cached successor and predecessor lists of every gatepin on the flat nets of the
-// given gatepins (across module ports), and the unconnected-module-port analysis.
+// given gatepins (across module ports), and the unconnected-module-port analysis; then tells
+// the edit listeners that these gatepins were rewired. Every edit calls it once its
+// connections (or a component's cell) are final.
 void drop_connectivity_answers(int step, const std::vector<hashref>& gatepins);
 void drop_connectivity_answers(int step, const uniquehashindiceslist& gatepins);
+
+// What a netlist edit tells the subsystems that keep data per gatepin beside the netlist (the
+// timing tables and their incremental queues): Rewired, the gatepins whose connections or cell
+// just changed; Removing, gatepins about to be deleted, whose slots a later edit may reuse.
+enum class NetlistEdit { Rewired, Removing };
+using NetlistEditListener = void (*)(int step, const std::vector<hashref>& gatepins, NetlistEdit what);
+// Listeners run in registration order. Returns true, for registration by a static initialiser.
+bool add_netlist_edit_listener(NetlistEditListener listener);
+void notify_netlist_edit(int step, const std::vector<hashref>& gatepins, NetlistEdit what);
 
 // Brings the connected-component net model of the placement (placement/ccnets) up to date
 // after an edit changed the nets of the given gatepins; every edit calls it once its

@@ -22,10 +22,6 @@
 
 namespace {
 
-// Where an edit would queue its pins for incremental timing (the timing graph is not built
-// in this program yet): the one place to call it from once it exists.
-void queue_incremental_timing_after_edit(hashref, int) {}
-
 int usage_error(const CommandArgs& args) {
   args.usage();
   return TCL_ERROR;
@@ -220,7 +216,6 @@ int eco_insert_buffer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   hashref buffer;
   get_component_from_gatepin(in, buffer, step);
   print_info("INFO: ECO Buffer insertion complete. Buffer %s added to netlist.\n", d.components.name(buffer).c_str());
-  queue_incremental_timing_after_edit(source, step);
   return TCL_OK;
 }
 

@@ -30,6 +30,7 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/graph/netlist_edit_queues.h"
 
 int placementlocationreference = 1;
 
@@ -387,6 +388,8 @@ int eco_move_cell_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   // A tier move changes the vertical spans, which only a full measure sees.
   const double total = threed ? measure_placement_HPWL_3D(step)
                               : compute_placement_connections_cost_HPWL_incremental({c}, {ox}, {oy}, step);
+  // Its wires changed length: its drivers and its own outputs are timed again.
+  queue_edited_gatepins(step, component_gatepins(c, step));
   const char* cellname = library.libhash.name(r.libcell).c_str();
   if (threed)
     print_info("INFO: Component %s (%s) Moved Successfully to (%.3f, %.3f, %ld).\n", name.c_str(), cellname, x, y,

@@ -206,6 +206,21 @@ void sort_RAT_incremental_queue(TimingTable& table, uint64_t first, uint64_t las
 }
 void clear_delay_incremental_update_queue(TimingTable& table) { clear_queue(table, QueueKind::Delay); }
 void clear_RAT_incremental_update_queue(TimingTable& table) { clear_queue(table, QueueKind::RAT); }
+void drop_gatepin_from_incremental_queues(TimingTable& table, hashref gatepin) {
+  if (!table.exists() || !table.in_range(gatepin)) return;
+  gatepin_sdc_record* sdc = table[gatepin].sdc.get();
+  if (!sdc) return;
+  for (const QueueKind kind : {QueueKind::Delay, QueueKind::RAT}) {
+    int32_t& position = position_of(*sdc, kind);
+    incremental_queue& q = queue_of(table, kind);
+    if (position < 0 || size_t(position) >= q.size()) continue;
+    q.erase(q.begin() + position);
+    for (size_t i = size_t(position); i < q.size(); ++i)
+      if (table.in_range(q[i].gatepin))
+        if (gatepin_sdc_record* other = table[q[i].gatepin].sdc.get()) position_of(*other, kind) = int32_t(i);
+    position = -1;
+  }
+}
 void clear_incremental_temp_memory(TimingTable& table) { std::vector<hashref>().swap(incremental_alloc_memory(table)); }
 void dump_delay_incremental_queue(const TimingTable& table, int step) { dump_queue(table, QueueKind::Delay, step); }
 void dump_RAT_incremental_queue(const TimingTable& table, int step) { dump_queue(table, QueueKind::RAT, step); }

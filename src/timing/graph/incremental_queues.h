@@ -54,6 +54,8 @@ void sort_RAT_incremental_queue(TimingTable& table, uint64_t first, uint64_t las
 // Empty a queue; the queued pins' positions become -1.
 void clear_delay_incremental_update_queue(TimingTable& table);
 void clear_RAT_incremental_update_queue(TimingTable& table);
+// Takes a gatepin out of both queues of the table's analysis (the entries behind it move up).
+void drop_gatepin_from_incremental_queues(TimingTable& table, hashref gatepin);
 // Releases the list of created records (the records stay with their pins).
 void clear_incremental_temp_memory(TimingTable& table);
 void dump_delay_incremental_queue(const TimingTable& table, int step);

@@ -337,7 +337,9 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
   const bool longest = table.longest();
   const bool pairs = clock_pairs();
   delaygatepinhash_record& r = table[g];
-  if (!r.sdc) return;
+  // A record that holds no user constraint (one an incremental queue made) constrains nothing:
+  // a reset releases it, so a full run never sees it either.
+  if (!r.sdc || !r.sdc->annotated) return;
   const double od[2] = {r.sdc->rise_output_delay, r.sdc->fall_output_delay};
   const gatepinclockdomainhash_record* crec = get_gatepin_clockdomains(g);
   double stored[2] = {r.rise_slack, r.fall_slack};

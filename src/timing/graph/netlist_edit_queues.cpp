@@ -1,0 +1,79 @@
+#include "timing/graph/netlist_edit_queues.h"
+
+#include "netlist/connectivity/successors.h"
+#include "netlist/edits/connection_edits.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/levels.h"
+#include "timing/graph/pin_lookup.h"
+#include "timing/graph/timing_tables.h"
+
+namespace {
+
+// The pins the timing walks treat: component pins and top-level ports. A hierarchical port
+// carries no timing of its own; the flat drivers of its net are queued instead.
+bool timed_pin(hashref g, int step) {
+  return component_pin_direction(step, g) >= 0 || toplevel_port_direction(g, step) != PORT_UNKNOWN;
+}
+
+void queue_pin(TimingTable& table, hashref g, int step) {
+  insert_delay_incremental_queue_element(table, g, 1, 1, 1, 1, 1, -1, step);
+  insert_RAT_incremental_queue_element(table, g, 1, 1, 1, 1, 1, step);
+}
+
+// Gatepins about to be deleted leave the queues, and their records (timing and levels) go back
+// to the initial values: a gatepin a later edit puts in the same slot starts clean.
+void forget_gatepins(int step, const std::vector<hashref>& gatepins) {
+  for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+    if (!table->at_step(step)) continue;
+    for (const hashref g : gatepins) {
+      if (!table->in_range(g)) continue;
+      drop_gatepin_from_incremental_queues(*table, g);
+      delaygatepinhash_record& r = (*table)[g];
+      table->drop_arcdelays(r);
+      table->initialise(r);
+    }
+  }
+  for (level_table* levels : {llgatepinhash.get(), lsgatepinhash.get()})
+    if (levels && levels->at_step(step))
+      for (const hashref g : gatepins)
+        if (llgatepinhash_record* e = level_entry(levels, g)) *e = llgatepinhash_record{};
+}
+
+void on_netlist_edit(int step, const std::vector<hashref>& gatepins, NetlistEdit what) {
+  if (what == NetlistEdit::Removing)
+    forget_gatepins(step, gatepins);
+  else
+    queue_edited_gatepins(step, gatepins);
+}
+[[maybe_unused]] const bool registered = add_netlist_edit_listener(on_netlist_edit);
+
+}  // namespace
+
+void queue_edited_gatepins(int step, const std::vector<hashref>& gatepins) {
+  const auto& pins = design[step].gatepins;
+  for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+    if (!table->at_step(step)) continue;
+    for (const hashref g : gatepins) {
+      if (!pins.valid(g)) continue;
+      if (timed_pin(g, step)) queue_pin(*table, g, step);
+      const gatepinflatconns_record* fanin = nullptr;
+      get_gatepin_predecessors(g.bucket, g.slot, fanin, step);
+      for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
+        const hashref D = flatconns_gatepin(*fanin, e, step);
+        if (!D.none() && pins.valid(D)) queue_pin(*table, D, step);
+      }
+    }
+  }
+}
+
+std::vector<hashref> component_gatepins(hashref component, int step) {
+  std::vector<hashref> out;
+  const libcell_record* cell = component_libcell(component, step);
+  for (size_t p = 0; cell && p < cell->pins.size(); ++p) {
+    hashref g;
+    if (component_pin_gatepin(component, int(p), g, step)) out.push_back(g);
+  }
+  return out;
+}
