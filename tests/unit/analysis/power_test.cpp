@@ -482,12 +482,13 @@ TEST_F(TimingSession, ClockNetworkTogglesAtItsClockRateAndUnconnectedOutputsCost
 }
 
 // The toggle rate of a clock buffer's output, from its switching power and load: twice per edge
-// pair per period of its clock, unless a SAIF file gives the pin its own; the flip-flop output
-// beside it keeps the default rate.
+// pair per period of its clock (of the faster, when a multiplexer passes either of two clocks),
+// unless a SAIF file gives the pin its own; the flip-flop output beside it keeps the default rate.
 TEST_F(TimingSession, ClockRateOfTheClockNetworkUnlessSaifSetsAnother) {
   use_osu(true);
-  ASSERT_EQ(load_text("module chip (clk, d, q);\n  input clk, d;\n  output q;\n  wire c, n;\n"
-                      "  BUFX2 b (.A(clk), .Y(c));\n  DFFPOSX1 f1 (.D(d), .CLK(c), .Q(n));\n"
+  ASSERT_EQ(load_text("module chip (clk, clk2, sel, d, q);\n  input clk, clk2, sel, d;\n  output q;\n"
+                      "  wire m, c, n;\n  MUX2X1 s (.A(clk), .B(clk2), .S(sel), .Y(m));\n"
+                      "  BUFX2 b (.A(m), .Y(c));\n  DFFPOSX1 f1 (.D(d), .CLK(c), .Q(n));\n"
                       "  DFFPOSX1 f2 (.D(n), .CLK(c), .Q(q));\nendmodule\n")
                 .status,
             TCL_OK);
@@ -501,6 +502,8 @@ TEST_F(TimingSession, ClockRateOfTheClockNetworkUnlessSaifSetsAnother) {
       {"create_clock clk -period 10 -name clk", false, 0.2},
       {"create_clock clk -period 8 -waveform {0 2 4 6} -name clk", false, 0.5},
       {"create_clock clk -period 10 -name clk", true, 0.1},  // TC 100 over 1000 ns
+      {"create_clock clk -period 10 -name clk; create_clock clk2 -period 4 -name clk2", false, 0.5},
+      {"create_clock clk2 -period 4 -name clk2; create_clock clk -period 10 -name clk", false, 0.5},
   };
   const double V = 1.8;
   for (const auto& c : cases) {
