@@ -59,6 +59,18 @@ nangate45_lefs() {
   echo "{$tech $(dirname "$tech")/NangateOpenCellLibrary.macro.mod.lef}"
 }
 
+# A Liberty file with the capacitance of every output pin set to 0 (the pin groups of the TAU and
+# OSU libraries name the direction before the capacitances): OpenSTA adds the driving pin's
+# capacitance to a net's load, this program counts the receivers and the wire only.
+# Usage: zero_output_capacitance <in.lib> <out.lib>
+zero_output_capacitance() {
+  awk '/^[ \t]*pin[ \t]*\(/ { inpin = 1; out = 0 }
+       inpin && /direction[ \t]*:[ \t]*output/ { out = 1 }
+       inpin && out && /^[ \t]*(rise_|fall_)?capacitance[ \t]*:/ { sub(/:[^;]*;/, ": 0;") }
+       /^[ \t]*timing[ \t]*\(/ { inpin = 0 }
+       { print }' "$1" > "$2"
+}
+
 # qflow's OSU 0.18 um LEF, or a message on stderr and status 1.
 osu018_lef() {
   local lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef

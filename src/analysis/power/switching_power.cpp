@@ -1,21 +1,40 @@
 #include "analysis/power/switching_power.h"
 
+#include <algorithm>
+
 #include "analysis/power/saif_reader.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "shell/messages.h"
+#include "timing/graph/clock_domains.h"
+#include "timing/graph/clocks.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 
-double calculate_gatepin_switching_activity(const PowerStep& p, hashref component, int libpin) {
+double clock_toggle_rate(const TimingTable& loads, hashref gatepin) {
+  if (!loads.in_range(gatepin) || !is_clocktree_flag(loads[gatepin].constraint_flag)) return 0.0;
+  if (!gatepinclockdomainhash.at_step(loads.step())) return 0.0;
+  const gatepinclockdomainhash_record* r = get_gatepin_clockdomains(gatepin);
+  if (!r) return 0.0;
+  double rate = 0.0;
+  for (const int32_t c : r->launchclocks) {
+    if (c < 0 || uint64_t(c) >= clocksnum()) continue;
+    const clocksarray_record& clock = clocksarray[size_t(c)];
+    // Each edge pair of the waveform is one rise and one fall of the pin every period.
+    if (clock.period > 0.0) rate = std::max(rate, 2.0 * double(clock.waveform.edgepairs()) / clock.period);
+  }
+  return rate;
+}
+
+double calculate_gatepin_switching_activity(const PowerStep& p, hashref component, int libpin, double unannotated) {
   int count = 0;
   const powercomponenthash_pin_record* pins = find_component_power_pins(p, component, &count);
   const bool annotated = pins && libpin < count && pins[libpin].activity != powercomponenthash_pin_record::NOACTIVITY;
   // The reader refuses a file shorter than 1 ns, so a pin with activity has a duration.
-  if (!annotated || totalsaifsimulationduration == 0) return DEFAULT_TOGGLE_RATE;
+  if (!annotated || totalsaifsimulationduration == 0) return unannotated;
   return double(pin_toggle_count(p, pins[libpin])) / double(totalsaifsimulationduration);
 }
 
@@ -44,11 +63,12 @@ double calculate_component_switching_power(const PowerStep& p, hashref component
   for (size_t j = 0; j < libpins.size(); ++j) {
     if (libpins[j].direction != LIBPIN_OUTPUT) continue;
     hashref g;
-    if (!component_pin_gatepin(component, int(j), g, step)) {
-      print_error("ERROR: Cannot Find Gatepin %s.\n", (comps.name(component) + "/" + libpins[j].name).c_str());
-      continue;
-    }
-    const double a = calculate_gatepin_switching_activity(p, component, int(j));
+    // The netlist makes no gatepin for an output left unconnected: it drives no load, so it
+    // switches nothing, and a flip-flop's unused QN is no fault of the design.
+    if (!component_pin_gatepin(component, int(j), g, step)) continue;
+    const double clockrate = clock_toggle_rate(loads, g);
+    const double a =
+        calculate_gatepin_switching_activity(p, component, int(j), clockrate > 0.0 ? clockrate : DEFAULT_TOGGLE_RATE);
     const delaygatepinhash_record& t = loads[g];
     const double Cr = t.rise_load != 0.0 ? t.rise_load : t.total_load;
     const double Cf = t.fall_load != 0.0 ? t.fall_load : t.total_load;

@@ -1,6 +1,7 @@
 // Switching power: per output pin, its load times its toggle rate; per component, the sum over
 // its outputs times half the square of the supply voltage. Toggle rates come from the SAIF
-// activity (0.23 per ns without any), loads from the step's setup (else hold) timing table.
+// activity; without any, a pin of the clock network toggles at its clock's rate and every other
+// pin at 0.23 per ns. Loads come from the step's setup (else hold) timing table.
 #pragma once
 
 #include "analysis/power/power_tables.h"
@@ -10,8 +11,12 @@ class TimingTable;
 
 constexpr double DEFAULT_TOGGLE_RATE = 0.23;  // toggles per ns
 
-// Toggles per ns of a component pin.
-double calculate_gatepin_switching_activity(const PowerStep& p, hashref component, int libpin);
+// Toggles per ns of a pin on the clock network of `loads` (as the clock propagation marked it):
+// twice per edge pair per period of the fastest clock that reaches it; 0 for any other pin.
+double clock_toggle_rate(const TimingTable& loads, hashref gatepin);
+// Toggles per ns of a component pin: its SAIF activity, else `unannotated`.
+double calculate_gatepin_switching_activity(const PowerStep& p, hashref component, int libpin,
+                                            double unannotated = DEFAULT_TOGGLE_RATE);
 // Cl * a for a component pin; -1.0 after its message for any other gatepin.
 double calculate_gateping_switching_power(hashref gatepin, int step, double Cl, double a);
 // The component's switching power with supply voltage V, loads from `loads`.

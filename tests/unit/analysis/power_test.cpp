@@ -443,6 +443,93 @@ TEST_F(TimingSession, ModulePowerIsTheSumOfItsComponents) {
   for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
 }
 
+// s27 on its TAU library: eleven CLKBUF_X2 carry clk_net to three DFFR_X2 whose Q is left
+// unconnected. The reference analyser's figures (tests/data/opensta/s27_report_power.txt: the
+// clock network at the clock's 2 toggles per ns, the flip-flops' QN at 0.23 per ns) are met
+// component by component; the unconnected Q pins cost nothing and are no error.
+TEST_F(TimingSession, ClockNetworkTogglesAtItsClockRateAndUnconnectedOutputsCostNothing) {
+  ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  ASSERT_TRUE(load_design("tau2015/s27.v"));
+  ASSERT_EQ(run("create_clock clk_net -period 1000 -name clk_net").status, TCL_OK);  // ps
+  ASSERT_EQ(run("compute_delay -corner 0 -longest").status, TCL_OK);
+  const Result r = run("report_total_switching_power");
+  EXPECT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_FALSE(contains(r.out, "ERROR")) << r.out;
+  ASSERT_TRUE(power_tables_exist(0));
+
+  std::map<std::string, double> reference;  // W
+  std::istringstream in(read_file(kDesignData + "opensta/s27_report_power.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    double internal = 0, switching = 0, leakage = 0, total = 0;
+    std::string name;
+    if (row >> internal >> switching >> leakage >> total >> name && name.rfind("inst_", 0) == 0)
+      reference[name] = switching;
+  }
+  const PowerStep& p = *powertables[0];
+  int compared = 0;
+  for (int k = 14; k <= 28; ++k) {  // inst_14 to inst_16 the flip-flops, inst_18 to inst_28 the buffers
+    const std::string name = "inst_" + std::to_string(k);
+    if (!reference.count(name)) continue;
+    hashref c;
+    ASSERT_EQ(get_componenthash_indices(("s27/" + name).c_str(), c, 0), 1) << name;
+    const double watts = p.components[c].switching * std::pow(10.0, switchingpowerunit);
+    EXPECT_NEAR(watts, reference[name], 1e-6 * reference[name]) << name;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 14);
+  for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
+}
+
+// The toggle rate of a clock buffer's output, from its switching power and load: twice per edge
+// pair per period of its clock (of the faster, when a multiplexer passes either of two clocks),
+// unless a SAIF file gives the pin its own; the flip-flop output beside it keeps the default rate.
+TEST_F(TimingSession, ClockRateOfTheClockNetworkUnlessSaifSetsAnother) {
+  use_osu(true);
+  ASSERT_EQ(load_text("module chip (clk, clk2, sel, d, q);\n  input clk, clk2, sel, d;\n  output q;\n"
+                      "  wire m, c, n;\n  MUX2X1 s (.A(clk), .B(clk2), .S(sel), .Y(m));\n"
+                      "  BUFX2 b (.A(m), .Y(c));\n  DFFPOSX1 f1 (.D(d), .CLK(c), .Q(n));\n"
+                      "  DFFPOSX1 f2 (.D(n), .CLK(c), .Q(q));\nendmodule\n")
+                .status,
+            TCL_OK);
+  const std::string saiffile = scratch_.file("b.saif");
+  write_file(saiffile, saif("(INSTANCE \"BUFX2\" top/b (PORT (Y (T0 500) (T1 500) (TC 100))))\n", "1 ns", "1000"));
+  const struct {
+    const char* clock;
+    bool annotated;
+    double rate;  // of b/Y
+  } cases[] = {
+      {"create_clock clk -period 10 -name clk", false, 0.2},
+      {"create_clock clk -period 8 -waveform {0 2 4 6} -name clk", false, 0.5},
+      {"create_clock clk -period 10 -name clk", true, 0.1},  // TC 100 over 1000 ns
+      {"create_clock clk -period 10 -name clk; create_clock clk2 -period 4 -name clk2", false, 0.5},
+      {"create_clock clk2 -period 4 -name clk2; create_clock clk -period 10 -name clk", false, 0.5},
+  };
+  const double V = 1.8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clock);
+    clear_all_timing_data();
+    for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
+    ASSERT_EQ(run(c.clock).status, TCL_OK);
+    if (c.annotated) {
+      ASSERT_EQ(run("load_saif " + saiffile).status, TCL_OK);
+    }
+    ASSERT_EQ(run("set_load 0.02 -max -pin_load [all_outputs]; compute_delay -corner 0 -longest").status, TCL_OK);
+    const Result r = run("report_total_switching_power");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    const PowerStep& p = *powertables[0];
+    for (const auto& [instance, rate] : {std::pair<const char*, double>{"b", c.rate}, {"f1", DEFAULT_TOGGLE_RATE}}) {
+      const delaygatepinhash_record& t = delaylongestgatepinhash[gatepin(std::string("chip/") + instance +
+                                                                         (instance[0] == 'b' ? "/Y" : "/Q"))];
+      const double Cl = 0.5 * ((t.rise_load ? t.rise_load : t.total_load) + (t.fall_load ? t.fall_load : t.total_load));
+      ASSERT_GT(Cl, 0.0) << instance;
+      EXPECT_NEAR(p.components[component(std::string("chip/") + instance)].switching / (0.5 * V * V * Cl), rate, 1e-12)
+          << instance;
+    }
+  }
+  for (int s = 0; s < FLOWSTEPNUM; ++s) clear_power_of_step(s);
+}
+
 TEST_F(Power, StaticProbabilitiesOfGates) {
   ASSERT_EQ(run("extract_levels -ffname DFF -longest").status, TCL_OK);
   // -all and -startpoints together, and a missing gatepin, are refused.
