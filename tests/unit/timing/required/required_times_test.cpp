@@ -79,6 +79,7 @@ class RequiredTimes : public PropagationSession {
     for (const char* out : {"top/y", "top/z"}) {
       gatepin_sdc_record* sdc = init_gatepin_SDC_longest(gatepin(out));
       sdc->rise_output_delay = sdc->fall_output_delay = 2.0;
+      sdc->annotated = 1;  // a user's constraint, as set_output_delay marks it
       delaylongestgatepinhash[gatepin(out)].constraint_flag = 3;
     }
     if (change) change();
@@ -200,6 +201,7 @@ TEST_F(RequiredTimes, PortCheckOneClockAndNoClock) {
     TimingTable& hold = delayshortestgatepinhash;
     gatepin_sdc_record* sdc = init_gatepin_SDC_shortest(y);
     sdc->rise_output_delay = sdc->fall_output_delay = 2.0;
+    sdc->annotated = 1;
     delaygatepinhash_record& h = hold[y];
     h.constraint_flag = 3;
     h.rise_arrival = h.fall_arrival = 5.0;
@@ -299,6 +301,7 @@ TEST_F(RequiredTimes, TightOutputDelayMakesNegativeSlackAndTns) {
   // An output delay of 9.5 leaves 0.5 ns; the path to y takes longer.
   gatepin_sdc_record* sdc = init_gatepin_SDC_longest(gatepin("top/y"));
   sdc->rise_output_delay = sdc->fall_output_delay = 9.5;
+  sdc->annotated = 1;
   const double worst = full();
   EXPECT_LT(rec("top/y").rise_slack, 0.0);
   EXPECT_LT(rec("top/a").rise_slack, 0.0);
@@ -354,6 +357,7 @@ class IncrementalRequiredTimes : public RequiredTimes {
       }
       case OUTPUT_DELAY:
         init_gatepin_SDC(t, gatepin("top/y"))->rise_output_delay = 4.0;
+        init_gatepin_SDC(t, gatepin("top/y"))->annotated = 1;
         break;
     }
   }
