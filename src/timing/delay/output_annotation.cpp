@@ -239,34 +239,51 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           }
           noncombinational = noncombinational || sel.noncombinational();
           in.container = k, in.flag = P.constraint_flag;
-          arc_result a;
+          // A non-unate arc is timed once per input edge, each edge at its own slew: `a` holds the
+          // same-edge lookups (rise at the input's rise slew, fall at its fall slew), `o` the
+          // opposite-edge ones, so that neither edge's slew stands in for the other's.
+          arc_result a, o;
+          if (sel.both) in.sir = qr, in.sif = qf;
           compute_arc(in, a);
+          if (sel.both) {
+            in.sir = qf, in.sif = qr;
+            compute_arc(in, o);
+            in.sir = in.sif = std::max(qr, qf);  // what a following arc without a sense keeps
+          }
+          const arc_result* halves[2] = {&a, &o};
+          const int choices = sel.both ? 2 : 1;
 
           if (!(queued && mode == 2)) {
-            if (longest) {
-              if (a.rise) P.rise_transition = std::max(P.rise_transition, a.sr);
-              if (a.fall) P.fall_transition = std::max(P.fall_transition, a.sf);
-            } else {
-              if (a.rise && a.sr > 0.0)
-                P.rise_transition = P.rise_transition <= 0.0 ? a.sr : std::min(P.rise_transition, a.sr);
-              if (a.fall && a.sf > 0.0)
-                P.fall_transition = P.fall_transition <= 0.0 ? a.sf : std::min(P.fall_transition, a.sf);
+            for (int i = 0; i < choices; ++i) {
+              const arc_result& h = *halves[i];
+              if (longest) {
+                if (h.rise) P.rise_transition = std::max(P.rise_transition, h.sr);
+                if (h.fall) P.fall_transition = std::max(P.fall_transition, h.sf);
+              } else {
+                if (h.rise && h.sr > 0.0)
+                  P.rise_transition = P.rise_transition <= 0.0 ? h.sr : std::min(P.rise_transition, h.sr);
+                if (h.fall && h.sf > 0.0)
+                  P.fall_transition = P.fall_transition <= 0.0 ? h.sf : std::min(P.fall_transition, h.sf);
+              }
             }
           }
           bool risecomputed = false, fallcomputed = false;
           double arise = 0.0, afall = 0.0;
           if (!(queued && mode == 1)) {
-            insert_gatepin_arcdelay(table, g, k, a.rise ? a.dr : get_gatepin_arcdelay(table, g, k, 1),
-                                    a.fall ? a.df : get_gatepin_arcdelay(table, g, k, 0));
+            // The arc keeps one delay per output edge: of a non-unate arc's two, the worse.
+            double dr = a.rise ? a.dr : get_gatepin_arcdelay(table, g, k, 1);
+            double df = a.fall ? a.df : get_gatepin_arcdelay(table, g, k, 0);
+            if (sel.both && o.rise) dr = longest ? std::max(dr, o.dr) : std::min(dr, o.dr);
+            if (sel.both && o.fall) df = longest ? std::max(df, o.df) : std::min(df, o.df);
+            insert_gatepin_arcdelay(table, g, k, dr, df);
             // A non-unate arc offers each output edge both input edges (its x and y are false), the
             // same edge first so that it stays on a tie; the worse arrival wins.
             const bool from[2][2] = {{sel.x, true}, {sel.y, true}};
-            const int choices = sel.both ? 2 : 1;
             if (a.rise && !(P.false_path_bits & 1)) {
               risecomputed = true;
               for (int i = 0; i < choices; ++i) {
                 const bool x = from[0][i];
-                const double cand = (a.dr + (x ? af : ar)) * derate.risedelay;
+                const double cand = (halves[i]->dr + (x ? af : ar)) * derate.risedelay;
                 if (i == 0 || better(cand, arise)) arise = cand;
                 if (!has_constrained_bit(q, x ? 2 : 1) || !better(cand, worstrise)) continue;
                 P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_RISE);
@@ -276,8 +293,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                   P.rise_arrival = cand;
                   if (RCmode == RCMODE_PIMODEL && risepoints >= 1) {
                     const int n = std::min(risepoints, NLDM_WAVEFORM_POINTS);
-                    std::copy(a.risetimes, a.risetimes + n, risetimes);
-                    std::copy(a.risevolts, a.risevolts + n, risevolts);
+                    std::copy(halves[i]->risetimes, halves[i]->risetimes + n, risetimes);
+                    std::copy(halves[i]->risevolts, halves[i]->risevolts + n, risevolts);
                   }
                 }
                 if (longest ? cand > result : (result <= 0.0 || cand < result)) result = cand;
@@ -289,7 +306,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
               fallcomputed = true;
               for (int i = 0; i < choices; ++i) {
                 const bool y = from[1][i];
-                const double cand = (a.df + (y ? ar : af)) * derate.falldelay;
+                const double cand = (halves[i]->df + (y ? ar : af)) * derate.falldelay;
                 if (i == 0 || better(cand, afall)) afall = cand;
                 if (!has_constrained_bit(q, y ? 1 : 2) || !better(cand, worstfall)) continue;
                 P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_FALL);
@@ -299,8 +316,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                   P.fall_arrival = cand;
                   if (RCmode == RCMODE_PIMODEL && fallpoints >= 1) {
                     const int n = std::min(fallpoints, NLDM_WAVEFORM_POINTS);
-                    std::copy(a.falltimes, a.falltimes + n, falltimes);
-                    std::copy(a.fallvolts, a.fallvolts + n, fallvolts);
+                    std::copy(halves[i]->falltimes, halves[i]->falltimes + n, falltimes);
+                    std::copy(halves[i]->fallvolts, halves[i]->fallvolts + n, fallvolts);
                   }
                 }
                 if (longest ? cand > result : (result <= 0.0 || cand < result)) result = cand;
@@ -442,12 +459,17 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
       }
       noncombinational = noncombinational || sel.noncombinational();
       in.container = k, in.flag = P.constraint_flag;
-      arc_result a;
-      compute_arc(in, a);
-      if (P.constraint_flag != CONSTRAINT_ASYNC_CONTROL)
-        P.constraint_flag = int8_t(noncombinational ? 3 : Q.constraint_flag);
-      if (a.rise && a.sr - P.rise_transition > DBL_THRSHLD) P.rise_transition = a.sr, changed = true;
-      if (a.fall && a.sf - P.fall_transition > DBL_THRSHLD) P.fall_transition = a.sf, changed = true;
+      // The slews the annotation gives: a non-unate arc once per input edge, at that edge's slew.
+      for (int half = 0; half < (sel.both ? 2 : 1); ++half) {
+        if (sel.both) in.sir = in.sif = half == 0 ? Q.rise_transition : Q.fall_transition;
+        arc_result a;
+        compute_arc(in, a);
+        if (P.constraint_flag != CONSTRAINT_ASYNC_CONTROL)
+          P.constraint_flag = int8_t(noncombinational ? 3 : Q.constraint_flag);
+        if (a.rise && a.sr - P.rise_transition > DBL_THRSHLD) P.rise_transition = a.sr, changed = true;
+        if (a.fall && a.sf - P.fall_transition > DBL_THRSHLD) P.fall_transition = a.sf, changed = true;
+      }
+      if (sel.both) in.sir = in.sif = std::max(Q.rise_transition, Q.fall_transition);
     }
   }
   if (changed) return 0;

@@ -72,7 +72,8 @@ struct arc_selection {
   bool noncombinational() const { return edge || unknown; }
 };
 
-// r, f: the input's rise and fall slews; w: the slew both lookups take for a non-unate arc.
+// r, f: the input's rise and fall slews; w: the slew both lookups take for a non-unate arc (the NLDM
+// annotation then times each input edge at its own slew instead).
 inline arc_selection select_arc(const timinghash_arccontainer_record& c, double r, double f, double w, double& sir,
                                 double& sif) {
   arc_selection s;

@@ -95,45 +95,54 @@ TEST_F(OutputAnnotation, InverterTakesTheOppositeInputEdge) {
 }
 
 // XOR2X1's arcs are non-unate: either input edge can cause either output edge, so each output
-// edge takes the worse of the two input arrivals (the same edge on a tie), both looked up at the
-// larger input slew. The input's constraint bits still decide which edges count.
-TEST_F(OutputAnnotation, NonUnateArcTakesTheWorseInputEdge) {
+// edge takes the worse of the two input edges, each timed at its own slew (the same edge on a
+// tie). The output's slews and stored arc delays are the worse of both edges' for the table; the
+// input's constraint bits still decide which edges count.
+TEST_F(OutputAnnotation, NonUnateArcTimesEachInputEdgeAtItsSlew) {
   struct Case {
     const char* what;
     bool longest;
-    double ar, af;
+    double r, f, ar, af;  // the input's slews and arrivals
     int flag;
-    double rise, fall;  // the input arrival each output edge comes from
     int risefromfall, fallfromrise;
   } cases[] = {
-      {"setup, fall later", true, 1.0, 2.0, 3, 2.0, 2.0, 1, 0},
-      {"setup, rise later", true, 2.0, 1.0, 3, 2.0, 2.0, 0, 1},
-      {"setup, tie keeps the same edge", true, 1.5, 1.5, 3, 1.5, 1.5, 0, 0},
-      {"setup, fall constrained only", true, 3.0, 1.0, 2, 1.0, 1.0, 1, 0},
-      {"hold, fall later", false, 1.0, 2.0, 3, 1.0, 1.0, 0, 1},
-      {"hold, rise later", false, 2.0, 1.0, 3, 1.0, 1.0, 1, 0},
+      {"setup, fall later", true, 0.1, 0.2, 1.0, 2.0, 3, 1, 0},
+      {"setup, rise later", true, 0.1, 0.2, 2.0, 1.0, 3, 0, 1},
+      {"setup, equal arrivals: the slower edge", true, 0.1, 0.4, 1.5, 1.5, 3, 1, 0},
+      {"setup, equal arrivals and slews keep the same edge", true, 0.2, 0.2, 1.5, 1.5, 3, 0, 0},
+      {"setup, fall constrained only", true, 0.1, 0.2, 3.0, 1.0, 2, 1, 0},
+      {"hold, fall later", false, 0.1, 0.2, 1.0, 2.0, 3, 0, 1},
+      {"hold, rise later", false, 0.1, 0.2, 2.0, 1.0, 3, 1, 0},
+      {"hold, equal arrivals: the faster edge", false, 0.4, 0.1, 1.5, 1.5, 3, 1, 0},
+      {"hold, equal arrivals and slews keep the same edge", false, 0.2, 0.2, 1.5, 1.5, 3, 0, 0},
   };
-  double dr, df, sr, sf;
-  arc("XOR2X1", "A", 0.2, 0.02, 1, dr, sr);  // both edges at the larger input slew
-  arc("XOR2X1", "A", 0.2, 0.02, 0, df, sf);
   const hashref y = gatepin("top/u4/Y");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Delays and slews of each output edge (rise 1, fall 0) caused by each input edge.
+    double d[2][2], sl[2][2];  // [input edge][output edge], input edge 1 rise
+    for (int in = 0; in < 2; ++in)
+      for (int out = 0; out < 2; ++out) arc("XOR2X1", "A", in ? c.r : c.f, 0.02, out, d[in][out], sl[in][out]);
     init_delaylongestgatepinhash(0);
     init_delayshortestgatepinhash(0);
     TimingTable& t = c.longest ? L : S;
-    set_input(t, "top/u4/A", 0.1, 0.2, c.ar, c.af, c.flag);
+    set_input(t, "top/u4/A", c.r, c.f, c.ar, c.af, c.flag);
     const double result = annotate(t, "top/u4/Y");
     const delaygatepinhash_record& p = t[y];
-    EXPECT_DOUBLE_EQ(p.rise_arrival, c.rise + dr);
-    EXPECT_DOUBLE_EQ(p.fall_arrival, c.fall + df);
+    const double rise = c.risefromfall ? c.af + d[0][1] : c.ar + d[1][1];
+    const double fall = c.fallfromrise ? c.ar + d[1][0] : c.af + d[0][0];
+    auto worse = [&](double x, double z) { return c.longest ? std::max(x, z) : std::min(x, z); };
+    EXPECT_DOUBLE_EQ(p.rise_arrival, rise);
+    EXPECT_DOUBLE_EQ(p.fall_arrival, fall);
     EXPECT_EQ(p.rise_from_fall, c.risefromfall);
     EXPECT_EQ(p.fall_from_rise, c.fallfromrise);
     EXPECT_TRUE(p.previous_rise_gatepin == gatepinref(gatepin("top/u4/A")));
-    EXPECT_DOUBLE_EQ(p.rise_transition, sr);
-    EXPECT_DOUBLE_EQ(p.fall_transition, sf);
+    EXPECT_DOUBLE_EQ(p.rise_transition, worse(sl[0][1], sl[1][1]));
+    EXPECT_DOUBLE_EQ(p.fall_transition, worse(sl[0][0], sl[1][0]));
+    EXPECT_DOUBLE_EQ(get_gatepin_arcdelay(t, y, 0, 1), worse(d[0][1], d[1][1]));
+    EXPECT_DOUBLE_EQ(get_gatepin_arcdelay(t, y, 0, 0), worse(d[0][0], d[1][0]));
     EXPECT_EQ(p.constraint_flag, 3);
-    EXPECT_DOUBLE_EQ(result, c.longest ? std::max(c.rise + dr, c.fall + df) : std::min(c.rise + dr, c.fall + df));
+    EXPECT_DOUBLE_EQ(result, worse(rise, fall));
   }
 }
 
