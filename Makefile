@@ -39,15 +39,16 @@ test-sanitize: setup
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 # The demo flow (examples/demo.tcl) writes into demo_out/. Under a virtual display (Xvfb) or an
-# open one it runs with the window and paints its placement into doc/layout.png.
+# open one it runs with the window and paints its placement into demo_out/layout.png; the tracked
+# tree is left as it was (scripts/screenshot.sh paints the README's doc/layout.png).
 demo: program
 	@if command -v Xvfb >/dev/null 2>&1; then \
-	  TALVO_DEMO_SCREENSHOT=doc/layout.png scripts/xvfb_run.sh ./$(BUILD_DIR)/Talvo -qamode -f examples/demo.tcl </dev/null; \
+	  TALVO_DEMO_SCREENSHOT=demo_out/layout.png scripts/xvfb_run.sh ./$(BUILD_DIR)/Talvo -qamode -f examples/demo.tcl </dev/null; \
 	elif [ -n "$${DISPLAY:-}" ]; then \
-	  TALVO_DEMO_SCREENSHOT=doc/layout.png ./$(BUILD_DIR)/Talvo -qamode -f examples/demo.tcl </dev/null; \
+	  TALVO_DEMO_SCREENSHOT=demo_out/layout.png ./$(BUILD_DIR)/Talvo -qamode -f examples/demo.tcl </dev/null; \
 	else \
 	  ./$(BUILD_DIR)/Talvo -no_gui -qamode -f examples/demo.tcl </dev/null; \
-	  echo "No display and no Xvfb: doc/layout.png not made"; \
+	  echo "No display and no Xvfb: demo_out/layout.png not made"; \
 	fi
 
 clean:
