@@ -2,8 +2,9 @@
 # Total negative slack against OpenSTA (Debian opensta, command sta) on four real designs: picorv32
 # on the OSU 0.18 um cells at a 10 ns clock (examples/picorv32), and the TAU 2015 s27, s1494 and
 # aes_core with their constraint files, with and without their SPEF where they have one, setup and
-# hold. Both programs sum, over the timing endpoints (flip-flop data pins and constrained output
-# ports), each endpoint's worst negative slack.
+# hold, and TAU c432 with input and output delays but no clock (below). Both programs sum, over
+# the timing endpoints (flip-flop data pins and constrained output ports), each endpoint's worst
+# negative slack.
 #
 # OpenSTA adds the capacitance of the driving output pin to a net's load, this program counts the
 # receivers and the wire only. The TAU libraries give their output pins a capacitance (the OSU
@@ -45,7 +46,7 @@ talvo_tns() {
       echo "load_spef -longest $spef"
       echo "set_timing_RC_mode detailedRC"
     fi
-    echo "report_timing -corner 0 -$analysis -backannotate"
+    echo "report_timing -corner 0 -$analysis $talvo_report"
     echo "puts \"TNS [get_TNS -$analysis]\""
     echo "exit"
   } > "$work/talvo.tcl"
@@ -83,6 +84,9 @@ sta_tns() {
   }
   sed -n 's/^TNS //p' "$work/sta.log" | tail -1
 }
+
+# The switches of Talvo's report after the analysis and side (the unclocked rows time without).
+talvo_report=-backannotate
 
 failed=0
 row() {  # row <case> <talvo> <sta like-for-like> <sta as-is>
@@ -123,4 +127,27 @@ for d in s27 s1494 aes_core; do
     row "$d setup, SPEF" "$t" "$s" "$a"
   fi
 done
+
+# An unclocked combinational design: TAU c432 with an input delay of 0, an output delay of 50 ps and
+# no clock, timed by Talvo as the usual script does (report_timing -corner 0 -<side>, no
+# back-annotation): one capture at time 0. OpenSTA times only clocked paths: it gets a virtual
+# clock of 1,000 ps and the output delay (max) a period later, so that its required times are the
+# same. Every hold slack is positive here (no negative delays): that row checks 0 against 0.
+d=c432
+dir=$tau/$d
+zero_output_capacitance "$dir/${d}_Late.lib" "$work/${d}_Late0.lib"
+zero_output_capacitance "$dir/${d}_Early.lib" "$work/${d}_Early0.lib"
+printf '%s\n' 'set_input_delay 0 [all_inputs]' 'set_output_delay 50 [all_outputs]' > "$work/unclocked.constraints.tcl"
+printf '%s\n' 'create_clock -name vclk -period 1000' 'set_input_delay 0 -clock vclk [all_inputs]' \
+  'set_output_delay -max 1050 -clock vclk [all_outputs]' 'set_output_delay -min 50 -clock vclk [all_outputs]' \
+  > "$work/unclocked.sdc"
+talvo_report=
+t=$(talvo_tns longest "$nangate" "$dir/${d}_Late.lib" "$dir/$d.v" "$work/unclocked.constraints.tcl")
+s=$(sta_tns max "$d" "$dir/$d.v" "$work/unclocked.sdc" "$work/${d}_Late0.lib")
+a=$(sta_tns max "$d" "$dir/$d.v" "$work/unclocked.sdc" "$dir/${d}_Late.lib")
+row "$d unclocked setup" "$t" "$s" "$a"
+t=$(talvo_tns shortest "$nangate" "$dir/${d}_Early.lib" "$dir/$d.v" "$work/unclocked.constraints.tcl")
+s=$(sta_tns min "$d" "$dir/$d.v" "$work/unclocked.sdc" "$work/${d}_Late0.lib" "$work/${d}_Early0.lib")
+a=$(sta_tns min "$d" "$dir/$d.v" "$work/unclocked.sdc" "$dir/${d}_Late.lib" "$dir/${d}_Early.lib")
+row "$d unclocked hold" "$t" "$s" "$a"
 exit $failed

@@ -354,6 +354,18 @@ timinghash_slot* timing_cell(uint64_t bucket, int slot) {
   return size_t(slot) < bk.size() ? &bk[slot] : nullptr;
 }
 
+bool cell_has_timing_data(uint64_t bucket, int slot) {
+  // Every cell known when a corner is allocated gets records for it (a LEF macro too): what a
+  // Liberty file gave is told by its pins.
+  const timinghash_slot* ts = timing_cell(bucket, slot);
+  if (!ts) return false;
+  for (const auto& corner : ts->corners)
+    if (corner)
+      for (const auto& pin : corner->pins)
+        if (pin && pin->timinginfopresent == 1) return true;
+  return false;
+}
+
 timinghash_cellcorner_record* timing_cellcorner(uint64_t bucket, int slot, int corner) {
   timinghash_slot* ts = timing_cell(bucket, slot);
   if (!ts || corner < 0 || size_t(corner) >= ts->corners.size()) return nullptr;

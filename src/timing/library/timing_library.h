@@ -218,6 +218,8 @@ extern double slewderatefromlibrary, defaultmaxtransition, defaultmaxcapacitance
 bool timinghash_exists();
 // The slot of a cell, or nullptr outside the table.
 timinghash_slot* timing_cell(uint64_t bucket, int slot);
+// True when a loaded Liberty file describes the cell: one of its pins at one corner at least.
+bool cell_has_timing_data(uint64_t bucket, int slot);
 // The cell's record at a corner, or nullptr.
 timinghash_cellcorner_record* timing_cellcorner(uint64_t bucket, int slot, int corner);
 // The pin's record at a corner, or nullptr.

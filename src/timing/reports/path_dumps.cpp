@@ -1,12 +1,14 @@
 // Timing path dumps and slack verdicts (see path_dumps.h).
 #include "timing/reports/path_dumps.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
+#include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/output_annotation.h"
@@ -68,8 +70,23 @@ double wire_capacitance(const delaygatepinhash_record& r) {
   return get_net_BB_capacitance(lowestmetalh, lowestmetald, r.net_hpwl);
 }
 
+bool missing_slack(double slack) { return slack == DBL_MAX || slack == -DBL_MAX; }
+
+// The transition a pin's slack belongs to (1 rise, 0 fall): the one with the worse slack, rise
+// on a tie; a transition without a slack is not chosen. False when neither has one.
+bool slack_transition(const delaygatepinhash_record& r, int& rise) {
+  const bool hasrise = !missing_slack(r.rise_slack), hasfall = !missing_slack(r.fall_slack);
+  if (!hasrise && !hasfall) return false;
+  rise = hasrise && (!hasfall || !(r.rise_slack > r.fall_slack)) ? 1 : 0;
+  return true;
+}
+
+// Once the slacks are known the path shown is the one the verdict's slack belongs to; before,
+// the setup dumps follow the worse of required minus arrival, the hold dump the earlier arrival.
 int automatic_start(const TimingTable& table, hashref g, bool setup) {
   const delaygatepinhash_record& r = table[g];
+  int rise = 1;
+  if (table.state == TABLE_REQUIRED && slack_transition(r, rise)) return rise;
   if (setup) return (r.fall_RAT - r.fall_arrival) > (r.rise_RAT - r.rise_arrival) ? 1 : 0;
   return r.fall_arrival > r.rise_arrival ? 1 : 0;
 }
@@ -133,13 +150,27 @@ void column_form(const TimingTable* table, const std::vector<path_point>& path, 
   dump_columnformatted_report(lines, 0);
 }
 
-int verdict(const TimingTable& table, hashref g) {
+int verdict(const TimingTable& table, hashref g, int step) {
   if (!table.exists() || table.state != TABLE_REQUIRED || !table.in_range(g)) {
     print_error("Slack Information is Unavailable. Please Extract Slack First.\n");
     return 0;
   }
   const delaygatepinhash_record& r = table[g];
-  const int rise = r.rise_slack > r.fall_slack ? 0 : 1;
+  int rise = 1;
+  // A slack is a required time minus an arrival: without a required time there is none to
+  // print, and the largest double standing in for it is no figure.
+  if (!slack_transition(r, rise)) {
+    const std::string name = key_name(g, step);
+    if (r.constraint_flag <= 0)
+      print_error("ERROR: Gatepin %s is not Constrained: no clock, output delay or library check gives it a Required Time.\n",
+                  name.c_str());
+    else
+      print_error(
+          "ERROR: Gatepin %s has no Required Time: propagate the required times from the endpoints first "
+          "(compute_slack or report_timing with -backannotate).\n",
+          name.c_str());
+    return 0;
+  }
   const double required = rise ? r.rise_RAT : r.fall_RAT;
   const double slack = rise ? r.rise_slack : r.fall_slack;
   printf("Data required arrival time: %.7lf\n", required);
@@ -235,8 +266,12 @@ void dump_path_column_formatted_hierarchy_gatepin_names(const TimingTable* table
   column_form(table, path, precision, true, step);
 }
 
-int check_gatepin_setup_slack(uint64_t bucket, int slot) { return verdict(delaylongestgatepinhash, {bucket, slot}); }
-int check_gatepin_hold_slack(uint64_t bucket, int slot) { return verdict(delayshortestgatepinhash, {bucket, slot}); }
+int check_gatepin_setup_slack(uint64_t bucket, int slot) {
+  return verdict(delaylongestgatepinhash, {bucket, slot}, currentflowstep);
+}
+int check_gatepin_hold_slack(uint64_t bucket, int slot) {
+  return verdict(delayshortestgatepinhash, {bucket, slot}, currentflowstep);
+}
 
 bool dump_slack_path_longest_from_gatepin_name(const char* name, int step) {
   if (!name) return true;
@@ -249,8 +284,7 @@ bool dump_slack_path_longest_from_gatepin_name(const char* name, int step) {
     dump_delaylongestgatepinhashpath_hierarchy_gatepin_names(g.bucket, g.slot, -1, step);
   else
     dump_delaylongestgatepinhashpath(g.bucket, g.slot, -1, step);
-  check_gatepin_setup_slack(g.bucket, g.slot);
-  return true;
+  return verdict(delaylongestgatepinhash, g, step) != 0;
 }
 
 bool dump_slack_path_shortest_from_gatepin_name(const char* name, int step) {
@@ -261,6 +295,5 @@ bool dump_slack_path_shortest_from_gatepin_name(const char* name, int step) {
     return false;
   }
   dump_delayshortestgatepinhashpath(g.bucket, g.slot, -1, step);
-  check_gatepin_hold_slack(g.bucket, g.slot);
-  return true;
+  return verdict(delayshortestgatepinhash, g, step) != 0;
 }

@@ -35,9 +35,10 @@ void backward_path_step(const TimingTable& table, hashref g, int rise, hashref& 
 bool walk_path_backward(const TimingTable& table, hashref g, int rise, int step, bool stop_at_storage,
                         std::vector<path_point>& path);
 
-// The dump family. mode 0 starts on fall, 1 on rise, any other value chooses: the setup dumps
-// the transition with the worse slack (fall on a tie), the hold dump rise when the fall arrival
-// is the later one. A bucket of 0 prints nothing.
+// The dump family. mode 0 starts on fall, 1 on rise, any other value chooses: once the table
+// holds slacks, the transition whose slack the verdict prints (the worse one, rise on a tie);
+// before, the setup dumps the worse required time minus arrival (fall on a tie), the hold dump
+// rise when the fall arrival is the later one. A bucket of 0 prints nothing.
 void dump_delaylongestgatepinhashpath(uint64_t bucket, int slot, int mode, int step);
 void dump_delayshortestgatepinhashpath(uint64_t bucket, int slot, int mode, int step);
 void dump_delaylongestgatepinhashpath_hierarchy_gatepin_names(uint64_t bucket, int slot, int mode, int step);
@@ -56,11 +57,13 @@ void dump_path_column_formatted(const TimingTable* table, const std::vector<path
 void dump_path_column_formatted_hierarchy_gatepin_names(const TimingTable* table, const std::vector<path_point>& path,
                                                         int precision, int step);
 
-// Verdicts: 1 met, -1 violated (NaN included), 0 without slacks (state below 4, with its line).
+// Verdicts: 1 met, -1 violated (NaN included), 0 without slacks (state below 4, with its line)
+// and 0 after an ERROR line for a gatepin without a slack (not constrained, or its required
+// times not propagated).
 int check_gatepin_setup_slack(uint64_t bucket, int slot);
 int check_gatepin_hold_slack(uint64_t bucket, int slot);
 
 // The path into a gatepin named by key or hierarchical name, and its verdict. An unknown name
-// prints "ERROR: Gatepin %s not found." and gives false.
+// prints "ERROR: Gatepin %s not found." and gives false; so does a verdict of 0.
 bool dump_slack_path_longest_from_gatepin_name(const char* name, int step);
 bool dump_slack_path_shortest_from_gatepin_name(const char* name, int step);

@@ -66,7 +66,7 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     Tcl_WrongNumArgs(interp, 1, objv, COMPUTE_DELAY_USAGE);
     return TCL_ERROR;
   }
-  if (!check_design_loaded() || !check_library_loaded()) return TCL_ERROR;
+  if (!check_design_loaded() || !check_library_loaded() || !check_components_timed(currentflowstep)) return TCL_ERROR;
   switch (RCmode) {
     case RCMODE_LUMPED: print_info("INFO: Timing RC Mode is Elmore, Lumped RC.\n"); break;
     case RCMODE_PIMODEL: print_info("INFO: Timing RC Mode is Pi-Model.\n"); break;
@@ -138,7 +138,7 @@ bool print_slack_path(const TimingTable& table, const std::string& target, int s
 int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, COMPUTE_SLACK_USAGE);
   if (!args.count_between(4, 8)) return TCL_ERROR;
-  if (!check_design_loaded() || !check_library_loaded()) return TCL_ERROR;
+  if (!check_design_loaded() || !check_library_loaded() || !check_components_timed(currentflowstep)) return TCL_ERROR;
   const int cornerat = args.find("-corner");
   const bool longest = args.has("-longest"), shortest = args.has("-shortest");
   if (cornerat == 0 || cornerat == objc - 1 || (longest && shortest) || (!longest && !shortest))
@@ -154,7 +154,9 @@ int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   if (to > 0) target = args.word(to + 1);
   const int step = currentflowstep;
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  if (!table.at_step(step)) {
+  // The constraint commands make the table to hold their records: arrivals come from
+  // compute_delay alone.
+  if (!table.at_step(step) || table.state < TABLE_ARRIVALS) {
     print_error(longest ? "ERROR: Worst Case Delay Info Not Found.\n" : "ERROR: Best Case Delay Info Not Found.\n");
     return TCL_ERROR;
   }

@@ -6,6 +6,10 @@
 
 // "ERROR: No Timing Library Loaded." unless a library corner is loaded.
 bool check_library_loaded();
+// The components of the step whose library cell has signal pins but no timing data in the loaded
+// Liberty files drop out of the analysis: "WARNING: %zu of %zu Components have no Timing Data
+// ..." with their count; when no such component has timing data, an ERROR line and false.
+bool check_components_timed(int step);
 // True when the table was built for the current flow step.
 bool table_of_current_step(const TimingTable& table);
 // True when the setup or the hold table of the current flow step holds required times and slacks.

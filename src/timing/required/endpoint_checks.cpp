@@ -350,8 +350,14 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
     }
   };
   if (clocksnum() == 0) {
-    for (const int t : {RISE, FALL}) RAT(r, t) = longest ? 0.0 - od[t] : od[t];
-    consider(std::min(slack_of(longest, r.rise_RAT, r.rise_arrival), slack_of(longest, r.fall_RAT, r.fall_arrival)));
+    // Unclocked input and output delays are relative to one capture at time 0; the port's slacks
+    // follow from them as they would with a clock, so that a report without back-annotation
+    // sees the same endpoint slacks as one with it.
+    for (const int t : {RISE, FALL}) {
+      RAT(r, t) = longest ? 0.0 - od[t] : od[t];
+      stored[t] = slack_of(longest, RAT(r, t), arrival(r, t));
+    }
+    consider(std::min(stored[RISE], stored[FALL]));
   } else if (!pairs) {
     for (const int t : {RISE, FALL}) {
       const int wanted = t == RISE ? r.sdc->rise_clock_index : r.sdc->fall_clock_index;
@@ -403,10 +409,8 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
     stored[FALL] = best[FALL];
   }
   count_negative_slacks(table, r, r.constraint_flag, -1);
-  if (clocksnum() > 0) {
-    r.rise_slack = stored[RISE];
-    r.fall_slack = stored[FALL];
-  }
+  r.rise_slack = stored[RISE];
+  r.fall_slack = stored[FALL];
   count_negative_slacks(table, r, r.constraint_flag, 1);
 }
 

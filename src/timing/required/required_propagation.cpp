@@ -164,9 +164,8 @@ class RequiredPropagation {
     W_ = DBL_MAX;
     if (d_.gatepins.valid(table_.worstslack) && table_.in_range(table_.worstslack)) {
       const delaygatepinhash_record& w = table_[table_.worstslack];
-      // A slack still at the table's marker is none: an output port checked without a clock
-      // keeps the slacks it had, and the hold marker (the most negative double) would read as
-      // the failure of this pass.
+      // A slack still at the table's marker is none: a pin that was never checked keeps it, and
+      // the hold marker (the most negative double) would read as the failure of this pass.
       const double none = table_.none();
       if (w.constraint_flag > 0) {
         if ((w.constraint_flag & CONSTRAINT_RISE) && w.rise_slack != none) W_ = w.rise_slack;

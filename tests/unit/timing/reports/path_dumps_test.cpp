@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -138,14 +139,14 @@ TEST_F(PathDumps, DumpAndVerdictEdgeCases) {
   // Bucket 0: nothing at all.
   EXPECT_EQ(captured([] { dump_delaylongestgatepinhashpath(0, 0, -1, 0); }), "");
 
-  // Equal rise and fall slacks: the automatic dump starts on fall, the verdict shows rise.
+  // Equal rise and fall slacks: the verdict shows rise, and the automatic dump the same path.
   const hashref d = gatepin("s27/inst_15/D");
   delaygatepinhash_record& r = t[d];
   r.rise_arrival = 0.2, r.fall_arrival = 0.3, r.rise_RAT = 0.5, r.fall_RAT = 0.6;
   r.rise_slack = r.fall_slack = 0.3;
   out = captured([&] { dump_delaylongestgatepinhashpath(d.bucket, d.slot, -1, 0); });
   ASSERT_FALSE(points_of(out).empty()) << out;
-  EXPECT_EQ(points_of(out).back().edge, 'f');
+  EXPECT_EQ(points_of(out).back().edge, 'r');
   out = captured([&] { EXPECT_EQ(check_gatepin_setup_slack(d.bucket, d.slot), 1); });
   EXPECT_TRUE(contains(out, "Data required arrival time: 0.5000000\nData arrival time: 0.2000000\n")) << out;
   // The forced starts.
@@ -159,6 +160,8 @@ TEST_F(PathDumps, DumpAndVerdictEdgeCases) {
   } verdicts[] = {
       {0.0, 1.0, 1, "(MET)\t 0.000000"},         {-0.25, 1.0, -1, "(VIOLATED)\t -0.250000"},
       {1.0, -0.5, -1, "(VIOLATED)\t -0.500000"}, {NAN, NAN, -1, "(VIOLATED)"},
+      // A transition without a slack is not the verdict's; with neither there is no slack to print.
+      {DBL_MAX, 0.25, 1, "(MET)\t 0.250000"},    {DBL_MAX, DBL_MAX, 0, "has no Required Time"},
   };
   for (const auto& v : verdicts) {
     r.rise_slack = v.rise_slack, r.fall_slack = v.fall_slack;

@@ -4,6 +4,7 @@
 // slack summed over the constrained pins), and the failure paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -166,14 +167,15 @@ TEST_F(RequiredTimes, PortCheckOneClockAndNoClock) {
   // Output delay 2 and arrival 5 at the port y. Setup: the required time is the clock's period
   // plus its first rising edge less the delay, the slack stored (twice: the second run replaces
   // the port's share of the total); hold: the first rising edge plus the delay. Without a clock
-  // the capture time is 0 and the stored slacks stay.
+  // the capture time is 0, and the slacks are stored all the same. Each port's negative slacks
+  // are counted once in the total (that of y and of z, the other output with the same delay).
   struct Case {
     double period, edge;
     double setup_RAT, setup_slack, hold_RAT, hold_slack;
   } cases[] = {
       {10.0, 0.0, 8.0, 3.0, 2.0, 3.0},
       {10.0, 3.0, 11.0, 6.0, 5.0, 0.0},  // waveform {3 8}
-      {0.0, 0.0, -2.0, 42.0, 2.0, 42.0},
+      {0.0, 0.0, -2.0, -7.0, 2.0, 3.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.period) + " " + std::to_string(c.edge));
@@ -193,7 +195,12 @@ TEST_F(RequiredTimes, PortCheckOneClockAndNoClock) {
     EXPECT_EQ(r.rise_RAT, c.setup_RAT);
     EXPECT_EQ(r.fall_RAT, c.setup_RAT);
     EXPECT_EQ(r.rise_slack, c.setup_slack);
-    EXPECT_EQ(delaylongestgatepinhash.allpinsnegativeslack, -1.0);
+    double negative = -1.0;
+    for (const char* port : {"top/y", "top/z"}) {
+      const delaygatepinhash_record& p = delaylongestgatepinhash[gatepin(port)];
+      negative += std::min(p.rise_slack, 0.0) + std::min(p.fall_slack, 0.0);
+    }
+    EXPECT_DOUBLE_EQ(delaylongestgatepinhash.allpinsnegativeslack, negative);
     // Frontier flag 1 on the second run only: both output ports once.
     EXPECT_EQ(bfsfrontiers.next.size(), 2u);
 
