@@ -9,15 +9,17 @@
 # OpenSTA adds the capacitance of the driving output pin to a net's load, this program counts the
 # receivers and the wire only. The TAU libraries give their output pins a capacitance (the OSU
 # 0.18 um library gives 0), so OpenSTA runs there on copies of the libraries with every output
-# pin's capacitance set to 0: the like-for-like figure, which the ratio and the 0.01 % check use.
+# pin's capacitance set to 0: the like-for-like figure, which the ratio and the check use.
 # Its figure on the libraries as they are is printed beside it.
 #
 # Hold: Talvo with the Early library alone; OpenSTA with the Early library as its min corner, the
 # Late one as its max corner and -analysis_type bc_wc (Early delays at launch and capture).
-# SPEF: Talvo's detailed RC mode on the SPEF read for the setup analysis; OpenSTA read_spef.
+# SPEF: Talvo's detailed RC mode on the SPEF read for the analysis timed (load_spef -longest for
+# setup, -shortest for hold); OpenSTA read_spef. Rows with a SPEF are checked at 0.5 %: the two
+# programs reduce the RC networks to driver loads in their own ways.
 #
 # Usage: bench/tns_vs_opensta.sh   (from the repository root, after a build)
-# Prints one line a case; exits 1 when a case differs by more than 0.01 %. Skips (status 0)
+# Prints one line a case; exits 1 when a case differs by more than its tolerance. Skips (status 0)
 # without sta; fails when the design data are absent.
 set -euo pipefail
 . "$(dirname "$0")/shared_data.sh"
@@ -43,7 +45,7 @@ talvo_tns() {
     echo "load_verilog $netlist"
     echo "source $constraints"
     if [ -n "$spef" ]; then
-      echo "load_spef -longest $spef"
+      echo "load_spef -$analysis $spef"
       echo "set_timing_RC_mode detailedRC"
     fi
     echo "report_timing -corner 0 -$analysis $talvo_report"
@@ -89,15 +91,15 @@ sta_tns() {
 talvo_report=-backannotate
 
 failed=0
-row() {  # row <case> <talvo> <sta like-for-like> <sta as-is>
-  awk -v c="$1" -v t="$2" -v s="$3" -v a="$4" 'BEGIN {
+row() {  # row <case> <talvo> <sta like-for-like> <sta as-is> [tolerance, 1e-4 when absent]
+  awk -v c="$1" -v t="$2" -v s="$3" -v a="$4" -v tol="${5:-1e-4}" 'BEGIN {
     r = s != 0 ? t / s : (t == 0 ? 1 : 0)
     off = r - 1; if (off < 0) off = -off
-    printf "%-26s %16.6f %16.6f %10.6f %-6s %16.6f\n", c, t, s, r, off <= 1e-4 ? "ok" : "OFF", a
-    exit off <= 1e-4 ? 0 : 1 }' || failed=1
+    printf "%-26s %16.6f %16.6f %10.6f %-6s %16.6f\n", c, t, s, r, off <= tol ? "ok" : "OFF", a
+    exit off <= tol ? 0 : 1 }' || failed=1
 }
 
-printf "%-26s %16s %16s %10s %-6s %16s\n" "design, analysis" "Talvo TNS (ns)" "OpenSTA (ns)" "ratio" "0.01%" \
+printf "%-26s %16s %16s %10s %-6s %16s\n" "design, analysis" "Talvo TNS (ns)" "OpenSTA (ns)" "ratio" "check" \
   "OpenSTA as-is"
 
 # picorv32: the OSU library's output pins have no capacitance, so the library serves both sides.
@@ -124,7 +126,11 @@ for d in s27 s1494 aes_core; do
     t=$(talvo_tns longest "$nangate" "$dir/${d}_Late.lib" "$dir/$d.v" "$dir/$d.constraints.tcl" "$dir/$d.spef")
     s=$(sta_tns max "$d" "$dir/$d.v" "$dir/$d.clamped.sdc" "$work/${d}_Late0.lib" "" "$dir/$d.spef")
     a=$(sta_tns max "$d" "$dir/$d.v" "$dir/$d.clamped.sdc" "$dir/${d}_Late.lib" "" "$dir/$d.spef")
-    row "$d setup, SPEF" "$t" "$s" "$a"
+    row "$d setup, SPEF" "$t" "$s" "$a" 5e-3
+    t=$(talvo_tns shortest "$nangate" "$dir/${d}_Early.lib" "$dir/$d.v" "$dir/$d.constraints.tcl" "$dir/$d.spef")
+    s=$(sta_tns min "$d" "$dir/$d.v" "$dir/$d.clamped.sdc" "$work/${d}_Late0.lib" "$work/${d}_Early0.lib" "$dir/$d.spef")
+    a=$(sta_tns min "$d" "$dir/$d.v" "$dir/$d.clamped.sdc" "$dir/${d}_Late.lib" "$dir/${d}_Early.lib" "$dir/$d.spef")
+    row "$d hold, SPEF" "$t" "$s" "$a" 5e-3
   fi
 done
 

@@ -270,7 +270,7 @@ double get_CCS_FWPtimepoints_ceff(TimingTable& table, hashref driver, hashref ce
       return 0.0;
     c2 = c1;
   } else if (net) {
-    obtain_awe_spefnet_poles_and_residues(driver, step, corner, 1);
+    obtain_awe_spefnet_poles_and_residues(driver, step, corner, 1, table.rcnet_side());
   }
   for (;;) {
     double L = 0.0;
@@ -315,7 +315,7 @@ double get_CCS_FWPtimepoints_ceff(TimingTable& table, hashref driver, hashref ce
           if (std::isnan(ceff)) print_error("ERROR: Ceff computed as NaN!\n");
         } else if (net) {
           ceff = compute_awe_region_ceff_multiramp(driver, corner, times, volts, times[p - 1], time, vq, vp, p + 1,
-                                                   step);
+                                                   step, table.rcnet_side());
           if (!(ceff > 1e-17)) break;
         } else {
           break;

@@ -85,11 +85,11 @@ struct arc_inputs {
 // responses come from). What the loads hold beyond those pins (port and declared loads, a
 // receiver the network does not name) joins the far capacitance, as the pi-model mode adds the
 // loads. A driver without a network keeps the lumped form with its pin loads.
-void reduce_detailed_network(hashref g, int corner, int step, arc_inputs& in) {
+void reduce_detailed_network(const TimingTable& table, hashref g, int corner, int step, arc_inputs& in) {
   in.network = false;
   if (RCmode != RCMODE_DETAILED) return;
   double y[3] = {0.0, 0.0, 0.0}, pins = 0.0;
-  if (calculate_spefnet_admittance_moments(g, step, corner, y, pins) != 1) return;
+  if (calculate_spefnet_admittance_moments(g, step, corner, y, pins, table.rcnet_side()) != 1) return;
   const pi_model pi = reduce_admittance_moments_to_pi(y[0], y[1], y[2]);
   in.network = true;
   in.cnear = pi.cnear, in.r = pi.r, in.cfar = pi.cfar;
@@ -192,7 +192,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner);
     in.riseload = riseload, in.fallload = fallload;
     in.cnear = cnear, in.r = r, in.cfar = cfar, in.risepoints = risepoints, in.fallpoints = fallpoints;
-    reduce_detailed_network(g, corner, step, in);
+    reduce_detailed_network(table, g, corner, step, in);
     // Setup keeps the larger, hold the smaller of two arrivals; hold ignores arrivals of 0.
     auto better = [longest](double a, double than) { return longest ? a > than : (a > 0.0 && a < than); };
     auto replaces = [longest](double a, double stored) { return longest ? a > stored : (stored <= 0.0 || a < stored); };
@@ -418,7 +418,7 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
   in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner);
   in.riseload = riseload, in.fallload = fallload;
   in.cnear = cnear, in.r = r, in.cfar = cfar, in.risepoints = risepoints, in.fallpoints = fallpoints;
-  reduce_detailed_network(g, corner, step, in);
+  reduce_detailed_network(table, g, corner, step, in);
   const DesignStep& d = design[step];
   for (size_t ip = 0; ip < lc->pins.size(); ++ip) {
     if (lc->pins[ip].direction != LIBPIN_INPUT) continue;

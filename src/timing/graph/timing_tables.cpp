@@ -161,9 +161,13 @@ void TimingTable::drop_arcdelays(delaygatepinhash_record& r) {
   r.arcdelays_first = r.arcdelays_count = 0;
 }
 
+int TimingTable::rcnet_side() const {
+  return timing_rcnet_analysis(longest() ? RCNET_LONGEST : RCNET_SHORTEST, step());
+}
+
 spefnet_record* TimingTable::spefnet(hashref g) const {
   if (!exists()) return nullptr;
-  return get_gatepin_spefnet(longest() ? RCNET_LONGEST : RCNET_SHORTEST, g, step());
+  return get_gatepin_spefnet(rcnet_side(), g, step());
 }
 
 void TimingTable::build(int step, bool records) {
@@ -218,6 +222,20 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
   table.state = TABLE_RESET;
   table.boolconstantsstate = 0;
   table.allpinsnegativeslack = DBL_MAX;
+}
+
+void forget_clock_network_timing() {
+  for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+    if (table->exists() && table->clocksstate == 1) {
+      // The clock walk expands only pins not yet marked as clock network.
+      const int step = table->step();
+      design[step].gatepins.for_each([&](hashref g, const auto&) {
+        if (table->in_range(g) && is_clocktree_flag((*table)[g].constraint_flag))
+          (*table)[g].constraint_flag = CONSTRAINT_NONE;
+      });
+    }
+    table->clocksstate = 0;
+  }
 }
 
 void clear_delaygatepinhash(TimingTable& table, int step) {

@@ -150,6 +150,8 @@ class TimingTable {
   // interconnect analysis owns and stores the networks (a SPEF read for the hold analysis goes
   // to the hold table's side). Null without a table.
   spefnet_record* spefnet(hashref g) const;
+  // The store of RC nets this table's analysis times with (timing_rcnet_analysis).
+  int rcnet_side() const;
 
   // Bytes of the arc-delay store, abandoned and spare entries included.
   size_t arcstore_bytes() const { return arcstore_.capacity() * sizeof(double); }
@@ -221,6 +223,9 @@ void init_delaygatepinhash(TimingTable& table, int step, bool records = true);
 // Back to the state before propagation, keeping user constraints and, once clocks have been
 // propagated, the clock network. Nothing without a table.
 void reset_delaygatepinhash(TimingTable& table, int step);
+// The interconnect the clock network was timed on changed (parasitics loaded or cleared, another RC
+// mode): the next run of either analysis times the clock network again instead of keeping it.
+void forget_clock_network_timing();
 // Releases the table and what it owns; whether or not it existed, the structures kept beside
 // it are released and the pins' negative-slack sum is set to not computed.
 void clear_delaygatepinhash(TimingTable& table, int step);

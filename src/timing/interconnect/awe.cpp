@@ -55,7 +55,7 @@ struct Fit2x2 {
   }
 };
 
-spefnet_record* setup_net(hashref driver, int step) { return get_gatepin_spefnet(RCNET_LONGEST, driver, step); }
+spefnet_record* net_of(hashref driver, int step, int analysis) { return get_gatepin_spefnet(analysis, driver, step); }
 
 int parent_of(const spefnet_record& net, const rcnet_tree& tree, int node) {
   const int r = tree.parentres[size_t(node)];
@@ -85,8 +85,8 @@ double named_node_load(const char* name, int corner, int step) {
   return p ? p->capacitance : 0.0;
 }
 
-int perform_spefnet_tree_link_analysis(hashref driver, int step) {
-  spefnet_record* net = setup_net(driver, step);
+int perform_spefnet_tree_link_analysis(hashref driver, int step, int analysis) {
+  spefnet_record* net = net_of(driver, step, analysis);
   if (!net) return -1;
   spefnet_analysis& an = net->analysis_data();
   if (an.tree) return -1;
@@ -96,8 +96,8 @@ int perform_spefnet_tree_link_analysis(hashref driver, int step) {
 }
 
 int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,
-                              int addpincapacitance) {
-  spefnet_record* net = setup_net(driver, step);
+                              int addpincapacitance, int analysis) {
+  spefnet_record* net = net_of(driver, step, analysis);
   if (!net || !net->analysis || !net->analysis->tree) return -1;
   const rcnet_tree& tree = *net->analysis->tree;
   const size_t nodes = size_t(net->nodecount());
@@ -133,12 +133,13 @@ int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, i
   return 1;
 }
 
-int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, double y[3], double& pins) {
-  spefnet_record* net = setup_net(driver, step);
+int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, double y[3], double& pins,
+                                         int analysis) {
+  spefnet_record* net = net_of(driver, step, analysis);
   if (!net) return -1;
-  perform_spefnet_tree_link_analysis(driver, step);
+  perform_spefnet_tree_link_analysis(driver, step, analysis);
   spefnet_moments moments;
-  if (calculate_spefnet_moments(driver, moments, 3, step, corner, 1) != 1) return -1;
+  if (calculate_spefnet_moments(driver, moments, 3, step, corner, 1, analysis) != 1) return -1;
   // The current into the net is the sum of s C_i V_i(s); with m_1 the Elmore delay the node
   // voltages are 1 - m_1 s + m_2 s^2 - ..., so the odd moments enter with their sign turned.
   long double y1 = 0.0L, y2 = 0.0L, y3 = 0.0L, pin = 0.0L;
@@ -212,14 +213,15 @@ int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_mome
   return unsolved ? 2 : 0;
 }
 
-bool obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance) {
-  spefnet_record* net = setup_net(driver, step);
+bool obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance,
+                                           int analysis) {
+  spefnet_record* net = net_of(driver, step, analysis);
   if (!net) return true;
   if (!is_spefnet_levelised(*net)) propagate_spefnet_downstream_total_capacitance(net, net->drivernode, corner, -1, step);
-  perform_spefnet_tree_link_analysis(driver, step);
+  perform_spefnet_tree_link_analysis(driver, step, analysis);
   spefnet_moments moments;
   for (int n = 5;; ++n) {
-    if (calculate_spefnet_moments(driver, moments, n, step, corner, addpincapacitance) != 1) return true;
+    if (calculate_spefnet_moments(driver, moments, n, step, corner, addpincapacitance, analysis) != 1) return true;
     const int fitted = calculate_spefnet_poles_and_residues(*net, moments, n - 4, n);
     if (fitted != 1) return fitted == 0;
     if (n + 1 > MAXMOMENTS) {
@@ -233,7 +235,7 @@ bool obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner,
 }
 
 void obtain_awe_spefnet_moments(hashref driver, int step, int corner, int addpincapacitance) {
-  spefnet_record* net = setup_net(driver, step);
+  spefnet_record* net = net_of(driver, step, RCNET_LONGEST);
   if (!net) return;
   perform_spefnet_tree_link_analysis(driver, step);
   spefnet_moments moments;
@@ -248,7 +250,7 @@ void obtain_awe_spefnet_moments(hashref driver, int step, int corner, int addpin
 }
 
 void dump_gatepin_spefnet_poles_and_residues(hashref driver, int step) {
-  const spefnet_record* net = setup_net(driver, step);
+  const spefnet_record* net = net_of(driver, step, RCNET_LONGEST);
   if (!net) return;
   print_divider_line();
   for (int i = 0; i < net->nodecount(); ++i) {

@@ -4,12 +4,14 @@
 // time constant gets that one pole. When a fit gives complex or negative poles the moment
 // order is raised and the whole net fitted again from higher moments.
 //
-// Everything works on the nets of the setup analysis (RCNET_LONGEST).
+// Everything works on the nets of one analysis's store (rcnet_analysis, the setup one unless
+// named).
 #pragma once
 
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
+#include "timing/interconnect/rc_net.h"
 
 struct spefnet_record;
 
@@ -18,7 +20,7 @@ using spefnet_moments = std::vector<std::vector<long double>>;
 
 // Builds the tree orders of the driver's net once. 1 when built, -1 when the gatepin is not
 // in use, has no net, or its orders exist already.
-int perform_spefnet_tree_link_analysis(hashref driver, int step);
+int perform_spefnet_tree_link_analysis(hashref driver, int step, int analysis = RCNET_LONGEST);
 
 // The load (pF) a node adds to its own capacitors: the library capacitance of the cell pin it
 // is named like, or the declared load (set_load) of the top-level output port it is named like;
@@ -28,13 +30,14 @@ double named_node_load(const char* name, int corner, int step);
 // Moments m_0 .. m_(n-1) of every node, with each node's pin load (named_node_load) added when
 // `addpincapacitance` is 1. 1, or -1 (moments untouched) when there is no net or no orders.
 int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,
-                              int addpincapacitance);
+                              int addpincapacitance, int analysis = RCNET_LONGEST);
 
 // Driving-point admittance of a driver's net, Y(s) = y1 s + y2 s^2 + y3 s^3 + ...: y[0] = y1 (F),
 // y[1] = y2 (F s), y[2] = y3 (F s^2), with each receiver's pin load at its node as the moments
 // above add it (the driver's own pin is its cell's, not the load). `pins` is the pin and port
 // load (pF) so included. 1, or -1 (outputs untouched) when the driver has no net.
-int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, double y[3], double& pins);
+int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, double y[3], double& pins,
+                                         int analysis = RCNET_LONGEST);
 
 // Fits every node but the driver node from moments q .. q+3 (residues always from m_0, m_1).
 // 1 when a node's fit gave complex or negative poles (the caller raises the order); 0 when
@@ -44,7 +47,8 @@ int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_mome
 
 // The whole two-pole AWE of a driver's net, levelising it first when needed. False when a node
 // could not be solved (its ERROR line printed).
-bool obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance);
+bool obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance,
+                                           int analysis = RCNET_LONGEST);
 
 // Prints the five moments of every node of a driver's net.
 void obtain_awe_spefnet_moments(hashref driver, int step, int corner, int addpincapacitance);

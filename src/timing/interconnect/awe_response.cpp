@@ -24,8 +24,8 @@ node_model spefnode_model(const spefnet_record& net, int node) {
 bool compute_awe_voltage_at_timepoints_multiramp(hashref driver, const double* times, const double* values,
                                                  double scale, double t1, double t2, int n,
                                                  std::vector<long double>& out1, std::vector<long double>& out2,
-                                                 int step) {
-  const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+                                                 int step, int analysis) {
+  const spefnet_record* net = get_gatepin_spefnet(analysis, driver, step);
   if (!net) return false;
   const multiramp w = decompose_multiramp(times, values, n);
   out1.assign(size_t(net->nodecount()), 0.0L);
@@ -39,16 +39,17 @@ bool compute_awe_voltage_at_timepoints_multiramp(hashref driver, const double* t
 }
 
 double compute_awe_region_ceff_multiramp(hashref driver, int corner, const double* times, const double* values,
-                                         double t1, double t2, double V1, double V2, int n, int step) {
-  spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+                                         double t1, double t2, double V1, double V2, int n, int step, int analysis) {
+  spefnet_record* net = get_gatepin_spefnet(analysis, driver, step);
   if (!net) return 0.0;
   for (int i = 0; i < net->nodecount(); ++i)
     if (i != net->drivernode && net->awe(i).awecomputed == 0) {
-      obtain_awe_spefnet_poles_and_residues(driver, step, corner, 1);
+      obtain_awe_spefnet_poles_and_residues(driver, step, corner, 1, analysis);
       break;
     }
   std::vector<long double> v1, v2;
-  if (!compute_awe_voltage_at_timepoints_multiramp(driver, times, values, 1.0, t1, t2, n, v1, v2, step)) return 0.0;
+  if (!compute_awe_voltage_at_timepoints_multiramp(driver, times, values, 1.0, t1, t2, n, v1, v2, step, analysis))
+    return 0.0;
   double ceff = 0.0;
   for (int i = 0; i < net->nodecount(); ++i) {
     double c = net->node_capacitance(i);
@@ -63,12 +64,12 @@ double compute_awe_region_ceff_multiramp(hashref driver, int corner, const doubl
 bool compute_awe_model_analytical_delay_slew_multiramp(hashref driver, int corner, int node, const double* times,
                                                        double scale, const double* values, int n, int edge,
                                                        double& delay, double& slew, int addpincapacitance, int step,
-                                                       int stepmethod) {
+                                                       int stepmethod, int analysis) {
   delay = slew = 0.0;
-  spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+  spefnet_record* net = get_gatepin_spefnet(analysis, driver, step);
   if (!net || node < 0 || node >= net->nodecount()) return false;
   if (node != net->drivernode && net->awe(node).awecomputed == 0)
-    obtain_awe_spefnet_poles_and_residues(driver, step, corner, addpincapacitance);
+    obtain_awe_spefnet_poles_and_residues(driver, step, corner, addpincapacitance, analysis);
   threshold_search search = AWE_SEARCH;
   search.stepmethod = stepmethod;
   return rc_delay_and_slew(times, values, n, edge, scale, spefnode_model(*net, node), search, delay, slew);
@@ -76,14 +77,14 @@ bool compute_awe_model_analytical_delay_slew_multiramp(hashref driver, int corne
 
 bool compute_awe_model_analytical_delay_slew_multiramp_rise(hashref driver, int node, const double* times,
                                                             const double* values, int n, double& delay, double& slew,
-                                                            int step) {
+                                                            int step, int analysis) {
   return compute_awe_model_analytical_delay_slew_multiramp(driver, 0, node, times, 1.0, values, n, 1, delay, slew, 1,
-                                                           step, 1);
+                                                           step, 1, analysis);
 }
 
 bool compute_awe_model_analytical_delay_slew_multiramp_fall(hashref driver, int node, const double* times,
                                                             const double* values, int n, double& delay, double& slew,
-                                                            int step) {
+                                                            int step, int analysis) {
   return compute_awe_model_analytical_delay_slew_multiramp(driver, 0, node, times, 1.0, values, n, 0, delay, slew, 1,
-                                                           step, 1);
+                                                           step, 1, analysis);
 }

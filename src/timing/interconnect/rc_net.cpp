@@ -199,6 +199,14 @@ std::unique_ptr<spefnet_record> rcnet_store::take(hashref driver) {
 
 rcnet_store& rcnets(int analysis, int step) { return stores[size_t(step)][analysis == RCNET_SHORTEST ? 1 : 0]; }
 
+int timing_rcnet_analysis(int analysis, int step) {
+  if (step < 0 || step >= FLOWSTEPNUM) return RCNET_LONGEST;
+  const int other = analysis == RCNET_SHORTEST ? RCNET_LONGEST : RCNET_SHORTEST;
+  if (rcnets(analysis, step).loaded()) return analysis;
+  if (rcnets(other, step).loaded()) return other;
+  return RCNET_LONGEST;
+}
+
 spefnet_record* get_gatepin_spefnet(int analysis, hashref driver, int step) {
   if (!used_gatepin(driver, step)) return nullptr;
   return rcnets(analysis, step).find(driver);

@@ -162,6 +162,9 @@ class rcnet_store {
   // targeted it; clearing the nets keeps it created.
   bool exists() const { return created_; }
   void create() { created_ = true; }
+  // A SPEF load has filled the store for its analysis (until the nets are cleared).
+  bool loaded() const { return loaded_; }
+  void mark_loaded() { created_ = loaded_ = true; }
   explicit rcnet_store(int step = 0) : step_(step) {}
   spefnet_record* find(hashref driver) const;
   // The driver's net, made empty when it had none.
@@ -185,7 +188,10 @@ class rcnet_store {
     for (auto& kv : nets_) kv.second->step = step_;
   }
   void erase(hashref driver) { nets_.erase(driver); }
-  void clear() { std::unordered_map<hashref, std::unique_ptr<spefnet_record>, hashref_hash>().swap(nets_); }
+  void clear() {
+    std::unordered_map<hashref, std::unique_ptr<spefnet_record>, hashref_hash>().swap(nets_);
+    loaded_ = false;
+  }
   void release() {
     clear();
     created_ = false;
@@ -200,10 +206,16 @@ class rcnet_store {
  private:
   std::unordered_map<hashref, std::unique_ptr<spefnet_record>, hashref_hash> nets_;
   bool created_ = false;
+  bool loaded_ = false;
   int step_;
 };
 
 rcnet_store& rcnets(int analysis, int step);
+
+// The store whose nets an analysis times with: its own once a SPEF was loaded for it; else the
+// one loaded for the other analysis, so that one file serves both; else the setup store (the
+// star nets of the SET analysis).
+int timing_rcnet_analysis(int analysis, int step);
 
 // The RC net of a driver, or nullptr when the gatepin is not in use in the step or has none.
 spefnet_record* get_gatepin_spefnet(int analysis, hashref driver, int step);

@@ -31,7 +31,8 @@ bool find_gatepin(const char* name, hashref& g) {
 
 int report_gatepin_annotated_parasitics_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<gatepinnameslist>} ?-longest | -shortest? -corner <cornernum>");
-  if (!args.count_between(2, 4)) return TCL_ERROR;
+  // The list, the analysis and the corner with its value: up to four arguments.
+  if (!args.count_between(2, 5)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   int n = 0;
   Tcl_Obj** elems = nullptr;
@@ -54,7 +55,7 @@ int report_gatepin_annotated_parasitics_TCL(ClientData, Tcl_Interp* interp, int 
 
 int report_gatepin_spefnet_spefnode_connections_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "<gatepinname> <spefnodename> ?-longest | -shortest? -corner <cornernum>");
-  if (!args.count_between(3, 5)) return TCL_ERROR;
+  if (!args.count_between(3, 6)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   int analysis = RCNET_LONGEST;
   if (!chosen_analysis(args, analysis)) return TCL_ERROR;

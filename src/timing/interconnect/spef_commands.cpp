@@ -10,6 +10,7 @@
 #include "shell/file_lists.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/graph/timing_tables.h"
 #include "timing/interconnect/rc_net.h"
 #include "timing/interconnect/spef_reader.h"
 
@@ -17,7 +18,9 @@ namespace {
 
 int load_spef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-longest | -shortest ?-errors? {<filenames>}");
-  if (spefloaded[size_t(currentflowstep)] == 1) {
+  const int analysis = args.has("-shortest") && !args.has("-longest") ? RCNET_SHORTEST : RCNET_LONGEST;
+  // One SPEF per analysis: the setup and the hold parasitics may come from different files.
+  if (rcnets(analysis, currentflowstep).loaded()) {
     print_error("ERROR: SPEF design data Exist in Memory!\nLoading a new SPEF file requires clearing SPEF data.\n");
     return TCL_ERROR;
   }
@@ -29,15 +32,17 @@ int load_spef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   Tcl_Obj** elems = nullptr;
   if (Tcl_ListObjGetElements(nullptr, objv[lists[0]], &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  const int analysis = args.has("-shortest") && !args.has("-longest") ? RCNET_SHORTEST : RCNET_LONGEST;
   std::vector<std::string> files;
   if (!filenames_of_list(elems, n, files)) return TCL_ERROR;
-  return load_spef_files(files, analysis, currentflowstep) ? TCL_OK : TCL_ERROR;
+  if (!load_spef_files(files, analysis, currentflowstep)) return TCL_ERROR;
+  forget_clock_network_timing();
+  return TCL_OK;
 }
 
 int clear_spef_data_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   clear_spef_data(currentflowstep);
+  forget_clock_network_timing();
   return TCL_OK;
 }
 

@@ -1128,7 +1128,7 @@ bool load_spef_files(const std::vector<std::string>& files, int analysis, int st
       print_warning("WARNING: SPEF contains Coupling Capacitors. All secondary Capacitor nodes will be ignored!\n");
   }
   rcnet_store& store = rcnets(analysis, step);
-  store.create();
+  store.mark_loaded();
   store.absorb(staged, [&](hashref driver) {
     print_warning("WARNING: SPEF Driver Gatepin %s already holds an RC Net, replaced.\n",
                   design[step].gatepins.name(driver).c_str());

@@ -16,13 +16,14 @@
 
 #include "netlist/tables/flow_step.h"
 
-extern per_flow_step<int> spefloaded;         // 1 after a complete SPEF load into the step
+extern per_flow_step<int> spefloaded;         // 1 after a complete SPEF load into the step, for either analysis
 extern int ignoredcouplingcapacitorswarning;  // a coupling capacitor was read (until cleared)
 // The nets of a file are read in parts of about this many bytes, on up to maxthreads threads.
 extern size_t spefreadpartsize;
 
-// Reads the files into the RC nets of the analysis (rcnet_analysis) of the step. False after
-// the error lines when a file cannot be opened or holds an error; nothing is stored then.
+// Reads the files into the RC nets of the analysis (rcnet_analysis) of the step; the other
+// analysis times with them too until a SPEF is loaded for it (timing_rcnet_analysis). False
+// after the error lines when a file cannot be opened or holds an error; nothing is stored then.
 bool load_spef_files(const std::vector<std::string>& files, int analysis, int step);
 
 // The step's design goes: its RC nets and stores are released and its SPEF state reset.

@@ -9,6 +9,7 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/graph/timing_tables.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"
 
@@ -20,6 +21,7 @@ int set_timing_RC_mode_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   static const char* const names[] = {"lumpedRC", "pimodelRC", "detailedRC"};
   for (int mode = RCMODE_LUMPED; mode <= RCMODE_DETAILED; ++mode) {
     if (strcmp(args.word(1), names[mode]) == 0) {
+      if (RCmode != mode) forget_clock_network_timing();
       RCmode = mode;
       print_info("INFO: Timing RC Mode set to %s.\n", names[mode]);
       return TCL_OK;

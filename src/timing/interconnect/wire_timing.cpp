@@ -13,7 +13,8 @@
 
 wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
     hashref driver, hashref receiver, int step, const pi_model& pi, const double* risetimes,
-    const double* risevalues, int risecount, const double* falltimes, const double* fallvalues, int fallcount) {
+    const double* risevalues, int risecount, const double* falltimes, const double* fallvalues, int fallcount,
+    int analysis) {
   wire_timing w;
   // The falling responses need a falling waveform. Some drivers store their fall edge as the
   // fraction of the swing covered (rising, as the NLDM ramps are), others already falling (the
@@ -39,7 +40,8 @@ wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
                                                           pi.r, pi.cfar + table[driver].fall_load);
   } else if (RCmode == RCMODE_DETAILED) {
     const auto& name = design[size_t(step)].gatepins.name(receiver);
-    const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step);
+    const int nets = timing_rcnet_analysis(analysis, step);
+    const spefnet_record* net = get_gatepin_spefnet(nets, driver, step);
     const int node = net ? net->find_node(name) : -1;
     if (node < 0) {
       print_warning("WARNING: Cannot Find SPEF Node %s, Wire Delay Annotation Skipped!\n", name.c_str());
@@ -47,9 +49,9 @@ wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
       return w;
     }
     compute_awe_model_analytical_delay_slew_multiramp_rise(driver, node, risetimes, risevalues, risecount, w.risedelay,
-                                                           w.riseslew, step);
+                                                           w.riseslew, step, nets);
     compute_awe_model_analytical_delay_slew_multiramp_fall(driver, node, falltimes, fallvalues, fallcount, w.falldelay,
-                                                           w.fallslew, step);
+                                                           w.fallslew, step, nets);
   }
   return w;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "netlist/tables/keyed_table.h"
+#include "timing/interconnect/rc_net.h"
 #include "timing/interconnect/wire_estimates.h"
 
 struct wire_timing {
@@ -18,8 +19,9 @@ struct wire_timing {
 // model of the driver's net. The waveforms are the driver output's rising and falling
 // multi-ramp waveforms (times in ns, values as fractions of the supply, the falling one
 // falling). A receiver without a node in the driver's net gets "WARNING: Cannot Find SPEF Node
-// %s, Wire Delay Annotation Skipped!", zeros and `ideal`; a result no model sets is 0.
+// %s, Wire Delay Annotation Skipped!", zeros and `ideal`; a result no model sets is 0. The RC
+// nets are those the analysis (rcnet_analysis) times with (timing_rcnet_analysis).
 wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
     hashref driver, hashref receiver, int step, const pi_model& pi,
     const double* risetimes, const double* risevalues, int risecount, const double* falltimes,
-    const double* fallvalues, int fallcount);
+    const double* fallvalues, int fallcount, int analysis = RCNET_LONGEST);

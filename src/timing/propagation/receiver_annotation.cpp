@@ -34,7 +34,7 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
 
   const wire_timing wire = calculate_interconnect_timing_from_output_to_input_gatepin(
       driver, receiver, step, pi, waveform.risetimes.data(), waveform.risevalues.data(), waveform.points,
-      waveform.falltimes.data(), waveform.fallvalues.data(), waveform.points);
+      waveform.falltimes.data(), waveform.fallvalues.data(), waveform.points, table.rcnet_side());
 
   const delaygatepinhash_record& d = table[driver];
   delaygatepinhash_record& r = table[receiver];

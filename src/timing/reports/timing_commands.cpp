@@ -85,6 +85,7 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
       (RCmode == RCMODE_PIMODEL || (RCmode == RCMODE_DETAILED && spefloaded[step] != 1))) {
     print_warning("WARNING: Resetting RC Mode to lumpedRC, as no Placement Data Exists for the Current Flow Step!\n");
     RCmode = RCMODE_LUMPED;
+    forget_clock_network_timing();
   }
   const int cornerat = args.find("-corner");
   const bool longest = args.has("-longest"), shortest = args.has("-shortest");
