@@ -33,15 +33,8 @@ pico=$root/examples/picorv32
 work=$(mktemp -d /tmp/talvo_bench_tns.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# A Liberty file with the capacitance of every output pin set to 0 (the pin groups of these
-# libraries name the direction before the capacitances).
-zero_output_capacitance() {
-  awk '/^[ \t]*pin[ \t]*\(/ { inpin = 1; out = 0 }
-       inpin && /direction[ \t]*:[ \t]*output/ { out = 1 }
-       inpin && out && /^[ \t]*(rise_|fall_)?capacitance[ \t]*:/ { sub(/:[^;]*;/, ": 0;") }
-       /^[ \t]*timing[ \t]*\(/ { inpin = 0 }
-       { print }' "$1" > "$2"
-}
+# A Liberty file with the capacitance of every output pin set to 0.
+zero_output_capacitance() { awk -f "$root/tests/tools/zero_output_capacitance.awk" "$1" > "$2"; }
 
 # Talvo's TNS in ns: talvo_tns <analysis longest|shortest> <lef list> <lib> <netlist> <constraints> [spef]
 talvo_tns() {
