@@ -64,11 +64,7 @@ nangate45_lefs() {
 # capacitance to a net's load, this program counts the receivers and the wire only.
 # Usage: zero_output_capacitance <in.lib> <out.lib>
 zero_output_capacitance() {
-  awk '/^[ \t]*pin[ \t]*\(/ { inpin = 1; out = 0 }
-       inpin && /direction[ \t]*:[ \t]*output/ { out = 1 }
-       inpin && out && /^[ \t]*(rise_|fall_)?capacitance[ \t]*:/ { sub(/:[^;]*;/, ": 0;") }
-       /^[ \t]*timing[ \t]*\(/ { inpin = 0 }
-       { print }' "$1" > "$2"
+  awk -f "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/tools/zero_output_capacitance.awk" "$1" > "$2"
 }
 
 # qflow's OSU 0.18 um LEF, or a message on stderr and status 1.

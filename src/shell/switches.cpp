@@ -287,3 +287,18 @@ std::vector<int> CommandArgs::positionals(const std::vector<const char*>& switch
   }
   return out;
 }
+
+std::vector<int> CommandArgs::positionals() const {
+  std::vector<int> out;
+  const std::vector<usage_switch> known = switches_of_usage(usage_);
+  for (int i = 1; i < objc_; ++i) {
+    const char* w = word(i);
+    size_t k = known.size();
+    while (k > 0 && known[k - 1].name != w) --k;
+    if (k == 0)
+      out.push_back(i);
+    else if (known[k - 1].takes_value)
+      ++i;
+  }
+  return out;
+}

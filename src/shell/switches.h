@@ -116,6 +116,9 @@ class CommandArgs {
   // the former: the positional arguments, in order.
   std::vector<int> positionals(const std::vector<const char*>& switches_with_value,
                                const std::vector<const char*>& flags = {}) const;
+  // The same by the switches of the usage text: the words it neither refuses nor takes as a
+  // switch or a switch's value, wherever they stand among the switches.
+  std::vector<int> positionals() const;
 
  private:
   bool fail(const char* error) const;

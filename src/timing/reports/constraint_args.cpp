@@ -15,6 +15,23 @@ constraint_sides select_sides(const CommandArgs& args, const char* setupswitch, 
   return {s || !h, h || !s};
 }
 
+bool constraint_operands(const CommandArgs& args, const std::vector<const char*>& names, std::vector<Tcl_Obj*>& out) {
+  const std::vector<int> at = args.positionals();
+  if (at.size() != names.size()) {
+    // Taking the last word as the list, or the first as the value, would put the constraint on
+    // whatever word stands there: a clock's name, a switch's value.
+    std::string expected;
+    for (const char* name : names) expected += std::string(expected.empty() ? "" : " then ") + name;
+    print_error("ERROR: %s takes %s, with its switches before, between or after them; found %zu word%s besides the "
+                "switches and their values.\n",
+                args.command(), expected.c_str(), at.size(), at.size() == 1 ? "" : "s");
+    return args.usage();
+  }
+  out.clear();
+  for (int i : at) out.push_back(args.obj(i));
+  return true;
+}
+
 bool list_first_words(Tcl_Interp* interp, Tcl_Obj* list, std::vector<std::string>& out) {
   int n = 0;
   Tcl_Obj** elems = nullptr;

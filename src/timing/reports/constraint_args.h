@@ -18,6 +18,13 @@ struct constraint_sides {
 };
 constraint_sides select_sides(const CommandArgs& args, const char* setupswitch, const char* holdswitch);
 
+// The operands of a constraint command (its value, its object list, a clock's source): the words
+// that are neither switches of its usage text nor their values, wherever they stand. SDC files
+// write the object list before the trailing switches ("set_input_delay 7 -max [get_ports x]
+// -clock c"), this system's scripts write it last: both read the same. `names` are the operands
+// expected, in their order; another count is refused with a line naming them, and the usage.
+bool constraint_operands(const CommandArgs& args, const std::vector<const char*>& names, std::vector<Tcl_Obj*>& out);
+
 // The first word of every element of a Tcl list (an element without words is skipped). A word
 // that is no list ("{s27/G1") is refused: the ERROR line with Tcl's reason, that reason as the
 // command's result, and false.

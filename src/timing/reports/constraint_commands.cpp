@@ -42,7 +42,8 @@ const char* const CREATE_CLOCK_USAGE =
     "<source_object (PI or gatepin)> -period <period_value> ?-name <clock_name>? ?-waveform {edge_list}?";
 const char* const IO_DELAY_USAGE =
     "<delay_value> ?-clock <clock_name>? ?-clock_fall? ?-rise | -fall? ?-max | -min ?-add_delay? {port_pin_list}";
-const char* const TRANSITION_USAGE = "<transitionvalue> <-rise | -fall> <-min | -max> {port_pin_list}";
+const char* const TRANSITION_USAGE =
+    "<transitionvalue> <-rise | -fall> <-min | -max> ?-clock <clock_name>? ?-clock_fall? {port_pin_list}";
 const char* const LOAD_USAGE = "<loadvalue> <-min | -max> <-pin_load | -wire_load> <-subtract_pin_load> {port_pin_list}";
 const char* const MIN_DISTANCE_USAGE =
     "<captureclk period> <captureclk edge> <launchclk period> <launchclk edge> ?-allow_overlaps?";
@@ -67,6 +68,38 @@ void reset_for_new_clock(TimingTable& table) {
   }
 }
 
+// The clock source a create_clock operand names: a bare port name, a gatepin, or the one-element
+// list of get_ports. A port named with its top module ("s27/clk", as get_ports gives it) is the
+// primary input the bare name is, not a generated clock on an inner pin.
+bool clock_source(Tcl_Interp* interp, Tcl_Obj* operand, std::string& source, int& type) {
+  source = Tcl_GetString(operand);
+  hashref g;
+  // An escaped name keeps its blank: only a word that is no gatepin is read as a list (an empty
+  // one, from a get_ports that matched nothing, has no source).
+  if (source.empty() || (source.find_first_of(" \t\n\r\f\v") != std::string::npos &&
+                         get_gatepinhash_indices(source.c_str(), g, currentflowstep) != 1)) {
+    std::vector<std::string> names;
+    if (!list_first_words(interp, operand, names)) return false;
+    if (names.size() != 1) {
+      print_error("ERROR: create_clock takes one source object, given %zu.\n", names.size());
+      Tcl_SetObjResult(interp, Tcl_ObjPrintf("create_clock takes one source object, given %zu", names.size()));
+      return false;
+    }
+    source = names[0];
+  }
+  type = source.find('/') != std::string::npos ? CLOCK_GENERATED : CLOCK_USER_DEFINED;
+  const DesignStep& d = design[currentflowstep];
+  if (type == CLOCK_GENERATED && d.modules.valid(d.topmodule)) {
+    const std::string top = std::string(d.modules.name(d.topmodule)) + "/";
+    if (source.compare(0, top.size(), top) == 0 && get_gatepinhash_indices(source.c_str(), g, currentflowstep) == 1 &&
+        toplevel_port_direction(g, currentflowstep) != PORT_UNKNOWN) {
+      source.erase(0, top.size());
+      type = CLOCK_USER_DEFINED;
+    }
+  }
+  return true;
+}
+
 int create_clock_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, CREATE_CLOCK_USAGE);
   if (objc != 4 && objc != 6 && objc != 8) return args.usage(), TCL_ERROR;
@@ -83,9 +116,11 @@ int create_clock_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     return TCL_ERROR;
   }
   period = user_time(period);
-  const std::string source = args.word(1);
-  if (source == "-period" || source == "-name") return args.usage(), TCL_ERROR;
-  const int type = source.find('/') != std::string::npos ? CLOCK_GENERATED : CLOCK_USER_DEFINED;
+  std::vector<Tcl_Obj*> operands;
+  std::string source;
+  int type = CLOCK_USER_DEFINED;
+  if (!constraint_operands(args, {"<source_object>"}, operands) || !clock_source(interp, operands[0], source, type))
+    return TCL_ERROR;
   std::string name;
   if (args.has("-name")) {
     if (!args.string_after("-name", name)) return args.usage(), TCL_ERROR;
@@ -135,12 +170,12 @@ int io_delay(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool input) {
   CommandArgs args(interp, objc, objv, IO_DELAY_USAGE);
   if (objc < 3) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
+  std::vector<Tcl_Obj*> operands;
+  if (!constraint_operands(args, {"<delay_value>", "{port_pin_list}"}, operands)) return TCL_ERROR;
   const constraint_sides sides = select_sides(args, "-max", "-min");
   ensure_tables(sides);
-  // The value leads, unless "-clock" and its clock name come first.
   double value = 0.0;
-  const int at = read_number(objv[1], value) == number_read::ok ? 1 : 3;
-  if (at >= objc - 1 || read_number(objv[at], value) != number_read::ok) {
+  if (read_number(operands[0], value) != number_read::ok) {
     print_error("ERROR: Error reading input delay value!\n");
     syntax_line(IO_DELAY_USAGE);
     return TCL_ERROR;
@@ -166,7 +201,7 @@ int io_delay(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool input) {
     if (!edges.empty()) reference = edges[0];
   }
   std::vector<std::string> names;
-  if (!list_first_words(interp, objv[objc - 1], names)) return TCL_ERROR;
+  if (!list_first_words(interp, operands[1], names)) return TCL_ERROR;
   const bool rise = args.has("-rise") || !args.has("-fall");
   const bool fall = args.has("-fall") || !args.has("-rise");
   const bool add = args.has("-add_delay");
@@ -242,20 +277,29 @@ port_check toplevel_port(const std::string& name, int direction, hashref& g) {
 
 int set_input_transition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, TRANSITION_USAGE);
-  if (objc < 4) return args.usage(), TCL_ERROR;
+  if (objc < 3) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  const constraint_sides sides = select_sides(args, "-max", "-min");
-  ensure_tables(sides);
+  std::vector<Tcl_Obj*> operands;
+  if (!constraint_operands(args, {"<transitionvalue>", "{port_pin_list}"}, operands)) return TCL_ERROR;
   double value = 0.0;
   // A slew is a duration: a negative one is refused as unreadable.
-  if (!args.double_at(1, value, nullptr, {0.0, DBL_MAX})) {
+  if (read_number(operands[0], value, 0.0, DBL_MAX) != number_read::ok) {
     print_error("ERROR: TCL Error reading transition value.\n");
     syntax_line(TRANSITION_USAGE);
     return TCL_ERROR;
   }
   value = user_time(value);
+  // A port keeps one slew whichever clock launches its data: the clock of an SDC line is only
+  // checked, so that a misspelt one is not passed over.
+  std::string clockname;
+  if (args.string_after("-clock", clockname) && find_clock_by_name(clockname) < 0) {
+    print_error("ERROR: Clock %s NOT Found!\n", clockname.c_str());
+    return TCL_ERROR;
+  }
+  const constraint_sides sides = select_sides(args, "-max", "-min");
+  ensure_tables(sides);
   std::vector<std::string> names;
-  if (!list_first_words(interp, objv[objc - 1], names)) return TCL_ERROR;
+  if (!list_first_words(interp, operands[1], names)) return TCL_ERROR;
   const bool rise = args.has("-rise") || !args.has("-fall");
   const bool fall = args.has("-fall") || !args.has("-rise");
   bool refused = false;
@@ -305,15 +349,15 @@ bool port_driver(hashref port, hashref& driver) {
 
 int set_load_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, LOAD_USAGE);
-  if (objc < 4) return args.usage(), TCL_ERROR;
+  if (objc < 3) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
+  // The value may follow the switches, as SDC files write it ("set_load -pin_load 4 [get_ports y]").
+  std::vector<Tcl_Obj*> operands;
+  if (!constraint_operands(args, {"<loadvalue>", "{port_pin_list}"}, operands)) return TCL_ERROR;
   const constraint_sides sides = select_sides(args, "-max", "-min");
   ensure_tables(sides);
-  const std::string first = args.word(1);
-  if (first == "-min" || first == "-max" || first == "-wire_load" || first == "-pin_load")
-    return args.usage(), TCL_ERROR;
   double value = 0.0;
-  const number_read read = read_number(objv[1], value, 0.0);
+  const number_read read = read_number(operands[0], value, 0.0);
   if (read == number_read::out_of_range) {
     print_error("ERROR: Load Value < 0!\n");
     return TCL_ERROR;
@@ -325,7 +369,7 @@ int set_load_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   }
   value = user_capacitance(value);
   std::vector<std::string> names;
-  if (!list_first_words(interp, objv[objc - 1], names)) return TCL_ERROR;
+  if (!list_first_words(interp, operands[1], names)) return TCL_ERROR;
   const bool wire = args.has("-wire_load") || !args.has("-pin_load");
   const bool pin = args.has("-pin_load");
   std::vector<hashref> drivers;

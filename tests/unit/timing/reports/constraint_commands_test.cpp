@@ -4,6 +4,7 @@
 // lists of set_false_path recorded, hold listings, top-module prefixes, refused clocks).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -45,8 +46,9 @@ struct expected_pin {
   int rise_clock = -1, fall_clock = -1;
 };
 
-// The records a TAU constraint script asks for, read from the file independently of the
-// commands: the port list is "[get_ports {name}]", values are in ps and fF.
+// The records a TAU constraint script or SDC file asks for, read from the file independently of
+// the commands: the port list is "[get_ports {name}]" or "[get_ports name]" wherever it stands,
+// the value the first number, in ps and fF.
 struct expected_records {
   std::map<std::string, expected_pin> side[2];  // setup, hold; keyed by the port name
   std::string clockport, clockname;
@@ -61,15 +63,30 @@ expected_records read_constraints(const std::string& file) {
     std::vector<std::string> w;
     for (std::string s; ws >> s;) w.push_back(s);
     if (w.empty()) continue;
+    std::string port;
+    if (const size_t at = line.find("get_ports "); at != std::string::npos) {
+      port = line.substr(at + 10, line.find(']', at) - at - 10);
+      if (!port.empty() && port.front() == '{') port = port.substr(1, port.size() - 2);
+    }
+    auto after = [&](const char* sw) {
+      for (size_t i = 1; i + 1 < w.size(); ++i)
+        if (w[i] == sw) return w[i + 1];
+      return std::string();
+    };
     if (w[0] == "create_clock") {
-      e.clockport = w[1];
-      e.period = std::stod(w[3]) * 1e-3;
-      e.clockname = w[5];
+      e.clockport = port.empty() ? w[1] : port;
+      e.period = std::stod(after("-period")) * 1e-3;
+      e.clockname = after("-name");
       continue;
     }
-    const size_t open = line.find("{"), close = line.find("}");
-    const std::string port = line.substr(open + 1, close - open - 1);
-    const double v = std::stod(w[1]) * 1e-3;
+    double v = 0;
+    for (size_t i = 1; i < w.size(); ++i) {
+      const char c = w[i][0] == '-' && w[i].size() > 1 ? w[i][1] : w[i][0];
+      if (std::isdigit(static_cast<unsigned char>(c))) {
+        v = std::stod(w[i]) * 1e-3;
+        break;
+      }
+    }
     const bool rise = contains(line, "-rise") || !contains(line, "-fall");
     const bool fall = contains(line, "-fall") || !contains(line, "-rise");
     for (int s = 0; s < 2; ++s) {
@@ -162,6 +179,133 @@ TEST_P(TauConstraintScripts, EveryLineAcceptedAndRecordsAsWritten) {
 INSTANTIATE_TEST_SUITE_P(Tau2015, TauConstraintScripts,
                          ::testing::Values("aes_core", "ac97_ctrl", "s27", "s1196", "s1494", "simple"));
 
+// The contest's SDC files sourced as they are (object lists before the trailing -clock, the clock
+// source last, set_load's value after its switch, negative output delays): every line accepted,
+// and the records exactly those the lines ask for.
+class TauSdcFiles : public ConstraintCommands, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TauSdcFiles, SourcedAsTheyAre) {
+  const std::string top = GetParam();
+  const std::string dir = shared_data_dir() + "/tau2015/" + top;
+  if (!file_exists(dir + "/" + top + ".sdc")) GTEST_SKIP() << "no shared data";
+  ASSERT_EQ(run("load_lib {{" + dir + "/" + top + "_Late.lib}}").status, TCL_OK);
+  ASSERT_EQ(run("load_verilog " + dir + "/" + top + ".v").status, TCL_OK);
+  const Result r = run("source " + dir + "/" + top + ".sdc");
+  ASSERT_EQ(r.status, TCL_OK) << r.out << result();
+  ASSERT_FALSE(contains(r.out, "ERROR")) << r.out;
+
+  const expected_records e = read_constraints(dir + "/" + top + ".sdc");
+  ASSERT_EQ(clocksnum(), 1u);
+  EXPECT_EQ(clocksarray[0].name, e.clockname);
+  EXPECT_EQ(clocksarray[0].type, CLOCK_USER_DEFINED);
+  EXPECT_EQ(design[0].gatepins.name(clocksarray[0].source), top + "/" + e.clockport);
+  EXPECT_DOUBLE_EQ(clocksarray[0].period, e.period);
+  for (int s = 0; s < 2; ++s) {
+    const TimingTable& table = s == 0 ? delaylongestgatepinhash : delayshortestgatepinhash;
+    ASSERT_TRUE(table.exists());
+    size_t seen = 0;
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& slot) {
+      const auto it = e.side[s].find(slot.name.substr(top.size() + 1));
+      const expected_pin want = it == e.side[s].end() ? expected_pin{} : it->second;
+      seen += it != e.side[s].end();
+      const delaygatepinhash_record& rec = table[g];
+      const std::string at = slot.name + (s == 0 ? " setup" : " hold");
+      EXPECT_NEAR(rec.rise_arrival, want.rise_arrival, 1e-12) << at;
+      EXPECT_NEAR(rec.fall_arrival, want.fall_arrival, 1e-12) << at;
+      EXPECT_NEAR(rec.rise_transition, want.rise_slew, 1e-12) << at;
+      EXPECT_NEAR(rec.fall_transition, want.fall_slew, 1e-12) << at;
+      EXPECT_EQ(int(rec.constraint_flag), want.flag) << at;
+      ASSERT_EQ(rec.sdc != nullptr, want.sdc) << at;
+      if (rec.sdc) {
+        EXPECT_NEAR(rec.sdc->pin_load, want.pin_load, 1e-12) << at;
+        EXPECT_NEAR(rec.sdc->rise_output_delay, want.rise_output_delay, 1e-12) << at;
+        EXPECT_NEAR(rec.sdc->fall_output_delay, want.fall_output_delay, 1e-12) << at;
+        EXPECT_EQ(rec.sdc->rise_clock_index, want.rise_clock) << at;
+        EXPECT_EQ(rec.sdc->fall_clock_index, want.fall_clock) << at;
+      }
+    });
+    EXPECT_EQ(seen, e.side[s].size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tau2015, TauSdcFiles,
+                         ::testing::Values("aes_core", "ac97_ctrl", "s27", "s1196", "s1494", "simple"));
+
+// Everything the constraint commands recorded: the clocks and every gatepin's records of both
+// tables.
+std::string constraint_records() {
+  std::ostringstream o;
+  o.precision(17);
+  for (const clocksarray_record& c : clocksarray) {
+    o << c.name << " " << c.sourcename << " " << c.type << " " << c.period;
+    for (size_t k = 0; k < c.waveform.rising.size(); ++k) o << " " << c.waveform.rising[k] << "/" << c.waveform.falling[k];
+    o << "\n";
+  }
+  for (const TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+    if (!t->exists()) continue;
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& slot) {
+      const delaygatepinhash_record& r = (*t)[g];
+      o << slot.name << " " << r.rise_arrival << " " << r.fall_arrival << " " << r.rise_transition << " "
+        << r.fall_transition << " " << int(r.constraint_flag);
+      if (const gatepin_sdc_record* sdc = r.sdc.get())
+        o << " sdc " << sdc->wire_load << " " << sdc->pin_load << " " << sdc->rise_clock_index << " "
+          << sdc->fall_clock_index << " " << sdc->rise_output_delay << " " << sdc->fall_output_delay;
+      o << "\n";
+    });
+  }
+  return o.str();
+}
+
+// The object list (and a clock's source) read wherever it stands among the switches: each SDC
+// line leaves the records of the same constraint written with the list last, and records
+// something. Each pair runs on a fresh s27 with the clock "c" on clk_net (the create_clock pairs
+// on one without it).
+TEST_F(ConstraintCommands, ObjectListWhereverItStands) {
+  struct Case {
+    bool clock;
+    const char* sdc;
+    const char* last;
+  };
+  const Case cases[] = {
+      {false, "create_clock -period 1000 -name c [get_ports clk_net]", "create_clock clk_net -period 1000 -name c"},
+      {false, "create_clock -period 1000 [get_ports {clk_net}]", "create_clock clk_net -period 1000"},
+      {false, "create_clock -name c -waveform {100 600} -period 1000 clk_net",
+       "create_clock clk_net -period 1000 -name c -waveform {100 600}"},
+      {true, "set_input_delay 7 -max -rise [get_ports G1] -clock c", "set_input_delay 7 -clock c -max -rise {s27/G1}"},
+      {true, "set_input_delay 7 [get_ports G1] -clock c -clock_fall", "set_input_delay -clock c 7 -clock_fall {s27/G1}"},
+      {true, "set_input_delay -clock c -min 3 [get_ports G1 G2] -add_delay",
+       "set_input_delay 3 -clock c -min -add_delay {s27/G1 s27/G2}"},
+      {true, "set_output_delay -2.1 -min -fall [get_ports G17] -clock c",
+       "set_output_delay -2.1 -clock c -min -fall {s27/G17}"},
+      {true, "set_output_delay 40 [get_ports G17] -max -clock c", "set_output_delay 40 -max -clock c {s27/G17}"},
+      {true, "set_input_transition 5 -min -rise [get_ports G1] -clock c", "set_input_transition 5 -min -rise {s27/G1}"},
+      {true, "set_input_transition -max 5 [get_ports G1]", "set_input_transition 5 -max {s27/G1}"},
+      {true, "set_load -pin_load 4 [get_ports G17]", "set_load 4 -pin_load {s27/G17}"},
+      {true, "set_load -max 4 [get_ports G17] -wire_load", "set_load 4 -max -wire_load {s27/G17}"},
+  };
+  auto records_after = [&](bool clock, const char* command) {
+    clear_all_timing_data();
+    clear_design_and_library();
+    load_s27();
+    if (clock) {
+      EXPECT_EQ(run("create_clock clk_net -period 1000 -name c").status, TCL_OK);
+    }
+    const std::string before = constraint_records();
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_OK) << command << "\n" << r.out << result();
+    EXPECT_FALSE(contains(r.out, "ERROR")) << command << "\n" << r.out;
+    const std::string after = constraint_records();
+    EXPECT_NE(after, before) << command << ": nothing recorded";
+    return after;
+  };
+  for (const Case& c : cases) EXPECT_EQ(records_after(c.clock, c.sdc), records_after(c.clock, c.last)) << c.sdc;
+  // A port clock named through get_ports is the primary input's clock, named after the port.
+  records_after(false, "create_clock -period 1000 [get_ports clk_net]");
+  ASSERT_EQ(clocksnum(), 1u);
+  EXPECT_EQ(clocksarray[0].name, "clk_net");
+  EXPECT_EQ(clocksarray[0].type, CLOCK_USER_DEFINED);
+}
+
 // The refusals and their exact texts, each on a fresh s27 with one clock "c" on port clk_net.
 TEST_F(ConstraintCommands, UsageFailuresPrintTheirTexts) {
   struct Case {
@@ -189,6 +333,17 @@ TEST_F(ConstraintCommands, UsageFailuresPrintTheirTexts) {
       {"set_load -1 -max {s27/G17}", "ERROR: Load Value < 0!"},
       {"set_load 1 -max {s27/G0}", "ERROR: Moduleport G0 is NOT an Output."},
       {"set_load 1 -max {s27/inst_1/A1}", "ERROR: Gatepin s27/inst_1/A1 Does NOT Drive Any Net."},
+      // Words left over besides the switches: no guess at which is the object list.
+      {"set_input_delay 1 -clock c {s27/G0} {s27/G1}",
+       "ERROR: set_input_delay takes <delay_value> then {port_pin_list}, with its switches before, between or after "
+       "them; found 3 words besides the switches and their values."},
+      {"set_output_delay 1 -max -clock c", "ERROR: set_output_delay takes <delay_value> then {port_pin_list}"},
+      {"set_input_transition 5 -rise [get_ports G1] c", "ERROR: set_input_transition takes <transitionvalue> then"},
+      {"set_input_transition 5 -rise [get_ports G1] -clock nope", "ERROR: Clock nope NOT Found!"},
+      {"set_load -pin_load 4", "ERROR: set_load takes <loadvalue> then {port_pin_list}, with its switches"},
+      {"create_clock -period 10 G0 G1 G2", "ERROR: create_clock takes <source_object>, with its switches"},
+      {"create_clock -period 10 -name d [get_ports G0 G1]", "ERROR: create_clock takes one source object, given 2."},
+      {"create_clock -period 10 -name d [get_ports nope]", "ERROR: create_clock takes one source object, given 0."},
       {"set_false_path -rise -rise_to {s27/G17}", "ERROR: Mixed Arguments -rise/-fall with -rise_from"},
       {"set_false_path -from {s27/G0} -to", "ERROR: No Gatepin Name Specified!"},
       {"set_false_path -from {s27/inst_1/ZN}", "ERROR: Gatepin s27/inst_1/ZN is NOT a Timing Path Startpoint!"},
@@ -405,6 +560,9 @@ TEST_F(ConstraintCommands, NumbersAndListsRefusedWithNothingChanged) {
       {"set_output_delay 5 -clock c \"\\{s27/G1\"", list_error},
       {"set_input_transition 5 -rise \"\\{s27/G1\"", list_error},
       {"set_load 5 -max \"\\{s27/G1\"", list_error},
+      {"set_input_delay 5 -clock c {s27/G1} {s27/G0}", "ERROR: set_input_delay takes <delay_value> then"},
+      {"set_load 5 -max {s27/G17} {s27/G17}", "ERROR: set_load takes <loadvalue> then"},
+      {"set_input_transition 5 -clock nope {s27/G1}", "ERROR: Clock nope NOT Found!"},
       {"set_false_path -from {s27/G0} -to \"\\{s27/G1\"", list_error},
       {"set_delay_uncertainty 5 \"\\{s27/G1\"", list_error},
       {"set_case_analysis 1 \"\\{s27/G1\"", list_error},
