@@ -13,8 +13,10 @@
 #
 # One warm-up pair, then `pairs` pairs of runs, Talvo then OpenSTA (A B A B ...); per design the
 # medians of each program's wall seconds and peak resident memory, and the medians of the pair-by-pair
-# ratios Talvo / OpenSTA, the figures that hold when the shared machine's speed drifts. The load average
-# is printed first and last.
+# ratios Talvo / OpenSTA of the wall, of the CPU seconds (user + system) and of the peak memory, the
+# figures that hold when the shared machine's speed drifts. On a loaded machine the wall of a run of
+# a second or less swings with the scheduler; its CPU seconds much less. The load average is printed
+# first and last.
 # Usage: bench/compare_sta_speed.sh [pairs [design ...]]   (from the repository root, after a build;
 # default 5 pairs, the five designs). Skips (status 0) without sta; fails when the data are absent.
 set -euo pipefail
@@ -95,8 +97,9 @@ median_of() {
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf "%-10s %9s %9s %9s %9s   %-13s %-13s\n" design "Talvo s" "sta s" "Talvo MiB" "sta MiB" \
-  "wall ratio" "memory ratio"
+MEASURE_CPU=1
+printf "%-10s %9s %9s %9s %9s   %-13s %-9s %-13s\n" design "Talvo s" "sta s" "Talvo MiB" "sta MiB" \
+  "wall ratio" "cpu ratio" "memory ratio"
 for d in $designs; do
   write_scripts "$d"
   rm -f "$work/talvo_$d.runs" "$work/sta_$d.runs"
@@ -110,15 +113,16 @@ for d in $designs; do
   [ "$(grep -c '^TNS' "$work/talvo_$d.log")" = 2 ] || { echo "ERROR: Talvo printed no TNS on $d" >&2; exit 1; }
   grep -q "^tns" "$work/sta_$d.log" || { echo "ERROR: OpenSTA printed no TNS on $d" >&2; exit 1; }
   paste "$work/talvo_$d.runs" "$work/sta_$d.runs" > "$work/$d.pairs"
-  tw=$(cut -f1 "$work/talvo_$d.runs" | cut -d' ' -f1 | median_of)
+  tw=$(cut -d' ' -f1 "$work/talvo_$d.runs" | median_of)
   sw=$(cut -d' ' -f1 "$work/sta_$d.runs" | median_of)
   tm=$(cut -d' ' -f2 "$work/talvo_$d.runs" | median_of)
   sm=$(cut -d' ' -f2 "$work/sta_$d.runs" | median_of)
-  rw=$(awk '{ print $1 / $3 }' "$work/$d.pairs" | median_of)
-  rm=$(awk '{ print $2 / $4 }' "$work/$d.pairs" | median_of)
-  awk -v d="$d" -v tw="$tw" -v sw="$sw" -v tm="$tm" -v sm="$sm" -v rw="$rw" -v rm="$rm" 'BEGIN {
-    printf "%-10s %9.2f %9.2f %9.1f %9.1f   %-13s %-13s\n", d, tw, sw, tm / 1024, sm / 1024,
-      sprintf("%.2f", rw) (rw <= 0.5 ? "" : " (>0.5)"), sprintf("%.2f", rm) (rm <= 1.0 ? "" : " (>1.0)") }'
+  rw=$(awk '{ print $1 / $5 }' "$work/$d.pairs" | median_of)
+  rm=$(awk '{ print $2 / $6 }' "$work/$d.pairs" | median_of)
+  rc=$(awk '{ print ($3 + $4) / ($7 + $8 > 0 ? $7 + $8 : 0.01) }' "$work/$d.pairs" | median_of)
+  awk -v d="$d" -v tw="$tw" -v sw="$sw" -v tm="$tm" -v sm="$sm" -v rw="$rw" -v rc="$rc" -v rm="$rm" 'BEGIN {
+    printf "%-10s %9.2f %9.2f %9.1f %9.1f   %-13s %-9.2f %-13s\n", d, tw, sw, tm / 1024, sm / 1024,
+      sprintf("%.2f", rw) (rw <= 0.5 ? "" : " (>0.5)"), rc, sprintf("%.2f", rm) (rm <= 1.0 ? "" : " (>1.0)") }'
 done
 echo "($pairs pairs after a warm-up pair; medians of each program's runs and of the pair-by-pair ratios)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
