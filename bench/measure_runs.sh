@@ -1,11 +1,12 @@
 # Timed runs for the comparison scripts; sourced after they set $work (a scratch directory).
 
-# One run: "seconds kilobytes" appended to the list of its name; a failed run, or one that
-# prints an ERROR line, stops the benchmark.
+# One run: "seconds kilobytes" appended to the list of its name (with MEASURE_CPU=1, then the
+# user and system seconds); a failed run, or one that prints an ERROR line, stops the benchmark.
 measure() {  # name, command...
-  local name=$1
+  local name=$1 format="%e %M"
   shift
-  if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$name.log" 2>&1 < /dev/null; then
+  [ "${MEASURE_CPU:-0}" = 1 ] && format="%e %M %U %S"
+  if ! /usr/bin/time -f "$format" -o "$work/time" "$@" > "$work/$name.log" 2>&1 < /dev/null; then
     echo "ERROR: $name failed:" >&2
     tail -5 "$work/$name.log" >&2
     exit 1

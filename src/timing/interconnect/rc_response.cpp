@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
@@ -80,12 +81,20 @@ class EdgeSearch {
       : w_(w), m_(m), offset_(offset), scale_(scale), rising_(edge == 1), s_(s) {}
 
   double voltage(double t, double* d1 = nullptr, double* d2 = nullptr, double* d3 = nullptr) const {
+    // A bracket's ends are mostly points the search has just evaluated: refine() asks for them
+    // again, and a response is a pure function of t, so the value it had is the value it gets.
+    if (!d1 && !d2 && !d3)
+      for (int k = 0; k < recentcount_; ++k)
+        if (std::memcmp(&recent_[k].t, &t, sizeof t) == 0) return recent_[k].v;
     double l1 = 0, l2 = 0, l3 = 0;
     const double v = double((node_response(w_, m_, t, d1 ? &l1 : nullptr, d2 ? &l2 : nullptr, d3 ? &l3 : nullptr) +
                              offset_) * scale_);
     if (d1) *d1 = l1 * scale_;
     if (d2) *d2 = l2 * scale_;
     if (d3) *d3 = l3 * scale_;
+    recent_[nextrecent_] = recent{t, v};
+    nextrecent_ = (nextrecent_ + 1) % RECENT;
+    if (recentcount_ < RECENT) ++recentcount_;
     return v;
   }
   // Before the crossing: below the threshold on a rising edge, above it on a falling one.
@@ -183,6 +192,13 @@ class EdgeSearch {
   threshold_search s_;
   bool warned_ = false;
   bool stuck_ = false;  // the bracket could not be made to hold the crossing
+  // The last few responses evaluated, t compared bit for bit.
+  struct recent {
+    double t, v;
+  };
+  static constexpr int RECENT = 4;
+  mutable recent recent_[RECENT] = {};
+  mutable int recentcount_ = 0, nextrecent_ = 0;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <tcl.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "netlist/design/design_guards.h"
@@ -71,6 +72,9 @@ class pattern_test {
     compiled_ = true;
     return true;
   }
+  // True when the test is equality with text(): a candidate can be compared in place.
+  bool literal() const { return (kind_ == EXACT && !nocase_) || (kind_ == GLOB && literal_); }
+  const std::string& text() const { return text_; }
   bool operator()(const std::string& candidate) const {
     switch (kind_) {
       case EXACT: return nocase_ ? strcasecmp(candidate.c_str(), text_.c_str()) == 0 : candidate == text_;
@@ -126,13 +130,28 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
   }
   pattern_test test(pattern_kind(args), args.has("-nocase"));
   if (!test.set(text)) return false;
+  // Constraint files name their ports one by one, thousands of times over: a literal pattern is
+  // compared with each port's name in place, and only a match has its name built (building every
+  // port's name for every query made such a file quadratic in the ports).
+  const bool literal = test.literal(), portnameonly = exact && !hierarchical;
+  const std::string& wanted = test.text();
   d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>& slot) {
     const ModuleRec& mod = slot.rec;
     if (mod.hierarchyname.empty()) return;
     if (!hierarchical && m != d.topmodule) return;
+    std::string_view rest = wanted;  // what a port's name must be for a literal pattern
+    if (literal && !portnameonly) {
+      const std::string& h = mod.hierarchyname;
+      if (wanted.size() <= h.size() || wanted.compare(0, h.size(), h) != 0 || wanted[h.size()] != '/') return;
+      rest.remove_prefix(h.size() + 1);
+    }
     for (const ModulePortEntry& port : mod.ports) {
       if (inputs && port.direction != PORT_INPUT) continue;
       if (outputs && port.direction != PORT_OUTPUT) continue;
+      if (literal && port.name.find('|') == std::string::npos) {  // a name that needs no rewriting
+        if (port.name == rest) append(result, mod.hierarchyname + "/" + port.name);
+        continue;
+      }
       std::string portname = port.name;
       replace_busexpansion(portname, 0);
       const std::string candidate = mod.hierarchyname + "/" + portname;
