@@ -60,6 +60,12 @@ bool list_first_words(Tcl_Interp* interp, Tcl_Obj* list, std::vector<std::string
   return true;
 }
 
+bool constraint_objects(Tcl_Interp* interp, const CommandArgs& args, Tcl_Obj* list, std::vector<std::string>& out) {
+  if (!list_first_words(interp, list, out)) return false;
+  if (out.empty()) print_warning("WARNING: %s: the object list is empty, nothing constrained.\n", args.command());
+  return true;
+}
+
 bool find_gatepin(const std::string& name, hashref& g) {
   const int step = currentflowstep;
   if (get_gatepinhash_indices(name.c_str(), g, step) == 1) return true;

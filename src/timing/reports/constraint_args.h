@@ -29,6 +29,9 @@ bool constraint_operands(const CommandArgs& args, const std::vector<const char*>
 // that is no list ("{s27/G1") is refused: the ERROR line with Tcl's reason, that reason as the
 // command's result, and false.
 bool list_first_words(Tcl_Interp* interp, Tcl_Obj* list, std::vector<std::string>& out);
+// The object list of a constraint command, as list_first_words reads it. An empty list (a query
+// that matched nothing) gets a WARNING that the command constrained nothing.
+bool constraint_objects(Tcl_Interp* interp, const CommandArgs& args, Tcl_Obj* list, std::vector<std::string>& out);
 
 // A gatepin of the current flow step by the name a user or another command gives: the table's
 // own key, or a bus bit written with brackets as the port queries print it ("top/a[1]" for the

@@ -88,6 +88,12 @@ int set_false_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
       const int at = args.find(sw);
       lists.emplace_back();
       if (at > 0 && at + 1 < objc && !list_first_words(interp, objv[at + 1], lists.back())) return TCL_ERROR;
+      // A list given empty (a query that matched nothing) must not widen the path to every
+      // start or end: the request is not made.
+      if (at > 0 && at + 1 < objc && lists.back().empty()) {
+        print_warning("WARNING: %s: the %s list is empty, nothing constrained.\n", args.command(), sw);
+        return TCL_OK;
+      }
     }
   }
   size_t next = 0;
@@ -139,7 +145,7 @@ int set_delay_uncertainty_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   if (!args.double_at(1, value, "ERROR: Invalid Uncertainty Value! Valid range: [0, 100] !\n", {0.0, 100.0}))
     return TCL_ERROR;
   std::vector<std::string> names;
-  if (!list_first_words(interp, objv[objc - 1], names)) return TCL_ERROR;
+  if (!constraint_objects(interp, args, objv[objc - 1], names)) return TCL_ERROR;
   const double rise = args.has("-rise") || !args.has("-fall") ? value / 100.0 : -1.0;
   const double fall = args.has("-fall") || !args.has("-rise") ? value / 100.0 : -1.0;
   std::vector<hashref> annotated;
@@ -230,7 +236,7 @@ int set_case_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   }
   std::vector<std::string> names;
   int status = TCL_OK;
-  if (!list_first_words(interp, objv[2], names)) return TCL_ERROR;
+  if (!constraint_objects(interp, args, objv[2], names)) return TCL_ERROR;
   {
     const auto& gatepins = design[currentflowstep].gatepins;
     for (std::string name : names) {

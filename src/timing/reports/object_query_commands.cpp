@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <tcl.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,7 +100,11 @@ pattern_test::kind pattern_kind(const CommandArgs& args) {
   return args.has("-regexp") ? pattern_test::REGEXP : pattern_test::GLOB;
 }
 
-// The words that are patterns: neither one of the switches found nor the "-filter" expression.
+// The patterns of the words that are neither one of the switches found nor the "-filter"
+// expression. Constraint files hand the queries lists ("get_ports {a b}", "[list a b]"): every
+// element of such a word is a pattern. A word without a blank is one pattern as written, since
+// reading it as a list would take the backslash of an escaped name for a Tcl escape; so is a
+// word that is no list.
 std::vector<std::string> pattern_words(const CommandArgs& args, const std::vector<const char*>& switches) {
   std::vector<std::string> out;
   const int filter = args.find("-filter");
@@ -107,9 +112,27 @@ std::vector<std::string> pattern_words(const CommandArgs& args, const std::vecto
     if (filter > 0 && i == filter + 1) continue;
     bool isswitch = false;
     for (const char* sw : switches) isswitch = isswitch || args.find(sw) == i;
-    if (!isswitch) out.emplace_back(args.word(i));
+    if (isswitch) continue;
+    const char* word = args.word(i);
+    int n = 0;
+    Tcl_Obj** elems = nullptr;
+    if (!std::strpbrk(word, " \t\n\r\f\v") || Tcl_ListObjGetElements(nullptr, args.obj(i), &n, &elems) != TCL_OK) {
+      out.emplace_back(word);
+      continue;
+    }
+    for (int k = 0; k < n; ++k) out.emplace_back(Tcl_GetString(elems[k]));
   }
   return out;
+}
+
+// A pattern that matched nothing leaves the constraint that uses it unapplied: said, unless
+// the query was asked to be quiet.
+void warn_unmatched(const CommandArgs& args, const char* objects, const std::string& pattern, Tcl_Obj* result,
+                    int before) {
+  int after = 0;
+  Tcl_ListObjLength(nullptr, result, &after);
+  if (after == before && !args.has("-quiet"))
+    print_warning("WARNING: %s: no %s matches %s.\n", args.command(), objects, pattern.c_str());
 }
 
 // The ports of one pattern. Without -hierarchical only the top module's ports are candidates;
@@ -180,10 +203,13 @@ int get_ports_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   }
   const DesignStep& d = design[currentflowstep];
   for (const std::string& pattern : pattern_words(args, GET_PORTS_SWITCHES)) {
+    int before = 0;
+    Tcl_ListObjLength(nullptr, result, &before);
     if (!match_ports(pattern, d, args, result)) {
       Tcl_ResetResult(interp);
       return TCL_ERROR;
     }
+    warn_unmatched(args, "port", pattern, result, before);
   }
   return TCL_OK;
 }
@@ -243,6 +269,8 @@ int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
       Tcl_ResetResult(interp);
       return TCL_ERROR;
     }
+    int before = 0;
+    Tcl_ListObjLength(nullptr, result, &before);
     d.components.for_each([&](hashref, const KeyedSlot<ComponentRec>& slot) {
       if (slot.name.empty() || !library.libhash.valid(slot.rec.libcell)) return;
       if (exact && objects > 0 && !test(slot.name)) return;
@@ -252,6 +280,7 @@ int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         if ((exact && objects > 0) || test(candidate)) append(result, candidate);
       }
     });
+    warn_unmatched(args, "pin", name, result, before);
   }
   return TCL_OK;
 }
