@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The contest SDC files of the TAU 2015 s1494, ac97_ctrl and aes_core sourced as they are (object
-# lists before the trailing -clock, create_clock's source last, negative output delays), setup and
-# hold, every endpoint's slack against OpenSTA (Debian opensta, command sta) reading the same SDC.
+# lists before the trailing -clock, create_clock's source last, negative output delays), and those
+# of the combinational c17, c432, c1355, c6288 and c7552 (a virtual clock, input delays without a
+# clock), setup and hold, every endpoint's slack against OpenSTA (Debian opensta, command sta)
+# reading the same SDC.
 #
 # Talvo: the Nangate LEFs, the Late library as corner 0 (setup) and the Early one as corner 1
 # (hold), `source <design>.sdc`, ideal wires. OpenSTA: read_sdc of the same file, the clocks
@@ -82,7 +84,7 @@ sta_endpoints() {
 
 printf "%-20s %8s %8s %8s %14s %10s\n" "design, analysis" Talvo OpenSTA common "largest (ps)" "> 1 ps"
 failed=0
-for d in s1494 ac97_ctrl aes_core; do
+for d in s1494 ac97_ctrl aes_core c17 c432 c1355 c6288 c7552; do
   for corner in Late Early; do
     zero_output_capacitance "$tau/$d/${d}_$corner.lib" "$work/${d}_${corner}0.lib"
   done

@@ -24,6 +24,7 @@ const char* clock_type_text(int type) {
     case CLOCK_USER_DEFINED: return "User-Defined Clock.";
     case CLOCK_ASYNC_GENERATED: return "Asynchronously Generated Clock.";
     case CLOCK_GENERATED: return "Generated Clock.";
+    case CLOCK_VIRTUAL: return "Virtual Clock.";
     default: return "";
   }
 }
@@ -38,7 +39,12 @@ long insert_clock(std::string_view sourcename, std::string_view clockname, std::
   }
   key.append(sourcename);
   hashref g;
-  if (get_gatepinhash_indices(key.c_str(), g, step) != 1) {
+  const bool virtualclock = type == CLOCK_VIRTUAL;
+  if (virtualclock && (!sourcename.empty() || clockname.empty())) {
+    print_error("ERROR: A virtual clock takes a name and no source.\n");
+    return -1;
+  }
+  if (!virtualclock && get_gatepinhash_indices(key.c_str(), g, step) != 1) {
     print_error("ERROR: Clock gatepin %s not found.\n", key.c_str());
     return -1;
   }
@@ -52,7 +58,7 @@ long insert_clock(std::string_view sourcename, std::string_view clockname, std::
   waveform.falling = std::move(falling);
   const std::string name(clockname.empty() ? sourcename : clockname);
   ++clocksversion;
-  for (size_t i = 0; i < clocksarray.size(); ++i) {
+  for (size_t i = 0; i < clocksarray.size() && !virtualclock; ++i) {
     clocksarray_record& c = clocksarray[i];
     if (c.source != g || c.step != step) continue;
     print_warning("WARNING: Gatepin %s has already been set as clock source; Overwriting clock entry\n", key.c_str());
@@ -82,7 +88,7 @@ long find_clock_by_name(std::string_view name) {
 
 long find_clock_by_indices(hashref g) {
   for (size_t i = 0; i < clocksarray.size(); ++i)
-    if (clocksarray[i].source == g) return long(i);
+    if (!clocksarray[i].source.none() && clocksarray[i].source == g) return long(i);
   return -1;
 }
 

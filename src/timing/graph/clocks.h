@@ -10,7 +10,9 @@
 
 #include "netlist/tables/keyed_table.h"
 
-enum clock_type { CLOCK_USER_DEFINED = 1, CLOCK_ASYNC_GENERATED = 2, CLOCK_GENERATED = 3 };
+// A virtual clock has no source gatepin: it is the reference of input and output delays of
+// ports that no clock of the design reaches (a combinational design's I/O).
+enum clock_type { CLOCK_USER_DEFINED = 1, CLOCK_ASYNC_GENERATED = 2, CLOCK_GENERATED = 3, CLOCK_VIRTUAL = 4 };
 
 struct clock_uncertainty_record {
   double setup = 0.0, hold = 0.0, rise = 0.0, fall = 0.0;
@@ -29,7 +31,7 @@ struct clocksarray_record {
   double period = 0.0;     // ns
   double asyncoffset = 0.0;  // written by the event-graph annotation only
   clock_waveform_record waveform;
-  hashref source;  // source gatepin in the gatepin table of `step`
+  hashref source;  // source gatepin in the gatepin table of `step`; none for a virtual clock
   int step = 0;    // the flow step the clock was created on
   int type = CLOCK_USER_DEFINED;  // clock_type
 };
@@ -47,12 +49,13 @@ extern uint64_t clocksversion;
 // stay). The clock is named `clockname`, or `sourcename` when that is empty. The edge lists
 // are the rising and falling edges of each pair, in ns. Returns the clock index, or -1 after
 // its ERROR line when the gatepin is not found or the edge lists are empty or differ in
-// length (the list is then unchanged).
+// length (the list is then unchanged). A CLOCK_VIRTUAL clock takes no source (`sourcename` is
+// empty) and a name, and is always added.
 long insert_clock(std::string_view sourcename, std::string_view clockname, std::vector<double> rising,
                   std::vector<double> falling, int type, double period, int step);
 // -1 when no clock has exactly this name; the first match wins.
 long find_clock_by_name(std::string_view name);
-// The clock whose source gatepin is g, or -1.
+// The clock whose source gatepin is g, or -1 (a virtual clock is the clock of no gatepin).
 long find_clock_by_indices(hashref g);
 // Stores one uncertainty ("setup", "hold", "rise" or "fall", exact case) of a clock; any other
 // kind or an index outside the list changes nothing.

@@ -102,7 +102,8 @@ bool clock_source(Tcl_Interp* interp, Tcl_Obj* operand, std::string& source, int
 
 int create_clock_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, CREATE_CLOCK_USAGE);
-  if (objc != 4 && objc != 6 && objc != 8) return args.usage(), TCL_ERROR;
+  // Without a source (a virtual clock) the words after the command are the switches alone.
+  if (objc < 3 || objc > 8) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   // Every argument is checked before the timing data are touched: a refused clock discards
   // nothing.
@@ -118,10 +119,17 @@ int create_clock_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   period = user_time(period);
   std::vector<Tcl_Obj*> operands;
   std::string source;
-  int type = CLOCK_USER_DEFINED;
-  if (!constraint_operands(args, {"<source_object>"}, operands) || !clock_source(interp, operands[0], source, type))
+  int type = CLOCK_VIRTUAL;
+  // A clock without a source object is virtual: it is known only by its name, which the I/O
+  // delays relative to it give.
+  if (!args.positionals().empty() &&
+      (!constraint_operands(args, {"<source_object>"}, operands) || !clock_source(interp, operands[0], source, type)))
     return TCL_ERROR;
   std::string name;
+  if (type == CLOCK_VIRTUAL && !args.has("-name")) {
+    print_error("ERROR: create_clock takes a source object, or -name <clock_name> for a virtual clock.\n");
+    return args.usage(), TCL_ERROR;
+  }
   if (args.has("-name")) {
     if (!args.string_after("-name", name)) return args.usage(), TCL_ERROR;
     if (find_clock_by_name(name) >= 0) {
@@ -201,7 +209,7 @@ int io_delay(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool input) {
     if (!edges.empty()) reference = edges[0];
   }
   std::vector<std::string> names;
-  if (!list_first_words(interp, operands[1], names)) return TCL_ERROR;
+  if (!constraint_objects(interp, args, operands[1], names)) return TCL_ERROR;
   const bool rise = args.has("-rise") || !args.has("-fall");
   const bool fall = args.has("-fall") || !args.has("-rise");
   const bool add = args.has("-add_delay");
@@ -299,7 +307,7 @@ int set_input_transition_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   const constraint_sides sides = select_sides(args, "-max", "-min");
   ensure_tables(sides);
   std::vector<std::string> names;
-  if (!list_first_words(interp, operands[1], names)) return TCL_ERROR;
+  if (!constraint_objects(interp, args, operands[1], names)) return TCL_ERROR;
   const bool rise = args.has("-rise") || !args.has("-fall");
   const bool fall = args.has("-fall") || !args.has("-rise");
   bool refused = false;
@@ -369,7 +377,7 @@ int set_load_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   }
   value = user_capacitance(value);
   std::vector<std::string> names;
-  if (!list_first_words(interp, operands[1], names)) return TCL_ERROR;
+  if (!constraint_objects(interp, args, operands[1], names)) return TCL_ERROR;
   const bool wire = args.has("-wire_load") || !args.has("-pin_load");
   const bool pin = args.has("-pin_load");
   std::vector<hashref> drivers;
