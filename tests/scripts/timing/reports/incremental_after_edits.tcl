@@ -2,7 +2,9 @@
 # analyses: after each edit, compute_delay and compute_slack with -incremental give at every
 # timing endpoint the slack that a full timing of the edited netlist gives, setup and hold.
 # The design is hierarchical (register-to-register paths through a submodule); each edit is
-# timed incrementally from the full timing of the netlist before it.
+# timed incrementally from the full timing of the netlist before it. Gate sizing times its trials
+# locally, which empties the setup delay queue: its kept resize, and what an edit queued before it,
+# must still be queued when it returns.
 source tests/common/script_helpers.tcl
 load_lef tests/data/osu/osu018_stdcells.lef
 load_lib {{tests/data/osu/osu018_stdcells.lib}}
@@ -35,6 +37,8 @@ full_timing
 
 foreach edit {
   {eco_insert_buffer BUFX2 -from logic_block/g3/Y}
+  {eco_optimise_gatepin_timing logic_block/Vuruzavuvudar_BUF_ALLF_0/Y -slew -resize}
+  {eco_optimise_gatepin_timing logic_block/Vuruzavuvudar_BUF_ALLF_0/Y -target endpoints -resize}
   {eco_insert_buffer BUFX4 -from top/r0/Q -to {logic_block/g3/B}}
   {eco_insert_buffer BUFX2 -from logic_block/Vuruzavuvudar_BUF_ALLF_0/Y -to {logic_block/l0/A logic_block/l1/A}}
   {remove_buffer logic_block/Vuruzavuvudar_BUF_MULTF_0}
@@ -46,6 +50,7 @@ foreach edit {
   {eco_downsize_component top/g4}
   {eco_tmr_component top/extra}
   {set_max_fanout 2 logic_block/Vuruzavuvudar_BUF_ALLF_0/Y BUFX2 -arbitrary}
+  {eco_insert_buffer BUFX2 -from logic_block/g0/Y; eco_optimise_gatepin_timing top/g4/Y -slew -resize}
 } {
   set before [slacks -longest]
   output_of $edit
