@@ -201,6 +201,7 @@ void init_delaygatepinhash(TimingTable& table, int step, bool records) {
   table.build(step, records);
   table.state = TABLE_RESET;
   table.clocksstate = 0;
+  table.full_delay_due = table.full_slack_due = false;
   table.allpinsnegativeslack = DBL_MAX;
   incrementaltimingoverwritemode = 3;
   tell(table, TimingTableEvent::Init, step);

@@ -173,6 +173,10 @@ class TimingTable {
   int state = TABLE_RESET;     // timing_table_state
   int clocksstate = 0;         // 1 once clock propagation has marked the clock network
   int boolconstantsstate = 0;  // case-analysis state
+  // An edit of the clock network reset the analysis and left the clocks to be propagated again:
+  // the incremental updates have no values to start from, and the next delay (slack) update,
+  // incremental or not, is a full one.
+  bool full_delay_due = false, full_slack_due = false;
   // The negative rise and fall slacks of every constrained pin, summed: a violation counts once
   // per pin of its path. The timing-driven engines minimise it as their cost; it is not the total
   // negative slack (get_total_negative_slack). DBL_MAX = not computed.
