@@ -45,22 +45,19 @@ void forget_gatepins(int step, const std::vector<hashref>& gatepins) {
 
 // An edit that touches a clock-network or asynchronous pin changes what the incremental updates
 // never walk: the analysis of each table that has one is reset, and the clock network, which
-// the edit changed, goes with it (its values and marks), so that the next update propagates
-// the clocks through the edited network again as on a fresh table; that update, incremental or
-// not, is a full one.
+// the edit changed, goes with it, so that the next update, incremental or not, is a full one
+// that propagates the clocks through the edited network as on a fresh table.
 void reset_after_clock_network_edit(int step, const std::vector<hashref>& gatepins) {
   for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
-    if (!table->at_step(step) || table->state == TABLE_RESET || table->clocksstate == 0) continue;
+    // A table reset already (eco_optimise_gatepin_timing resets for a clock pin) still holds
+    // the old clock network: only clocks left to be propagated need nothing.
+    if (!table->at_step(step) || table->clocksstate == 0) continue;
     const bool clockpin = std::any_of(gatepins.begin(), gatepins.end(), [&](hashref g) {
       return design[step].gatepins.valid(g) && table->in_range(g) && (*table)[g].constraint_flag < 0;
     });
     if (!clockpin) continue;
     table->clocksstate = 0;
     reset_delaygatepinhash(*table, step);
-    design[step].gatepins.for_each([&](hashref g, const auto&) {
-      delaygatepinhash_record& r = (*table)[g];
-      if (is_clocktree_flag(r.constraint_flag)) r.constraint_flag = CONSTRAINT_NONE;
-    });
     table->full_delay_due = table->full_slack_due = true;
   }
 }

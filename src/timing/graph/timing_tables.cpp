@@ -221,6 +221,14 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
   table.allpinsnegativeslack = DBL_MAX;
 }
 
+void clear_clock_network_marks(TimingTable& table, int step) {
+  if (!table.at_step(step)) return;
+  design[step].gatepins.for_each([&](hashref g, const auto&) {
+    delaygatepinhash_record& r = table[g];
+    if (is_clocktree_flag(r.constraint_flag)) r.constraint_flag = CONSTRAINT_NONE;
+  });
+}
+
 void clear_delaygatepinhash(TimingTable& table, int step) {
   if (table.exists()) {
     table.release();

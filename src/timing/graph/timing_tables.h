@@ -225,6 +225,10 @@ void init_delaygatepinhash(TimingTable& table, int step, bool records = true);
 // Back to the state before propagation, keeping user constraints and, once clocks have been
 // propagated, the clock network. Nothing without a table.
 void reset_delaygatepinhash(TimingTable& table, int step);
+// Takes the marks of the last clock propagation off the clock network (its pins become ordinary
+// pins), so that the next propagation walks the network as it stands now; for a table whose
+// clock network an edit changed.
+void clear_clock_network_marks(TimingTable& table, int step);
 // Releases the table and what it owns; whether or not it existed, the structures kept beside
 // it are released and the pins' negative-slack sum is set to not computed.
 void clear_delaygatepinhash(TimingTable& table, int step);

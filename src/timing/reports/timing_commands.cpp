@@ -104,6 +104,9 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
   const bool incremental = args.has("-incremental") && !table.full_delay_due;
   if (table.at_step(step) && !incremental && !args.has("-asynclatch")) reset_delaygatepinhash(table, step);
+  // After an edit of the clock network, and whatever a trial of an engine wrote back since
+  // (gate sizing rolls back the marks of its window), the clocks are walked afresh.
+  if (table.full_delay_due) clear_clock_network_marks(table, step);
   if (!table.at_step(step)) init_delaygatepinhash(table, step);
   // An engine that ends through the table's error exit has discarded the analysis: nothing
   // touches the table after it.

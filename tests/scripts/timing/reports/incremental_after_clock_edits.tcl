@@ -1,7 +1,8 @@
 # Buffering the clock network resets the analysis and its clock network: the next update, with
 # -incremental too, propagates the clocks through the new buffers and gives every endpoint the
 # slack of a full timing, which equals that of the edited netlist loaded afresh. Capture skew
-# first (a buffer in front of two of the five flip-flops), then the whole tree behind a buffer.
+# first (a buffer in front of two of the five flip-flops), then the whole tree behind a buffer,
+# then that buffer resized by gate sizing, whose trials roll the clock network's marks back.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set setup {
@@ -22,6 +23,7 @@ full_timing
 foreach edit {
   {eco_insert_buffer BUFX2 -from top/clk -to {top/r3/CLK top/r4/CLK}}
   {eco_insert_buffer CLKBUF1 -from top/clk}
+  {eco_optimise_gatepin_timing top/Vuruzavuvudar_BUF_ALLF_0/Y -slew -resize}
 } {
   set before [endpoint_slacks -longest]
   output_of $edit
@@ -39,7 +41,7 @@ foreach edit {
     expect_equal "$edit $side: endpoints" [lsort [dict keys $incremental($side)]] [lsort [dict keys $full]]
     dict for {pin slack} $full { expect_equal "$edit $side: $pin" [dict get $incremental($side) $pin] $slack }
   }
-  # The clock now reaches the flip-flops later: the setup slacks moved.
+  # The clock reaches the flip-flops at another time: the setup slacks moved.
   if {[dict get $before TNS] == [dict get $full TNS]} { error "$edit: the setup TNS stayed" }
 }
 
