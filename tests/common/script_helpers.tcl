@@ -71,6 +71,13 @@ proc endpoint_slacks {side} {
   foreach pin [timing_endpoints $side] { dict set result $pin [get_pin_slack $pin $side -min] }
   return $result
 }
+# A full timing of both analyses, its messages kept out of the test's output.
+proc full_timing {} {
+  output_of {
+    report_timing -corner 0 -longest -backannotate
+    report_timing -corner 0 -shortest -backannotate
+  }
+}
 
 # This program's own binary, for a second run in a fresh process: the build that runs the test
 # (a sanitizer build, or one in another folder), not whatever sits in build/.

@@ -12,12 +12,6 @@ set setup {
 eval $setup
 load_verilog tests/data/verilog/hier_registered_osu018.v
 create_clock clk -period 0.3 -name clk
-proc full_timing {} {
-  output_of {
-    report_timing -corner 0 -longest -backannotate
-    report_timing -corner 0 -shortest -backannotate
-  }
-}
 full_timing
 
 foreach edit {

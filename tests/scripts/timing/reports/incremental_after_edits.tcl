@@ -11,12 +11,6 @@ load_lib {{tests/data/osu/osu018_stdcells.lib}}
 load_verilog tests/data/verilog/hier_registered_osu018.v
 create_clock clk -period 0.3 -name clk
 
-proc full_timing {} {
-  output_of {
-    report_timing -corner 0 -longest -backannotate
-    report_timing -corner 0 -shortest -backannotate
-  }
-}
 full_timing
 
 foreach edit {
