@@ -41,12 +41,8 @@
 # design data are absent.
 set -euo pipefail
 . "$(dirname "$0")/shared_data.sh"
-skip_without_sta
-root=$(cd "$(dirname "$0")/.." && pwd)
-talvo=$(talvo_binary) || exit 1
-tau=$(dirname "$(shared_data_file tau2015/REFERENCE.md)")
+opensta_comparison_inputs
 epfl=$(dirname "$(shared_data_file epfl/LICENSE.EPFL)")
-nangate=$(nangate45_lefs)
 osulef=$(osu018_lef)
 osulib=/usr/share/qflow/tech/osu018/osu018_stdcells.lib
 [ -f "$osulib" ] || { echo "ERROR: $osulib not found (qflow-tech-osu018)" >&2; exit 1; }
