@@ -22,6 +22,7 @@
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/component_derates.h"
+#include "timing/graph/forward_flags.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/restore_store.h"
 #include "timing/graph/timing_tables.h"
@@ -165,7 +166,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
         const delaygatepinhash_record& q = table[qg];
         copy.rise_transition = q.rise_transition, copy.fall_transition = q.fall_transition;
         copy.rise_arrival = q.rise_arrival, copy.fall_arrival = q.fall_arrival;
-        copy.constraint_flag = q.constraint_flag, copy.previous_rise_gatepin = q.previous_rise_gatepin;
+        copy.constraint_flag = int8_t(forward_flag(table, qg)), copy.previous_rise_gatepin = q.previous_rise_gatepin;
         copy.constant_value = q.constant_value;
         return copy;
       }();

@@ -19,6 +19,7 @@
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/component_derates.h"
+#include "timing/graph/forward_flags.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/restore_store.h"
 #include "timing/interconnect/awe.h"
@@ -204,7 +205,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
       const delaygatepinhash_record& Q = table[qg];
       if (Q.previous_rise_gatepin.none() || Q.constant_value != 'x') continue;
       const double qr = Q.rise_transition, qf = Q.fall_transition;
-      const int q = Q.constraint_flag;
+      const int q = forward_flag(table, qg);
       for (int k = 0; k < containers; ++k) {
         const timinghash_arccontainer_record& c = pinrec->containers[size_t(k)];
         if (c.when) {
@@ -465,7 +466,7 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
         arc_result a;
         compute_arc(in, a);
         if (P.constraint_flag != CONSTRAINT_ASYNC_CONTROL)
-          P.constraint_flag = int8_t(noncombinational ? 3 : Q.constraint_flag);
+          P.constraint_flag = int8_t(noncombinational ? 3 : forward_flag(table, qg));
         if (a.rise && a.sr - P.rise_transition > DBL_THRSHLD) P.rise_transition = a.sr, changed = true;
         if (a.fall && a.sf - P.fall_transition > DBL_THRSHLD) P.fall_transition = a.sf, changed = true;
       }

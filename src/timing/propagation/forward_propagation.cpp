@@ -15,6 +15,7 @@
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
+#include "timing/graph/forward_flags.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
@@ -77,6 +78,7 @@ class ForwardPropagation {
                (unsigned long)largest_, name);
     (longest ? maxlllevel : maxlslevel) = largest_;
     table_.state = TABLE_ARRIVALS;
+    keep_forward_flags(table_, step_);
     return int64_t(largest_);
   }
 

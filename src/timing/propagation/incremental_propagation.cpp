@@ -14,6 +14,7 @@
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
+#include "timing/graph/forward_flags.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/pin_lookup.h"
@@ -66,8 +67,19 @@ class IncrementalUpdate {
       std::fill(w->delayrise.begin(), w->delayrise.end(), 0.0);
       std::fill(w->delayfall.begin(), w->delayfall.end(), 0.0);
     }
+    const int flag = table_[dp].constraint_flag;
     if (annotator_.annotate(table_, dp, fanout, corner_, step_, save_, waveform_, pi_) != 0) return -1;
     delaygatepinhash_record& r = table_[dp];
+    note_forward_flag(table_, dp);
+    // A driver that entered or left the constrained set has its required time taken again, as a
+    // full pass takes every pin's: a driver's is taken from its receivers, so they are queued.
+    if (r.constraint_flag != flag) {
+      queue_RAT(dp);
+      for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
+        const hashref g = flatconns_gatepin(*fanout, e, step_);
+        if (!g.none()) queue_RAT(g);
+      }
+    }
     if (r.sdc) r.sdc->delay_queue_index = -1;
     bool unchanged = r.fall_arrival == before.fall_arrival && r.rise_arrival == before.rise_arrival &&
                      r.fall_transition == before.fall_transition && r.rise_transition == before.rise_transition;
@@ -102,6 +114,7 @@ class IncrementalUpdate {
       if (markreceiver && save_) save_gatepin_in_incrementalrestorehash(table_, c, step_);
       if (markreceiver) table_[c].fanout_count = 1;
       timing_annotate_successor_input_gatepin(table_, dp, c, 0, step_, pi_, save_, waveform_);
+      note_forward_flag(table_, c);
       queue_RAT(c);
       return hashref{};
     }
@@ -117,11 +130,15 @@ class IncrementalUpdate {
     const cell_facts& cell = cells_.get(d_.components[c].libcell);
     if (cell.sequential()) {
       timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, save_, waveform_);
+      note_forward_flag(table_, r);
       table_[r].fanout_count = 1;
       queue_RAT(r);
       return hashref{};
     }
+    const int flag = table_[r].constraint_flag;
     timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, save_, waveform_);
+    note_forward_flag(table_, r);
+    if (table_[r].constraint_flag != flag) queue_RAT(r);
     cellout = &cell;
     return c;
   }
@@ -198,6 +215,7 @@ int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, 
   }
   sort_delay_incremental_queue(table, 0, queue.size() - 1);
   init_gatepinhashv(step);
+  const ForwardFlagsScope flags(table);
   IncrementalUpdate u(table, step, corner, save);
   for (size_t i = 0; i < queue.size(); ++i) {
     clear_BFS_arrays();
@@ -256,6 +274,7 @@ int incremental_update_delay_levelised(TimingTable& table, int step, int corner,
     table[g].processed_fanouts = 1;
   };
   for (const delayincrementalqueue_record& q : queue) list(q.gatepin, 0);
+  const ForwardFlagsScope flags(table);
   IncrementalUpdate u(table, step, corner, save);
   for (uint64_t lvl = 0; lvl <= deepest; ++lvl) {
     std::vector<hashref>& current = buckets[size_t(lvl)];

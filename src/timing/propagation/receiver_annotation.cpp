@@ -10,6 +10,7 @@
 #include "timing/delay/arc_delays.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/false_paths.h"
+#include "timing/graph/forward_flags.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/restore_store.h"
 #include "timing/graph/timing_tables.h"
@@ -101,12 +102,12 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
   if ((r.false_path_bits & (FALSE_RISE | FALSE_FALL)) || (d.false_path_bits & (FALSE_RISE | FALSE_FALL))) {
     r.constraint_flag = CONSTRAINT_NONE;
   } else if (sequential == 1) {
-    r.constraint_flag = d.constraint_flag;
+    r.constraint_flag = int8_t(forward_flag(table, driver));
   } else if (is_toplevel_port(receiver, step)) {
     // A top-level output is an end point only when it is constrained.
-    if (r.constraint_flag > 0) r.constraint_flag = d.constraint_flag;
+    if (r.constraint_flag > 0) r.constraint_flag = int8_t(forward_flag(table, driver));
   } else {
-    r.constraint_flag = d.constraint_flag;
+    r.constraint_flag = int8_t(forward_flag(table, driver));
   }
 
   if (wire.risedelay < 0.0 || wire.falldelay < 0.0)
