@@ -10,6 +10,7 @@
 #include "netlist/connectivity/successors.h"
 #include "shell/messages.h"
 #include "timing/graph/clock_domains.h"
+#include "timing/graph/forward_flags.h"
 #include "timing/graph/incremental_queues.h"
 #include "timing/graph/levels.h"
 #include "timing/graph/pin_lookup.h"
@@ -104,6 +105,7 @@ class RequiredUpdate {
       table_.state = TABLE_REQUIRED;
       return 0;
     }
+    const ForwardFlagsScope flags(table_);
     levels_ = longest_ ? llgatepinhash.get() : lsgatepinhash.get();
     if (levels_ && !levels_->at_step(step_)) levels_ = nullptr;
     const int64_t maxinverse = std::max<int64_t>(0, longest_ ? maxllinverselevel : maxlsinverselevel);
@@ -247,6 +249,12 @@ class RequiredUpdate {
 
   int treat(hashref X) {
     scheduled_.set(X, false);
+    // A combinational cell's input taken out of the constrained set for want of a constrained
+    // endpoint behind it comes back with the flag the forward pass gave it; its required time
+    // puts it out again if it still has none. (A driver is decided by its receivers, in
+    // upstream; an endpoint by its check.)
+    if (table_[X].constraint_flag == CONSTRAINT_NONE && is_combinational_input(X))
+      table_[X].constraint_flag = int8_t(forward_flag(table_, X));
     const int flag = table_[X].constraint_flag;
     if (flag < 0) return 0;
     // An unconstrained pin (an endpoint whose check no longer applies, a pin behind it) may
@@ -293,13 +301,23 @@ class RequiredUpdate {
       }
     }
     const delaygatepinhash_record& after = table_[X];
-    if (!outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall && after.fanout_count == 0 &&
-        !references_moved(X))
+    // Out of the constrained set now: its drivers may have lost their last constrained fanout.
+    const bool out = after.constraint_flag == CONSTRAINT_NONE && !outputport && !sequential;
+    if (!out && !outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall &&
+        after.fanout_count == 0 && !references_moved(X))
       return 0;
     // The forward update's mark (the pin's wire or arcs changed) is used up here, as the full
     // pass clears it: left set, every later update would walk on through the pin unchanged.
     if (!outputport && !sequential) table_[X].fanout_count = 0;
-    return upstream(X, true);
+    return upstream(X, !out);
+  }
+
+  bool is_combinational_input(hashref X) {
+    hashref libcell;
+    const int pin = get_gatepin_libindices(X, libcell, step_);
+    const libcell_record* lc = pin >= 0 ? get_libcell(libcell.bucket, libcell.slot) : nullptr;
+    return lc && size_t(pin) < lc->pins.size() && lc->pins[size_t(pin)].direction == LIBPIN_INPUT &&
+           !cells_.get(libcell).sequential();
   }
 
   bool references_moved(hashref X) const {
@@ -330,6 +348,9 @@ class RequiredUpdate {
         return -1;
       }
       if (save_) save_gatepin_in_incrementalrestorehash(table_, D, step_);
+      // A driver out of the constrained set whose receiver is constrained again is back in it.
+      if (constrained && table_[X].constraint_flag > 0 && table_[D].constraint_flag == CONSTRAINT_NONE)
+        table_[D].constraint_flag = int8_t(forward_flag(table_, D));
       const int dflag = table_[D].constraint_flag;
       if (constrained ? !(table_[X].constraint_flag & dflag & (CONSTRAINT_RISE | CONSTRAINT_FALL)) : dflag <= 0) continue;
       update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
