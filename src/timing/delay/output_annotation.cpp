@@ -110,16 +110,17 @@ void compute_arc(const arc_inputs& in, arc_result& out) {
   }
   // The pi: in pi-model mode an edge without a five-point waveform is not computed, and so
   // neither combined nor stored; a reduced network times both edges.
+  const double tolerance = in.network ? PI_CEFF_NETWORK_TOLERANCE : PI_CEFF_ESTIMATE_TOLERANCE;
   if (in.network || in.risepoints == NLDM_WAVEFORM_POINTS) {
     get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.cnear,
                                     in.r, in.cfar + in.riseload, 1, out.risetimes, out.risevolts,
-                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
+                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf, tolerance);
     out.rise = true;
   }
   if (in.network || in.fallpoints == NLDM_WAVEFORM_POINTS) {
     get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.cnear,
                                     in.r, in.cfar + in.fallload, 0, out.falltimes, out.fallvolts,
-                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
+                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf, tolerance);
     out.fall = true;
   }
 }
