@@ -24,11 +24,7 @@ pairs=${1:-5}
 [ $# -gt 0 ] && shift
 designs=${*:-aes_core ac97_ctrl picorv32 s1494 c7552}
 . "$(dirname "$0")/shared_data.sh"
-skip_without_sta
-root=$(cd "$(dirname "$0")/.." && pwd)
-talvo=$(talvo_binary) || exit 1
-tau=$(dirname "$(shared_data_file tau2015/REFERENCE.md)")
-nangate=$(nangate45_lefs)
+opensta_comparison_inputs
 osulef=$(osu018_lef)
 osulib=/usr/share/qflow/tech/osu018/osu018_stdcells.lib
 [ -f "$osulib" ] || { echo "ERROR: $osulib not found (qflow-tech-osu018)" >&2; exit 1; }

@@ -15,11 +15,7 @@
 # an endpoint is more than 1 ps off; skips (status 0) without sta; fails without the design data.
 set -euo pipefail
 . "$(dirname "$0")/shared_data.sh"
-skip_without_sta
-root=$(cd "$(dirname "$0")/.." && pwd)
-talvo=$(talvo_binary) || exit 1
-tau=$(dirname "$(shared_data_file tau2015/REFERENCE.md)")
-nangate=$(nangate45_lefs)
+opensta_comparison_inputs
 bench_workdir talvo_bench_sdc
 
 # Talvo's endpoints of both analyses: "setup|hold endpoint slack_ps" lines.

@@ -50,6 +50,16 @@ skip_without_sta() {
   exit 0
 }
 
+# What the comparisons with OpenSTA on the TAU 2015 designs start from: they skip without sta, then
+# root is the repository, talvo the binary, tau the designs' folder and nangate its LEF list.
+opensta_comparison_inputs() {
+  skip_without_sta
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  talvo=$(talvo_binary) || exit 1
+  tau=$(dirname "$(shared_data_file tau2015/REFERENCE.md)")
+  nangate=$(nangate45_lefs)
+}
+
 # The two Nangate 45 nm LEF files of the shared data (technology, then cells) as one Tcl list,
 # or a message on stderr and status 1.
 nangate45_lefs() {

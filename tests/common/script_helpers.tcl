@@ -54,6 +54,31 @@ proc random_placement_def {lef floorplan random seed} {
 proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
 proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }
 
+# The timing endpoints of one analysis (-longest or -shortest), as list_timing_endpoints names them.
+proc timing_endpoints {side} {
+  set list {}
+  set on 0
+  foreach line [split [output_of [list list_timing_endpoints $side]] "\n"] {
+    if {[string match "*Timing Endpoints*" $line]} { set on 1; continue }
+    if {$on && [string match INFO* $line]} { set on 0 }
+    if {$on && [llength $line] == 1} { lappend list $line }
+  }
+  return $list
+}
+# Every endpoint's slack, and the total negative slack (key TNS), of one analysis.
+proc endpoint_slacks {side} {
+  set result [dict create TNS [get_TNS $side]]
+  foreach pin [timing_endpoints $side] { dict set result $pin [get_pin_slack $pin $side -min] }
+  return $result
+}
+# A full timing of both analyses, its messages kept out of the test's output.
+proc full_timing {} {
+  output_of {
+    report_timing -corner 0 -longest -backannotate
+    report_timing -corner 0 -shortest -backannotate
+  }
+}
+
 # This program's own binary, for a second run in a fresh process: the build that runs the test
 # (a sanitizer build, or one in another folder), not whatever sits in build/.
 proc talvo_binary {} { file readlink /proc/self/exe }

@@ -12,6 +12,8 @@
 #include "placement/edits/cell_resizing.h"
 #include "placement/optimisation/sizing_search.h"
 #include "shell/messages.h"
+#include "timing/graph/incremental_queues.h"
+#include "timing/graph/netlist_edit_queues.h"
 #include "timing/graph/restore_store.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/functional_classes.h"
@@ -132,6 +134,30 @@ class SizingTrials {
   std::map<hashref, double> costs_;
 };
 
+// Each trial's local timing frees the setup table's delay queue. What was queued before the
+// search (an earlier edit not yet timed) goes back in with its flags when the search ends, and
+// a kept resize is queued in both analyses: the timing values are those of before the call, so
+// the next incremental update has to find the change in the queues.
+class KeptQueues {
+ public:
+  KeptQueues(hashref component, int step)
+      : component_(component), step_(step), queued_(delay_incremental_queue(delaylongestgatepinhash)) {}
+  ~KeptQueues() {
+    if (!delaylongestgatepinhash.at_step(step_)) return;
+    for (const delayincrementalqueue_record& e : queued_)
+      insert_delay_incremental_queue_element(delaylongestgatepinhash, e.gatepin, e.rise_delay_dirty,
+                                             e.fall_delay_dirty, e.rise_transition_dirty, e.fall_transition_dirty,
+                                             e.capacitance_dirty, -1, step_);
+    if (resized) queue_edited_gatepins(step_, component_gatepins(component_, step_));
+  }
+  bool resized = false;
+
+ private:
+  hashref component_;
+  int step_;
+  const incremental_queue queued_;
+};
+
 }  // namespace
 
 int timing_optimise_component_size(uint64_t bucket, int slot, int quantity, int edge, int target, int aggregate,
@@ -153,6 +179,7 @@ int timing_optimise_component_size(uint64_t bucket, int slot, int quantity, int 
   const std::vector<hashref> members = fcarray[size_t(group)].members;
   if (!delaylongestgatepinhash.at_step(step)) init_delaygatepinhash(delaylongestgatepinhash, step);
 
+  KeptQueues queues(component, step);
   SizingTrials trials(component, g, quantity, edge, target, aggregate, step);
   saved_window first;
   double c0 = 0.0;
@@ -179,5 +206,6 @@ int timing_optimise_component_size(uint64_t bucket, int slot, int quantity, int 
     return -1;
   }
   first.restore();
+  queues.resized = true;
   return 0;
 }

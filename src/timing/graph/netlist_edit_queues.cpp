@@ -1,5 +1,7 @@
 #include "timing/graph/netlist_edit_queues.h"
 
+#include <algorithm>
+
 #include "netlist/connectivity/successors.h"
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/design_tables.h"
@@ -41,11 +43,33 @@ void forget_gatepins(int step, const std::vector<hashref>& gatepins) {
         if (llgatepinhash_record* e = level_entry(levels, g)) *e = llgatepinhash_record{};
 }
 
+// An edit that touches a clock-network or asynchronous pin changes what the incremental updates
+// never walk: the analysis of each table that has one is reset, and the clock network, which
+// the edit changed, goes with it, so that the next update, incremental or not, is a full one
+// that propagates the clocks through the edited network as on a fresh table.
+void reset_after_clock_network_edit(int step, const std::vector<hashref>& gatepins) {
+  for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+    // A table reset already (eco_optimise_gatepin_timing resets for a clock pin) still holds
+    // the old clock network: only clocks left to be propagated need nothing.
+    if (!table->at_step(step) || table->clocksstate == 0) continue;
+    const bool clockpin = std::any_of(gatepins.begin(), gatepins.end(), [&](hashref g) {
+      return design[step].gatepins.valid(g) && table->in_range(g) && (*table)[g].constraint_flag < 0;
+    });
+    if (!clockpin) continue;
+    table->clocksstate = 0;
+    reset_delaygatepinhash(*table, step);
+    table->full_delay_due = table->full_slack_due = true;
+  }
+}
+
 void on_netlist_edit(int step, const std::vector<hashref>& gatepins, NetlistEdit what) {
-  if (what == NetlistEdit::Removing)
+  if (what == NetlistEdit::Removing) {
+    reset_after_clock_network_edit(step, gatepins);
     forget_gatepins(step, gatepins);
-  else
+  } else {
+    reset_after_clock_network_edit(step, gatepins);
     queue_edited_gatepins(step, gatepins);
+  }
 }
 [[maybe_unused]] const bool registered = add_netlist_edit_listener(on_netlist_edit);
 

@@ -205,6 +205,7 @@ void init_delaygatepinhash(TimingTable& table, int step, bool records) {
   table.build(step, records);
   table.state = TABLE_RESET;
   table.clocksstate = 0;
+  table.full_delay_due = table.full_slack_due = false;
   table.allpinsnegativeslack = DBL_MAX;
   incrementaltimingoverwritemode = 3;
   tell(table, TimingTableEvent::Init, step);
@@ -224,16 +225,19 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
   table.allpinsnegativeslack = DBL_MAX;
 }
 
+void clear_clock_network_marks(TimingTable& table, int step) {
+  if (!table.at_step(step)) return;
+  design[step].gatepins.for_each([&](hashref g, const auto&) {
+    if (!table.in_range(g)) return;
+    delaygatepinhash_record& r = table[g];
+    if (is_clocktree_flag(r.constraint_flag)) r.constraint_flag = CONSTRAINT_NONE;
+  });
+}
+
 void forget_clock_network_timing() {
   for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
-    if (table->exists() && table->clocksstate == 1) {
-      // The clock walk expands only pins not yet marked as clock network.
-      const int step = table->step();
-      design[step].gatepins.for_each([&](hashref g, const auto&) {
-        if (table->in_range(g) && is_clocktree_flag((*table)[g].constraint_flag))
-          (*table)[g].constraint_flag = CONSTRAINT_NONE;
-      });
-    }
+    // The clock walk expands only pins not yet marked as clock network.
+    if (table->exists() && table->clocksstate == 1) clear_clock_network_marks(*table, table->step());
     table->clocksstate = 0;
   }
 }

@@ -175,6 +175,10 @@ class TimingTable {
   int state = TABLE_RESET;     // timing_table_state
   int clocksstate = 0;         // 1 once clock propagation has marked the clock network
   int boolconstantsstate = 0;  // case-analysis state
+  // An edit of the clock network reset the analysis and left the clocks to be propagated again:
+  // the incremental updates have no values to start from, and the next delay (slack) update,
+  // incremental or not, is a full one.
+  bool full_delay_due = false, full_slack_due = false;
   // The negative rise and fall slacks of every constrained pin, summed: a violation counts once
   // per pin of its path. The timing-driven engines minimise it as their cost; it is not the total
   // negative slack (get_total_negative_slack). DBL_MAX = not computed.
@@ -226,6 +230,10 @@ void reset_delaygatepinhash(TimingTable& table, int step);
 // The interconnect the clock network was timed on changed (parasitics loaded or cleared, another RC
 // mode): the next run of either analysis times the clock network again instead of keeping it.
 void forget_clock_network_timing();
+// Takes the marks of the last clock propagation off the clock network (its pins become ordinary
+// pins), so that the next propagation walks the network as it stands now; for a table whose
+// clock network an edit changed.
+void clear_clock_network_marks(TimingTable& table, int step);
 // Releases the table and what it owns; whether or not it existed, the structures kept beside
 // it are released and the pins' negative-slack sum is set to not computed.
 void clear_delaygatepinhash(TimingTable& table, int step);

@@ -1,5 +1,6 @@
 #include "timing/interconnect/rc_response.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -78,7 +79,17 @@ class EdgeSearch {
  public:
   EdgeSearch(const multiramp& w, const node_model& m, double offset, double scale, int edge,
              const threshold_search& s)
-      : w_(w), m_(m), offset_(offset), scale_(scale), rising_(edge == 1), s_(s) {}
+      : w_(w), m_(m), offset_(offset), scale_(scale), rising_(edge == 1), s_(s) {
+    // A hundred of the slowest time constants after the last breakpoint the response has
+    // settled to double precision: a level it has not passed by then is never passed. Further
+    // out the ramp terms cancel in rounding and the voltage is noise that can seem to cross.
+    horizon_ = w.t[size_t(w.n()) - 1];
+    double slowest = 0.0;
+    if (!m.source)
+      for (int j = 0; j < 2; ++j)
+        if (m.residue[j] != 0.0 && m.pole[j] > 0.0 && (slowest == 0.0 || m.pole[j] < slowest)) slowest = m.pole[j];
+    if (slowest > 0.0) horizon_ += 100.0 / slowest;
+  }
 
   double voltage(double t, double* d1 = nullptr, double* d2 = nullptr, double* d3 = nullptr) const {
     // A bracket's ends are mostly points the search has just evaluated: refine() asks for them
@@ -120,11 +131,11 @@ class EdgeSearch {
     }
     hiv_ = voltage(hi_);
     while (before(hiv_, threshold)) {
-      if (++steps > 60) {
+      if (++steps > 60 || hi_ >= horizon_) {
         limit(threshold, "it is not reached", true);
         break;
       }
-      hi_ += width;
+      hi_ = std::min(hi_ + width, horizon_);
       hiv_ = voltage(hi_);
       width = hi_ - lo_ > 0.0 ? hi_ - lo_ : 1e-10;
     }
@@ -151,6 +162,12 @@ class EdgeSearch {
       double next = -1.0;
       if (s_.stepmethod == 1)
         next = t - (6 * r * d1 * d1 - 3 * r * r * d2) / (6 * d1 * d1 * d1 - 6 * r * d1 * d2 + r * r * d3);
+      // A step is refused while the bracket does not hold the crossing (refine widens it, and
+      // says so when it cannot), when it leaves the bracket, or when the point it came from sits
+      // at the level of a bracket end the search had before it (the response is flat there and
+      // the step would crawl). The point itself becomes a bracket end first, so the comparison
+      // is with the ends as they were: against the new ends it would refuse every step.
+      const double oldlov = lov_, oldhiv = hiv_;
       if (after(v, threshold)) {
         hi_ = t;
         hiv_ = v;
@@ -159,8 +176,10 @@ class EdgeSearch {
         lov_ = v;
       }
       const bool ordered = lo_ < hi_ && (rising_ ? lov_ < hiv_ : lov_ > hiv_);
+      const bool holds = before(lov_, threshold) && after(hiv_, threshold);
       if (std::fabs(d1) <= s_.tolerance || std::isnan(next) || next <= first ||
-          (ordered && (next < lo_ || next > hi_ || std::fabs(v - lov_) <= 1e-18 || std::fabs(v - hiv_) <= 1e-18)))
+          (ordered && (!holds || next < lo_ || next > hi_ || std::fabs(v - oldlov) <= 1e-18 ||
+                       std::fabs(v - oldhiv) <= 1e-18)))
         next = refine(threshold);
       // A bracket that cannot hold the crossing will not hold it on the next step either.
       if (stuck_) {
@@ -192,6 +211,7 @@ class EdgeSearch {
   threshold_search s_;
   bool warned_ = false;
   bool stuck_ = false;  // the bracket could not be made to hold the crossing
+  double horizon_ = 0.0;  // the latest time a bracket is widened to (s)
   // The last few responses evaluated, t compared bit for bit.
   struct recent {
     double t, v;

@@ -300,11 +300,11 @@ class liberty_grammar {
   static bool is_identifier(int k) { return k == LT_STRING_ID || k == LTK_STRING; }
 
   double number() {
-    if (is_number(peek().kind)) return take().number;
+    if (is_number(peek().kind)) return take().number();
     if (at(LT_TQUOTES)) {
       take();
       if (!is_number(peek().kind)) syntax_error("S_DOUBLE");
-      const double v = take().number;
+      const double v = take().number();
       expect(LT_TQUOTES, "TQUOTES");
       return v;
     }
@@ -380,9 +380,10 @@ class liberty_grammar {
     syntax_error("READABLE_STRING");
   }
 
-  // "(" numbers, bare or in quoted rows, ")" : f(value) for each.
+  // "(" numbers, bare or in quoted rows, ")" : f(value) for each; a list the pass does not
+  // keep (wanted false) is only checked, its numbers not converted.
   template <class F>
-  void number_list(F&& f) {
+  void number_list(F&& f, bool wanted = true) {
     expect(LT_TLPAREN, "TLPAREN");
     for (;;) {
       const int k = peek().kind;
@@ -395,7 +396,8 @@ class liberty_grammar {
         continue;
       }
       if (is_number(k)) {
-        f(take().number);
+        const liberty_tok t = take();
+        if (wanted) f(t.number());
         continue;
       }
       syntax_error("S_DOUBLE");
@@ -818,7 +820,7 @@ class liberty_grammar {
                           tname.c_str(), line);
             warned = true;
           }
-        });
+        }, p1 && skiptokenstoring != 1);
         end_simple(true);
         if (p1) ++activeindex;
       } else {
@@ -848,7 +850,7 @@ class liberty_grammar {
         take();
         number_list([&](double v) {
           if (p1) insert_output_current_template_index_values(t, activeindex, v);
-        });
+        }, p1);
         end_simple(true);
       } else {
         skip_statement();
@@ -1401,7 +1403,7 @@ class liberty_grammar {
                         arcname.c_str(), line, tname.c_str());
             data_error();
           }
-        });
+        }, store);
         end_simple(true);
       } else if (k == LTK_VALUES) {
         const int line = take().line;
@@ -1414,7 +1416,7 @@ class liberty_grammar {
                         line, tname.c_str());
             data_error();
           }
-        });
+        }, store);
         end_simple(true);
       } else if (k == LTK_SIGMA_TYPE) {
         attribute_colon();
@@ -1470,7 +1472,7 @@ class liberty_grammar {
         activeindex = n;
         LUTindex = 0;
         listvalues_.clear();
-        number_list([&](double v) { listvalues_.push_back(v); });
+        number_list([&](double v) { listvalues_.push_back(v); }, store);
         end_simple(true);
         if (!store) continue;
         if (listvalues_.size() == 1) {
@@ -1484,7 +1486,7 @@ class liberty_grammar {
         LUTindex = 0;
         number_list([&](double v) {
           if (store) insert_current_vector_current_value(lh, ld, pinindex, rf, LUTindex++, corner, v);
-        });
+        }, store);
         end_simple(true);
       } else {
         skip_statement();

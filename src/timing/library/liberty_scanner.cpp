@@ -179,14 +179,14 @@ liberty_tok LibertyScanner::make(int kind, size_t start, size_t len) {
   if (len > LIBERTY_MAX_TOKEN) t.kind = LT_ERROR;
   count_lines(start, len);
   pos_ = start + len;
-  if (kind == LT_B_DOUBLE || kind == LT_S_DOUBLE) {
-    double v = 0.0;
-    const char* b = s_ + start;
-    const char* e = b + len;
-    if (std::from_chars(b, e, v).ec != std::errc()) v = 0.0;
-    t.number = v;
-  }
   return t;
+}
+
+double liberty_tok::number() const {
+  if (kind != LT_B_DOUBLE && kind != LT_S_DOUBLE) return 0.0;
+  double v = 0.0;
+  if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc()) v = 0.0;
+  return v;
 }
 
 bool LibertyScanner::skip_comment() {

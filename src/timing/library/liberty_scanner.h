@@ -55,8 +55,10 @@ constexpr size_t LIBERTY_MAX_TOKEN = size_t(1) << 20;
 struct liberty_tok {
   int kind = LT_EOF;
   std::string_view text;  // the matched text (a keyword as written, a quoted text with its quotes)
-  double number = 0.0;    // numbers only
   int line = 1;           // line where the token starts
+  // The value of a number token (0 for text that does not convert). Converted when asked: each
+  // file is parsed twice and each pass keeps only some of the tables' values.
+  double number() const;
 };
 
 // Name of a token kind for messages ("STRING", "TSCOLON", "CELL", ...).

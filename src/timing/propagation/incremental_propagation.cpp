@@ -38,11 +38,14 @@ class IncrementalUpdate {
     waveform_.zero();
   }
 
-  // The driver annotated again. 1 its values changed (or it is a top-level port) and its
-  // receivers are to be visited; 0 it stopped the change (queued for the required times);
-  // -1 the annotation failed.
+  // The driver annotated again. 1 its values changed (or it is a top-level port, or it is
+  // queued) and its receivers are to be visited; 0 it stopped the change (queued for the
+  // required times); -1 the annotation failed. A queued driver always reaches its receivers:
+  // an edit that rewired its net gave it receivers that were never annotated from it, and its
+  // own values need not move for theirs to.
   int reannotate(hashref dp, const gatepinflatconns_record*& fanout) {
     fanout = nullptr;
+    const bool queued = table_[dp].sdc && table_[dp].sdc->delay_queue_index != -1;
     get_gatepin_successors(dp.bucket, dp.slot, fanout, step_);
     // Kept before the wirelength and the load change, so that a roll-back gives them back too.
     if (save_) save_gatepin_in_incrementalrestorehash(table_, dp, step_);
@@ -71,7 +74,7 @@ class IncrementalUpdate {
     cd = cd ? get_gatepin_clockdomains(dp) : nullptr;
     if (unchanged && cd && cd->launchcount() > 0)
       unchanged = cd->delayrise == cdrise && cd->delayfall == cdfall;
-    if (unchanged && get_topmoduleport_index_from_gatepin(dp, step_) == -1) {
+    if (unchanged && !queued && get_topmoduleport_index_from_gatepin(dp, step_) == -1) {
       queue_RAT(dp);
       return 0;
     }

@@ -103,8 +103,11 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     return TCL_ERROR;
   }
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  const bool incremental = args.has("-incremental");
+  const bool incremental = args.has("-incremental") && !table.full_delay_due;
   if (table.at_step(step) && !incremental && !args.has("-asynclatch")) reset_delaygatepinhash(table, step);
+  // After an edit of the clock network, and whatever a trial of an engine wrote back since
+  // (gate sizing rolls back the marks of its window), the clocks are walked afresh.
+  if (table.full_delay_due) clear_clock_network_marks(table, step);
   if (!table.at_step(step)) init_delaygatepinhash(table, step);
   // An engine that ends through the table's error exit has discarded the analysis: nothing
   // touches the table after it.
@@ -117,7 +120,9 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   // "-ccs" itself changes nothing: the cell delay model in force chooses the walk.
   const int64_t levels =
       timingmodel == TIMINGMODEL_CCS ? propagate_delay_CCS(&table, step, corner) : propagate_delay_BFS(table, step, corner);
-  return levels < 0 ? TCL_ERROR : TCL_OK;
+  if (levels < 0) return TCL_ERROR;
+  table.full_delay_due = false;
+  return TCL_OK;
 }
 
 // The slack path into the named gatepin, else into the side's worst endpoint. False when the
@@ -165,19 +170,20 @@ int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   const bool backannotate = args.has("-backannotate");
   init_BFS_arrays();
   moduleports_check(table, design[step].topmodule, backannotate ? 1 : 0, step);
-  if (args.has("-incremental")) {
+  if (args.has("-incremental") && !table.full_slack_due) {
     timingmode = TIMINGMODE_INCREMENTAL;
     // An update that ended in an error has discarded the analysis: nothing reads the table then.
     if (incremental_update_RAT_TopoSort(table, step, corner, backannotate ? 1 : 0, 0) != 0) {
       clear_BFS_arrays();
       return TCL_ERROR;
     }
-  } else if (backannotate) {
+  } else if (backannotate || args.has("-incremental")) {
     timingmode = TIMINGMODE_FULL;
     if (table.state <= TABLE_ARRIVALS && propagate_RAT(table, step, corner) == -DBL_MAX) {
       clear_BFS_arrays();
       return TCL_ERROR;
     }
+    table.full_slack_due = false;
   } else {
     timingmode = TIMINGMODE_FULL;
     ff_check(table, step, corner);

@@ -2,39 +2,21 @@
 # analyses: after each edit, compute_delay and compute_slack with -incremental give at every
 # timing endpoint the slack that a full timing of the edited netlist gives, setup and hold.
 # The design is hierarchical (register-to-register paths through a submodule); each edit is
-# timed incrementally from the full timing of the netlist before it.
+# timed incrementally from the full timing of the netlist before it. Gate sizing times its trials
+# locally, which empties the setup delay queue: its kept resize, and what an edit queued before it,
+# must still be queued when it returns.
 source tests/common/script_helpers.tcl
 load_lef tests/data/osu/osu018_stdcells.lef
 load_lib {{tests/data/osu/osu018_stdcells.lib}}
 load_verilog tests/data/verilog/hier_registered_osu018.v
 create_clock clk -period 0.3 -name clk
 
-proc endpoints {side} {
-  set list {}
-  set on 0
-  foreach line [split [output_of [list list_timing_endpoints $side]] "\n"] {
-    if {[string match "*Timing Endpoints*" $line]} { set on 1; continue }
-    if {$on && [string match INFO* $line]} { set on 0 }
-    if {$on && [llength $line] == 1} { lappend list $line }
-  }
-  return $list
-}
-# Every endpoint's slack, and the total negative slack, of one analysis.
-proc slacks {side} {
-  set result [dict create TNS [get_TNS $side]]
-  foreach pin [endpoints $side] { dict set result $pin [get_pin_slack $pin $side -min] }
-  return $result
-}
-proc full_timing {} {
-  output_of {
-    report_timing -corner 0 -longest -backannotate
-    report_timing -corner 0 -shortest -backannotate
-  }
-}
 full_timing
 
 foreach edit {
   {eco_insert_buffer BUFX2 -from logic_block/g3/Y}
+  {eco_optimise_gatepin_timing logic_block/Vuruzavuvudar_BUF_ALLF_0/Y -slew -resize}
+  {eco_optimise_gatepin_timing logic_block/Vuruzavuvudar_BUF_ALLF_0/Y -target endpoints -resize}
   {eco_insert_buffer BUFX4 -from top/r0/Q -to {logic_block/g3/B}}
   {eco_insert_buffer BUFX2 -from logic_block/Vuruzavuvudar_BUF_ALLF_0/Y -to {logic_block/l0/A logic_block/l1/A}}
   {remove_buffer logic_block/Vuruzavuvudar_BUF_MULTF_0}
@@ -46,8 +28,9 @@ foreach edit {
   {eco_downsize_component top/g4}
   {eco_tmr_component top/extra}
   {set_max_fanout 2 logic_block/Vuruzavuvudar_BUF_ALLF_0/Y BUFX2 -arbitrary}
+  {eco_insert_buffer BUFX2 -from logic_block/g0/Y; eco_optimise_gatepin_timing top/g4/Y -slew -resize}
 } {
-  set before [slacks -longest]
+  set before [endpoint_slacks -longest]
   output_of $edit
   foreach side {-longest -shortest} {
     if {![regexp {Gatepin: } [output_of [list list_incremental_update_queue $side]]]} {
@@ -60,12 +43,12 @@ foreach edit {
       compute_slack -corner 0 $side -backannotate -incremental
     }
   }
-  set incremental(-longest) [slacks -longest]
-  set incremental(-shortest) [slacks -shortest]
+  set incremental(-longest) [endpoint_slacks -longest]
+  set incremental(-shortest) [endpoint_slacks -shortest]
   full_timing
   if {![info exists changed]} { set changed 0 }
   foreach side {-longest -shortest} {
-    set full [slacks $side]
+    set full [endpoint_slacks $side]
     if {[lsort [dict keys $full]] ne [lsort [dict keys $incremental($side)]]} {
       error "$edit $side: endpoints [dict keys $incremental($side)], a full timing [dict keys $full]"
     }
@@ -73,7 +56,7 @@ foreach edit {
       expect_equal "$edit $side: $pin" [dict get $incremental($side) $pin] $slack
     }
   }
-  if {[dict get $before TNS] != [dict get [slacks -longest] TNS]} { incr changed }
+  if {[dict get $before TNS] != [dict get [endpoint_slacks -longest] TNS]} { incr changed }
 }
 # The edits are felt: the setup total moved with most of them.
 if {$changed < 6} { error "only $changed edits moved the setup TNS" }

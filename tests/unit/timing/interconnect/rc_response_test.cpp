@@ -167,6 +167,40 @@ TEST_F(RcResponse, SearchLimits) {
   }
 }
 
+// The third-order steps reach the tolerance of the full search in a handful of iterations, on
+// one and two poles, rising and falling: a search that fell back to halving its bracket would
+// still be far off after eight.
+TEST_F(RcResponse, ThirdOrderStepsConvergeInAFewIterations) {
+  const double t[] = {0, 0.2};
+  const double rise[] = {0, 1}, fall[] = {1, 0};
+  node_model twopoles;
+  twopoles.pole[0] = 1.0 / 0.4e-9;
+  twopoles.pole[1] = 1.0 / 0.05e-9;
+  twopoles.residue[0] = -1.1;
+  twopoles.residue[1] = 0.1;
+  const threshold_search fewsteps{AWE_SEARCH.tolerance, 8, true, 1};
+  struct Case {
+    const char* what;
+    const double* values;
+    int edge;
+    node_model model;
+  } cases[] = {{"one pole, rise", rise, 1, single_pole_model(1e-9)},
+               {"one pole, fall", fall, 0, single_pole_model(1e-9)},
+               {"two poles, rise", rise, 1, twopoles},
+               {"two poles, fall", fall, 0, twopoles}};
+  for (const Case& c : cases) {
+    double delay = -1, slew = -1, fulldelay = -1, fullslew = -1;
+    const std::string out = captured([&] {
+      ASSERT_TRUE(rc_delay_and_slew(t, c.values, 2, c.edge, 1.0, c.model, fewsteps, delay, slew));
+      ASSERT_TRUE(rc_delay_and_slew(t, c.values, 2, c.edge, 1.0, c.model, AWE_SEARCH, fulldelay, fullslew));
+    });
+    EXPECT_EQ(out, "") << c.what;
+    EXPECT_NEAR(delay, fulldelay, 1e-9) << c.what;
+    EXPECT_NEAR(slew, fullslew, 1e-9) << c.what;
+    EXPECT_GT(delay, 0.0) << c.what;
+  }
+}
+
 // A driver waveform that never moves (empty buffers: every point 0 at time 0, or a flat line)
 // has no edge: no delay or slew rather than the huge times of a bracket widened without end.
 TEST_F(RcResponse, FlatDriverWaveformHasNoEdge) {

@@ -348,6 +348,29 @@ TEST_P(IncrementalPropagation, EqualsAFreshFullRun) {
 }
 INSTANTIATE_TEST_SUITE_P(Both, IncrementalPropagation, ::testing::Values(false, true));
 
+// A netlist edit queues what it changed: both forward updates (the placer's levelised one, whose
+// levels predate the buffer, and the sorted one) then give every pin of the edited netlist the
+// arrivals of a fresh full run.
+TEST_P(IncrementalPropagation, AfterANetlistEditEqualsAFreshFullRun) {
+  const bool levelised = GetParam();
+  ASSERT_EQ(run("load_verilog " TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
+  stand_in_delays()["adder/_0600_"] = 3.5;
+  ASSERT_GT(full(), 0);
+  const Result r = run("eco_insert_buffer BUFX2 -from adder/_0600_/Y");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_FALSE(delay_incremental_queue(delaylongestgatepinhash).empty());
+  captured([&] {
+    if (levelised)
+      EXPECT_EQ(update_timing(&delaylongestgatepinhash, 0, 0, 1, 0), 0);
+    else
+      EXPECT_EQ(incremental_update_delay_longest_prepare_RAT_TopoSort(0, 0, 0), 0);
+  });
+  const std::vector<double> incremental = timing_values(delaylongestgatepinhash);
+  init_delaylongestgatepinhash(0);
+  ASSERT_GT(full(), 0);
+  EXPECT_EQ(incremental, timing_values(delaylongestgatepinhash));
+}
+
 TEST_F(ForwardPropagation, IncrementalWithoutQueueOrLevelsChangesNothing) {
   ASSERT_EQ(load_text(kSmall).status, TCL_OK);
   ASSERT_GE(full(), 0);
