@@ -2,7 +2,9 @@
 # resistive nets, whose drivers see an effective capacitance well below the net's total
 # (inst_19/Z: 1.6 of 2.8 fF). Timed at the whole capacitance, each stage is 0.4 to 0.9 ps slow
 # and the clock reaches the flip-flops 3.4 ps late against OpenSTA (endpoints up to 3.8 ps apart);
-# with the effective capacitance every figure below is within 1.5 ps.
+# with the effective capacitance, and the receivers timed on the driver's waveform into its pi
+# (a ramp at the effective capacitance's slew left them up to 1.2 ps apart), every figure below is
+# within 1 ps.
 #
 # Reference: OpenSTA 2.0.17 (sta): read_liberty of the Late library with every output pin's
 # capacitance set to 0 (the library is c17_Late.lib under another name), read_sdc of the
@@ -39,11 +41,11 @@ foreach {side clock slacks} $reference {
   report_timing -corner 0 $side -backannotate
   set got [get_pin_AT s27/inst_16/CK $side -rise]
   puts "$side clock at inst_16/CK: $got ns, OpenSTA $clock ns"
-  if {abs($got - $clock) > 0.0015} { lappend failures "$side clock at inst_16/CK $got ns, OpenSTA $clock ns" }
+  if {abs($got - $clock) > 0.001} { lappend failures "$side clock at inst_16/CK $got ns, OpenSTA $clock ns" }
   foreach {pin ref} $slacks {
     set got [get_pin_slack s27/$pin $side -min]
     puts "$side slack of $pin: $got ns, OpenSTA $ref ns"
-    if {abs($got - $ref) > 0.0015} { lappend failures "$side slack of $pin $got ns, OpenSTA $ref ns" }
+    if {abs($got - $ref) > 0.001} { lappend failures "$side slack of $pin $got ns, OpenSTA $ref ns" }
   }
 }
-if {[llength $failures]} { error "more than 1.5 ps from OpenSTA: [join $failures {; }]" }
+if {[llength $failures]} { error "more than 1 ps from OpenSTA: [join $failures {; }]" }
