@@ -90,7 +90,7 @@ double get_NLDM_delay_and_slew_lumped(uint64_t bucket, int slot, int pin, uint8_
 double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8_t corner, int container, double slew,
                                        double cnear, double r, double cfar, int edge, double* times, double* volts,
                                        int n, double& risedelay, double& falldelay, double& riseslew,
-                                       double& fallslew) {
+                                       double& fallslew, double tolerance) {
   if (!times || !volts || n != NLDM_WAVEFORM_POINTS) return 0.0;
   double L, O, U;
   thresholds_of(edge, L, O, U);
@@ -139,7 +139,7 @@ double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8
       if (!std::isfinite(c2)) c2 = ctotal;
       outslew = times[3] - times[1];
       if (!std::isfinite(d) || !std::isfinite(outslew)) break;
-      if (std::fabs(outslew - previous) < 0.01 || iteration == 50) {
+      if (std::fabs(outslew - previous) < tolerance || iteration == 50) {
         done = true;
         break;
       }

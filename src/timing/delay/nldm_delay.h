@@ -26,10 +26,17 @@ double get_NLDM_delay_and_slew_lumped(uint64_t bucket, int slot, int pin, uint8_
 // the delay. Returns 0 and writes nothing when an array is missing or n is not 5. With equal
 // slew thresholds (no region to iterate on) or a result that is not finite, the lumped values
 // at cnear + cfar are used, with a straight ramp through the delay as waveform.
+// The iteration ends when the slew moves by less than `tolerance` (ns) between two iterations;
+// the first one, compared with a slew of 0, ends at once when its slew is below the tolerance.
+// The default suits the estimated pi of the wire-estimate mode; a network reduced from
+// parasitics, whose clock and short nets have slews of a few ps, asks for
+// PI_CEFF_NETWORK_TOLERANCE, else its drivers keep the whole capacitance of the first iteration.
+constexpr double PI_CEFF_ESTIMATE_TOLERANCE = 0.01;
+constexpr double PI_CEFF_NETWORK_TOLERANCE = 1e-5;
 double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8_t corner, int container, double slew,
                                        double cnear, double r, double cfar, int edge, double* times, double* volts,
                                        int n, double& risedelay, double& falldelay, double& riseslew,
-                                       double& fallslew);
+                                       double& fallslew, double tolerance = PI_CEFF_ESTIMATE_TOLERANCE);
 
 // The slews of output gatepin `out` caused by its cell's input `in` (same instance), read from
 // the setup timing table's input slews and output loads; 0 when no table applies. After

@@ -65,6 +65,7 @@ void full_swing_ramp(double transition, double arrival, int n, double* times, do
 struct arc_result {
   double dr = 0.0, df = 0.0, sr = 0.0, sf = 0.0;
   bool rise = false, fall = false;
+  bool waveform = false;  // the edges came from the pi, whose waveforms the arrays hold
   double risetimes[NLDM_WAVEFORM_POINTS] = {}, risevolts[NLDM_WAVEFORM_POINTS] = {};
   double falltimes[NLDM_WAVEFORM_POINTS] = {}, fallvolts[NLDM_WAVEFORM_POINTS] = {};
 };
@@ -111,18 +112,20 @@ void compute_arc(const arc_inputs& in, arc_result& out) {
   }
   // The pi: in pi-model mode an edge without a five-point waveform is not computed, and so
   // neither combined nor stored; a reduced network times both edges.
+  const double tolerance = in.network ? PI_CEFF_NETWORK_TOLERANCE : PI_CEFF_ESTIMATE_TOLERANCE;
   if (in.network || in.risepoints == NLDM_WAVEFORM_POINTS) {
     get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.cnear,
                                     in.r, in.cfar + in.riseload, 1, out.risetimes, out.risevolts,
-                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
+                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf, tolerance);
     out.rise = true;
   }
   if (in.network || in.fallpoints == NLDM_WAVEFORM_POINTS) {
     get_NLDM_delay_and_slew_pi_ceff(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.cnear,
                                     in.r, in.cfar + in.fallload, 0, out.falltimes, out.fallvolts,
-                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf);
+                                    NLDM_WAVEFORM_POINTS, out.dr, out.df, out.sr, out.sf, tolerance);
     out.fall = true;
   }
+  out.waveform = true;
 }
 
 bool has_constrained_bit(int q, int bit) { return (q & bit) != 0 || (uint8_t(q) & 0xE0) != 0; }
@@ -172,6 +175,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
   }
 
   double result = longest ? 0.0 : DBL_MAX;
+  // Detailed RC: whether the arrays hold the pi waveform of the arc that set the edge's arrival.
+  bool risewaveform = false, fallwaveform = false;
   hashref cell, component;
   const int outpin = get_gatepin_libindices(g, cell, step);
   const timinghash_pin_record* pinrec = outpin >= 0 ? timing_pin(cell.bucket, cell.slot, corner, outpin) : nullptr;
@@ -292,7 +297,9 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                   P.previous_rise_gatepin = qg;
                   P.rise_from_fall = x ? 1 : 0;
                   P.rise_arrival = cand;
-                  if (RCmode == RCMODE_PIMODEL && risepoints >= 1) {
+                  // The receivers' wire responses take the waveform this arc has into its pi.
+                  risewaveform = RCmode == RCMODE_DETAILED && halves[i]->waveform;
+                  if ((RCmode == RCMODE_PIMODEL || risewaveform) && risepoints >= 1) {
                     const int n = std::min(risepoints, NLDM_WAVEFORM_POINTS);
                     std::copy(halves[i]->risetimes, halves[i]->risetimes + n, risetimes);
                     std::copy(halves[i]->risevolts, halves[i]->risevolts + n, risevolts);
@@ -315,7 +322,9 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                   P.previous_fall_gatepin = qg;
                   P.fall_from_rise = y ? 1 : 0;
                   P.fall_arrival = cand;
-                  if (RCmode == RCMODE_PIMODEL && fallpoints >= 1) {
+                  // The receivers' wire responses take the waveform this arc has into its pi.
+                  fallwaveform = RCmode == RCMODE_DETAILED && halves[i]->waveform;
+                  if ((RCmode == RCMODE_PIMODEL || fallwaveform) && fallpoints >= 1) {
                     const int n = std::min(fallpoints, NLDM_WAVEFORM_POINTS);
                     std::copy(halves[i]->falltimes, halves[i]->falltimes + n, falltimes);
                     std::copy(halves[i]->fallvolts, halves[i]->fallvolts + n, fallvolts);
@@ -368,14 +377,74 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     P.rise_arrival = departrise;
     P.fall_arrival = departfall;
   }
-  // Detailed RC has no NLDM driver waveform of its own; the wire responses need one that crosses
-  // the threshold at the driver's arrival with its slew, not the cleared buffers. The ramp starts
-  // from 0 so that the receiver's crossings are measured against the whole swing.
-  if (RCmode == RCMODE_DETAILED) {
+  // Detailed RC keeps the waveform of the pi reduced from the driver's network: a ramp at the
+  // effective capacitance's slew alone is too fast for the far nodes, which see the slow tail the
+  // near end has while the far capacitance charges. A driver timed without its network (lumped)
+  // has no waveform of its own; its wire responses need one that crosses the threshold at its
+  // arrival with its slew, not the cleared buffers. The ramp starts from 0 so that the
+  // receiver's crossings are measured against the whole swing.
+  if (RCmode == RCMODE_DETAILED && !risewaveform)
     full_swing_ramp(P.rise_transition, P.rise_arrival, risepoints, risetimes, risevolts);
+  if (RCmode == RCMODE_DETAILED && !fallwaveform)
     full_swing_ramp(P.fall_transition, P.fall_arrival, fallpoints, falltimes, fallvolts);
-  }
   return result;
+}
+
+bool detailed_rc_driver_waveform(TimingTable& table, hashref g, int corner, int step, int edge, double* times,
+                                 double* volts) {
+  if (RCmode != RCMODE_DETAILED || !times || !volts) return false;
+  if (!table.exists() || !table.in_range(g) || !design[step].gatepins.valid(g)) return false;
+  const delaygatepinhash_record& P = table[g];
+  const bool rising = edge == 1;
+  const hashref from = rising ? P.previous_rise_gatepin : P.previous_fall_gatepin;
+  const bool opposite = (rising ? P.rise_from_fall : P.fall_from_rise) != 0;
+  hashref cell, component;
+  const int outpin = get_gatepin_libindices(g, cell, step);
+  const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
+  const timinghash_pin_record* pinrec = lc ? timing_pin(cell.bucket, cell.slot, corner, outpin) : nullptr;
+  if (from.none() || !pinrec || get_component_from_gatepin(g, component, step) != 1 || !table.in_range(from))
+    return false;
+  int libpin = -1;
+  for (size_t ip = 0; ip < lc->pins.size() && libpin < 0; ++ip)
+    if (lc->pins[ip].direction == LIBPIN_INPUT && input_gatepin(component, int(ip), step) == from) libpin = int(ip);
+  if (libpin < 0) return false;
+
+  arc_inputs in;
+  in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner), in.flag = P.constraint_flag;
+  in.riseload = P.rise_load, in.fallload = P.fall_load;
+  if (std::fabs(in.riseload) <= DBL_THRSHLD && std::fabs(in.fallload) <= DBL_THRSHLD)
+    in.riseload = in.fallload = P.total_load;
+  reduce_detailed_network(table, g, corner, step, in);
+  if (!in.network) return false;
+  const delaygatepinhash_record& Q = table[from];
+  const double qr = Q.rise_transition, qf = Q.fall_transition;
+  // Of the input's arcs to this output, the one whose delay the analysis keeps for the edge.
+  bool found = false;
+  double kept = 0.0;
+  for (int k = 0; k < pinrec->containercount(); ++k) {
+    const timinghash_arccontainer_record& c = pinrec->containers[size_t(k)];
+    if (c.relatedpin != libpin) continue;
+    if (c.when) {
+      char value = 0;
+      if (calculate_when_constant_value(table, c.when->c_str(), component, step, value) < 0) return false;
+      if (value != 'x' && value != '1' && value != 0) continue;
+    }
+    const arc_selection sel = select_arc(c, qr, qf, std::max(qr, qf), in.sir, in.sif);
+    if (sel.skip) continue;
+    // A non-unate arc times each output edge from the input edge that set its arrival.
+    if (sel.both) in.sir = in.sif = opposite ? (rising ? qf : qr) : (rising ? qr : qf);
+    in.container = k;
+    arc_result a;
+    compute_arc(in, a);
+    if (!a.waveform) return false;
+    const double d = rising ? a.dr : a.df;
+    if (found && (table.longest() ? d <= kept : d >= kept)) continue;
+    found = true;
+    kept = d;
+    std::copy(rising ? a.risetimes : a.falltimes, (rising ? a.risetimes : a.falltimes) + NLDM_WAVEFORM_POINTS, times);
+    std::copy(rising ? a.risevolts : a.fallvolts, (rising ? a.risevolts : a.fallvolts) + NLDM_WAVEFORM_POINTS, volts);
+  }
+  return found;
 }
 
 int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int slot, int corner, int step,

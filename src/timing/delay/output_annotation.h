@@ -51,6 +51,14 @@ inline double timing_annotate_output_gatepin_shortest(uint64_t bucket, int slot,
                                         fallpoints);
 }
 
+// Detailed RC: the waveform (five times in ns, relative to the arc's input, and the voltages
+// {0, L, O, U, 1}, rising for either edge) of `edge` (1 rise, 0 fall) that the annotation hands to
+// the wire responses of a driver timed on its reduced RC network, recomputed from the arc that set
+// the edge's arrival. False when the driver has no such waveform (another RC mode, no network,
+// a lumped arc, no arc): its wire responses then take a ramp at its slew.
+bool detailed_rc_driver_waveform(TimingTable& table, hashref g, int corner, int step, int edge, double* times,
+                                 double* volts);
+
 // The slew-only step of the cyclic slew iteration on the setup table: raises the pin's slews
 // from its arcs. 0 when a slew grew or the iteration must go on through the pin's fan-out,
 // 1 when the pin is settled.

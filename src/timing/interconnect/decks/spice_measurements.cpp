@@ -11,6 +11,8 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
+#include "timing/delay/nldm_delay.h"
+#include "timing/delay/output_annotation.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/awe_response.h"
 #include "timing/library/timing_library.h"
@@ -33,19 +35,29 @@ bool measured_gatepin(const std::string& text, int step, hashref& g, std::string
   return get_gatepinhash_indices_case_insensitive(key.c_str(), g, step) == 1;
 }
 
-// The slew (ns) at a node of the driver's net for a full-swing ramp as long as the driver's
-// analysed slew stretched from the library's slew thresholds to 0 and 1; 0 when untimed.
+// The slew (ns) at a node of the driver's net for the waveform the propagation hands to its wire
+// responses: the one the driver has into its reduced network, else a full-swing ramp as long as
+// the driver's analysed slew stretched from the library's slew thresholds to 0 and 1; 0 when
+// untimed.
 double node_wire_slew(hashref driver, int node, bool rising) {
-  const TimingTable& table = delaylongestgatepinhash;
+  TimingTable& table = delaylongestgatepinhash;
   if (!table.exists() || !table.in_range(driver)) return 0.0;
-  const double slew = rising ? table[driver].rise_transition : table[driver].fall_transition;
-  const double span = rising ? slewupperthresholdpctrise - slewlowerthresholdpctrise
-                             : slewupperthresholdpctfall - slewlowerthresholdpctfall;
-  if (slew <= 0.0 || span <= 0.0) return 0.0;
-  const double times[] = {0.0, slew / span};
-  const double values[] = {rising ? 0.0 : 1.0, rising ? 1.0 : 0.0};
+  double times[NLDM_WAVEFORM_POINTS], values[NLDM_WAVEFORM_POINTS];
+  int n = NLDM_WAVEFORM_POINTS;
+  if (detailed_rc_driver_waveform(table, driver, 0, table.step(), rising ? 1 : 0, times, values)) {
+    if (!rising)
+      for (double& v : values) v = 1.0 - v;
+  } else {
+    const double slew = rising ? table[driver].rise_transition : table[driver].fall_transition;
+    const double span = rising ? slewupperthresholdpctrise - slewlowerthresholdpctrise
+                               : slewupperthresholdpctfall - slewlowerthresholdpctfall;
+    if (slew <= 0.0 || span <= 0.0) return 0.0;
+    n = 2;
+    times[0] = 0.0, times[1] = slew / span;
+    values[0] = rising ? 0.0 : 1.0, values[1] = rising ? 1.0 : 0.0;
+  }
   double delay = 0.0, result = 0.0;
-  if (!compute_awe_model_analytical_delay_slew_multiramp(driver, 0, node, times, 1.0, values, 2, rising ? 1 : 0, delay,
+  if (!compute_awe_model_analytical_delay_slew_multiramp(driver, 0, node, times, 1.0, values, n, rising ? 1 : 0, delay,
                                                          result, 1, table.step(), 1))
     return 0.0;
   return result;

@@ -33,11 +33,13 @@ proc hold_slacks {} {
   foreach {pin ref} $::reference { lappend slacks $pin [get_pin_slack s27/$pin -shortest -min] }
   return $slacks
 }
-# Each endpoint within 4 ps of the reference, as the setup analysis with the same SPEF agrees (3.8 ps).
+# Each endpoint within 1 ps of the reference (3.0 ps apart when the clock buffers were timed at
+# their nets' whole capacitance, 1.3 ps with their receivers on a ramp at the effective
+# capacitance's slew), as the setup analysis with the same SPEF agrees.
 proc expect_reference {slacks} {
   foreach {pin ref} $::reference {
     set got [dict get $slacks $pin]
-    if {abs($got - $ref) > 0.004} { error "hold slack of $pin: $got ns, OpenSTA $ref ns" }
+    if {abs($got - $ref) > 0.001} { error "hold slack of $pin: $got ns, OpenSTA $ref ns" }
   }
 }
 

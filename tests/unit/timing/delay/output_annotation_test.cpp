@@ -247,9 +247,9 @@ TEST_F(OutputAnnotation, DetailedRcTimesTheReducedNetwork) {
   const int k = find_container(cell.bucket, cell.slot, 0, out, "A");
   double t[5], v[5], rd = 0, fd = 0, rs = 0, fs = 0;
   get_NLDM_delay_and_slew_pi_ceff(cell.bucket, cell.slot, out, 0, k, 0.1, pi.cnear, pi.r, pi.cfar + 0.02, 1, t, v, 5, rd,
-                                  fd, rs, fs);
+                                  fd, rs, fs, PI_CEFF_NETWORK_TOLERANCE);
   get_NLDM_delay_and_slew_pi_ceff(cell.bucket, cell.slot, out, 0, k, 0.1, pi.cnear, pi.r, pi.cfar + 0.02, 0, t, v, 5, rd,
-                                  fd, rs, fs);
+                                  fd, rs, fs, PI_CEFF_NETWORK_TOLERANCE);
   EXPECT_DOUBLE_EQ(L[y].rise_arrival, 1.0 + rd);
   EXPECT_DOUBLE_EQ(L[y].fall_arrival, 1.0 + fd);
   EXPECT_DOUBLE_EQ(L[y].rise_transition, rs);

@@ -452,16 +452,17 @@ TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
 // Five OSU cells whose middle inverter drives a branching wire of a hand-written SPEF: the
 // gatepin deck of that driver runs in ngspice, and its measured slews, read back by
 // load_spice_measurements, are compared with the analyser's at the driver and at every node of
-// the wire (internal nodes and receivers alike). What agrees is the wire: every node's error is
-// the driver's within a few points. What does not is the driver's own slew, 29% (rise, 0.113 ns
-// against ngspice's 0.159 ns) and 35% (fall, 0.071 against 0.109 ns) short, and that is the
-// driver model, not a fault: the cells are not the cause (with the receivers replaced by the
-// library's pin capacitances ngspice gives 0.157 and 0.110 ns, and with the whole net lumped,
-// 67.4 fF, 0.134 and 0.096 ns, which the library's tables give too). The wire's 300 to 1,600
-// ohms are not small beside an INVX1, so the near end first moves with the near capacitance and
-// then waits for the far capacitors: the simulated 20-80% slew is longer than even the lumped
-// one, while one effective capacitance (0.056 pF of 0.067 pF, chosen to match the 50% delay)
-// can only give a ramp shorter than the lumped one.
+// the wire (internal nodes and receivers alike). The wire's 300 to 1,600 ohms are not small
+// beside an INVX1, so the near end first moves with the near capacitance and then waits for the
+// far capacitors: the simulated 10-90% slew at the driver (0.159 ns rise, 0.109 ns fall) is
+// longer than even the lumped one (with the whole net lumped, 67.4 fF, ngspice and the
+// library's tables give 0.134 and 0.096 ns). The driver's own slew, from the effective
+// capacitances of its two voltage regions, is about 21% short of the simulated one, and that
+// is the driver model: one capacitance per region gives a ramp shorter than the lumped one.
+// The nodes are timed on the driver's whole waveform into its pi, whose tail stretches past the
+// upper threshold while the far capacitance charges: every node is within 10% of ngspice
+// (3% to 8.5%; a straight ramp at the driver's slew left them 29% to 32% short). The receivers'
+// slews the report compares are those the propagation wrote.
 TEST_F(SpiceDecks, MeasuredSlewsOfAHandWrittenWireFollowTheDriversError) {
   if (!program_on_path("ngspice")) GTEST_SKIP() << "ngspice is not installed";
   const std::string fixture = TALVO_SOURCE_DIR "/tests/data/osu/five_cells/";
@@ -504,15 +505,36 @@ TEST_F(SpiceDecks, MeasuredSlewsOfAHandWrittenWireFollowTheDriversError) {
   ASSERT_EQ(errors.size(), 7u) << r.out << measured;
   ASSERT_TRUE(errors.count("five_cells/u2/Y")) << r.out;
   const auto [driverrise, driverfall] = errors["five_cells/u2/Y"];
-  // The single-ramp driver slew: short of the simulated one, by less than 40%.
+  // The driver's slew: short of the simulated one, by less than 40%.
   EXPECT_GT(driverrise, 0.0);
   EXPECT_GT(driverfall, 0.0);
   EXPECT_LT(driverrise, 40.0);
   EXPECT_LT(driverfall, 40.0);
-  // The wire adds to it what the simulation adds: every node's error is the driver's.
+  // The wire, driven by the driver's waveform into its pi: every other node within 10%.
   for (const auto& [name, e] : errors) {
-    EXPECT_NEAR(e.first, driverrise, 8.0) << name;
-    EXPECT_NEAR(e.second, driverfall, 8.0) << name;
+    if (name == "five_cells/u2/Y") continue;
+    EXPECT_LT(e.first, 10.0) << name;
+    EXPECT_LT(e.second, 10.0) << name;
+  }
+  // A receiver's error is that of the slew the propagation gave it.
+  auto lower = [](std::string t) {
+    for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  std::map<std::string, double> simulated;
+  const std::regex receiver(R"(receiver:(\w+):(\w+):(rise|fall)_slew = (\S+))");
+  for (auto it = std::sregex_iterator(measured.begin(), measured.end(), receiver); it != std::sregex_iterator(); ++it)
+    simulated[lower((*it)[1].str() + "/" + (*it)[2].str()) + (*it)[3].str()] = std::stod((*it)[4]) * 1e9;
+  for (const char* pin : {"u3/A", "u4/A", "u5/A"}) {
+    hashref g;
+    ASSERT_EQ(get_gatepinhash_indices_case_insensitive((std::string("five_cells/") + pin).c_str(), g, 3), 1) << pin;
+    const delaygatepinhash_record& rec = delaylongestgatepinhash[g];
+    const std::string key = lower(pin);
+    ASSERT_TRUE(simulated.count(key + "rise") && simulated.count(key + "fall")) << measured;
+    const double m[2] = {simulated[key + "rise"], simulated[key + "fall"]};
+    const auto [rise, fall] = errors[std::string("five_cells/") + pin];
+    EXPECT_NEAR(rise, 100.0 * std::fabs(rec.rise_transition - m[0]) / m[0], 0.002) << pin;
+    EXPECT_NEAR(fall, 100.0 * std::fabs(rec.fall_transition - m[1]) / m[1], 0.002) << pin;
   }
   restore_library(3);
 }

@@ -46,7 +46,10 @@ class ReferenceComparison : public Tau2015Session, public ::testing::WithParamIn
     script << "read_liberty " << dir << "/" << top << "_Late.lib\nread_verilog " << dir << "/" << top
            << ".v\nlink_design " << top << "\nread_sdc " << dir << "/" << top
            << ".clamped.sdc\nset_propagated_clock [all_clocks]\n";
-    if (spef) script << "read_spef " << dir << "/" << top << ".spef\n";
+    // With parasitics the reference times wires by its reduced-order (arnoldi) calculator, the
+    // kind of model the detailed mode uses: its default takes each wire's Elmore delay, an upper
+    // bound of the 50% delay, and times some drivers at their net's whole capacitance.
+    if (spef) script << "read_spef " << dir << "/" << top << ".spef\nset_delay_calculator arnoldi\n";
     for (const std::string& p : pins)
       script << "puts \"PIN " << p << "\"\nreport_arrival [get_pins {" << p << "}]\nreport_slews [get_pins {" << p
              << "}]\n";
@@ -129,12 +132,19 @@ TEST_P(ReferenceComparison, ArrivalsAndSlewsAgree) {
 INSTANTIATE_TEST_SUITE_P(Tau2015, ReferenceComparison, ::testing::Values("aes_core", "ac97_ctrl"));
 
 // With the designs' SPEF: every component pin the propagation reaches, in the lumped and the
-// detailed (SPEF networks, AWE responses) RC mode, against the reference reading the same SPEF.
-// Measured, values (rise and fall slew and arrival) within 0.5% or 0.05 ps of the reference's:
+// detailed (SPEF networks, AWE responses) RC mode, against the reference reading the same SPEF
+// with its reduced-order wire model. Measured, values (rise and fall slew and arrival) within
+// 0.5% or 0.05 ps of the reference's:
 //
 //   design   lumped RC           detailed RC
-//   s1196    210 of 6,624        432 of 6,624
-//   s1494    237 of 8,812        3,098 of 8,812
+//   s1196    331 of 6,624        929 of 6,624
+//   s1494    547 of 8,812        925 of 8,812
+//
+// (Against the reference's default Elmore wires, s1494 matched 3,098 values while its drivers
+// were timed at their nets' whole capacitance, and 159 since they see their effective one: its
+// clock net at inst_785/Z, 1.5 kOhm to 8.8 of its 9.4 fF, the reference times at the whole
+// 9.4 fF with a 14.2 ps Elmore wire, where its own reduced-order model gives 34.7 ps and 11.4 ps
+// and this mode 34.5 ps and 10.8 ps: every later arrival is 6 ps, more than 0.5%, apart.)
 //
 // The detailed mode matches best (asserted):
 // - Lumped RC times wires from the placement's bounding boxes on the lowest metal layer and never
@@ -143,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Tau2015, ReferenceComparison, ::testing::Values("aes_co
 //   loads. What is left is the ideal-wire timing, and that agrees with the reference's without
 //   the SPEF within 0.5% on every value (asserted).
 // - Detailed RC times each NLDM driver on the pi its RC network reduces to (through the
-//   effective-capacitance iteration) and each receiver by the AWE response of its node to a ramp
-//   with the driver's slew. The reference reduces and times the networks its own way, so most
+//   effective-capacitance iteration) and each receiver by the AWE response of its node to the
+//   driver's waveform into that pi. The reference reduces and times the networks its own way, so most
 //   values differ by more than 0.5% while the endpoint slacks agree within 1% (see the required
 //   comparison). What is asserted besides is that the mode is sound: every slew and arrival
 //   finite, not negative, and no larger than twice the reference's largest value of its kind.
