@@ -34,10 +34,10 @@ class WireTiming : public InterconnectSession {
     clear_delaylongestgatepinhash(0);
     if (data.hpwl != 0.0 || data.riseload != 0.0 || data.fallload != 0.0) {
       init_delaylongestgatepinhash(0);
-      delaygatepinhash_record& r = delaylongestgatepinhash[driver];
-      delaylongestgatepinhash.write_loads(driver).net_hpwl = data.hpwl;
-      delaylongestgatepinhash.write_loads(driver).rise_load = data.riseload;
-      delaylongestgatepinhash.write_loads(driver).fall_load = data.fallload;
+      driver_load_record& r = delaylongestgatepinhash.write_loads(driver);
+      r.net_hpwl = data.hpwl;
+      r.rise_load = data.riseload;
+      r.fall_load = data.fallload;
     }
     wire_timing w;
     const std::string printed = captured([&] {
