@@ -112,6 +112,10 @@ TimingTable::TimingTable(timing_analysis analysis)
   initialise(initial_);
 }
 
+delaygatepinhash_record& TimingTable::make_record(hashref g) {
+  return records_.make(g, [this](delaygatepinhash_record& r) { initialise(r); });
+}
+
 void TimingTable::initialise(delaygatepinhash_record& r) const {
   r = delaygatepinhash_record{};
   r.rise_RAT = r.fall_RAT = none();

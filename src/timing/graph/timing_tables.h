@@ -126,7 +126,10 @@ class TimingTable {
   // gatepin added by an edit) gets one with the initial values when written through the
   // non-const form; the const form reads the initial values.
   delaygatepinhash_record& operator[](hashref g) {
-    return records_.make(g, [this](delaygatepinhash_record& r) { initialise(r); });
+    // The walks read and write a few records per pin: the look-up of a record that exists
+    // stays inline, the making of one does not.
+    if (delaygatepinhash_record* r = records_.find(g)) return *r;
+    return make_record(g);
   }
   const delaygatepinhash_record& operator[](hashref g) const {
     const delaygatepinhash_record* r = records_.find(g);
@@ -211,6 +214,8 @@ class TimingTable {
   hashref worstslack;          // worst-slack endpoint; bucket 0 = none
 
  private:
+  delaygatepinhash_record& make_record(hashref g);
+
   timing_analysis analysis_;
   delaygatepinhash_record initial_;
   SideRecords<delaygatepinhash_record> records_;
