@@ -229,7 +229,7 @@ int annotate_eventgraph_edge_delay_of_path(eventgraph_record& g, uint64_t edge, 
       if (i > 0 && hasprev) {
         const delaygatepinhash_record& from = table[prev];
         if (placementstate[step] > 1 && RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
-          pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, from.net_hpwl);
+          pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table.loads(prev).net_hpwl);
         if (prevfacts.libpin < 0 && RCmode != RCMODE_LUMPED) {
           port_ramp(from.rise_transition, from.rise_arrival, rt, rv);
           port_ramp(from.fall_transition, from.fall_arrival, ft, fv);
@@ -536,8 +536,8 @@ int annotate_eventgraph_edge_delay_of_path_gatepin_names(eventgraph_record& g, c
         return -1;
       }
       if (celltype_of(f.cell) == CELLTYPE_COMBINATIONAL) {
-        double riseload = rec.rise_load, fallload = rec.fall_load;
-        if (riseload == 0 && fallload == 0) riseload = fallload = rec.total_load;
+        double riseload = table.loads(p).rise_load, fallload = table.loads(p).fall_load;
+        if (riseload == 0 && fallload == 0) riseload = fallload = table.loads(p).total_load;
         const delaygatepinhash_record& in = table[inputpin];
         const timinghash_pin_record* tp = timing_pin(f.cell.bucket, f.cell.slot, corner, f.libpin);
         for (int k = 0; tp && k < tp->containercount(); ++k) {

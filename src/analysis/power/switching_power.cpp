@@ -69,7 +69,7 @@ double calculate_component_switching_power(const PowerStep& p, hashref component
     const double clockrate = clock_toggle_rate(loads, g);
     const double a =
         calculate_gatepin_switching_activity(p, component, int(j), clockrate > 0.0 ? clockrate : DEFAULT_TOGGLE_RATE);
-    const delaygatepinhash_record& t = loads[g];
+    const driver_load_record& t = loads.loads(g);
     const double Cr = t.rise_load != 0.0 ? t.rise_load : t.total_load;
     const double Cf = t.fall_load != 0.0 ? t.fall_load : t.total_load;
     const double power = calculate_gateping_switching_power(g, step, (Cr + Cf) * 0.5, a);

@@ -304,8 +304,8 @@ bool saveSETgenerationmodelSPICEdeckfile(const spice_deck_tables& tables, const 
   if (t.exists() && t.in_range(s->driver)) {
     const delaygatepinhash_record& r = t[s->driver];
     slew = q > 0 ? r.fall_transition : r.rise_transition;
-    load = q > 0 ? r.fall_load : r.rise_load;
-    if (load == 0.0) load = r.total_load;
+    load = q > 0 ? t.loads(s->driver).fall_load : t.loads(s->driver).rise_load;
+    if (load == 0.0) load = t.loads(s->driver).total_load;
   }
   const double R = load > 0 ? slew * 1e-9 / (2.2 * load * 1e-12) * 0.001 : 0.0;
   fprintf(f, q > 0 ? "\tReq %s 0 %.10lfK\n" : "\tReq %s VDD %.10lfK\n", n.c_str(), R);

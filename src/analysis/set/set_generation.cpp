@@ -162,8 +162,9 @@ int driver_output_pin(hashref driver, hashref& libcell, int step) {
 // The driver's equivalent resistance (kOhm) by the method; 0 for an unknown method.
 double equivalent_resistance(hashref driver, hashref libcell, int pin, int corner, int method, double q, int step) {
   const delaygatepinhash_record& r = delaylongestgatepinhash[driver];
-  double load = q > 0 ? r.fall_load : r.rise_load;
-  if (load == 0.0) load = r.total_load;
+  const driver_load_record& loads = delaylongestgatepinhash.loads(driver);
+  double load = q > 0 ? loads.fall_load : loads.rise_load;
+  if (load == 0.0) load = loads.total_load;
   // With RC nets the timing load leaves the wire to the net; the driver still charges it.
   if (RCmode != RCMODE_LUMPED)
     if (const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, step))

@@ -218,7 +218,7 @@ bool SET_arc_delay_and_slew(hashref output, hashref libcell, int outpin, int cor
     get_CCS_delay(table, output, libcell, corner, inslew, outpin, group, edge, d, s, step);
   } else if (RCmode == RCMODE_PIMODEL) {
     pi_model pi;
-    const double hpwl = table.in_range(output) ? table[output].net_hpwl : 0.0;
+    const double hpwl = table.in_range(output) ? table.loads(output).net_hpwl : 0.0;
     if (lowestmetalh != 0 && hpwl > 0) pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, hpwl);
     std::vector<double> times(CCSTHRESHOLDNUM, 0.0), volts(CCSTHRESHOLDNUM, 0.0);
     get_CCS_FWPtimepoints_ceff(table, output, libcell, corner, inslew, pi.cnear, pi.r, pi.cfar, outpin, group, edge,
@@ -238,8 +238,8 @@ void timing_annotate_SET_output_gatepin(hashref output, int corner, timingpoint_
   if (!table.exists() || !table.in_range(output)) return;
   const delaygatepinhash_record& P = table[output];
   if (P.constraint_flag == CONSTRAINT_ASYNC_GENERATED_CLOCK) return;
-  double riseload = P.rise_load, fallload = P.fall_load;
-  if (riseload == 0.0 && fallload == 0.0) riseload = fallload = P.total_load;
+  double riseload = table.loads(output).rise_load, fallload = table.loads(output).fall_load;
+  if (riseload == 0.0 && fallload == 0.0) riseload = fallload = table.loads(output).total_load;
   hashref libcell, component;
   const int outpin = get_gatepin_libindices(output, libcell, step);
   if (outpin < 0 || get_component_from_gatepin(output, component, step) != 1) return;

@@ -110,7 +110,7 @@ bool dump_timingpoints_column_formatted(const timingpoint_list& points, const st
         const bool output = set_gatepin_alive(p.gatepin, step) &&
                             (design[step].gatepins[p.gatepin].kind & 3) == 3;
         if (output && table)
-          fprintf(f, "%-11s | ", gfmt(delaylongestgatepinhash[p.gatepin].total_load, 6).c_str());
+          fprintf(f, "%-11s | ", gfmt(delaylongestgatepinhash.loads(p.gatepin).total_load, 6).c_str());
         else
           fprintf(f, "%-11s | ", " ");
         const size_t k = size_t(j);

@@ -222,8 +222,8 @@ void timing_annotate_SET_probabilistic_timestamp_sensitisation_output_gatepin(ha
   if (!t.exists() || !t.in_range(output)) return;
   const delaygatepinhash_record& O = t[output];
   if (O.constraint_flag == CONSTRAINT_ASYNC_GENERATED_CLOCK) return;
-  double riseload = O.rise_load, fallload = O.fall_load;
-  if (riseload == 0.0 && fallload == 0.0) riseload = fallload = O.total_load;
+  double riseload = t.loads(output).rise_load, fallload = t.loads(output).fall_load;
+  if (riseload == 0.0 && fallload == 0.0) riseload = fallload = t.loads(output).total_load;
   hashref libcell, component;
   const int outpin = get_gatepin_libindices(output, libcell, step);
   if (outpin < 0 || get_component_from_gatepin(output, component, step) != 1) return;

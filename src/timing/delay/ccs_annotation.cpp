@@ -227,7 +227,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
               return -1;
             fallrecv = c1;
           }
-          if (!table.spefnet(g)) P.rise_load = riserecv, P.fall_load = fallrecv;
+          if (!table.spefnet(g)) table.write_loads(g).rise_load = riserecv, table.write_loads(g).fall_load = fallrecv;
           if (longest) {
             if (rise) P.rise_transition = std::max(P.rise_transition, sr);
             if (fall) P.fall_transition = std::max(P.fall_transition, sf);
@@ -441,8 +441,8 @@ void get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
   if (!ts || !pinrec) return;
   const bool sequential = ts->celltype == CELLTYPE_SEQUENTIAL;
   if (sequential) *both = 1;
-  double riseload = table[g].rise_load, fallload = table[g].fall_load;
-  if (riseload == 0.0 && fallload == 0.0) riseload = fallload = table[g].total_load;
+  double riseload = table.loads(g).rise_load, fallload = table.loads(g).fall_load;
+  if (riseload == 0.0 && fallload == 0.0) riseload = fallload = table.loads(g).total_load;
   if (!table[g].arcdelays_count) init_gatepin_arcdelays(table, g, pinrec->containercount());
   const direction_source src{table, g, cell, corner, outpin, step, cnear, r, cfar};
   int previoussense = -1;
@@ -585,7 +585,7 @@ int annotate_output_gatepin_iterative_transition_CCS(TimingTable& table, hashref
         double r1 = 0, f1 = 0, r2 = 0, f2 = 0;
         if (get_CCS_total_output_net_capacitance(table, g, fanout, uint8_t(corner), 0, r1, f1, r2, f2, step) < 0)
           return -1;
-        P.rise_load = r1, P.fall_load = f1;
+        table.write_loads(g).rise_load = r1, table.write_loads(g).fall_load = f1;
       }
       if (P.constraint_flag != CONSTRAINT_ASYNC_CONTROL)
         P.constraint_flag = int8_t(sel.edge && sequential ? 3 : Q.constraint_flag);

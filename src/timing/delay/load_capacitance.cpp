@@ -133,7 +133,7 @@ double get_total_output_capacitance(TimingTable& table, hashref g, const gatepin
   if (!usable(table, g, step)) return 0.0;
   double T = 0.0, R = 0.0, F = 0.0;
   if (get_net_receivers_total_capacitance(table, fanout, corner, step, T, R, F) < 0) return -1.0;
-  delaygatepinhash_record& r = table[g];
+  driver_load_record& r = table.write_loads(g);
   const double W = RCmode == RCMODE_LUMPED ? bounding_box_wire(r.net_hpwl) : 0.0;
   const double S = declared_load(table, g);
   r.total_load = T + S + W;
@@ -151,8 +151,8 @@ int get_receiver_successors_total_capacitance(TimingTable& table, hashref g, uin
     init_gatepinhashv(step);
   const gatepinflatconns_record* fanout = nullptr;
   get_gatepin_successors(g.bucket, g.slot, fanout, step);
-  if (placementstate[size_t(step)] > 1) table[g].net_hpwl = get_total_net_BB_HPWL(g, fanout, step);
-  delaygatepinhash_record& r = table[g];
+  if (placementstate[size_t(step)] > 1) table.write_loads(g).net_hpwl = get_total_net_BB_HPWL(g, fanout, step);
+  driver_load_record& r = table.write_loads(g);
   const double savedtotal = r.total_load, savedrise = r.rise_load, savedfall = r.fall_load;
   if (get_total_output_capacitance(table, g, fanout, corner, step) < 0.0 && !table.exists()) return -1;
   rise = r.rise_load, fall = r.fall_load, total = r.total_load;
@@ -262,8 +262,8 @@ int get_CCS_total_output_net_capacitance(TimingTable& table, hashref g, const ga
   if (!usable(table, g, step)) return 0;
   if (usenldmloads == 1) {
     if (get_total_output_capacitance(table, g, fanout, corner, step) < 0.0 && !table.exists()) return -1;
-    rise1 = rise2 = table[g].rise_load;
-    fall1 = fall2 = table[g].fall_load;
+    rise1 = rise2 = table.loads(g).rise_load;
+    fall1 = fall2 = table.loads(g).fall_load;
     return 0;
   }
   const size_t n = fanout ? fanout->gatepins.size() : 0;
@@ -272,8 +272,8 @@ int get_CCS_total_output_net_capacitance(TimingTable& table, hashref g, const ga
     const int libpin = fanout->libpins[i];
     if (libpin < 0) {
       if (!table.in_range(e)) continue;
-      rise1 += table[e].rise_load, rise2 += table[e].rise_load;
-      fall1 += table[e].fall_load, fall2 += table[e].fall_load;
+      rise1 += table.loads(e).rise_load, rise2 += table.loads(e).rise_load;
+      fall1 += table.loads(e).fall_load, fall2 += table.loads(e).fall_load;
       continue;
     }
     hashref receiver;
@@ -284,7 +284,7 @@ int get_CCS_total_output_net_capacitance(TimingTable& table, hashref g, const ga
     rise1 += r1, fall1 += f1, rise2 += r2, fall2 += f2;
   }
   if (RCmode == RCMODE_LUMPED) {
-    const double w = bounding_box_wire(table[g].net_hpwl);
+    const double w = bounding_box_wire(table.loads(g).net_hpwl);
     rise1 += w, fall1 += w, rise2 += w, fall2 += w;
   }
   return 0;
@@ -300,7 +300,7 @@ int ccs_edge_load(TimingTable& table, hashref g, uint8_t corner, int edge, uint8
   get_gatepin_successors(g.bucket, g.slot, fanout, step);
   if (usenldmloads == 1) {
     if (get_total_output_capacitance(table, g, fanout, corner, step) < 0.0 && !table.exists()) return -1;
-    c1 = c2 = edge == 1 ? table[g].rise_load : table[g].fall_load;
+    c1 = c2 = edge == 1 ? table.loads(g).rise_load : table.loads(g).fall_load;
     return 0;
   }
   const size_t n = fanout ? fanout->gatepins.size() : 0;
@@ -327,7 +327,7 @@ int ccs_edge_load(TimingTable& table, hashref g, uint8_t corner, int edge, uint8
     c1 += a1, c2 += b2;
   }
   if (RCmode == RCMODE_LUMPED) {
-    const double w = bounding_box_wire(table[g].net_hpwl);
+    const double w = bounding_box_wire(table.loads(g).net_hpwl);
     c1 += w, c2 += w;
   }
   return 0;

@@ -158,9 +158,9 @@ void get_input_to_output_gatepin_slew(hashref in, hashref out, double& riseslew,
                                       int step) {
   const TimingTable& t = delaylongestgatepinhash;
   const bool have = t.exists() && t.in_range(out) && t.in_range(in);
-  const delaygatepinhash_record& o = have ? t[out] : t.initial();
-  double riseload = o.rise_load, fallload = o.fall_load;
-  if (std::fabs(riseload) <= DBL_THRSHLD && std::fabs(fallload) <= DBL_THRSHLD) riseload = fallload = o.total_load;
+  const driver_load_record ol = have ? t.loads(out) : driver_load_record{};
+  double riseload = ol.rise_load, fallload = ol.fall_load;
+  if (std::fabs(riseload) <= DBL_THRSHLD && std::fabs(fallload) <= DBL_THRSHLD) riseload = fallload = ol.total_load;
 
   hashref outcell, incell;
   const int outpin = get_gatepin_libindices(out, outcell, step);

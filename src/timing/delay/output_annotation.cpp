@@ -160,8 +160,9 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
   delaygatepinhash_record& P = table[g];
   if (P.constraint_flag == CONSTRAINT_ASYNC_GENERATED_CLOCK) return CONSTRAINT_ASYNC_GENERATED_CLOCK;
 
-  double riseload = P.rise_load, fallload = P.fall_load;
-  if (std::fabs(riseload) <= DBL_THRSHLD && std::fabs(fallload) <= DBL_THRSHLD) riseload = fallload = P.total_load;
+  const driver_load_record& L = table.loads(g);
+  double riseload = L.rise_load, fallload = L.fall_load;
+  if (std::fabs(riseload) <= DBL_THRSHLD && std::fabs(fallload) <= DBL_THRSHLD) riseload = fallload = L.total_load;
 
   const bool queued = !delay_incremental_queue(table).empty();
   const int mode = incrementaltimingoverwritemode;
@@ -467,8 +468,9 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
     if (a) std::fill(a, a + NLDM_WAVEFORM_POINTS, 0.0);
   if (!table.exists() || !table.in_range(g) || !design[step].gatepins.valid(g)) return 0;
   delaygatepinhash_record& P = table[g];
-  double riseload = P.rise_load, fallload = P.fall_load;
-  if (std::fabs(riseload) <= DBL_THRSHLD && std::fabs(fallload) <= DBL_THRSHLD) riseload = fallload = P.total_load;
+  const driver_load_record& L = table.loads(g);
+  double riseload = L.rise_load, fallload = L.fall_load;
+  if (std::fabs(riseload) <= DBL_THRSHLD && std::fabs(fallload) <= DBL_THRSHLD) riseload = fallload = L.total_load;
 
   hashref cell, component;
   const int outpin = get_gatepin_libindices(g, cell, step);

@@ -130,9 +130,10 @@ cycle_node_info node_info(const eventgraph_record& g, uint64_t node, int step) {
     const delaygatepinhash_record& t = delaylongestgatepinhash[pin];
     info.r = t.rise_transition;
     info.f = t.fall_transition;
-    info.load = info.rise ? t.rise_load : t.fall_load;
-    if (!(info.load > 0)) info.load = t.total_load;
-    if (lowestmetalh != 0) info.wireload = get_net_BB_capacitance(lowestmetalh, lowestmetald, t.net_hpwl);
+    const driver_load_record& l = delaylongestgatepinhash.loads(pin);
+    info.load = info.rise ? l.rise_load : l.fall_load;
+    if (!(info.load > 0)) info.load = l.total_load;
+    if (lowestmetalh != 0) info.wireload = get_net_BB_capacitance(lowestmetalh, lowestmetald, l.net_hpwl);
   }
   return info;
 }

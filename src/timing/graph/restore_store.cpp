@@ -16,16 +16,17 @@ IncrementalRestoreStore incrementalrestorehashshortest(SideTableKind::Gatepin);
 
 namespace {
 // The values a save copies (and a plain restore writes back), shared by both forms.
-void copy_saved(const delaygatepinhash_record& from, incrementalrestorehash_record& to) {
+void copy_saved(const delaygatepinhash_record& from, const driver_load_record& loads,
+                incrementalrestorehash_record& to) {
   to.rise_RAT = from.rise_RAT;
   to.fall_RAT = from.fall_RAT;
   to.rise_transition = from.rise_transition;
   to.fall_transition = from.fall_transition;
   to.rise_arrival = from.rise_arrival;
   to.fall_arrival = from.fall_arrival;
-  to.total_load = from.total_load;
-  to.rise_load = from.rise_load;
-  to.fall_load = from.fall_load;
+  to.total_load = loads.total_load;
+  to.rise_load = loads.rise_load;
+  to.fall_load = loads.fall_load;
   to.constraint_flag = from.constraint_flag;
   to.constant_value = from.constant_value;
   to.false_path_bits = from.false_path_bits;
@@ -35,20 +36,25 @@ void copy_saved(const delaygatepinhash_record& from, incrementalrestorehash_reco
   to.next_fall_gatepin = from.next_fall_gatepin;
   to.processed_fanouts = from.processed_fanouts;
   to.fanout_count = from.fanout_count;
-  to.net_hpwl = from.net_hpwl;
+  to.net_hpwl = loads.net_hpwl;
 }
 
-// Timing values, loads and the pin's markings: what every restore writes back.
-void write_back_values(const incrementalrestorehash_record& from, delaygatepinhash_record& to) {
+// Timing values, loads and the pin's markings: what every restore writes back; the driven
+// net's length too when `length`.
+void write_back_values(const incrementalrestorehash_record& from, TimingTable& table, hashref g,
+                       delaygatepinhash_record& to, bool length) {
   to.rise_RAT = from.rise_RAT;
   to.fall_RAT = from.fall_RAT;
   to.rise_transition = from.rise_transition;
   to.fall_transition = from.fall_transition;
   to.rise_arrival = from.rise_arrival;
   to.fall_arrival = from.fall_arrival;
-  to.total_load = from.total_load;
-  to.rise_load = from.rise_load;
-  to.fall_load = from.fall_load;
+  driver_load_record loads = table.loads(g);
+  loads.total_load = from.total_load;
+  loads.rise_load = from.rise_load;
+  loads.fall_load = from.fall_load;
+  if (length) loads.net_hpwl = from.net_hpwl;
+  table.store_loads(g, loads);
   to.constraint_flag = int8_t(from.constraint_flag);
   to.constant_value = from.constant_value;
   to.false_path_bits = uint8_t(from.false_path_bits);
@@ -129,7 +135,7 @@ void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g,
   if (!table.at_step(step) || !table.in_range(g)) return;
   const delaygatepinhash_record& r = table[g];
   incrementalrestorehash_record& saved = store.make(g);
-  copy_saved(r, saved);
+  copy_saved(r, table.loads(g), saved);
   saved.rise_slack = r.rise_slack;
   saved.fall_slack = r.fall_slack;
   saved.rise_from_fall = r.rise_from_fall;
@@ -166,7 +172,7 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
     // The total holds no cell output's slack (as the analyses sum it).
     const bool counted = !cell_output_pin(g, step);
     if (counted) account(table.allpinsnegativeslack, r, -1.0);
-    write_back_values(*saved, r);
+    write_back_values(*saved, table, g, r, true);
     // The slacks as analysed, not recomputed: an endpoint's slack need not be its required
     // time less its arrival (launch edges of other clocks).
     r.rise_slack = saved->rise_slack;
@@ -176,7 +182,6 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
     write_back_links(*saved, r);
     r.processed_fanouts = saved->processed_fanouts;
     r.fanout_count = saved->fanout_count;
-    r.net_hpwl = saved->net_hpwl;
     if (saved->arcdelays_count == 0) {
       if (r.arcdelays_count) table.drop_arcdelays(r);
     } else {
@@ -206,7 +211,7 @@ int restore_delaygatepinhash_values_skip_sequential_gatepins_reset_previousgatep
     const incrementalrestorehash_record* saved = store->find(g);
     if (!saved || !gatepins.valid(g) || !table.in_range(g) || sequential_cell_pin(g, step)) continue;
     delaygatepinhash_record& r = table[g];
-    write_back_values(*saved, r);
+    write_back_values(*saved, table, g, r, false);
     r.previous_rise_gatepin = r.previous_fall_gatepin = gatepinref{};
     r.processed_fanouts = r.fanout_count = 0;
   }
@@ -218,7 +223,7 @@ void incrementalrestore_longest_queue_insert(std::vector<incrementalrestorehash_
   incrementalrestorehash_record saved;
   if (table.exists() && table.in_range(g)) {
     const delaygatepinhash_record& r = table[g];
-    copy_saved(r, saved);
+    copy_saved(r, table.loads(g), saved);
     saved.rise_slack = r.rise_slack;
     saved.fall_slack = r.fall_slack;
     saved.rise_from_fall = r.rise_from_fall;
@@ -237,7 +242,7 @@ int restore_gatepins_timing_values_longest(const hashref_list& gatepins,
     if (!table.in_range(g)) continue;
     const incrementalrestorehash_record& saved = list[i];
     delaygatepinhash_record& r = table[g];
-    write_back_values(saved, r);
+    write_back_values(saved, table, g, r, true);
     write_back_links(saved, r);
     r.rise_slack = saved.rise_slack;
     r.fall_slack = saved.fall_slack;
@@ -245,7 +250,6 @@ int restore_gatepins_timing_values_longest(const hashref_list& gatepins,
     r.fall_from_rise = uint8_t(saved.fall_from_rise);
     r.processed_fanouts = saved.processed_fanouts;
     r.fanout_count = saved.fanout_count;
-    r.net_hpwl = saved.net_hpwl;
   }
   return 0;
 }

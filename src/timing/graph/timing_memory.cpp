@@ -23,6 +23,8 @@ void timing_table_bytes(const TimingTable& t, MemoryParts& parts) {
     });
   }
   parts.add("slot index", t.index_bytes());
+  const size_t drivers = (t.loadcount() + CHUNK - 1) / CHUNK * CHUNK;
+  parts.add("driver loads", drivers * sizeof(driver_load_record) + t.loads_index_bytes());
   parts.add("arc delays", t.arcstore_bytes());
   parts.add("user constraints", constraints);
 }

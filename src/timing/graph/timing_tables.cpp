@@ -77,10 +77,9 @@ void reset_pin(TimingTable& table, hashref g, delaygatepinhash_record& r, int st
     r.rise_arrival = r.fall_arrival = 0.0;
   }
   r.rise_slack = r.fall_slack = none;
-  r.total_load = r.rise_load = r.fall_load = 0.0;
+  table.store_loads(g, driver_load_record{});
   r.rise_from_fall = r.fall_from_rise = 0;
   r.processed_fanouts = r.fanout_count = 0;
-  r.net_hpwl = 0.0;
   if (!r.sdc) r.false_path_bits = 0;
   r.constant_value = 'x';
 }
@@ -109,8 +108,12 @@ void print_names(const std::vector<hashref>& list, int step) {
 }  // namespace
 
 TimingTable::TimingTable(timing_analysis analysis)
-    : analysis_(analysis), records_(SideTableKind::Gatepin) {
+    : analysis_(analysis), records_(SideTableKind::Gatepin), loads_(SideTableKind::Gatepin) {
   initialise(initial_);
+}
+
+delaygatepinhash_record& TimingTable::make_record(hashref g) {
+  return records_.make(g, [this](delaygatepinhash_record& r) { initialise(r); });
 }
 
 void TimingTable::initialise(delaygatepinhash_record& r) const {
@@ -173,6 +176,7 @@ spefnet_record* TimingTable::spefnet(hashref g) const {
 void TimingTable::build(int step, bool records) {
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   records_.build_like(gatepins, step);
+  loads_.build_like(gatepins, step);
   std::vector<double>().swap(arcstore_);
   arcabandoned_ = 0;
   if (!records) return;

@@ -63,17 +63,24 @@ struct arcdelays_view {
   double fall(size_t k) const { return entries[2 * k + 1]; }
 };
 
-// One gatepin of a timing table. Times in ns, capacitances in pF, lengths in microns. A
-// missing required time or slack is the table's none() marker.
+// What a driver of a net has beside its timing: the loads it sees and the length of the net
+// it drives (capacitances in pF, lengths in microns). Kept out of the per-pin record, which
+// every gatepin has in both analyses, since only about one pin in three drives a net; a pin
+// without one reads zeroes.
+struct driver_load_record {
+  double total_load = 0.0;
+  double rise_load = 0.0;
+  double fall_load = 0.0;
+  double net_hpwl = 0.0;  // half-perimeter wirelength of the driven net
+};
+
+// One gatepin of a timing table. Times in ns. A missing required time or slack is the
+// table's none() marker.
 struct delaygatepinhash_record {
   double rise_transition = 0.0;  // slews
   double fall_transition = 0.0;
   double rise_arrival = 0.0;  // arrival times (printed as "Rise Delay")
   double fall_arrival = 0.0;
-  double total_load = 0.0;  // loads seen by a driver
-  double rise_load = 0.0;
-  double fall_load = 0.0;
-  double net_hpwl = 0.0;  // half-perimeter wirelength of the driven net
   double rise_RAT = DBL_MAX;  // required arrival times
   double fall_RAT = DBL_MAX;
   double rise_slack = DBL_MAX;
@@ -95,7 +102,7 @@ struct delaygatepinhash_record {
   uint8_t rise_from_fall = 0;   // 1: the rise arrival came from the predecessor's fall
   uint8_t fall_from_rise = 0;   // 1: the fall arrival came from the predecessor's rise
 };
-static_assert(sizeof(delaygatepinhash_record) <= 160, "one timing record per gatepin and analysis: keep it small");
+static_assert(sizeof(delaygatepinhash_record) <= 128, "one timing record per gatepin and analysis: keep it small");
 
 // One analysis: its table (absent until init) and the state kept beside it.
 class TimingTable {
@@ -119,12 +126,32 @@ class TimingTable {
   // gatepin added by an edit) gets one with the initial values when written through the
   // non-const form; the const form reads the initial values.
   delaygatepinhash_record& operator[](hashref g) {
-    return records_.make(g, [this](delaygatepinhash_record& r) { initialise(r); });
+    // The walks read and write a few records per pin: the look-up of a record that exists
+    // stays inline, the making of one does not.
+    if (delaygatepinhash_record* r = records_.find(g)) return *r;
+    return make_record(g);
   }
   const delaygatepinhash_record& operator[](hashref g) const {
     const delaygatepinhash_record* r = records_.find(g);
     return r ? *r : initial_;
   }
+  // The loads and net length of a driver (zeroes for a pin that has none), and the record to
+  // write them to, made on first write. A gatepin added by an edit is written like any other.
+  const driver_load_record& loads(hashref g) const {
+    const driver_load_record* r = loads_.find(g);
+    return r ? *r : noloads_;
+  }
+  driver_load_record& write_loads(hashref g) { return loads_.make(g); }
+  // Sets a pin's loads, making no record to hold zeroes.
+  void store_loads(hashref g, const driver_load_record& v) {
+    if (driver_load_record* r = loads_.find(g))
+      *r = v;
+    else if (v.total_load != 0.0 || v.rise_load != 0.0 || v.fall_load != 0.0 || v.net_hpwl != 0.0)
+      loads_.make(g) = v;
+  }
+  // Records of driver loads, and the bytes of their index.
+  size_t loadcount() const { return loads_.count(); }
+  size_t loads_index_bytes() const { return loads_.index_bytes(); }
   // The values of a new record of this analysis.
   const delaygatepinhash_record& initial() const { return initial_; }
   // Gives a record the initial values of this analysis (owned records released).
@@ -167,6 +194,7 @@ class TimingTable {
   void build(int step, bool records = true);
   void release() {
     records_.clear();
+    loads_.clear();
     std::vector<double>().swap(arcstore_);
     arcabandoned_ = 0;
   }
@@ -186,9 +214,13 @@ class TimingTable {
   hashref worstslack;          // worst-slack endpoint; bucket 0 = none
 
  private:
+  delaygatepinhash_record& make_record(hashref g);
+
   timing_analysis analysis_;
   delaygatepinhash_record initial_;
   SideRecords<delaygatepinhash_record> records_;
+  SideRecords<driver_load_record> loads_;
+  driver_load_record noloads_;
   std::vector<double> arcstore_;  // arc-delay entries of every record, two doubles each
   size_t arcabandoned_ = 0;       // entries no record refers to any more
 };

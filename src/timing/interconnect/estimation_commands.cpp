@@ -441,7 +441,7 @@ int estimate_pi_model_pwl_output_TCL(ClientData, Tcl_Interp* interp, int objc, T
     get_gatepin_successors(g.bucket, g.slot, fanout, currentflowstep);
     const double hpwl = get_total_net_BB_HPWL(g, fanout, currentflowstep);
     printf("DEBUG: HPWL = %.3f\n", hpwl);
-    if (delaylongestgatepinhash.exists()) delaylongestgatepinhash[g].net_hpwl = hpwl;
+    if (delaylongestgatepinhash.exists()) delaylongestgatepinhash.write_loads(g).net_hpwl = hpwl;
     if (lowestmetalh == 0 && get_lef_lowest_metal() != 1) {
       print_error("ERROR: No Routing Layer Found for the Wire Estimate.\n");
       return TCL_ERROR;

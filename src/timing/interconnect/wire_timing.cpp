@@ -27,7 +27,7 @@ wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
   }
   const TimingTable& table = delaylongestgatepinhash;
   const bool recorded = table.at_step(step) && table.in_range(driver);
-  const double hpwl = recorded ? table[driver].net_hpwl : 0.0;
+  const double hpwl = recorded ? table.loads(driver).net_hpwl : 0.0;
   if (RCmode == RCMODE_LUMPED && hpwl > 0.0) {
     if (library.liblayerhash.built() && lowestmetalh != 0) {
       w.risedelay = w.falldelay = get_BB_wire_lumped_RC_delay(lowestmetalh, lowestmetald, hpwl);
@@ -35,9 +35,9 @@ wire_timing calculate_interconnect_timing_from_output_to_input_gatepin(
     }
   } else if (RCmode == RCMODE_PIMODEL && hpwl > 0.0) {
     compute_pi_model_analytical_delay_slew_multiramp_rise(risetimes, risevalues, risecount, w.risedelay, w.riseslew,
-                                                          pi.r, pi.cfar + table[driver].rise_load);
+                                                          pi.r, pi.cfar + table.loads(driver).rise_load);
     compute_pi_model_analytical_delay_slew_multiramp_fall(falltimes, fallvalues, fallcount, w.falldelay, w.fallslew,
-                                                          pi.r, pi.cfar + table[driver].fall_load);
+                                                          pi.r, pi.cfar + table.loads(driver).fall_load);
   } else if (RCmode == RCMODE_DETAILED) {
     const auto& name = design[size_t(step)].gatepins.name(receiver);
     const int nets = timing_rcnet_analysis(analysis, step);

@@ -160,7 +160,7 @@ class CyclicSlews {
         return false;
       }
       if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
-        pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_[dp].net_hpwl);
+        pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_.loads(dp).net_hpwl);
     }
     if (!ccs_) {
       get_total_output_capacitance_longest(dp, fanout, uint8_t(corner_), step_);
@@ -206,10 +206,10 @@ class CyclicSlews {
     if (placementstate[step_] > 1) {
       if (annotator_.net_wirelength(table_, dp, fanout, step_) != 0) return -1;
     } else {
-      table_[dp].net_hpwl = 0;
+      table_.write_loads(dp).net_hpwl = 0;
     }
     if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
-      pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_[dp].net_hpwl);
+      pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_.loads(dp).net_hpwl);
     return annotate_output_gatepin_iterative_transition_CCS(
         table_, dp, fanout, pi.cnear, pi.r, pi.cfar, corner_, step_, waveform_.risetimes.data(),
         waveform_.risevalues.data(), waveform_.points, waveform_.falltimes.data(), waveform_.fallvalues.data(),

@@ -37,7 +37,7 @@ void latch_arc_delay(hashref q, int corner, int pin, bool enable, double& rise, 
   rise = fall = 0.0;
   const TimingTable& setup = delaylongestgatepinhash;
   if (!setup.exists() || !setup.in_range(q)) return;
-  const delaygatepinhash_record& Q = setup[q];
+  const driver_load_record& Q = setup.loads(q);
   double riseload = Q.rise_load, fallload = Q.fall_load;
   if (riseload == 0.0 && fallload == 0.0) riseload = fallload = Q.total_load;
   hashref cell;
@@ -271,9 +271,10 @@ int latch_to_latch_longest_path_unateness(hashref g, int start, int& launch, int
   for (size_t k = path.size(); k-- > 0;) {
     const point& pt = path[k];
     const delaygatepinhash_record& r = setup[pt.pin];
-    double load = pt.edge == 1 ? r.rise_load : r.fall_load;
-    if (load <= 0.0) load = r.total_load;
-    const double wire = lowestmetalh != 0 ? get_net_BB_capacitance(lowestmetalh, lowestmetald, r.net_hpwl) : 0.0;
+    const driver_load_record& loads = setup.loads(pt.pin);
+    double load = pt.edge == 1 ? loads.rise_load : loads.fall_load;
+    if (load <= 0.0) load = loads.total_load;
+    const double wire = lowestmetalh != 0 ? get_net_BB_capacitance(lowestmetalh, lowestmetald, loads.net_hpwl) : 0.0;
     printf(pt.edge == 1 ? "%lu: %s (Delay = %.7lf r) (r: %.7lf, f: %.7lf) (Load: %lf) (Wireload: %lf)\n"
                         : "%lu: %s (Delay = %.7lf f) (r: %.7lf, f: %.7lf) (Load: %lf) (Wireload: %lf)\n",
            (unsigned long)(path.size() - k), gatepins.name(pt.pin).c_str(),

@@ -84,7 +84,7 @@ bool time_path(const std::vector<hashref>& gatepins, int launch, const trace_req
       // Wire stage: the driver's net length gives a lumped RC estimate.
       double wiredelay = 0, wireslew = 0;
       if (i > 0) {
-        const double length = table[gatepins[i - 1]].net_hpwl;
+        const double length = table.loads(gatepins[i - 1]).net_hpwl;
         if (length > 0 && lowestmetalh != 0) {
           wiredelay = get_BB_wire_lumped_RC_delay(lowestmetalh, lowestmetald, length);
           wireslew = get_BB_wire_lumped_RC_slew(lowestmetalh, lowestmetald, length);
@@ -123,13 +123,16 @@ bool time_path(const std::vector<hashref>& gatepins, int launch, const trace_req
         restore();
         return false;
       }
-      if (rec.total_load == 0 && rec.rise_load == 0 && rec.fall_load == 0) {
+      const driver_load_record& had = table.loads(p);
+      if (had.total_load == 0 && had.rise_load == 0 && had.fall_load == 0) {
         const gatepinflatconns_record* fanout = nullptr;
         get_gatepin_successors(p.bucket, p.slot, fanout, step);
         get_total_output_capacitance_longest(p, fanout, uint8_t(r.corner), step);
       }
       delaygatepinhash_record& out_rec = table[p];
-      if (out_rec.rise_load == 0 && out_rec.fall_load == 0) out_rec.rise_load = out_rec.fall_load = out_rec.total_load;
+      driver_load_record& out_loads = table.write_loads(p);
+      if (out_loads.rise_load == 0 && out_loads.fall_load == 0)
+        out_loads.rise_load = out_loads.fall_load = out_loads.total_load;
       const int celltype = celltype_of(f.cell);
       if (celltype == CELLTYPE_SEQUENTIAL) both = true;
       const timinghash_pin_record* tp = timing_pin(f.cell.bucket, f.cell.slot, r.corner, f.libpin);
@@ -150,31 +153,31 @@ bool time_path(const std::vector<hashref>& gatepins, int launch, const trace_req
             const bool pos = sense == TSENSE_POSITIVE, neg = sense == TSENSE_NEGATIVE;
             if (!pos && !neg) continue;
             if (rise && name == "cell_rise") {
-              out_rec.rise_arrival = combine(out_rec.rise_arrival, pos ? ar + lut(a, sr, out_rec.rise_load)
-                                                                       : af + lut(a, sf, out_rec.rise_load));
+              out_rec.rise_arrival = combine(out_rec.rise_arrival, pos ? ar + lut(a, sr, out_loads.rise_load)
+                                                                       : af + lut(a, sf, out_loads.rise_load));
               out_rec.rise_from_fall = neg ? 1 : 0;
             } else if (rise && name == "rise_transition") {
-              out_rec.rise_transition = pos ? lut(a, sr, out_rec.rise_load) : lut(a, sf, out_rec.rise_load);
+              out_rec.rise_transition = pos ? lut(a, sr, out_loads.rise_load) : lut(a, sf, out_loads.rise_load);
             } else if (fall && name == "cell_fall") {
-              out_rec.fall_arrival = combine(out_rec.fall_arrival, pos ? af + lut(a, sf, out_rec.fall_load)
-                                                                       : ar + lut(a, sr, out_rec.fall_load));
+              out_rec.fall_arrival = combine(out_rec.fall_arrival, pos ? af + lut(a, sf, out_loads.fall_load)
+                                                                       : ar + lut(a, sr, out_loads.fall_load));
               out_rec.fall_from_rise = neg ? 1 : 0;
             } else if (fall && name == "fall_transition") {
-              out_rec.fall_transition = pos ? lut(a, sf, out_rec.fall_load) : lut(a, sr, out_rec.fall_load);
+              out_rec.fall_transition = pos ? lut(a, sf, out_loads.fall_load) : lut(a, sr, out_loads.fall_load);
             }
           } else if (celltype == CELLTYPE_SEQUENTIAL) {
             if (c.timingtype != 100 && c.timingtype != 101) continue;
             const double s = c.timingtype == 100 ? sr : sf;
             if (next == TRANSITION_RISE && name == "cell_rise") {
-              out_rec.rise_arrival = ar + lut(a, s, out_rec.rise_load);
+              out_rec.rise_arrival = ar + lut(a, s, out_loads.rise_load);
               out_rec.rise_from_fall = 0;
             } else if (next == TRANSITION_RISE && name == "rise_transition") {
-              out_rec.rise_transition = lut(a, s, out_rec.rise_load);
+              out_rec.rise_transition = lut(a, s, out_loads.rise_load);
             } else if (next == TRANSITION_FALL && name == "cell_fall") {
-              out_rec.fall_arrival = af + lut(a, s, out_rec.fall_load);
+              out_rec.fall_arrival = af + lut(a, s, out_loads.fall_load);
               out_rec.fall_from_rise = 0;
             } else if (next == TRANSITION_FALL && name == "fall_transition") {
-              out_rec.fall_transition = lut(a, s, out_rec.fall_load);
+              out_rec.fall_transition = lut(a, s, out_loads.fall_load);
             }
           }
         }

@@ -19,7 +19,7 @@ void driver_waveforms::zero() {
 namespace {
 
 int net_wirelength(TimingTable& table, hashref driver, const gatepinflatconns_record* fanout, int step) {
-  table[driver].net_hpwl = get_total_net_BB_HPWL(driver, fanout, step);
+  table.write_loads(driver).net_hpwl = get_total_net_BB_HPWL(driver, fanout, step);
   return 0;
 }
 

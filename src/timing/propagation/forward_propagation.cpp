@@ -148,7 +148,7 @@ class ForwardPropagation {
     if (placementstate[step_] > 1) {
       if (annotator_.net_wirelength(table_, dp, fanout, step_) != 0) return -1;
       if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
-        pi_ = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_[dp].net_hpwl);
+        pi_ = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_.loads(dp).net_hpwl);
     }
     if (annotator_.annotate(table_, dp, fanout, corner_, step_, 0, waveform_, pi_) != 0) return -1;
     ++visited_;

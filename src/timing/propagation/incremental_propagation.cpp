@@ -53,7 +53,7 @@ class IncrementalUpdate {
     if (placementstate[step_] > 1) {
       if (annotator_.net_wirelength(table_, dp, fanout, step_) != 0) return -1;
       if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
-        pi_ = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_[dp].net_hpwl);
+        pi_ = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_.loads(dp).net_hpwl);
     }
     const delaygatepinhash_record before = snapshot(dp);
     const gatepinclockdomainhash_record* cd =

@@ -82,7 +82,7 @@ class LocalTiming {
     if (placementstate[step_] > 1) {
       annotator_.net_wirelength(table_, dp, fanout, step_);
       if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
-        pi_ = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_[dp].net_hpwl);
+        pi_ = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_.loads(dp).net_hpwl);
     }
     annotator_.annotate(table_, dp, fanout, corner_, step_, 0, waveform_, pi_);
   }

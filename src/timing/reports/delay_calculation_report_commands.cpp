@@ -493,22 +493,26 @@ struct stored_values {
   std::vector<double> arcdelays;  // rise and fall side by side; empty: none
 
   // Detaching: the table keeps no arc delays meanwhile.
-  void take(TimingTable& table, delaygatepinhash_record& r) {
-    copy(table, r);
-    table.drop_arcdelays(r);
+  void take(TimingTable& table, hashref g) {
+    copy(table, g);
+    table.drop_arcdelays(table[g]);
   }
   // Keeping a copy of the arc delays.
-  void copy(const TimingTable& table, const delaygatepinhash_record& r) {
-    values(r);
+  void copy(const TimingTable& table, hashref g) {
+    const delaygatepinhash_record& r = table[g];
+    values(r, table.loads(g));
     const arcdelays_view a = table.arcdelays(r);
     arcdelays.assign(a.entries, a.entries + 2 * a.size());
   }
-  void put_back(TimingTable& table, delaygatepinhash_record& r) {
+  void put_back(TimingTable& table, hashref g) {
+    delaygatepinhash_record& r = table[g];
     r.rise_arrival = rise_arrival, r.fall_arrival = fall_arrival;
     r.rise_transition = rise_transition, r.fall_transition = fall_transition;
     r.previous_rise_gatepin = previous_rise, r.previous_fall_gatepin = previous_fall;
     r.processed_fanouts = processed_fanouts, r.fanout_count = fanout_count;
-    r.total_load = total_load, r.rise_load = rise_load, r.fall_load = fall_load;
+    driver_load_record loads = table.loads(g);
+    loads.total_load = total_load, loads.rise_load = rise_load, loads.fall_load = fall_load;
+    table.store_loads(g, loads);
     r.rise_from_fall = rise_from_fall, r.fall_from_rise = fall_from_rise;
     if (arcdelays.empty()) {
       table.drop_arcdelays(r);
@@ -519,12 +523,12 @@ struct stored_values {
   }
 
  private:
-  void values(const delaygatepinhash_record& r) {
+  void values(const delaygatepinhash_record& r, const driver_load_record& loads) {
     rise_arrival = r.rise_arrival, fall_arrival = r.fall_arrival;
     rise_transition = r.rise_transition, fall_transition = r.fall_transition;
     previous_rise = r.previous_rise_gatepin, previous_fall = r.previous_fall_gatepin;
     processed_fanouts = r.processed_fanouts, fanout_count = r.fanout_count;
-    total_load = r.total_load, rise_load = r.rise_load, fall_load = r.fall_load;
+    total_load = loads.total_load, rise_load = loads.rise_load, fall_load = loads.fall_load;
     rise_from_fall = r.rise_from_fall, fall_from_rise = r.fall_from_rise;
   }
 };
@@ -547,7 +551,7 @@ pi_model net_block(TimingTable& table, hashref g, const gatepinflatconns_record*
   printf("DEBUG: Computing HPWL:\n");
   const double hpwl = get_total_net_BB_HPWL(g, fanout, step);
   printf("DEBUG: HPWL = %.3f\n", hpwl);
-  table[g].net_hpwl = hpwl;
+  table.write_loads(g).net_hpwl = hpwl;
   if (RCmode == RCMODE_PIMODEL) {
     pi = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, hpwl);
     printf(piline, pi.cnear, pi.r, pi.cfar);
@@ -596,7 +600,7 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   TimingReportUnits units;
   print_divider_line();
   stored_values reported;
-  reported.take(table, table[g]);
+  reported.take(table, g);
   dump_delay_calculation(table, g, step);
 
   // Every pin of the reported gatepin's cell (the port itself) is made a start point that the
@@ -643,7 +647,7 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
       r.constraint_flag = it->flag;
       r.previous_rise_gatepin = it->previous_rise;
     }
-    reported.put_back(table, table[g]);
+    reported.put_back(table, g);
   };
   if (shortest) {
     restore();
@@ -661,18 +665,18 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     hashref r = fanout->gatepins[i];
     if (fanout->libpins[i] >= 0 && !component_pin_gatepin(r, fanout->libpins[i], r, step)) continue;
     receivers.emplace_back(r, stored_values{});
-    receivers.back().second.copy(table, table[r]);
+    receivers.back().second.copy(table, r);
     flags.push_back({r, table[r].constraint_flag, table[r].previous_rise_gatepin});
   }
   auto restore_receivers = [&] {
-    for (auto& [r, values] : receivers) values.put_back(table, table[r]);
+    for (auto& [r, values] : receivers) values.put_back(table, r);
   };
   if (componentpin)
     printf("DEBUG: Current (Component Output) Gatepin: %s (%ld, %d)\n", name.c_str(), (long)g.bucket, g.slot);
   pi_model pi = net_block(table, g, fanout, step, "DEBUG: Pi-Model Parameters: Cnear = %.12f, R = %.12f, Cfar = %.12f\n");
   get_total_output_capacitance(table, g, fanout, 0, step);
-  printf("DEBUG: Total Capacitance = %.3f, Rise Capacitance = %.3f, Fall Capacitance = %.3f\n", table[g].total_load,
-         table[g].rise_load, table[g].fall_load);
+  printf("DEBUG: Total Capacitance = %.3f, Rise Capacitance = %.3f, Fall Capacitance = %.3f\n", table.loads(g).total_load,
+         table.loads(g).rise_load, table.loads(g).fall_load);
   warn_zero_pi_time_constant(pi);
   auto use_model = [&] {
     timingmodel = ccs ? TIMINGMODEL_CCS : TIMINGMODEL_NLDM;
@@ -719,13 +723,13 @@ int report_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
       }
       dump_delay_calculation(table, r, step);
       stored_values receiver;
-      receiver.take(table, table[r]);
+      receiver.take(table, r);
       const int8_t flag = table[r].constraint_flag;
       use_model();
       warn_zero_pi_time_constant(pi);
       timing_annotate_successor_input_gatepin(table, g, r, sequential, step, pi, 0, waveform);
       dump_delay_calculation(table, r, step);
-      receiver.put_back(table, table[r]);
+      receiver.put_back(table, r);
       table[r].constraint_flag = flag;
       timingmodel = saved.model;
     }

@@ -61,12 +61,12 @@ double shown_arrival(const TimingTable& table, hashref g, int rise, bool clockdo
   return rise ? r.rise_arrival : r.fall_arrival;
 }
 
-double shown_load(const delaygatepinhash_record& r, int rise) {
+double shown_load(const driver_load_record& r, int rise) {
   const double load = rise ? r.rise_load : r.fall_load;
   return load > 0.0 ? load : r.total_load;
 }
 
-double wire_capacitance(const delaygatepinhash_record& r) {
+double wire_capacitance(const driver_load_record& r) {
   return get_net_BB_capacitance(lowestmetalh, lowestmetald, r.net_hpwl);
 }
 
@@ -109,8 +109,9 @@ void dump_path(const dump_style& s, hashref g, int mode, int step, path_point_ex
       const hashref p = path[i].gatepin;
       const int rise = path[i].rise;
       const delaygatepinhash_record& r = table[p];
-      double wire = wire_capacitance(r);
-      if (s.wire_rc) wire *= get_net_BB_resistance(lowestmetalh, lowestmetald, r.net_hpwl);
+      const driver_load_record& loads = table.loads(p);
+      double wire = wire_capacitance(loads);
+      if (s.wire_rc) wire *= get_net_BB_resistance(lowestmetalh, lowestmetald, loads.net_hpwl);
       const unsigned long number = path.size() - i;
       const std::string name = point_name(p, s.hierarchical, step);
       const double arrival = shown_arrival(table, p, rise, s.clockdomain_arrival);
@@ -118,11 +119,11 @@ void dump_path(const dump_style& s, hashref g, int mode, int step, path_point_ex
       std::string cell;
       if (libcell_name(p, step, cell))
         printf("%lu: %s (%s) (Delay = %.7lf %c) (r: %.7lf, f: %.7lf) (Load: %lf) (Wireload: %lf)\n", number,
-               name.c_str(), cell.c_str(), arrival, edge, r.rise_transition, r.fall_transition, shown_load(r, rise),
+               name.c_str(), cell.c_str(), arrival, edge, r.rise_transition, r.fall_transition, shown_load(loads, rise),
                wire);
       else
         printf("%lu: %s (Delay = %.7lf %c) (r: %.7lf, f: %.7lf) (Load: %lf) (Wireload: %lf)\n", number, name.c_str(),
-               arrival, edge, r.rise_transition, r.fall_transition, shown_load(r, rise), wire);
+               arrival, edge, r.rise_transition, r.fall_transition, shown_load(loads, rise), wire);
       if (extra) extra(p, step);
     }
   }
@@ -140,12 +141,13 @@ void column_form(const TimingTable* table, const std::vector<path_point>& path, 
     const hashref p = path[i].gatepin;
     const int rise = path[i].rise;
     const delaygatepinhash_record& r = (*table)[p];
+    const driver_load_record& loads = table->loads(p);
     std::string line = std::to_string(path.size() - i) + ": " + point_name(p, hierarchical, step);
     std::string cell;
     if (libcell_name(p, step, cell)) line += " (" + cell + ")";
     lines.push_back(line + formatted_text("\t%.*lf %c\t%.*lf\t%.*lf\t%.*lf\t%.*lf\n", precision,
              shown_arrival(*table, p, rise, true), rise ? 'r' : 'f', precision, r.rise_transition, precision,
-             r.fall_transition, precision, shown_load(r, rise), precision, wire_capacitance(r)));
+             r.fall_transition, precision, shown_load(loads, rise), precision, wire_capacitance(loads)));
   }
   dump_columnformatted_report(lines, 0);
 }

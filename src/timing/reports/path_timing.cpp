@@ -178,7 +178,7 @@ int timing_annotate_from_gatepin_to_gatepin(const TimingTable& table, timingpath
                                                           : LIBPIN_INPUT;
   if (targetpin < 0 || direction == LIBPIN_INPUT) {
     // A wire stage: the lumped RC of the source's net on the estimate layer.
-    const double length = table[source.gatepin].net_hpwl;
+    const double length = table.loads(source.gatepin).net_hpwl;
     double delay = 0.0, slew = 0.0;
     if (length > 0.0 && library.liblayerhash.built() && lowestmetalh != 0) {
       delay = get_BB_wire_lumped_RC_delay(lowestmetalh, lowestmetald, length);
@@ -195,7 +195,7 @@ int timing_annotate_from_gatepin_to_gatepin(const TimingTable& table, timingpath
                 design[step].gatepins.name(target.gatepin).c_str());
     return -1;
   }
-  const delaygatepinhash_record& load = table[target.gatepin];
+  const driver_load_record& load = table.loads(target.gatepin);
   double riseload = load.rise_load, fallload = load.fall_load;
   if (riseload == 0.0 && fallload == 0.0) riseload = fallload = load.total_load;
   const timinghash_slot* cell = timing_cell(targetcell.bucket, targetcell.slot);

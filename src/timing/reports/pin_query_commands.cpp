@@ -31,8 +31,8 @@ double pin_timing_value(const TimingTable& table, hashref g, pin_value_field fie
     case PIN_TRANSITION: rise = r.rise_transition, fall = r.fall_transition; break;
     case PIN_CAPACITANCE:
       // The stored total load answers both -max and -min.
-      if (select == PIN_MAX || select == PIN_MIN) return r.total_load;
-      rise = r.rise_load, fall = r.fall_load;
+      if (select == PIN_MAX || select == PIN_MIN) return table.loads(g).total_load;
+      rise = table.loads(g).rise_load, fall = table.loads(g).fall_load;
       break;
     default: return DBL_MAX;
   }

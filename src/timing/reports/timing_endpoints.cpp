@@ -123,7 +123,7 @@ void dump_timing_path_column_formatted(const TimingTable& table, const timing_pa
     const char* edge = p.direction == 'r' ? "rise" : "fall";
     if (capacitance)
       lines.push_back(formatted_text("%s\t%.*lf\t%.*lf\t%.*lf\t%.*lf\t%s\t%.*lf\n", name.c_str(), digits,
-                                     table[p.gatepin].total_load, digits, p.transition, digits, increment, digits,
+                                     table.loads(p.gatepin).total_load, digits, p.transition, digits, increment, digits,
                                      p.arrival, edge, digits, p.slack));
     else
       lines.push_back(formatted_text("%s\t%.*lf\t%.*lf\t%.*lf\t%s\t%.*lf\n", name.c_str(), digits, p.transition,

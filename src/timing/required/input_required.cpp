@@ -100,7 +100,7 @@ class InputAnnotation {
   void refresh_wire(hashref O) {
     const gatepinflatconns_record* fanout = nullptr;
     get_gatepin_successors(O.bucket, O.slot, fanout, step_);
-    table_[O].net_hpwl = get_total_net_BB_HPWL(O, fanout, step_);
+    table_.write_loads(O).net_hpwl = get_total_net_BB_HPWL(O, fanout, step_);
     get_total_output_capacitance(table_, O, fanout, uint8_t(corner_), step_);
   }
 

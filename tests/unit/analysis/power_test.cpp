@@ -519,8 +519,8 @@ TEST_F(TimingSession, ClockRateOfTheClockNetworkUnlessSaifSetsAnother) {
     ASSERT_EQ(r.status, TCL_OK) << r.out;
     const PowerStep& p = *powertables[0];
     for (const auto& [instance, rate] : {std::pair<const char*, double>{"b", c.rate}, {"f1", DEFAULT_TOGGLE_RATE}}) {
-      const delaygatepinhash_record& t = delaylongestgatepinhash[gatepin(std::string("chip/") + instance +
-                                                                         (instance[0] == 'b' ? "/Y" : "/Q"))];
+      const driver_load_record& t = delaylongestgatepinhash.loads(gatepin(std::string("chip/") + instance +
+                                                                         (instance[0] == 'b' ? "/Y" : "/Q")));
       const double Cl = 0.5 * ((t.rise_load ? t.rise_load : t.total_load) + (t.fall_load ? t.fall_load : t.total_load));
       ASSERT_GT(Cl, 0.0) << instance;
       EXPECT_NEAR(p.components[component(std::string("chip/") + instance)].switching / (0.5 * V * V * Cl), rate, 1e-12)
@@ -715,7 +715,7 @@ TEST_F(Power, SaifOfASimulationAnnotatesEveryPin) {
     EXPECT_NEAR(rec[j].p0, p0, 1e-9) << name;
     ++pins;
     if (libpins[size_t(j)].direction != LIBPIN_OUTPUT) continue;
-    const delaygatepinhash_record& t = delaylongestgatepinhash[gatepin("adder/" + name)];
+    const driver_load_record& t = delaylongestgatepinhash.loads(gatepin("adder/" + name));
     sum += 0.5 * ((t.rise_load ? t.rise_load : t.total_load) + (t.fall_load ? t.fall_load : t.total_load)) * rate;
   }
   EXPECT_GT(pins, 2000);

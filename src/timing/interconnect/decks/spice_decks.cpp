@@ -176,7 +176,7 @@ namespace {
 // The HPWL kept in a driver's setup timing record (0 without one).
 double driver_hpwl(hashref g) {
   const TimingTable& t = delaylongestgatepinhash;
-  return t.exists() && t.in_range(g) ? t[g].net_hpwl : 0.0;
+  return t.exists() && t.in_range(g) ? t.loads(g).net_hpwl : 0.0;
 }
 
 // Whether a driver's net is drawn as a bounding-box wire: an HPWL that is not 0 (NaN included).

@@ -150,7 +150,7 @@ TEST_F(SetAnalyses, CcsModelTimesPulsesThroughTheCurrentVectors) {
   get_CCS_delay(delaylongestgatepinhash, out, libcell, 0, 0.05, outpin, group, 0, d, sl, 0);
   EXPECT_NEAR(falldelay[TIMINGMODEL_CCS], d, 1e-9);
   timingmodel = saved;
-  const delaygatepinhash_record& t = delaylongestgatepinhash[out];
+  const driver_load_record& t = delaylongestgatepinhash.loads(out);
   double rd = 0, fd = 0, rs = 0, fs = 0;
   get_NLDM_delay_and_slew_lumped(libcell.bucket, libcell.slot, outpin, 0, group, 0.05,
                                  t.fall_load != 0 ? t.fall_load : t.total_load, 0, rd, fd, rs, fs);
@@ -209,7 +209,7 @@ TEST_F(SetAnalyses, CcsArcOnAnRcNetWhateverTheRcMode) {
   hashref libcell;
   const int outpin = get_gatepin_libindices(out, libcell, 0);
   ASSERT_GE(outpin, 0);
-  const double load = delaylongestgatepinhash[out].total_load;
+  const double load = delaylongestgatepinhash.loads(out).total_load;
   for (const int edge : {1, 0}) {
     std::vector<double> t(CCSTHRESHOLDNUM), v(CCSTHRESHOLDNUM);
     double dn = 0, sn = 0, dl = 0, sl = 0;

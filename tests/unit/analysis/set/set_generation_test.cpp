@@ -141,7 +141,8 @@ TEST_F(SetGeneration, PositiveStrikeEqualsNgspice) {
   const spefnet_record* net = get_gatepin_spefnet(RCNET_LONGEST, driver, 0);
   ASSERT_NE(net, nullptr);
   const delaygatepinhash_record& t = delaylongestgatepinhash[driver];
-  double load = t.fall_load != 0 ? t.fall_load : t.total_load;
+  double load = delaylongestgatepinhash.loads(driver).fall_load != 0 ? delaylongestgatepinhash.loads(driver).fall_load
+                                                                     : delaylongestgatepinhash.loads(driver).total_load;
   for (const spefcapacitor_record& c : net->capacitors) load += c.value;
   const double R = t.fall_transition * 1e-9 / (2.2 * load * 1e-12);
   expect_equals_ngspice(*net, R, 0, 0);
@@ -184,7 +185,7 @@ TEST_F(SetGenerationOsu, LibraryResistanceEqualsNgspice) {
   const hashref driver = gatepin("c17/U3/Y");
   hashref libcell;
   const int pin = get_gatepin_libindices(driver, libcell, 0);
-  const delaygatepinhash_record& t = delaylongestgatepinhash[driver];
+  const driver_load_record& t = delaylongestgatepinhash.loads(driver);
   const double load = t.fall_load != 0 ? t.fall_load : t.total_load;
   const double R = get_cell_equivalent_pulldown_resistance(libcell.bucket, libcell.slot, 0, pin, 0, nullptr, load);
   EXPECT_GT(R, 0.5);

@@ -38,8 +38,9 @@ std::vector<timed_pin> table_values(int step) {
   design[step].gatepins.for_each([&](hashref g, auto&) {
     if (!t.in_range(g)) return;
     const delaygatepinhash_record& r = t[g];
+    const driver_load_record& l = t.loads(g);
     out.push_back(timed_pin{g, timed_values{r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition,
-                                            r.total_load, r.net_hpwl, r.rise_RAT, r.fall_RAT, r.rise_slack,
+                                            l.total_load, l.net_hpwl, r.rise_RAT, r.fall_RAT, r.rise_slack,
                                             r.fall_slack}});
   });
   return out;

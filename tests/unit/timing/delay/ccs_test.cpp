@@ -623,7 +623,7 @@ TEST_F(CcsSession, ArcDelaysForGivenSlews) {
   hashref cell;
   const int out = get_gatepin_libindices(y, cell, 0);
   const int a = libpin(cell, "A");
-  delaylongestgatepinhash[y].total_load = 0.02;
+  delaylongestgatepinhash.write_loads(y).total_load = 0.02;
   std::vector<double> rt(80), rv(80), ft(80), fv(80);
   struct Case {
     int model, both;
@@ -686,7 +686,7 @@ TEST_F(CcsSession, CyclicSlewStepSettles) {
   EXPECT_EQ(step(), 0);
   const double rise = delaylongestgatepinhash[y].rise_transition;
   EXPECT_GT(rise, 0.0);
-  EXPECT_GT(delaylongestgatepinhash[y].rise_load, 0.0);
+  EXPECT_GT(delaylongestgatepinhash.loads(y).rise_load, 0.0);
   EXPECT_EQ(delaylongestgatepinhash[y].constraint_flag, 3);
   EXPECT_EQ(step(), 1);
   EXPECT_EQ(delaylongestgatepinhash[y].rise_transition, rise);

@@ -97,22 +97,22 @@ TEST_F(Loads, ReceiverSumsRangesAndDeclaredLoads) {
   // Setup: the upper end of R's rise range, hold the lower; fall has no range. P gives only a
   // plain capacitance, which loads both edges.
   EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), 0.004);
-  const delaygatepinhash_record& s = delaylongestgatepinhash[d];
+  const driver_load_record& s = delaylongestgatepinhash.loads(d);
   EXPECT_DOUBLE_EQ(s.rise_load, 0.002 + 0.0012 + 0.001);
   EXPECT_DOUBLE_EQ(s.fall_load, 0.002 + 0.0013 + 0.001);
   get_total_output_capacitance_shortest(d, f, 0, 0);
-  EXPECT_DOUBLE_EQ(delayshortestgatepinhash[d].rise_load, 0.002 + 0.0008 + 0.001);
+  EXPECT_DOUBLE_EQ(delayshortestgatepinhash.loads(d).rise_load, 0.002 + 0.0008 + 0.001);
   const hashref a = gatepin("top/a");
   const gatepinflatconns_record* fa = fanout(a);
   EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(a, fa, 0, 0), 0.002);
-  EXPECT_DOUBLE_EQ(delaylongestgatepinhash[a].rise_load, 0.002);
-  EXPECT_DOUBLE_EQ(delaylongestgatepinhash[a].fall_load, 0.002);
+  EXPECT_DOUBLE_EQ(delaylongestgatepinhash.loads(a).rise_load, 0.002);
+  EXPECT_DOUBLE_EQ(delaylongestgatepinhash.loads(a).fall_load, 0.002);
   // set_load on the driver and on a port receiver.
   insert_gatepin_SDC_wireload(delaylongestgatepinhash, d, 0.01);
   insert_gatepin_SDC_pinload(delaylongestgatepinhash, gatepin("top/y"), 0.02);
   const hashref ry = gatepin("top/r1/Y");
   EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(ry, fanout(ry), 0, 0), 0.02);
-  EXPECT_DOUBLE_EQ(delaylongestgatepinhash[ry].rise_load, 0.02);
+  EXPECT_DOUBLE_EQ(delaylongestgatepinhash.loads(ry).rise_load, 0.02);
   EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), 0.014);
 }
 
@@ -142,8 +142,8 @@ TEST_F(Loads, PortLoadAddsToTheReceiversOfItsNet) {
     TimingTable& t = c.setup ? delaylongestgatepinhash : delayshortestgatepinhash;
     insert_gatepin_SDC_pinload(t, y, c.port);
     EXPECT_DOUBLE_EQ(get_total_output_capacitance(t, d, fanout(d), 0, 0), c.total);
-    EXPECT_DOUBLE_EQ(t[d].rise_load, c.rise);
-    EXPECT_DOUBLE_EQ(t[d].fall_load, c.fall);
+    EXPECT_DOUBLE_EQ(t.loads(d).rise_load, c.rise);
+    EXPECT_DOUBLE_EQ(t.loads(d).fall_load, c.fall);
   }
   // A net load given less its pins' load: the receivers and the port (0.008) are taken once.
   const Result r = run("set_load 0.01 -max -wire_load -subtract_pin_load {top/d/Y}");
@@ -151,17 +151,35 @@ TEST_F(Loads, PortLoadAddsToTheReceiversOfItsNet) {
   EXPECT_NEAR(get_total_output_capacitance_longest(d, fanout(d), 0, 0), 0.01, 1e-15);
 }
 
+// Loads are kept for the pins that drive a net, not beside every pin of both analyses: after a
+// timing run, and once every pin's loads have been read, only the four cell outputs and the
+// top-level input may hold them, and a receiver reads zeroes.
+TEST_F(Loads, OnlyDriversKeepLoads) {
+  ASSERT_EQ(run("set_input_delay 0.1 {top/a}").status, TCL_OK);
+  const Result r = run("compute_delay -corner 0 -longest");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  const TimingTable& t = delaylongestgatepinhash;
+  ASSERT_TRUE(t.exists());
+  double sum = 0.0;
+  design[0].gatepins.for_each([&](hashref g, const auto&) { sum += t.loads(g).total_load; });
+  EXPECT_GT(sum, 0.0);
+  EXPECT_GE(t.loadcount(), 4u);
+  EXPECT_LE(t.loadcount(), 5u);
+  EXPECT_DOUBLE_EQ(t.loads(gatepin("top/d/Y")).total_load, 0.002 + 0.001 + 0.001);
+  EXPECT_EQ(t.loads(gatepin("top/r1/A")).total_load, 0.0);
+}
+
 TEST_F(Loads, StoredLoadQueryLeavesTheStoredLoads) {
   const hashref d = gatepin("top/d/Y");
-  delaygatepinhash_record& r = delaylongestgatepinhash[d];
+  driver_load_record& r = delaylongestgatepinhash.write_loads(d);
   r.total_load = 7, r.rise_load = 8, r.fall_load = 9;
   double rise = 0, fall = 0, total = 0;
   EXPECT_EQ(get_receiver_successors_total_capacitance(delaylongestgatepinhash, d, 0, rise, fall, total, 0), 0);
   EXPECT_DOUBLE_EQ(total, 0.004);
   EXPECT_DOUBLE_EQ(rise, 0.0042);
-  EXPECT_EQ(r.total_load, 7);
-  EXPECT_EQ(r.rise_load, 8);
-  EXPECT_EQ(r.fall_load, 9);
+  EXPECT_EQ(delaylongestgatepinhash.loads(d).total_load, 7);
+  EXPECT_EQ(delaylongestgatepinhash.loads(d).rise_load, 8);
+  EXPECT_EQ(delaylongestgatepinhash.loads(d).fall_load, 9);
 }
 
 TEST_F(Loads, WireCapacitanceOnlyInLumpedModeWithALength) {
@@ -182,7 +200,7 @@ TEST_F(Loads, WireCapacitanceOnlyInLumpedModeWithALength) {
   const double wire = get_net_BB_capacitance(lowestmetalh, lowestmetald, 100);
   ASSERT_GT(wire, 0);
   EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), pins);  // net_hpwl 0
-  delaylongestgatepinhash[d].net_hpwl = 100;
+  delaylongestgatepinhash.write_loads(d).net_hpwl = 100;
   EXPECT_DOUBLE_EQ(get_total_output_capacitance_longest(d, f, 0, 0), pins + wire);
   for (int mode : {RCMODE_PIMODEL, RCMODE_DETAILED}) {
     RCmode = mode;
@@ -251,11 +269,11 @@ TEST_F(Loads, WiresAreTimedFromThePlacementOnly) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(RCmode, RCMODE_LUMPED);
-  const double unplacedload = delaylongestgatepinhash[dy].total_load;
+  const double unplacedload = delaylongestgatepinhash.loads(dy).total_load;
   {
     const delaygatepinhash_record &d = delaylongestgatepinhash[dy], &rc = delaylongestgatepinhash[ra];
     ASSERT_GT(d.rise_arrival, 0.0);
-    EXPECT_EQ(d.net_hpwl, 0.0);
+    EXPECT_EQ(delaylongestgatepinhash.loads(dy).net_hpwl, 0.0);
     EXPECT_EQ(rc.rise_arrival, d.rise_arrival);
     EXPECT_EQ(rc.fall_arrival, d.fall_arrival);
     EXPECT_EQ(rc.rise_transition, d.rise_transition);
@@ -276,13 +294,14 @@ TEST_F(Loads, WiresAreTimedFromThePlacementOnly) {
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   EXPECT_EQ(r.out.find("WARNING: Resetting RC Mode"), std::string::npos) << r.out;
   const delaygatepinhash_record &d = delaylongestgatepinhash[dy], &rc = delaylongestgatepinhash[ra];
-  EXPECT_EQ(d.net_hpwl, 200.0);
+  EXPECT_EQ(delaylongestgatepinhash.loads(dy).net_hpwl, 200.0);
   const double wire = get_BB_wire_lumped_RC_delay(lowestmetalh, lowestmetald, 200);
   ASSERT_GT(wire, 0.0);
   EXPECT_NEAR(rc.rise_arrival - d.rise_arrival, wire, 1e-12);
   EXPECT_NEAR(rc.fall_transition - d.fall_transition, get_BB_wire_lumped_RC_slew(lowestmetalh, lowestmetald, 200), 1e-12);
   EXPECT_DOUBLE_EQ(get_gatepin_arcdelay(delaylongestgatepinhash, ra, 0, 1), wire);
-  EXPECT_NEAR(d.total_load, unplacedload + get_net_BB_capacitance(lowestmetalh, lowestmetald, 200), 1e-15);
+  EXPECT_NEAR(delaylongestgatepinhash.loads(dy).total_load,
+              unplacedload + get_net_BB_capacitance(lowestmetalh, lowestmetald, 200), 1e-15);
 }
 
 // A SPEF of the step carries the parasitics itself: compute_delay keeps detailed RC without a
@@ -310,12 +329,13 @@ TEST_F(Loads, SpefKeepsDetailedRcWithoutPlacement) {
   EXPECT_EQ(RCmode, RCMODE_DETAILED);
   const hashref dy = gatepin("top/d/Y"), ra = gatepin("top/r/A");
   const delaygatepinhash_record &d = delaylongestgatepinhash[dy], &rc = delaylongestgatepinhash[ra];
+  const driver_load_record& dl = delaylongestgatepinhash.loads(dy);
   hashref inv;
   get_libhash_indices("INVX1", &inv.bucket, &inv.slot);
   const int y = find_libhashpin(inv.bucket, inv.slot, "Y");
   double rd = 0, fd = 0, rs = 0, fs = 0;
   get_NLDM_delay_and_slew_lumped(inv.bucket, inv.slot, y, 0, 0, delaylongestgatepinhash[gatepin("top/d/A")].fall_transition,
-                                 d.rise_load > 0 ? d.rise_load : d.total_load, 1, rd, fd, rs, fs);
+                                 dl.rise_load > 0 ? dl.rise_load : dl.total_load, 1, rd, fd, rs, fs);
   EXPECT_GT(get_gatepin_arcdelay(delaylongestgatepinhash, dy, 0, 1), rd);
   EXPECT_GT(d.rise_arrival, 0.1 + rd);
   EXPECT_GT(rc.rise_arrival, d.rise_arrival);  // the wire's delay

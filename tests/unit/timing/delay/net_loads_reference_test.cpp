@@ -90,7 +90,7 @@ TEST_F(NetLoadsReference, EveryDriverOfAc97CtrlLoadsItsReceiversAndPorts) {
     const std::string name = design[0].gatepins.name(g).substr(top.size() + 1);
     const auto it = reference.find(name);
     ASSERT_NE(it, reference.end()) << name;
-    const delaygatepinhash_record& r = delaylongestgatepinhash[g];
+    const driver_load_record& r = delaylongestgatepinhash.loads(g);
     // Library units are fF; the tables hold pF. The reference sums in single precision: a net
     // of 300 fF and a hundred pins is off by some 4e-4 fF.
     const double tolerance = std::max(1e-4, 1e-5 * it->second);

@@ -53,7 +53,7 @@ class OutputAnnotation : public DelaySession {
   }
   double annotate(TimingTable& t, const char* name, double load = 0.02) {
     const hashref g = gatepin(name);
-    t[g].total_load = load;
+    t.write_loads(g).total_load = load;
     return timing_annotate_output_gatepin(t, g, 0, 0, 0, times_[0], 0, 0, 0, volts_[0], 5, times_[1], volts_[1], 5);
   }
   // The lumped delay and slew of a cell's arc from `from` to its output Y.
@@ -298,7 +298,7 @@ TEST_F(OutputAnnotation, RcModesAndTheDriverWaveform) {
   EXPECT_NE(out.find("ERROR: Pi-Model Mode Rise Time Points or Voltages are NOT available!"), std::string::npos);
   init_delaylongestgatepinhash(0);
   set_input(L, "top/u3/A", 0.1, 0.1, 1.0, 1.0);
-  L[y].total_load = 0.01;
+  L.write_loads(y).total_load = 0.01;
   timing_annotate_output_gatepin(L, y, 0, 0, 0, times_[0], 0.005, 2, 0.01, volts_[0], 5, times_[1], volts_[1], 5);
   EXPECT_GT(L[y].rise_arrival, 1.0);
   EXPECT_DOUBLE_EQ(times_[0][2], L[y].rise_arrival - 1.0);  // the worst arc's waveform: t2 is its delay
@@ -306,7 +306,7 @@ TEST_F(OutputAnnotation, RcModesAndTheDriverWaveform) {
   // A rise edge without five points is neither computed nor combined: the fall side still is.
   init_delaylongestgatepinhash(0);
   set_input(L, "top/u3/A", 0.1, 0.1, 1.0, 1.0);
-  L[y].total_load = 0.01;
+  L.write_loads(y).total_load = 0.01;
   timing_annotate_output_gatepin(L, y, 0, 0, 0, times_[0], 0.005, 2, 0.01, volts_[0], 3, times_[1], volts_[1], 5);
   EXPECT_EQ(L[y].rise_arrival, 0.0);
   EXPECT_EQ(L[y].rise_transition, 0.0);

@@ -38,7 +38,7 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   const hashref g = gatepin("s27/inst_7/A1"), other = gatepin("s27/inst_9/A");
   timing(t, g, 3.0, 5.0);   // slack -2 on both edges
   timing(t, other, 9.0, 1.0);
-  t[g].total_load = 0.01;
+  t.write_loads(g).total_load = 0.01;
   t[g].processed_fanouts = 1;
   init_gatepin_arcdelays(t, g, 2);
   insert_gatepin_arcdelay(t, g, 1, 0.25, 0.5);
@@ -50,7 +50,7 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   t.allpinsnegativeslack = -10.0;
   save_gatepin_in_incrementalrestorehashlongest(g, 0);
   timing(t, g, 3.0, 9.0);  // slack -6
-  t[g].total_load = 0.5;
+  t.write_loads(g).total_load = 0.5;
   t[g].processed_fanouts = 7;
   insert_gatepin_arcdelay(t, g, 1, 0.75, 1.0);
   t.allpinsnegativeslack = -12.0;
@@ -58,7 +58,7 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   EXPECT_EQ(t[g].rise_arrival, 5.0);
   EXPECT_EQ(t[g].rise_slack, -2.0);
   EXPECT_EQ(t[g].fall_slack, -2.0);
-  EXPECT_EQ(t[g].total_load, 0.01);
+  EXPECT_EQ(t.loads(g).total_load, 0.01);
   // The counters and arc delays too: later updates stop on the one and derive required times
   // from the other.
   EXPECT_EQ(t[g].processed_fanouts, 1);
@@ -132,11 +132,11 @@ TEST_F(RestoreStore, LatchRollBackSkipsSequentialPinsAndDropsLinks) {
     timing(t, g, 3.0, 5.0);
     t[g].previous_rise_gatepin = gatepin("s27/inst_7/A1");
     t[g].next_rise_gatepin = gatepin("s27/G1");
-    t[g].net_hpwl = 2.0;
+    t.write_loads(g).net_hpwl = 2.0;
     save_gatepin_in_incrementalrestorehashlongest(g, 0);
     timing(t, g, 4.0, 6.0);
     t[g].processed_fanouts = t[g].fanout_count = 3;
-    t[g].net_hpwl = 9.0;
+    t.write_loads(g).net_hpwl = 9.0;
   }
   t.allpinsnegativeslack = -4.0;
   ASSERT_EQ(restore_delaylongestgatepinhash_values_skip_sequential_gatepins_reset_previousgatepins(0), 0);
@@ -148,7 +148,7 @@ TEST_F(RestoreStore, LatchRollBackSkipsSequentialPinsAndDropsLinks) {
     EXPECT_FALSE(t[g].next_rise_gatepin.none());
     EXPECT_EQ(t[g].processed_fanouts, 0);
     EXPECT_EQ(t[g].fanout_count, 0);
-    EXPECT_EQ(t[g].net_hpwl, 9.0);
+    EXPECT_EQ(t.loads(g).net_hpwl, 9.0);
   }
   EXPECT_EQ(t[flop].rise_arrival, 6.0);
   EXPECT_EQ(t[flop].processed_fanouts, 3);

@@ -100,7 +100,7 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   t[queued].rise_arrival = 2.0;
   t[inner].rise_arrival = 2.5;
   t[inner].rise_slack = -1.0;
-  t[inner].total_load = 0.004;
+  t.write_loads(inner).total_load = 0.004;
   t[inner].fanout_count = 2;
   t[inner].false_path_bits = 1;
   t[inner].constant_value = '1';
@@ -129,7 +129,7 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   // A plain pin loses everything propagated but its predecessor links.
   EXPECT_EQ(t[inner].rise_arrival, 0.0);
   EXPECT_EQ(t[inner].rise_slack, DBL_MAX);
-  EXPECT_EQ(t[inner].total_load, 0.0);
+  EXPECT_EQ(t.loads(inner).total_load, 0.0);
   EXPECT_EQ(t[inner].fanout_count, 0);
   EXPECT_EQ(t[inner].false_path_bits, 0);
   EXPECT_EQ(t[inner].constant_value, 'x');

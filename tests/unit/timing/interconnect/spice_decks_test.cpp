@@ -319,7 +319,7 @@ TEST_F(SpiceDecks, ModuleDeckDrawsBoundingBoxWires) {
   {
     hashref g;
     ASSERT_EQ(get_gatepinhash_indices((std::string("five_cells/") + pin).c_str(), g, 3), 1) << pin;
-    delaylongestgatepinhash[g].net_hpwl = hpwl;
+    delaylongestgatepinhash.write_loads(g).net_hpwl = hpwl;
   }
   const std::string deckcmd = "save_module_spice_deck -setupsubcircuit {" + kOsu + "osu018_stdcells.sp} -output " +
                               dir.file("w.sp") + " -powernet vdd -groundnet gnd -includewires";
@@ -393,7 +393,7 @@ TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
       // Unloaded drivers (top-level outputs without set_load) too: below the library's smallest
       // load the analyser extrapolates the tables linearly, which no cell follows to 0 pF.
       if (pr.bucket != 0 && pf.bucket != 0 && table[pr].rise_transition > 0 && table[pf].fall_transition > 0 &&
-          r.rise_load > 0 && r.fall_load > 0)
+          table.loads(g).rise_load > 0 && table.loads(g).fall_load > 0)
         drivers.push_back(g);
     }
   });
@@ -426,7 +426,7 @@ TEST_F(SpiceDecks, DriverDelaysOfNorAndOrCellsAgreeWithTheAnalyser) {
     }
     EXPECT_EQ(sides, 2) << name;
     cir += formatted_text("Cload_rise %s:Y_RISE 0 %.10gp\nCload_fall %s:Y_FALL 0 %.10gp\n.end\n", inst.c_str(),
-                                  r.rise_load, inst.c_str(), r.fall_load);
+                                  table.loads(g).rise_load, inst.c_str(), table.loads(g).fall_load);
     write_file(dir.file("d.cir"), cir);
     program_options options;
     options.workdir = dir.path;

@@ -34,7 +34,7 @@ class WireTiming : public InterconnectSession {
     clear_delaylongestgatepinhash(0);
     if (data.hpwl != 0.0 || data.riseload != 0.0 || data.fallload != 0.0) {
       init_delaylongestgatepinhash(0);
-      delaygatepinhash_record& r = delaylongestgatepinhash[driver];
+      driver_load_record& r = delaylongestgatepinhash.write_loads(driver);
       r.net_hpwl = data.hpwl;
       r.rise_load = data.riseload;
       r.fall_load = data.fallload;

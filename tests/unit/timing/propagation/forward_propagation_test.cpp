@@ -235,8 +235,8 @@ TEST_F(ForwardPropagation, PiModelReceiverTakesTheSlowerSlew) {
     }
     t[d].rise_arrival = t[d].fall_arrival = 1.1;
     t[d].rise_transition = t[d].fall_transition = 0.16;
-    t[d].rise_load = t[d].fall_load = 0.0;
-    t[d].net_hpwl = 100.0;
+    t.write_loads(d).rise_load = t.write_loads(d).fall_load = 0.0;
+    t.write_loads(d).net_hpwl = 100.0;
     t[r].rise_transition = t[r].fall_transition = 0.0;
     timing_annotate_successor_input_gatepin(t, d, r, 0, 0, c.pi, 0, w);
     double delay = 0.0, slew = 0.0;

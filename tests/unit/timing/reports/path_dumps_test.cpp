@@ -190,7 +190,7 @@ TEST_F(PathDumps, ColumnFormAndHoldWireload) {
   if (lowestmetalh == 0) get_lef_lowest_metal();
   ASSERT_NE(lowestmetalh, 0u) << "the LEF gives a routing layer";
   const hashref y = gatepin("s27/inst_12/ZN");
-  delayshortestgatepinhash[y].net_hpwl = 40.0;
+  delayshortestgatepinhash.write_loads(y).net_hpwl = 40.0;
   const double c = get_net_BB_capacitance(lowestmetalh, lowestmetald, 40.0);
   const double rc = c * get_net_BB_resistance(lowestmetalh, lowestmetald, 40.0);
   ASSERT_GT(c, 0.0);

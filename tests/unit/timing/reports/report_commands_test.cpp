@@ -43,7 +43,8 @@ class ReportCommands : public TimingSession {
     r.rise_RAT = 3.0, r.fall_RAT = 1.5;
     r.rise_slack = 2.0, r.fall_slack = -0.5;
     r.rise_transition = 0.1, r.fall_transition = 0.2;
-    r.total_load = 0.03, r.rise_load = 0.01, r.fall_load = 0.0;
+    driver_load_record& l = delaylongestgatepinhash.write_loads(gatepin("s27/G17"));
+    l.total_load = 0.03, l.rise_load = 0.01, l.fall_load = 0.0;
   }
   static std::vector<std::vector<std::string>> words_of_lines(const std::string& text) {
     std::vector<std::vector<std::string>> out;
