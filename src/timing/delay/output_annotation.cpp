@@ -412,9 +412,10 @@ bool detailed_rc_driver_waveform(TimingTable& table, hashref g, int corner, int 
 
   arc_inputs in;
   in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner), in.flag = P.constraint_flag;
-  in.riseload = P.rise_load, in.fallload = P.fall_load;
+  const driver_load_record& loads = table.loads(g);
+  in.riseload = loads.rise_load, in.fallload = loads.fall_load;
   if (std::fabs(in.riseload) <= DBL_THRSHLD && std::fabs(in.fallload) <= DBL_THRSHLD)
-    in.riseload = in.fallload = P.total_load;
+    in.riseload = in.fallload = loads.total_load;
   reduce_detailed_network(table, g, corner, step, in);
   if (!in.network) return false;
   const delaygatepinhash_record& Q = table[from];
