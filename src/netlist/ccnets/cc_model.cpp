@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "netlist/design/blockages.h"
 #include "netlist/design/placeable_modules.h"
 #include "shell/messages.h"
 
@@ -35,7 +36,13 @@ std::unique_ptr<SideTable<Rec>> component_side_table(int step) {
 }
 }  // namespace
 
-void init_cccomponenthash(int step) { cccomponenthash[step] = component_side_table<cccomponent_record>(step); }
+void init_cccomponenthash(int step) {
+  cccomponenthash[step] = component_side_table<cccomponent_record>(step);
+  CCComponentTable& t = *cccomponenthash[step];
+  for (const plfixedcomponents_record& f : plfixedcomponents[step])
+    if (f.component.bucket < t.bucketcount() && f.component.slot >= 0 && f.component.slot < t.depth(f.component.bucket))
+      t[f.component].state = CC_FIXED;
+}
 void init_cccomponenthashp(int step) { cccomponenthashp[step] = component_side_table<cccomponentp_record>(step); }
 void init_componentccBBshash(int step) { componentccBBshash[step] = component_side_table<netBB_record>(step); }
 
@@ -141,6 +148,13 @@ int cc_component_state(int step, hashref component) {
   if (!t || component.bucket >= t->bucketcount() || component.slot < 0 || component.slot >= t->depth(component.bucket))
     return CC_NOTPLACED;
   return (*t)[component].state;
+}
+
+void mark_cc_component_placed(int step, hashref c) {
+  const auto& t = cccomponenthash[step];
+  if (!t || c.bucket >= t->bucketcount() || c.slot < 0 || c.slot >= t->depth(c.bucket)) return;
+  int& state = (*t)[c].state;
+  if (!cc_state_is_fixed(state)) state = CC_PLACED;
 }
 
 unplaced_cells_count count_unplaced_cells(int step) {

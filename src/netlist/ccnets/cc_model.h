@@ -123,6 +123,8 @@ extern int ccBBsstate;
 extern int64_t mlclusterscellgroupsccBBslevel;
 
 // ---- creation (callers clear first) -------------------------------------------------------
+// A fresh table: every component not placed, except the step's fixed components, which stay
+// fixed whatever rebuilt the table (a fixed cell must never look movable to a placer).
 void init_cccomponenthash(int step);
 void init_cccomponenthashp(int step);
 void init_moduleportscc(int step, uint64_t ports);
@@ -158,6 +160,12 @@ void unpark_cccomponenthashp(int step);
 bool cccomponenthash_exists(int step);
 // The component's placement state; 0 without a table.
 int cc_component_state(int step, hashref component);
+// Fixed by hand or temporarily fixed for a run: no placer may move it.
+inline bool cc_state_is_fixed(int state) { return state == CC_FIXED || state == CC_TEMPORARILYFIXED; }
+// Marks a component placed after a placer wrote its position, leaving a fixed one fixed:
+// the placers write back every solved position, the fixed cells' among them. Nothing without
+// a table or an entry for it.
+void mark_cc_component_placed(int step, hashref component);
 // The movable cells of the step (components of a library cell, neither fixed nor temporarily
 // fixed) and how many of them are not marked placed; both 0 without a table.
 struct unplaced_cells_count {

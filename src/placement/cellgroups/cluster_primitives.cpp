@@ -125,7 +125,6 @@ bool for_each_member_place(hashref module, uint64_t group, const group_placement
 
 void place_group(hashref module, uint64_t group, const group_placement_params& p, int fs) {
   if (activeundolog) activeundolog->note_group(module, group, fs);
-  CCComponentTable* cc = cccomponenthash[fs].get();
   for_each_member_place(module, group, p, fs, [&](hashref m, double x, int64_t first, int n, double width) {
     for (int64_t r = first; r < first + n; ++r) {
       if (r < 0 || uint64_t(r) >= rownum(fs)) {
@@ -142,7 +141,7 @@ void place_group(hashref module, uint64_t group, const group_placement_params& p
     rec.y = row_y(first, fs);
     if (first >= 0 && uint64_t(first) < rownum(fs))
       update_component_orientation_from_row(m.bucket, m.slot, uint64_t(first), fs, fs);
-    if (cc) (*cc)[m].state = CC_PLACED;
+    mark_cc_component_placed(fs, m);
     return true;
   });
 }

@@ -231,7 +231,7 @@ int64_t structural_cluster_number(const mlobject& g, int fs) {
 }
 
 void mark_placed(hashref c, int fs) {
-  if (setmlclustercomponentsasplaced == 1 && cccomponenthash_exists(fs)) (*cccomponenthash[fs])[c].state = CC_PLACED;
+  if (setmlclustercomponentsasplaced == 1) mark_cc_component_placed(fs, c);
 }
 
 void place_members(uint64_t index, int fs, double x, double y, int depth) {

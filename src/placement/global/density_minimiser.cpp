@@ -181,14 +181,13 @@ int minimise_totaldensity_cost_simplex(uint64_t iterations, double xstep, double
 void set_components_location_from_xy_vector() {
   const int s = currentflowstep;
   const uint64_t n = order.size();
-  CCComponentTable* ccs = cccomponenthash[s].get();
   uint64_t written = 0;
   for (uint64_t i = 0; i < n; ++i) {
     const hashref c = order[i];
     if (!design[s].components.valid(c)) continue;
     design[s].components[c].x = xy[i];
     design[s].components[c].y = xy[i + n];
-    if (ccs && c.bucket < ccs->bucketcount() && c.slot < ccs->depth(c.bucket)) (*ccs)[c].state = CC_PLACED;
+    mark_cc_component_placed(s, c);
     ++written;
   }
   if (written != n) print_error("ERROR: xyvectorsize mismatch\n");

@@ -629,7 +629,7 @@ void set_components_location_from_KW2xy_vectors_using_componentindexhash(int sol
       c.x = kw2state->KW2xy[r] - kw2state->KW2wh[r] / 2;
       c.y = kw2state->KW2xy[n + r] - kw2state->KW2wh[n + r] / 2;
     }
-    if (cccomponent_record* rec = side_record(cccomponenthash[step].get(), component)) rec->state = CC_PLACED;
+    mark_cc_component_placed(step, component);
   });
 }
 

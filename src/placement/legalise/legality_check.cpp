@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
@@ -124,6 +125,18 @@ int is_placement_legal(int step) {
       legal = 0;
     }
   });
+  // Positions are written back as computed; a micron's millionth is far below any site.
+  constexpr double moved_tolerance = 1e-6;
+  for (const plfixedcomponents_record& f : plfixedcomponents[step]) {
+    if (!design[step].components.valid(f.component)) continue;
+    const ComponentRec& r = design[step].components[f.component];
+    if (std::fabs(r.x - f.x) <= moved_tolerance && std::fabs(r.y - f.y) <= moved_tolerance) continue;
+    printf("Fixed cell (%s) moved from (%lf, %lf) to (%lf, %lf)\n",
+           design[step].components.name(f.component).c_str(), f.x, f.y, r.x, r.y);
+    add_cell_to_illegalcomponenthash(step, f.component);
+    (*illegalcomponenthash[step])[f.component].moved = true;
+    legal = 0;
+  }
   return legal;
 }
 
@@ -135,17 +148,20 @@ void dump_illegalcomponenthash(int step) {
     printf("No illegal cells\n");
     return;
   }
-  uint64_t k = 0, unplaced = 0;
+  uint64_t k = 0, unplaced = 0, moved = 0;
   design[step].components.for_each([&](hashref c, auto& s) {
     if (c.slot >= t->depth(c.bucket)) return;
     const illegalcomponent_entry& e = (*t)[c];
     if (e.flag != 1) return;
     const libcell_record* cell = get_libcell(s.rec.libcell.bucket, s.rec.libcell.slot);
-    printf("%lu. %s (%lf, %lf) [w = %lf, h = %lf]%s\n", (unsigned long)++k, e.name.c_str(), e.x, e.y,
-           cell ? cell->width : 0.0, cell ? cell->height : 0.0, e.unplaced ? " NOT Placed" : "");
+    printf("%lu. %s (%lf, %lf) [w = %lf, h = %lf]%s%s\n", (unsigned long)++k, e.name.c_str(), e.x, e.y,
+           cell ? cell->width : 0.0, cell ? cell->height : 0.0, e.unplaced ? " NOT Placed" : "",
+           e.moved ? " Fixed, Moved" : "");
     if (e.unplaced) ++unplaced;
+    if (e.moved) ++moved;
   });
   print_info("INFO: Total Illegal Components: %lu (NOT Placed: %lu)\n", (unsigned long)k, (unsigned long)unplaced);
+  if (moved) print_info("INFO: Fixed Components Moved: %lu\n", (unsigned long)moved);
 }
 
 uint64_t find_closest_greater_row_element_index(uint64_t row, int step, double x) {

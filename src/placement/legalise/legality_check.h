@@ -17,6 +17,7 @@ struct illegalcomponent_entry {
   int flag = 0;
   double x = 0, y = 0;
   bool unplaced = false;  // a movable cell without a placement
+  bool moved = false;     // a fixed cell away from where it was fixed
 };
 extern per_flow_step<std::unique_ptr<SideTable<illegalcomponent_entry>>> illegalcomponenthash;
 
@@ -26,12 +27,14 @@ int check_cell_row_legality(int step, hashref c, long first, long count, double 
 int is_cell_legal(int step, hashref c);
 // 1 when no used component of the step is illegal; rebuilds the illegal table. A movable cell
 // that is not marked placed is illegal wherever the rows hold it: the writers, the wirelength
-// and every later step take it for a cell without a position.
+// and every later step take it for a cell without a position. A fixed cell away from where it
+// was fixed is illegal however well it stands in the rows: no step may move it.
 int is_placement_legal(int step);
 void init_illegalcomponenthash(int step);
 void add_cell_to_illegalcomponenthash(int step, hashref c);
 void clear_illegalcomponenthash(int step);
-// Lists the illegal components, then their count and how many of them are not placed.
+// Lists the illegal components, then their count, how many of them are not placed and how
+// many are fixed cells that moved.
 void dump_illegalcomponenthash(int step);
 
 uint64_t find_closest_greater_row_element_index(uint64_t row, int step, double x);

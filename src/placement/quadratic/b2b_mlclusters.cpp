@@ -93,10 +93,7 @@ void cell_size(hashref c, int step, double& w, double& h) {
   if (r.orientation >= 4 && r.orientation <= 7) std::swap(w, h);
 }
 
-void mark_placed(hashref c, int step) {
-  auto& t = cccomponenthash[step];
-  if (t && c.bucket < t->bucketcount() && c.slot < t->depth(c.bucket)) (*t)[c].state = CC_PLACED;
-}
+void mark_placed(hashref c, int step) { mark_cc_component_placed(step, c); }
 
 }  // namespace
 

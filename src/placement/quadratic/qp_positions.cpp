@@ -21,10 +21,7 @@ void half_size(uint64_t r, double& hw, double& hh) {
   hh = qpsystems->QPwh[n + r] / 2;
 }
 
-void mark_placed(hashref c, int step) {
-  auto& t = cccomponenthash[step];
-  if (t && c.bucket < t->bucketcount() && c.slot < t->depth(c.bucket)) (*t)[c].state = CC_PLACED;
-}
+void mark_placed(hashref c, int step) { mark_cc_component_placed(step, c); }
 
 }  // namespace
 

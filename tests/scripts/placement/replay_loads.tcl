@@ -149,8 +149,8 @@ if {![lindex $r 0]} { error "a second cluster load accepted" }
 same_state "a cluster load over clusters" $loaded
 puts "LOADED whole"
 
-# A placed cluster puts its members at its box: they go back with it, and so does the
-# placement state it sets.
+# A placed cluster puts its members at its box: they go back with it, and so do the placement
+# state it sets and the rows it fills.
 set_placementstate 9 {1 0 0 0 0}
 proc places {cells} {
   set s ""
@@ -158,7 +158,7 @@ proc places {cells} {
   return $s
 }
 set members [lrange $cells 30 31]
-set placed "[state][places $members]"
+set placed "[state][places $members]\nrows: [saved save_row_contents]"
 set f [open $tmp/bad.tcl w]
 puts $f "load_mlcluster MLC4 3 20 20 -xoffset 40 -yoffset 40 -locationref 0 {[list [lindex $cells 30]] (component) [list [lindex $cells 31]] (component)}"
 puts $f "load_mlcluster MLC5 3 0 0 {nosuch (component)}"
@@ -167,7 +167,9 @@ set r [quiet [list load_mlclusters $tmp/bad.tcl]]
 if {![lindex $r 0]} { error "a placed cluster before a bad line accepted" }
 expect_in [places $members] "Layout Location: (0.000, 0.000)"
 expect_in [lindex $r 2] "5 MLClusters Exist"
-if {"[state][places $members]" ne $placed} { error "a placed cluster before a bad line moved: [places $members]" }
+if {"[state][places $members]\nrows: [saved save_row_contents]" ne $placed} {
+  error "a placed cluster before a bad line moved: [places $members]"
+}
 
 # A failed load prints the trace of its own failure, not that of the command before it.
 set f [open $tmp/bad.tcl w]

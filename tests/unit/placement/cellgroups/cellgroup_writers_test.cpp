@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "../../../common/shared_data.h"
 #include "cellgroup_fixture.h"
 #include "io/floorplan_scripts.h"
+#include "io/replay_files.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_state.h"
 #include "netlist/design/tiers.h"
@@ -210,6 +212,35 @@ TEST_F(CellGroupWritersTest, ReplayScriptsBringBackTheGroupsTheirParametersAndPl
   EXPECT_EQ(level0.find("inv \"q\""), std::string::npos);
   ASSERT_EQ(run("save_cellgroups_placement -level0only " + file("pl0.tcl")).status, TCL_OK);
   EXPECT_EQ(read_file(file("pl0.tcl")).find("inv \"q\""), std::string::npos);
+}
+
+// A group file refused at its last line, loaded as a whole, leaves the groups and the count of
+// grouped cells as they were, over no groups and over other groups.
+TEST_F(CellGroupWritersTest, ARefusedGroupFileLeavesTheGroupsAndTheirCellCount) {
+  make_groups();
+  ASSERT_EQ(run("save_cellgroups " + file("g.tcl")).status, TCL_OK);
+  const std::string bad = file("bad.tcl");
+  {
+    std::ofstream f(bad);
+    f << read_file(file("g.tcl")) << "create_cellgroup -module leaf -groupid 7 -groupname z {leaf/nosuch}\n";
+  }
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "over other groups" : "over no groups");
+    ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
+    if (over) {
+      ASSERT_EQ(run("create_cellgroup -module leaf2 -groupid 1 -groupname solo " + words({"leaf2/\\g[0]"})).status,
+                TCL_OK);
+    }
+    const std::string before = groups_listing();
+    const uint64_t grouped = totalgroupedcells;
+    EXPECT_EQ(grouped, over ? 1u : 0u);
+    std::string out;
+    int status = TCL_OK;
+    out = captured([&] { status = load_replay_file(interp_, bad, 0); });
+    EXPECT_EQ(status, TCL_ERROR) << out;
+    EXPECT_EQ(groups_listing(), before);
+    EXPECT_EQ(totalgroupedcells, grouped);
+  }
 }
 
 TEST_F(CellGroupWritersTest, GroupOrderTakesEachMemberExactlyOnce) {

@@ -15,6 +15,7 @@
 #include "cellgroup_fixture.h"
 #include "netlist/design/placement_state.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
+#include "placement/cellgroups/cluster_moves.h"
 #include "placement/cellgroups/cluster_optimisation.h"
 #include "placement/cellgroups/cluster_place_parameters.h"
 #include "placement/cellgroups/placement_snapshots.h"
@@ -282,6 +283,55 @@ TEST_F(ClusterOptimisation, CompactAllClustersIsBoundedAndStopsOnceSettled) {
     EXPECT_FALSE(contains(r.out, "OPT-INFO: Iteration #")) << count;
     EXPECT_EQ(positions(), settled) << count;
   }
+}
+
+// One pass at a time: a pass stops the run ("No Cluster was Compacted") exactly when it left every
+// cluster's strides as they were, whichever of the two strides a compaction narrowed. The clusters
+// of two rows are first placed again three rows apart; the passes' draws pick the direction at
+// random, so over the seeded passes some narrow the row stride alone.
+TEST_F(ClusterOptimisation, ACompactionPassStopsTheRunOnlyWhenNoStrideChanged) {
+  place(3);
+  int spread = 0;
+  for_each_placeable_module(0, [&](hashref m, plmodule_record& r) {
+    for (uint64_t g = 0; g < r.cellgroups.size(); ++g) {
+      if (r.cellgroups[g].level != 0 || r.cellgroups[g].rows < 2) continue;
+      // Placed again with a row stride of 3, at the first origin row where it fits.
+      const cellgroup_record& c = r.cellgroups[g];
+      for (uint64_t row = 0; row + 6 <= rownum(0) && c.ystride < 3; ++row)
+        run("eco_manual_init_place_cluster -module regbank -groupid " + std::to_string(g + 1) + " -origin {" +
+            std::to_string(c.originx) + " " + std::to_string(row) + "} -strides {" + std::to_string(c.xstride) +
+            " 3}");
+      if (c.ystride >= 3) ++spread;
+    }
+  });
+  ASSERT_GT(spread, 0);
+  auto strides = [] {
+    std::vector<std::pair<double, int>> s;
+    for_each_placeable_module(0, [&](hashref, plmodule_record& r) {
+      for (const cellgroup_record& g : r.cellgroups)
+        if (g.level == 0) s.emplace_back(g.xstride, g.ystride);
+    });
+    return s;
+  };
+  srand(11);
+  int yonly = 0, unchanged = 0;
+  for (int pass = 0; pass < 40; ++pass) {
+    const auto before = strides();
+    const Result r = run("compact_all_clusters -iterations 1 -maxcompactionperc 50");
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    const auto after = strides();
+    bool x = false, y = false;
+    for (size_t k = 0; k < before.size(); ++k) {
+      x = x || after[k].first != before[k].first;
+      y = y || after[k].second != before[k].second;
+    }
+    SCOPED_TRACE(testing::Message() << "pass " << pass << ": x " << x << ", y " << y);
+    EXPECT_EQ(contains(r.out, "INFO: No Cluster was Compacted in Iteration #0. Stopping."), !x && !y);
+    if (y && !x) ++yonly;
+    if (!x && !y) ++unchanged;
+  }
+  EXPECT_GT(yonly, 0);  // the case the run must not take for a settled pass was met
+  EXPECT_GT(unchanged, 0);
 }
 
 TEST_F(ClusterOptimisation, Refusals) {

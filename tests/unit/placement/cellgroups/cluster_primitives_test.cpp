@@ -7,6 +7,7 @@
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placement_rows.h"
+#include "netlist/tables/library_tables.h"
 #include "../../netlist/netlist_test_util.h"
 #include "placement/cellgroups/cluster_primitives.h"
 #include "placement/cellgroups/cluster_updates.h"
@@ -87,6 +88,42 @@ TEST_F(ClusterPrimitives, MembersFillTheArrayRowByRowAndUnplacingRestoresTheRows
 
 // A one-member group beside the array's second column: the row spacing decides, with half a
 // site of tolerance, whether the gap to the left neighbour is enough.
+// Positioning members without the rows (the cells of a block a clustered run placed) keeps every
+// member whole inside the core, however far past an edge or a row end its array would put it.
+TEST_F(ClusterPrimitives, PositionedMembersStayWholeInsideTheCore) {
+  const double left = corexoffset[0], right = corexoffset[0] + coreareax[0];
+  const double sh = plsite.height;
+  const std::string empty = row_text();
+  struct Case {
+    const char* what;
+    double originx;
+    int originy;
+  } cases[] = {
+      {"past the right edge", right - box.boxx - 4, 0},
+      {"far past the right edge", 10 * coreareax[0], 0},
+      {"past the left edge", left - box.boxx - 30, 0},
+      {"above the top row", 0, int(rownum(0))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    group_placement_params p = box;
+    p.originx = k.originx;
+    p.originy = k.originy;
+    position_group(top(), 0, p, 0);
+    for (uint64_t i = 0; i < 5; ++i) {
+      const hashref m = member(0, i);
+      const libcell_record* cell = get_libcell(rec(m).libcell.bucket, rec(m).libcell.slot);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_GE(rec(m).x, left - 1e-9) << i;
+      EXPECT_LE(rec(m).x + cell->width, right + 1e-9) << i;
+      EXPECT_GE(rec(m).y, coreyoffset[0] - 1e-9) << i;
+      EXPECT_LE(rec(m).y + cell->height, coreyoffset[0] + double(rownum(0)) * sh + 1e-9) << i;
+      EXPECT_EQ(state(m), CC_PLACED);
+    }
+  }
+  EXPECT_EQ(row_text(), empty);  // positioned only: the rows hold none of them
+}
+
 TEST_F(ClusterPrimitives, AGapShortOfTheSpacingByHalfASiteOverlaps) {
   place_group(top(), 0, box, 0);
   group_placement_params single = box;

@@ -10,6 +10,7 @@
 
 #include "legal_names_session.h"
 #include "netlist/ccnets/cc_model.h"
+#include "netlist/design/blockages.h"
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placement_rows.h"
@@ -245,6 +246,57 @@ TEST_F(LegaliseTest, LegalityCheckOverlapsAndMissingRows) {
   }
   EXPECT_EQ(is_placement_legal(0), 0);
   EXPECT_NE(run("check_placement_is_legal").out.find("names/g[1]"), std::string::npos);
+}
+
+// Fixed and temporarily fixed cells need no placed mark (no placer marks them), and a fixed cell
+// is judged by where it was fixed too: one that stands legally in the rows but away from its
+// fixed place is illegal, and named so.
+TEST_F(LegaliseTest, LegalityCheckOfFixedCells) {
+  for (uint64_t r = 0; r < rows[0].size(); ++r) rows[0][r].elements.clear();
+  if (!cccomponenthash_exists(0)) init_cccomponenthash(0);
+  auto put = [&](hashref c, double x) {
+    ComponentRec& rec = design[0].components[c];
+    rec.x = x;
+    rec.y = coreyoffset[0];
+    insert_component_to_row(0, c.bucket, c.slot, ROWELEMENT_COMPONENT, 0, x, 1.6);
+  };
+  for (size_t k = 0; k < cells.size(); ++k) put(cells[k], 3.2 * double(k));
+  (*cccomponenthash[0])[cells[0]].state = CC_TEMPORARILYFIXED;
+  (*cccomponenthash[0])[cells[1]].state = CC_NOTPLACED;  // fixed below: the fixing marks it
+  (*cccomponenthash[0])[cells[2]].state = CC_PLACED;
+  (*cccomponenthash[0])[cells[3]].state = CC_LEGALISED;
+  double x = 3.2, y = coreyoffset[0];
+  ASSERT_EQ(insert_plfixedcomponent(cells[1], x, y, 0), 1);
+  ASSERT_EQ(cc_component_state(0, cells[1]), CC_FIXED);
+  EXPECT_EQ(is_placement_legal(0), 1) << run("check_placement_is_legal").out;
+  // Moved by one site, still alone in its row: illegal as a fixed cell that moved.
+  rows[0][0].elements.clear();
+  put(cells[0], 0);
+  put(cells[1], 4.0);
+  put(cells[2], 6.4);
+  put(cells[3], 9.6);
+  EXPECT_EQ(is_placement_legal(0), 0);
+  const std::string out = run("check_placement_is_legal").out;
+  EXPECT_NE(out.find("Fixed cell (names/c;d) moved from (3.200000, 0.000000) to (4.000000, 0.000000)"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("1. names/c;d (4.000000, 0.000000) [w = 1.600000, h = 10.000000] Fixed, Moved"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("INFO: Fixed Components Moved: 1"), std::string::npos) << out;
+  EXPECT_EQ(out.find("names/a$b (0"), std::string::npos) << out;  // the temporarily fixed cell is fine
+  // Back at its place: legal again; and a wirelength-style write-back keeps the fixed marks.
+  rows[0][0].elements.clear();
+  for (size_t k = 0; k < cells.size(); ++k) put(cells[k], 3.2 * double(k));
+  EXPECT_EQ(is_placement_legal(0), 1) << run("check_placement_is_legal").out;
+  for (hashref c : cells) mark_cc_component_placed(0, c);
+  EXPECT_EQ(cc_component_state(0, cells[0]), CC_TEMPORARILYFIXED);
+  EXPECT_EQ(cc_component_state(0, cells[1]), CC_FIXED);
+  EXPECT_EQ(cc_component_state(0, cells[2]), CC_PLACED);
+  // A rebuilt model knows the fixed cell as fixed.
+  clear_cccomponenthash(0);
+  init_cccomponenthash(0);
+  EXPECT_EQ(cc_component_state(0, cells[1]), CC_FIXED);
+  EXPECT_EQ(cc_component_state(0, cells[2]), CC_NOTPLACED);
+  clear_plfixedcomponents(0);
 }
 
 TEST_F(LegaliseTest, ElementSearchesOfARow) {

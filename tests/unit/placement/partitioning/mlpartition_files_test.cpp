@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "placement/clustering/mlcluster_editing.h"
 #include "placement/clustering/mlcluster_lookup.h"
 #include "placement/partitioning/mlpartition_files.h"
+#include "placement/partitioning/mlpartitions.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/temp_folder.h"
@@ -210,6 +212,29 @@ TEST_F(MLPartitionFiles, SavedScriptLoadsTheSameMembership) {
   EXPECT_EQ(run("load_mlpartitions " + file).status, TCL_ERROR);
   EXPECT_EQ(mlpartitions[0].size(), 4u);
   EXPECT_EQ(read_file(file), text);
+}
+
+// A partition file refused at its last line leaves the partitioning level where it was (a run
+// that stopped short leaves its level with no mlpartitions; the file's first line would restart
+// them at level 0).
+TEST_F(MLPartitionFiles, ARefusedFileLeavesThePartitioningLevel) {
+  load_six();
+  four_by_hand();
+  const std::string file = scratch_.file("p.tcl");
+  ASSERT_EQ(run("save_mlpartitions " + file).status, TCL_OK);
+  const std::string bad = scratch_.file("bad.tcl");
+  {
+    std::ofstream f(bad);
+    f << read_file(file) << "create_mlpartition {top/zz (component)}\n";
+  }
+  ASSERT_EQ(run("remove_mlpartitions").status, TCL_OK);
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  mlobjectsmlpartitioninglevel[0] = 1;
+  const Result r = run("load_mlpartitions " + bad);
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_TRUE(mlpartitions[0].empty());
+  EXPECT_EQ(mlobjectsmlpartitioninglevel[0], 1);
+  mlobjectsmlpartitioninglevel[0] = 0;
 }
 
 TEST_F(MLPartitionFiles, EscapedNamesAreWrittenSoTheyReadBack) {
