@@ -49,9 +49,10 @@ std::atomic<bool> unknownbitsreported{false};
 
 std::string sv(std::string_view s) { return std::string(s); }
 
-bool has_alpha(std::string_view s) {
+// A name holds a letter or '_' (_5_ is a name), or is escaped (\\5 is one too); a number holds none.
+bool may_hold_a_name(std::string_view s) {
   for (char c : s)
-    if (unsigned((c | 0x20) - 'a') < 26) return true;
+    if (unsigned((c | 0x20) - 'a') < 26 || c == '_' || c == '\\') return true;
   return false;
 }
 
@@ -208,7 +209,7 @@ int moduleport_parse_view(std::string_view piece, std::string_view& port, std::s
   if (piece == "();") return -2;
   // An empty positional connection keeps its place: it leaves its pin open.
   if (std::all_of(piece.begin(), piece.end(), [](char c) { return c == ' '; })) return 0;
-  if (!has_alpha(piece)) return -1;
+  if (!may_hold_a_name(piece)) return -1;
   std::string_view rest = piece;
   if (!rest.empty() && rest.front() == '(') rest.remove_prefix(1);
   if (!rest.empty() && rest.back() == ';') rest.remove_suffix(1);
