@@ -49,9 +49,10 @@ std::atomic<bool> unknownbitsreported{false};
 
 std::string sv(std::string_view s) { return std::string(s); }
 
-bool has_alpha(std::string_view s) {
+// A name holds a letter or '_' (_5_ is a name), or is escaped (\\5 is one too); a number holds none.
+bool may_hold_a_name(std::string_view s) {
   for (char c : s)
-    if (unsigned((c | 0x20) - 'a') < 26) return true;
+    if (unsigned((c | 0x20) - 'a') < 26 || c == '_' || c == '\\') return true;
   return false;
 }
 
@@ -73,6 +74,12 @@ void append_escaped(std::string& text, std::string_view name) {
     const char* at = std::strchr(escapedchars, c);
     text.push_back(c != 0 && at ? escapedstandins[at - escapedchars] : c);
   }
+}
+
+// A token that is an escaped name, or the dotted port of a named connection to one (.\\a.b):
+// no character of the name separates, closes or opens anything.
+bool escaped_token(std::string_view tok) {
+  return !tok.empty() && (tok[0] == '\\' || (tok.size() > 1 && tok[0] == '.' && tok[1] == '\\'));
 }
 
 bool escaped_stand_in(char c) { return c >= escapedstandins[0] && c <= escapedstandins[5]; }
@@ -202,7 +209,7 @@ int moduleport_parse_view(std::string_view piece, std::string_view& port, std::s
   if (piece == "();") return -2;
   // An empty positional connection keeps its place: it leaves its pin open.
   if (std::all_of(piece.begin(), piece.end(), [](char c) { return c == ' '; })) return 0;
-  if (!has_alpha(piece)) return -1;
+  if (!may_hold_a_name(piece)) return -1;
   std::string_view rest = piece;
   if (!rest.empty() && rest.front() == '(') rest.remove_prefix(1);
   if (!rest.empty() && rest.back() == ';') rest.remove_suffix(1);
@@ -821,7 +828,7 @@ int VerilogReader::process_line(std::string_view text) {
     if (i >= n) break;
     size_t j = i + 1;
     uint8_t seen = classes[uint8_t(line[i])];
-    if (line[i] == '\\') {
+    if (escaped_token(std::string_view(line + i, n - i))) {
       // An escaped name ends only at a blank, and no character of it separates anything;
       // inside a comment it may still close the comment.
       for (uint8_t k; j < n && !((k = classes[uint8_t(line[j])]) & CHAR_DELIMITER); ++j) seen |= k;
@@ -851,7 +858,7 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
   lasttokenline_ = line_;
   // Only a token with a '/' or a '*' can open or close a comment; an escaped name outside
   // a comment is a name whatever it holds.
-  if ((tokenclasses_ & CHAR_COMMENT) && (incomment_ || tok[0] != '\\')) {
+  if ((tokenclasses_ & CHAR_COMMENT) && (incomment_ || !escaped_token(tok))) {
     if (!incomment_) {
       // A comment glued to the end of a name (`a// note`): the name, then the comment.
       const size_t c = tok.find('/', 1);
@@ -914,7 +921,7 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
   if (rc != 0) return -1;
   if (transition_)
     pos_ = 1;
-  else if ((tok.back() == ';' && tok.front() != '\\') || firstofline)
+  else if ((tok.back() == ';' && !escaped_token(tok)) || firstofline)
     pos_ = 1;
   else
     ++pos_;
@@ -1529,7 +1536,7 @@ int VerilogReader::instance(std::string_view tok) {
     return 0;
   }
   if (!(tokenclasses_ & CHAR_SEMICOLON)) {
-    if (tok.front() == '\\') {
+    if (escaped_token(tok)) {
       append_escaped(conntext_, tok);
       return 0;
     }
@@ -1833,7 +1840,9 @@ int VerilogReader::connection_piece(std::string_view piece) {
     for (char ch : port_) portbuf_.push_back(escaped_original(ch));
     port_ = portbuf_;
   }
-  if (any_of_chars(port_, ")(.") || (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string_view::npos && conn_[0] != '\\')))
+  const bool escapedport = !port_.empty() && port_[0] == '\\';
+  if ((!escapedport && any_of_chars(port_, ")(.")) ||
+      (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string_view::npos && conn_[0] != '\\')))
     return fail("Syntax Error during Gatepin Parsing. Check Netlist.");
   if (r == -1) return fail_code("Error Parsing Instance Ports", "2");
   const bool named = r == 1 || (r == 2 && !port_.empty());

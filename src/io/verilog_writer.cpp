@@ -1,6 +1,7 @@
 #include "io/verilog_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +12,17 @@
 
 std::string singlewireprefix = "sngl_w_";
 std::string bussedwireprefix = "bussed_wire_";
+
+std::string verilog_identifier(const std::string& name) {
+  bool plain = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
+  for (size_t i = 0; plain && i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    plain = std::isalnum(c) || c == '_' || c == '$';
+  }
+  if (plain) return name;
+  if (!name.empty() && name[0] == '\\') return name + " ";
+  return "\\" + name + " ";
+}
 
 namespace {
 
@@ -36,8 +48,22 @@ bool port_bit(const std::string& name, std::string& base, int& bit) {
   return true;
 }
 
-// An escaped identifier ends at a blank: one follows it wherever it is written.
-std::string ident(const std::string& name) { return !name.empty() && name[0] == '\\' ? name + " " : name; }
+// A wire as the writer names it: a name, or a name and a bit select "[N]" that the writer
+// added (a bit of a bus port or of a made-up bus). A name that begins with a backslash is
+// one escaped identifier, brackets and all. Nothing for an open connection.
+std::string wire_reference(const std::string& wire) {
+  if (wire.empty()) return wire;
+  if (wire[0] != '\\' && wire.back() == ']') {
+    const size_t open = wire.rfind('[');
+    size_t k = open == std::string::npos ? wire.size() : open + 1;
+    if (k < wire.size() && wire[k] == '-') ++k;
+    const size_t digits = k;
+    while (k < wire.size() && std::isdigit(static_cast<unsigned char>(wire[k]))) ++k;
+    if (open != std::string::npos && open > 0 && k > digits && k + 1 == wire.size())
+      return verilog_identifier(wire.substr(0, open)) + wire.substr(open);
+  }
+  return verilog_identifier(wire);
+}
 
 // Letters, digits, '_' and '$' only: the other characters of made-up names become '_'.
 std::string plain_identifier(std::string s) {
@@ -62,9 +88,21 @@ struct ModuleNet {
 // port or constant of the module, a port of a direct submodule) maps to its net.
 class WireMatrix {
  public:
-  WireMatrix(int step, hashref module) : d_(design[step]), mod_(d_.modules[module]),
-                                         name_(d_.modules.name(module)) {
-    for (hashref s : netlist_submodules(mod_, step)) submodules_.insert(d_.modules.name(s));
+  // `parent`: the module that instantiates `module`; empty for the top module.
+  WireMatrix(int step, hashref module, const std::string& parent)
+      : d_(design[step]), mod_(d_.modules[module]), name_(d_.modules.name(module)) {
+    if (!parent.empty()) outside_ = parent + "/" + mod_.instancename + "/";
+    // A port name is one name whatever it holds: one with a '/' (escaped, or read from a DEF
+    // pin) is known by its whole gatepin name, since the key alone reads as a deeper pin.
+    auto slashed = [&](const std::string& module, const ModuleRec& m, Role role) {
+      for (const auto& p : m.ports)
+        if (p.name.find('/') != std::string::npos) slashports_.emplace(module + "/" + p.name, role);
+    };
+    slashed(name_, mod_, PORT);
+    for (hashref s : netlist_submodules(mod_, step)) {
+      submodules_.emplace(d_.modules.name(s), name_ + "/" + d_.modules[s].instancename + "/");
+      slashed(d_.modules.name(s), d_.modules[s], SUBPORT);
+    }
     for (const auto& p : get_bussed_moduleports(module, step)) used_.insert(p.name);
   }
 
@@ -87,7 +125,12 @@ class WireMatrix {
   std::vector<Declared> declared;
 
  private:
-  bool visible(hashref g) const;
+  // What a gatepin is to the module: not part of its text, a pin of one of its components,
+  // one of its ports or constants, or a port of one of its submodules.
+  enum Role { HIDDEN, PIN, PORT, CONSTANT, SUBPORT };
+  Role role(hashref g) const;
+  bool follows(hashref g, Role rg, hashref x, Role rx) const;
+  bool joined_outside(hashref g, hashref x, const std::string& instance) const;
   std::string unique(const std::string& wanted);
   void name_net(int id, const std::vector<hashref>& members);
   std::string bussed_wire(const std::string& subport);
@@ -95,7 +138,9 @@ class WireMatrix {
   DesignStep& d_;
   ModuleRec& mod_;
   std::string name_;
-  std::unordered_set<std::string> submodules_;
+  std::string outside_;  // "<parent>/<instance>/": the gatepins of the module's instance
+  std::unordered_map<std::string, std::string> submodules_;  // name -> "<module>/<instance>/"
+  std::unordered_map<std::string, Role> slashports_;  // port gatepins whose port name holds '/'
   std::unordered_set<std::string> used_;  // every name the module already uses
   std::unordered_map<std::string, size_t> buses_;  // made-up bus -> index in declared
   KeyedTable<uint32_t> matrix_;
@@ -103,21 +148,52 @@ class WireMatrix {
   std::vector<ModuleNet> nets_;
 };
 
-bool WireMatrix::visible(hashref g) const {
-  if (!d_.gatepins.valid(g)) return false;
+WireMatrix::Role WireMatrix::role(hashref g) const {
+  if (!d_.gatepins.valid(g)) return HIDDEN;
   const auto& n = d_.gatepins.name(g);
   const size_t slash = n.find('/');
-  if (slash == std::string::npos) return false;
+  if (slash == std::string::npos) return HIDDEN;
   const std::string_view module(n.data(), slash);
   const std::string_view rest(n.data() + slash + 1, n.size() - slash - 1);
   if (module == name_) {
     const size_t last = n.rfind('/');
     hashref c;
-    if (last > slash && d_.components.find(std::string_view(n.data(), last), c)) return true;
-    return rest.find('/') == std::string_view::npos;  // a port or a constant of the module
+    if (last > slash && d_.components.find(std::string_view(n.data(), last), c)) return PIN;
+    if (rest.find('/') == std::string_view::npos) return rest == "1'b0" || rest == "1'b1" ? CONSTANT : PORT;
+  } else {
+    if (!submodules_.count(std::string(module)) || rest.find("1'b") != std::string_view::npos) return HIDDEN;
+    if (rest.find('/') == std::string_view::npos) return SUBPORT;
   }
-  return submodules_.count(std::string(module)) && rest.find('/') == std::string_view::npos &&
-         rest.find("1'b") == std::string_view::npos;
+  if (slashports_.empty()) return HIDDEN;
+  const auto it = slashports_.find(n);
+  return it == slashports_.end() ? HIDDEN : it->second;
+}
+
+// Whether the gatepin `instance` + the port part of g's name, the pin of the module's instance
+// that g is the port of, is connected to x: the net that joins g and x then lies in the
+// instance's parent.
+bool WireMatrix::joined_outside(hashref g, hashref x, const std::string& instance) const {
+  const auto& n = d_.gatepins.name(g);
+  hashref pin;
+  if (!d_.gatepins.find(instance + n.substr(n.find('/') + 1), pin)) return false;
+  for (hashref y : d_.gatepins[pin].cons)
+    if (y == x) return true;
+  return false;
+}
+
+// Whether the walk of a net crosses from g to x. Two ports of one module are connected by a
+// net of the module's parent (which joins two inputs, say) or by an assign inside the module:
+// the module's own text has only the second, its parent's only the first.
+bool WireMatrix::follows(hashref g, Role rg, hashref x, Role rx) const {
+  if (rg != rx) return true;
+  if (rg == PORT) return outside_.empty() || !joined_outside(g, x, outside_);
+  if (rg != SUBPORT) return true;
+  const std::string_view a = d_.gatepins.name(g);
+  const std::string_view b = d_.gatepins.name(x);
+  const size_t slash = a.find('/');
+  if (b.substr(0, slash + 1) != a.substr(0, slash + 1)) return true;  // ports of two submodules
+  const auto it = submodules_.find(std::string(a.substr(0, slash)));
+  return it == submodules_.end() || joined_outside(g, x, it->second);
 }
 
 std::string WireMatrix::unique(const std::string& wanted) {
@@ -134,7 +210,7 @@ int WireMatrix::build() {
   // every other member would cost its size squared (clock nets have thousands of sinks).
   std::unordered_set<hashref, hashref_hash> expanded;
   for (hashref start : mod_.gatepins) {
-    if (!visible(start)) continue;
+    if (role(start) == HIDDEN) continue;
     hashref seen;
     if (matrix_.find(d_.gatepins.name(start), seen)) continue;
     const int id = int(nets_.size());
@@ -149,8 +225,10 @@ int WireMatrix::build() {
       stack.pop_back();
       members.push_back(g);
       const GatepinRec& rec = d_.gatepins[g];
+      const Role rg = role(g);
       auto visit = [&](hashref x) {
-        if (!visible(x)) return;
+        const Role rx = role(x);
+        if (rx == HIDDEN || !follows(g, rg, x, rx)) return;
         hashref m;
         if (matrix_.find(d_.gatepins.name(x), m)) return;
         matrix_.insert(d_.gatepins.name(x), m, false);
@@ -195,9 +273,10 @@ void WireMatrix::name_net(int id, const std::vector<hashref>& members) {
     if (special.empty() && !sn.none() && d_.specialnets.valid(sn) &&
         d_.specialnets.name(sn).compare(0, prefix.size(), prefix) == 0)
       special = d_.specialnets.name(sn).substr(prefix.size());
-    const std::string local = n.substr(n.find('/') + 1);
-    if (n.compare(0, prefix.size(), prefix) == 0 && local.find('/') == std::string::npos) {
-      if (local == "1'b0" || local == "1'b1") {
+    const Role r = role(g);
+    if (r == CONSTANT || r == PORT) {
+      const std::string local = n.substr(prefix.size());
+      if (r == CONSTANT) {
         net.constant = local[3] - '0';
         continue;
       }
@@ -213,7 +292,7 @@ void WireMatrix::name_net(int id, const std::vector<hashref>& members) {
       }
       continue;
     }
-    if (n.compare(0, prefix.size(), prefix) == 0) {
+    if (r == PIN) {
       // A component pin: <module>/<instance>/<pin>.
       const size_t last = n.rfind('/');
       if (firstpin.empty()) firstpin = n.substr(prefix.size());
@@ -307,7 +386,8 @@ std::string WireMatrix::subport_wire(const std::string& gatepinname) {
 class VerilogWriter {
  public:
   VerilogWriter(FILE* f, int step) : f_(f), step_(step), d_(design[step]) {}
-  int write_module(hashref module);
+  // `parent`: the module whose text instantiates `module`, empty for the top module.
+  int write_module(hashref module, const std::string& parent = std::string());
 
  private:
   FILE* f_;
@@ -315,7 +395,7 @@ class VerilogWriter {
   DesignStep& d_;
 };
 
-int VerilogWriter::write_module(hashref module) {
+int VerilogWriter::write_module(hashref module, const std::string& parent) {
   if (!d_.modules.valid(module)) {
     print_error("ERROR: Module to write not found in the netlist.\n");
     return -1;
@@ -323,10 +403,10 @@ int VerilogWriter::write_module(hashref module) {
   ModuleRec& mod = d_.modules[module];
   const std::vector<hashref> submodules = netlist_submodules(mod, step_);
   for (hashref s : submodules)
-    if (write_module(s) != 0) return -1;
+    if (write_module(s, d_.modules.name(module)) != 0) return -1;
   const auto& name = d_.modules.name(module);
   const std::vector<bussed_moduleport> ports = get_bussed_moduleports(module, step_);
-  WireMatrix wm(step_, module);
+  WireMatrix wm(step_, module, parent);
   if (wm.build() != 0) return -1;
   // The connections of the submodule instances, made before the wires are declared.
   std::vector<std::vector<std::pair<bussed_moduleport, std::vector<std::string>>>> subconns;
@@ -352,16 +432,16 @@ int VerilogWriter::write_module(hashref module) {
   }
 
   // Header and port declarations.
-  fprintf(f_, "module %s (", name.c_str());
+  fprintf(f_, "module %s (", verilog_identifier(name).c_str());
   for (size_t i = 0; i < ports.size(); ++i) {
-    fprintf(f_, "%s%s", ident(ports[i].name).c_str(), i + 1 < ports.size() ? ", " : "");
+    fprintf(f_, "%s%s", verilog_identifier(ports[i].name).c_str(), i + 1 < ports.size() ? ", " : "");
     if ((i + 1) % 8 == 0 && i + 1 < ports.size()) fprintf(f_, "\n\t\t");
   }
   fprintf(f_, ");\n\n");
   for (const auto& p : ports) {
     fprintf(f_, "\t\t%s ", direction_word(p.direction));
     if (p.bus) fprintf(f_, "[%d:%d] ", p.firstbit, p.lastbit);
-    fprintf(f_, "%s;\n", ident(p.name).c_str());
+    fprintf(f_, "%s;\n", verilog_identifier(p.name).c_str());
   }
   fprintf(f_, "\n");
 
@@ -371,10 +451,10 @@ int VerilogWriter::write_module(hashref module) {
     if (w.bus) {
       if (online) fprintf(f_, ";\n");
       online = 0;
-      fprintf(f_, "\t\twire [%d:%d] %s;\n", w.high, w.low, ident(w.name).c_str());
+      fprintf(f_, "\t\twire [%d:%d] %s;\n", w.high, w.low, verilog_identifier(w.name).c_str());
       continue;
     }
-    fprintf(f_, online == 0 ? "\t\twire %s" : ", %s", ident(w.name).c_str());
+    fprintf(f_, online == 0 ? "\t\twire %s" : ", %s", verilog_identifier(w.name).c_str());
     if (++online == 4) {
       fprintf(f_, ";\n");
       online = 0;
@@ -397,15 +477,15 @@ int VerilogWriter::write_module(hashref module) {
       const ModuleNet& n = wm.net(id);
       if (n.wire == self) continue;
       if (!p.bus)
-        fprintf(f_, "\t\tassign %s = %s;\n", ident(p.name).c_str(), ident(n.wire).c_str());
+        fprintf(f_, "\t\tassign %s = %s;\n", verilog_identifier(p.name).c_str(), wire_reference(n.wire).c_str());
       else
-        fprintf(f_, "\t\tassign %s[%d] = %s;\n", ident(p.name).c_str(), bit, ident(n.wire).c_str());
+        fprintf(f_, "\t\tassign %s[%d] = %s;\n", verilog_identifier(p.name).c_str(), bit, wire_reference(n.wire).c_str());
     }
   }
   for (int c = 0; c <= 1; ++c) {
     const int id = wm.net_of(name + "/1'b" + char('0' + c));
     if (id >= 0 && !wm.net(id).wire.empty())
-      fprintf(f_, "\t\tassign %s = 1'b%c;\n", ident(wm.net(id).wire).c_str(), char('0' + c));
+      fprintf(f_, "\t\tassign %s = 1'b%c;\n", wire_reference(wm.net(id).wire).c_str(), char('0' + c));
   }
   fprintf(f_, "\n\n");
 
@@ -418,19 +498,19 @@ int VerilogWriter::write_module(hashref module) {
       print_error("ERROR: Submodule %s of Module %s has no instance name.\n", subname.c_str(), name.c_str());
       return -1;
     }
-    fprintf(f_, "\t\t%s %s ( ", subname.c_str(), ident(sub.instancename).c_str());
+    fprintf(f_, "\t\t%s %s ( ", verilog_identifier(subname).c_str(), verilog_identifier(sub.instancename).c_str());
     const auto& conns = subconns[si];
     for (size_t i = 0; i < conns.size(); ++i) {
       const bussed_moduleport& p = conns[i].first;
       const std::vector<std::string>& bits = conns[i].second;
       if (!p.bus) {
-        fprintf(f_, ".%s(%s)", ident(p.name).c_str(), ident(bits[0]).c_str());
+        fprintf(f_, ".%s(%s)", verilog_identifier(p.name).c_str(), wire_reference(bits[0]).c_str());
       } else if (bits.empty()) {
-        fprintf(f_, ".%s()", ident(p.name).c_str());
+        fprintf(f_, ".%s()", verilog_identifier(p.name).c_str());
       } else {
-        fprintf(f_, ".%s({ ", ident(p.name).c_str());
+        fprintf(f_, ".%s({ ", verilog_identifier(p.name).c_str());
         for (size_t k = 0; k < bits.size(); ++k)
-          fprintf(f_, "%s%s", ident(bits[k]).c_str(), k + 1 < bits.size() ? ", " : " ");
+          fprintf(f_, "%s%s", wire_reference(bits[k]).c_str(), k + 1 < bits.size() ? ", " : " ");
         fprintf(f_, "})");
       }
       if (i + 1 < conns.size()) fprintf(f_, (i + 1) % 4 == 0 ? ",\n\t\t\t\t" : ", ");
@@ -449,8 +529,9 @@ int VerilogWriter::write_module(hashref module) {
       print_error("ERROR: Component %s has no Library Cell.\n", key.c_str());
       return -1;
     }
-    fprintf(f_, "\t\t%s %s ( ", get_libcell_name(d_.components[c].libcell.bucket, d_.components[c].libcell.slot).c_str(),
-            ident(key.substr(key.find('/') + 1)).c_str());
+    fprintf(f_, "\t\t%s %s ( ",
+            verilog_identifier(get_libcell_name(d_.components[c].libcell.bucket, d_.components[c].libcell.slot)).c_str(),
+            verilog_identifier(key.substr(key.find('/') + 1)).c_str());
     int written = 0;
     for (const auto& pin : cell->pins) {
       const std::string gp = key + "/" + pin.name;
@@ -458,7 +539,7 @@ int VerilogWriter::write_module(hashref module) {
       if (!d_.gatepins.find(gp, g)) {
         if (pin.use == PINUSE_POWER || pin.use == PINUSE_GROUND) continue;
         if (written) fprintf(f_, written % 4 == 0 ? ",\n\t\t\t\t" : ", ");
-        fprintf(f_, ".%s()", pin.name.c_str());
+        fprintf(f_, ".%s()", verilog_identifier(pin.name).c_str());
         ++written;
         continue;
       }
@@ -466,7 +547,7 @@ int VerilogWriter::write_module(hashref module) {
       std::string wire = id < 0 ? std::string() : wm.net(id).wire;
       if (wire.empty()) print_warning("WARNING: Wire NOT found for component gatepin %s!\n", gp.c_str());
       if (written) fprintf(f_, written % 4 == 0 ? ",\n\t\t\t\t" : ", ");
-      fprintf(f_, ".%s(%s)", pin.name.c_str(), ident(wire).c_str());
+      fprintf(f_, ".%s(%s)", verilog_identifier(pin.name).c_str(), wire_reference(wire).c_str());
       ++written;
     }
     fprintf(f_, " );\n");

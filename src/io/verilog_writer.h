@@ -13,6 +13,10 @@
 extern std::string singlewireprefix;
 extern std::string bussedwireprefix;
 
+// A name as a Verilog identifier: plain names as they are, others escaped (a backslash before,
+// a blank after). A name that begins with a backslash is escaped already: it gets its blank.
+std::string verilog_identifier(const std::string& name);
+
 // A module's ports grouped by base name (the port name up to "|"): for a bus the first and last
 // bit of its declared range (bit numbers may be negative) and its lowest and highest bit, and
 // the direction (PORT_INPUT, PORT_OUTPUT, PORT_INOUT, PORT_UNKNOWN) of its first port.

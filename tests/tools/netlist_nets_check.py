@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks that DEF files hold the connections of a flat gate-level Verilog netlist.
+"""Checks that DEF files, or other Verilog netlists, hold the connections of a flat gate-level
+Verilog netlist.
 
-Usage: netlist_nets_check.py <netlist.v> <file.def>...
+Usage: netlist_nets_check.py <netlist.v> <file.def or file.v>...
 
 The netlist is read here, apart from the program's reader: one module of cell instances with
 named pin connections (a net, a bit of a bus, a constant or nothing), ports, wires and assigns.
@@ -14,6 +15,9 @@ DEF has no other way to tie pins, and a file may tie its pins on several nets, w
 one net here. Every (component, pin) and PIN may stand on one DEF net only. The nets of two
 members or more must be the same in the netlist and in each file; a one-member net (an unused
 input, an output pin that drives nothing) may be written or not.
+
+An escaped identifier (\\a/b followed by a blank) is the name after its backslash, as a DEF
+writes it, and a plain name escaped is that plain name.
 
 Prints one line per file and exits 1 at the first difference, with the nets that differ.
 """
@@ -30,7 +34,7 @@ TOKEN = re.compile(r"\\\S+|[A-Za-z_][A-Za-z0-9_$]*|\d*'[sS]?[bBhHdDoO][0-9a-fA-F
 def tokens(text):
     text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
     text = re.sub(r"//[^\n]*", " ", text)
-    return TOKEN.findall(text)
+    return [t[1:] if t[0] == "\\" else t for t in TOKEN.findall(text)]
 
 
 def constant_bits(tok):
@@ -204,7 +208,7 @@ def main():
         raise SystemExit(__doc__)
     want = canonical(Netlist(sys.argv[1]).nets())
     for path in sys.argv[2:]:
-        got = canonical(def_nets(path))
+        got = canonical(Netlist(path).nets() if path.endswith(".v") else def_nets(path))
         if got != want:
             missing = [n for n in want if n not in set(got)]
             extra = [n for n in got if n not in set(want)]

@@ -17,17 +17,6 @@
 #include "placement/clustering/mlclusters.h"
 #include "shell/messages.h"
 
-std::string verilog_identifier(const std::string& name) {
-  bool plain = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
-  for (size_t i = 0; plain && i < name.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    plain = std::isalnum(c) || c == '_' || c == '$';
-  }
-  if (plain) return name;
-  if (!name.empty() && name[0] == '\\') return name + " ";
-  return "\\" + name + " ";
-}
-
 namespace {
 
 // The instance name of a component: its key with "/" made "_".

@@ -16,6 +16,3 @@ bool check_multilevel_verilog_names(int fs);
 // multi-level pins must exist.
 void write_mlcluster_verilog(FILE* f, uint64_t index, int fs);
 void write_topmodule_verilog(FILE* f, int fs);
-// A name as a Verilog identifier: plain names as they are, others escaped (a backslash before,
-// a blank after).
-std::string verilog_identifier(const std::string& name);

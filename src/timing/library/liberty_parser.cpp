@@ -761,6 +761,19 @@ class liberty_grammar {
     }
   }
 
+  // The values of an index, one after the other: each above the one before, since a table is
+  // looked up between the two index values around a point.
+  struct increasing_index {
+    bool any = false;
+    double last = 0.0;
+    bool operator()(double v) {
+      const bool ok = !any || v > last;
+      any = true;
+      last = v;
+      return ok;
+    }
+  };
+
   static int index_number(int kind) {
     switch (kind) {
       case LTK_IN_1: return 1;
@@ -812,7 +825,13 @@ class liberty_grammar {
       } else if (index_number(k)) {
         take();
         const int line = peek().line;
+        increasing_index increasing;
         number_list([&](double v) {
+          if (p1 && !increasing(v)) {
+            print_error("ERROR: .lib Template %s at Line %d has index values that do not increase!\n", tname.c_str(),
+                        line);
+            data_error();
+          }
           if (!p1 || skiptokenstoring == 1) return;
           // An index beyond the template's variables has nowhere to go: it is dropped.
           if (!insert_template_index_val(v) && !warned) {
@@ -820,7 +839,7 @@ class liberty_grammar {
                           tname.c_str(), line);
             warned = true;
           }
-        }, p1 && skiptokenstoring != 1);
+        }, p1);
         end_simple(true);
         if (p1) ++activeindex;
       } else {
@@ -1389,6 +1408,7 @@ class liberty_grammar {
       data_error();
     }
     expect(LT_TLBRACE, "TLBRACE");
+    int valuesline = head.line;
     for (int k; next_statement(k);) {
       if (const int n = index_number(k)) {
         const int line = take().line;
@@ -1397,16 +1417,30 @@ class liberty_grammar {
                       arcname.c_str(), line, tname.c_str());
           data_error();
         }
+        increasing_index increasing;
         number_list([&](double v) {
-          if (store && !insert_LUT_index_value(lh, ld, pinindex, v)) {
+          if (!store) return;
+          if (!insert_LUT_index_value(lh, ld, pinindex, v)) {
             print_error("ERROR: .lib Table %s at Line %d holds more index values than its template %s!\n",
                         arcname.c_str(), line, tname.c_str());
             data_error();
           }
+          if (!increasing(v)) {
+            print_error("ERROR: .lib Table %s at Line %d has index values that do not increase!\n", arcname.c_str(),
+                        line);
+            data_error();
+          }
         }, store);
         end_simple(true);
+        // A short index would leave the rest of the template's grid at 0.
+        if (store && arc_LUT_index_values_missing(lh, ld, pinindex) > 0) {
+          print_error("ERROR: .lib Table %s at Line %d holds fewer index values than its template %s!\n",
+                      arcname.c_str(), line, tname.c_str());
+          data_error();
+        }
       } else if (k == LTK_VALUES) {
         const int line = take().line;
+        valuesline = line;
         number_list([&](double v) {
           if (!store) return;
           const bool ok = capacitance ? insert_capacitance_arc_LUT_value(lh, ld, pinindex, v)
@@ -1427,6 +1461,12 @@ class liberty_grammar {
       } else {
         skip_statement();
       }
+    }
+    // Every point of the grid has its value: a missing one would read as 0.
+    if (store && arc_LUT_values_missing(lh, ld, pinindex) > 0) {
+      print_error("ERROR: .lib Table %s at Line %d holds fewer values than its template %s!\n", arcname.c_str(),
+                  valuesline, tname.c_str());
+      data_error();
     }
   }
 

@@ -670,6 +670,18 @@ bool insert_LUT_index_value(uint64_t b, int s, int pin, double value) {
   return true;
 }
 
+size_t arc_LUT_values_missing(uint64_t b, int s, int pin) {
+  const timinghash_arc_record* a = last_arc(b, s, pin);
+  return a && fill.valueposition < a->values.size() ? a->values.size() - fill.valueposition : 0;
+}
+
+size_t arc_LUT_index_values_missing(uint64_t b, int s, int pin) {
+  const timinghash_arc_record* a = last_arc(b, s, pin);
+  if (!a || fill.openindexcount < 1 || size_t(fill.openindexcount) > a->indexvalues.size()) return 0;
+  const size_t want = a->indexvalues[size_t(fill.openindexcount - 1)].size();
+  return fill.indexvalueposition < want ? want - fill.indexvalueposition : 0;
+}
+
 static bool store_lut_value(uint64_t b, int s, int pin, double v) {
   timinghash_arc_record* a = last_arc(b, s, pin);
   if (!a || fill.valueposition >= a->values.size()) return false;

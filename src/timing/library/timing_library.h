@@ -283,6 +283,10 @@ bool insert_LUT_index_value(uint64_t bucket, int slot, int pin, double value);
 bool insert_arc_LUT_value(uint64_t bucket, int slot, int pin, double value);
 bool insert_capacitance_arc_LUT_value(uint64_t bucket, int slot, int pin, double value);
 void insert_arc_OCV_sigma_type(uint64_t bucket, int slot, int pin, int code);
+// What the last table still lacks of its template's grid: its values, and the values of its
+// open index group. 0 when complete.
+size_t arc_LUT_values_missing(uint64_t bucket, int slot, int pin);
+size_t arc_LUT_index_values_missing(uint64_t bucket, int slot, int pin);
 void insert_seqgroup(uint64_t bucket, int slot, int type);
 double insert_capacitance(uint64_t bucket, int slot, int pin, double value);
 double insert_risecapacitance(uint64_t bucket, int slot, int pin, double value);

@@ -177,7 +177,7 @@ TEST(VerilogOperands, ModuleportParse) {
                {"y)", 0, "", "y"},          {".D({a", 2, "D", "a"},       {"c})", 2, "", "c"},
                {"{a", 2, "", "a"},          {".D({a})", 1, "D", "a"},     {"();", -2, "", ""},
                {"", 0, "", ""},             {"123", -1, "", ""},          {".A", -1, "A" + 1, ""},
-               {".A(a{b)", -1, "A", ""}};
+               {".A(a{b)", -1, "A", ""},    {"._5_(_5_)", 1, "_5_", "_5_"}};
   for (const auto& c : cases) {
     std::string port, conn;
     EXPECT_EQ(moduleport_parse(c.piece, port, conn), c.rc) << c.piece;

@@ -391,8 +391,14 @@ TEST_F(TimingLibrary, CurrentVectorsAndTheTimeIndexFix) {
 struct bad_case {
   const char* name;
   std::string text;
-  const char* message;
+  std::string message;
 };
+
+// "at Line N" for the line of `text` that holds the first `what`.
+std::string at_line(const std::string& text, const std::string& what) {
+  const size_t at = text.find(what);
+  return "at Line " + std::to_string(1 + std::count(text.begin(), text.begin() + long(at), '\n'));
+}
 
 // Each bad file fails the load with its message, and the cell table of the LEF data loaded
 // before is left exactly as it was.
@@ -406,6 +412,16 @@ TEST_F(TimingLibrary, BadFilesFailTheLoadAndKeepTheCellsLoadedBefore) {
     return head + " cell (INV) {\n" + extra + " pin (A) { direction : input; capacitance : 1; }\n pin (Y) {\n"
                   " direction : output;\n timing () {\n related_pin : \"A\";\n" + timingbody + " }\n }\n }\n}\n";
   };
+  // A table is looked up on the whole grid of its template, between increasing index values.
+  const std::string fewvalues = cell(" cell_rise (t2) {\n values (\"1, 2\");\n }\n");
+  const std::string novalues = cell(" cell_rise (t2) {\n index_1 (\"1, 2\");\n }\n");
+  const std::string fewindex = cell(" cell_rise (t2) {\n index_2 (\"1\");\n values (\"1, 2\", \"3, 4\");\n }\n");
+  const std::string falling = cell(" cell_rise (t2) {\n index_1 (\"2, 1\");\n values (\"1, 2\", \"3, 4\");\n }\n");
+  const std::string equal = cell(" cell_rise (t2) {\n index_2 (\"1, 1\");\n values (\"1, 2\", \"3, 4\");\n }\n");
+  std::string badtemplate = head;
+  badtemplate.insert(badtemplate.find(" output_current_template"),
+                     " lu_table_template (t3) {\n variable_1 : input_net_transition;\n index_1 (\"0.5, 0.2, 0.9\");\n }\n");
+  badtemplate += "}\n";
   std::string manycells = "library (full) {\n";
   for (int i = 0; i < 51; ++i) manycells += " cell (C" + std::to_string(i) + ") { area : 1; }\n";
   manycells += "}\n";
@@ -423,6 +439,18 @@ TEST_F(TimingLibrary, BadFilesFailTheLoadAndKeepTheCellsLoadedBefore) {
        "more index values than its template t2"},
       {"more values than the template's lengths", cell(" cell_rise (t2) { values (\"1, 2\", \"3, 4\", \"5\"); }\n"),
        "more values than its template t2"},
+      {"fewer values than the template's grid", fewvalues,
+       "ERROR: .lib Table cell_rise " + at_line(fewvalues, "values") + " holds fewer values than its template t2!"},
+      {"a table without values", novalues,
+       "ERROR: .lib Table cell_rise " + at_line(novalues, "cell_rise") + " holds fewer values than its template t2!"},
+      {"fewer index values than the template's length", fewindex,
+       "ERROR: .lib Table cell_rise " + at_line(fewindex, "index_2 (\"1\")") + " holds fewer index values than its template t2!"},
+      {"table index values that fall", falling,
+       "ERROR: .lib Table cell_rise " + at_line(falling, "index_1 (\"2, 1\")") + " has index values that do not increase!"},
+      {"table index values that repeat", equal,
+       "ERROR: .lib Table cell_rise " + at_line(equal, "index_2 (\"1, 1\")") + " has index values that do not increase!"},
+      {"template index values that fall", badtemplate,
+       "ERROR: .lib Template t3 " + at_line(badtemplate, "0.5, 0.2") + " has index values that do not increase!"},
       {"vector of an unknown template",
        cell(" output_current_rise () { vector (nope) { reference_time : 1; values (\"1\"); } }\n"),
        "Current Vector at Line"},
