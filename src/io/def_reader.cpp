@@ -158,6 +158,15 @@ bool number(std::string_view s, double& v) {
 // A coordinate in database units: a number that DEF's 32-bit integers hold.
 bool coordinate(std::string_view s, double& v) { return number(s, v) && std::fabs(v) <= DEF_COORDINATE_LIMIT; }
 
+// A row's count of sites: a whole number from 1 up to what a row of one-unit sites spanning
+// DEF's coordinates could hold, so that it converts exactly.
+bool site_count(std::string_view s, uint64_t& n) {
+  double v = 0;
+  if (!number(s, v) || v < 1 || v > DEF_COORDINATE_LIMIT || v != std::floor(v)) return false;
+  n = uint64_t(v);
+  return true;
+}
+
 class DefParser {
  public:
   explicit DefParser(def_file& d) : d_(d), lex_(d.text) {}
@@ -275,12 +284,10 @@ class DefParser {
     r.site = toks_[1];
     if (!coordinate(toks_[2], r.x)) return fail(sv(toks_[2]));
     if (!coordinate(toks_[3], r.y)) return fail(sv(toks_[3]));
-    for (size_t k = 5; k + 3 < toks_.size() + 0 && k + 3 <= toks_.size(); ++k) {
-      if (toks_[k] == "DO" && k + 3 < toks_.size() && toks_[k + 2] == "BY") {
-        double a = 0, b = 0;
-        if (!number(toks_[k + 1], a) || !number(toks_[k + 3], b) || a < 1 || b < 1) return fail(sv(toks_[k + 1]));
-        r.across = uint64_t(a);
-        r.up = uint64_t(b);
+    for (size_t k = 5; k + 3 < toks_.size(); ++k) {
+      if (toks_[k] == "DO" && toks_[k + 2] == "BY") {
+        if (!site_count(toks_[k + 1], r.across)) return fail(sv(toks_[k + 1]));
+        if (!site_count(toks_[k + 3], r.up)) return fail(sv(toks_[k + 3]));
         break;
       }
     }
@@ -388,6 +395,8 @@ class DefParser {
     for (size_t k = 1; k < toks_.size(); ++k) {
       if (toks_[k] == "DIRECTION" && k + 1 < toks_.size() && p.direction.empty()) {
         p.direction = toks_[++k];
+      } else if (toks_[k] == "LAYER" && toks_[k - 1] == "+") {
+        if (pin_rect(k, p) != 0) return -1;
       } else if (p.placement == 0 && (toks_[k] == "PLACED" || toks_[k] == "FIXED" || toks_[k] == "COVER")) {
         if (location(k, p.placement, p.x, p.y, p.orientation) != 0) return -1;
         if (p.orientation < 0) print_warning("WARNING: PIN %s is missing Orientation String!\n", sv(p.name).c_str());
@@ -396,6 +405,23 @@ class DefParser {
     }
     if (p.placement == 0) print_warning("WARNING: PIN %s is not PLACED or FIXED!\n", sv(p.name).c_str());
     d_.pins.push_back(p);
+    return 0;
+  }
+  // "LAYER name [MASK n] [SPACING d | DESIGNRULEWIDTH d] ( x1 y1 ) ( x2 y2 )" at toks_[k]; k is
+  // left on its last token.
+  int pin_rect(size_t& k, def_pin& p) {
+    if (k + 1 >= toks_.size()) return fail("LAYER");
+    def_pin_rect r;
+    r.layer = toks_[++k];
+    size_t j = k + 1;
+    while (j + 1 < toks_.size() && (toks_[j] == "MASK" || toks_[j] == "SPACING" || toks_[j] == "DESIGNRULEWIDTH"))
+      j += 2;
+    double v[4];
+    for (int c = 0; c < 4; ++c, ++j)
+      if (j >= toks_.size() || !coordinate(toks_[j], v[c])) return fail(j < toks_.size() ? sv(toks_[j]) : "LAYER");
+    r.box = {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+    p.rects.push_back(r);
+    k = j - 1;
     return 0;
   }
   int blockage() {
@@ -880,8 +906,14 @@ int def_join_nets(const def_file& def, int step, const std::string& top, const d
   for (const net_join& j : plan.joins) {
     const net_plan& p = plan.nets[j.net];
     hashref anchor, g;
-    if (p.port ? !port_gatepin(def.pairs[p.portpair].second, anchor) : p.pins == 0) return -1;
-    if (!p.port) anchor = plan.pins[p.firstpin];
+    if (p.port) {
+      if (!port_gatepin(def.pairs[p.portpair].second, anchor)) return -1;
+    } else {
+      // A pin found made already belongs to an earlier net: tying it would tie that net.
+      for (size_t i = p.firstpin; i < p.firstpin + p.pins && anchor.none(); ++i)
+        if (!plan.existing[i]) anchor = plan.pins[i];
+      if (anchor.none()) continue;
+    }
     if (j.constant < 0) {
       if (!port_gatepin(j.port, g)) return -1;
     } else {
@@ -979,6 +1011,7 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
     // of the cell's pin, unchanged by the bus conversion, naming no other pin of the cell),
     // so the two can be linked without it.
     bool linkable = false;
+    bool supply = false;  // the cell's LEF pin is a supply pin
     enum : uint8_t { PORT, COMPONENT, NOCOMPONENT, NOLIBPIN } status = PORT;
   };
   std::vector<pair_lookup> looked(def.pairs.size());
@@ -1005,6 +1038,8 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
           }
         l.status = l.libpin < 0 ? pair_lookup::NOLIBPIN : pair_lookup::COMPONENT;
         l.output = l.libpin >= 0 && cell.pins[size_t(l.libpin)].direction == LIBPIN_OUTPUT;
+        l.supply = l.libpin >= 0 && (cell.pins[size_t(l.libpin)].use == PINUSE_POWER ||
+                                     cell.pins[size_t(l.libpin)].use == PINUSE_GROUND);
         const std::string_view pin = pr.second;
         l.linkable = matches == 1 && !pin.empty() && pin.find('/') == std::string_view::npos &&
                      (pin[0] == '\\' || pin.find_first_of("[]") == std::string_view::npos);
@@ -1015,9 +1050,26 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   // The nets in file order: the checks and the driver of each, and the names of the gatepins
   // it adds, the driver first. A net of several PINs is the net of the one that drives it (an
   // input), the others joining it; a net that nothing drives and whose USE is POWER or GROUND
-  // is tied to that constant.
-  std::unordered_map<std::string_view, bool> inputpin;
-  for (const def_pin& p : def.pins) inputpin.emplace(p.name, p.direction == "INPUT" || p.direction == "INOUT");
+  // is tied to that constant. A cell's supply pin (LEF USE POWER or GROUND) is no logic and
+  // joins no net, whatever net lists it. A cell pin listed on a second net stays on the first,
+  // as its gatepin exists by then, and is said so; a PIN on two nets is refused, since either
+  // choice would cut the port from cells the file joins it to.
+  struct pin_entry {
+    bool drives = false;
+    size_t net = SIZE_MAX;  // the first net listing it
+  };
+  std::unordered_map<std::string_view, pin_entry> pinentries;
+  for (const def_pin& p : def.pins) pinentries.emplace(p.name, pin_entry{p.direction == "INPUT" || p.direction == "INOUT"});
+  // The first net of each cell pin, by the component's record number and its library pin.
+  std::vector<size_t> pinbase(d.components.record_numbers() + 1, 0);
+  size_t cellpins = 0;
+  for (size_t i = 0; i < comps.size(); ++i) {
+    pinbase[d.components.record_number(comps[i])] = cellpins;
+    cellpins += library.libhash[cells[i]].pins.size();
+  }
+  std::vector<size_t> firstnet(cellpins, SIZE_MAX);
+  std::vector<char> skipped(def.pairs.size(), 0);  // a supply pin, a pin of an earlier net, a PIN listed again
+  uint64_t supplypins = 0, elsewhere = 0;
   std::vector<net_plan> plans(def.nets.size());
   std::vector<net_join> joins;
   std::vector<size_t> pinpairs;  // the pair of each gatepin the nets add
@@ -1025,28 +1077,60 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   for (size_t ni = 0; ni < def.nets.size(); ++ni) {
     const def_net& n = def.nets[ni];
     int ports = 0;
-    size_t portpair = 0;
+    size_t portpair = 0, own = 0, lost = 0;
     bool portdrives = false;
     long driver = -1;
     for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
       const pair_lookup& l = looked[k];
       if (l.status == pair_lookup::PORT) {
-        const auto in = inputpin.find(def.pairs[k].second);
-        if (in == inputpin.end()) return def_error(n.line, "NET PIN not declared in the PINS Section.");
-        const bool drives = in->second;
+        const auto in = pinentries.find(def.pairs[k].second);
+        if (in == pinentries.end()) return def_error(n.line, "NET PIN not declared in the PINS Section.");
+        if (in->second.net != SIZE_MAX && in->second.net != ni) {
+          print_error("ERROR: DEF PIN %s is on NET %s and on NET %s.\n", sv(def.pairs[k].second).c_str(),
+                      sv(def.nets[in->second.net].name).c_str(), sv(n.name).c_str());
+          return def_error(n.line, "PIN on two NETS.");
+        }
+        if (in->second.net == ni) {
+          skipped[k] = 1;
+          continue;
+        }
+        in->second.net = ni;
+        const bool drives = in->second.drives;
         if (ports++ == 0 || (drives && !portdrives)) portpair = k;
         portdrives = portdrives || drives;
         continue;
       }
       if (l.status == pair_lookup::NOCOMPONENT) return def_error(n.line, "Unable to find DEF Component in NETS section.");
       if (l.status == pair_lookup::NOLIBPIN) return def_error(n.line, "Unable to find Library Pin.");
+      if (l.supply) {
+        skipped[k] = 1;
+        ++supplypins;
+        ++lost;
+        continue;
+      }
+      size_t& first = firstnet[pinbase[d.components.record_number(l.component)] + size_t(l.libpin)];
+      if (first != SIZE_MAX && first != ni) {
+        skipped[k] = 1;
+        ++lost;
+        if (++elsewhere <= 10)
+          print_warning("WARNING: DEF Pin %s %s is on NET %s and on NET %s: it stays on NET %s.\n",
+                        sv(def.pairs[k].first).c_str(), sv(def.pairs[k].second).c_str(),
+                        sv(def.nets[first].name).c_str(), sv(n.name).c_str(), sv(def.nets[first].name).c_str());
+        continue;
+      }
+      first = ni;
+      ++own;
       if (l.output) driver = long(k);
     }
     const int tie = driver < 0 && !portdrives ? n.tie : -1;
     if (ports > 1 && driver < 0 && !portdrives && tie < 0)
       return def_error(n.line, "No Recognised Output Pin exists for unsupported NET feedthrough statement.");
-    if (driver < 0 && ports == 0 && (tie < 0 || n.pairs == 0)) {
-      print_warning("WARNING: No Recognised Output Pin exists for NET statement %s - IGNORING.\n", sv(n.name).c_str());
+    if (driver < 0 && ports == 0 && (tie < 0 || own == 0)) {
+      // A net left without pins of its own (a supply net, or pins that stay on earlier nets)
+      // has been accounted for already.
+      if (own != 0 || lost == 0)
+        print_warning("WARNING: No Recognised Output Pin exists for NET statement %s - IGNORING.\n",
+                      sv(n.name).c_str());
       plans[ni].ignored = true;
       continue;
     }
@@ -1056,6 +1140,7 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
     p.firstpin = pinpairs.size();
     if (driver >= 0) pinpairs.push_back(size_t(driver));
     for (size_t k = n.firstpair; k < n.firstpair + n.pairs; ++k) {
+      if (skipped[k]) continue;
       if (looked[k].status != pair_lookup::PORT) {
         if (long(k) != driver) pinpairs.push_back(k);
       } else if (k != portpair) {
@@ -1065,6 +1150,15 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
     p.pins = pinpairs.size() - p.firstpin;
     if (tie >= 0) joins.push_back({ni, {}, tie});
   }
+  if (elsewhere > 10)
+    print_warning("WARNING: %lu DEF Pins are listed on a second NET: each stays on the first NET listing it.\n",
+                  (unsigned long)elsewhere);
+  if (supplypins != 0)
+    print_info("INFO: %lu Cell Supply Pins (LEF USE POWER or GROUND) listed in DEF NETS are not Logic: left out of "
+               "the Netlist.\n",
+               (unsigned long)supplypins);
+  std::vector<char>().swap(skipped);
+  std::vector<size_t>().swap(firstnet);
 
   // The gatepins likewise: a pin already on an earlier net (or earlier on this one) is
   // found, not made again, and stays where it is. Each name is made and hashed some steps
@@ -1175,6 +1269,18 @@ void def_fill_row(hashref c, int step) {
   insert_component_to_row(uint64_t(row), c.bucket, c.slot, ROWELEMENT_COMPONENT, step, r.x, footprint_width(c, step));
 }
 
+// How the file drew a placed pin, kept so that a DEF written later draws it the same.
+void keep_pin_shape(const def_pin& p, const def_geometry& g, uint64_t port, double x, double y, int step) {
+  port_pin_shape s;
+  s.x = x;
+  s.y = y;
+  s.orientation = p.orientation < 0 ? 0 : p.orientation;
+  s.fixed = p.placement == 2;
+  for (const def_pin_rect& r : p.rects)
+    s.rects.push_back({sv(r.layer), r.box.x1 / g.u, r.box.y1 / g.u, r.box.x2 / g.u, r.box.y2 / g.u});
+  record_port_pin_shape(port, std::move(s), step);
+}
+
 int def_build(def_file& def, int step, bool fillrows) {
   if (!def.hasdie) return def_error(0, "DIEAREA");
   def_geometry g;
@@ -1237,6 +1343,7 @@ int def_build(def_file& def, int step, bool fillrows) {
     top.portpinside[port] = side;
     insert_pin_to_coresides(side, port, step, side == SIDE_WEST || side == SIDE_EAST ? top.portpiny[port]
                                                                                      : top.portpinx[port]);
+    keep_pin_shape(p, g, port, top.portpinx[port], top.portpiny[port], step);
   }
   extract_moduleports_connected_components(d.topmodule, step);
   coreutilisation = top.area / (coreareax[step] * coreareay[step]);
@@ -1361,6 +1468,9 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
                                              "-forcecoordinates", name})
                        : eval_words(interp, {"set_port_location", "-coordinate", xy(g.x(p.x), g.y(p.y)), name});
     if (rc != TCL_OK) return def_error(p.line, "DEF (Incremental) Top-Level I/O (PIN) ERROR.");
+    uint64_t port = 0;
+    std::string match;
+    if (find_named_toplevel_port(name, step, port, match)) keep_pin_shape(p, g, port, g.x(p.x), g.y(p.y), step);
   }
   for (const def_rect& b : def.blockages) {
     char box[160];

@@ -39,17 +39,25 @@ struct def_component {
   uint64_t line = 0;
 };
 
+struct def_rect {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // database units
+};
+
+// One "+ LAYER name ( x1 y1 ) ( x2 y2 )" of a pin: its box relative to the pin's point, before
+// the pin's orientation turns it.
+struct def_pin_rect {
+  std::string_view layer;
+  def_rect box;
+};
+
 struct def_pin {
   std::string_view name;
   std::string_view direction;  // empty when absent
   int placement = 0;
   double x = 0, y = 0;
   int orientation = -1;  // component_orientation code, -1 when unrecognised
+  std::vector<def_pin_rect> rects;
   uint64_t line = 0;
-};
-
-struct def_rect {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // database units
 };
 
 struct def_net {

@@ -26,6 +26,7 @@
 #include "netlist/design/pin_layers.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
+#include "netlist/design/toplevel_pins.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
@@ -128,6 +129,18 @@ std::string port_def_name(std::string name) {
 }
 
 const char* const directionwords[4] = {"UNKNOWN", "INPUT", "OUTPUT", "INOUT"};
+
+// "\n  + LAYER name ( x1 y1 ) ( x2 y2 )" of a pin the pin layers draw on a side: as wide as the
+// side's pin and as deep into the die. The shape is the one before the pin's orientation turns
+// it: a South pin (y at the die's height, orientation N) reaches down from its point, a North
+// pin (y 0, turned by S) up, a West pin (E) and an East pin (W) sideways into the die.
+void write_pin_layer_shape(DefOut& out, int side) {
+  const bool horizontal = side == SIDE_WEST || side == SIDE_EAST;
+  const int k = horizontal ? 1 : 0;
+  const int64_t s = dbu_truncated(pinsize[k] / 2), h = dbu_truncated(pinheight[k]);
+  out << "\n  + LAYER " << (horizontal ? pinlayernameh : pinlayernamev) << " ( " << -s << ' ' << (horizontal ? 0 : -h)
+      << " ) ( " << s << ' ' << (horizontal ? h : 0) << " )";
+}
 
 // The DEF names of the components, each made once: a net lists a component once for every pin
 // it has on the net, and making a name costs a module look-up. A name whose making printed the
@@ -560,13 +573,21 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
           out << " ;\n";
           continue;
         }
+        if (const port_pin_shape* read = read_port_pin_shape(p, step)) {
+          // As the file it was read from drew it.
+          for (const port_pin_shape::rect& r : read->rects)
+            out << "\n  + LAYER " << r.layer << " ( " << dbu(r.x1) << ' ' << dbu(r.y1) << " ) ( " << dbu(r.x2) << ' '
+                << dbu(r.y2) << " )";
+          if (read->rects.empty()) write_pin_layer_shape(out, pm->portpinside[p] & 3);
+          out << "\n  + " << (read->fixed ? "FIXED" : "PLACED") << " ( " << dbu(pm->portpinx[p]) << ' '
+              << dbu(pm->portpiny[p]) << " ) " << std::string_view(def_orientation_words[read->orientation & 7])
+              << " ;\n";
+          continue;
+        }
         const int side = pm->portpinside[p] & 3;
-        const bool horizontal = side == SIDE_WEST || side == SIDE_EAST;
-        const int k = horizontal ? 1 : 0;
-        const int64_t s = dbu_truncated(pinsize[k] / 2), h = dbu_truncated(pinheight[k]);
-        out << "\n  + LAYER " << (horizontal ? pinlayernameh : pinlayernamev) << " ( " << -s << " 0 ) ( " << s << ' '
-            << (side == SIDE_SOUTH ? -h : h) << " )\n  + PLACED ( " << dbu(pm->portpinx[p]) << ' '
-            << dbu(pm->portpiny[p]) << " )" << sideorient[side] << '\n';
+        write_pin_layer_shape(out, side);
+        out << "\n  + PLACED ( " << dbu(pm->portpinx[p]) << ' ' << dbu(pm->portpiny[p]) << " )" << sideorient[side]
+            << '\n';
       }
       out << "END PINS\n";
       if (nets && write_nets(out, step, names, *portnets) != 0) rc = -1;

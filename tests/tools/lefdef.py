@@ -20,6 +20,7 @@ def lef_words(path):
 class Lef:
     def __init__(self, paths):
         self.sites = {}
+        self.layers = {}  # name -> TYPE word
         self.macros = {}
         self.directions = {}  # macro -> pin -> "INPUT", "OUTPUT", "INOUT"
         for p in paths:
@@ -31,7 +32,10 @@ class Lef:
         n = len(words)
         while i < n:
             w = words[i]
-            if w == "SITE" and i + 1 < n:
+            if w == "LAYER" and i + 3 < n and words[i + 2] == "TYPE":
+                self.layers[words[i + 1]] = words[i + 3]
+                i += 4
+            elif w == "SITE" and i + 1 < n:
                 name = words[i + 1]
                 i += 2
                 cls = None
@@ -134,13 +138,31 @@ class Def:
                     for r in re.finditer(r"RECT\s*\(\s*(-?\d+)\s+(-?\d+)\s*\)\s*\(\s*(-?\d+)\s+(-?\d+)\s*\)", st):
                         x1, y1, x2, y2 = (int(v) for v in r.groups())
                         self.blockages.append((min(x1, x2), min(y1, y2), max(x1, x2), max(y1, y2)))
+        # Per pin, in file order: name, its "+ LAYER" rectangles (layer, x1, y1, x2, y2 as
+        # written), its placement status, point and orientation (None when unplaced).
+        self.pins = []
+        body = self.section("PINS")
+        if body is not None:
+            for st in statements(body):
+                words = st.split()
+                if len(words) < 2 or words[0] != "-":
+                    continue
+                rects = [(m.group(1),) + tuple(int(v) for v in m.groups()[1:]) for m in re.finditer(
+                    r"\+\s*LAYER\s+(\S+)(?:\s+(?:MASK|SPACING|DESIGNRULEWIDTH)\s+\S+)*\s*"
+                    r"\(\s*(-?\d+)\s+(-?\d+)\s*\)\s*\(\s*(-?\d+)\s+(-?\d+)\s*\)", st)]
+                p = self.PLACE.search(st)
+                self.pins.append({"name": words[1], "rects": rects, "status": p.group(1) if p else None,
+                                  "x": int(p.group(2)) if p else 0, "y": int(p.group(3)) if p else 0,
+                                  "orient": p.group(4) if p else None})
         self.nets = []
         self.net_names = []
         self.net_uses = []  # per net its USE word, None without one
         body = self.section("NETS")
         if body is not None:
             for st in statements(body):
-                head, _, options = st.partition("+")
+                # Options start at a "+" word: a name may hold a "+" (an escaped \g+1).
+                plus = re.search(r"(?:^|\s)\+(?=\s|$)", st)
+                head, options = (st[:plus.start()], st[plus.end():]) if plus else (st, "")
                 pins = re.findall(r"\(\s*(\S+)\s+(\S+)\s*\)", head)
                 self.nets.append(pins)
                 words = head.split()

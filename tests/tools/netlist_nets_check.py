@@ -2,7 +2,7 @@
 """Checks that DEF files, or other Verilog netlists, hold the connections of a flat gate-level
 Verilog netlist.
 
-Usage: netlist_nets_check.py <netlist.v> <file.def or file.v>...
+Usage: netlist_nets_check.py <netlist.v | reference.def> <file.def or file.v>...
 
 The netlist is read here, apart from the program's reader: one module of cell instances with
 named pin connections (a net, a bit of a bus, a constant or nothing), ports, wires and assigns.
@@ -12,7 +12,8 @@ its cell pins and ports, with the constant when it has one.
 
 A DEF net is the set of its pins, PINs and, when its USE is POWER or GROUND, the constant 1 or 0:
 DEF has no other way to tie pins, and a file may tie its pins on several nets, which are then
-one net here. Every (component, pin) and PIN may stand on one DEF net only. The nets of two
+one net here. Every (component, pin) and PIN may stand on one DEF net only, and once on it. The
+reference may be a DEF file instead of a netlist: its nets are then read the same way. The nets of two
 members or more must be the same in the netlist and in each file; a one-member net (an unused
 input, an output pin that drives nothing) may be written or not.
 
@@ -181,6 +182,9 @@ def def_nets(path):
     seen = {}
     for name, pairs, use in zip(d.net_names, d.nets, d.net_uses):
         pins = set(pairs)
+        if len(pins) != len(pairs):
+            twice = sorted(p for p in pins if pairs.count(p) > 1)
+            raise SystemExit("%s: net %s lists %s %s more than once" % (path, name, twice[0][0], twice[0][1]))
         for p in pins:
             if p in seen:
                 raise SystemExit("%s: %s %s on nets %s and %s" % (path, p[0], p[1], seen[p], name))
@@ -206,7 +210,8 @@ def canonical(nets):
 def main():
     if len(sys.argv) < 3:
         raise SystemExit(__doc__)
-    want = canonical(Netlist(sys.argv[1]).nets())
+    ref = sys.argv[1]
+    want = canonical(def_nets(ref) if ref.endswith(".def") else Netlist(ref).nets())
     for path in sys.argv[2:]:
         got = canonical(Netlist(path).nets() if path.endswith(".v") else def_nets(path))
         if got != want:

@@ -1,5 +1,6 @@
 #include "netlist/design/pin_layers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +32,9 @@ static bool derive_pair(int i, const std::string& name) {
   const double w = L.width;
   if (w != 0.0) {
     pinsize[i] = w;
-    pinheight[i] = std::ceil(L.area / w / w) * w;
+    // As deep as the layer's minimum area asks, and at least square: a layer without an AREA
+    // rule would otherwise give pins no extent at all.
+    pinheight[i] = std::max(1.0, std::ceil(L.area / w / w)) * w;
     minimumpinspacingincoreside[i] = pitchmultiplier[i] * pitch - w;
     pinoffset[i] = i == 1 ? L.offsety : L.offsetx;
   }

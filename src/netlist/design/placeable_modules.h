@@ -47,6 +47,20 @@ struct cellgroup_constraint_record {
   int ystridekind = 0, ystridelow = 0, ystridehigh = 0;
 };
 
+// A top-level pin as a DEF file drew it: a file written later shows the pin the same way for as
+// long as it stays at the point it was read at (a pin moved since takes the pin layers' shape).
+struct port_pin_shape {
+  struct rect {
+    std::string layer;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // microns from the pin's point, before its orientation
+  };
+  std::string port;  // the port it was read for
+  double x = 0, y = 0;
+  int orientation = 0;  // component_orientation code
+  bool fixed = false;
+  std::vector<rect> rects;
+};
+
 struct plmodule_record {
   int placeable = 0;                // 1 = a module of the module table
   std::string globalhierarchyname;  // instance path ending in "/"; empty = none
@@ -58,6 +72,7 @@ struct plmodule_record {
   // Placed I/O pin of each port, in the module's port order; empty until the pins are placed.
   std::vector<double> portpinx, portpiny;
   std::vector<int> portpinside;     // core_side of each pin
+  std::vector<port_pin_shape> portpinshapes;  // by port; empty unless a DEF file drew the pins
   std::vector<cellgroup_record> cellgroups;
   std::vector<cellgroup_preplacementbb_record> cellgrouppreplacementBBs;
   // One per group at its index; absent (no array) until created, possibly present and empty.

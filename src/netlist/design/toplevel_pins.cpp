@@ -74,3 +74,26 @@ void set_port_pin_record(uint64_t port, int side, double offset, int step) {
   top.portpiny[port] = y;
   top.portpinside[port] = side;
 }
+
+void record_port_pin_shape(uint64_t port, port_pin_shape shape, int step) {
+  plmodule_record& top = plmodule(step, design[step].topmodule);
+  const std::vector<ModulePortEntry>& ports = design[step].modules[design[step].topmodule].ports;
+  if (port >= ports.size()) return;
+  if (top.portpinshapes.size() < ports.size()) top.portpinshapes.resize(ports.size());
+  shape.port = ports[port].name;
+  top.portpinshapes[port] = std::move(shape);
+}
+
+const port_pin_shape* read_port_pin_shape(uint64_t port, int step) {
+  if (!plmodules_built(step)) return nullptr;
+  const plmodule_record& top = plmodule(step, design[step].topmodule);
+  const std::vector<ModulePortEntry>& ports = design[step].modules[design[step].topmodule].ports;
+  if (port >= top.portpinshapes.size() || port >= ports.size() || port >= top.portpinx.size() ||
+      port >= top.portpiny.size())
+    return nullptr;
+  const port_pin_shape& s = top.portpinshapes[port];
+  // A port renamed, removed before it or moved since has another pin now.
+  if (s.port.empty() || s.port != ports[port].name || s.x != top.portpinx[port] || s.y != top.portpiny[port])
+    return nullptr;
+  return &s;
+}

@@ -15,3 +15,9 @@ bool find_named_toplevel_port(const std::string& name, int step, uint64_t& port,
 void ensure_port_pin_arrays(int step);
 // Writes the port pin record of a port placed on a side at an offset.
 void set_port_pin_record(uint64_t port, int side, double offset, int step);
+struct port_pin_shape;
+// Keeps how a DEF file drew a port's pin, placed at the shape's point.
+void record_port_pin_shape(uint64_t port, port_pin_shape shape, int step);
+// The drawing of a port's pin kept from a DEF file, when the pin is still where the file put it;
+// null otherwise.
+const port_pin_shape* read_port_pin_shape(uint64_t port, int step);

@@ -13,6 +13,7 @@
 #include "design_session.h"
 #include "design_snapshot.h"
 #include "placed_adder.h"
+#include "../placement/pin_parameters.h"
 #include "io/def_reader.h"
 #include "netlist/design/design_state.h"
 #include "netlist/tables/crossreferencing.h"
@@ -199,6 +200,20 @@ TEST_F(DefTest, BadFilesAreRefusedWithTheirLineAndLeaveTheStepEmpty) {
            "NETS 1 ;\n- n1 ( PIN a ) ( PIN zz ) ( u1 A ) ;\nEND NETS\n",
        "Syntax Error at Line 11: NET PIN not declared in the PINS Section."},
       {"no components", head + die, "ERROR: Invalid DEF file"},
+      {"a row of more sites than 64 bits count", head + die +
+           "ROW r0 core 0 0 N DO 18446744073709551616 BY 1 STEP 800 0 ;\n" + comps,
+       "Syntax Error at Line 4: 18446744073709551616"},
+      {"a row 1e30 sites high", head + die + "ROW r0 core 0 0 N DO 25 BY 1e30 STEP 800 0 ;\n" + comps,
+       "Syntax Error at Line 4: 1e30"},
+      {"a row of half a site", head + die + "ROW r0 core 0 0 N DO 2.5 BY 1 STEP 800 0 ;\n" + comps,
+       "Syntax Error at Line 4: 2.5"},
+      {"a PIN on two nets", head + die + comps +
+           "PINS 2 ;\n- a + NET a + DIRECTION INPUT ;\n- b + NET b + DIRECTION INPUT ;\nEND PINS\n"
+           "NETS 2 ;\n- a ( PIN a ) ( u1 A ) ;\n- b ( PIN b ) ( PIN a ) ;\nEND NETS\n",
+       "Syntax Error at Line 13: PIN on two NETS."},
+      {"a pin's layer without its rectangle", head + die + comps +
+           "PINS 1 ;\n- a + NET a + DIRECTION INPUT + LAYER metal2 ( 0 0 ) + PLACED ( 0 0 ) N ;\nEND PINS\n",
+       "Syntax Error at Line 8: +"},
   };
   for (const Case& c : cases) {
     const Result r = run("load_def " + def_path(c.text));
@@ -422,8 +437,8 @@ TEST_F(DefTest, SaveDefOfAFileLargerThanItsOutputBlock) {
   EXPECT_NE(text.find("\nEND NETS\n\nEND DESIGN\n"), std::string::npos);
 }
 
-// Nets of any fanout, bus bits and a port on two nets: built straight into connections they
-// give the same tables, in the same order, as through the module wire tables.
+// Nets of any fanout and bus bits: built straight into connections they give the same tables,
+// in the same order, as through the module wire tables; a port on two nets is refused by both.
 TEST_F(DefTest, NetsBuildTheSameTablesWithOrWithoutTheWireTables) {
   std::ostringstream comps, nets;
   const int cells = 400;
@@ -435,12 +450,22 @@ TEST_F(DefTest, NetsBuildTheSameTablesWithOrWithoutTheWireTables) {
   for (int i = 200; i < 350; ++i) nets << " ( u" << i << " A )";
   nets << " ;\n- bin ( PIN bin ) ( b0 A ) ;\n";
   for (int i = 350; i < 399; ++i) nets << "- n" << i << " ( u" << i << " Y ) ( u" << i + 1 << " A ) ;\n";
-  nets << "- out[3] ( u399 Y ) ( PIN out[3] ) ;\n- clk2 ( PIN clk ) ( u0 Y ) ;\n";
+  nets << "- out[3] ( u399 Y ) ( PIN out[3] ) ;\n";
   const std::string text = "DESIGN hf ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 80000 120000 ) ;\nCOMPONENTS " +
                            std::to_string(cells + 1) + " ;\n" + comps.str() +
                            "END COMPONENTS\nPINS 3 ;\n- clk + NET clk + DIRECTION INPUT ;\n"
                            "- bin + NET bin + DIRECTION INPUT ;\n- out[3] + NET out[3] + DIRECTION OUTPUT ;\n"
-                           "END PINS\nNETS 53 ;\n" + nets.str() + "END NETS\nEND DESIGN\n";
+                           "END PINS\nNETS 52 ;\n" + nets.str() + "END NETS\nEND DESIGN\n";
+  std::string twice = text;
+  twice.insert(twice.find("END NETS"), "- clk2 ( PIN clk ) ( u0 Y ) ;\n");
+  for (const bool through : {false, true}) {
+    defnetsthroughwires = through;
+    const Result r = run("load_def " + def_path(twice));
+    defnetsthroughwires = false;
+    EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+    EXPECT_NE(r.out.find("ERROR: DEF PIN clk is on NET clk and on NET clk2."), std::string::npos) << r.out;
+    EXPECT_EQ(defloaded[0], 0);
+  }
   for (const std::string& file : {def_path(text), kAdderDef}) {
     std::string tables[2];
     for (int through = 0; through < 2; ++through) {
@@ -606,6 +631,121 @@ TEST_F(DefTest, AssignedPortsAndTiedPinsReadAsTheNetlistHasThem) {
       EXPECT_EQ(got.first.size(), want.first.size());
       ASSERT_EQ(run("clear_design_data").status, TCL_OK);
     }
+}
+
+// A cell pin that a file lists on a second net stays on the first, whatever kinds of net they
+// are and wherever it stands among the later net's pins, and the file is said to list it twice:
+// a tie that lists it ties nothing of the first net, and a pin on a ground net and then on a
+// power net is not shorted to both. The cells' supply pins (LEF USE POWER and GROUND) that a
+// supply net lists are no logic and join no net; what else the net lists is tied as its USE
+// says. Each file reads as the netlist beside it, built either way.
+TEST_F(DefTest, PinsOfTwoNetsAndSupplyPinsReadAsTheNetlistHasThem) {
+  const std::string head =
+      "DESIGN t ;\nDIEAREA ( 0 0 ) ( 100000 100000 ) ;\nCOMPONENTS 3 ;\n- u1 INVX1 ;\n- u2 NAND2X1 ;\n"
+      "- u3 NOR2X1 ;\nEND COMPONENTS\nPINS 3 ;\n- a + NET a + DIRECTION INPUT ;\n- b + NET b + DIRECTION INPUT ;\n"
+      "- y + NET y + DIRECTION OUTPUT ;\nEND PINS\nNETS 8 ;\n- a ( PIN a ) ( u1 A ) ;\n- n1 ( u1 Y ) ( u2 A ) ;\n"
+      "- n2 ( u2 Y ) ( u3 A ) ;\n- y ( PIN y ) ( u3 Y ) ;\n";
+  const std::string tied0 = "NAND2X1 u2 (.A(n1), .B(1'b0), .Y(n2));\nNOR2X1 u3 (.A(n2), .B(b), .Y(y));\n";
+  const std::string tied1 = "NAND2X1 u2 (.A(n1), .B(1'b1), .Y(n2));\nNOR2X1 u3 (.A(n2), .B(b), .Y(y));\n";
+  struct Case {
+    const char* what;
+    std::string nets, cells;
+    const char* said;
+  } cases[] = {
+      {"a tie listing a pin of an earlier net first", "- b ( PIN b ) ( u3 B ) ;\n- tie0 ( u1 A ) ( u2 B ) + USE GROUND ;\n",
+       tied0, "WARNING: DEF Pin u1 A is on NET a and on NET tie0: it stays on NET a."},
+      {"a tie listing a pin of an earlier net last", "- b ( PIN b ) ( u3 B ) ;\n- tie0 ( u2 B ) ( u1 A ) + USE GROUND ;\n",
+       tied0, "WARNING: DEF Pin u1 A is on NET a and on NET tie0: it stays on NET a."},
+      {"a pin on a ground net, then on a power net",
+       "- b ( PIN b ) ( u3 B ) ;\n- vss ( u2 B ) + USE GROUND ;\n- vdd ( u2 B ) + USE POWER ;\n", tied0,
+       "WARNING: DEF Pin u2 B is on NET vss and on NET vdd: it stays on NET vss."},
+      {"a pin on a power net, then on a ground net",
+       "- b ( PIN b ) ( u3 B ) ;\n- vdd ( u2 B ) + USE POWER ;\n- vss ( u2 B ) + USE GROUND ;\n", tied1,
+       "WARNING: DEF Pin u2 B is on NET vdd and on NET vss: it stays on NET vdd."},
+      {"supply nets of the cells' supply pins",
+       "- b ( PIN b ) ( u3 B ) ( u2 B ) ;\n- VDD ( u1 vdd ) ( u2 vdd ) ( u3 vdd ) + USE POWER ;\n"
+       "- VSS ( u1 gnd ) ( u2 gnd ) ( u3 gnd ) + USE GROUND ;\n",
+       "NAND2X1 u2 (.A(n1), .B(b), .Y(n2));\nNOR2X1 u3 (.A(n2), .B(b), .Y(y));\n", "INFO: 6 Cell Supply Pins"},
+      {"a supply net that ties a cell input too",
+       "- b ( PIN b ) ( u3 B ) ;\n- VDD ( u1 vdd ) ( u2 B ) ( u2 vdd ) ( u3 vdd ) + USE POWER ;\n", tied1,
+       "INFO: 3 Cell Supply Pins"},
+  };
+  for (const Case& c : cases) {
+    const std::string verilog = dir_.file("t.v");
+    write_file(verilog, "module t (a, b, y);\ninput a, b;\noutput y;\nwire n1, n2;\nINVX1 u1 (.A(a), .Y(n1));\n" +
+                            c.cells + "endmodule\n");
+    ASSERT_EQ(run("load_verilog " + verilog).status, TCL_OK) << c.what;
+    // The Verilog reader makes both constants of a module whether it uses them or not.
+    auto connected = [](std::pair<std::map<std::string, std::set<std::string>>, std::set<std::vector<std::string>>> c) {
+      for (auto at = c.first.begin(); at != c.first.end();) at = at->second.empty() ? c.first.erase(at) : std::next(at);
+      for (auto at = c.second.begin(); at != c.second.end();) at = at->size() < 2 ? c.second.erase(at) : std::next(at);
+      return c;
+    };
+    const auto want = connected(step_connections());
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+    const std::string def = def_path(head + c.nets + "END NETS\nEND DESIGN\n");
+    for (const bool through : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (through ? ", through the wire tables" : ""));
+      defnetsthroughwires = through;
+      const Result r = run("load_def " + def);
+      defnetsthroughwires = false;
+      ASSERT_EQ(r.status, TCL_OK) << r.out;
+      EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("WARNING: No Recognised Output Pin"), std::string::npos) << r.out;
+      const auto got = connected(step_connections());
+      EXPECT_TRUE(got.second == want.second) << got.second.size() << " nets, " << want.second.size() << " wanted";
+      EXPECT_TRUE(got.first == want.first) << got.first.size() << " gatepins, " << want.first.size() << " wanted";
+      ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+    }
+  }
+}
+
+// Pins are written back as the file drew them: on their layers (several rectangles; one
+// written upper corner first comes back lower-left first), in their orientations, FIXED or
+// PLACED. A pin the file gave no LAYER, or one moved since, takes the pin layers' shape: a
+// rectangle as wide as the layer's pins reaching into the die from its side.
+TEST_F(DefTest, PinsAreWrittenBackAsTheFileDrewThem) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  ASSERT_EQ(run("set_toplevelpinlayers {metal1 metal2}").status, TCL_OK);
+  ASSERT_EQ(run("reset_layers_info").status, TCL_OK);  // the pins' sizes from the two layers
+  const std::string pins =
+      "- a + NET a + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n  + PLACED ( 3200 0 ) N ;\n"
+      "- b + NET b + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n"
+      "  + LAYER metal2 ( -70 0 ) ( 70 100 )\n  + FIXED ( 0 8000 ) E ;\n"
+      "- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n"
+      "  + PLACED ( 9600 20000 ) S ;\n"
+      "- c + NET c + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( -150 0 ) ( 150 300 )\n"
+      "  + PLACED ( 24000 5000 ) W ;\n";
+  std::string read = pins;
+  read.replace(read.find("( -70 0 ) ( 70 300 )\n  + PLACED ( 9600"), 20, "( 70 300 ) ( -70 0 )");
+  read.replace(read.find("\n  + LAYER metal1 ( -150 0 ) ( 150 300 )"), 40, "");
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 24000 20000 ) ;\n"
+      "ROW r0 core 0 0 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 1 ;\n- u1 NAND2X1 + PLACED ( 1600 0 ) N ;\nEND COMPONENTS\nPINS 4 ;\n" + read +
+      "END PINS\nNETS 4 ;\n- a ( PIN a ) ( u1 A ) ;\n- b ( PIN b ) ( u1 B ) ;\n- y ( PIN y ) ( u1 Y ) ;\n"
+      "- c ( PIN c ) ;\nEND NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  auto written_pins = [&] {
+    const std::string out = dir_.file("pins.def");
+    EXPECT_EQ(run("save_def -nets " + out).status, TCL_OK);
+    const std::string all = read_file(out);
+    const size_t from = all.find("PINS 4 ;\n"), to = all.find("END PINS");
+    return from == std::string::npos || to == std::string::npos ? all : all.substr(from + 9, to - from - 9);
+  };
+  EXPECT_EQ(written_pins(), pins);
+  // Moved: the South side's pins reach down from the die's top edge.
+  const Result moved = run("set_port_location -coordinate {12 20} y");
+  ASSERT_EQ(moved.status, TCL_OK) << moved.out;
+  const std::string again = written_pins();
+  EXPECT_NE(again.find("- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal2 ( -150 -300 ) ( 150 0 )\n"
+                       "  + PLACED ( "),
+            std::string::npos)
+      << again;
+  EXPECT_EQ(again.substr(0, again.find("- y ")), pins.substr(0, pins.find("- y ")));
 }
 
 TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {

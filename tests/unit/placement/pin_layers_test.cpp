@@ -64,6 +64,18 @@ TEST_F(PinLayers, PairsDerivedFromTheNamedLayersOnce) {
   EXPECT_DOUBLE_EQ(pinsize[1], 0.1);
 }
 
+// A layer without a minimum-area rule still gives its pins an extent: a square of its width.
+TEST_F(PinLayers, LayersWithoutAreaGiveSquarePins) {
+  liblayer_record& m1 = add_layer("M1", LAYER_ROUTING, 1.0);
+  m1.width = 0.3;
+  liblayer_record& m2 = add_layer("M2", LAYER_ROUTING, 2.0);
+  m2.width = 0.4;
+  m2.area = 0.2;
+  output_of(pinlayernames_get_parameters);
+  EXPECT_NEAR(pinheight[1], 0.3, 1e-12);
+  EXPECT_NEAR(pinheight[0], 0.8, 1e-12);  // two widths hold the area
+}
+
 TEST_F(PinLayers, LowestRoutingMetalsAreChosen) {
   add_layer("A3", LAYER_ROUTING, 3.0);
   add_layer("A1", LAYER_ROUTING, 1.0);
