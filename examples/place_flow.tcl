@@ -345,12 +345,16 @@ placeflow::step "legalisation" {
   } else {
     set place_flow(displacementweights) $lg_displacementweight
   }
+  # Each failed weight's cause (the legaliser's error) is kept: the flow's error names them all.
+  set causes {}
   foreach w $place_flow(displacementweights) {
     set place_flow(displacementweight) $w
     set_legalisation_displacementweight $w
     if {![catch {legalise_components -order 0 -blockagesmethod $lg_method} msg]} { break }
+    lappend causes "at $w: $msg"
     if {$w eq [lindex $place_flow(displacementweights) end]} {
-      error "ERROR: Legalisation Failed at every displacement weight tried ($place_flow(displacementweights))."
+      error "ERROR: Legalisation Failed at every displacement weight tried ($place_flow(displacementweights)):\
+        [join $causes {; }]"
     }
   }
   report_placement_HPWL

@@ -70,7 +70,7 @@ int report_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   print_info("INFO: Top-Level Module is \"%s\"\n", top.c_str());
   print_info("INFO: \"%s\" Contains Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, %lu "
              "Gate-Level Pins, %lu Nets.\n",
-             top.c_str(), (unsigned long)modulenum(step), (unsigned long)d.allcomponentnum,
+             top.c_str(), (unsigned long)modulenum(step), (unsigned long)d.components.count(),
              (unsigned long)d.allgatepinnum, (unsigned long)nets);
   // The special nets the design has, not the size of the table that holds them.
   print_info("INFO: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)d.specialnets.count(),
@@ -121,7 +121,8 @@ int report_area_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     return TCL_ERROR;
   }
   print_info("INFO: Top-Level Module is %s.\n", topmodule_name(step).c_str());
-  const unsigned long cells = (unsigned long)design[step].allcomponentnum;
+  // The cells of the component table: the instances of submodules are none.
+  const unsigned long cells = (unsigned long)design[step].components.count();
   if (args.has("-cellgroups")) {
     // Cell groups are not part of this build: nothing is grouped.
     print_info("INFO: Total Cells = %lu, Total Grouped Cells = %lu, Grouped Cell Ratio = %2.f%%\n", cells, 0ul, 0.0);

@@ -1,9 +1,11 @@
 #include "io/lef_reader.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
+#include "io/def_reader.h"
 #include "io/mapped_file.h"
 #include "shell/messages.h"
 
@@ -247,6 +249,7 @@ class LefParser {
   std::vector<double> numbers_;  // the numbers of one shape, reused from shape to shape
   bool ndrwarned_ = false;
   bool maskwarned_ = false;
+  double databaseunit_ = 0.0;  // microns, from UNITS DATABASE MICRONS; 0 when the file gives none
 };
 
 bool LefParser::run() { return toplevel(); }
@@ -279,6 +282,15 @@ bool LefParser::toplevel() {
       if (!skip_named_block(t, "NONDEFAULTRULE")) return false;
     } else if (k == "PROPERTYDEFINITIONS") {
       if (!propertydefinitions(t)) return false;
+    } else if (k == "UNITS") {
+      // Its statements are read one by one below; its END UNITS is an END like the others.
+    } else if (k == "DATABASE") {
+      double perMicron = 0.0;
+      if (!statement_tokens([&](int pos, const Token& v) {
+            if (pos == 2) perMicron = to_double(v.text);
+          }))
+        return eof_in("UNITS", "");
+      if (perMicron > 0.0 && std::isfinite(perMicron)) databaseunit_ = 1.0 / perMicron;
     } else if (k == "MANUFACTURINGGRID") {
       double grid = 0.0;
       if (!statement_tokens([&](int pos, const Token& v) {
@@ -488,6 +500,15 @@ bool LefParser::site(const Token&) {
     if (t.text == "SIZE") {
       double w = 0, h = 0;
       if (!size_statement(t, "SITE", sitename, w, h)) return false;
+      // Rows and sites are whole database units: a site below one would make a core of more rows
+      // than any table holds (a 1e-9 um site gives a 100 um core 1e11 rows).
+      const double unit = databaseunit_ > 0.0 ? databaseunit_ : 1.0 / double(unitvalue);
+      const auto below = [&](double extent) { return extent > 0.0 && !(extent / unit >= 1.0 - 1e-9); };
+      if (below(w) || below(h)) {
+        print_error("ERROR: SIZE %g BY %g of SITE %s at Line %lu is below one Database Unit (%g um).\n", w, h,
+                    sitename.c_str(), static_cast<unsigned long>(t.line), unit);
+        return false;
+      }
       if (s) {
         s->width = w;
         s->height = h;

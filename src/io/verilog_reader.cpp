@@ -670,6 +670,7 @@ class VerilogReader {
   std::vector<const std::string*> sortedpins_;
 
   // file totals
+  uint64_t filemoduleinstances_ = 0;  // pass 3: the instances of modules, which are no gates
   uint64_t modulesseen_ = 0, fileinstances_ = 0, filegatepins_ = 0, maxwires_ = 0, specialnets_ = 0;
   uint64_t progresslines_ = 0, progresstotal_ = 0;
   int progress_ = 0;
@@ -1310,6 +1311,7 @@ int VerilogReader::module_end() {
   if (pass_ == 3) {
     mod.owncomponents = mod.totalcomponents = instances_;
     mod.owngatepins = mod.totalgatepins = connections_ + 2;
+    filemoduleinstances_ += submodules_.size();
     moduleparsedata.set_submodules(module_, std::move(submodules_));
     submodules_.clear();
   } else if (!opts_.threaded) {
@@ -2162,6 +2164,7 @@ int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
     recycle_processVERILOG_variables();
   counts.modules = modulesseen_;
   counts.instances = pass_ >= 3 ? fileinstances_ : 0;
+  if (pass_ == 3) counts.moduleinstances = filemoduleinstances_;
   counts.maxwires = maxwires_ + 2;
   counts.specialnets = specialnets_;
   counts.nets = 0;
@@ -2520,9 +2523,10 @@ int load_verilog_netlist(const std::string& path, int step) {
   const int64_t ng = processVERILOG(path, step, 3, 0, 0, nm, c3, &data);
   if (ng < 0 || !verilog_load_clean()) return failed();
   const uint64_t nc = c3.instances;
+  // The instances of modules are no gates: the count says how many cells the design holds.
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
              "Pins.\n",
-             (unsigned long)nm, (unsigned long)nc, (unsigned long)ng);
+             (unsigned long)nm, (unsigned long)(nc - c3.moduleinstances), (unsigned long)ng);
   uint64_t components = nc, gatepins = uint64_t(ng);
   leave_out_modules_outside_top(step, components, gatepins);
   init_componenthash(step, components);
@@ -2537,7 +2541,8 @@ int load_verilog_netlist(const std::string& path, int step) {
   if (c4.instances != nc || ng4 != ng)
     print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, and %lu Gate-Level "
                "Pins.\n",
-               (unsigned long)nm, (unsigned long)c4.instances, (unsigned long)ng4);
+               (unsigned long)nm, (unsigned long)(c4.instances - std::min(c4.instances, c3.moduleinstances)),
+               (unsigned long)ng4);
   printf("DEBUG: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)c4.specialnets,
          int(HIGHFANOUT));
   return finish_verilog_load(step, uint64_t(ng4), c4.instances, c4.specialnets);

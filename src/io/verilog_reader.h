@@ -13,6 +13,7 @@
 // What a pass reports besides its result.
 struct verilog_pass_counts {
   uint64_t instances = 0;    // instances of the file (passes 3 and 4)
+  uint64_t moduleinstances = 0;  // of them, instances of a module rather than a cell (pass 3)
   uint64_t modules = 0;      // `module` keywords seen
   uint64_t maxwires = 0;     // largest per-module wire count + 2
   uint64_t specialnets = 0;  // wires of 128 or more connections

@@ -193,6 +193,7 @@ namespace {
 // What the threads of one pass add up to.
 struct PassTotals {
   uint64_t modules = 0, components = 0, gatepins = 0, specialnets = 0, maxwires = 0;
+  uint64_t moduleinstances = 0;  // of the components, the instances of modules (pass 3)
 };
 
 // One pass over every module: threads take the modules in file order, one whole module
@@ -231,6 +232,7 @@ bool run_pass(std::string_view data, const std::vector<verilog_module_span>& mod
   auto add = [](PassTotals& p, const verilog_pass_counts& c, int64_t r) {
     p.modules += c.modules;
     p.components += c.instances;
+    p.moduleinstances += c.moduleinstances;
     p.gatepins += uint64_t(r);
     p.specialnets += c.specialnets;
     p.maxwires = std::max(p.maxwires, c.maxwires);
@@ -274,6 +276,7 @@ bool run_pass(std::string_view data, const std::vector<verilog_module_span>& mod
   for (const auto& p : perthread) {
     totals.modules += p.modules;
     totals.components += p.components;
+    totals.moduleinstances += p.moduleinstances;
     totals.gatepins += p.gatepins;
     totals.specialnets += p.specialnets;
     totals.maxwires = std::max(totals.maxwires, p.maxwires);
@@ -326,6 +329,7 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
   clear_moduleparsedata();
   print_info("INFO: Found Total of %lu Verilog Module Declarations, %lu Gate-Level Instances, %lu Gate-Level Pins "
              "and %lu Nets.\n",
-             (unsigned long)p3.modules, (unsigned long)p4.components, (unsigned long)p4.gatepins, 0ul);
+             (unsigned long)p3.modules, (unsigned long)(p4.components - std::min(p4.components, p3.moduleinstances)),
+             (unsigned long)p4.gatepins, 0ul);
   return finish_verilog_load(step, p4.gatepins, p4.components, p4.specialnets, t);
 }

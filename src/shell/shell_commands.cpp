@@ -256,9 +256,22 @@ static int set_tempoutputdirectory_TCL(ClientData, Tcl_Interp* interp, int objc,
     return TCL_ERROR;
   }
   std::string name = args.word(1);
+  // An empty name is no folder: with the slash added it would make the filesystem root the
+  // folder for every later file.
+  if (name.empty()) {
+    print_error("ERROR: Directory %s produces System Error: %s!\n", name.c_str(), strerror(ENOENT));
+    return TCL_ERROR;
+  }
   if (name.back() != '/') name += '/';
+  struct stat st {};
   if (mkdir(name.c_str(), 0775) != 0 && errno != EEXIST) {
     print_error("ERROR: Directory %s produces System Error: %s!\n", name.c_str(), strerror(errno));
+    return TCL_ERROR;
+  }
+  // What exists already must be a folder (the trailing slash makes stat say so of a file).
+  const int why = stat(name.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (why != 0) {
+    print_error("ERROR: Directory %s produces System Error: %s!\n", name.c_str(), strerror(why));
     return TCL_ERROR;
   }
   choose_temp_output_directory(name);

@@ -1,6 +1,7 @@
 #include "shell/temp_folder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <limits.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -101,10 +102,21 @@ void empty_folder(int fd, const char* keep, int depth) {
   }
 }
 
-// Whether `folder` is `inside` or lies in it (both absolute and normal, without trailing "/").
+// Whether the folder `folder` is the folder `inside` or lies in it. Names cannot tell: a link in
+// $TMPDIR, or a link to the private folder, gives one folder two names. The folders themselves
+// can: walk up from the real path of `folder` and compare each one by device and inode.
 bool lies_in(const std::string& folder, const char* inside) {
-  const size_t n = strlen(inside);
-  return n > 0 && folder.compare(0, n, inside) == 0 && (folder.size() == n || folder[n] == '/');
+  struct stat target {};
+  if (!*inside || stat(inside, &target) != 0) return false;
+  std::error_code ec;
+  std::filesystem::path at = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
+  if (ec) return false;
+  for (;;) {
+    struct stat st {};
+    if (stat(at.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
+    if (!at.has_relative_path()) return false;
+    at = at.parent_path();
+  }
 }
 
 }  // namespace
@@ -125,7 +137,10 @@ void choose_temp_output_directory(const std::string& folder) {
   std::error_code ec;
   std::string normal = fs::absolute(folder, ec).lexically_normal().string();
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
-  const bool is_private = made_by.load() != 0 && normal == made;
+  // The private folder given back, by whatever name, is the private folder again.
+  struct stat chosen {}, own {};
+  const bool is_private = made_by.load() != 0 && stat(normal.c_str(), &chosen) == 0 && stat(made, &own) == 0 &&
+                          chosen.st_dev == own.st_dev && chosen.st_ino == own.st_ino;
   // Once the user's, always the user's: a later choice elsewhere leaves it in place.
   if (made_by.load() != 0 && !is_private && lies_in(normal, made)) holds_chosen = true;
   std::lock_guard<std::mutex> lock(making);

@@ -8,6 +8,7 @@
       of its net, each driver of an OUTPUT port's net to the port; the predecessor side holds the
       reverse. The two parsed `report_mlobjects_CCs 0` / `report_mlobjects_CCsaux 0` listings must
       equal them (exit status 1 and the differences otherwise).
+  A netlist may hold submodules, each instantiated once: it is read flattened from its top.
   cut <verilog> --lef ... --parts parts.txt
       The net-based cut of a partition given as "name part" lines (part -1: in none): over every
       net driven by a cell output that does not reach a top-level OUTPUT port, COC counts the sink
@@ -76,68 +77,82 @@ def verilog_tokens(text):
 
 
 class Netlist:
-    """One flat module: ports with directions, instances with their pin-to-net maps."""
+    """The netlist flattened from its top module (the one no other instantiates): top-level ports
+    with directions, and every cell instance with its pin-to-net map. A cell is keyed as the
+    program keys it, "<module>/<instance>" (each submodule is instantiated once); `path` maps
+    instance paths from the top ("<instance>/<cell>") to the keys."""
 
     def __init__(self, path):
         with open(path) as f:
             toks = list(verilog_tokens(f.read()))
-        self.module = None
-        self.ports = {}  # name -> "input"/"output"/"inout"
-        self.order = []
-        self.instances = []  # (name, cell, {pin: net})
-        alias = {}
+        modules = {}  # name -> (ports {name: direction}, port order, instances, alias)
         i = 0
         while i < len(toks):
-            t = toks[i]
-            if t == "module":
-                self.module = toks[i + 1]
-                i += 2
-                while toks[i] != ";":
+            if toks[i] != "module":
+                i += 1
+                continue
+            name = toks[i + 1]
+            i += 2
+            order = []
+            while toks[i] != ";":
+                if toks[i] not in ("(", ")", ","):
+                    order.append(toks[i])
+                i += 1
+            i += 1
+            ports, instances, alias = {}, [], {}
+            while toks[i] != "endmodule":
+                t = toks[i]
+                if t in ("input", "output", "inout", "wire"):
                     i += 1
-                i += 1
-            elif t in ("input", "output", "inout", "wire"):
-                i += 1
-                names = []
-                while toks[i] != ";":
-                    if toks[i] == "[":
-                        raise SystemExit("bus declarations are not read by this checker")
-                    if toks[i] != ",":
-                        names.append(toks[i])
-                    i += 1
-                if t != "wire":
-                    for nm in names:
-                        self.ports[nm] = t
-                i += 1
-            elif t == "assign":
-                j = i + 1
-                while toks[j] != ";":
-                    j += 1
-                # A net tied to a constant has no driver; only a plain alias joins two nets.
-                if j == i + 4 and toks[i + 2] == "=":
-                    alias[toks[i + 1]] = toks[i + 3]
-                i = j + 1
-            elif t == "endmodule":
-                i += 1
-            else:
-                cell, name = t, toks[i + 1]
-                i += 2
-                pins = {}
-                assert toks[i] == "(", (cell, name)
-                i += 1
-                while toks[i] != ")":
-                    if toks[i] == ".":
-                        pin = toks[i + 1]
-                        assert toks[i + 2] == "("
-                        j = i + 3
-                        while toks[j] != ")":
-                            j += 1
-                        # One word is a net; nothing, or a constant such as 1'h1, is no net.
-                        pins[pin] = toks[i + 3] if j == i + 4 else None
-                        i = j + 1
-                    else:
+                    names = []
+                    while toks[i] != ";":
+                        if toks[i] == "[":
+                            raise SystemExit("bus declarations are not read by this checker")
+                        if toks[i] != ",":
+                            names.append(toks[i])
                         i += 1
-                i += 2
-                self.instances.append((name, cell, pins))
+                    if t != "wire":
+                        for nm in names:
+                            ports[nm] = t
+                    i += 1
+                elif t == "assign":
+                    j = i + 1
+                    while toks[j] != ";":
+                        j += 1
+                    # A net tied to a constant has no driver; only a plain alias joins two nets.
+                    if j == i + 4 and toks[i + 2] == "=":
+                        alias[toks[i + 1]] = toks[i + 3]
+                    i = j + 1
+                else:
+                    cell, inst = t, toks[i + 1]
+                    i += 2
+                    pins = {}
+                    assert toks[i] == "(", (cell, inst)
+                    i += 1
+                    while toks[i] != ")":
+                        if toks[i] == ".":
+                            pin = toks[i + 1]
+                            assert toks[i + 2] == "("
+                            j = i + 3
+                            while toks[j] != ")":
+                                j += 1
+                            # One word is a net; nothing, or a constant such as 1'h1, is no net.
+                            pins[pin] = toks[i + 3] if j == i + 4 else None
+                            i = j + 1
+                        else:
+                            i += 1
+                    i += 2
+                    instances.append((inst, cell, pins))
+            i += 1
+            modules[name] = (ports, order, instances, alias)
+        used = {cell for _, _, insts, _ in modules.values() for _, cell, _ in insts if cell in modules}
+        tops = [m for m in modules if m not in used]
+        if len(tops) != 1:
+            raise SystemExit(f"no single top module: {tops}")
+        self.module = tops[0]
+        self.ports = modules[self.module][0]
+        self.instances = []  # (key, cell, {pin: global net})
+        self.path = {}  # instance path below the top -> key
         parent = {}
 
         def find(x):
@@ -145,18 +160,40 @@ class Netlist:
                 x = parent[x]
             return x
 
-        for a, b in alias.items():
+        def join(a, b, keep_b=False):
             ra, rb = find(a), find(b)
             if ra != rb:
-                # A port keeps its own name as the representative of its net.
-                if rb in self.ports:
+                if keep_b:
                     parent[ra] = rb
                 else:
                     parent[rb] = ra
+
+        def flatten(module, prefix, outer):
+            ports, _, instances, alias = modules[module]
+            # A net of the module: its port's net outside, else its own name below the prefix.
+            local = lambda n: outer[n] if n in outer else prefix + n
+            for a, b in alias.items():
+                # A top-level port keeps its own name as the representative of its net.
+                join(local(a), local(b), keep_b=not prefix and b in self.ports)
+            for inst, cell, pins in instances:
+                if cell in modules:
+                    inner = {p: local(n) for p, n in pins.items() if n is not None}
+                    flatten(cell, prefix + inst + "/", inner)
+                    continue
+                key = f"{module}/{inst}"
+                if prefix:
+                    self.path[prefix + inst] = key
+                self.instances.append((key, cell, {p: (local(n) if n is not None else None) for p, n in pins.items()}))
+
+        flatten(self.module, "", {})
+        self.keys = {k for k, _, _ in self.instances}
         self.net_of = find
 
     def key(self, name):
-        return f"{self.module}/{name}"
+        """The key of a cell given by its key or its instance path, or of a top-level port."""
+        if name in self.keys:
+            return name
+        return self.path.get(name, f"{self.module}/{name}")
 
 
 def level0(netlist, lef):
@@ -270,7 +307,7 @@ def top_clusters(path, netlist):
     for name, c in direct.items():
         while c in parent:
             c = parent[c]
-        top[name if "/" in name else netlist.key(name)] = c
+        top[netlist.key(name)] = c
     return top
 
 

@@ -185,7 +185,7 @@ int report_SET_statistics_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   const std::string top = d.modules.valid(d.topmodule) ? d.modules.name(d.topmodule) : std::string();
   print_info("INFO: Top-Level Module is \"%s\"\n", top.c_str());
   print_info("INFO: \"%s\" Contains Total of %lu Gate-Level Instances\n", top.c_str(),
-             (unsigned long)d.allcomponentnum);
+             (unsigned long)d.components.count());
   print_info("INFO: Present Library Cells:\n");
   const std::vector<std::vector<uint64_t>> counts = compute_library_cells_instances(step);
   uint64_t sequential = 0, tiehi = 0, tielo = 0;

@@ -85,6 +85,15 @@ void init_row_contents(int step, uint64_t count) {
   for (uint64_t r = 0; r < count; ++r) rows[step][r].orientation = row_orientation(r);
 }
 
+bool row_counts_fit(double rows, double sites, const std::string& site) {
+  const double limit = 2147483647.0;
+  if (rows <= limit && sites <= limit) return true;
+  print_error("ERROR: Site %s gives %.0f Rows of %.0f Sites: more than the Row Tables hold. Please appropriately "
+              "Re-Initialise Floorplan.\n",
+              site.c_str(), rows, sites);
+  return false;
+}
+
 int create_placement_rows(int step) { return create_placement_rows_3D(step, step); }
 
 int create_placement_rows_3D(int source, int step) {
@@ -109,6 +118,7 @@ int create_placement_rows_3D(int source, int step) {
   // Halves round away from zero; a site of zero size covers nothing.
   const double sitesf = w > 0.0 ? std::round(coreareax[source] / w) : 0.0;
   const double rowsf = h > 0.0 ? std::round(coreareay[source] / h) : 0.0;
+  if (!row_counts_fit(rowsf, sitesf, plsitename)) return -1;
   const uint64_t sites = sitesf > 0.0 ? uint64_t(sitesf) : 0;
   const uint64_t count = rowsf > 0.0 ? uint64_t(rowsf) : 0;
   print_info("INFO: LEF Placement Selected Site: %s (%.3f x %.3f)\n", plsitename.c_str(), w, h);

@@ -50,6 +50,9 @@ void set_placement_site();
 // Resets plsitename to the library's core site when it names none. False after the ERROR line
 // when no site can be used (none declared, or none of CLASS CORE).
 bool check_placement_site(int step);
+// Whether `rows` rows of `sites` sites each of the named site fit the row tables: each count
+// within the 32-bit integers that row indices and DEF rows hold. False after the ERROR line.
+bool row_counts_fit(double rows, double sites, const std::string& site);
 // Covers the core of the step with rows of the site. 0, or -1 after its ERROR line.
 int create_placement_rows(int step);
 // The same with the core, site and top-module test of step source and the rows made in slot

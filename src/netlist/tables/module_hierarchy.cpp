@@ -183,6 +183,24 @@ std::string get_component_hierarchy_path(hashref component, int step) {
   return path + key.substr(module.size());
 }
 
+bool find_component_by_user_name(int step, std::string_view name, hashref& component) {
+  const DesignStep& d = design[step];
+  if (d.components.find(name, component)) return true;
+  if (no_modules(step) || !d.modules.valid(d.topmodule)) return false;
+  const auto& top = d.modules.name(d.topmodule);
+  std::string_view path = name;
+  if (path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/')
+    path.remove_prefix(top.size() + 1);
+  uint64_t cut = 0;
+  hashref m;
+  // A name of the top module's own cell, as DEF files give it, is its key without the top.
+  if (!module_of_hierarchyname(step, path, hierarchymodulehash.built(), cut, m))
+    return path.size() < name.size() ? false : d.components.find(top + "/" + std::string(path), component);
+  std::string key = d.modules.name(m);
+  key.append(path.substr(cut));
+  return d.components.find(key, component);
+}
+
 int get_component_module_by_hierarchyname(int step, std::string_view name, uint64_t& cut, hashref& module) {
   return module_of_hierarchyname(step, name, false, cut, module) ? 1 : 0;
 }

@@ -58,6 +58,11 @@ struct FlatNamer {
 // The key itself when the component's module has no hierarchical name.
 std::string get_component_hierarchy_path(hashref component, int step);
 
+// The component a user names: by its key ("module/inst"), or by its instance path from the top
+// ("top/u1/u2/inst", as get_component_hierarchy_path gives it, or "u1/u2/inst", as DEF files
+// name it). False when none is named so.
+bool find_component_by_user_name(int step, std::string_view name, hashref& component);
+
 // Module of a user hierarchical component name ("u1/u2/inst"). 1 found, 0 not.
 int get_component_module_by_hierarchyname(int step, std::string_view name, uint64_t& cut, hashref& module);
 int get_component_module_by_hierarchyname_using_hierarchymodulehash(int step, std::string_view name, uint64_t& cut,

@@ -9,6 +9,7 @@
 #include "netlist/design/design_guards.h"
 #include "netlist/design/tiers.h"
 #include "netlist/tables/flow_step.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_constraints.h"
 #include "placement/cellgroups/cellgroup_editing.h"
@@ -350,7 +351,7 @@ int create_cellgroup_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
       return TCL_ERROR;
     }
     hashref c;
-    if (!design[step].components.find(Tcl_GetString(items[k]), c)) {
+    if (!find_component_by_user_name(step, Tcl_GetString(items[k]), c)) {
       print_error("ERROR: Specified Cell Name %s does not exist!\n", Tcl_GetString(items[k]));
       return TCL_ERROR;
     }

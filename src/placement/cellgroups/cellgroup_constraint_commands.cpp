@@ -14,6 +14,7 @@
 #include "netlist/design/tiers.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "placement/ccnets/group_connections.h"
 #include "placement/cellgroups/cellgroup_clusters.h"
 #include "placement/cellgroups/cellgroup_constraints.h"
@@ -292,7 +293,7 @@ int set_group_order_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
       return TCL_ERROR;
     }
     hashref c;
-    if (!design[step].components.find(Tcl_GetString(items[k]), c)) {
+    if (!find_component_by_user_name(step, Tcl_GetString(items[k]), c)) {
       print_error("ERROR: Specified Cell Name %s does not exist!\n", Tcl_GetString(items[k]));
       return TCL_ERROR;
     }

@@ -32,11 +32,14 @@ void header(FILE* f, int step) {
 
 const KeyName& module_name(hashref m, int step) { return design[step].modules.name(m); }
 
-std::vector<std::string> member_keys(const cellgroup_record& g, int step) {
-  std::vector<std::string> keys;
-  keys.reserve(g.members.size());
-  for (hashref c : g.members) keys.push_back(design[step].components.name(c));
-  return keys;
+// The members by their instance paths from the top, as the DEF names them (with the top's
+// name first): a submodule's cell by its key ("<module type>/<cell>") would name another
+// instance's cell, or none, in every file read beside the script.
+std::vector<std::string> member_paths(const cellgroup_record& g, int step) {
+  std::vector<std::string> paths;
+  paths.reserve(g.members.size());
+  for (hashref c : g.members) paths.push_back(get_component_hierarchy_path(c, step));
+  return paths;
 }
 
 // The flat sorted group id of every group: per module, by group index.
@@ -91,7 +94,7 @@ int savecellgroupstcl(const std::string& path, int level0only, int step) {
           }
           fprintf(f, "-parentgroupid %lu ", (unsigned long)(parent[g] + 1));
         }
-        fprintf(f, "%s\n", tcl_braced_list(member_keys(group, step)).c_str());
+        fprintf(f, "%s\n", tcl_braced_list(member_paths(group, step)).c_str());
         fprintf(f, "# -flatsortedgroupid %lu\n\n", (unsigned long)id);
       }
     });
@@ -170,7 +173,7 @@ int savecellgroupsplacementtcl(const std::string& path, int level0only, int step
       }
       fprintf(f, "# -groupid %lu\n# -flatsortedgroupid %lu\n", (unsigned long)(gi + 1), (unsigned long)k);
       fprintf(f, "set_group_order -module %s -groupname %s %s\n\n", modulename.c_str(), groupname.c_str(),
-              tcl_braced_list(member_keys(g, step)).c_str());
+              tcl_braced_list(member_paths(g, step)).c_str());
     }
     return true;
   });

@@ -27,6 +27,10 @@
 namespace {
 
 const char* const FLOORPLAN_ACTION = "Components Placement Legalisation";
+// The most cells a detailed-placement density bin holds on average. The recommended flow takes
+// about 75; a cell's search costs about as many candidate rows and positions as its window
+// holds cells.
+constexpr double DP_MAX_CELLS_PER_BIN = 200.0;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security"
@@ -153,6 +157,18 @@ int set_detail_place_density_bins_constraints_TCL(ClientData, Tcl_Interp* interp
     return TCL_ERROR;
   }
   if (!check_rows_exist(step)) return TCL_ERROR;
+  // A cell's candidate window is whole bins: with bins of many cells each, every cell's search
+  // covers a fixed share of the design and a pass grows with the square of it (one 1 x 1 grid
+  // on 6,810 cells: 320 s for a pass that gained nothing). The grid is refused, with the
+  // smallest square one that bounds a cell's window.
+  const double cells = double(design[step].components.count());
+  if (cells > DP_MAX_CELLS_PER_BIN * double(h) * double(v)) {
+    const long side = long(std::ceil(std::sqrt(cells / DP_MAX_CELLS_PER_BIN)));
+    print_error("ERROR: Detailed Placement Density Bins of (%ld x %ld) hold %.0f Cells each, more than %.0f: every "
+                "Cell would seek its Moves over that many. Use at least (%ld x %ld) Bins.\n",
+                h, v, cells / (double(h) * double(v)), DP_MAX_CELLS_PER_BIN, side, side);
+    return TCL_ERROR;
+  }
   print_info("INFO: Setting Detailed Placement Density Bins as (%d x %d) with a Target Density of %.3lf.\n", int(h),
              int(v), t);
   free_dpdensitybins(step);

@@ -78,6 +78,7 @@ int initialise_floorplan(const floorplan_request& q, int step) {
       print_error(q.norowstext, plsitename.c_str());
       return -1;
     }
+    if (!row_counts_fit(rowsn, sites, plsitename)) return -1;
     corew = sites * sw;
     coreh = rowsn * sh;
   }

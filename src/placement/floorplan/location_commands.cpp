@@ -12,6 +12,7 @@
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_model.h"
 #include "placement/displaylist/drawbuffer_refresh.h"
@@ -92,7 +93,7 @@ bool read_coordinate(const CommandArgs& args, Tcl_Interp* interp, double& x, dou
 bool read_component(const CommandArgs& args, hashref& c, const char* missing) {
   const std::string name = args.word(args.count() - 1);
   if (!name.empty() && name[0] == '-') return args.usage();
-  if (!design[currentflowstep].components.find(name, c)) {
+  if (!find_component_by_user_name(currentflowstep, name, c)) {
     print_error(missing, name.c_str());
     return false;
   }

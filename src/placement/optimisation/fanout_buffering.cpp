@@ -123,6 +123,43 @@ bool buffer_group(hashref source, const char* cellname, const std::vector<hashre
   return true;
 }
 
+// One pass of the arbitrary split over wires of `sizes` receivers: per wire, groups of at most
+// `maximum` receivers in order, a last receiver alone staying where it is; `fanout` (the
+// driver's receivers) drops by each group's size less its buffer. With `early`, the pass ends
+// as soon as the fanout is within the maximum. `group` gets the wire and the group's first and
+// end positions and returns false to stop (after an ERROR line). False when stopped by it.
+template <typename Group>
+bool arbitrary_pass(const std::vector<size_t>& sizes, uint64_t maximum, bool early, uint64_t& fanout, Group group) {
+  for (size_t w = 0; w < sizes.size(); ++w)
+    for (size_t next = 0; next + 1 < sizes[w]; next += size_t(maximum)) {
+      const size_t end = std::min(sizes[w], next + size_t(maximum));
+      if (!group(w, next, end)) return false;
+      fanout = fanout - (end - next) + 1;
+      if (early && fanout <= maximum) return true;
+    }
+  return true;
+}
+
+std::vector<size_t> wire_sizes(const std::vector<WireSinks>& wires) {
+  std::vector<size_t> sizes;
+  sizes.reserve(wires.size());
+  for (const WireSinks& w : wires) sizes.push_back(w.sinks.size());
+  return sizes;
+}
+
+// The driver's receivers by wire, and the refusal of a net the repair cannot bring within the
+// maximum: each wire keeps at least one receiver (a sink or a buffer), so a net that reaches
+// more wires than the maximum cannot be repaired without new module ports. False after the
+// ERROR line.
+bool repairable_wires(hashref driver, int maximum, std::vector<WireSinks>& wires, int step) {
+  if (!sinks_by_wire(driver, gatepin_fanout_sinks(driver, step), wires, step)) return false;
+  if (wires.size() <= uint64_t(maximum)) return true;
+  print_error("ERROR: Gatepin %s drives receivers on %lu wires of different modules: a buffer splits one wire, "
+              "so no repair meets the Max Fanout Constraint (%d).\n",
+              design[step].gatepins.name(driver).c_str(), (unsigned long)wires.size(), maximum);
+  return false;
+}
+
 int split_arbitrary(hashref driver, const char* cellname, uint64_t maximum, int step) {
   for (uint64_t before = UINT64_MAX;;) {
     const std::vector<hashref> sinks = gatepin_fanout_sinks(driver, step);
@@ -137,16 +174,13 @@ int split_arbitrary(hashref driver, const char* cellname, uint64_t maximum, int 
     std::vector<WireSinks> wires;
     if (!sinks_by_wire(driver, sinks, wires, step)) return -1;
     const bool ownlist = !design[step].gatepins[driver].cons.empty();
-    // Groups of at most `maximum` sinks in order; a last sink alone stays where it is.
-    for (const WireSinks& w : wires)
-      for (size_t next = 0; next + 1 < w.sinks.size(); next += size_t(maximum)) {
-        const size_t end = std::min(w.sinks.size(), next + size_t(maximum));
-        const std::vector<hashref> group(w.sinks.begin() + long(next), w.sinks.begin() + long(end));
-        hashref input;
-        if (!buffer_group(w.source, cellname, group, input, step)) return -1;
-        fanout = fanout - group.size() + 1;
-        if (ownlist && fanout <= maximum) return 0;
-      }
+    const bool inserted = arbitrary_pass(wire_sizes(wires), maximum, ownlist, fanout, [&](size_t w, size_t a, size_t b) {
+      const std::vector<hashref> group(wires[w].sinks.begin() + long(a), wires[w].sinks.begin() + long(b));
+      hashref input;
+      return buffer_group(wires[w].source, cellname, group, input, step);
+    });
+    if (!inserted) return -1;
+    if (ownlist && fanout <= maximum) return 0;
   }
 }
 
@@ -218,16 +252,8 @@ int drc_fix_gatepin_fanout(hashref driver, const char* cellname, int maximum, in
     print_error("ERROR: Max Fanout Constraint Cannot be less than 2.\n");
     return -1;
   }
-  // Each wire keeps at least one receiver (a sink or a buffer): a net that reaches more wires
-  // than the maximum cannot be repaired without new module ports, and is left as it is.
   std::vector<WireSinks> wires;
-  if (!sinks_by_wire(driver, gatepin_fanout_sinks(driver, step), wires, step)) return -1;
-  if (wires.size() > uint64_t(maximum)) {
-    print_error("ERROR: Gatepin %s drives receivers on %lu wires of different modules: a buffer splits one wire, "
-                "so no repair meets the Max Fanout Constraint (%d).\n",
-                d.gatepins.name(driver).c_str(), (unsigned long)wires.size(), maximum);
-    return -1;
-  }
+  if (!repairable_wires(driver, maximum, wires, step)) return -1;
   // Nothing in the repair asks the cached connectivity: the rewired nets are brought up to date
   // once at its end, not once per buffer.
   BufferInsertBatch batch(step);
@@ -235,19 +261,48 @@ int drc_fix_gatepin_fanout(hashref driver, const char* cellname, int maximum, in
                                     : split_by_capacitance(driver, cellname, uint64_t(maximum), step);
 }
 
+bool plan_arbitrary_fanout_repair(hashref driver, int maximum, std::vector<uint64_t>& levels, int step) {
+  levels.clear();
+  if (maximum < 2) {
+    print_error("ERROR: Max Fanout Constraint Cannot be less than 2.\n");
+    return false;
+  }
+  std::vector<WireSinks> wires;
+  if (!repairable_wires(driver, maximum, wires, step)) return false;
+  const uint64_t m = uint64_t(maximum);
+  std::vector<size_t> sizes = wire_sizes(wires);
+  uint64_t fanout = 0;
+  for (size_t n : sizes) fanout += n;
+  // The arbitrary split, as split_arbitrary runs it: a group's buffer stays on the group's wire.
+  const bool ownlist = !design[step].gatepins[driver].cons.empty();
+  for (uint64_t before = UINT64_MAX; fanout > m;) {
+    if (fanout >= before) return print_error("ERROR: Buffer Insertion Failed!\n"), false;
+    before = fanout;
+    const std::vector<size_t> start = sizes;
+    uint64_t buffers = 0;
+    arbitrary_pass(start, m, ownlist, fanout, [&](size_t w, size_t a, size_t b) {
+      ++buffers;
+      sizes[w] -= b - a - 1;  // the group's receivers become its buffer's input
+      return true;
+    });
+    levels.push_back(buffers);
+    if (ownlist && fanout <= m) break;
+  }
+  return true;
+}
+
 bool dump_max_fanout_buffers(hashref driver, int maximum, int step) {
   if (maximum < 2) {
     print_error("ERROR: maxfanout Constraint Cannot be less than 2.\n");
     return false;
   }
-  uint64_t n = gatepin_fanout_count(driver, step), total = 0;
-  int level = 0;
-  do {
-    n = fanout_groups(n, uint64_t(maximum));
-    printf("Level %d: %d buffers to be added\n", level, int(n));
-    total += n;
-    ++level;
-  } while (n > uint64_t(maximum));
+  std::vector<uint64_t> levels;
+  if (!plan_arbitrary_fanout_repair(driver, maximum, levels, step)) return false;
+  uint64_t total = 0;
+  for (size_t level = 0; level < levels.size(); ++level) {
+    printf("Level %d: %d buffers to be added\n", int(level), int(levels[level]));
+    total += levels[level];
+  }
   printf("Total number of buffers: %d\n", int(total));
   return true;
 }

@@ -30,8 +30,12 @@ uint64_t fanout_groups(uint64_t fanout, uint64_t maximum);
 // another module than the driver get buffers of their own module, each in front of sinks of one
 // wire; a net that reaches more wires than the maximum is refused before anything changes.
 int drc_fix_gatepin_fanout(hashref driver, const char* cellname, int maximum, int method, int step);
-// Prints the buffers of each level and their total for the driver's fanout; refused (ERROR,
-// false) below 2 for the same reason.
+// The buffers each pass of the arbitrary repair (drc_fix_gatepin_fanout, FANOUT_ARBITRARY)
+// inserts for the driver, worked out from the receivers' counts per wire by the same grouping,
+// without changing anything; refused (ERROR, false) where the repair refuses.
+bool plan_arbitrary_fanout_repair(hashref driver, int maximum, std::vector<uint64_t>& levels, int step);
+// Prints the buffers of each level of the arbitrary repair and their total; refused (ERROR,
+// false) where the repair refuses.
 bool dump_max_fanout_buffers(hashref driver, int maximum, int step);
 
 // One capacitance per sink in order: the pin capacitance (the mean of its edge values, taking

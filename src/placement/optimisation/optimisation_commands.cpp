@@ -257,6 +257,32 @@ int component_pin_direction(hashref g, int step) {
   return lc && size_t(pin) < lc->pins.size() ? lc->pins[size_t(pin)].direction : -1;
 }
 
+// Whether the output pin's fanout exceeds the maximum, so that a repair has work to do; false
+// after the ERROR line. The fanout is what the repair splits and what the listing and the
+// estimate count: every receiver of the pin's net, through module ports.
+bool fanout_to_repair(hashref g, int maximum, const std::string& name, int step) {
+  const DesignStep& d = design[step];
+  const GatepinRec& r = d.gatepins[g];
+  const uint64_t fanout = gatepin_fanout_count(g, step);
+  if (r.cons.empty() && !r.specialnet.none() && d.specialnets.valid(r.specialnet)) {
+    print_info("INFO: Gatepin belongs to a Special Net %s\n", d.specialnets.name(r.specialnet).c_str());
+    if (uint64_t(maximum) >= fanout) {
+      print_error("ERROR: Max Fanout Constraint (%d) cannot be greater than, or equal to its respective special net "
+                  "Fanout (%lu).\n",
+                  maximum, (unsigned long)fanout);
+      return false;
+    }
+  } else if (fanout == 0) {
+    print_error("ERROR: Gatepin %s drives no receivers.\n", name.c_str());
+    return false;
+  } else if (uint64_t(maximum) >= fanout) {
+    print_error("ERROR: Max Fanout Constraint (%d) cannot be greater than, or equal to specified pin Fanout (%lu).\n",
+                maximum, (unsigned long)fanout);
+    return false;
+  }
+  return true;
+}
+
 int set_max_fanout_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, MAX_FANOUT_USAGE);
   if (objc != 5) return args.usage(), TCL_ERROR;
@@ -272,7 +298,6 @@ int set_max_fanout_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     return TCL_ERROR;
   }
   const int step = currentflowstep;
-  const DesignStep& d = design[step];
   const std::string name = args.word(2);
   hashref g;
   if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
@@ -288,26 +313,7 @@ int set_max_fanout_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     print_error("ERROR: Gatepin %s is not output.\n", name.c_str());
     return TCL_ERROR;
   }
-  // The fanout is what the repair splits and what the listing and the estimate count: every
-  // receiver of the pin's net, through module ports.
-  const GatepinRec& r = d.gatepins[g];
-  const uint64_t fanout = gatepin_fanout_count(g, step);
-  if (r.cons.empty() && !r.specialnet.none() && d.specialnets.valid(r.specialnet)) {
-    print_info("INFO: Gatepin belongs to a Special Net %s\n", d.specialnets.name(r.specialnet).c_str());
-    if (uint64_t(maximum) >= fanout) {
-      print_error("ERROR: Max Fanout Constraint (%d) cannot be greater than, or equal to its respective special net "
-                  "Fanout (%lu).\n",
-                  maximum, (unsigned long)fanout);
-      return TCL_ERROR;
-    }
-  } else if (fanout == 0) {
-    print_error("ERROR: Gatepin %s drives no receivers.\n", name.c_str());
-    return TCL_ERROR;
-  } else if (uint64_t(maximum) >= fanout) {
-    print_error("ERROR: Max Fanout Constraint (%d) cannot be greater than, or equal to specified pin Fanout (%lu).\n",
-                maximum, (unsigned long)fanout);
-    return TCL_ERROR;
-  }
+  if (!fanout_to_repair(g, maximum, name, step)) return TCL_ERROR;
   const std::string cell = args.word(3);
   if (check_cell_is_buffer(cell.c_str(), 0) != 1) {
     print_error("ERROR: Specified cell type %s is not buffer.\n", cell.c_str());
@@ -353,6 +359,8 @@ int report_max_fanout_buffers_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
     print_error("ERROR: Gatepin %s is not Component Output.\n", name.c_str());
     return TCL_ERROR;
   }
+  // The estimate is of the repair set_max_fanout would make: refused where it is refused.
+  if (maximum >= 2 && !fanout_to_repair(g, maximum, name, step)) return TCL_ERROR;
   return dump_max_fanout_buffers(g, maximum, step) ? TCL_OK : TCL_ERROR;
 }
 

@@ -1,6 +1,8 @@
 #include "placement/partitioning/mlpartition_files.h"
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "io/floorplan_scripts.h"
 #include "netlist/design/design_state.h"
@@ -126,7 +128,20 @@ void set_mlpartition_BB_size(uint64_t index, int hgiven, int wgiven, int argiven
 
 namespace {
 
-bool take_cell(hashref c, std::vector<mlobject>& out, int fs) {
+// The members taken so far by one list, so that a cell named twice (by name, or also through an
+// mlcluster or a cell group) is caught: taken twice, it would count its area twice and sit twice
+// in the partition's member list.
+using taken_members = std::set<std::pair<uint64_t, int>>;
+
+bool take_once(hashref r, taken_members& taken, const std::string& name) {
+  if (taken.insert({r.bucket, r.slot}).second) return true;
+  print_error("ERROR: Specified Member %s is named more than once! Cannot Create Multi-Level Partition.\n",
+              name.c_str());
+  return false;
+}
+
+bool take_cell(hashref c, std::vector<mlobject>& out, taken_members& taken, int fs) {
+  if (!take_once(c, taken, design[fs].components.name(c))) return false;
   if (mlpartitions_exist(fs)) {
     const int64_t p = get_component_mlpartition(c, fs);
     if (p == -2) return false;
@@ -144,6 +159,7 @@ bool take_cell(hashref c, std::vector<mlobject>& out, int fs) {
 
 bool resolve_mlpartition_members(const std::vector<std::pair<std::string, std::string>>& pairs,
                                  std::vector<mlobject>& out, int fs) {
+  taken_members taken, ports;
   for (const auto& [name, kind] : pairs) {
     if (kind == "(component)") {
       hashref c;
@@ -152,7 +168,7 @@ bool resolve_mlpartition_members(const std::vector<std::pair<std::string, std::s
                     name.c_str());
         return false;
       }
-      if (!take_cell(c, out, fs)) return false;
+      if (!take_cell(c, out, taken, fs)) return false;
     } else if (kind == "(mlcluster)") {
       uint64_t index = 0;
       // Only a whole "MLC<index>" names an mlcluster.
@@ -165,7 +181,7 @@ bool resolve_mlpartition_members(const std::vector<std::pair<std::string, std::s
       std::vector<hashref> cells;
       get_mlcluster_cells(index, cells, fs);
       for (hashref c : cells)
-        if (!take_cell(c, out, fs)) return false;
+        if (!take_cell(c, out, taken, fs)) return false;
     } else if (kind == "(SDP)") {
       hashref module;
       uint64_t group = 0;
@@ -177,7 +193,7 @@ bool resolve_mlpartition_members(const std::vector<std::pair<std::string, std::s
       std::vector<hashref> cells;
       get_cluster_cells(group, module, cells, fs);
       for (hashref c : cells)
-        if (!take_cell(c, out, fs)) return false;
+        if (!take_cell(c, out, taken, fs)) return false;
     } else if (kind == "(IO)") {
       hashref port;
       if (!design[fs].topmoduleports.find(name, port)) {
@@ -185,6 +201,7 @@ bool resolve_mlpartition_members(const std::vector<std::pair<std::string, std::s
                     name.c_str());
         return false;
       }
+      if (!take_once(port, ports, name)) return false;
       const int p = get_topmoduleport_mlpartition(port, fs);
       if (p == -2) return false;
       if (p != -1) {

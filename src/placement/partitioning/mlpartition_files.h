@@ -27,7 +27,8 @@ void set_mlpartition_BB_size(uint64_t index, int hgiven, int wgiven, int argiven
 
 // The members of an mlpartition to be made from (name, kind word) pairs: "(component)",
 // "(mlcluster)" and "(SDP)" give their component cells, "(IO)" a top-level port. A cell or port
-// that belongs to an mlpartition already is refused. False after its ERROR line.
+// that belongs to an mlpartition already, or that the list names more than once, is refused.
+// False after its ERROR line.
 bool resolve_mlpartition_members(const std::vector<std::pair<std::string, std::string>>& pairs,
                                  std::vector<mlobject>& out, int fs);
 

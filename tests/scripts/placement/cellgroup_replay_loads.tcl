@@ -101,17 +101,18 @@ proc edited {text pattern from to} {
 set groups [read_text $tmp/good/cellgroups.4]
 set parameters [read_text $tmp/good/cellgroups.4.parameters]
 set placement [read_text $tmp/good/cellgroups.4.placement]
-# Each case: the file, its corrupted text and what the refusal says.
+# Each case: the file, its corrupted text and what the refusal says. (The scripts name the
+# members of the submodule instance u2 by their instance paths.)
 set cases [list \
   cellgroups.4 [edited $groups "create_cellgroup -module odd_names -groupid 1 *" "-groupid 1" "-groupid 7"] \
     "Inconsistent Group ID" \
   cellgroups.4 [edited $groups "create_cellgroup -module odd_names -groupid 2 *" "odd_names/\\inv\\3" "odd_names/nosuch"] \
     "nosuch does not exist" \
-  cellgroups.4 [edited $groups "create_cellgroup -module leaf2 *" "leaf2/\\g\[0\]" "odd_names/\\b\\s"] \
+  cellgroups.4 [edited $groups "create_cellgroup -module leaf2 *" "odd_names/u2/\\g\[0\]" "odd_names/\\b\\s"] \
     "Duplicates Identified" \
   cellgroups.4 [string range $groups 0 [string last "reg\}" $groups]] "line" \
   cellgroups.4.parameters [edited $parameters "set_group_parameters -module leaf2 *" "-R 1" "-R x"] "-R" \
-  cellgroups.4.placement [edited $placement "set_group_order -module leaf2 *" "leaf2/\\g\[0\]" "leaf2/nosuch"] \
+  cellgroups.4.placement [edited $placement "set_group_order -module leaf2 *" "odd_names/u2/\\g\[0\]" "odd_names/u2/nosuch"] \
     "nosuch does not exist" \
 ]
 file mkdir $tmp/bad

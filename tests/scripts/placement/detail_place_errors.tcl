@@ -52,6 +52,11 @@ refused {report_detail_place_density_bins}
 refused {report_region_detail_place_density_bins -startingx 0 -startingy 0 -endingx 10 -endingy 10}
 set_detail_place_density_bins 1
 report_detail_place_density_bins
+# Bins of hundreds of cells each would make every cell's search span them: refused, and the
+# grid set before stays.
+refused {set_detail_place_density_bins_constraints -horizontal 1 -vertical 2 -target 1.0}
+set bins [regexp -all -inline -line {^Bin (\d+) (\d+) :} [output_of report_detail_place_density_bins]]
+if {[llength $bins] != 3 * 12} { error "[expr {[llength $bins] / 3}] bins after the refusal" }
 refused {report_region_detail_place_density_bins -startingx 10 -startingy 0 -endingx 5 -endingy 10}
 refused {report_region_detail_place_density_bins -startingx 0 -startingy 0 -endingx 10 -endingy x}
 refused {detail_place -optmode 3}

@@ -1,5 +1,6 @@
 # The shell's own commands: their answers, their refusals, and their errors.
 set tmp $env(TALVO_TEST_TMP)
+source tests/common/script_helpers.tcl
 
 version
 puts "hash=[report_commithash]"
@@ -34,6 +35,15 @@ if {![file isdirectory $tmp/scratch]} { error "directory not made" }
 catch {set_tempoutputdirectory -x} msg
 puts "usage: $msg"
 if {![catch {set_tempoutputdirectory $tmp/no/such/parent}]} { error "nested directory accepted" }
+# An empty name (the filesystem root once the slash is added) and a regular file are no folder:
+# refused, and the folder chosen before stays.
+set f [open $tmp/plain.txt w]; puts $f text; close $f
+foreach {bad why} [list {} "No such file or directory" $tmp/plain.txt "Not a directory"] {
+  set message [refused [list set_tempoutputdirectory $bad]]
+  if {![string match "*$why*" $message]} { error "set_tempoutputdirectory {$bad}: $message" }
+}
+set reported [output_of report_tempoutputdirectory]
+if {$reported ne "INFO: Temporary Output Directory currently set as $tmp/scratch/.\n"} { error "after refusals: $reported" }
 
 # Log files: plain text, -append, one at a time, close twice.
 log_output_to_file $tmp/a.log

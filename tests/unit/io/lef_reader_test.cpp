@@ -384,12 +384,26 @@ TEST_F(LefReader, CutFilesAndNegativeSizesFail) {
        "ERROR: Negative SIZE 0.38 BY -1.4 of MACRO INV at Line 2."},
       {"SITE CORE\n  SIZE -0.19 BY 1.4 ;\nEND CORE\nEND LIBRARY\n",
        "ERROR: Negative SIZE -0.19 BY 1.4 of SITE CORE at Line 2."},
+      // A site below one database unit (the file's own, else the DEF's 1/1000 um) would cover
+      // a core with more rows than any table holds.
+      {"SITE CORE\n  SIZE 1e-9 BY 1e-9 ;\nEND CORE\nEND LIBRARY\n",
+       "ERROR: SIZE 1e-09 BY 1e-09 of SITE CORE at Line 2 is below one Database Unit (0.001 um)."},
+      {"UNITS\n  TIME NANOSECONDS 1 ;\n  DATABASE MICRONS 2000 ;\nEND UNITS\nSITE CORE\n  SIZE 0.19 BY 0.0004 ;\nEND "
+       "CORE\nEND LIBRARY\n",
+       "ERROR: SIZE 0.19 BY 0.0004 of SITE CORE at Line 6 is below one Database Unit (0.0005 um)."},
   };
   for (const Case& c : cases) {
     library_data lib;
     EXPECT_EQ(load({c.text}, lib), -1) << c.text;
     EXPECT_TRUE(printed(c.message)) << c.text << "\n" << output;
   }
+  // One database unit is a site.
+  library_data unit;
+  ASSERT_EQ(load({"UNITS\n  DATABASE MICRONS 2000 ;\nEND UNITS\nSITE CORE\n  SIZE 0.0005 BY 1.4 ;\nEND CORE\nEND "
+                  "LIBRARY\n"},
+                 unit),
+            0)
+      << output;
   // What follows END LIBRARY is still read, as before; the file ends soundly.
   library_data lib;
   ASSERT_EQ(load({"END LIBRARY\n" + inv}, lib), 0) << output;

@@ -297,8 +297,9 @@ TEST_F(UnusedModules, HierarchicalCountsAgreeWithAnIndependentReader) {
     EXPECT_EQ(design[0].components.count(), hierarchycells);
     EXPECT_EQ(hierarchycells + instances, components);
     const std::string report = listing("report_design");
+    // The gate-level instances are the cells: the instances of submodules are none.
     EXPECT_TRUE(contains(report, "INFO: \"core\" Contains Total of 4 Verilog Module Declarations, " +
-                                     std::to_string(components) + " Gate-Level Instances, " +
+                                     std::to_string(hierarchycells) + " Gate-Level Instances, " +
                                      std::to_string(gatepins) + " Gate-Level Pins, " + std::to_string(flatnets) +
                                      " Nets."))
         << report;

@@ -100,12 +100,13 @@ TEST_F(DesignSnapshot, AesCoreKeepsEveryListing) {
   expect_same_listings_after_round_trip(path("aes_core.qelb"));
 }
 
-// The instance and pin totals count what edits added; the tables' sizes do not.
+// The instance and pin totals count what edits added; the tables' sizes do not. (The instances
+// are the cells: the two submodule instances are none.)
 TEST_F(DesignSnapshot, TotalsKeepTheEditsSinceTheNetlistWasRead) {
   ASSERT_EQ(load("verilog/hier.v").status, TCL_OK);
   ASSERT_EQ(run("eco_insert_buffer BUF_X1 -from top/g3/ZN").status, TCL_OK);
-  const std::string totals = "5 Gate-Level Instances, 33 Gate-Level Pins";
-  const std::string edited = "6 Gate-Level Instances, 35 Gate-Level Pins";
+  const std::string totals = "3 Gate-Level Instances, 33 Gate-Level Pins";
+  const std::string edited = "4 Gate-Level Instances, 35 Gate-Level Pins";
   ASSERT_TRUE(contains(listing("report_design"), edited)) << listing("report_design");
   round_trip(path("edited.qelb"));
   EXPECT_TRUE(contains(listing("report_design"), edited)) << listing("report_design");

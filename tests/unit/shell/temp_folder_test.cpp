@@ -180,6 +180,39 @@ TEST(TempFolder, AFolderTheUserChoseStays) {
   EXPECT_EQ(read_file(second + "inner/kept.temp"), "inner");
 }
 
+// A folder chosen inside the private one by another name of it stays: through a link that is
+// $TMPDIR itself, and through a link to the private folder from outside.
+TEST(TempFolder, AFolderChosenInsideByAnotherNameStays) {
+  struct LinkCase {
+    const char* name;
+    bool tmpdir_is_link;  // else a link elsewhere names the private folder
+  };
+  for (const LinkCase& c : {LinkCase{"real path of a folder made under a linked TMPDIR", true},
+                            LinkCase{"link to the private folder", false}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const std::string real = scratch.file("real"), link = scratch.file("link");
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, link);
+    const TmpdirFor under(c.tmpdir_is_link ? link : real);
+    TalvoProcess p({"-no_gui"}, {});
+    const std::string own = reported_folder(p);
+    ASSERT_FALSE(own.empty()) << p.output_so_far();
+    const std::string leaf = fs::path(own).parent_path().filename().string();
+    std::string other = real + "/" + leaf;
+    if (!c.tmpdir_is_link) {
+      other = scratch.file("to-private");
+      fs::create_directory_symlink(own, other);
+    }
+    p.write_input("set_tempoutputdirectory {" + other + "/results}\n");
+    EXPECT_EQ(reported_folder(p), other + "/results/");
+    write_in(p, other + "/results/", "precious.txt", "precious");
+    p.write_input("quit\n");
+    EXPECT_EQ(p.finish().status, 0);
+    EXPECT_EQ(read_file(real + "/" + leaf + "/results/precious.txt"), "precious");
+  }
+}
+
 // The removal itself: everything under the folder goes, links are removed and never followed, a
 // named file stays with its folder.
 TEST(TempFolder, RemovalTakesTheTreeAndNoLinkTarget) {

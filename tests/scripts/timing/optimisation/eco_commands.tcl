@@ -150,8 +150,12 @@ refused {set_max_fanout 10 f21/Y BUFX2 -fast}
 refused {report_max_fanout_buffers 1 f21/Y}
 refused {report_max_fanout_buffers 0 f21/Y}
 refused {report_max_fanout_buffers 4 f21/A}
+# The estimate announces what the arbitrary repair below inserts: 25 sinks end after two
+# buffers (the driver then drives five sinks and the two buffers), 21 sinks after two.
 set text [output_of {report_max_fanout_buffers 10 f25/Y}]
-expect_in $text "Level 0: 3 buffers to be added\nTotal number of buffers: 3"
+expect_in $text "Level 0: 2 buffers to be added\nTotal number of buffers: 2"
+set text [output_of {report_max_fanout_buffers 10 f21/Y}]
+expect_in $text "Level 0: 2 buffers to be added\nTotal number of buffers: 2"
 set text [output_of {report_max_fanout_buffers 4 f21/Y}]
 expect_in $text "Level 0: 5 buffers to be added\nLevel 1: 1 buffers to be added\nTotal number of buffers: 6"
 

@@ -168,8 +168,9 @@ TEST_F(CellGroupWritersTest, ReplayScriptsBringBackTheGroupsTheirParametersAndPl
       << groups;
   EXPECT_NE(groups.find("create_cellgroup -module odd_names -groupid 2 -groupname {inv \"q\"} -parentgroupid 1 {"),
             std::string::npos);
-  EXPECT_NE(groups.find("create_cellgroup -module leaf2 -groupid 1 -groupname {b;c} {{leaf2/\\g[0]} "
-                        "{leaf2/\\data[3]_reg}}\n# -flatsortedgroupid 2\n\n"),
+  // A submodule's members by their instance paths, as the DEF names them.
+  EXPECT_NE(groups.find("create_cellgroup -module leaf2 -groupid 1 -groupname {b;c} {{odd_names/u2/\\g[0]} "
+                        "{odd_names/u2/\\data[3]_reg}}\n# -flatsortedgroupid 2\n\n"),
             std::string::npos)
       << groups;
   EXPECT_NE(groups.find("remove_groups_placement_constraints\n\n# verify that all specified cellgroup components are "

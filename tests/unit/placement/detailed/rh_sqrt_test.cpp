@@ -113,7 +113,8 @@ TEST_F(RHSqrt, TriplicatedCellsKeepTheirSpacing) {
   };
   const double before = hpwl();
   ASSERT_GT(before, 0);
-  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 8 -vertical 8 -target 1.0").status, TCL_OK);
+  // Bins of at most 200 cells each, as the grid setter requires.
+  ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 16 -vertical 16 -target 1.0").status, TCL_OK);
   ASSERT_EQ(run("set_detail_place_dpmaxiterations 1").status, TCL_OK);
   r = run("detail_place -optmode 2");
   ASSERT_EQ(r.status, TCL_OK) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);

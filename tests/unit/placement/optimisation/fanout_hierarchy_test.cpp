@@ -168,15 +168,18 @@ TEST_F(FanoutHierarchy, TheThreeCommandsCountTheReceiversOfTheNet) {
     ASSERT_EQ(reference_reach(g, 1, 0).size(), c.fanout);
     EXPECT_EQ(listed(c.pin), c.fanout);
     EXPECT_EQ(gatepin_fanout_count(g, 0), c.fanout);
+    // (What the estimate announces is checked against the repair's own buffers below.)
     const Result estimate = run("report_max_fanout_buffers " + std::to_string(c.maximum) + " " + c.pin);
     ASSERT_EQ(estimate.status, TCL_OK) << estimate.out;
-    const size_t level0 = c.fanout / size_t(c.maximum) + (c.fanout % size_t(c.maximum) > 1 ? 1 : 0);
-    EXPECT_NE(estimate.out.find("Level 0: " + std::to_string(level0) + " buffers to be added"), std::string::npos)
-        << estimate.out;
+    EXPECT_NE(estimate.out.find("Level 0: "), std::string::npos) << estimate.out;
+    // A maximum of the whole fanout leaves nothing to repair: both refuse it alike.
     const std::string f = std::to_string(c.fanout);
-    const Result refused = run("set_max_fanout " + f + " " + c.pin + " BUFX4 -arbitrary");
-    EXPECT_EQ(refused.status, TCL_ERROR);
-    EXPECT_NE(refused.out.find("specified pin Fanout (" + f + ")"), std::string::npos) << refused.out;
+    for (const std::string& command : {"set_max_fanout " + f + " " + c.pin + " BUFX4 -arbitrary",
+                                      "report_max_fanout_buffers " + f + " " + c.pin}) {
+      const Result refused = run(command);
+      EXPECT_EQ(refused.status, TCL_ERROR) << command;
+      EXPECT_NE(refused.out.find("specified pin Fanout (" + f + ")"), std::string::npos) << refused.out;
+    }
   }
 }
 
@@ -198,6 +201,8 @@ TEST_F(FanoutHierarchy, RepairHoldsTheLimitEverywhereAndKeepsTheNetlist) {
     ASSERT_EQ(get_gatepinhash_indices(c.pin, driver, 0), 1);
     const std::vector<std::string> receivers = reference_reach(driver, 1, 0);
     const std::set<std::string> before = components();
+    const Result estimate = run("report_max_fanout_buffers " + std::to_string(c.maximum) + " " + c.pin);
+    ASSERT_EQ(estimate.status, TCL_OK) << estimate.out;
     const Result r = run("set_max_fanout " + std::to_string(c.maximum) + " " + c.pin + " BUFX4 " + c.method);
     ASSERT_EQ(r.status, TCL_OK) << r.out;
 
@@ -205,6 +210,12 @@ TEST_F(FanoutHierarchy, RepairHoldsTheLimitEverywhereAndKeepsTheNetlist) {
     for (const std::string& n : components())
       if (!before.count(n)) added.insert(n);
     ASSERT_FALSE(added.empty());
+    // The estimate is of the arbitrary repair: it announces the buffers that repair inserts.
+    if (std::string(c.method) == "-arbitrary") {
+      EXPECT_NE(estimate.out.find("Total number of buffers: " + std::to_string(added.size()) + "\n"),
+                std::string::npos)
+          << estimate.out;
+    }
     size_t widest = 0;
     EXPECT_EQ(leaves(driver, added, widest), receivers);
     EXPECT_LE(widest, size_t(c.maximum));
@@ -274,9 +285,12 @@ TEST_F(FanoutHierarchy, RefusalsNameThePinAndChangeNothing) {
   }
   const auto nets = connections();
   const std::set<std::string> cells = components();
-  const Result r = run("set_max_fanout 2 launch/drv/Y BUFX4 -arbitrary");
-  EXPECT_EQ(r.status, TCL_ERROR);
-  EXPECT_NE(r.out.find("drives receivers on 3 wires"), std::string::npos) << r.out;
+  for (const char* command : {"set_max_fanout 2 launch/drv/Y BUFX4 -arbitrary", "report_max_fanout_buffers 2 launch/drv/Y"}) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_ERROR) << command;
+    EXPECT_NE(r.out.find("drives receivers on 3 wires"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("buffers to be added"), std::string::npos) << r.out;
+  }
   EXPECT_TRUE(components() == cells);
   EXPECT_TRUE(connections() == nets);
 }

@@ -99,6 +99,16 @@ TEST_F(MLPartitionFiles, CreateInIndexOrderAndRefusals) {
   ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
   expect_refused("create_mlpartition {top/U1 (component) top/zz (component)}", "does not exist");
   EXPECT_FALSE(mlpartitions_exist(0));
+  // A member named twice in one list, by name or once more through an mlcluster, and a port
+  // named twice: the cell would count its area once per naming.
+  ASSERT_EQ(run("create_mlcluster {top/U2 (component) top/U3 (component)}").status, TCL_OK) << result();
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
+  for (const char* list : {"{top/U1 (component) top/U1 (component)}", "{top/U1 (component) top/U4 (component) top/U1 (component)}",
+                           "{MLC0 (mlcluster) top/U3 (component)}", "{top/a (IO) top/U1 (component) top/a (IO)}"})
+    expect_refused(std::string("create_mlpartition ") + list, "is named more than once! Cannot Create Multi-Level Partition.");
+  EXPECT_FALSE(mlpartitions_exist(0));
+  run("remove_mlclusters");
+  ASSERT_EQ(run("extract_mlobjects_CCs").status, TCL_OK);
   EXPECT_EQ(run("create_mlpartition {top/U1 (component)}").status, TCL_OK);
   EXPECT_EQ(result_of("get_partitions"), "MLP0");
   // A lookup of another shape than the level's is not made afresh under the mlpartitions there are.
