@@ -24,8 +24,9 @@ test: build
 # The whole suite (unit and script tests) under AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer: a separate optimised build with debug information of the program
 # (the start-up and script tests run it) and the unit tests, no benchmarks. Each test runs in a
-# process of its own, side by side. An undefined operation is reported with its stack trace; it
-# does not end the process yet (halt_on_error=1 makes each one fail its test). Leaks the system
+# process of its own, side by side. An undefined operation is reported with its stack trace and
+# ends the process, so that it fails its test (the build's tests carry the same options, and a
+# script test fails on any report of a run it starts, see tests/run_script_test.sh). Leaks the system
 # libraries keep until exit (Tcl, GTK, fonts) are suppressed by tests/sanitize/lsan.supp; the
 # suppression statistics stay off stderr, where a script's exec of a second run would take them
 # for an error.
@@ -35,7 +36,7 @@ test-sanitize: setup
 	cmake --build $(SANITIZE_DIR) --target Talvo talvo_unit_tests -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
-	  UBSAN_OPTIONS=halt_on_error=0:print_stacktrace=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 # The demo flow (examples/demo.tcl) writes into demo_out/. Under a virtual display (Xvfb) or an

@@ -18,6 +18,17 @@ TALVO_TEST_TMP=$(mktemp -d) || { echo "cannot make a scratch directory" >&2; exi
 export TALVO_TEST_TMP
 trap 'rm -rf "$TALVO_TEST_TMP"' EXIT
 
+# Under the sanitizers (their options set, as the sanitizer build's tests have them) every
+# report goes to a file of its own in a private folder, from the program and from any run of it
+# that the script starts, whatever that run's status does to the script: any file fails the test.
+reports=
+if [ -n "${UBSAN_OPTIONS:-}${ASAN_OPTIONS:-}" ]; then
+  reports=$(mktemp -d) || { echo "cannot make a folder for the sanitizer reports" >&2; exit 1; }
+  trap 'rm -rf "$TALVO_TEST_TMP" "$reports"' EXIT
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$reports/report"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$reports/report"
+fi
+
 out=$(timeout 600 "$bin" -no_gui -qamode -f "$script" </dev/null 2>&1)
 status=$?
 clean=$(printf '%s\n' "$out" | sed 's/\x1b\[[0-9;]*m//g')
@@ -27,6 +38,10 @@ fail() {
   exit 1
 }
 
+if [ -n "$reports" ] && [ -n "$(ls -A "$reports")" ]; then
+  fail "sanitizer reports:
+$(cat "$reports"/*)"
+fi
 [ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
 
 if [ -f "$expect" ]; then

@@ -384,8 +384,7 @@ int debug_verify_module_ports_component_pins_lookup_TCL(ClientData, Tcl_Interp* 
 
 int list_scanpinnames_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
-  dump_scanpinnames();
-  return TCL_OK;
+  return dump_scanpinnames() ? TCL_OK : TCL_ERROR;
 }
 
 // The walks skip scan pins, may follow special nets and resolve pins by cross reference, so

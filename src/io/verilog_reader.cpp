@@ -38,6 +38,7 @@
 
 std::vector<std::string> verilogmodulelist;
 std::vector<uint64_t> verilogmodulewireslist;
+std::vector<uint64_t> verilogmodulelineslist;
 uint64_t verilogsplitbytes = uint64_t(1) << 20;
 
 namespace {
@@ -671,6 +672,7 @@ class VerilogReader {
 
   // file totals
   uint64_t filemoduleinstances_ = 0;  // pass 3: the instances of modules, which are no gates
+  uint64_t moduleline_ = 0;  // the line of the module being read's `module` keyword
   uint64_t modulesseen_ = 0, fileinstances_ = 0, filegatepins_ = 0, maxwires_ = 0, specialnets_ = 0;
   uint64_t progresslines_ = 0, progresstotal_ = 0;
   int progress_ = 0;
@@ -957,6 +959,7 @@ int VerilogReader::expect_module(std::string_view tok) {
     laststatement_ = {span_.offset, span_.startline};
     spandeclares_ = false;
   }
+  moduleline_ = line_;
   ++modulesseen_;
   orderedmoduleports.clear();
   headerports_ = instances_ = connections_ = wires_ = 0;
@@ -1279,6 +1282,7 @@ int VerilogReader::module_end() {
     }
     verilogmodulelist.push_back(modulename_);
     verilogmodulewireslist.push_back(wires_);
+    verilogmodulelineslist.push_back(moduleline_);
     return 0;
   }
   if (pass_ == 2) {
@@ -1985,6 +1989,7 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
   if (pass_ == 1) {
     verilogmodulelist.clear();
     verilogmodulewireslist.clear();
+    verilogmodulelineslist.clear();
   }
   if (pass_ == 2) {
     if (modbuckets_ == 0) {
@@ -2361,13 +2366,16 @@ int declare_verilog_modules(int step, uint64_t modulebuckets, bool syntaxline) {
     hashref m;
     if (insert_module(step, verilogmodulelist[i], m) != 0) {
       printf("Module %s has already been Declared!\n", verilogmodulelist[i].c_str());
-      if (syntaxline) syntaxerror(0, "ERROR: Module is Declared Multiple Times.");
+      // The line of the repeated declaration.
+      const uint64_t line = i < verilogmodulelineslist.size() ? verilogmodulelineslist[i] : 0;
+      if (syntaxline) syntaxerror(line, "ERROR: Module is Declared Multiple Times.");
       return -1;
     }
     moduleparsedata.set(m, verilogmodulewireslist[i]);
   }
   std::vector<std::string>().swap(verilogmodulelist);
   std::vector<uint64_t>().swap(verilogmodulewireslist);
+  std::vector<uint64_t>().swap(verilogmodulelineslist);
   return 0;
 }
 
@@ -2440,6 +2448,7 @@ void clearioglobals() {
   clear_design_state();
   std::vector<std::string>().swap(verilogmodulelist);
   std::vector<uint64_t>().swap(verilogmodulewireslist);
+  std::vector<uint64_t>().swap(verilogmodulelineslist);
   clear_processVERILOG_variables();
 }
 
@@ -2448,6 +2457,7 @@ void clear_verilog_designdata(int step) {
   clear_moduleparsedata();
   std::vector<std::string>().swap(verilogmodulelist);
   std::vector<uint64_t>().swap(verilogmodulewireslist);
+  std::vector<uint64_t>().swap(verilogmodulelineslist);
   clear_designdata(step);
   reset_design_load_flags(step);
 }

@@ -37,9 +37,11 @@ void recycle_processVERILOG_variables();
 // The design-file state of the loads (verilogloaded, flowdata, verilogfilenames ...).
 #include "netlist/design/design_state.h"
 
-// The module names of the file and their wire counts, from pass 1 to pass 2.
+// The module names of the file, their wire counts and the lines of their `module` keywords,
+// from pass 1 to pass 2.
 extern std::vector<std::string> verilogmodulelist;
 extern std::vector<uint64_t> verilogmodulewireslist;
+extern std::vector<uint64_t> verilogmodulelineslist;
 
 // Start-up state of the Verilog design files.
 void clearioglobals();

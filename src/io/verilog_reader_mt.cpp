@@ -144,6 +144,7 @@ int preprocessVERILOG(std::string_view data, int step, int threads, std::vector<
   modules.clear();
   verilogmodulelist.clear();
   verilogmodulewireslist.clear();
+  verilogmodulelineslist.clear();
   verilogpass = 1;
   if (library.librarycompnum() == 0) {
     syntaxerror(0, "No LEF information loaded.");
@@ -184,6 +185,7 @@ int preprocessVERILOG(std::string_view data, int step, int threads, std::vector<
   for (const auto& s : modules) {
     verilogmodulelist.push_back(s.name);
     verilogmodulewireslist.push_back(s.wires);
+    verilogmodulelineslist.push_back(uint64_t(s.startline) + 1);
   }
   return 0;
 }
@@ -305,7 +307,7 @@ int load_verilog_netlist_MT(const std::string& path, int step, int threads) {
     return -1;
   }
   init_modules(step, m);
-  if (declare_verilog_modules(step, m, false) != 0) {
+  if (declare_verilog_modules(step, m, true) != 0) {
     clear_verilog_designdata(step);
     return -1;
   }

@@ -57,12 +57,20 @@ namespace {
 // The last result made of an ERROR line on this thread; cleared when an outermost command starts.
 thread_local std::string error_line_result;
 
-// What a command's handler returned, with the result a failure needs.
-int with_error_result(Tcl_Interp* interp, int status, const ErrorLineCapture& errors) {
+// What a command's handler returned, with the result a failure needs. `workers` is the count of
+// worker threads' ERROR lines when the command began: a line of its workers fails the command
+// even when the handler answered OK (the workers could not), and says why when nothing else does.
+int with_error_result(Tcl_Interp* interp, int status, const ErrorLineCapture& errors, uint64_t workers) {
   const bool inherited = result_is_printed_error_line(interp);
+  const bool workerfailed = worker_error_lines() != workers;
+  if (workerfailed && status == TCL_OK) {
+    status = TCL_ERROR;
+    Tcl_ResetResult(interp);
+  }
   if (status == TCL_ERROR) {
-    if ((inherited || !*Tcl_GetStringResult(interp)) && !errors.line().empty()) {
-      error_line_result = errors.line();
+    const std::string line = errors.line().empty() && workerfailed ? worker_error_line_after(workers) : errors.line();
+    if ((inherited || !*Tcl_GetStringResult(interp)) && !line.empty()) {
+      error_line_result = line;
       Tcl_SetObjResult(interp, Tcl_NewStringObj(error_line_result.data(), int(error_line_result.size())));
     }
   } else if (status == TCL_OK && inherited) {
@@ -102,6 +110,7 @@ int run_binding(const CommandBinding& b, Tcl_Interp* interp, int objc, Tcl_Obj* 
     ~command_messages() { end_command_messages(); }
   } scope;
   const ErrorLineCapture errors;
+  const uint64_t workers = worker_error_lines();
   try {
     if (b.usage) CommandArgs(interp, objc, objv, b.usage, SwitchCheck::exact);
     const int status = b.proc(nullptr, interp, objc, objv);
@@ -109,9 +118,9 @@ int run_binding(const CommandBinding& b, Tcl_Interp* interp, int objc, Tcl_Obj* 
     // a handler that forgot its check too, if only after it ran.
     call.ran_unchecked = !call.checked;
     if (status == TCL_OK && call.ran_unchecked) CommandArgs(interp, objc, objv, "");
-    return with_error_result(interp, status, errors);
+    return with_error_result(interp, status, errors, workers);
   } catch (const unknown_switch&) {
-    return with_error_result(interp, TCL_ERROR, errors);
+    return with_error_result(interp, TCL_ERROR, errors, workers);
   } catch (const words_checked_only&) {
     return TCL_OK;
   }
@@ -126,7 +135,8 @@ int run_handler(ClientData binding, Tcl_Interp* interp, int objc, Tcl_Obj* const
 int run_unavailable(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   command_call call(false);
   const ErrorLineCapture errors;
-  return with_error_result(interp, command_not_available(nullptr, interp, objc, objv), errors);
+  const uint64_t workers = worker_error_lines();
+  return with_error_result(interp, command_not_available(nullptr, interp, objc, objv), errors, workers);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/messages.h"
 #include "shell/message_once.h"
 
+#include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -292,12 +293,98 @@ static std::atomic<uint64_t> errorlines{0};
 
 uint64_t error_lines_printed() { return errorlines.load(); }
 
+// The ERROR lines of worker threads in the command run: their thread has no command whose result
+// could say them, so the command that started the workers answers with them. Under runlock; a
+// few are kept (the first of each command is the one its result needs), the rest only counted.
+namespace {
+constexpr size_t kMaxWorkerLines = 64;
+uint64_t workerlines = 0;
+std::vector<std::pair<uint64_t, std::string>> workerlinetexts;  // (its number, the line)
+}  // namespace
+
+// Parallel regions and threads started by a command have no capture of their own; the console
+// thread outside a parallel region has one while a command runs.
+static bool on_worker_thread() { return !innermostcapture || omp_in_parallel(); }
+
+static void note_worker_error(const char* fmt, va_list ap) {
+  std::string line(without_leading_breaks(vformatted_text(fmt, ap)));
+  line = line.substr(0, line.find('\n'));
+  std::string plain;
+  append_plain(plain, line);
+  std::lock_guard<std::mutex> lock(runlock);
+  if (commanddepth == 0) return;
+  ++workerlines;
+  if (workerlinetexts.size() < kMaxWorkerLines) workerlinetexts.emplace_back(workerlines, std::move(plain));
+}
+
+uint64_t worker_error_lines() {
+  std::lock_guard<std::mutex> lock(runlock);
+  return workerlines;
+}
+
+std::string worker_error_line_after(uint64_t count) {
+  std::lock_guard<std::mutex> lock(runlock);
+  for (const auto& [number, line] : workerlinetexts)
+    if (number > count) return line;
+  return std::string();
+}
+
+namespace {
+thread_local ErrorDeferral* innermostdeferral = nullptr;
+}  // namespace
+
+ErrorDeferral::ErrorDeferral() : outer_(innermostdeferral) { innermostdeferral = this; }
+ErrorDeferral::~ErrorDeferral() { innermostdeferral = outer_; }
+
+void defer_error_text(std::string text) { innermostdeferral->texts_.push_back(std::move(text)); }
+
+void ErrorDeferral::publish() {
+  ErrorDeferral* const self = innermostdeferral;
+  innermostdeferral = outer_;
+  for (const std::string& t : texts_) print_error("%s", t.c_str());
+  innermostdeferral = self;
+  texts_.clear();
+}
+
+void ErrorDeferral::demote() {
+  ErrorDeferral* const self = innermostdeferral;
+  innermostdeferral = outer_;
+  for (const std::string& t : texts_) {
+    const size_t at = t.find_first_not_of("\n\r\t ");
+    if (at != std::string::npos && t.compare(at, 5, "ERROR") == 0)
+      print_warning("%sWARNING%s", t.substr(0, at).c_str(), t.substr(at + 5).c_str());
+    else
+      print_warning("%s", t.c_str());
+  }
+  innermostdeferral = self;
+  texts_.clear();
+}
+
 void print_error(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  if (innermostdeferral && !holds) {
+    defer_error_text(vformatted_text(fmt, ap));
+    va_end(ap);
+    return;
+  }
   // A held line is not printed; whoever held it says again what needs saying.
+  if (!holds) ++errorlines;
+  if (!holds && runopen.load(std::memory_order_relaxed) && on_worker_thread()) {
+    va_list copy;
+    va_copy(copy, ap);
+    note_worker_error(fmt, copy);
+    va_end(copy);
+  }
+  vprint_coloured(COLOUR_ERROR, fmt, ap, true);
+  va_end(ap);
+}
+
+void print_refusal(int colour, const char* fmt, ...) {
   if (!holds) ++errorlines;
   va_list ap;
   va_start(ap, fmt);
-  vprint_coloured(COLOUR_ERROR, fmt, ap, true);
+  vprint_coloured(colour, fmt, ap, true);
   va_end(ap);
 }
 TALVO_COLOURED_PRINTER(print_warning, COLOUR_WARNING)
@@ -313,6 +400,8 @@ void syntaxerror(uint64_t line, std::string_view text) {
 void begin_command_messages() {
   std::lock_guard<std::mutex> lock(runlock);
   if (commanddepth++ == 0) {
+    workerlines = 0;
+    workerlinetexts.clear();
     std::unordered_set<std::string>().swap(warnedkeys);
     std::unordered_map<std::string, warning_entry>().swap(warningtexts);
     runopen = true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Colours of the console lines.
 enum message_colour {
@@ -36,6 +37,10 @@ void fprint_divider_line(FILE* f);
 void print_coloured(int colour, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void print_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// A refusal whose text is no ERROR line (an INFO or WARNING line, or a plain one: 0): printed in
+// that colour, and taken as the failing command's reason as an ERROR line is (ErrorLineCapture,
+// error_lines_printed).
+void print_refusal(int colour, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void print_info(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_success(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void print_optinfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -43,6 +48,12 @@ void print_report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // ERROR lines printed so far by print_error (and so by syntaxerror), from any thread: a
 // command that must fail on any error of its own compares it before and after.
 uint64_t error_lines_printed();
+// ERROR lines printed while a command runs on threads that are not the command's own (worker
+// threads, and any thread inside a parallel region), counted from the outermost command's start;
+// and the first of them after the count `count`, without colour or line end ("" when none).
+// The dispatcher fails a command whose workers printed one, with that line as its result.
+uint64_t worker_error_lines();
+std::string worker_error_line_after(uint64_t count);
 
 // The printf-formatted text as a string of whatever length it needs (no fixed buffer to cut a
 // long name or a wide number short).
@@ -78,6 +89,27 @@ class MessageHold {
 
  private:
   uint64_t before_;
+};
+
+// While an ErrorDeferral lives on a thread, that thread's print_error texts are kept instead of
+// printed (nor counted): a step that tries alternatives says why one failed as an error only when
+// none succeeds. publish() prints the kept texts as the errors they were (into an outer deferral
+// when there is one); demote() prints them as warnings ("ERROR" at the start of a text becomes
+// "WARNING"), for a run that found another way; texts neither published nor demoted are dropped.
+class ErrorDeferral {
+ public:
+  ErrorDeferral();
+  ~ErrorDeferral();
+  ErrorDeferral(const ErrorDeferral&) = delete;
+  ErrorDeferral& operator=(const ErrorDeferral&) = delete;
+  void publish();
+  void demote();
+  bool empty() const { return texts_.empty(); }
+
+ private:
+  friend void defer_error_text(std::string text);
+  std::vector<std::string> texts_;
+  ErrorDeferral* outer_;
 };
 
 // The first ERROR line printed on this thread while it lives: the first text printed through

@@ -317,8 +317,8 @@ int read_eventgraph_dot(const std::string& path, eventgraph_record& g) {
     }
     if (!source.empty() && !destination.empty())
       insert_eventgraph_edge(g, source, destination, tokens, delay);
-    else if (!source.empty())
-      insert_eventgraph_node(g, source);
+    else if (!source.empty() && find_eventgraph_node(g, source) < 0)
+      insert_eventgraph_node(g, source);  // a node named again (as DOT allows) is the same node
     return true;
   });
   return refused ? -1 : 0;

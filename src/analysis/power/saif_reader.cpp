@@ -421,6 +421,9 @@ void SaifParser::syntax_error(std::initializer_list<Tok> expected) {
   print_one_attr(0, COLOUR_ERROR);
   printf("%s, Token: %s \nLine: %d\n", message.c_str(), std::string(t.text).c_str(), line_);
   print_one_attr(0, COLOUR_RESET);
+  // The parser's own line has no ERROR word: the reader's syntax-error line says it again, so
+  // that the failing load answers why.
+  syntaxerror(uint64_t(line_), message.substr(strlen("syntax error, ")) + ", Token: " + std::string(t.text));
   throw Failed{};
 }
 

@@ -363,12 +363,8 @@ int set_startpoints_logic_one_probability(int step, double p) {
 void reset_powercomponenthash_static_probabilities(int step) {
   if (!power_tables_exist(step)) return;
   PowerStep& t = *powertables[size_t(step)];
-  for_each_signal_power_pin(t, step, [&](hashref r, int j, powercomponenthash_pin_record& pin) {
-    hashref g;
-    if (!component_pin_gatepin(r, j, g, step)) {
-      print_error("ERROR: Cannot Find Gatepin %s.\n", pin_key(r, j, step).c_str());
-      return;
-    }
+  // A pin the netlist leaves unconnected has no gatepin; its record is reset all the same.
+  for_each_signal_power_pin(t, step, [&](hashref, int, powercomponenthash_pin_record& pin) {
     pin.p1 = 0.0;
     pin.p0 = 0.0;
     pin.state = PINSTATE_UNSET;

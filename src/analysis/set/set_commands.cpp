@@ -55,7 +55,9 @@ bool required_corner(const CommandArgs& args, int& corner) {
 double corner_voltage(int corner) { return operatingconditions[size_t(corner)]->voltage; }
 
 // A scenario index word: a decimal integer.
-bool index_word(const CommandArgs& args, int at, int& index) { return args.int_at(at, index); }
+bool index_word(const CommandArgs& args, int at, int& index) {
+  return args.int_at(at, index, "ERROR: TCL Error reading scenario index argument.\n");
+}
 
 // ---- profiles ----------------------------------------------------------------------------------
 
@@ -750,7 +752,7 @@ int list_gatepin_SET_analysis_info_TCL(ClientData, Tcl_Interp* interp, int objc,
   if (!check_design_loaded()) return TCL_ERROR;
   hashref g;
   if (get_gatepinhash_indices(args.word(1), g, currentflowstep) != 1) {
-    print_warning("WARNING: Gatepin %s NOT Found!\n", args.word(1));
+    print_refusal(COLOUR_WARNING, "WARNING: Gatepin %s NOT Found!\n", args.word(1));
     return TCL_ERROR;
   }
   dump_gatepin_setanalysisinfo(g, currentflowstep);

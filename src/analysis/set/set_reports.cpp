@@ -180,7 +180,7 @@ bool dump_SET_scenario_timingpoints_to_csv_file(int index, const std::string& fi
 namespace {
 bool analysis_info_present(int step) {
   if (setanalysisinfo && setanalysisinfo->at_step(step)) return true;
-  printf("WANRING: No SET analysis has been performed\n");
+  print_refusal(0, "WANRING: No SET analysis has been performed\n");
   return false;
 }
 

@@ -548,10 +548,10 @@ void clear_scanpinnames() {
   scanpinnamesbuilt = false;
 }
 
-void dump_scanpinnames() {
+bool dump_scanpinnames() {
   if (!scanpinnamesbuilt) {
     print_error("ERROR: Scan Pin Names are Empty!\n");
-    return;
+    return false;
   }
   print_divider_line();
   printf("Scan Pin Names: ");
@@ -559,4 +559,5 @@ void dump_scanpinnames() {
     printf(i + 1 < scanpinnames.size() ? "%s, " : "%s.\n", scanpinnames[i].c_str());
   if (scanpinnames.empty()) printf("\n");
   print_divider_line();
+  return true;
 }

@@ -169,4 +169,4 @@ extern std::vector<std::string> scanpinnames;
 extern bool scanpinnamesbuilt;
 void init_scanpinnames(uint64_t count);
 void clear_scanpinnames();
-void dump_scanpinnames();
+bool dump_scanpinnames();  // false after its ERROR line when none were set

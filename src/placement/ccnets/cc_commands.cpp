@@ -164,8 +164,10 @@ int list_toplevel_pins_components_TCL(ClientData, Tcl_Interp* interp, int objc, 
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   print_top_module(currentflowstep);
+  // Without the table the listing is its ERROR line alone.
+  const bool built = topmodulecomponentshash[currentflowstep].built();
   dump_topmodulecomponentshash(currentflowstep);
-  return TCL_OK;
+  return built ? TCL_OK : TCL_ERROR;
 }
 
 int list_toplevel_pins_component_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

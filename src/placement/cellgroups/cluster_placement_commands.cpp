@@ -82,7 +82,7 @@ int cluster_initial_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   int trials = 0;
   if (!args.int_after("-trials", trials, "ERROR: TCL Error reading trials parameter\n")) return TCL_ERROR;
   if (trials <= 0) {
-    print_info("INFO: Specified Number of Trials is Negative or Zero!\n");
+    print_refusal(COLOUR_INFO, "INFO: Specified Number of Trials is Negative or Zero!\n");
     return TCL_ERROR;
   }
   bool incremental = true;
@@ -301,7 +301,7 @@ bool read_deltacutoff(const CommandArgs& args, double& out) {
       !args.double_after("-deltacutoff", out, "ERROR: TCL Error reading deltacutoff argument\n"))
     return false;
   if (out < 0.01) {
-    print_info("INFO: Specified Value of Delta Cut Off is too small!\n");
+    print_refusal(COLOUR_INFO, "INFO: Specified Value of Delta Cut Off is too small!\n");
     return false;
   }
   return true;
@@ -367,7 +367,7 @@ int cluster_placement_optimisation_TCL(ClientData, Tcl_Interp* interp, int objc,
       !args.int_after("-costcutoff", costcutoff, "ERROR: TCL Error reading costcutoff argument\n"))
     return TCL_ERROR;
   if (costcutoff < 100) {
-    print_info("INFO: Specified Value of Cost Cut Off is too small! Must be greater than 100.\n");
+    print_refusal(COLOUR_INFO, "INFO: Specified Value of Cost Cut Off is too small! Must be greater than 100.\n");
     return TCL_ERROR;
   }
   cluster_optimisation_run run;

@@ -57,7 +57,9 @@ void get_nets_components_area(std::vector<double>& area, const std::vector<net_e
     if (e.kind == 1) {
       const hashref d{e.key, e.slot};
       size_t b = 0, end = 0;
-      if (!find_net_group(d, e.pin, b, end, fs, true)) continue;
+      // A pin whose net feeds no component (only top-level outputs) has no group in the
+      // pin-level list: the net has nothing to merge, and no area to rank it by.
+      if (!find_net_group(d, e.pin, b, end, fs, false)) continue;
       const std::vector<ccpin_entry>& cc = (*cccomponenthashp[fs])[d].cc;
       double a = component_cell_area(d, fs);
       for (size_t k = b; k < end; ++k) a += component_cell_area(cc[k].component, fs);
@@ -314,7 +316,8 @@ int visit_single(coarsening_state& s, uint64_t I) {
   const hashref d{e.key, e.slot};
   if (!cccomponenthashp[fs] || (*cccomponenthashp[fs])[d].cc.empty()) return 0;
   size_t b = 0, end = 0;
-  if (!find_net_group(d, e.pin, b, end, fs, true)) return 0;
+  // No group: the net feeds no component, so it has nothing to merge the driver with.
+  if (!find_net_group(d, e.pin, b, end, fs, false)) return 0;
   const auto& cc = (*cccomponenthashp[fs])[d].cc;
   hashref cand = d;
   double best = 0;

@@ -2,6 +2,7 @@
 // multi-level clusters of the current flow step.
 #include <tcl.h>
 
+#include <optional>
 #include <string>
 
 #include "netlist/ccnets/cc_extraction.h"
@@ -240,14 +241,15 @@ int eco_move_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   extract_componenthashp_connected_components(CC_GATEOUT, fs);
   extract_componenthash_connected_components(CC_GATEOUT, 1, fs);
   if (error_lines_printed() != errors) return TCL_ERROR;
+  // Members that are cell groups move by their group's box: the sizes are built when absent.
+  std::optional<structural_cluster_tables> sizes;
+  if (plmlclustersexist[fs] == 2) sizes.emplace(fs, true);
   setmlclustercomponentsasplaced = 1;
-  if (r.placed) {
-    move_mlcluster_members_location_as_parent_location(K, fs, x, y);
-  } else {
-    set_mlcluster_members_location_as_parent_location(K, fs, x, y);
-    enter_mlclusters_placed_state(fs);
-  }
+  const int moved = r.placed ? move_mlcluster_members_location_as_parent_location(K, fs, x, y)
+                             : set_mlcluster_members_location_as_parent_location(K, fs, x, y);
   setmlclustercomponentsasplaced = 0;
+  if (moved != 0) return TCL_ERROR;
+  if (!r.placed) enter_mlclusters_placed_state(fs);
   r.x = x;
   r.y = y;
   r.placed = 1;
@@ -299,9 +301,12 @@ int eco_reshape_mlcluster_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
   if (r.x + r.width > coreareax[fs]) r.x = coreareax[fs] - r.width;
   if (r.y + r.height > coreareay[fs]) r.y = coreareay[fs] - r.height;
   if (r.placed) {
+    std::optional<structural_cluster_tables> sizes;
+    if (plmlclustersexist[fs] == 2) sizes.emplace(fs, true);
     setmlclustercomponentsasplaced = 1;
-    set_mlcluster_members_location_as_parent_location(K, fs, r.x, r.y);
+    const int moved = set_mlcluster_members_location_as_parent_location(K, fs, r.x, r.y);
     setmlclustercomponentsasplaced = 0;
+    if (moved != 0) return TCL_ERROR;
   }
   refresh_view();
   return TCL_OK;

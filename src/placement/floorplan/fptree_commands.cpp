@@ -399,7 +399,7 @@ int optimise_FP_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     if (!args.double_after("-deltacutoff", deltacutoff, "ERROR: TCL Error reading deltacutoff argument\n"))
       return TCL_ERROR;
     if (deltacutoff < 0.01) {
-      print_info("INFO: Specified Value of Delta Cut Off is too small!\n");
+      print_refusal(COLOUR_INFO, "INFO: Specified Value of Delta Cut Off is too small!\n");
       return TCL_ERROR;
     }
   }
@@ -407,14 +407,14 @@ int optimise_FP_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     if (!args.double_after("-costcutoff", costcutoff, "ERROR: TCL Error reading costcutoff argument\n"))
       return TCL_ERROR;
     if (costcutoff < 1) {
-      print_info("INFO: Specified Value of Cost Cut Off is too small!\n");
+      print_refusal(COLOUR_INFO, "INFO: Specified Value of Cost Cut Off is too small!\n");
       return TCL_ERROR;
     }
   }
   if (args.has("-ARbound")) {
     if (!args.double_after("-ARbound", arbound, "ERROR: TCL Error reading ARbound argument\n")) return TCL_ERROR;
     if (arbound < 1) {
-      print_info("INFO: Specified Value of ARbound is too small!\n");
+      print_refusal(COLOUR_INFO, "INFO: Specified Value of ARbound is too small!\n");
       return TCL_ERROR;
     }
   }

@@ -1,5 +1,6 @@
 #include "placement/floorplan/fptree_connections.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -168,6 +169,13 @@ void create_fptree_connections(int step) {
     return;
   }
   const DesignStep& d = design[step];
+  // The modules the tree is made of: in hierarchical mode those flagged as floorplan modules; a
+  // flat tree holds the user's floorplan modules and the top module, whatever their flags.
+  auto in_tree = [&](hashref m) {
+    if (fphierarchymode == 1) return plmodule(step, m).floorplanmodule == 1;
+    return m == d.topmodule || std::find(userdefinedfpmodules.begin(), userdefinedfpmodules.end(), m) !=
+                                   userdefinedfpmodules.end();
+  };
   auto node_of = [&](hashref m) {
     const uint64_t n = find_plmodule_in_fptree(m, step);
     return n == 0 && m == d.topmodule ? uint64_t(1) : n;
@@ -191,14 +199,14 @@ void create_fptree_connections(int step) {
       continue;
     }
     const hashref missing = g == 0 ? c.source : c.destination;
-    if (plmodule(step, missing).floorplanmodule == 1) {
+    if (in_tree(missing)) {
       print_error("ERROR: Cannot find Module %s in FP Tree\n", d.modules.name(missing).c_str());
       return;
     }
   }
   uint64_t n = 0, weights = 0;
   for (const fpmodulecons_record& c : Fpmodulecons)
-    if (plmodule(step, c.source).floorplanmodule == 1 && plmodule(step, c.destination).floorplanmodule == 1) ++n;
+    if (in_tree(c.source) && in_tree(c.destination)) ++n;
   for (const fpcons_record& e : Fpcons) weights += e.weight;
   if (n != weights) print_error("ERROR: FP Tree Connections Inconsistency - Please Check Netlist\n");
 }

@@ -352,6 +352,8 @@ box_order_choice run_box_orders_2D(int fs, int order, const legal_region& g, con
                                    const char* boxkind = nullptr) {
   box_order_choice kept;
   kept.cost = costing.initial();
+  // A failed order is an error only when no order succeeds.
+  ErrorDeferral rejected;
   for (int o = 1; o <= 3; ++o) {
     if (order != 0 && order != o) continue;
     build_region_subrows(fs, g);
@@ -379,7 +381,11 @@ box_order_choice run_box_orders_2D(int fs, int order, const legal_region& g, con
     clear_hyperrows(fs);
     free_lgdensitybins(fs);
   }
-  if (kept.order == 0) return box_order_choice{};
+  if (kept.order == 0) {
+    rejected.publish();
+    return box_order_choice{};
+  }
+  rejected.demote();
   costing.finish(v, best, kept.cost);
   return kept;
 }
@@ -419,6 +425,8 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
     print_info("INFO: Clusters Number: %lu\n", (unsigned long)clusters);
     if (n > 0) {
       std::vector<double> best;
+      // An order that fails is an error only when every way fails: the container keeps the best.
+      ErrorDeferral rejected;
       box_order_choice kept = run(c, b, best);
       // Taller boxes pack less well into few rows: the relatives then try boxes of their own.
       if (kept.order == 0 && !b.stacked.empty()) {
@@ -429,9 +437,11 @@ bool legalise_cluster_boxes(int fs, const cluster_box_runner& run, const box_cos
         kept = run(c, b, best);
       }
       if (kept.order == 0) {
+        rejected.publish();
         print_error("ERROR: Cluster BB Legalisation Failed.\n");
         failed = true;
       } else {
+        rejected.demote();
         set_clusters_origin_from_clusterXY_vectors(fs, b, best);
         for (const auto& [k, g] : b.relatives) {
           cellgroup_record& r = plmodule(fs, cluster_module(k)).cellgroups[g];

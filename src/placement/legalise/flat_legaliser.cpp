@@ -120,6 +120,8 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
   const bool weighted = legalisation_weighted_mode();
   const DesignStep& d = design[step];
   double best = timing_mode() ? -DBL_MAX : DBL_MAX;
+  // An order that fails is an error only when every order fails: the run keeps the best one.
+  ErrorDeferral rejected;
   for (int o = 1; o <= 3; ++o) {
     if (order != 0 && order != o) continue;
     const clock_t ostart = clock();
@@ -151,11 +153,13 @@ phase_result mrhc_phase(int step, int order, const legal_region& g, const mrhc_v
     close_order_trial(step, th, io, ostart);
   }
   if (res.best == 0) {
+    rejected.publish();
     print_error(mrhconly ? "ERROR: Multi-Row Height Components (MRHC) Legalisation Failed.\n"
                          : "ERROR: Multi-Row Height Components (MRHC) Legalisation Failed!\n");
     res = phase_result{};
     return res;
   }
+  rejected.demote();
   insert_MRHC_to_rows_2D(v, bestXY, step);
   if (timing_mode()) {
     retime_after_undo(step);

@@ -221,7 +221,7 @@ int clique_rebuild_cellgroups(int type, int step, const slack_thresholds* slacks
   auto weight = [&](hashref c) {
     if (!slacks) return 1.0;
     const int64_t k = cluster_of(c);
-    if (k < 0) return get_component_timing_weight(step, c, *slacks, true);
+    if (k < 0) return get_component_timing_weight(step, c, *slacks);
     return uint64_t(k) < level0timingweightlist.size() ? level0timingweightlist[size_t(k)] : 1.0;
   };
   // A component stands for its cluster at the cluster's point, else for itself (an ungrouped one

@@ -113,7 +113,7 @@ void append_slice(int type, int step, uint64_t first, uint64_t last, cs_dl** xsl
     get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, step);
     if (bb.ionet == 1) return;
     row_of(c, step);
-    const double factor = slack.timed ? get_component_timing_weight(step, c, slack.values, true) : 1.0;
+    const double factor = slack.timed ? get_component_timing_weight(step, c, slack.values) : 1.0;
     b2b_internal::clique_component_net(c, *list, bb, factor, step, fs, closeness, objs, sink);
   });
 }
@@ -202,7 +202,7 @@ void append_port_range(int step, const Slack& slack, uint64_t first, uint64_t la
   const int fs = currentflowstep;
   std::vector<b2b_internal::CliqueObject> objs;
   netBB_record bb;
-  auto weight = [&](hashref c) { return slack.timed ? get_component_timing_weight(step, c, slack.values, true) : 1.0; };
+  auto weight = [&](hashref c) { return slack.timed ? get_component_timing_weight(step, c, slack.values) : 1.0; };
   for (uint64_t k = first; k < last; ++k) {
     get_moduleportscc_net_BB_and_size(k, bb, 0, step);
     const std::vector<ccport_entry>* list = port_list(k, step);

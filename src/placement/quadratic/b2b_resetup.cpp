@@ -196,7 +196,7 @@ int clique_rebuild(int type, int step, const slack_thresholds* slacks) {
   const double closeness = b2berrorthresholdcliqueeqmult * plsite.width;
   const int fs = currentflowstep;
   const b2b_internal::SystemStamps sink{type};
-  auto weight = [&](hashref c) { return slacks ? get_component_timing_weight(step, c, *slacks, true) : 1.0; };
+  auto weight = [&](hashref c) { return slacks ? get_component_timing_weight(step, c, *slacks) : 1.0; };
   std::vector<b2b_internal::CliqueObject> objs;
   for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
     b2b_internal::clique_component_net(c, *cc_list(c, step), bb, weight(c), step, fs, closeness, objs, sink);

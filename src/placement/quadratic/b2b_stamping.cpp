@@ -85,7 +85,7 @@ void put(Sink sink, int direction, int64_t row, int64_t column, double value, ui
 
 double timing_factor(uint64_t bucket, int slot, int step) {
   return get_component_timing_weight(step, hashref{bucket, slot},
-                                     slack_thresholds{tdmaxslack, tdminslack, tdslackthreshold}, true);
+                                     slack_thresholds{tdmaxslack, tdminslack, tdslackthreshold});
 }
 
 void component_edge(Sink sink, bool timed, uint64_t abucket, int aslot, uint64_t bbucket, int bslot, int direction,

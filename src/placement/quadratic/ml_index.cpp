@@ -111,7 +111,7 @@ void store_componentmlindexhash_timing_weights(int step, double maxslack, double
   t.scopemlclusterstimingweightlist.assign(std::min<uint64_t>(nm, t.scopemlclusters.size()), 1.0);
   t.scopeclusterstimingweightlist.assign(std::min<uint64_t>(ng, t.scopeclusters.size()), 1.0);
   for (size_t i = 0; i < t.scopemlcomponentstimingweightlist.size(); ++i)
-    t.scopemlcomponentstimingweightlist[i] = get_component_timing_weight(step, t.scopemlcomponenthash[i], s, true);
+    t.scopemlcomponentstimingweightlist[i] = get_component_timing_weight(step, t.scopemlcomponenthash[i], s);
   for (size_t i = 0; i < t.scopemlclusterstimingweightlist.size(); ++i)
     t.scopemlclusterstimingweightlist[i] = get_mlcluster_timing_weight(step, int64_t(t.scopemlclusters[i]), s);
   for (size_t i = 0; i < t.scopeclusterstimingweightlist.size(); ++i) {

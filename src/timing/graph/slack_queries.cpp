@@ -76,9 +76,13 @@ double get_component_slack(const TimingTable& table, hashref component, int step
   return worst;
 }
 
+bool table_has_slacks(const TimingTable& table, int step) {
+  return table.at_step(step) && table.state >= TABLE_REQUIRED;
+}
+
 namespace {
 bool slacks_present(const TimingTable& table, int step) {
-  if (table.at_step(step) && table.state >= TABLE_REQUIRED) return true;
+  if (table_has_slacks(table, step)) return true;
   print_error(table.longest() ? "ERROR: Setup Slack Info NOT Present for TNS Computation!\n"
                               : "ERROR: Hold Slack Info NOT Present for TNS Computation!\n");
   return false;

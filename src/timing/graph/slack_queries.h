@@ -20,6 +20,8 @@ double get_component_slack(const TimingTable& table, hashref component, int step
 // every incremental update and restore. The largest double after an ERROR line when the table
 // holds no required times (state below 4).
 double get_total_negative_slack(const TimingTable& table, int step);
+// Whether the table holds the slacks of the step (a required-time pass ran on it), asked quietly.
+bool table_has_slacks(const TimingTable& table, int step);
 // The timing-driven engines' cost, rounded to 1e-7 ns: the negative rise and fall slacks of every
 // constrained pin, summed (each violation counted once per pin of its path), as the required-time
 // pass accumulated it; when none was (with a WARNING line), the same sum from the pins' required

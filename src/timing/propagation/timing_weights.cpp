@@ -93,7 +93,7 @@ double get_gatepin_timing_weight(int step, hashref g, bool& found, const slack_t
   return map_slack_to_timing_weight(s, t);
 }
 
-double get_component_timing_weight(int step, hashref c, const slack_thresholds& t, bool quiet) {
+double get_component_timing_weight(int step, hashref c, const slack_thresholds& t) {
   const DesignStep& d = design[step];
   if (!d.components.valid(c)) return 0.0;
   const hashref cell = d.components[c].libcell;
@@ -103,10 +103,8 @@ double get_component_timing_weight(int step, hashref c, const slack_thresholds& 
     if (pin.direction != LIBPIN_OUTPUT) continue;
     const std::string name = d.components.name(c) + "/" + pin.name;
     hashref g;
-    if (!d.gatepins.find(name, g)) {
-      if (!quiet) print_error("ERROR: Gatepin %s does not exist.\n", name.c_str());
-      continue;
-    }
+    // A pin the netlist leaves unconnected has no gatepin, and so no slack to weigh.
+    if (!d.gatepins.find(name, g)) continue;
     bool found = false;
     const double w = get_gatepin_timing_weight(step, g, found, t);
     // Equal extreme slacks map to 0/0: such a weight says nothing, and one NaN edge would

@@ -25,9 +25,8 @@ double map_slack_to_timing_weight(double slack, const slack_thresholds& t);
 // average slack; else the mapped weight with found true.
 double get_gatepin_timing_weight(int step, hashref g, bool& found, const slack_thresholds& t);
 // The largest weight of the component's outputs; 1 when none yields one; 0 for an unused slot.
-// An output the netlist leaves unconnected has no gatepin: its ERROR line is printed unless
-// `quiet` (the placement rebuilds ask for every component in every pass, some from workers).
-double get_component_timing_weight(int step, hashref c, const slack_thresholds& t, bool quiet = false);
+// An output the netlist leaves unconnected has no gatepin and is passed over.
+double get_component_timing_weight(int step, hashref c, const slack_thresholds& t);
 
 // The printers of the list commands; each refuses with "ERROR: Delay/Slack Information NOT
 // Present!" while no table holds slacks.

@@ -19,6 +19,7 @@
 #include "timing/delay/output_annotation.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
+#include "timing/graph/slack_queries.h"
 #include "timing/reports/column_report.h"
 #include "timing/reports/report_units.h"
 
@@ -41,11 +42,11 @@ void delay_cell(std::string& line, double value) {
 
 }  // namespace
 
-void dump_global_slack(const TimingTable& table, const std::vector<hashref>* gatepins, bool rise, bool fall, int step) {
+bool dump_global_slack(const TimingTable& table, const std::vector<hashref>* gatepins, bool rise, bool fall, int step) {
   const bool longest = table.longest();
-  if (!table.at_step(step) || table.state < TABLE_REQUIRED) {
+  if (!table_has_slacks(table, step)) {
     print_error(longest ? "ERROR: Setup Slack Info NOT Present!\n" : "ERROR: Hold Slack Info NOT Present!\n");
-    return;
+    return false;
   }
   if (!rise && !fall) rise = fall = true;
   printf(longest ? "Longest Path Global Slack Report\n\n" : "Shortest Path Global Slack Report\n\n");
@@ -80,6 +81,7 @@ void dump_global_slack(const TimingTable& table, const std::vector<hashref>* gat
     table_of_gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& slot) { line_of(g, slot.name); });
   }
   dump_columnformatted_report(lines, 0);
+  return true;
 }
 
 namespace {
@@ -119,8 +121,22 @@ int report_global_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   const std::vector<hashref>* chosen = listed ? &selection : nullptr;
   TimingReportUnits units;
   const bool edgerise = !(fall && !rise), edgefall = !(rise && !fall);
-  if (!(min && !max)) dump_global_slack_longest(chosen, edgerise, edgefall, step);
-  if (!(max && !min)) dump_global_slack_shortest(chosen, edgerise, edgefall, step);
+  const bool setup = !(min && !max), hold = !(max && !min);
+  // Both analyses by default: one that was not run (no hold analysis in a setup-only flow) is a
+  // warning then, and only neither a failure; an analysis asked for by its switch must be there.
+  if (setup && hold) {
+    const bool setupran = table_has_slacks(delaylongestgatepinhash, step);
+    const bool holdran = table_has_slacks(delayshortestgatepinhash, step);
+    if (setupran || holdran) {
+      if (setupran) dump_global_slack_longest(chosen, edgerise, edgefall, step);
+      else print_warning("WARNING: Setup Slack Info NOT Present - Longest Path Global Slack not reported.\n");
+      if (holdran) dump_global_slack_shortest(chosen, edgerise, edgefall, step);
+      else print_warning("WARNING: Hold Slack Info NOT Present - Shortest Path Global Slack not reported.\n");
+      return TCL_OK;
+    }
+  }
+  if (setup && !dump_global_slack_longest(chosen, edgerise, edgefall, step)) return TCL_ERROR;
+  if (hold && !dump_global_slack_shortest(chosen, edgerise, edgefall, step)) return TCL_ERROR;
   return TCL_OK;
 }
 

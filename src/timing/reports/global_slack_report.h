@@ -9,11 +9,11 @@
 
 // `gatepins` (in their order, repeats kept) or, when null, every used gatepin of the step. rise
 // and fall choose the edges (neither: both). A table without slacks prints "ERROR: Setup Slack
-// Info NOT Present!" (hold: "ERROR: Hold Slack Info NOT Present!") instead.
-void dump_global_slack(const TimingTable& table, const std::vector<hashref>* gatepins, bool rise, bool fall, int step);
-inline void dump_global_slack_longest(const std::vector<hashref>* gatepins, bool rise, bool fall, int step) {
-  dump_global_slack(delaylongestgatepinhash, gatepins, rise, fall, step);
+// Info NOT Present!" (hold: "ERROR: Hold Slack Info NOT Present!") instead and answers false.
+bool dump_global_slack(const TimingTable& table, const std::vector<hashref>* gatepins, bool rise, bool fall, int step);
+inline bool dump_global_slack_longest(const std::vector<hashref>* gatepins, bool rise, bool fall, int step) {
+  return dump_global_slack(delaylongestgatepinhash, gatepins, rise, fall, step);
 }
-inline void dump_global_slack_shortest(const std::vector<hashref>* gatepins, bool rise, bool fall, int step) {
-  dump_global_slack(delayshortestgatepinhash, gatepins, rise, fall, step);
+inline bool dump_global_slack_shortest(const std::vector<hashref>* gatepins, bool rise, bool fall, int step) {
+  return dump_global_slack(delayshortestgatepinhash, gatepins, rise, fall, step);
 }

@@ -191,16 +191,17 @@ int get_ports_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   const std::string last = args.word(objc - 1);
   for (const char* sw : GET_PORTS_SWITCHES)
     if (last == sw) return args.usage(), TCL_ERROR;
-  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
-  Tcl_SetObjResult(interp, result);
+  // A refused query fails: an empty answer would read as "no such ports" to the command it feeds.
   if (args.has("-of_objects")) {
     print_error("ERROR: Parameter -of_objects NOT Supported on Current Version.\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
   if (args.has("-exact") && args.has("-regexp")) {
     print_error("ERROR: Parameters -exact and -regex are Mutually Exclusive.\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  Tcl_SetObjResult(interp, result);
   const DesignStep& d = design[currentflowstep];
   for (const std::string& pattern : pattern_words(args, GET_PORTS_SWITCHES)) {
     int before = 0;
@@ -234,12 +235,12 @@ int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   CommandArgs args(interp, objc, objv, GET_PINS_USAGE);
   if (objc < 2) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
-  Tcl_SetObjResult(interp, result);
   if (args.has("-exact") && args.has("-regexp")) {
     print_error("ERROR: Parameters -exact and -regex are Mutually Exclusive.\n");
-    return TCL_OK;
+    return TCL_ERROR;
   }
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  Tcl_SetObjResult(interp, result);
   const int objects = args.find("-of_objects");
   std::vector<std::string> names;
   if (objects > 0) {

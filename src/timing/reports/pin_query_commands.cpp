@@ -124,10 +124,11 @@ int get_TNS_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
   return TCL_OK;
 }
 
-// report_total_negative_slack / report_TNS: a table that holds no slacks prints the getter's
-// ERROR line instead of its own; the command fails only when no value could be printed.
+// report_total_negative_slack / report_TNS: an analysis asked for by its switch that holds no
+// slacks fails with the getter's ERROR line. Without switches both are reported; one that was not
+// run (a setup-only flow has no hold slacks) is a warning, and only neither is a failure.
 int report_TNS_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  CommandArgs args(interp, objc, objv, "?-longest? ?-shortest?");
+  CommandArgs args(interp, objc, objv, "?-longest? ?-shortest?", SwitchCheck::exact);
   if (!args.count_between(1, 3)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   const bool longest = args.has("-longest"), shortest = args.has("-shortest");
@@ -145,11 +146,16 @@ int report_TNS_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv
     print_report("INFO: Total Negative Slack (shortest): %.7lf\n", hold);
     return TCL_OK;
   }
-  const double setup = get_total_negative_slack_longest(step);
-  const double hold = get_total_negative_slack_shortest(step);
-  if (setup == DBL_MAX && hold == DBL_MAX) return TCL_ERROR;
-  if (setup != DBL_MAX) print_info("INFO: Total Negative Slack (longest):  %.7lf\n", setup);
-  if (hold != DBL_MAX) print_info("INFO: Total Negative Slack (shortest): %.7lf\n", hold);
+  const bool setupran = table_has_slacks(delaylongestgatepinhash, step);
+  const bool holdran = table_has_slacks(delayshortestgatepinhash, step);
+  if (!setupran && !holdran) {
+    get_total_negative_slack_longest(step);
+    return TCL_ERROR;
+  }
+  if (setupran) print_info("INFO: Total Negative Slack (longest):  %.7lf\n", get_total_negative_slack_longest(step));
+  else print_warning("WARNING: Setup Slack Info NOT Present - Total Negative Slack (longest) not reported.\n");
+  if (holdran) print_info("INFO: Total Negative Slack (shortest): %.7lf\n", get_total_negative_slack_shortest(step));
+  else print_warning("WARNING: Hold Slack Info NOT Present - Total Negative Slack (shortest) not reported.\n");
   return TCL_OK;
 }
 

@@ -331,6 +331,8 @@ TEST_F(Power, SaifSyntaxErrorsAndRefusalsKeepWhatWasRead) {
     const Result r = run("load_saif {" + first + " " + bad + "}");
     EXPECT_EQ(r.status, TCL_ERROR) << c.what;
     EXPECT_TRUE(contains(r.out, c.message)) << c.what << "\n" << r.out;
+    // The failure says why.
+    EXPECT_EQ(result().rfind("ERROR: ", 0), 0u) << c.what << ": " << result();
     EXPECT_TRUE(contains(r.out, "SAIF In Complete.")) << c.what;
     ASSERT_NE(activity("u1", "A"), nullptr) << c.what;
     EXPECT_EQ(activity("u1", "A")->TC, 11) << c.what;

@@ -146,7 +146,7 @@ TEST_F(DesignCommands, BadInputLeavesOtherStepsIntactAndTheStepEmpty) {
       {"port_size.v", "ERROR: Inconsistent Port Size for port d (is 4, 2 Expected)!\n"
                       "ERROR: Syntax Error at Line 9: Error Parsing Gatepin (P31)."},
       {"undeclared_direction.v", "ERROR: Syntax Error at Line 5: Not all Module Port directions are declared (P37)."},
-      {"module_twice.v", "ERROR: Syntax Error at Line 0: ERROR: Module is Declared Multiple Times."},
+      {"module_twice.v", "ERROR: Syntax Error at Line 6: ERROR: Module is Declared Multiple Times."},
       {"instantiated_twice.v", "ERROR: Syntax Error at Line 10: Module Instantiated Multiple Times."},
       {"duplicate_instance.v", "ERROR: Syntax Error at Line 5: Instance Name Declared Multiple Times."},
       {"pin_to_bus.v", "ERROR: Unable to find Wire a to Insert Gatepin!\n"

@@ -254,6 +254,8 @@ TEST_F(VerilogMT, BadFilesFailWithTheirMessageAndLeaveTheStepEmpty) {
       {"a header port without direction", "module a (x, y);\ninput x;\nendmodule\n",
        "ERROR: Port y is not declared as input, output or inout!"},
       {"the same module twice", good + good, "Module a has already been Declared!"},
+      {"the same module twice, with the line of the second", good + good,
+       "ERROR: Syntax Error at Line 6: ERROR: Module is Declared Multiple Times."},
       {"no module at all", "// nothing here\n\n", "ERROR: Invalid Number of Total Verilog Modules!"},
       {"a module that starts after other text on its line", "module a (x);\ninput x;\nendmodule module b;\nendmodule\n",
        "Module Declarations must begin a Line for Multi-Threaded Reading."},
@@ -273,6 +275,8 @@ TEST_F(VerilogMT, BadFilesFailWithTheirMessageAndLeaveTheStepEmpty) {
     Result r = run("load_verilog_MT " + path);
     EXPECT_EQ(r.status, TCL_ERROR) << c.what;
     EXPECT_TRUE(contains(r.out, c.message)) << c.what << "\n" << r.out;
+    // The failure says why.
+    EXPECT_NE(result(), "") << c.what << "\n" << r.out;
     EXPECT_EQ(verilogloaded[0], 0) << c.what;
     EXPECT_FALSE(design[0].gatepins.built()) << c.what;
     // The step takes the next load.

@@ -183,6 +183,106 @@ void port_warning(const char* port) {
   print_warning("WARNING: No Connected Components stored for Module Port %s.\n", port);
 }
 
+// A step that tries alternatives: a failed one's errors are errors only when no way succeeds.
+TEST(ErrorDeferral, PublishedDemotedOrDropped) {
+  struct Case {
+    const char* name;
+    void (*end)(ErrorDeferral&);
+    const char* printed;  // what the run prints, colour removed
+    uint64_t errors;      // ERROR lines counted
+  };
+  const Case cases[] = {
+      {"published", [](ErrorDeferral& d) { d.publish(); }, "INFO: trying\nERROR: Order 1 Failed!\n", 1},
+      {"demoted", [](ErrorDeferral& d) { d.demote(); }, "INFO: trying\nWARNING: Order 1 Failed!\n", 0},
+      {"dropped", [](ErrorDeferral&) {}, "INFO: trying\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t before = error_lines_printed();
+    std::string line;
+    const std::string out = without_colour(captured([&] {
+      const ErrorLineCapture capture;
+      {
+        ErrorDeferral d;
+        print_error("ERROR: Order %d Failed!\n", 1);
+        print_info("INFO: trying\n");
+        EXPECT_FALSE(d.empty());
+        c.end(d);
+      }
+      line = capture.line();
+    }));
+    EXPECT_EQ(out, c.printed);
+    EXPECT_EQ(error_lines_printed() - before, c.errors);
+    EXPECT_EQ(line, c.errors ? "ERROR: Order 1 Failed!" : "");
+  }
+  // Nested: what the inner one publishes waits in the outer one.
+  const std::string out = without_colour(captured([] {
+    ErrorDeferral outer;
+    {
+      ErrorDeferral inner;
+      print_error("ERROR: inner\n");
+      inner.publish();
+    }
+    print_info("INFO: between\n");
+    outer.publish();
+  }));
+  EXPECT_EQ(out, "INFO: between\nERROR: inner\n");
+}
+
+// A refusal whose exact text is no ERROR line still says why the command failed.
+TEST(ErrorLineCapture, TakesARefusalInAnyColour) {
+  for (int colour : {0, int(COLOUR_INFO), int(COLOUR_WARNING)}) {
+    const uint64_t before = error_lines_printed();
+    std::string line;
+    const std::string out = without_colour(captured([&] {
+      const ErrorLineCapture capture;
+      print_info("INFO: Reading.\n");
+      print_refusal(colour, "INFO: Specified Number of Trials is Negative or Zero!\n");
+      line = capture.line();
+    }));
+    EXPECT_EQ(line, "INFO: Specified Number of Trials is Negative or Zero!") << colour;
+    EXPECT_EQ(out, "INFO: Reading.\nINFO: Specified Number of Trials is Negative or Zero!\n") << colour;
+    EXPECT_EQ(error_lines_printed() - before, 1u) << colour;
+  }
+}
+
+// The ERROR lines of threads that are not the command's own (its workers) are kept for the
+// command, which has no other way to learn why its workers failed.
+TEST(WorkerErrorLines, KeptForTheCommandThatRuns) {
+  captured([] {
+    // Outside a command a thread's line belongs to no one.
+    std::thread([] { print_error("ERROR: before any command\n"); }).join();
+    begin_command_messages();
+    const uint64_t start = worker_error_lines();
+    EXPECT_EQ(start, 0u);
+    {
+      const ErrorLineCapture own;
+      print_error("ERROR: the command's own line\n");
+    }
+    EXPECT_EQ(worker_error_lines(), start);
+    std::thread([] {
+      print_info("INFO: working\n");
+      print_error("\nERROR: Unable to finish in thread %d\n", 1);
+      print_error("ERROR: second\n");
+    }).join();
+    // A held line is not printed, so it says nothing.
+    std::thread([] {
+      const MessageHold hold;
+      print_error("ERROR: held\n");
+    }).join();
+    EXPECT_EQ(worker_error_lines(), start + 2);
+    EXPECT_EQ(worker_error_line_after(start), "ERROR: Unable to finish in thread 1");
+    EXPECT_EQ(worker_error_line_after(start + 1), "ERROR: second");
+    EXPECT_EQ(worker_error_line_after(start + 2), "");
+    end_command_messages();
+    // The next command starts from none.
+    begin_command_messages();
+    EXPECT_EQ(worker_error_lines(), 0u);
+    EXPECT_EQ(worker_error_line_after(0), "");
+    end_command_messages();
+  });
+}
+
 TEST(RepeatedWarnings, PrintedOnceWithTheirCountAtTheEndOfTheRun) {
   struct Case {
     const char* name;

@@ -103,7 +103,7 @@ component_lists lists_of_type(int fs) {
 struct timing_context {
   bool on = false;
   slack_thresholds t{};
-  double component(hashref c, int fs) const { return on ? get_component_timing_weight(fs, c, t, true) : 0.0; }
+  double component(hashref c, int fs) const { return on ? get_component_timing_weight(fs, c, t) : 0.0; }
   double gatepin(hashref g, int fs) const {
     if (!on || g.none()) return 0.0;
     bool found = false;

@@ -368,6 +368,7 @@ TEST_F(ClusterOptimisation, Refusals) {
     const Result r = run(k.command);
     EXPECT_EQ(r.status, TCL_ERROR) << k.command;
     EXPECT_TRUE(contains(r.out + result(), k.line)) << k.command << ": " << r.out << result();
+    EXPECT_NE(result(), "") << k.command << ": the failure does not say why";
   }
   EXPECT_EQ(placementstate[0], 3);
   ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);

@@ -137,6 +137,7 @@ TEST_F(ClusterPhaseI, Refusals) {
     const Result r = run(k.command);
     EXPECT_EQ(r.status, TCL_ERROR) << k.command;
     EXPECT_TRUE(contains(r.out + result(), k.line)) << k.command << ": " << r.out << result();
+    EXPECT_NE(result(), "") << k.command << ": the failure does not say why";
   }
   ASSERT_EQ(run("remove_cellgroups").status, TCL_OK);
   const Result r = run("cluster_initial_place -trials 1");

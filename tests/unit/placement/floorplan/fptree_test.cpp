@@ -112,6 +112,7 @@ TEST_F(FloorplanTree, OptimisationNeverEndsAboveItsStartAndRepeatsItself) {
     const Result r = run(c.command);
     EXPECT_EQ(r.status, TCL_ERROR) << c.command;
     EXPECT_NE((r.out + result()).find(c.message), std::string::npos) << c.command << "\n" << r.out << result();
+    EXPECT_NE(result(), "") << c.command << ": the failure does not say why";
   }
   EXPECT_TRUE(userdefinedfpmodules.empty());
   EXPECT_EQ(run("eco_FP_swap_cut_type 1").status, TCL_OK);

@@ -520,6 +520,11 @@ TEST_F(BoxLegalise, StackedClustersThatCannotAllBeLegalisedGiveTheirRelativesBox
                        "their Own.\n"),
             std::string::npos)
       << r.out;
+  // The orders that failed before the relatives had boxes of their own are no error of a run
+  // that succeeded: they are told as warnings.
+  EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("WARNING: Cluster BBs Increasing Selection Order Legalisation Failed!\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("INFO: Total Legal Clusters: 2\n"), std::string::npos) << r.out;
   // Every group's array inside the core, none on another's.
   const std::vector<cellgroup_record>& g = plmodule(0, top).cellgroups;

@@ -152,7 +152,7 @@ class B2BTimingWeights : public QPSession {
     for (int d = 0; d < 2; ++d) EXPECT_TRUE(scaled_entries(b.plain[size_t(d)], unweighted[size_t(d)]).empty()) << d;
     b.critical = critical_component(b.rows);
     if (b.critical.none()) return b;
-    EXPECT_EQ(get_component_timing_weight(0, b.critical, slack_thresholds{kMaximum, kMinimum, kMean}, true), 10.0);
+    EXPECT_EQ(get_component_timing_weight(0, b.critical, slack_thresholds{kMaximum, kMinimum, kMean}), 10.0);
     EXPECT_EQ(timed(), 1);
     b.timed = directions();
     return b;

@@ -72,9 +72,28 @@ TEST_F(ObjectQueries, PortRefusals) {
   EXPECT_EQ(bad.status, TCL_ERROR);
   EXPECT_NE(bad.out.find("Regular Expression Compile Error!"), std::string::npos);
   const Result both = run("get_ports -exact -regexp c");
-  EXPECT_EQ(both.status, TCL_OK);
+  EXPECT_EQ(both.status, TCL_ERROR);
   EXPECT_NE(both.out.find("ERROR: Parameters -exact and -regex are Mutually Exclusive."), std::string::npos);
-  EXPECT_EQ(result(), "");
+  EXPECT_EQ(result(), "ERROR: Parameters -exact and -regex are Mutually Exclusive.");
+  const Result objects = run("get_ports -of_objects {top/g3}");
+  EXPECT_EQ(objects.status, TCL_ERROR);
+  EXPECT_EQ(result(), "ERROR: Parameter -of_objects NOT Supported on Current Version.");
+  // Ports that do not exist are an empty answer, with a warning for each pattern that matched
+  // nothing (none with -quiet), so that a constraint on a misspelt port does not pass unseen.
+  for (const char* command : {"get_ports nosuch1 nosuch2", "get_ports -quiet nosuch1 nosuch2"}) {
+    const Result none = run(command);
+    EXPECT_EQ(none.status, TCL_OK) << command;
+    EXPECT_EQ(result(), "") << command;
+    const bool quiet = std::string(command).find("-quiet") != std::string::npos;
+    EXPECT_EQ(none.out.find("WARNING: get_ports: no port matches nosuch1.") != std::string::npos, !quiet) << none.out;
+    EXPECT_EQ(none.out.find("WARNING: get_ports: no port matches nosuch2.") != std::string::npos, !quiet) << none.out;
+  }
+  // A list in one word is a list of patterns, as constraint files write them; the one that
+  // names no port is told.
+  const Result listed = run("get_ports {c nosuch}");
+  EXPECT_EQ(listed.status, TCL_OK);
+  EXPECT_EQ(result(), "top/c");
+  EXPECT_NE(listed.out.find("WARNING: get_ports: no port matches nosuch."), std::string::npos) << listed.out;
   EXPECT_EQ(run("get_ports").status, TCL_ERROR);
 }
 

@@ -113,6 +113,21 @@ TEST_F(ReportCommands, PinGetters) {
   EXPECT_NE(both.out.find("INFO: Total Negative Slack (longest):  -0.5000000"), std::string::npos);
   EXPECT_EQ(both.out.find("INFO: Total Negative Slack (shortest)"), std::string::npos);
   EXPECT_EQ(run("report_TNS -shortest").status, TCL_ERROR);
+  // A flow that ran setup alone is no error of the reports that cover both analyses: the hold
+  // side that is absent is a warning, and only the analysis asked for by name must be there.
+  for (const char* command : {"report_TNS", "report_total_negative_slack", "report_global_slack",
+                              "report_global_slack {s27/G17}"}) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_OK) << command << "\n" << r.out;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << command << "\n" << r.out;
+    EXPECT_NE(r.out.find("WARNING: Hold Slack Info NOT Present"), std::string::npos) << command << "\n" << r.out;
+  }
+  for (const char* command : {"report_global_slack -min", "report_TNS -shortest", "report_TNS nosuch",
+                              "report_TNS -longest extra"}) {
+    const Result r = run(command);
+    EXPECT_EQ(r.status, TCL_ERROR) << command << "\n" << r.out;
+    EXPECT_NE(result(), "") << command;
+  }
   // Without any analysis the guard refuses.
   clear_delaylongestgatepinhash(0);
   EXPECT_NE(run("get_pin_slack s27/G17 -longest -min").out.find("ERROR: Delay/Slack Information NOT Present!"),
