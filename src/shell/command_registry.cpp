@@ -194,7 +194,45 @@ int command_tables_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
 
 }  // namespace
 
+namespace {
+
+// The commands are spelt the British way (legalise, optimise, analyse, centre): a name that is
+// unknown but names a command once spelt so gets that command named in its error, as a hint; it
+// is never run in its place. Tcl's own unknown handler (the auto-loader of its script library)
+// has the first word.
+const char* const kUnknownWithHint = R"tcl(
+namespace eval ::talvo_unknown {}
+if {[llength [info commands ::unknown]] && ![llength [info commands ::talvo_unknown::tcl_unknown]]} {
+  rename ::unknown ::talvo_unknown::tcl_unknown
+}
+proc ::talvo_unknown::british {name} {
+  return [string map {ization isation izing ising ized ised izes ises ize ise yze yse yzing ysing
+                      center centre color colour behavior behaviour} $name]
+}
+proc ::unknown {args} {
+  if {[llength [info commands ::talvo_unknown::tcl_unknown]]} {
+    set code [catch {uplevel 1 [list ::talvo_unknown::tcl_unknown {*}$args]} result options]
+    if {$code != 1 || ![string match "invalid command name *" $result]} {
+      dict incr options -level
+      return -options $options $result
+    }
+  }
+  set name [lindex $args 0]
+  set british [::talvo_unknown::british $name]
+  if {$british ne $name && [llength [info commands ::$british]]} {
+    return -code error -errorcode [list TCL LOOKUP COMMAND $name] \
+        [format {invalid command name "%s" (the command is spelt "%s")} $name $british]
+  }
+  return -code error -errorcode [list TCL LOOKUP COMMAND $name] [format {invalid command name "%s"} $name]
+}
+)tcl";
+
+}  // namespace
+
 void tclregistercommands(Tcl_Interp* interp) {
+  if (Tcl_Eval(interp, kUnknownWithHint) != TCL_OK)
+    print_warning("WARNING: Unknown-command hints not installed (%s).\n", Tcl_GetStringResult(interp));
+  Tcl_ResetResult(interp);
   Tcl_CreateNamespace(interp, "::talvo_manual", nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "::talvo_manual::command_tables", command_tables_TCL, nullptr, nullptr);
   for (const auto& name : all_command_names()) {
