@@ -256,11 +256,11 @@ int eco_compute_cyclic_slews_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   if (at == 0 || at >= objc - 2 || (args.has("-longest") && args.has("-shortest"))) return args.usage(), TCL_ERROR;
   int corner = 0;
   if (read_number(objv[at + 1], corner) != number_read::ok) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return args.usage(), TCL_ERROR;
   }
   if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return TCL_ERROR;
   }
   if (args.has("-longest") &&

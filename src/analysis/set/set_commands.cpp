@@ -27,6 +27,7 @@
 #include "timing/interconnect/decks/spice_measurements.h"
 #include "timing/interconnect/simulation/probe_edges.h"
 #include "timing/interconnect/simulation/transient_simulator.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/reports/timing_guards.h"
 
@@ -34,7 +35,7 @@ bool valid_SET_corner(int corner) {
   if (corner >= 0 && corner < int(libcornerscount) && size_t(corner) < operatingconditions.size() &&
       operatingconditions[size_t(corner)])
     return true;
-  print_error("ERROR: Invalid Corner Number.\n");
+  print_invalid_corner();
   return false;
 }
 

@@ -21,6 +21,10 @@ bool check_floorplan_initialised(int step, const char* action) {
 bool check_rows_exist(int step) {
   if (!rows[step].empty() && rownum(step) != 0) return true;
   print_error("ERROR: Placement rows are not initialised! Please perform placement or load a DEF file first!\n");
+  // The floorplan gives the core its rows; the placement's rows are made when cells are placed.
+  if (floorplan_exists(step))
+    print_error("ERROR: The floorplan is initialised but no cell is placed on its rows yet: run global_place, or "
+                "load a placed DEF, first.\n");
   return false;
 }
 

@@ -163,7 +163,7 @@ int report_resistance(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool 
       return TCL_ERROR;
     }
     if (c < 0 || c >= int(libcornerscount)) {
-      print_error("ERROR: Invalid Corner Number.\n");
+      print_invalid_corner();
       return TCL_ERROR;
     }
     corners.push_back(c);

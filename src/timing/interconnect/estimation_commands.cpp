@@ -34,6 +34,7 @@
 #include "timing/interconnect/waveform_files.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/interconnect/xyce_deck.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/liberty_loader.h"
 #include "timing/library/lowest_metal.h"
 #include "timing/library/timing_library.h"
@@ -88,7 +89,7 @@ bool read_corner(const CommandArgs& args, const char* command, const char* usage
   }
   if (corner < 0 || corner >= int(libcornerscount) || size_t(corner) >= operatingconditions.size() ||
       !operatingconditions[size_t(corner)]) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/latches/latch_graph.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "shell/switches.h"
 
@@ -16,7 +17,7 @@ bool latch_corner_args(const CommandArgs& args, int lo, int hi, int& corner) {
   if (at == 0 || at == args.count() - 1) return args.usage();
   if (read_number(args.obj(at + 1), corner) != number_read::ok) corner = -1;  // refused below
   if (corner < 0 || (libcornerscount > 0 && corner >= int(libcornerscount))) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return false;
   }
   return true;

@@ -157,7 +157,7 @@ int compute_cyclic_slews_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* 
   if (!args.has("-longest") || at == 0 || at == objc - 1) return args.usage(), TCL_ERROR;
   if (read_number(objv[at + 1], corner) != number_read::ok || corner < 0 ||
       corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return TCL_ERROR;
   }
   if (!check_design_loaded()) return TCL_ERROR;
@@ -187,7 +187,7 @@ int report_latchgraph_edge_delay_TCL(ClientData, Tcl_Interp* interp, int objc, T
     return args.usage(), TCL_ERROR;
   if (read_number(objv[args.find("-corner") + 1], corner) != number_read::ok) corner = -1;  // refused below
   if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return TCL_ERROR;
   }
   if (!check_design_loaded() || !latchgraph_exists()) return TCL_ERROR;

@@ -3,6 +3,10 @@
 
 #include "shell/switches.h"
 
+// "ERROR: Invalid Corner Number." and a second ERROR line that says which corners there are (or
+// that no library is loaded yet).
+void print_invalid_corner();
+
 // The corner in word `at`: false after "ERROR: Invalid Corner Number." when the word is no
 // integer (with the usage) or names no loaded corner.
 bool corner_word(const CommandArgs& args, int at, int& corner);

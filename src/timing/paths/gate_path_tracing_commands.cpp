@@ -17,6 +17,7 @@
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/paths/gate_path_tracing.h"
 #include "timing/paths/trace_arguments.h"
@@ -104,7 +105,7 @@ int report_from_gatepin_to_gatepin_path_TCL(ClientData, Tcl_Interp* interp, int 
   if (args.has("-corner")) {
     if (!args.int_after("-corner", r.corner, "ERROR: TCL Error reading cornerindex value.\n")) return args.usage(), TCL_ERROR;
     if (r.corner < 0 || r.corner >= int(libcornerscount)) {
-      print_error("ERROR: Invalid Corner Number.\n");
+      print_invalid_corner();
       return TCL_ERROR;
     }
   }

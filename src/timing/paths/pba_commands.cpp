@@ -15,6 +15,7 @@
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/paths/pba_enumeration.h"
 #include "timing/reports/outside_path_comparison.h"
@@ -67,7 +68,7 @@ int get_timing_paths_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* cons
   if (args.has("-corner")) {
     if (!args.int_after("-corner", r.corner, "ERROR: TCL Error reading cornerindex value.\n")) return args.usage(), TCL_ERROR;
     if (r.corner < 0 || r.corner >= int(libcornerscount)) {
-      print_error("ERROR: Invalid Corner Number.\n");
+      print_invalid_corner();
       return TCL_ERROR;
     }
   }

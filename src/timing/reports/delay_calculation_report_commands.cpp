@@ -33,6 +33,7 @@
 #include "timing/interconnect/downstream_capacitance.h"
 #include "timing/interconnect/rc_net.h"
 #include "timing/interconnect/spef_reader.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/lowest_metal.h"
 #include "timing/propagation/driver_annotation.h"
 #include "timing/propagation/receiver_annotation.h"
@@ -107,7 +108,7 @@ bool pimodel_after(const CommandArgs& args, double& cnear, double& r, double& cf
 bool corner_after(const CommandArgs& args, int& corner) {
   if (read_number(args.obj(args.find("-corner") + 1), corner, 0, int(libcornerscount) - 1) == number_read::ok)
     return true;
-  print_error("ERROR: Invalid Corner Number.\n");
+  print_invalid_corner();
   return false;
 }
 
@@ -283,7 +284,7 @@ int gatepin_delay_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj
         return TCL_ERROR;
       }
       if (corner < 0) {
-        print_error("ERROR: Invalid Corner Number.\n");
+        print_invalid_corner();
         return TCL_ERROR;
       }
       corners.push_back(corner);

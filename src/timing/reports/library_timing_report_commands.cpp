@@ -11,6 +11,7 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/required/sequential_pins.h"
 
@@ -51,7 +52,7 @@ bool read_corners(const CommandArgs& args, std::vector<int>& corners) {
       return false;
     }
     if (corner < 0 || corner >= int(libcornerscount)) {
-      print_error("ERROR: Invalid Corner Number.\n");
+      print_invalid_corner();
       return false;
     }
     corners.push_back(corner);
@@ -218,7 +219,7 @@ int report_ff_type_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
   int corner = 0;
   if (read_number(args.obj(args.find("-corner") + 1), corner) != number_read::ok) corner = -1;  // refused below
   if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return TCL_ERROR;
   }
   const std::vector<int> positional = args.positionals({"-corner"});

@@ -11,6 +11,7 @@
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/reports/path_dumps.h"
 #include "timing/reports/report_units.h"
@@ -71,12 +72,12 @@ int check_side(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool longest
   }
   int corner = 0;
   if (args.find("-corner") != 1 || read_number(args.obj(2), corner) != number_read::ok) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return args.usage(), TCL_ERROR;
   }
   // The checks read the corner's constraint tables: a corner that is not loaded is refused.
   if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return TCL_ERROR;
   }
   TimingReportUnits units;

@@ -10,6 +10,7 @@
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/interconnect/sdf_writer.h"
+#include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/reports/gatepin_slews_writer.h"
 #include "timing/reports/timing_guards.h"
@@ -35,7 +36,7 @@ int save_sdf_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   }
   // The writer reads the library at that corner.
   if (corner < 0 || corner >= int(libcornerscount)) {
-    print_error("ERROR: Invalid Corner Number.\n");
+    print_invalid_corner();
     return TCL_ERROR;
   }
   int longest;
