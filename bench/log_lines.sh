@@ -8,8 +8,8 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(realpath "${1:-$here/build/Talvo}")
 out=$(realpath -m "${2:-/tmp/talvo_log_lines}")
-data=${TALVO_SHARED_DATA:-$here/../shared/data}
-[ -d "$data" ] || data=/work/shared/data
+. "$here/bench/shared_data.sh"
+data=$(TALVO_BUILD_DIR=$(dirname "$bin") shared_data_dir)
 tech=/usr/share/qflow/tech/osu018
 rm -rf "$out"
 mkdir -p "$out"

@@ -12,7 +12,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-data=${TALVO_SHARED_DATA:-$root/../shared/data}
+. "$root/bench/shared_data.sh"
+data=$(TALVO_BUILD_DIR=$build shared_data_dir)
 big=$data/epfl/big_osu018.v
 [ -r "$big" ] || { echo "no $big"; exit 0; }
 work=$(mktemp -d)

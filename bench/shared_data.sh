@@ -1,27 +1,21 @@
-# Sourced by the benchmark scripts. shared_data_dir prints the directory of the shared real
-# designs, looked up as the tests do: $TALVO_SHARED_DATA, then the directory recorded at configure
-# time in the build's CMakeCache.txt ($TALVO_BUILD_DIR, default build/), then the usual places
-# beside the repository. Fails (status 1, a message on stderr) when none exists.
+# Sourced by the benchmark scripts. shared_data_dir prints the directory of the real designs, looked
+# up as the tests do: $TALVO_SHARED_DATA, else the build's unpacked copy of the repository's data/
+# ($TALVO_BUILD_DIR/data, default build/data). Fails (status 1, a message on stderr) when neither
+# exists.
 shared_data_dir() {
-  local root cached d
+  local root build
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   if [ -n "${TALVO_SHARED_DATA:-}" ]; then
     [ -d "$TALVO_SHARED_DATA" ] && { echo "$TALVO_SHARED_DATA"; return 0; }
     echo "TALVO_SHARED_DATA=$TALVO_SHARED_DATA is no directory" >&2
     return 1
   fi
-  cached=$(sed -n 's/^TALVO_SHARED_DATA:[A-Z]*=//p' "${TALVO_BUILD_DIR:-$root/build}/CMakeCache.txt" 2>/dev/null)
-  if [ -n "$cached" ] && [ -d "$cached" ]; then
-    echo "$cached"
+  build=${TALVO_BUILD_DIR:-$root/build}
+  if [ -f "$build/data/README.md" ]; then
+    echo "$build/data"
     return 0
   fi
-  for d in "$root/../shared/data" "$root/../../shared/data" /work/shared/data; do
-    if [ -f "$d/README.md" ]; then
-      echo "$d"
-      return 0
-    fi
-  done
-  echo "shared data not found: set TALVO_SHARED_DATA or configure with -DTALVO_SHARED_DATA=<dir>" >&2
+  echo "$build/data not found: build first (cmake --build $build), which unpacks data/ there" >&2
   return 1
 }
 

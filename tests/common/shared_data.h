@@ -1,5 +1,5 @@
-// Where the large shared real designs are: TALVO_SHARED_DATA from the environment, else the
-// directory found at configure time (empty when there is none).
+// Where the large real designs are: TALVO_SHARED_DATA from the environment, else the build's
+// unpacked copy of the repository's data/ (build/data).
 #pragma once
 
 #include <cstdlib>
