@@ -292,7 +292,7 @@ TEST_F(ClusterOptimisation, CompactAllClustersIsBoundedAndStopsOnceSettled) {
 TEST_F(ClusterOptimisation, ACompactionPassStopsTheRunOnlyWhenNoStrideChanged) {
   place(3);
   int spread = 0;
-  for_each_placeable_module(0, [&](hashref m, plmodule_record& r) {
+  for_each_placeable_module(0, [&](hashref, plmodule_record& r) {
     for (uint64_t g = 0; g < r.cellgroups.size(); ++g) {
       if (r.cellgroups[g].level != 0 || r.cellgroups[g].rows < 2) continue;
       // Placed again with a row stride of 3, at the first origin row where it fits.
