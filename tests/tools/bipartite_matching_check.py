@@ -177,7 +177,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         dump = os.path.join(tmp, "cases.txt")
         env = dict(os.environ, TALVO_BIPARTITE_CASES=dump)
-        subprocess.run([binary, "--gtest_filter=BipartiteGraph.RandomCasesDump"], env=env, check=True,
+        subprocess.run([binary, "--gtest_filter=BipartiteGraphDump.RandomCases"], env=env, check=True,
                        stdout=subprocess.DEVNULL)
         lines = open(dump).read().split("\n")
     cases, failures = 0, 0

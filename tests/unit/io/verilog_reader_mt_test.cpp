@@ -375,10 +375,9 @@ TEST_F(VerilogMT, SyntaxPassPiecesGiveTheSpansOfOneReader) {
 }
 
 // The EPFL netlist of 217,717 cells in one module, cut between eight threads, gives every
-// listing of the single-threaded load. It takes about a minute, so it runs only when asked:
-// TALVO_LARGE_TESTS=1.
+// listing of the single-threaded load. It takes about a minute, so the sanitizer build
+// leaves it out.
 TEST_F(VerilogMT, LargeFlatNetlistOnEightThreads) {
-  if (!std::getenv("TALVO_LARGE_TESTS")) GTEST_SKIP() << "set TALVO_LARGE_TESTS=1 to load big_osu018.v";
   const std::string big = shared_data_dir() + "/epfl/big_osu018.v";
   const std::string lef = "/usr/share/qflow/tech/osu018/osu018_stdcells.lef";
   if (!std::ifstream(big) || !std::ifstream(lef)) GTEST_SKIP() << "no " << big << " or no OSU 0.18 um library";

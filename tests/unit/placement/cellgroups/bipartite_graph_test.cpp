@@ -144,8 +144,9 @@ TEST(BipartiteGraph, EdgeLookupsWithoutReverseEdges) {
 }
 
 // Random graphs and both matchings' results, written for the networkx comparison when
-// TALVO_BIPARTITE_CASES names a file (a plain run has nothing to compare with and skips).
-TEST(BipartiteGraph, RandomCasesDump) {
+// TALVO_BIPARTITE_CASES names a file: tests/tools/bipartite_matching_check.py runs it (ctest does
+// not list it, a plain run has nothing to compare with).
+TEST(BipartiteGraphDump, RandomCases) {
   const char* file = std::getenv("TALVO_BIPARTITE_CASES");
   if (!file) GTEST_SKIP() << "TALVO_BIPARTITE_CASES not set";
   std::ofstream out(file);

@@ -1,5 +1,5 @@
 // global_place on the EPFL multiplier and sqrt at graywolf's cores, the comparison flow (runs of
-// a minute or more: they run when TALVO_LARGE_TESTS is set). Each run reaches the overlap exit
+// up to a minute: the sanitizer build leaves them out). Each run reaches the overlap exit
 // inside the default 100 iterations with every cell inside the core, and the overflow of the
 // placed cells on the run's final bins, counted here bin by bin, is the last overlap it printed.
 #include <unistd.h>
@@ -27,7 +27,6 @@ class LargeGlobalPlace : public PlacementSession, public ::testing::WithParamInt
  protected:
   void SetUp() override {
     PlacementSession::SetUp();
-    if (!std::getenv("TALVO_LARGE_TESTS")) GTEST_SKIP() << "set TALVO_LARGE_TESTS to run";
   }
 
   // sum over the bins of max(0, covered - bin area), over the cell area.

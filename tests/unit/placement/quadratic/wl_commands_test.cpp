@@ -1,6 +1,6 @@
 // The wirelength-only placement commands on real designs (the EPFL adder and i2c controller on
 // OSU 0.18 cells): every direct solver gives the same placement; the refusals change nothing;
-// a completed run leaves state 7. The larger designs run when TALVO_LARGE_TESTS is set.
+// a completed run leaves state 7. The sanitizer build leaves the larger designs out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -145,13 +145,12 @@ TEST_F(WLCommands, CompletedRunsPrintTheirLinesAndLeaveStateSeven) {
   });
 }
 
-// --- larger designs (TALVO_LARGE_TESTS) --------------------------------------------------------
+// --- larger designs (not in the sanitizer build) --------------------------------------------------------
 
 class LargeWL : public WLCommands {
  protected:
   void SetUp() override {
     WLCommands::SetUp();
-    if (!std::getenv("TALVO_LARGE_TESTS")) GTEST_SKIP() << "set TALVO_LARGE_TESTS to run";
   }
   bool load_shared(const std::string& name) {
     const std::string path = shared_data_dir() + "/epfl/" + name + "_osu018.v";

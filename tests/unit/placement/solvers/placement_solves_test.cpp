@@ -1,5 +1,5 @@
 // The iterative solver types on placement systems: the wirelength command's bounds lines against
-// the sparse Cholesky on a chain, and (with TALVO_LARGE_TESTS) one B2B system of multiplier
+// the sparse Cholesky on a chain, and (outside the sanitizer build) one B2B system of multiplier
 // solved by every solver.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -82,13 +82,12 @@ TEST_F(ChainSolves, IterativeTypesPrintTheCholeskyBounds) {
   }
 }
 
-// --- larger designs (TALVO_LARGE_TESTS) --------------------------------------------------------
+// --- larger designs (not in the sanitizer build) --------------------------------------------------------
 
 class LargeSolves : public ChainSolves {
  protected:
   void SetUp() override {
     ChainSolves::SetUp();
-    if (!std::getenv("TALVO_LARGE_TESTS")) GTEST_SKIP() << "set TALVO_LARGE_TESTS to run";
   }
   void TearDown() override {
     cgerrorexitcondition = 1e-05;
