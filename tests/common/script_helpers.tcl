@@ -78,6 +78,25 @@ proc full_timing {} {
     report_timing -corner 0 -shortest -backannotate
   }
 }
+# Both analyses updated with -incremental, then a full timing: every endpoint of each analysis has
+# the slack of the full timing (label names the change in a failure).
+proc expect_incremental_equals_full {label} {
+  output_of {
+    foreach side {-longest -shortest} {
+      compute_delay -corner 0 $side -incremental
+      compute_slack -corner 0 $side -backannotate -incremental
+    }
+  }
+  foreach side {-longest -shortest} { set incremental($side) [endpoint_slacks $side] }
+  full_timing
+  foreach side {-longest -shortest} {
+    set full [endpoint_slacks $side]
+    if {[lsort [dict keys $full]] ne [lsort [dict keys $incremental($side)]]} {
+      error "$label $side: endpoints [dict keys $incremental($side)], a full timing [dict keys $full]"
+    }
+    dict for {pin slack} $full { expect_equal "$label $side: $pin" [dict get $incremental($side) $pin] $slack }
+  }
+}
 
 # This program's own binary, for a second run in a fresh process: the build that runs the test
 # (a sanitizer build, or one in another folder), not whatever sits in build/.

@@ -21,22 +21,9 @@ foreach edit {
 } {
   set before [endpoint_slacks -longest]
   output_of $edit
-  output_of {
-    foreach side {-longest -shortest} {
-      compute_delay -corner 0 $side -incremental
-      compute_slack -corner 0 $side -backannotate -incremental
-    }
-  }
-  set incremental(-longest) [endpoint_slacks -longest]
-  set incremental(-shortest) [endpoint_slacks -shortest]
-  full_timing
-  foreach side {-longest -shortest} {
-    set full [endpoint_slacks $side]
-    expect_equal "$edit $side: endpoints" [lsort [dict keys $incremental($side)]] [lsort [dict keys $full]]
-    dict for {pin slack} $full { expect_equal "$edit $side: $pin" [dict get $incremental($side) $pin] $slack }
-  }
+  expect_incremental_equals_full $edit
   # The clock reaches the flip-flops at another time: the setup slacks moved.
-  if {[dict get $before TNS] == [dict get $full TNS]} { error "$edit: the setup TNS stayed" }
+  if {[dict get $before TNS] == [dict get [endpoint_slacks -longest] TNS]} { error "$edit: the setup TNS stayed" }
 }
 
 # The same figures from the written netlist in a fresh process.

@@ -23,22 +23,7 @@ foreach change {
   full_timing
   set before [list [endpoint_slacks -longest] [endpoint_slacks -shortest]]
   output_of $change
-  output_of {
-    foreach side {-longest -shortest} {
-      compute_delay -corner 0 $side -incremental
-      compute_slack -corner 0 $side -backannotate -incremental
-    }
-  }
-  set incremental(-longest) [endpoint_slacks -longest]
-  set incremental(-shortest) [endpoint_slacks -shortest]
-  full_timing
-  foreach side {-longest -shortest} {
-    set full [endpoint_slacks $side]
-    if {[lsort [dict keys $full]] ne [lsort [dict keys $incremental($side)]]} {
-      error "$change $side: endpoints [dict keys $incremental($side)], a full timing [dict keys $full]"
-    }
-    dict for {pin slack} $full { expect_equal "$change $side: $pin" [dict get $incremental($side) $pin] $slack }
-  }
+  expect_incremental_equals_full $change
   if {$before ne [list [endpoint_slacks -longest] [endpoint_slacks -shortest]]} { incr changed }
 }
 # Each change is felt but the input delay on G0, whose paths end at no endpoint.

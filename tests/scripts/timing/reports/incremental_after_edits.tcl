@@ -37,25 +37,8 @@ foreach edit {
       error "$edit: nothing queued for $side"
     }
   }
-  output_of {
-    foreach side {-longest -shortest} {
-      compute_delay -corner 0 $side -incremental
-      compute_slack -corner 0 $side -backannotate -incremental
-    }
-  }
-  set incremental(-longest) [endpoint_slacks -longest]
-  set incremental(-shortest) [endpoint_slacks -shortest]
-  full_timing
+  expect_incremental_equals_full $edit
   if {![info exists changed]} { set changed 0 }
-  foreach side {-longest -shortest} {
-    set full [endpoint_slacks $side]
-    if {[lsort [dict keys $full]] ne [lsort [dict keys $incremental($side)]]} {
-      error "$edit $side: endpoints [dict keys $incremental($side)], a full timing [dict keys $full]"
-    }
-    dict for {pin slack} $full {
-      expect_equal "$edit $side: $pin" [dict get $incremental($side) $pin] $slack
-    }
-  }
   if {[dict get $before TNS] != [dict get [endpoint_slacks -longest] TNS]} { incr changed }
 }
 # The edits are felt: the setup total moved with most of them.
