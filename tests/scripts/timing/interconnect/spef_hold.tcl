@@ -10,20 +10,7 @@
 # hold slack is -0.2303 ns: the parasitics move the endpoints by 11 to 19 ps.
 source tests/common/script_helpers.tcl
 load_lib {{tests/data/tau2015/c17_Early.lib}}
-load_verilog tests/data/tau2015/s27.v
-create_clock clk_net -period 1 -name clk_net
-foreach port {G0 G1 G2 G3 clk_net reset_net} {
-  foreach side {-min -max} {
-    foreach edge {-rise -fall} {
-      set_input_delay 0 $side $edge -clock clk_net [get_ports $port]
-      set_input_transition 5 $side $edge [get_ports $port]
-    }
-  }
-}
-foreach side {-min -max} {
-  foreach edge {-rise -fall} { set_output_delay 0 $side $edge -clock clk_net [get_ports G17] }
-}
-set_load 4 -max -pin_load [get_ports G17]
+source tests/data/tau2015/s27_spef_constraints.tcl
 set_load 4 -min -pin_load [get_ports G17]
 
 set reference {inst_16/D -0.249344 inst_14/D -0.129079 inst_15/D -0.068913 G17 0.035172}
