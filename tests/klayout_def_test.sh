@@ -4,8 +4,8 @@
 # its corner in its orientation, every top-level pin on its layer where its side puts it
 # (tests/tools/klayout_def_compare.py). The flows: the recommended one on the OSU 0.35 um cells
 # (i2c), and on a hierarchical register bank (a top and two submodules, OSU 0.18 um), whose
-# placement then has a cell in each of the eight orientations written again. The demo's DEF is
-# read by KLayout in the demo's own test.
+# placement then has a cell in each of the eight orientations written again; and cells and pins
+# whose Verilog names are escaped. The demo's DEF is read by KLayout in the demo's own test.
 #   tests/klayout_def_test.sh <Talvo binary>
 set -u
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -59,6 +59,28 @@ layout_report \$tmp/turned.report
 exit
 TCL
 
+# Names that Verilog escapes, holding / . ( , ; = [ ]: the file must escape them so that KLayout
+# reads each as one name. Too few cells for the flow: set side by side, one in each orientation.
+cat >"$work/escaped.tcl" <<TCL
+source tests/common/layout_report.tcl
+set tmp \$env(TALVO_TEST_TMP)
+set_tempoutputdirectory \$tmp/
+load_lef $lef018
+set_lefsitename core
+set_toplevelpinlayers {metal1 metal2}
+load_verilog tests/data/verilog/escaped_names.v
+initialise_floorplan -utilisation 30 -aspectratio 1
+io_place
+set x 0.0
+foreach c [lsort [get_components]] o {N S FN FS W E FW} {
+  set_component_location -coordinate [list \$x 20.0] -orientation \$o \$c
+  set x [expr {\$x + 12.0}]
+}
+save_def -nets \$tmp/escaped.def
+layout_report \$tmp/escaped.report
+exit
+TCL
+
 run() {
   TALVO_TEST_TMP=$work timeout 300 "$bin" -no_gui -qamode -f "$work/$1.tcl" </dev/null >"$work/$1.out" 2>&1 ||
     { tail -30 "$work/$1.out"; fail "$1 flow: exit status $?"; }
@@ -73,6 +95,8 @@ compare "$lef035" i2c
 run hierarchy
 compare "$lef018" regbank
 compare "$lef018" turned
+run escaped
+compare "$lef018" escaped
 for o in S FN W E FW FE; do
   grep -q "^comp .* $o " "$work/turned.report" || fail "no cell in orientation $o in turned.def"
 done

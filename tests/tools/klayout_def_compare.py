@@ -22,6 +22,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def def_units(path):
+    if not os.path.isfile(path):
+        raise SystemExit("no DEF file %s" % path)
     with open(path) as f:
         for line in f:
             words = line.split()
