@@ -90,13 +90,13 @@ def main():
                           ((name,) + got[0] + (orient, x, y)))
     # KLayout labels a pin's shape with the name of the pin's net: the pin's own, or for ports that
     # an assign joins into one net, the name of the port the net is named after. The shapes are
-    # found by the program's geometry; each label must be the pin's or another port's name.
+    # found by the program's geometry; a label that is not the pin's own must name a port whose
+    # own shape carries its own name (two pins drawn at each other's places fail).
     shapes = {}
     for label, v in pins.items():
         for layer, *box in v:
             shapes.setdefault((layer,) + tuple(round(c / tolerance) for c in box), []).append(label)
-    portnames = {plain(p[0]) for p in ports}
-    joined = 0
+    labels = {}
     for name, side, x, y in ports:
         layer, size, depth = sides[side]
         # The pin's shape reaches into the die from its point, across the side's edge.
@@ -114,10 +114,12 @@ def main():
             faults.append("pin %s (%s): KLayout read %d shapes on %s at (%g, %g) (%g, %g)" %
                           ((name, side, len(found), layer) + box))
             continue
-        label = found[0][1]
-        if label != plain(name):
+        labels[plain(name)] = found[0][1]
+    joined = 0
+    for name, label in labels.items():
+        if label != name:
             joined += 1
-            if label not in portnames:
+            if labels.get(label) != label:
                 faults.append("pin %s: KLayout's shape there is labelled %s" % (name, label))
     npins = sum(len(v) for v in pins.values())
     if npins != len(ports):
