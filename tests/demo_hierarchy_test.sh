@@ -8,7 +8,8 @@
 # repaired drivers and their buffers drive at most the demo's 128 receivers and no other cell
 # output more than the 128 it always repairs above (the written netlist, flattened by yosys,
 # counted by tests/tools/netlist_fanout.py); the written netlist simulates like the flat original
-# (iverilog, random vectors).
+# (iverilog, random vectors); KLayout reads the DEF with its LEF as the program's own report at the
+# end of the demo places the die, the cells and the pins (tests/tools/klayout_def_compare.py).
 #   tests/demo_hierarchy_test.sh <Talvo binary>
 set -u
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -35,7 +36,17 @@ yosys -q -l "$work/yosys.log" -p "read_liberty -lib $root/tests/data/osu/osu018_
 [ "$(grep -c '^module ' "$hier")" = 3 ] || fail "the hierarchical netlist does not hold three modules"
 
 cd "$work" || exit 1
-TALVO_DEMO_OUT=$work/out timeout 900 "$bin" -no_gui -qamode -f examples/demo.tcl </dev/null >"$work/out.txt" 2>&1
+# The demo as it stands; its closing exit first writes the program's report of the placed design.
+cat >"$work/demo.tcl" <<TCL
+source "$root/tests/common/layout_report.tcl"
+rename exit demo_exit
+proc exit {args} {
+  layout_report [file join \$::out picorv32.report]
+  demo_exit {*}\$args
+}
+source examples/demo.tcl
+TCL
+TALVO_DEMO_OUT=$work/out timeout 900 "$bin" -no_gui -qamode -f "$work/demo.tcl" </dev/null >"$work/out.txt" 2>&1
 status=$?
 [ "$status" -eq 0 ] || { tail -30 "$work/out.txt"; fail "exit status $status"; }
 summary=$(sed -n '/^Summary/,$p' "$work/out.txt")
@@ -91,5 +102,14 @@ if command -v iverilog >/dev/null && [ -r "$tech/osu018_stdcells.v" ]; then
   [ "${sim##* }" = 0 ] || fail "the written netlist simulates differently from the flat original: $sim"
 else
   echo "no iverilog or cell models: simulation left out"
+fi
+
+if command -v klayout >/dev/null; then
+  [ -s "$work/out/picorv32.report" ] || fail "no report of the placed design"
+  klayout=$(python3 "$root/tests/tools/klayout_def_compare.py" "$lef" "$work/out/picorv32.def" \
+    "$work/out/picorv32.report") || fail "KLayout reads the DEF differently: $klayout"
+  echo "$klayout"
+else
+  echo "no klayout: the DEF is not read by a layout viewer"
 fi
 echo "PASS"

@@ -2,7 +2,9 @@
 # Runs the demo flow (examples/demo.tcl, picorv32) without a window and checks its summary against
 # the placement it wrote, read apart from the program by tests/tools/check_legal_placement.py:
 # legal, every cell placed, and the wirelength after detailed placement as the checker recounts
-# the placer's measure from the DEF.
+# the placer's measure from the DEF. KLayout reads the DEF with its LEF and finds the die, every
+# cell and every pin where the program's own report at the end of the demo puts them
+# (tests/tools/klayout_def_compare.py).
 #   tests/demo_test.sh <Talvo binary>
 set -u
 bin=$1
@@ -12,7 +14,17 @@ lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
 work=$(mktemp -d) || { echo "cannot make a scratch directory" >&2; exit 1; }
 trap 'rm -rf "$work"' EXIT
 cd "$root" || exit 1
-TALVO_DEMO_OUT=$work timeout 900 "$bin" -no_gui -qamode -f examples/demo.tcl </dev/null >"$work/out.txt" 2>&1
+# The demo as it stands; its closing exit first writes the program's report of the placed design.
+cat >"$work/demo.tcl" <<'TCL'
+source tests/common/layout_report.tcl
+rename exit demo_exit
+proc exit {args} {
+  layout_report [file join $::out picorv32.report]
+  demo_exit {*}$args
+}
+source examples/demo.tcl
+TCL
+TALVO_DEMO_OUT=$work timeout 900 "$bin" -no_gui -qamode -f "$work/demo.tcl" </dev/null >"$work/out.txt" 2>&1
 status=$?
 fail() {
   sed -n '/^Talvo demo/,$p' "$work/out.txt"
@@ -59,4 +71,13 @@ awk -v a="$shown" -v b="$counted" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(
   fail "cell pins $shown in the summary, $counted by the checker"
 wns=$(field "WNS \/ TNS, placed (ns)" | sed 's/ .*//')
 awk -v w="$wns" 'BEGIN { exit !(w >= 0) }' || fail "WNS of the placed design $wns"
+
+if command -v klayout >/dev/null; then
+  [ -s "$work/picorv32.report" ] || fail "no report of the placed design"
+  klayout=$(python3 tests/tools/klayout_def_compare.py "$lef" "$work/picorv32.def" "$work/picorv32.report") ||
+    fail "KLayout reads the DEF differently: $klayout"
+  echo "$klayout"
+else
+  echo "no klayout: the DEF is not read by a layout viewer"
+fi
 echo "PASS"
