@@ -325,12 +325,12 @@ int64_t find_component_mlpartition(hashref c, int fs, std::string& missing,
     if (!t || t->levels.empty()) return -1;
     return get_component_level_mlcluster(c, int(t->levels.size()) - 1, fs);
   }
-  const int L = mlobjectsmlpartitioninglevel[fs];
+  const int M = mlobjects_mlcluster_level(mlobjectsmlpartitioninglevel[fs]);
   if (identity) {
     int64_t r = -1;
-    if (L >= 1) {
+    if (M >= 0) {
       int64_t found = -1;
-      const int64_t m = get_component_mlcluster(c, L - 1, found, fs);
+      const int64_t m = get_component_mlcluster(c, M, found, fs);
       if (m >= 0) r = identity->mlcluster(uint64_t(m));
       else r = identity->component(c, fs);
     } else {
@@ -345,9 +345,9 @@ int64_t find_component_mlpartition(hashref c, int fs, std::string& missing,
     return find_component_mlpartition(c, fs, missing);  // names what is missing
   }
   std::string name;
-  if (L >= 1) {
+  if (M >= 0) {
     int64_t found = -1;
-    const int64_t m = get_component_mlcluster(c, L - 1, found, fs);
+    const int64_t m = get_component_mlcluster(c, M, found, fs);
     if (m >= 0) name = mlobject_name(MLOBJECT_MLCLUSTER, mlobject_id_record{uint64_t(m), 0, 0}, fs);
   }
   if (name.empty()) name = design[fs].components.name(c);
@@ -572,7 +572,7 @@ namespace {
 // find_component_mlpartition finds it through the level's identities.
 void make_run_cells(run_cut_tables& t, const mlobjects_level_index& identity, int fs) {
   const DesignStep& d = design[fs];
-  const int L = mlobjectsmlpartitioninglevel[fs];
+  const int L = mlobjectsmlpartitioninglevel[fs], M = mlobjects_mlcluster_level(L);
   const std::vector<hashref> refs = d.components.refs_by_number();
   const mlobjects_graph& g = mlobjectsCCs[fs];
   t.cells.assign(refs.size(), mlobjects_lookup_cell{});
@@ -582,9 +582,9 @@ void make_run_cells(run_cut_tables& t, const mlobjects_level_index& identity, in
     const hashref c = refs[size_t(i)];
     if (!d.components.valid(c)) continue;
     int64_t r = -1;
-    if (L >= 1) {
+    if (M >= 0) {
       int64_t found = -1;
-      const int64_t m = get_component_mlcluster(c, L - 1, found, fs);
+      const int64_t m = get_component_mlcluster(c, M, found, fs);
       r = m >= 0 ? identity.mlcluster(uint64_t(m)) : identity.component(c, fs);
     } else {
       r = identity.component(c, fs);

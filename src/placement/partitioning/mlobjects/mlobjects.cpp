@@ -295,6 +295,8 @@ uint64_t get_mlobjectsCCs_level_size(uint64_t& size, int level, int fs) {
   return size;
 }
 
+int mlobjects_mlcluster_level(int L) { return mlobjectCCsincludecomponents ? L - 1 : L; }
+
 uint64_t get_mlobjectsCCs_level_offset(uint64_t& offset, int level, int fs) {
   const mlobjects_graph& g = levels_of(fs);
   offset = level >= 1 && size_t(level) < g.offsets.size() ? g.offsets[size_t(level)] : 0;

@@ -138,6 +138,10 @@ inline uint64_t mlobjects_level_offset(int level, int fs) {
 }
 // The number of levels built.
 inline int mlobjects_levels(int fs) { return mlobjectsCCs[fs].built ? int(mlobjectsCCs[fs].level_count()) : 0; }
+// The mlcluster level whose mlclusters stand as mlobjects at mlobject level L (with those of the
+// levels below that nothing above holds); -1 for none. With the components included, level 0 is
+// theirs and the mlcluster levels start one above it; without, level 0 holds mlcluster level 0.
+int mlobjects_mlcluster_level(int L);
 
 // ---- names and geometry (record index + offset) -----------------------------------------
 std::string mlobject_name(int type, const mlobject_id_record& id, int fs);

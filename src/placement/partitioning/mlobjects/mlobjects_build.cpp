@@ -233,18 +233,20 @@ void build_level0_without_components(const timing_context& timing, const mlobjec
     else if (!in_structural_cluster(c)) own = at.component(c, fs);
     if (own < 0) return;
     const double t = timing.component(c, fs);
-    int64_t last = -1;
+    // Every entry counts, whatever mlobject it lands in: the predecessor side counts the same
+    // pin-level connections from their other end, and the bipartition takes a connection's cut
+    // from one side and its gains from both, so each side must weigh it alike. A run of entries
+    // into one mlcluster counted once here would still count once per load there.
     lists.for_each(c, [&](hashref c2) {
       const int64_t m2 = level_mlcluster(c2, 0, fs);
       if (m2 == -1) {
         const int64_t k = at.component(c2, fs);
         if (k >= 0) g.records[size_t(own)].ccs.push_back(connection(MLOBJECT_COMPONENT, component_id(c2), uint64_t(k), t));
-      } else if (m2 != last) {
+      } else {
         const int64_t k = at.mlcluster(uint64_t(m2));
         if (k >= 0)
           g.records[size_t(own)].ccs.push_back(
               connection(MLOBJECT_MLCLUSTER, mlobject_id_record{uint64_t(m2), 0, 0}, uint64_t(k), t));
-        last = m2;
       }
     });
   });
@@ -508,7 +510,7 @@ void build_level(int level, int portrule, const mlobjects_graph* twin, int fs) {
   }
   if (level == 0 && mlobjectCCsincludecomponents) build_level0_with_components(portrule, timing, twin, fs);
   else if (level == 0) build_level0_without_components(timing, twin, fs);
-  else build_higher_level(level, mlobjectCCsincludecomponents ? level - 1 : level, twin, fs);
+  else build_higher_level(level, mlobjects_mlcluster_level(level), twin, fs);
 }
 }  // namespace
 

@@ -267,11 +267,68 @@ TEST_F(MLObjects, LevelZeroOfMlclustersWithoutComponents) {
   ASSERT_EQ(r.status, TCL_OK) << r.out;
   ASSERT_EQ(mlobjects_levels(0), 1);
   EXPECT_EQ(mlobjects_level_size(0, 0), 2u);
-  // C's list holds A twice and B three times, all in MLC0: one connection per run of one mlcluster.
+  // C's list holds A twice and B three times, all in MLC0: each entry counts, as it does one level
+  // above the components when they are included.
   const mlobjectsccs_record& y = record_named("MLC1", 0);
   ASSERT_EQ(y.count(), 1u);
-  EXPECT_EQ(weight_to(y, "MLC0"), 1u);
+  EXPECT_EQ(weight_to(y, "MLC0"), 5u);
   EXPECT_EQ(record_named("MLC0", 0).count(), 0u);
+}
+
+// The bipartition counts a connection's cut on the successor side and moves its gain on the
+// predecessor side too: every connection must weigh the same on both, at every level, whether
+// mlclusters or components lie at either end and whether the components have a level of their own.
+TEST_F(MLObjects, BothSidesWeighEveryConnectionAlike) {
+  struct clustering {
+    const char* what;
+    std::vector<std::vector<const char*>> level1;  // mlclusters over components
+    std::vector<const char*> level2;               // one mlcluster over MLC0 and these components
+  };
+  const clustering cases[] = {
+      {"loads in one mlcluster", {{"top/A", "top/B"}, {"top/C"}}, {}},
+      {"driver alone, loads unclustered", {{"top/C"}}, {}},
+      {"a load with its driver", {{"top/C", "top/A"}}, {}},
+      {"one load clustered", {{"top/A"}, {"top/C"}}, {}},
+      {"a second level over a load", {{"top/C"}}, {"top/A"}},
+  };
+  load_fanout();
+  for (const clustering& k : cases)
+    for (int include : {0, 1}) {
+      const std::string what = std::string(k.what) + ", components included " + std::to_string(include);
+      for (const auto& members : k.level1) {
+        mlcluster_layout m;
+        for (const char* name : members) m.components.push_back(cell(name));
+        add_mlcluster(0, m);
+      }
+      if (!k.level2.empty()) {
+        mlcluster_layout m;
+        m.level = 2;
+        m.mlmembers = {0};
+        for (const char* name : k.level2) m.components.push_back(cell(name));
+        add_mlcluster(0, m);
+      }
+      finish_mlclusters(0);
+      mlobjectCCsincludecomponents = include;
+      const Result r = run("extract_mlobjects_CCs");
+      ASSERT_EQ(r.status, TCL_OK) << what << r.out;
+      const mlobjects_graph &g = mlobjectsCCs[0], &aux = mlobjectsCCsaux[0];
+      ASSERT_EQ(aux.records.size(), g.records.size()) << what;
+      for (int L = 0; L < mlobjects_levels(0); ++L) {
+        // Per pair (driver, load): the successor side's weight, the predecessor side's.
+        std::map<std::pair<std::string, std::string>, std::pair<uint64_t, uint64_t>> pairs;
+        const uint64_t lo = mlobjects_level_offset(L, 0), hi = lo + mlobjects_level_size(L, 0);
+        for (uint64_t i = lo; i < hi; ++i) {
+          const std::string own = get_mlobjectsCCs_mlobject_name(i, 0, 0);
+          for (const auto& c : g.records[i].ccs) pairs[{own, mlobject_name(c.type, c.id, 0)}].first += c.weight;
+          for (const auto& c : aux.records[i].ccs) pairs[{mlobject_name(c.type, c.id, 0), own}].second += c.weight;
+        }
+        EXPECT_FALSE(pairs.empty()) << what << " level " << L;
+        for (const auto& [pair, w] : pairs)
+          EXPECT_EQ(w.first, w.second) << what << " level " << L << ": " << pair.first << " -> " << pair.second;
+      }
+      clear_test_clusters(0);
+      clear_test_graph(0);
+    }
 }
 
 TEST_F(MLObjects, PinLevelConnectionsOfOneMlobject) {
