@@ -345,13 +345,21 @@ placeflow::step "legalisation" {
   } else {
     set place_flow(displacementweights) $lg_displacementweight
   }
-  # Each failed weight's cause (the legaliser's error) is kept: the flow's error names them all.
+  # Each failed weight's cause is kept: the legaliser's ERROR lines (the cells it found no room
+  # for, then what it did), the first three and the last where there are more, and its result;
+  # the flow's error names them all.
   set causes {}
   foreach w $place_flow(displacementweights) {
     set place_flow(displacementweight) $w
     set_legalisation_displacementweight $w
-    if {![catch {legalise_components -order 0 -blockagesmethod $lg_method} msg]} { break }
-    lappend causes "at $w: $msg"
+    set said [placeflow::printed {set failed [catch {legalise_components -order 0 -blockagesmethod $lg_method} msg]}]
+    if {!$failed} { break }
+    set errors [regexp -all -inline -line {^ERROR: .*$} $said]
+    if {[lsearch -exact $errors $msg] < 0} { lappend errors $msg }
+    if {[llength $errors] > 4} {
+      set errors [list {*}[lrange $errors 0 2] "(and [expr {[llength $errors] - 4}] more ERROR lines)" [lindex $errors end]]
+    }
+    lappend causes "at $w: [join $errors { }]"
     if {$w eq [lindex $place_flow(displacementweights) end]} {
       error "ERROR: Legalisation Failed at every displacement weight tried ($place_flow(displacementweights)):\
         [join $causes {; }]"
