@@ -268,13 +268,17 @@ namespace eval placeflow {
       set L [expr {$s % 2 ? $W : $H}]
       set grid($s) [list $o $p [expr {int(ceil(($margin - $o) / $p))}] [expr {int(floor(($L - $margin - $o) / $p))}]]
     }
-    # Slots in use: the ports that stay.
+    # Slots in use, first those of the ports that stay: up(s,k) and dn(s,k) of a used slot lead to
+    # the nearest slots above and below it that may be free.
     foreach pin $old {
       lassign $pin name x y
+      set oldat($name) [list $x $y]
       if {[info exists net($name)]} { continue }
       set s [expr {$x <= 0 ? 0 : ($x >= $W ? 2 : ($y <= 0 ? 3 : 1))}]
       lassign $grid($s) o p
-      set used($s,[expr {round(([expr {$s % 2 ? $x : $y}] - $o) / $p)}]) 1
+      set k [expr {round(([expr {$s % 2 ? $x : $y}] - $o) / $p)}]
+      set up($s,$k) [expr {$k + 1}]
+      set dn($s,$k) [expr {$k - 1}]
     }
     set order {}
     foreach name [array names net] {
@@ -292,32 +296,48 @@ namespace eval placeflow {
         if {$s % 2} { set lo $xmin; set hi $xmax; set t $xc } else { set lo $ymin; set hi $ymax; set t $yc }
         set k0 [expr {round(($t - $o) / $p)}]
         set k0 [expr {$k0 < $kmin ? $kmin : ($k0 > $kmax ? $kmax : $k0)}]
-        set k {}
-        for {set d 0} {$k0 - $d >= $kmin || $k0 + $d <= $kmax} {incr d} {
-          if {$k0 + $d <= $kmax && ![info exists used($s,[expr {$k0 + $d}])]} { set k [expr {$k0 + $d}]; break }
-          if {$k0 - $d >= $kmin && ![info exists used($s,[expr {$k0 - $d}])]} { set k [expr {$k0 - $d}]; break }
-        }
+        set k [free_slot up dn $s $k0 $kmin $kmax]
         if {$k eq ""} { continue }
         set slot [expr {$o + $k * $p}]
         set cost [expr {$across + ($slot < $lo ? $lo - $slot : ($slot > $hi ? $slot - $hi : 0))}]
         if {$best eq "" || $cost < [lindex $best 0]} { set best [list $cost $s $k $slot] }
       }
-      if {$best eq ""} { continue }
+      # All four sides full: the pins stay as they were dealt.
+      if {$best eq ""} { return 0 }
       lassign $best - s k slot
-      set used($s,$k) 1
+      set up($s,$k) [expr {$k + 1}]
+      set dn($s,$k) [expr {$k - 1}]
       lappend moves [list $name {*}[lindex [list [list 0 $slot] [list $slot $H] [list $W $slot] [list $slot 0]] $s]]
     }
     set moved 0
     foreach move $moves {
       lassign $move name x y
-      set before [lsearch -exact -index 0 -inline $old $name]
-      if {[format %.3f [lindex $before 1]] == [format %.3f $x] && [format %.3f [lindex $before 2]] == [format %.3f $y]} {
-        continue
-      }
+      lassign $oldat($name) x0 y0
+      if {[format %.3f $x0] == [format %.3f $x] && [format %.3f $y0] == [format %.3f $y]} { continue }
       set_port_location -coordinate [list $x $y] $name -forcecoordinates
       incr moved
     }
     return $moved
+  }
+  # The free slot of side s nearest slot k0 within kmin..kmax (the upper one of two as near), or
+  # empty; the paths through the used slots are shortened on the way.
+  proc free_slot {upname dnname s k0 kmin kmax} {
+    upvar 1 $upname up $dnname dn
+    set ends {}
+    foreach arr {up dn} {
+      set k $k0
+      set path {}
+      while {[info exists ${arr}($s,$k)]} {
+        lappend path $k
+        set k [set ${arr}($s,$k)]
+      }
+      foreach step $path { set ${arr}($s,$step) $k }
+      lappend ends $k
+    }
+    lassign $ends a b
+    if {$a > $kmax} { return [expr {$b >= $kmin ? $b : ""}] }
+    if {$b < $kmin} { return $a }
+    return [expr {$a - $k0 <= $k0 - $b ? $a : $b}]
   }
   proc grouped {x} {
     set s [format %.0f $x]
@@ -494,18 +514,21 @@ if {$pins_from_cells && $place_flow(ports) > 0 && $place_flow(pingrid) ne ""} {
   placeflow::step "pins from the cells" {
     set place_flow(hpwl,dealt) $place_flow(hpwl,global)
     set place_flow(pins_moved) [placeflow::pins_from_cells [file join $logs pins_from_cells.def]]
-    placeflow::global_place_run
-    set text [placeflow::printed report_placement_HPWL]
-    set place_flow(hpwl,fromcells) [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} $text] end]
-    puts "place_flow: global placement HPWL with the pins dealt $place_flow(hpwl,dealt) um,\
-      with the pins from the cells $place_flow(hpwl,fromcells) um ($place_flow(pins_moved) pins moved)"
-    if {$place_flow(unspread) || $place_flow(hpwl,fromcells) >= $place_flow(hpwl,dealt)} {
-      set place_flow(pins) dealt
-      eval $placeflow::floorplan
-      eval $placeflow::dealpins
+    set place_flow(hpwl,fromcells) $place_flow(hpwl,dealt)
+    # With no pin moved the first placement stands.
+    if {$place_flow(pins_moved) > 0} {
       placeflow::global_place_run
-    } else {
-      set place_flow(pins) fromcells
+      set text [placeflow::printed report_placement_HPWL]
+      set place_flow(hpwl,fromcells) [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} $text] end]
+      puts "place_flow: global placement HPWL with the pins dealt $place_flow(hpwl,dealt) um,\
+        with the pins from the cells $place_flow(hpwl,fromcells) um ($place_flow(pins_moved) pins moved)"
+      if {!$place_flow(unspread) && $place_flow(hpwl,fromcells) < $place_flow(hpwl,dealt)} {
+        set place_flow(pins) fromcells
+      } else {
+        eval $placeflow::floorplan
+        eval $placeflow::dealpins
+        placeflow::global_place_run
+      }
     }
     report_placement_HPWL
     if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
