@@ -18,8 +18,12 @@
 # and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
 # gp_block (50), gp_progress (0.02),
 # preconditioner (auto), cg_exit (auto), cg_iterations (auto), spread_pins (1), lg_method (0),
-# gp_bins (auto, or {<x> <y>}), lg_displacementweight (auto, or the weights to try in turn).
+# gp_bins (auto, or {<x> <y>}), lg_displacementweight (auto, or the weights to try in turn),
+# pins_from_cells (1; 0 keeps the pins where they were dealt and places the cells once).
 #   source examples/place_flow.tcl
+# The top-level pins are first dealt round the sides; after a first global placement each moves
+# to the free slot of the pin grid nearest the cells of its net, the cells are placed again, and
+# the pins stay there only when that placement's wirelength is the shorter.
 # Spreading that is still converging is not cut short: a global placement that stops at its
 # gp_iterations limit above its overlap exit goes on from where it stands (global_place
 # -incremental) gp_block iterations at a time, as long as the last gp_block iterations took the
@@ -29,7 +33,11 @@
 # the overlap by that fraction, the blocks are bounded (from an overlap of 1 to the 0.1 exit at
 # most 114).
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
-# the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um),
+# the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um;
+# hpwl,global of the placement kept), hpwl,dealt and hpwl,fromcells (after the global placement
+# with the pins dealt and with the pins from the cells, where they were moved), pins (dealt or
+# fromcells: the pins kept), pins_moved, pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South
+# and North sides),
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
 # runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, pin_layers
 # (the pins' layers named: pin_layers, the LEF's two lowest by order, or empty for the LEF's own), ports,
@@ -41,7 +49,7 @@
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 gp_block 50 gp_progress 0.02 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 pins_from_cells 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 gp_block 50 gp_progress 0.02 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -168,8 +176,168 @@ namespace eval placeflow {
       set end [list stopped $o]
     } elseif {[regexp {overlap metric bound = ([0-9]+\.[0-9]+)\), overlap metric = ([0-9]+\.[0-9]+)} $text -> bound o]} {
       set end [list exited $o]
+    } elseif {$bound ne ""} {
+      # A run whose last move, at its iteration limit, reached the exit says so by neither line:
+      # the overlap it ended at is at most the bound.
+      set end [list exited $bound]
     }
     return [list $overlaps $bound $end]
+  }
+  # One global placement from the core centre with the settings made, continued by the rule of
+  # the head comment; leaves its figures in place_flow.
+  proc global_place_run {} {
+    global place_flow gp_iterations gp_block gp_progress
+    lassign [spread -solver 4 -gradient 3 -iterations $gp_iterations] overlaps \
+      place_flow(overlap_bound) spreadend
+    set place_flow(gp_runs) 1
+    set place_flow(iterations) [llength $overlaps]
+    set reference [lindex $spreadend 1]
+    if {$overlaps ne ""} {
+      set reference [lindex $overlaps [expr {[llength $overlaps] > $gp_block ? [llength $overlaps] - $gp_block : 0}]]
+    }
+    while {[lindex $spreadend 0] eq "stopped" && [lindex $spreadend 1] < (1.0 - $gp_progress) * $reference} {
+      set reference [lindex $spreadend 1]
+      lassign [spread -solver 4 -gradient 3 -iterations $gp_block -incremental] overlaps \
+        place_flow(overlap_bound) spreadend
+      incr place_flow(gp_runs)
+      incr place_flow(iterations) [llength $overlaps]
+    }
+    set place_flow(unspread) [expr {[lindex $spreadend 0] eq "stopped"}]
+    set place_flow(overlap) [lindex $spreadend 1]
+  }
+  # The top-level pins moved to the cells their nets reach, from the placement in hand: each
+  # port's net gives the box and the mean of its cells' centres (a cell's corner plus half the
+  # mean cell width and half the row height); the port goes to the side nearest that box, at the
+  # free slot of the side's pin grid nearest the mean, or to another side where that costs less
+  # (distance to the box across the side plus distance along it beyond the box). The ports
+  # nearest a side choose first. Ports whose nets reach no cell keep their slots. The pins are
+  # set at the slots as they are (set_port_location -forcecoordinates): the slots are the grid's
+  # own and a pitch apart, two pitches of either layer clear of the corners. Returns the number
+  # of pins moved.
+  proc pins_from_cells {deffile} {
+    global place_flow
+    save_def -nets $deffile
+    set fh [open $deffile]
+    set def [read $fh]
+    close $fh
+    file delete $deffile
+    set unit 1000.0
+    regexp {UNITS DISTANCE MICRONS ([0-9]+)} $def -> unit
+    regexp {DIEAREA \( (-?[0-9]+) (-?[0-9]+) \) \( (-?[0-9]+) (-?[0-9]+) \)} $def -> x0 y0 x1 y1
+    set W [expr {($x1 - $x0) / double($unit)}]
+    set H [expr {($y1 - $y0) / double($unit)}]
+    lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
+    set half [expr {$corew * $coreh * $place_flow(utilisation) / 100.0 / max($place_flow(cells), 1) /
+                    $place_flow(rowheight) / 2.0}]
+    set halfrow [expr {$place_flow(rowheight) / 2.0}]
+    set section [string range $def [string first "\nCOMPONENTS " $def] [string first "\nEND COMPONENTS" $def]]
+    foreach {- name x y} [regexp -all -inline {\n- (\S+) [^;]*?\+ (?:PLACED|FIXED) \( (-?[0-9]+) (-?[0-9]+) \)} $section] {
+      set centre($name) [list [expr {$x / $unit + $half}] [expr {$y / $unit + $halfrow}]]
+    }
+    set old {}
+    set section [string range $def [string first "\nPINS " $def] [string first "\nEND PINS" $def]]
+    foreach {- name x y} [regexp -all -inline {\n- (\S+) \+ NET [^;]*?\+ PLACED \( (-?[0-9]+) (-?[0-9]+) \)} $section] {
+      lappend old [list $name [expr {$x / $unit}] [expr {$y / $unit}]]
+    }
+    # The cells of each port's net: its box and the sum of their centres.
+    set section [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]
+    set ports {}
+    set cells {}
+    foreach line [split $section \n] {
+      foreach {- a b} [regexp -all -inline {\( (\S+) (\S+) \)} $line] {
+        if {$a eq "PIN"} { lappend ports $b } elseif {[info exists centre($a)]} { lappend cells $centre($a) }
+      }
+      if {![string match "*;" [string trimright $line]]} { continue }
+      foreach port $ports {
+        if {$cells eq ""} { continue }
+        set xs [lsort -real [lmap c $cells {lindex $c 0}]]
+        set ys [lsort -real [lmap c $cells {lindex $c 1}]]
+        set n [llength $cells]
+        set net($port) [list [lindex $xs 0] [lindex $ys 0] [lindex $xs end] [lindex $ys end] \
+                          [expr {[tcl::mathop::+ {*}$xs] / $n}] [expr {[tcl::mathop::+ {*}$ys] / $n}]]
+      }
+      set ports {}
+      set cells {}
+    }
+    # The sides West, South, East, North: the pair of the grid (0 the horizontal layer along y),
+    # the side's length and its slot range.
+    lassign $place_flow(pingrid) gh gv
+    set margin [expr {2.0 * max([lindex $gh 1], [lindex $gv 1])}]
+    foreach s {0 1 2 3} {
+      lassign [expr {$s % 2 ? $gv : $gh}] o p
+      set L [expr {$s % 2 ? $W : $H}]
+      set grid($s) [list $o $p [expr {int(ceil(($margin - $o) / $p))}] [expr {int(floor(($L - $margin - $o) / $p))}]]
+    }
+    # Slots in use, first those of the ports that stay: up(s,k) and dn(s,k) of a used slot lead to
+    # the nearest slots above and below it that may be free.
+    foreach pin $old {
+      lassign $pin name x y
+      set oldat($name) [list $x $y]
+      if {[info exists net($name)]} { continue }
+      set s [expr {$x <= 0 ? 0 : ($x >= $W ? 2 : ($y <= 0 ? 3 : 1))}]
+      lassign $grid($s) o p
+      set k [expr {round(([expr {$s % 2 ? $x : $y}] - $o) / $p)}]
+      set up($s,$k) [expr {$k + 1}]
+      set dn($s,$k) [expr {$k - 1}]
+    }
+    set order {}
+    foreach name [array names net] {
+      lassign $net($name) xmin ymin xmax ymax
+      lappend order [list $name [expr {min($xmin, $ymin, $W - $xmax, $H - $ymax)}]]
+    }
+    set moves {}
+    foreach entry [lsort -real -index 1 [lsort -index 0 $order]] {
+      set name [lindex $entry 0]
+      lassign $net($name) xmin ymin xmax ymax xc yc
+      set best {}
+      foreach s {0 1 2 3} across [list $xmin [expr {$H - $ymax}] [expr {$W - $xmax}] $ymin] {
+        lassign $grid($s) o p kmin kmax
+        if {$kmax < $kmin} { continue }
+        if {$s % 2} { set lo $xmin; set hi $xmax; set t $xc } else { set lo $ymin; set hi $ymax; set t $yc }
+        set k0 [expr {round(($t - $o) / $p)}]
+        set k0 [expr {$k0 < $kmin ? $kmin : ($k0 > $kmax ? $kmax : $k0)}]
+        set k [free_slot up dn $s $k0 $kmin $kmax]
+        if {$k eq ""} { continue }
+        set slot [expr {$o + $k * $p}]
+        set cost [expr {$across + ($slot < $lo ? $lo - $slot : ($slot > $hi ? $slot - $hi : 0))}]
+        if {$best eq "" || $cost < [lindex $best 0]} { set best [list $cost $s $k $slot] }
+      }
+      # All four sides full: the pins stay as they were dealt.
+      if {$best eq ""} { return 0 }
+      lassign $best - s k slot
+      set up($s,$k) [expr {$k + 1}]
+      set dn($s,$k) [expr {$k - 1}]
+      lappend moves [list $name {*}[lindex [list [list 0 $slot] [list $slot $H] [list $W $slot] [list $slot 0]] $s]]
+    }
+    set moved 0
+    foreach move $moves {
+      lassign $move name x y
+      lassign $oldat($name) x0 y0
+      if {[format %.3f $x0] == [format %.3f $x] && [format %.3f $y0] == [format %.3f $y]} { continue }
+      set_port_location -coordinate [list $x $y] $name -forcecoordinates
+      incr moved
+    }
+    return $moved
+  }
+  # The free slot of side s nearest slot k0 within kmin..kmax (the upper one of two as near), or
+  # empty; the paths through the used slots are shortened on the way.
+  proc free_slot {upname dnname s k0 kmin kmax} {
+    upvar 1 $upname up $dnname dn
+    set ends {}
+    foreach arr {up dn} {
+      set k $k0
+      set path {}
+      while {[info exists ${arr}($s,$k)]} {
+        lappend path $k
+        set k [set ${arr}($s,$k)]
+      }
+      foreach step $path { set ${arr}($s,$step) $k }
+      lappend ends $k
+    }
+    lassign $ends a b
+    if {$a > $kmax} { return [expr {$b >= $kmin ? $b : ""}] }
+    if {$b < $kmin} { return $a }
+    return [expr {$a - $k0 <= $k0 - $b ? $a : $b}]
   }
   proc grouped {x} {
     set s [format %.0f $x]
@@ -193,7 +361,9 @@ if {$lef ne "" || $verilog ne ""} {
 # side from its middle one layer pitch apart; the nets then pull the cells onto the lines between
 # the sides' middles. The pitch multipliers spread each side's share of the ports over the whole
 # side instead (the layer pitches as the first placement derived them).
-placeflow::step "floorplan" {
+# The floorplan and the pins dealt round it are kept as scripts: the pins placed from the cells
+# go back to them where they do not pay (below).
+set placeflow::floorplan {
   set_maxthreads $threads
   if {$corewidth ne ""} {
     initialise_floorplan -corewidth $corewidth -coreheight $coreheight -exactcore
@@ -204,7 +374,8 @@ placeflow::step "floorplan" {
   reset_layers_info
   io_place
   report_area
-} {
+}
+placeflow::step "floorplan" $placeflow::floorplan {
   set place_flow(cells) [placeflow::logged {Total Cells = ([0-9]+)}]
   set place_flow(core) [placeflow::logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
   set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
@@ -216,9 +387,19 @@ placeflow::step "floorplan" {
     set place_flow(pitchh) 0
     set place_flow(pitchv) 0
   }
+  # The pins' grid at the layers' own pitch, for the pins placed from the cells: per pair {offset
+  # pitch}, West and East (horizontal layer) first; empty when the log does not give it.
+  set place_flow(pingrid) {}
+  set text [placeflow::logtext]
+  if {[regexp {Horizontal Pin Layer \S+, Minimum y Pin Spacing, Pin Offset: \([0-9.]+, ([0-9.]+)\)} $text -> oh] &&
+      [regexp {Horizontal Pin Layer \S+ Effective Pitch: ([0-9.]+)} $text -> ph] &&
+      [regexp {Vertical Pin Layer \S+, Minimum x Pin Spacing, Pin Offset: \([0-9.]+, ([0-9.]+)\)} $text -> ov] &&
+      [regexp {Vertical Pin Layer \S+ Effective Pitch: ([0-9.]+)} $text -> pv] && $ph > 0 && $pv > 0} {
+    set place_flow(pingrid) [list [list $oh $ph] [list $ov $pv]]
+  }
   format "core %s um, utilisation %s %%" [string map {", " " x "} $place_flow(core)] $place_flow(utilisation)
 }
-placeflow::step "pins" {
+set placeflow::dealpins {
   # Per side ceil(ports / 4) pins and a free pitch at the ends; the West and East sides take the
   # horizontal layer's pitch along the core height, South and North the vertical one's along
   # its width.
@@ -230,7 +411,8 @@ placeflow::step "pins" {
   set_pitchmultipliers [list [expr {$mx > 1 ? $mx : 1}] [expr {$my > 1 ? $my : 1}]]
   reset_layers_info
   io_place
-} {
+}
+placeflow::step "pins" $placeflow::dealpins {
   if {[regexp {Effective Horizonal \S+ Pitch is ([0-9]+\.[0-9]+), Vertical \S+ Pitch is ([0-9]+\.[0-9]+)} \
          [placeflow::logtext] -> h v]} {
     format "%s top-level pins, %s um apart on the sides (%s um at the top and bottom)" $place_flow(ports) $h $v
@@ -303,23 +485,7 @@ placeflow::step "global placement" {
   # gentle first step, new weights) from the positions the last one left: on the multiplier at
   # graywolf's core, 40 iterations and an incremental run to the exit took 94 iterations in all
   # and gave a global placement 0.4 % longer than one run of 97.
-  lassign [placeflow::spread -solver 4 -gradient 3 -iterations $gp_iterations] overlaps \
-    place_flow(overlap_bound) spreadend
-  set place_flow(gp_runs) 1
-  set place_flow(iterations) [llength $overlaps]
-  set reference [lindex $spreadend 1]
-  if {$overlaps ne ""} {
-    set reference [lindex $overlaps [expr {[llength $overlaps] > $gp_block ? [llength $overlaps] - $gp_block : 0}]]
-  }
-  while {[lindex $spreadend 0] eq "stopped" && [lindex $spreadend 1] < (1.0 - $gp_progress) * $reference} {
-    set reference [lindex $spreadend 1]
-    lassign [placeflow::spread -solver 4 -gradient 3 -iterations $gp_block -incremental] overlaps \
-      place_flow(overlap_bound) spreadend
-    incr place_flow(gp_runs)
-    incr place_flow(iterations) [llength $overlaps]
-  }
-  set place_flow(unspread) [expr {[lindex $spreadend 0] eq "stopped"}]
-  set place_flow(overlap) [lindex $spreadend 1]
+  placeflow::global_place_run
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
 } {
@@ -334,6 +500,53 @@ if {$place_flow(unspread)} {
   error "ERROR: Global placement did not reach its overlap exit; the placement is not legalised (see $placeflow::lastlog)."
 }
 
+# The pins dealt round the sides in port order know nothing of the cells. From the first global
+# placement each pin moves to the free slot nearest the cells of its net (pins_from_cells above),
+# and the cells are placed again from where the first placement left them; the new pins stay
+# only when that placement's wirelength (report_placement_HPWL, the pins counted) is the
+# shorter, both figures in the step's log. Else the
+# floorplan and the dealt pins are made again and the cells placed from there: a global placement
+# depends on where the cells stand when it starts, and a new floorplan puts them back where the
+# first one started, so this is the first placement again, to the bit.
+set place_flow(pins) dealt
+set place_flow(pins_moved) 0
+if {$pins_from_cells && $place_flow(ports) > 0 && $place_flow(pingrid) ne ""} {
+  placeflow::step "pins from the cells" {
+    set place_flow(hpwl,dealt) $place_flow(hpwl,global)
+    set place_flow(pins_moved) [placeflow::pins_from_cells [file join $logs pins_from_cells.def]]
+    set place_flow(hpwl,fromcells) $place_flow(hpwl,dealt)
+    # With no pin moved the first placement stands.
+    if {$place_flow(pins_moved) > 0} {
+      placeflow::global_place_run
+      set text [placeflow::printed report_placement_HPWL]
+      set place_flow(hpwl,fromcells) [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} $text] end]
+      puts "place_flow: global placement HPWL with the pins dealt $place_flow(hpwl,dealt) um,\
+        with the pins from the cells $place_flow(hpwl,fromcells) um ($place_flow(pins_moved) pins moved)"
+      if {!$place_flow(unspread) && $place_flow(hpwl,fromcells) < $place_flow(hpwl,dealt)} {
+        set place_flow(pins) fromcells
+      } else {
+        eval $placeflow::floorplan
+        eval $placeflow::dealpins
+        placeflow::global_place_run
+      }
+    }
+    report_placement_HPWL
+    if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
+  } {
+    set place_flow(hpwl,global) [placeflow::hpwl]
+    if {$place_flow(pins) eq "fromcells"} {
+      format "HPWL %s um (%s with the pins dealt), %d pins moved" [placeflow::grouped $place_flow(hpwl,global)] \
+        [placeflow::grouped $place_flow(hpwl,dealt)] $place_flow(pins_moved)
+    } else {
+      format "HPWL %s um, the pins dealt kept (%s with %d moved to the cells)" [placeflow::grouped $place_flow(hpwl,global)] \
+        [placeflow::grouped $place_flow(hpwl,fromcells)] $place_flow(pins_moved)
+    }
+  }
+  if {$place_flow(unspread)} {
+    error "ERROR: Global placement did not reach its overlap exit again with the pins dealt (see $placeflow::lastlog)."
+  }
+}
+
 # Each cell goes to the subrow where it costs least: with room in the rows, 0.1 of its displacement
 # and 0.9 of the wirelength it adds; in a core packed to 90 % or more, 0.75 of its displacement
 # (a larger wirelength share sends cells further there). A packed core can leave a cell no row
@@ -345,13 +558,21 @@ placeflow::step "legalisation" {
   } else {
     set place_flow(displacementweights) $lg_displacementweight
   }
-  # Each failed weight's cause (the legaliser's error) is kept: the flow's error names them all.
+  # Each failed weight's cause is kept: the legaliser's ERROR lines (the cells it found no room
+  # for, then what it did), the first three and the last where there are more, and its result;
+  # the flow's error names them all.
   set causes {}
   foreach w $place_flow(displacementweights) {
     set place_flow(displacementweight) $w
     set_legalisation_displacementweight $w
-    if {![catch {legalise_components -order 0 -blockagesmethod $lg_method} msg]} { break }
-    lappend causes "at $w: $msg"
+    set said [placeflow::printed {set failed [catch {legalise_components -order 0 -blockagesmethod $lg_method} msg]}]
+    if {!$failed} { break }
+    set errors [regexp -all -inline -line {^ERROR: .*$} $said]
+    if {[lsearch -exact $errors $msg] < 0} { lappend errors $msg }
+    if {[llength $errors] > 4} {
+      set errors [list {*}[lrange $errors 0 2] "(and [expr {[llength $errors] - 4}] more ERROR lines)" [lindex $errors end]]
+    }
+    lappend causes "at $w: [join $errors { }]"
     if {$w eq [lindex $place_flow(displacementweights) end]} {
       error "ERROR: Legalisation Failed at every displacement weight tried ($place_flow(displacementweights)):\
         [join $causes {; }]"

@@ -78,11 +78,13 @@ if {$place_flow(preconditioner) != 1 || $place_flow(cg_exit) != 0.01 || $place_f
 }
 set preconditioner auto
 
-# graywolf's core, 99.6 % full: the bins fit the 13 rows two to a row. Displacement alone leaves
-# a cell no row with room there; the legaliser restores the placement and the next weight
-# legalises it. A list that all fail stops the flow without a DEF.
+# graywolf's core, 99.6 % full: the bins fit the 13 rows two to a row. With the pins as dealt,
+# displacement alone leaves a cell no row with room there; the legaliser restores the placement
+# and the next weight legalises it. A list that all fail stops the flow without a DEF. (With
+# the pins placed from the cells displacement alone legalises.)
 set overlap_exit 0.1
 set gp_iterations 200
+set pins_from_cells 0
 set lg_displacementweight {1.0 0.9}
 set def_out $tmp/full.def
 source examples/place_flow.tcl

@@ -19,3 +19,25 @@ set message [refused {source examples/place_flow.tcl}]
 expect_equal "tries" $tries 2
 expect_in $message "ERROR: Legalisation Failed at every displacement weight tried (0.1 0.5):"
 expect_in $message "at 0.1: ERROR: Planted cause 1.; at 0.5: ERROR: Planted cause 2."
+
+# The legaliser itself on the adder in a core smaller than its cells (150 x 150 um for 23,520 um2):
+# at each weight the flow's error keeps the legaliser's own lines, the cells it found no room for
+# (the first three, then a count of the rest) and the line it ended with.
+rename legalise_components {}
+rename ::real_legalise_components legalise_components
+clear_design_data
+set lef ""
+set verilog examples/adder_osu018.v
+set corewidth 150
+set coreheight 150
+set pins_from_cells 0
+set def_out $tmp/adder.def
+set lg_displacementweight {0.75 1.0}
+set message [refused {source examples/place_flow.tcl}]
+expect_in $message "ERROR: Legalisation Failed at every displacement weight tried (0.75 1.0): at 0.75: ERROR: Component adder/"
+expect_in $message "; at 1.0: ERROR: Component adder/"
+if {[llength [regexp -all -inline {ERROR: Component adder/\S+ cannot be placed in the core!} $message]] != 6 ||
+    [llength [regexp -all -inline {\(and [0-9]+ more ERROR lines\) ERROR: Components Legalisation Failed} $message]] != 2} {
+  error "the legaliser's lines are not in the message: $message"
+}
+if {[file exists $def_out]} { error "an unlegalised placement was written" }

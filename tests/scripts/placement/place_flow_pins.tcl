@@ -1,0 +1,100 @@
+# The recommended flow moves the top-level pins from the sides they were dealt to in port order
+# to the cells their nets reach after a first global placement, places the cells again and keeps
+# the pins that give the shorter wire. On the EPFL adder (385 ports round 710 cells) every pin
+# moves: each on a slot of its side's pin grid, a pitch from the next, clear of the corners. A
+# pin placement that came out longer is not kept: the dealt pins come back and the placement
+# is the one the dealt pins give, to the bit.
+source tests/common/script_helpers.tcl
+set tmp $env(TALVO_TEST_TMP)
+set_tempoutputdirectory $tmp/
+set lef tests/data/osu/osu018_stdcells.lef
+set verilog examples/adder_osu018.v
+set corewidth ""
+set pin_layers {metal1 metal2}
+set threads 2
+set def_out $tmp/fromcells.def
+source examples/place_flow.tcl
+expect_equal "legal" $place_flow(legal) legal
+expect_equal "pins kept" $place_flow(pins) fromcells
+expect_equal "pins moved" $place_flow(pins_moved) 385
+if {$place_flow(hpwl,global) != $place_flow(hpwl,fromcells) || $place_flow(hpwl,fromcells) >= $place_flow(hpwl,dealt)} {
+  error "global $place_flow(hpwl,global) um: from the cells $place_flow(hpwl,fromcells), dealt $place_flow(hpwl,dealt)"
+}
+if {[lsearch -exact $place_flow(steps) "pins from the cells"] < 0} { error "steps $place_flow(steps)" }
+
+# The pins of a DEF: {name x y} in microns.
+proc def_pins {file} {
+  set text [read_text $file]
+  regexp {\nPINS .*?\nEND PINS} $text pins
+  set found {}
+  foreach {- name x y} [regexp -all -inline {\n- (\S+) \+ NET [^;]*?\+ PLACED \( (-?\d+) (-?\d+) \)} $pins] {
+    lappend found [list $name [expr {$x / 1000.0}] [expr {$y / 1000.0}]]
+  }
+  return $found
+}
+# The die 183.2 x 180 um; West and East on metal1's grid (0.5 + k um), South and North on
+# metal2's (0.4 + 0.8 k um); the slots two pitches (2 um) or more from the corners.
+set pins [def_pins $def_out]
+expect_equal "pins in the DEF" [llength $pins] 385
+foreach pin $pins {
+  lassign $pin name x y
+  if {$x == 0 || $x == 183.2} {
+    set side [expr {$x == 0 ? "W" : "E"}]; set at $y; set o 0.5; set p 1.0; set length 180.0
+  } elseif {$y == 0 || $y == 180.0} {
+    set side [expr {$y == 0 ? "N" : "S"}]; set at $x; set o 0.4; set p 0.8; set length 183.2
+  } else {
+    error "pin $name at ($x, $y) is on no side"
+  }
+  set k [expr {($at - $o) / $p}]
+  if {abs($k - round($k)) > 1e-6 || $at < 2.0 || $at > $length - 2.0} { error "pin $name at $at on side $side" }
+  lappend offsets($side) $at
+  set pitch($side) $p
+}
+foreach side [array names offsets] {
+  set sorted [lsort -real $offsets($side)]
+  foreach a [lrange $sorted 0 end-1] b [lrange $sorted 1 end] {
+    if {$b - $a < $pitch($side) - 1e-6} { error "side $side: pins at $a and $b" }
+  }
+}
+
+# The pins dealt and never moved, then a second placement planted longer than the first: the flow
+# puts the dealt pins back and places the cells again, as the run that never moved them did.
+set lef ""
+set verilog ""
+set pins_from_cells 0
+set def_out $tmp/dealt.def
+source examples/place_flow.tcl
+if {[lsearch -exact $place_flow(steps) "pins from the cells"] >= 0} { error "steps $place_flow(steps)" }
+set dealt $place_flow(hpwl,global)
+set pins_from_cells 1
+rename report_placement_HPWL ::real_report_placement_HPWL
+set measures 0
+proc report_placement_HPWL {} {
+  real_report_placement_HPWL
+  # The measure after the placement with the pins from the cells.
+  if {[incr ::measures] == 2} { puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000" }
+}
+set def_out $tmp/planted.def
+source examples/place_flow.tcl
+rename report_placement_HPWL {}
+rename ::real_report_placement_HPWL report_placement_HPWL
+expect_equal "pins kept" $place_flow(pins) dealt
+expect_equal "measure planted" $place_flow(hpwl,fromcells) 1000000000.000
+expect_equal "global HPWL" $place_flow(hpwl,global) $dealt
+expect_equal "legal" $place_flow(legal) legal
+if {[def_pins $tmp/planted.def] ne [def_pins $tmp/dealt.def]} { error "the dealt pins did not come back" }
+if {[def_components $tmp/planted.def] ne [def_components $tmp/dealt.def]} { error "the placement differs" }
+
+# The nearest free slot of a side, slots 5 and 6 in use: the nearer of the free ones above and
+# below (the upper of two as near), none beyond the side's range. The calls share the links the
+# earlier ones shortened.
+array set up {0,5 6 0,6 7}
+array set dn {0,5 4 0,6 5}
+foreach {k0 kmin kmax want} {5 0 10 4  6 0 10 7  3 0 10 3  5 5 6 {}  5 5 10 7  6 0 6 4  5 4 10 4  4 0 10 4} {
+  expect_equal "free slot near $k0 in $kmin..$kmax" "<[placeflow::free_slot up dn 0 $k0 $kmin $kmax]>" "<$want>"
+}
+set dn(0,4) 3
+set up(0,4) 5
+foreach {k0 kmin kmax want} {6 0 10 7  5 0 10 7  4 0 10 3  5 4 6 {}} {
+  expect_equal "free slot near $k0 in $kmin..$kmax, 4 to 6 used" "<[placeflow::free_slot up dn 0 $k0 $kmin $kmax]>" "<$want>"
+}
