@@ -113,6 +113,10 @@ cases = [
     ("?-all(default)? ?-flowstep <flowstep index>?", [("-all", 0), ("-flowstep", 1)],
      [("-all", None, True), ("-flowstep", "<flowstep index>", True)]),
     ("<filename>", [], [("<filename>", None, False)]),
+    # "<=" in a remark is a comparison, not the start of a placeholder that would swallow the rest.
+    ("-maxiterations <maxiterations> (if <=0: (size * 20))\n?-deltaiter <deltaiterations> (default: 20)?",
+     [("-maxiterations", 1), ("-deltaiter", 1)],
+     [("-maxiterations", "<maxiterations>", True), ("-deltaiter", "<deltaiterations>", True)]),
 ]
 bad = []
 for usage, switches, want in cases:
