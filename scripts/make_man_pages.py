@@ -278,7 +278,8 @@ def usage_items(usage):
             j = i + 2 if usage.startswith("<=", i) else i
             while j < n and not usage[j].isspace() and usage[j] not in "?|<{[":
                 j += 1
-            word = usage[i:j].lstrip("(").rstrip(")")
+            # "/" joins alternatives without a blank: "<y>/-startingrow <row>".
+            word = re.sub(r"^/(?=-)", "", usage[i:j].lstrip("(").rstrip(")"))
             if word:
                 items.append(("word", word))
             i = j

@@ -117,6 +117,9 @@ cases = [
     ("-maxiterations <maxiterations> (if <=0: (size * 20))\n?-deltaiter <deltaiterations> (default: 20)?",
      [("-maxiterations", 1), ("-deltaiter", 1)],
      [("-maxiterations", "<maxiterations>", True), ("-deltaiter", "<deltaiterations>", True)]),
+    ("-startingy <y_coordinate>/-startingrow <row> -width <value>",
+     [("-startingy", 1), ("-startingrow", 1), ("-width", 1)],
+     [("-startingy", "<y_coordinate>", True), ("-startingrow", "<row>", True), ("-width", "<value>", True)]),
 ]
 bad = []
 for usage, switches, want in cases:
