@@ -261,7 +261,7 @@ def usage_items(usage):
         c = usage[i]
         if c.isspace() or c in "?|":
             i += 1
-        elif c in pairs:
+        elif c in pairs and not usage.startswith("<=", i):
             depth, j = 0, i
             while j < n:
                 if usage[j] == c:
@@ -274,10 +274,12 @@ def usage_items(usage):
             items.append(("group", usage[i:j + 1]))
             i = j + 1
         else:
-            j = i
+            # "<=" is a comparison in the text ("(if <=0: ...)"), not a placeholder.
+            j = i + 2 if usage.startswith("<=", i) else i
             while j < n and not usage[j].isspace() and usage[j] not in "?|<{[":
                 j += 1
-            word = usage[i:j].lstrip("(").rstrip(")")
+            # "/" joins alternatives without a blank: "<y>/-startingrow <row>".
+            word = re.sub(r"^/(?=-)", "", usage[i:j].lstrip("(").rstrip(")"))
             if word:
                 items.append(("word", word))
             i = j

@@ -37,6 +37,17 @@ for c in $grouped; do
     failures=$((failures + 1))
   fi
 done
+# The groups that show at least one example among their commands' pages.
+for g in "Netlist edits" "Floorplan and placement infrastructure" "Power analysis"; do
+  found=0
+  for c in $(python3 $generator --group-commands "$g"); do
+    [ -f "$tmp/examples/$c.tcl" ] && found=1
+  done
+  if [ $found -eq 0 ]; then
+    echo "FAIL: no command of the group \"$g\" has an example on its page"
+    failures=$((failures + 1))
+  fi
+done
 # The clustered placement's trials draw random numbers: the same ones every run.
 export TALVO_TEST_SEED=1
 for script in "$tmp"/examples/*.tcl; do

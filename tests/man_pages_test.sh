@@ -113,6 +113,13 @@ cases = [
     ("?-all(default)? ?-flowstep <flowstep index>?", [("-all", 0), ("-flowstep", 1)],
      [("-all", None, True), ("-flowstep", "<flowstep index>", True)]),
     ("<filename>", [], [("<filename>", None, False)]),
+    # "<=" in a remark is a comparison, not the start of a placeholder that would swallow the rest.
+    ("-maxiterations <maxiterations> (if <=0: (size * 20))\n?-deltaiter <deltaiterations> (default: 20)?",
+     [("-maxiterations", 1), ("-deltaiter", 1)],
+     [("-maxiterations", "<maxiterations>", True), ("-deltaiter", "<deltaiterations>", True)]),
+    ("-startingy <y_coordinate>/-startingrow <row> -width <value>",
+     [("-startingy", 1), ("-startingrow", 1), ("-width", 1)],
+     [("-startingy", "<y_coordinate>", True), ("-startingrow", "<row>", True), ("-width", "<value>", True)]),
 ]
 bad = []
 for usage, switches, want in cases:

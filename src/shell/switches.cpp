@@ -70,7 +70,8 @@ bool looks_like_switch(const char* w) {
 }
 
 // Characters after which a "-name" of a usage text is a switch: not inside a hyphenated word.
-bool starts_usage_word(char c) { return isspace(static_cast<unsigned char>(c)) || strchr("?[{|(<", c); }
+// "/" joins two alternatives without a blank ("<y>/-startingrow <row>").
+bool starts_usage_word(char c) { return isspace(static_cast<unsigned char>(c)) || strchr("?[{|(</", c); }
 
 }  // namespace
 

@@ -122,6 +122,10 @@ TEST(SwitchesOfUsage, SwitchesAndTheirValuesFromTheText) {
       {"[-successors {{1st} ... {nth}}] ?-legalisation (after the change)?", {"-legalisation"}, {"-successors"}},
       // A group in parentheses opens with its switch.
       {"(-gatepin <gatepin name> | -pimodel <cnear> <r> <cfar>) {<list>}", {}, {"-gatepin", "-pimodel"}},
+      // Alternatives joined by "/" with no blank between them.
+      {"-startingy <y_coordinate>/-startingrow <row> -height <value>/-heightinrows <value>",
+       {},
+       {"-startingy", "-startingrow", "-height", "-heightinrows"}},
       {"", {}, {}},
   };
   for (const auto& c : cases) {
