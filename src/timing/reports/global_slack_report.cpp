@@ -21,6 +21,7 @@
 #include "timing/graph/clocks.h"
 #include "timing/graph/slack_queries.h"
 #include "timing/reports/column_report.h"
+#include "timing/reports/constraint_args.h"
 #include "timing/reports/report_units.h"
 
 namespace {
@@ -100,17 +101,16 @@ int report_global_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     bool isswitch = false;
     for (const char* s : switches) isswitch = isswitch || last == s;
     int n = 0;
-    Tcl_Obj** elems = nullptr;
-    // A last word that is no valid list is passed over: every gatepin is reported.
-    if (!isswitch && Tcl_ListObjGetElements(nullptr, objv[objc - 1], &n, &elems) == TCL_OK) {
-      for (int k = 0; k < n; ++k) {
-        int m = 0;
-        Tcl_Obj** words = nullptr;
-        if (Tcl_ListObjGetElements(nullptr, elems[k], &m, &words) != TCL_OK || m == 0) continue;
-        const char* name = Tcl_GetString(words[0]);
+    // A last word that is no valid list is passed over: every gatepin is reported. The names
+    // are read as the constraint commands read theirs, so that an escaped name of all_outputs
+    // (regbank/\dout[0]) keeps its backslash.
+    if (!isswitch && Tcl_ListObjLength(nullptr, objv[objc - 1], &n) == TCL_OK) {
+      std::vector<std::string> names;
+      if (!list_first_words(interp, objv[objc - 1], names)) return TCL_ERROR;
+      for (const std::string& name : names) {
         hashref g;
-        if (get_gatepinhash_indices(name, g, step) != 1) {
-          print_error("ERROR: Gatepin %s NOT Found!\n", name);
+        if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
+          print_error("ERROR: Gatepin %s NOT Found!\n", name.c_str());
           return TCL_ERROR;
         }
         selection.push_back(g);
