@@ -544,7 +544,6 @@ int def_floorplan(const def_file& def, const def_geometry& g, int step) {
   q.height = g.coreh;
   q.hoffset = g.corex;
   q.voffset = g.corey;
-  q.cellsmustfit = false;
   if (initialise_floorplan(q, step) != 0) return -1;
   dieareax[step] = g.diew;
   dieareay[step] = g.dieh;

@@ -87,16 +87,6 @@ int initialise_floorplan(const floorplan_request& q, int step) {
     print_error("ERROR: Invalid Utilisation! Cannot Initialise Floorplan\n");
     return FLOORPLAN_BAD_UTILISATION;
   }
-  if (q.cellsmustfit && sw > 0.0 && sh > 0.0) {
-    // The rows laid over the core are whole sites and whole rows of it.
-    const double rowsarea = std::round(corew / sw) * sw * std::round(coreh / sh) * sh;
-    if (!(area <= rowsarea * (1.0 + 1e-9))) {
-      print_error("ERROR: The Cells' Area (%.3f um^2) is larger than the Rows' Area (%.3f um^2) of a %.3f x %.3f Core: the Cells "
-                  "cannot be placed in it. Cannot Initialise Floorplan\n",
-                  area, rowsarea, corew, coreh);
-      return FLOORPLAN_BAD_UTILISATION;
-    }
-  }
   double xoffset = q.hoffset, yoffset = q.voffset, diew = 0, dieh = 0;
   if (q.exactcore) {
     diew = 2 * xoffset + width;

@@ -11,9 +11,6 @@ struct floorplan_request {
   double aspectratio = 0;  // width / height
   double hoffset = 0, voffset = 0;
   bool exactcore = false;  // keep the given size and offsets unrounded
-  // Refuse a core whose rows are smaller than the cells' area: no placement could ever be legal.
-  // A DEF brings its own core and is read as it is.
-  bool cellsmustfit = true;
   // The refusals of a core narrower than half a site and lower than half a row (printf formats
   // of the site name); the window words them its own way.
   const char* nositestext =
@@ -23,8 +20,8 @@ struct floorplan_request {
       "Floorplan.\n";
 };
 
-// 0, or -1 (FLOORPLAN_BAD_UTILISATION for a core the cells would fill less than 0.1 % of, or
-// more than fill) after its ERROR line with nothing changed.
+// 0, or -1 (FLOORPLAN_BAD_UTILISATION for a core the cells would fill less than 0.1 % of)
+// after its ERROR line with nothing changed.
 enum { FLOORPLAN_BAD_UTILISATION = -2 };
 int initialise_floorplan(const floorplan_request& request, int step);
 // Drops the tree, its connections and the pins placed for it, and rebuilds the tree over the

@@ -84,11 +84,6 @@ TEST_F(FloorplanInit, RefusalsChangeNothing) {
       {"-utilisation 70 -aspectratio 1 -dietocoreoffset {inf 0}", "ERROR: TCL Error reading diehoffsetvalue coordinate"},
       {"-utilisation 70 -aspectratio 1 -dietocoreoffset {0 -inf}", "ERROR: TCL Error reading dievoffsetvalue coordinate"},
       {"-corewidth 100 -coreheight 100 -dietocoreoffset {1e308 0}", "wrong # args"},
-      // A core given by its size whose rows hold less than the cells' area (the adder would fill
-      // 139 % of it): refused with both areas, as the rows laid over it would have them.
-      {"-corewidth 130 -coreheight 130", "ERROR: The Cells' Area (23520.000 um^2) is larger than the Rows' Area"},
-      {"-corewidth 130 -coreheight 130", "is larger than the Rows' Area (16952.000 um^2) of a 130.400 x 130.000 Core"},
-      {"-corewidth 130 -coreheight 130 -exactcore", "is larger than the Rows' Area (16952.000 um^2) of a 130.000 x 130.000"},
       // A core so large that the cells fill almost none of it.
       {"-corewidth 1e9 -coreheight 1e9", "ERROR: Invalid Utilisation! Cannot Initialise Floorplan"},
   };
