@@ -270,18 +270,18 @@ completion_result complete_row_placement(int step, const legal_region& g, std::v
       if (p.segs[k].length() >= c.w) order.emplace_back(p.cost_into(c.site, c.row, c.w, p.segs[k]), long(k));
     std::stable_sort(order.begin(), order.end(),
                      [](const std::pair<double, long>& a, const std::pair<double, long>& b) { return a.first < b.first; });
+    // The nearest segment long enough that has room or where room can be made by moving some of
+    // its cells to other rows; making room is tried in the nearest few only, since a cell that
+    // none of them can take would stand far from its nets wherever it went.
+    const size_t tries = 32;
     long target = -1;
-    for (const auto& o : order)
-      if (p.segs[size_t(o.second)].free() >= c.w) {
+    size_t tried = 0;
+    for (const auto& o : order) {
+      if (p.segs[size_t(o.second)].free() >= c.w || (tried++ < tries && p.make_room(o.second, c.w))) {
         target = o.second;
         break;
       }
-    if (target < 0)
-      for (const auto& o : order)
-        if (p.make_room(o.second, c.w)) {
-          target = o.second;
-          break;
-        }
+    }
     if (target < 0) {
       res.error = figure_line("No room could be made for the cells left over: they need %.3f um of row length, the "
                               "free rows hold %.3f um",
