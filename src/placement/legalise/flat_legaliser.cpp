@@ -3,6 +3,8 @@
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <algorithm>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "placement/legalise/legalisation_parameters.h"
 #include "placement/legalise/legalisation_run.h"
 #include "placement/legalise/mrhc_legalisation.h"
+#include "placement/legalise/row_completion.h"
 #include "placement/legalise/subrow_assignment.h"
 #include "placement/netmetrics/wirelength.h"
 #include "placement/run_clock.h"
@@ -109,6 +112,82 @@ struct phase_result {
   int best = 0;  // the order kept, 0 none
   double cost = 0, displacement = 0, THPWL = 0, IOHPWL = 0;
 };
+
+// While no order of the single-row-height phase has placed every cell: the one that left the
+// fewest without a subrow, its positions in the best-order store and the cells it placed, from
+// which the last pass (complete_row_placement) starts.
+struct fill_in_start {
+  int order = 0;
+  uint64_t unplaced = 0;
+  std::vector<hashref> placed;  // sorted
+};
+
+// Takes the order now in the subrows as the start of the last pass when it left fewer cells
+// over than the one taken before, and no order has placed them all.
+void keep_fill_in_start(int step, const legal_region& g, int order, uint64_t unplaced, const phase_result& res,
+                        fill_in_start& f) {
+  if (unplaced == 0 || res.best != 0 || (f.order != 0 && unplaced >= f.unplaced)) return;
+  store_to_bestSRHClegalisedcoordinates_2D(step, g.first, g.count, g.x0, g.width);
+  f.order = order;
+  f.unplaced = unplaced;
+  f.placed.clear();
+  for (uint64_t r = g.first; r < g.first + g.count && r < hyperrows[step].size(); ++r)
+    for (const hyperrows_subrow_record& s : hyperrows[step][r].subrows)
+      for (size_t k = 0; k < s.rowgroups.size(); ++k)
+        for (uint64_t m = 0; m < s.rowgroups[k].count; ++m)
+          f.placed.push_back(s.cells.at_index(s.rowgroups[k].first + long(m)).component);
+  std::sort(f.placed.begin(), f.placed.end());
+}
+
+// The names of the first few cells of a list, and how many more there are.
+std::string first_names(int step, const std::vector<hashref>& cells) {
+  const size_t shown = 10;
+  std::string out;
+  for (size_t i = 0; i < cells.size() && i < shown; ++i) {
+    if (i) out += ' ';
+    out += design[step].components.name(cells[i]);
+  }
+  if (cells.size() > shown) out += " ... (" + std::to_string(cells.size() - shown) + " more)";
+  return out;
+}
+
+// The last pass over the order kept in `f`: every cell gets a legal corner, the leftovers by
+// making room for them (row_completion.h). On success the positions of every cell of the phase
+// are in the best-order store, the order's record (cost and totals still to be taken once the
+// cells stand there) is returned and the cells that needed the pass are named; on failure the
+// reason is printed and the result keeps no order.
+phase_result fill_in_leftovers(int step, const legal_region& g, const fill_in_start& f) {
+  phase_result res;
+  std::vector<completion_cell> cells;
+  cells.reserve(sortedcomponents.size());
+  for (const sortedcomponents_record& r : sortedcomponents) {
+    completion_cell c;
+    c.component = r.component;
+    c.width = r.width;
+    c.wantx = r.x;
+    c.wanty = r.y;
+    c.placed = std::binary_search(f.placed.begin(), f.placed.end(), r.component) &&
+               bestSRHClegalisedcoordinate(r.component, c.x, c.y);
+    cells.push_back(c);
+  }
+  const completion_result done = complete_row_placement(step, g, cells);
+  if (!done.ok) {
+    print_error("ERROR: %s.\n", done.error.c_str());
+    return res;
+  }
+  double D = 0;
+  for (const completion_cell& c : cells) {
+    set_bestSRHClegalisedcoordinate(c.component, c.x, c.y);
+    D += compute_Euclidean_distance_2D(c.x, c.y, c.wantx, c.wanty);
+  }
+  print_info("INFO: %s Selection Order left %lu Components without a subrow: room made for them in the rows, "
+             "%lu other Components moved: %s\n",
+             legalisation_order_name(f.order), (unsigned long)done.filled.size(), (unsigned long)done.moved,
+             first_names(step, done.filled).c_str());
+  res.best = f.order;
+  res.displacement = D;
+  return res;
+}
 
 // The multi-row-height cells of the vectors in the requested orders over the region, the best
 // order written into the components and rows. With `mrhconly` the lines of the
@@ -288,7 +367,7 @@ void run_srhc_trial(srhc_trial& t, int step, const legal_region& g, int method) 
 // the best in order, as one after the other would give them; the state of the calling thread is
 // left as the last order's undo leaves it.
 phase_result srhc_orders_in_parallel(int step, int method, const legal_region& g, const mrhc_vectors& v,
-                                     const phase_result& mrhc, bool labelled, bool weighted) {
+                                     const phase_result& mrhc, bool labelled, bool weighted, fill_in_start& fill) {
   std::vector<srhc_trial> trials(3);
   clear_rowgroup(step, g.first, g.count);
   const double th = THPWL, io = IOHPWL;
@@ -324,6 +403,9 @@ phase_result srhc_orders_in_parallel(int step, int method, const legal_region& g
         best = cost;
         res = phase_result{t.order, cost, t.D, t.THPWL, t.IOHPWL};
       }
+    } else if (res.best == 0) {
+      decltype(hyperrows)::private_slot rows(hyperrows, size_t(step), t.rows);
+      keep_fill_in_start(step, g, t.order, t.unplaced, res, fill);
     }
     print_report("REPORT: CPU Time: %.3f sec\n", t.seconds);
   }
@@ -359,8 +441,12 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
   FILE* const previousreport = legalisation_htmlreport;
   legalisation_htmlreport = report;
   double best = timing_mode() ? -DBL_MAX : DBL_MAX;
+  // A cell that an order leaves without a subrow is an error only when the run cannot place it.
+  std::optional<ErrorDeferral> rejected;
+  rejected.emplace();
+  fill_in_start fill;
   const bool sidebyside = srhc_orders_side_by_side(step, order, method, weighted);
-  if (sidebyside) res = srhc_orders_in_parallel(step, method, g, v, mrhc, labelled, weighted);
+  if (sidebyside) res = srhc_orders_in_parallel(step, method, g, v, mrhc, labelled, weighted, fill);
   for (int o = 1; !sidebyside && o <= 3; ++o) {
     if (order != 0 && order != o) continue;
     const clock_t ostart = clock();
@@ -381,6 +467,8 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
         best = cost;
         res = phase_result{o, cost, D, THPWL, IOHPWL};
       }
+    } else {
+      keep_fill_in_start(step, g, o, unplaced, res, fill);
     }
     double wns = 0, tns = 0;
     if (timing_mode()) {
@@ -396,12 +484,32 @@ phase_result srhc_phase(int step, int order, int method, const legal_region& g, 
     if (report && timing_mode()) htmlreport_order_close(report, wns, tns, seconds_since(ostart));
   }
   legalisation_htmlreport = previousreport;
+  bool filled = false;
+  if (res.best == 0 && fill.order != 0) {
+    res = fill_in_leftovers(step, g, fill);
+    filled = res.best != 0;
+  }
+  // The lines after this are printed as they come.
+  if (res.best == 0)
+    rejected->publish();
+  else
+    rejected->demote();
+  rejected.reset();
   if (res.best == 0) {
     print_error("ERROR: Single-Row Height Components (SRHC) Legalisation Failed.\n");
     res = phase_result{};
   } else {
     written = store_elements_to_rows(step);
     clear_hyperrows(step);
+    if (filled) {
+      // The cells stand where the pass put them: the wirelength and the cost follow them.
+      if (weighted) compute_placement_connections_cost_HPWL(step);
+      res.THPWL = THPWL;
+      res.IOHPWL = IOHPWL;
+      if (timing_mode()) retime_after_undo(step);
+      res.cost = timing_mode() ? legalisation_all_pins_negative_slack(step)
+                               : THPWL * (1 - displacementweight) + res.displacement * displacementweight;
+    }
     THPWL = res.THPWL;
     IOHPWL = res.IOHPWL;
     if (timing_mode()) {

@@ -454,6 +454,19 @@ void store_to_bestSRHClegalisedcoordinates_2D(int step, uint64_t firstrow, uint6
   }
 }
 
+bool bestSRHClegalisedcoordinate(hashref c, double& x, double& y) {
+  const best_store_entry& e = bestSRHClegalisedcoordinates[c];
+  x = e.x;
+  y = e.y;
+  return e.stored == 1;
+}
+
+void set_bestSRHClegalisedcoordinate(hashref c, double x, double y) {
+  bestSRHClegalisedcoordinates[c] = best_store_entry{x, y, 1};
+}
+
+void forget_bestSRHClegalisedcoordinate(hashref c) { bestSRHClegalisedcoordinates[c].stored = 0; }
+
 uint64_t store_elements_to_rows(int step) {
   uint64_t n = 0;
   DesignStep& d = design[step];

@@ -63,5 +63,10 @@ double compute_total_displacement_cost_2D(int step, uint64_t firstrow, uint64_t 
 void init_bestSRHClegalisedcoordinates(int step);
 void clear_bestSRHClegalisedcoordinates();
 void store_to_bestSRHClegalisedcoordinates_2D(int step, uint64_t firstrow, uint64_t rowcount, double x, double width);
+// A cell's stored position (false when none is stored), and a position stored for it or
+// taken back (the cells a last pass placed, or those an order left without a subrow).
+bool bestSRHClegalisedcoordinate(hashref c, double& x, double& y);
+void set_bestSRHClegalisedcoordinate(hashref c, double x, double y);
+void forget_bestSRHClegalisedcoordinate(hashref c);
 // Writes the stored positions into the component table and the rows; the number written.
 uint64_t store_elements_to_rows(int step);

@@ -59,16 +59,19 @@ refused {legalise_MRHC_components -order 0}
 report_design
 
 # A core whose free width fits every cell, yet the increasing order packs the rows so that its
-# last cell finds no row with room: run alone, that order fails the run and nothing moves; among
-# all orders it is dropped while the others finish, and the cheapest of them is kept (by either
-# search).
+# last cell finds no row with room: run alone, that order has room made for the cell in the rows
+# (and says which cell needed it), the placement legal; among all orders it is dropped while the
+# others finish, and the cheapest of them is kept (by either search).
 clear_design_data
 load_def tests/data/def/full_rows.def
 set_placementstate 9 {1 0 0 0 0}
-save_def $tmp/before.def
-refused {legalise_components -order 1 -blockagesmethod 0}
-save_def $tmp/after.def
-if {[def_components $tmp/before.def] ne [def_components $tmp/after.def]} { error "a failed run moved cells" }
+set log [output_of {legalise_components -order 1 -blockagesmethod 0}]
+expect_in $log "INFO: Increasing Selection Order left 1 Components without a subrow: room made for them in the rows"
+expect_in $log "Components moved: fullrows/d"
+if {![check_placement_is_legal]} { error "increasing order: not legal" }
+save_def -nets $tmp/legal_increasing.def
+set check [exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/legal_increasing.def]
+if {![string match "*violations: 0*" $check]} { error "increasing order: checker: $check" }
 report_design
 foreach method {0 1} {
   clear_design_data
