@@ -223,6 +223,8 @@ namespace eval placeflow {
     file delete $deffile
     set unit 1000.0
     regexp {UNITS DISTANCE MICRONS ([0-9]+)} $def -> unit
+    # A real divisor: the integer one would truncate every coordinate to a whole micron.
+    set unit [expr {double($unit)}]
     regexp {DIEAREA \( (-?[0-9]+) (-?[0-9]+) \) \( (-?[0-9]+) (-?[0-9]+) \)} $def -> x0 y0 x1 y1
     set W [expr {($x1 - $x0) / double($unit)}]
     set H [expr {($y1 - $y0) / double($unit)}]
@@ -274,11 +276,16 @@ namespace eval placeflow {
       lassign $pin name x y
       set oldat($name) [list $x $y]
       if {[info exists net($name)]} { continue }
-      set s [expr {$x <= 0 ? 0 : ($x >= $W ? 2 : ($y <= 0 ? 3 : 1))}]
+      # Its side is the nearest edge (a pin's point may lie a pin depth inside the die).
+      set d [list $x [expr {$H - $y}] [expr {$W - $x}] $y]
+      set s [lsearch -exact -real $d [tcl::mathfunc::min {*}$d]]
       lassign $grid($s) o p
-      set k [expr {round(([expr {$s % 2 ? $x : $y}] - $o) / $p)}]
-      set up($s,$k) [expr {$k + 1}]
-      set dn($s,$k) [expr {$k - 1}]
+      # A pin dealt between two slots of the grid takes both: a later save may put it on either.
+      set at [expr {([expr {$s % 2 ? $x : $y}] - $o) / $p}]
+      foreach k [lsort -unique [list [expr {int(floor($at + 1e-6))}] [expr {int(ceil($at - 1e-6))}]]] {
+        set up($s,$k) [expr {$k + 1}]
+        set dn($s,$k) [expr {$k - 1}]
+      }
     }
     set order {}
     foreach name [array names net] {

@@ -1,7 +1,7 @@
 # The recommended flow moves the top-level pins from the sides they were dealt to in port order
 # to the cells their nets reach after a first global placement, places the cells again and keeps
-# the pins that give the shorter wire. On the EPFL adder (385 ports round 710 cells) every pin
-# moves: each on a slot of its side's pin grid, a pitch from the next, clear of the corners. A
+# the pins that give the shorter wire. On the EPFL adder (385 ports round 710 cells) all but three
+# pins move (those three find their dealt slot the nearest free one): each on a slot of its side's pin grid, a pitch from the next, clear of the corners. A
 # pin placement that came out longer is not kept: the dealt pins come back and the placement
 # is the one the dealt pins give, to the bit.
 source tests/common/script_helpers.tcl
@@ -16,7 +16,7 @@ set def_out $tmp/fromcells.def
 source examples/place_flow.tcl
 expect_equal "legal" $place_flow(legal) legal
 expect_equal "pins kept" $place_flow(pins) fromcells
-expect_equal "pins moved" $place_flow(pins_moved) 385
+expect_equal "pins moved" $place_flow(pins_moved) 382
 if {$place_flow(hpwl,global) != $place_flow(hpwl,fromcells) || $place_flow(hpwl,fromcells) >= $place_flow(hpwl,dealt)} {
   error "global $place_flow(hpwl,global) um: from the cells $place_flow(hpwl,fromcells), dealt $place_flow(hpwl,dealt)"
 }
