@@ -11,6 +11,8 @@
 #include "netlist/design/placement_state.h"
 #include "placement/global/spreading_setup.h"
 #include "netlist/design/placement_positions.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/design/design_state.h"
 #include "shell/messages.h"
 
 namespace {
@@ -45,6 +47,16 @@ bool check_run_design(const char* tiermessage, int step, const char* floorplanwh
   if (moduleportspmhash[step].none()) {
     print_error("ERROR: No Top-Level I/O Pin Placement Exists! You must Place the Top-Level I/O Pins before %s.\n",
                 pinswhat);
+    return false;
+  }
+  // The floorplan takes any utilisation; a core whose rows hold less than the cells' area is
+  // refused here, before the iterations that could never end in a legal placement.
+  if (currentvintegrationmode == 0 && coreutilisation > 1.0 + 1e-9) {
+    const double corearea = coreareax[step] * coreareay[step];
+    print_error("ERROR: The Cells' Area (%.3f um^2) is larger than the Core's Rows' Area (%.3f um^2, a %.3f x %.3f "
+                "Core at %.0f%% Utilisation): the Cells cannot be placed in it. Initialise the Floorplan with a "
+                "lower Utilisation or a larger Core.\n",
+                coreutilisation * corearea, corearea, coreareax[step], coreareay[step], 100.0 * coreutilisation);
     return false;
   }
   if (densitymapinflation == 2 && dynamicbins == 1) {

@@ -21,6 +21,16 @@ initialise_floorplan -utilisation 95 -aspectratio 1
 io_place
 foreach command $needrows { refused $command }
 
+# A core whose rows hold less than the cells (the adder's 23,520 um2 in 130.4 x 130 um): the
+# floorplan takes it, global placement refuses it at once with both areas, and places nothing.
+initialise_floorplan -corewidth 130 -coreheight 130
+io_place
+expect_in [refused {global_place -solver 4 -gradient 3}] \
+  "ERROR: The Cells' Area (23520.000 um^2) is larger than the Core's Rows' Area (16952.000 um^2, a 130.400 x 130.000 Core"
+refused {check_placement_is_legal}
+initialise_floorplan -utilisation 95 -aspectratio 1
+io_place
+
 random_placement_def $lef $tmp/floorplan.def $tmp/random.def 5
 load_def $tmp/random.def
 set_placementstate 9 {1 0 0 0 0}

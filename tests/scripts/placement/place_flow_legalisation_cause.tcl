@@ -20,16 +20,24 @@ expect_equal "tries" $tries 2
 expect_in $message "ERROR: Legalisation Failed at every displacement weight tried (0.1 0.5):"
 expect_in $message "at 0.1: ERROR: Planted cause 1.; at 0.5: ERROR: Planted cause 2."
 
-# The legaliser itself on the adder in a core smaller than its cells (150 x 150 um for 23,520 um2):
-# at each weight the flow's error keeps the legaliser's own lines, the cells it found no room for
-# (the first three, then a count of the rest) and the line it ended with.
+# The legaliser itself on the adder with rows that hold less than its cells (a 160 x 160 um core
+# for 23,520 um2 of cells, the lower 40 um of it blocked before legalisation: global placement
+# refuses a core smaller than the cells by itself): at each weight the flow's error keeps the
+# legaliser's own lines, the cells it found no room for (the first three, then a count of the
+# rest) and the line it ended with.
 rename legalise_components {}
-rename ::real_legalise_components legalise_components
+proc legalise_components {args} {
+  if {![info exists ::blocked]} {
+    create_placement_blockage -bbox {0 0 160 40} -name bottom
+    set ::blocked 1
+  }
+  uplevel 1 [list ::real_legalise_components {*}$args]
+}
 clear_design_data
 set lef ""
 set verilog examples/adder_osu018.v
-set corewidth 150
-set coreheight 150
+set corewidth 160
+set coreheight 160
 set pins_from_cells 0
 set def_out $tmp/adder.def
 set lg_displacementweight {0.75 1.0}
