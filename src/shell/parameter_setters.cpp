@@ -221,7 +221,7 @@ double value_now(const setter_target& t) {
 // digits that read back as the same value.
 std::string typed(double v) {
   char buf[40];
-  if (v == double(int64_t(v)) && v > -9e15 && v < 9e15) {
+  if (v > -9e15 && v < 9e15 && v == double(int64_t(v))) {
     std::snprintf(buf, sizeof buf, "%lld", (long long)int64_t(v));
     return buf;
   }

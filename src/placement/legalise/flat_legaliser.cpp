@@ -649,7 +649,8 @@ legal_region core_region(int step) {
   g.x0 = snap_to_site(corexoffset[step], step);
   g.width = coreareax[step];
   g.first = 0;
-  g.count = std::min<uint64_t>(uint64_t(std::max(0.0, std::round(coreareay[step] / plsite.height))), rownum(step));
+  const double rows = plsite.height > 0.0 ? std::max(0.0, std::round(coreareay[step] / plsite.height)) : 0.0;
+  g.count = rows < double(rownum(step)) ? uint64_t(rows) : rownum(step);
   return g;
 }
 
@@ -662,11 +663,16 @@ std::vector<container_region> containers_of(int step) {
     const plmodule_record& p = plmodule(step, m);
     if (p.placeable != 1 || check_verilog_modules_existence_as_BB(step, m) != 1) return;
     legal_region g;
-    g.x0 = std::round(p.x / sw) * sw;
     g.width = p.width;
-    const double first = std::max(0.0, std::round((p.y - coreyoffset[step]) / sh));
-    g.first = std::min<uint64_t>(uint64_t(first), rownum(step));
-    g.count = std::min<uint64_t>(uint64_t(std::max(0.0, std::round(p.height / sh))), rownum(step) - g.first);
+    // Before the placement site is set there are no sites or rows to snap to: the region keeps
+    // its own x and holds no rows.
+    g.x0 = sw > 0.0 ? std::round(p.x / sw) * sw : p.x;
+    if (sh > 0.0) {
+      const double first = std::max(0.0, std::round((p.y - coreyoffset[step]) / sh));
+      g.first = first < double(rownum(step)) ? uint64_t(first) : rownum(step);
+      const double count = std::max(0.0, std::round(p.height / sh));
+      g.count = count < double(rownum(step) - g.first) ? uint64_t(count) : rownum(step) - g.first;
+    }
     out.push_back(container_region{m, g});
   });
   return out;

@@ -22,7 +22,7 @@ void fill_family(topn_family_kind kind, const std::vector<double>& values) {
     topn_family::entry e;
     e.gatepin = hashref{i + 1, 0};
     e.value = values[i];
-    e.level = uint64_t(values[i]);
+    e.level = values[i] > 0.0 ? uint64_t(values[i]) : 0;  // a level family holds no negative values
     f.entries.push_back(e);
   }
   f.size = values.size();
