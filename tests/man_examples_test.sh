@@ -50,24 +50,41 @@ for g in "Netlist edits" "Floorplan and placement infrastructure" "Power analysi
 done
 # The clustered placement's trials draw random numbers: the same ones every run.
 export TALVO_TEST_SEED=1
+# Each example in a folder of its own, its exit status beside its output. The examples without
+# the window run side by side (TALVO_TEST_JOBS at a time, 4 unless set); those with it one after
+# the other, each on a virtual display of its own.
+run_example() {
+  local script=$1 run=$2
+  if [ "$(head -1 "$script")" = "# window" ]; then
+    (cd "$run" && bash "$OLDPWD/scripts/xvfb_run.sh" "$talvo" -qamode -f "$script" </dev/null >out.txt 2>&1)
+  else
+    (cd "$run" && "$talvo" -no_gui -qamode -f "$script" </dev/null >out.txt 2>&1)
+  fi
+  echo $? >"$run/status"
+}
+jobs=${TALVO_TEST_JOBS:-4}
+for script in "$tmp"/examples/*.tcl; do
+  run=$tmp/run/$(basename "$script" .tcl)
+  mkdir -p "$run"
+  if [ "$(head -1 "$script")" = "# window" ]; then
+    run_example "$script" "$run"
+  else
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+    run_example "$script" "$run" &
+  fi
+done
+wait
 for script in "$tmp"/examples/*.tcl; do
   c=$(basename "$script" .tcl)
   run=$tmp/run/$c
-  mkdir -p "$run"
-  if [ "$(head -1 "$script")" = "# window" ]; then
-    (cd "$run" && bash "$OLDPWD/scripts/xvfb_run.sh" "$talvo" -qamode -f "$script" </dev/null >out.txt 2>&1)
-    status=$?
-    if [ $status -eq 77 ]; then
-      echo "SKIP: $c: its example needs the window and Xvfb is not installed"
-      continue
-    fi
-  else
-    (cd "$run" && "$talvo" -no_gui -qamode -f "$script" </dev/null >out.txt 2>&1)
-    status=$?
+  status=$(cat "$run/status" 2>/dev/null || echo "none")
+  if [ "$status" = 77 ] && [ "$(head -1 "$script")" = "# window" ]; then
+    echo "SKIP: $c: its example needs the window and Xvfb is not installed"
+    continue
   fi
   count=$((count + 1))
   error=$(grep -m1 '^ERROR' "$run/out.txt")
-  if [ $status -ne 0 ] || [ -n "$error" ]; then
+  if [ "$status" != 0 ] || [ -n "$error" ]; then
     echo "FAIL: the example of $c ends with status $status${error:+: $error}"
     tail -5 "$run/out.txt"
     failures=$((failures + 1))
