@@ -1516,6 +1516,10 @@ int VerilogReader::instance_type(std::string_view type) {
     if (pass_ == 3) submodules_.push_back(type_);
     return 0;
   }
+  if (!opts_.quiet)
+    print_error("ERROR: Module %s instantiates %s, which is neither a cell of the loaded LEF libraries nor a "
+                "module of the netlist (is the netlist mapped to these cells?).\n",
+                modulename_.c_str(), typename_.c_str());
   return fail("ERROR: Unknown Module/Library Cell");
 }
 
@@ -2006,6 +2010,7 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
   if (!text.loaded() && text.load(path) != 0) return -1;
   const std::string_view data = text.view();
   if (pass_ == 1 && library.librarycompnum() == 0) {
+    print_error("ERROR: No cells are loaded: load the LEF of the netlist's cells (load_lef) before load_verilog.\n");
     syntaxerror(0, "No LEF information loaded.");
     return -1;
   }

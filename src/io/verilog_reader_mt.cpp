@@ -147,6 +147,7 @@ int preprocessVERILOG(std::string_view data, int step, int threads, std::vector<
   verilogmodulelineslist.clear();
   verilogpass = 1;
   if (library.librarycompnum() == 0) {
+    print_error("ERROR: No cells are loaded: load the LEF of the netlist's cells (load_lef) before load_verilog_MT.\n");
     syntaxerror(0, "No LEF information loaded.");
     return -1;
   }

@@ -142,7 +142,9 @@ TEST_F(DesignCommands, BadInputLeavesOtherStepsIntactAndTheStepEmpty) {
   } cases[] = {
       {"missing_comma.v", "ERROR: Syntax Error at Line 2: Error Parsing Port Statement, missing comma separator (P17)."},
       {"bracket_mismatch.v", "ERROR: Syntax Error at Line 4: Brackets Mismatch in Instance Ports (P10b)."},
-      {"unknown_cell.v", "ERROR: Syntax Error at Line 4: ERROR: Unknown Module/Library Cell"},
+      {"unknown_cell.v", "ERROR: Module top instantiates NAND9_X1, which is neither a cell of the loaded LEF libraries "
+                         "nor a module of the netlist (is the netlist mapped to these cells?).\n"
+                         "ERROR: Syntax Error at Line 4: ERROR: Unknown Module/Library Cell"},
       {"port_size.v", "ERROR: Inconsistent Port Size for port d (is 4, 2 Expected)!\n"
                       "ERROR: Syntax Error at Line 9: Error Parsing Gatepin (P31)."},
       {"undeclared_direction.v", "ERROR: Syntax Error at Line 5: Not all Module Port directions are declared (P37)."},
@@ -175,7 +177,10 @@ TEST_F(DesignCommands, BadInputLeavesOtherStepsIntactAndTheStepEmpty) {
   ASSERT_EQ(run("clear_design_data -lef").status, TCL_OK);
   r = load("tau2015/c17.v", 2);
   EXPECT_EQ(r.status, TCL_ERROR);
-  EXPECT_TRUE(contains(r.out, "ERROR: Syntax Error at Line 0: No LEF information loaded."));
+  EXPECT_TRUE(contains(r.out, "ERROR: No cells are loaded: load the LEF of the netlist's cells (load_lef) before "
+                              "load_verilog.\nERROR: Syntax Error at Line 0: No LEF information loaded."));
+  // The command's result is the line that says what to do.
+  EXPECT_TRUE(contains(result(), "load_lef")) << result();
 }
 
 TEST_F(DesignCommands, OpenPositionalPinAndLongEscapedName) {
