@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "netlist/design/design_state.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/tables/design_tables.h"
 #include "placement/legalise/hyperrows.h"
+#include "shell/messages.h"
 
 namespace {
 
@@ -151,12 +151,6 @@ struct completion {
   }
 };
 
-std::string figure_line(const char* fmt, double a, double b) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, fmt, a, b);
-  return buf;
-}
-
 }  // namespace
 
 completion_result complete_row_placement(int step, const legal_region& g, std::vector<completion_cell>& cells) {
@@ -233,10 +227,8 @@ completion_result complete_row_placement(int step, const legal_region& g, std::v
     c.wantrow = row_of(k.wanty);
     total += c.w;
     if (c.w > widest) {
-      char buf[512];
-      std::snprintf(buf, sizeof buf, "Component %s is %.3f um wide, wider than every free row segment (the widest %.3f um)",
-                    d.components.name(k.component).c_str(), double(c.w) * p.sw, double(widest) * p.sw);
-      res.error = buf;
+      res.error = formatted_text("Component %s is %.3f um wide, wider than every free row segment (the widest %.3f um)",
+                                 d.components.name(k.component).c_str(), double(c.w) * p.sw, double(widest) * p.sw);
       return res;
     }
     if (k.placed) {
@@ -256,7 +248,7 @@ completion_result complete_row_placement(int step, const legal_region& g, std::v
     leftover.push_back(i);
   }
   if (total > freesites) {
-    res.error = figure_line("The cells do not fit the rows: they need %.3f um of row length, the free rows hold %.3f um",
+    res.error = formatted_text("The cells do not fit the rows: they need %.3f um of row length, the free rows hold %.3f um",
                             double(total) * p.sw, double(freesites) * p.sw);
     return res;
   }
@@ -283,7 +275,7 @@ completion_result complete_row_placement(int step, const legal_region& g, std::v
       }
     }
     if (target < 0) {
-      res.error = figure_line("No room could be made for the cells left over: they need %.3f um of row length, the "
+      res.error = formatted_text("No room could be made for the cells left over: they need %.3f um of row length, the "
                               "free rows hold %.3f um",
                               double(total) * p.sw, double(freesites) * p.sw);
       return res;
