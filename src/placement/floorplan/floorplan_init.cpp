@@ -68,8 +68,25 @@ int initialise_floorplan(const floorplan_request& q, int step) {
   }
   double corew = width, coreh = height;
   if (!(q.explicitsize && q.exactcore)) {
-    const double sites = sw > 0.0 ? std::round(width / sw) : 0.0;
-    const double rowsn = sh > 0.0 ? std::round(height / sh) : 0.0;
+    double sites = sw > 0.0 ? std::round(width / sw) : 0.0;
+    double rowsn = sh > 0.0 ? std::round(height / sh) : 0.0;
+    // Rounding to the nearest site and row can leave a core asked for at a utilisation near
+    // 100 % smaller than its cells: then the smallest core that holds them with one side, or
+    // both, taken up to whole sites or rows instead (both up is never smaller than the
+    // utilisation gives).
+    if (!q.explicitsize && sites * sw * rowsn * sh < area) {
+      const double up_sites = std::ceil(width / sw), up_rows = std::ceil(height / sh);
+      const double candidates[][2] = {{up_sites, rowsn}, {sites, up_rows}, {up_sites, up_rows}};
+      double best = 0;
+      for (const auto& c : candidates) {
+        const double a = c[0] * sw * c[1] * sh;
+        if (a >= area && (best == 0 || a < best)) {
+          best = a;
+          sites = c[0];
+          rowsn = c[1];
+        }
+      }
+    }
     if (!(sites >= 1.0)) {
       print_error(q.nositestext, plsitename.c_str());
       return -1;

@@ -51,6 +51,30 @@ TEST_F(FloorplanInit, CoreIsTheCellAreaOverTheUtilisationInWholeSitesAndRows) {
   EXPECT_NEAR(coreutilisation, area / 60000, 1e-12);
 }
 
+// A core asked for at a utilisation near 100 % holds its cells: where rounding to the nearest
+// site and row would leave it smaller than the cells, one side or both are taken up instead, so
+// that each side is less than one site or row from what the utilisation gives.
+TEST_F(FloorplanInit, NearlyFullCoreHoldsItsCells) {
+  load_adder();
+  const double area = cell_area(TALVO_SOURCE_DIR "/examples/adder_osu018.v");
+  int grown = 0;
+  for (double aspect : {1.0, 0.5, 2.0, 1.3}) {
+    for (int tenth = 990; tenth <= 1000; ++tenth) {
+      const double u = tenth / 10.0;
+      const std::string args = "-utilisation " + std::to_string(u) + " -aspectratio " + std::to_string(aspect);
+      const Result r = run("initialise_floorplan " + args);
+      ASSERT_EQ(r.status, TCL_OK) << args << "\n" << r.out;
+      EXPECT_GE(coreareax[0] * coreareay[0], area * (1 - 1e-12)) << args;
+      EXPECT_LE(coreutilisation, 1.0 + 1e-12) << args;
+      const double w = std::sqrt(aspect * area / (u / 100)), h = w / aspect;
+      EXPECT_LT(std::fabs(coreareax[0] - w), 0.8 + 1e-9) << args;
+      EXPECT_LT(std::fabs(coreareay[0] - h), 10 + 1e-9) << args;
+      if (coreareax[0] != std::round(w / 0.8) * 0.8 || coreareay[0] != std::round(h / 10) * 10) ++grown;
+    }
+  }
+  EXPECT_GT(grown, 0) << "no case needed the larger core: the cases do not reach the rounding";
+}
+
 TEST_F(FloorplanInit, RefusalsChangeNothing) {
   load_adder();
   ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
