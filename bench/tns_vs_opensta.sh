@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Timing against OpenSTA (Debian opensta, command sta), endpoint by endpoint, on real designs:
 # picorv32 on the OSU 0.18 um cells at a 10 ns clock (examples/picorv32), the TAU 2015 designs
-# with their constraint files, with and without their SPEF, setup and hold, and rows made to look
-# like designs the tests never see:
+# with their constraint files (usb_phy_ispd with its contest SDC), with and without their SPEF,
+# setup and hold, and rows made to look like designs the tests never see:
 #  - hold with SPEF (s27, s1196, s1494, simple) and setup with SPEF where a design has one;
 #  - a second sequential design with XOR/XNOR cells (non-unate arcs): TAU ac97_ctrl (123 of them
 #    on the Nangate cells); the OSU rows with XOR cells are picorv32 and the EPFL multiplier;
@@ -16,7 +16,9 @@
 #    against OpenSTA on the netlist save_verilog wrote after the edits.
 # Each row gives both TNS, their ratio, the endpoints compared, the count of endpoints more than
 # 1 ps apart and the largest endpoint difference; a row fails when the TNS differ by more than
-# 0.01 %, an endpoint by more than 1 ps, or an endpoint of OpenSTA has no slack in Talvo.
+# 0.01 %, an endpoint by more than 1 ps, or an endpoint of OpenSTA has no slack in Talvo. A row
+# with SPEF also gives OpenSTA's TNS with its reduced-order calculator (set_delay_calculator
+# arnoldi); its default one takes each wire's Elmore delay and hands the driver's slew on.
 #
 # OpenSTA adds the capacitance of the driving output pin to a net's load, this program counts the
 # receivers and the wire only. The TAU libraries give their output pins a capacitance (the OSU
@@ -142,8 +144,9 @@ sta_case() {
 
 failed=0
 # One line of the table: row <label> <name> <Talvo TNS> <OpenSTA TNS> <OpenSTA as-is TNS or ->
+# [<OpenSTA arnoldi TNS>]
 row() {
-  awk -v c="$1" -v t="$3" -v s="$4" -v a="$5" -v tf="$work/$2.talvo.ep" -v sf="$work/$2.sta.ep" 'BEGIN {
+  awk -v c="$1" -v t="$3" -v s="$4" -v a="$5" -v n="${6:--}" -v tf="$work/$2.talvo.ep" -v sf="$work/$2.sta.ep" 'BEGIN {
     while ((getline l < tf) > 0) { split(l, w, " "); tv[w[1]] = w[2] }
     common = 0; big = 0; missing = 0; maxd = 0; maxn = "-"
     while ((getline l < sf) > 0) {
@@ -160,23 +163,29 @@ row() {
     if (t ~ num) t = sprintf("%.6f", t)
     if (s ~ num) s = sprintf("%.6f", s)
     if (a ~ num) a = sprintf("%.6f", a)
+    if (n ~ num) n = sprintf("%.6f", n)
     ok = tok && off <= 1e-4 && big == 0 && missing == 0 && common > 0
-    printf "%-30s %16s %16s %10.6f %6d %5d %5d %10.4f %-4s %16s\n", c, t, s, r, common, missing, big,
-      maxn == "-" ? 0 : maxs, ok ? "ok" : "OFF", a
+    printf "%-30s %16s %16s %10.6f %6d %5d %5d %10.4f %-4s %16s %16s\n", c, t, s, r, common, missing, big,
+      maxn == "-" ? 0 : maxs, ok ? "ok" : "OFF", a, n
     exit ok ? 0 : 1 }' || failed=1
 }
 
-printf "%-30s %16s %16s %10s %6s %5s %5s %10s %-4s %16s\n" "design, analysis" "Talvo TNS (ns)" "OpenSTA (ns)" \
-  "ratio" "endpts" "no sl" ">1ps" "max d (ps)" "" "OpenSTA as-is"
+printf "%-30s %16s %16s %10s %6s %5s %5s %10s %-4s %16s %16s\n" "design, analysis" "Talvo TNS (ns)" "OpenSTA (ns)" \
+  "ratio" "endpts" "no sl" ">1ps" "max d (ps)" "" "OpenSTA as-is" "OpenSTA arnoldi"
 
 # case <label> <name> <longest|shortest> <top> <Talvo Tcl> <OpenSTA Tcl> [OpenSTA as-is Tcl]
+# A case whose OpenSTA Tcl reads a SPEF is timed by OpenSTA's arnoldi calculator as well.
 case_row() {
-  local label=$1 name=$2 an=$3 top=$4 tb=$5 sb=$6 ab=${7:-} pd=max t s a=-
+  local label=$1 name=$2 an=$3 top=$4 tb=$5 sb=$6 ab=${7:-} pd=max t s a=- n=-
   [ "$an" = shortest ] && pd=min
   t=$(talvo_case "$name" "$an" "$top" "$tb")
   s=$(sta_case "$name" "$pd" "$sb")
   [ -n "$ab" ] && a=$(sta_case - "$pd" "$ab")
-  row "$label" "$name" "$t" "$s" "$a"
+  if grep -q '^read_spef ' "$sb"; then
+    { cat "$sb"; echo "set_delay_calculator arnoldi"; } > "$work/$name.arnoldi.tcl"
+    n=$(sta_case - "$pd" "$work/$name.arnoldi.tcl")
+  fi
+  row "$label" "$name" "$t" "$s" "$a" "$n"
 }
 
 # picorv32: the OSU library's output pins have no capacitance, so the library serves both sides.
@@ -213,11 +222,35 @@ sta_load picorv32 "$work/picorv32_edited.v" "$pico/picorv32.sdc" "$osulib" > "$w
 s=$(sta_case pico_edits max "$work/pico_edits.sta.load.tcl")
 row "picorv32 setup, 5 edits incr." pico_edits "$t" "$s" -
 
+# The contest SDC of a design as this program's commands (a design without a <design>.constraints.tcl):
+# the clock's source first, the clock before the ports, no clock on set_input_transition, set_load
+# for both sides, "-0" as 0. Usage: sdc_constraints <sdc> > <tcl>
+sdc_constraints() {
+  awk '
+    function port(   i, p) { for (i = 1; i <= NF; i++) if ($i == "[get_ports") { p = $(i + 1); sub(/\]$/, "", p)
+        return "[get_ports {" p "}]" }; return "" }
+    function sides(   i, s) { s = ""; for (i = 3; i <= NF; i++) if ($i ~ /^-(min|max|rise|fall)$/) s = s " " $i; return s }
+    function clock(   i) { for (i = 2; i < NF; i++) if ($i == "-clock") return " -clock " $(i + 1); return "" }
+    $1 == "create_clock" { for (i = 2; i < NF; i++) { if ($i == "-period") p = $(i + 1); if ($i == "-name") n = $(i + 1) }
+      s = $NF; sub(/\]$/, "", s); print "create_clock", s, "-period", p, "-name", n; next }
+    $1 == "set_input_delay" || $1 == "set_output_delay" { print $1, $2 + 0 sides() clock(), port(); next }
+    $1 == "set_input_transition" { print $1, $2 + 0 sides(), port(); next }
+    $1 == "set_load" { for (i = 2; i <= NF; i++) if ($i ~ /^-?[0-9.]+$/) v = $i
+      print "set_load", v, "-max -pin_load", port(); print "set_load", v, "-min -pin_load", port(); next }
+    { print "ERROR: " FILENAME ": no conversion for: " $0 > "/dev/stderr"; exit 1 }' "$1"
+}
+
 # A TAU design: tau_rows <design> <lef list or ""> <analyses...>, an analysis being setup, hold,
-# setup_spef or hold_spef. <design>.constraints.tcl for Talvo, <design>.clamped.sdc for OpenSTA.
+# setup_spef or hold_spef. <design>.constraints.tcl for Talvo, <design>.clamped.sdc for OpenSTA; a
+# design without them has its contest SDC read by OpenSTA as it is and converted for Talvo.
 tau_rows() {
-  local d=$1 lefs=$2 dir=$tau/$1 a an pd side spef lib label
+  local d=$1 lefs=$2 dir=$tau/$1 a an pd side spef lib label tcl sdc
   shift 2
+  tcl=$dir/$d.constraints.tcl sdc=$dir/$d.clamped.sdc
+  if [ ! -f "$tcl" ]; then
+    tcl=$work/$d.constraints.tcl sdc=$dir/$d.sdc
+    sdc_constraints "$sdc" > "$tcl"
+  fi
   zero_output_capacitance "$dir/${d}_Late.lib" "$work/${d}_Late0.lib"
   zero_output_capacitance "$dir/${d}_Early.lib" "$work/${d}_Early0.lib"
   for a in "$@"; do
@@ -225,16 +258,16 @@ tau_rows() {
     case $a in *_spef) spef=$dir/$d.spef; label="$label, SPEF" ;; esac
     if [ "${a%_spef}" = setup ]; then
       an=longest; lib=$dir/${d}_Late.lib
-      sta_load "$d" "$dir/$d.v" "$dir/$d.clamped.sdc" "$work/${d}_Late0.lib" "" "$spef" > "$work/$d.$a.sta.tcl"
-      sta_load "$d" "$dir/$d.v" "$dir/$d.clamped.sdc" "$dir/${d}_Late.lib" "" "$spef" > "$work/$d.$a.asis.tcl"
+      sta_load "$d" "$dir/$d.v" "$sdc" "$work/${d}_Late0.lib" "" "$spef" > "$work/$d.$a.sta.tcl"
+      sta_load "$d" "$dir/$d.v" "$sdc" "$dir/${d}_Late.lib" "" "$spef" > "$work/$d.$a.asis.tcl"
     else
       an=shortest; lib=$dir/${d}_Early.lib
-      sta_load "$d" "$dir/$d.v" "$dir/$d.clamped.sdc" "$work/${d}_Late0.lib" "$work/${d}_Early0.lib" "$spef" \
+      sta_load "$d" "$dir/$d.v" "$sdc" "$work/${d}_Late0.lib" "$work/${d}_Early0.lib" "$spef" \
         > "$work/$d.$a.sta.tcl"
-      sta_load "$d" "$dir/$d.v" "$dir/$d.clamped.sdc" "$dir/${d}_Late.lib" "$dir/${d}_Early.lib" "$spef" \
+      sta_load "$d" "$dir/$d.v" "$sdc" "$dir/${d}_Late.lib" "$dir/${d}_Early.lib" "$spef" \
         > "$work/$d.$a.asis.tcl"
     fi
-    { talvo_load "$lefs" "$lib" "$dir/$d.v" "$dir/$d.constraints.tcl" "-$an" "$spef"; talvo_full_timing $an; } \
+    { talvo_load "$lefs" "$lib" "$dir/$d.v" "$tcl" "-$an" "$spef"; talvo_full_timing $an; } \
       > "$work/$d.$a.tcl"
     case_row "$label" "${d}_$a" $an "$d" "$work/$d.$a.tcl" "$work/$d.$a.sta.tcl" "$work/$d.$a.asis.tcl"
   done
@@ -246,6 +279,8 @@ tau_rows s1494 "$nangate" setup hold setup_spef hold_spef
 tau_rows simple "" setup hold setup_spef hold_spef
 tau_rows ac97_ctrl "$nangate" setup hold
 tau_rows aes_core "$nangate" setup hold
+# usb_phy_ispd: the contest's own cells, no LEF; its SDC as it is.
+tau_rows usb_phy_ispd "" setup hold setup_spef hold_spef
 
 # Unclocked EPFL designs on the OSU cells: every input at 0, every output required at 0.
 cat > "$work/io0.tcl" <<EOT
