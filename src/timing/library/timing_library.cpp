@@ -1,6 +1,7 @@
 #include "timing/library/timing_library.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -63,7 +64,18 @@ arc_fill_state fill;
 current_vector_hook currentvectorhook = nullptr;
 pin_function_hook pinfunctionhook = nullptr;
 
-double pow10i(int e) { return std::pow(10.0, double(e)); }
+// Every number of a table is scaled by a power of ten of the library's units: the powers a
+// unit can ask for are taken once, each the value std::pow gives, so the scaled numbers keep
+// their bits.
+double pow10i(int e) {
+  constexpr int span = 64;
+  static const std::array<double, 2 * span + 1> powers = [] {
+    std::array<double, 2 * span + 1> p{};
+    for (int i = -span; i <= span; ++i) p[size_t(i + span)] = std::pow(10.0, double(i));
+    return p;
+  }();
+  return e >= -span && e <= span ? powers[size_t(e + span)] : std::pow(10.0, double(e));
+}
 
 int lastcorner() { return int(libcornerscount) - 1; }
 
