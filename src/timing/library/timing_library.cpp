@@ -360,12 +360,6 @@ int find_current_vector_template_by_name(const char* name) {
 
 bool timinghash_exists() { return !timinghash.empty(); }
 
-timinghash_slot* timing_cell(uint64_t bucket, int slot) {
-  if (bucket == 0 || bucket >= timinghash.size() || slot < 0) return nullptr;
-  auto& bk = timinghash[bucket];
-  return size_t(slot) < bk.size() ? &bk[slot] : nullptr;
-}
-
 bool cell_has_timing_data(uint64_t bucket, int slot) {
   // Every cell known when a corner is allocated gets records for it (a LEF macro too): what a
   // Liberty file gave is told by its pins.
@@ -376,18 +370,6 @@ bool cell_has_timing_data(uint64_t bucket, int slot) {
       for (const auto& pin : corner->pins)
         if (pin && pin->timinginfopresent == 1) return true;
   return false;
-}
-
-timinghash_cellcorner_record* timing_cellcorner(uint64_t bucket, int slot, int corner) {
-  timinghash_slot* ts = timing_cell(bucket, slot);
-  if (!ts || corner < 0 || size_t(corner) >= ts->corners.size()) return nullptr;
-  return ts->corners[corner].get();
-}
-
-timinghash_pin_record* timing_pin(uint64_t bucket, int slot, int corner, int pin) {
-  timinghash_cellcorner_record* cc = timing_cellcorner(bucket, slot, corner);
-  if (!cc || pin < 0 || size_t(pin) >= cc->pins.size()) return nullptr;
-  return cc->pins[pin].get();
 }
 
 // ---------------------------------------------------------------- units
