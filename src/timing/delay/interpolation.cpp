@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "timing/library/timing_library.h"
 
@@ -152,12 +153,12 @@ double get_LUT_delay(uint64_t bucket, int slot, uint8_t corner, int pin, int con
   const timinghash_arc_record* t = lookup_table(bucket, slot, corner, pin, container, table);
   if (!t) return 0.0;
   const tarctemplatesarray_record* tp = t->templ;
-  bool slewfirst = tp && !tp->variablenames.empty() && tp->variablenames[0] == "input_net_transition";
+  static constexpr std::string_view slewname = "input_net_transition";
+  bool slewfirst = tp && !tp->variablenames.empty() && tp->variablenames[0] == slewname;
   if (slewfirst) return lookup(*t, slew, load, slew);
   // The load on index_1. A one-variable table over the slew alone is read at
   // the slew.
-  return lookup(*t, load, slew,
-                (tp && tp->variablecount() == 1 && tp->variablenames[0] == "input_net_transition") ? slew : load);
+  return lookup(*t, load, slew, (tp && tp->variablecount() == 1 && tp->variablenames[0] == slewname) ? slew : load);
 }
 
 double get_LUT_constraint(uint64_t bucket, int slot, uint8_t corner, int pin, int container, int table,

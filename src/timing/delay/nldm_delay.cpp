@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -21,9 +22,11 @@ const timinghash_arccontainer_record* arc_container(uint64_t bucket, int slot, u
   return &p->containers[size_t(container)];
 }
 
+// Views with their lengths: the names are compared for every arc of every driver, and a length
+// that differs settles most comparisons without reading a character.
 struct edge_tables {
-  const char* delay;
-  const char* transition;
+  std::string_view delay;
+  std::string_view transition;
 };
 edge_tables tables_of(int edge) {
   return edge == 1 ? edge_tables{"cell_rise", "rise_transition"} : edge_tables{"cell_fall", "fall_transition"};

@@ -1,6 +1,7 @@
 #include "timing/library/timing_library.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -63,7 +64,18 @@ arc_fill_state fill;
 current_vector_hook currentvectorhook = nullptr;
 pin_function_hook pinfunctionhook = nullptr;
 
-double pow10i(int e) { return std::pow(10.0, double(e)); }
+// Every number of a table is scaled by a power of ten of the library's units: the powers a
+// unit can ask for are taken once, each the value std::pow gives, so the scaled numbers keep
+// their bits.
+double pow10i(int e) {
+  constexpr int span = 64;
+  static const std::array<double, 2 * span + 1> powers = [] {
+    std::array<double, 2 * span + 1> p{};
+    for (int i = -span; i <= span; ++i) p[size_t(i + span)] = std::pow(10.0, double(i));
+    return p;
+  }();
+  return e >= -span && e <= span ? powers[size_t(e + span)] : std::pow(10.0, double(e));
+}
 
 int lastcorner() { return int(libcornerscount) - 1; }
 
@@ -348,12 +360,6 @@ int find_current_vector_template_by_name(const char* name) {
 
 bool timinghash_exists() { return !timinghash.empty(); }
 
-timinghash_slot* timing_cell(uint64_t bucket, int slot) {
-  if (bucket == 0 || bucket >= timinghash.size() || slot < 0) return nullptr;
-  auto& bk = timinghash[bucket];
-  return size_t(slot) < bk.size() ? &bk[slot] : nullptr;
-}
-
 bool cell_has_timing_data(uint64_t bucket, int slot) {
   // Every cell known when a corner is allocated gets records for it (a LEF macro too): what a
   // Liberty file gave is told by its pins.
@@ -364,18 +370,6 @@ bool cell_has_timing_data(uint64_t bucket, int slot) {
       for (const auto& pin : corner->pins)
         if (pin && pin->timinginfopresent == 1) return true;
   return false;
-}
-
-timinghash_cellcorner_record* timing_cellcorner(uint64_t bucket, int slot, int corner) {
-  timinghash_slot* ts = timing_cell(bucket, slot);
-  if (!ts || corner < 0 || size_t(corner) >= ts->corners.size()) return nullptr;
-  return ts->corners[corner].get();
-}
-
-timinghash_pin_record* timing_pin(uint64_t bucket, int slot, int corner, int pin) {
-  timinghash_cellcorner_record* cc = timing_cellcorner(bucket, slot, corner);
-  if (!cc || pin < 0 || size_t(pin) >= cc->pins.size()) return nullptr;
-  return cc->pins[pin].get();
 }
 
 // ---------------------------------------------------------------- units

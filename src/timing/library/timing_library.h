@@ -216,14 +216,28 @@ extern double slewlowerthresholdpctrise, slewlowerthresholdpctfall, slewupperthr
 extern double slewderatefromlibrary, defaultmaxtransition, defaultmaxcapacitance;
 
 bool timinghash_exists();
+// The three look-ups below run for every arc of every driver the delay calculation times:
+// they stay inline.
 // The slot of a cell, or nullptr outside the table.
-timinghash_slot* timing_cell(uint64_t bucket, int slot);
+inline timinghash_slot* timing_cell(uint64_t bucket, int slot) {
+  if (bucket == 0 || bucket >= timinghash.size() || slot < 0) return nullptr;
+  auto& bk = timinghash[bucket];
+  return size_t(slot) < bk.size() ? &bk[size_t(slot)] : nullptr;
+}
 // True when a loaded Liberty file describes the cell: one of its pins at one corner at least.
 bool cell_has_timing_data(uint64_t bucket, int slot);
 // The cell's record at a corner, or nullptr.
-timinghash_cellcorner_record* timing_cellcorner(uint64_t bucket, int slot, int corner);
+inline timinghash_cellcorner_record* timing_cellcorner(uint64_t bucket, int slot, int corner) {
+  timinghash_slot* ts = timing_cell(bucket, slot);
+  if (!ts || corner < 0 || size_t(corner) >= ts->corners.size()) return nullptr;
+  return ts->corners[size_t(corner)].get();
+}
 // The pin's record at a corner, or nullptr.
-timinghash_pin_record* timing_pin(uint64_t bucket, int slot, int corner, int pin);
+inline timinghash_pin_record* timing_pin(uint64_t bucket, int slot, int corner, int pin) {
+  timinghash_cellcorner_record* cc = timing_cellcorner(bucket, slot, corner);
+  if (!cc || pin < 0 || size_t(pin) >= cc->pins.size()) return nullptr;
+  return cc->pins[size_t(pin)].get();
+}
 
 // ---- units ----
 // A value in units of 10^from in units of 10^to: value x 10^(from - to). Every unit conversion

@@ -52,6 +52,10 @@ class ForwardPropagation {
     gatepins_ = d_.gatepins.bucketcount();
     waveform_.zero();
     latchgraph_build_begin(step_);
+    // The pass asks for the fan-out list of every driver and the fan-in list of every input it
+    // reaches: the lists not kept yet are made in one sweep over the wires (on several threads
+    // for a large design), not by one walk per pin.
+    fill_gatepin_flatconns(step_);
     // The first run lists every pin's fan-in and fan-out; a receiver of a high-fanout net would
     // otherwise walk the whole net again for its one driver.
     SpecialNetMemoScope memo(step_);

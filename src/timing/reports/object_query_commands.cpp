@@ -168,6 +168,18 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
       if (wanted.size() <= h.size() || wanted.compare(0, h.size(), h) != 0 || wanted[h.size()] != '/') return;
       rest.remove_prefix(h.size() + 1);
     }
+    // A bus bit's name is written back with brackets and without its bar: a literal name with
+    // no '[' is matched only by a port of exactly that name (one with no bar), which makes the
+    // per-port scan for a bar unnecessary.
+    if (literal && rest.find('[') == std::string_view::npos) {
+      if (rest.find('|') != std::string_view::npos) return;
+      for (const ModulePortEntry& port : mod.ports) {
+        if (inputs && port.direction != PORT_INPUT) continue;
+        if (outputs && port.direction != PORT_OUTPUT) continue;
+        if (port.name == rest) append(result, mod.hierarchyname + "/" + port.name);
+      }
+      return;
+    }
     for (const ModulePortEntry& port : mod.ports) {
       if (inputs && port.direction != PORT_INPUT) continue;
       if (outputs && port.direction != PORT_OUTPUT) continue;

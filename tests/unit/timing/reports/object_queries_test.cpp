@@ -49,6 +49,10 @@ TEST_F(ObjectQueries, Ports) {
       {"get_ports C", {}},
       {"get_ports a", {}},
       {"get_ports top/c]", {}},
+      // A bus bit is named with its brackets, never with the reader's bar.
+      {"get_ports -exact {a[1]}", {"top/a[1]"}},
+      {"get_ports a|0", {}},
+      {"get_ports -exact a|0", {}},
       {"get_ports -inputs *", {"top/a[1]", "top/a[0]", "top/c"}},
       {"get_ports -inputs -outputs *", {}},
       {"get_ports -exact c", {"top/c"}},
