@@ -230,13 +230,15 @@ namespace eval placeflow {
   }
   # The top-level pins moved to the cells their nets reach, from the placement in hand: each
   # port's net gives the box and the mean of its cells' centres (a cell's corner plus half the
-  # mean cell width and half the row height). A port costs on a side the distance to that box
-  # across the side plus the distance along it by which the box lies beyond the side's free
-  # slots; the ports that lose most by their second side choose first, each the cheapest side
-  # with a slot left for it. Along a side the ports keep the order of their means and take the
-  # free slots of least total distance from them (ordered_slots): a port that took the free
-  # slot nearest its mean in turn could push its neighbour past the next, and in a chain whose
-  # ports outnumber a third of its cells (the adder) the order along the sides is the wire.
+  # mean cell width and half the row height). The port's side is the one nearest that box, or
+  # another where that costs less: the distance to the box across the side plus the distance
+  # along it beyond the box, to the free slot of the side's pin grid nearest the mean, the ports
+  # nearest a side choosing first. Along a side the ports then keep the order of their means
+  # and take the free slots of least total distance from them (ordered_slots): the nearest free
+  # slot in turn could push a port past its neighbour, and in a chain whose ports outnumber a
+  # third of its cells (the adder) the order along the sides is the wire. (The side by the
+  # capacity alone, the ports that lose most by their second side choosing first, took
+  # mem_ctrl's wire 2.7 % longer: it let ports crowd one end of a side.)
   # Ports whose nets reach no cell keep their slots. The pins are set at the slots as they are
   # (set_port_location -forcecoordinates): the slots are the grid's own and a pitch apart, two
   # pitches of either layer clear of the corners. Returns the number of pins moved.
@@ -296,8 +298,8 @@ namespace eval placeflow {
       set L [expr {$s % 2 ? $W : $H}]
       set grid($s) [list $o $p [expr {int(ceil(($margin - $o) / $p))}] [expr {int(floor(($L - $margin - $o) / $p))}]]
     }
-    # The slots in use by the ports that stay; a pin dealt between two slots of the grid takes
-    # both, as a later save may put it on either.
+    # The slots in use by the ports that stay: up(s,k) and dn(s,k) of a used slot lead to the
+    # nearest slots above and below it that may be free.
     foreach pin $old {
       lassign $pin name x y
       set oldat($name) [list $x $y]
@@ -306,8 +308,13 @@ namespace eval placeflow {
       set d [list $x [expr {$H - $y}] [expr {$W - $x}] $y]
       set s [lsearch -exact -real $d [tcl::mathfunc::min {*}$d]]
       lassign $grid($s) o p
+      # A pin dealt between two slots of the grid takes both: a later save may put it on either.
       set at [expr {([expr {$s % 2 ? $x : $y}] - $o) / $p}]
-      foreach k [list [expr {int(floor($at + 1e-6))}] [expr {int(ceil($at - 1e-6))}]] { set used($s,$k) 1 }
+      foreach k [lsort -unique [list [expr {int(floor($at + 1e-6))}] [expr {int(ceil($at - 1e-6))}]]] {
+        set up($s,$k) [expr {$k + 1}]
+        set dn($s,$k) [expr {$k - 1}]
+        set used($s,$k) 1
+      }
     }
     # The free slots of each side, in order along it.
     foreach s {0 1 2 3} {
@@ -316,39 +323,37 @@ namespace eval placeflow {
       for {set k $kmin} {$k <= $kmax} {incr k} {
         if {![info exists used($s,$k)]} { lappend free($s) [expr {$o + $k * $p}] }
       }
-      set room($s) [llength $free($s)]
+      set onside($s) {}
     }
-    # A port's cost on a side: the distance to its net's box across the side, plus the distance
-    # along it by which the box lies beyond the side's free slots.
-    set choices {}
-    foreach name [lsort [array names net]] {
+    # The sides: the ports nearest a side choose first, each the side where the free slot nearest
+    # its mean costs least.
+    set order {}
+    foreach name [array names net] {
       lassign $net($name) xmin ymin xmax ymax
-      set costs {}
-      foreach s {0 1 2 3} across [list $xmin [expr {$H - $ymax}] [expr {$W - $xmax}] $ymin] {
-        if {$room($s) == 0} { continue }
-        if {$s % 2} { set lo $xmin; set hi $xmax } else { set lo $ymin; set hi $ymax }
-        set first [lindex $free($s) 0]
-        set last [lindex $free($s) end]
-        lappend costs [list [expr {$across + ($last < $lo ? $lo - $last : 0) + ($first > $hi ? $first - $hi : 0)}] $s]
-      }
-      set costs [lsort -real -index 0 $costs]
-      set regret [expr {[llength $costs] > 1 ? [lindex $costs 1 0] - [lindex $costs 0 0] : 0}]
-      lappend choices [list $name $regret $costs]
+      lappend order [list $name [expr {min($xmin, $ymin, $W - $xmax, $H - $ymax)}]]
     }
-    # The sides: the ports that would lose most by their second choice choose first, each the
-    # cheapest side with a free slot left.
-    foreach s {0 1 2 3} { set onside($s) {} }
-    foreach entry [lsort -real -decreasing -index 1 $choices] {
-      lassign $entry name - costs
-      set side ""
-      foreach c $costs {
-        set s [lindex $c 1]
-        if {[llength $onside($s)] < $room($s)} { set side $s; break }
+    foreach entry [lsort -real -index 1 [lsort -index 0 $order]] {
+      set name [lindex $entry 0]
+      lassign $net($name) xmin ymin xmax ymax xc yc
+      set best {}
+      foreach s {0 1 2 3} across [list $xmin [expr {$H - $ymax}] [expr {$W - $xmax}] $ymin] {
+        lassign $grid($s) o p kmin kmax
+        if {$kmax < $kmin} { continue }
+        if {$s % 2} { set lo $xmin; set hi $xmax; set t $xc } else { set lo $ymin; set hi $ymax; set t $yc }
+        set k0 [expr {round(($t - $o) / $p)}]
+        set k0 [expr {$k0 < $kmin ? $kmin : ($k0 > $kmax ? $kmax : $k0)}]
+        set k [free_slot up dn $s $k0 $kmin $kmax]
+        if {$k eq ""} { continue }
+        set slot [expr {$o + $k * $p}]
+        set cost [expr {$across + ($slot < $lo ? $lo - $slot : ($slot > $hi ? $slot - $hi : 0))}]
+        if {$best eq "" || $cost < [lindex $best 0]} { set best [list $cost $s $k $t] }
       }
       # All four sides full: the pins stay as they were dealt.
-      if {$side eq ""} { return 0 }
-      lassign $net($name) - - - - xc yc
-      lappend onside($side) [list $name [expr {$side % 2 ? $xc : $yc}]]
+      if {$best eq ""} { return 0 }
+      lassign $best - s k t
+      set up($s,$k) [expr {$k + 1}]
+      set dn($s,$k) [expr {$k - 1}]
+      lappend onside($s) [list $name $t]
     }
     # Along each side the ports keep the order of their wanted positions, at distinct free slots
     # of least total displacement.
@@ -434,6 +439,26 @@ namespace eval placeflow {
       set above [expr {$above + abs($c - $v)}]
     }
     return [expr {$above < $below ? $c : $f}]
+  }
+  # The free slot of side s nearest slot k0 within kmin..kmax (the upper one of two as near), or
+  # empty; the paths through the used slots are shortened on the way.
+  proc free_slot {upname dnname s k0 kmin kmax} {
+    upvar 1 $upname up $dnname dn
+    set ends {}
+    foreach arr {up dn} {
+      set k $k0
+      set path {}
+      while {[info exists ${arr}($s,$k)]} {
+        lappend path $k
+        set k [set ${arr}($s,$k)]
+      }
+      foreach step $path { set ${arr}($s,$step) $k }
+      lappend ends $k
+    }
+    lassign $ends a b
+    if {$a > $kmax} { return [expr {$b >= $kmin ? $b : ""}] }
+    if {$b < $kmin} { return $a }
+    return [expr {$a - $k0 <= $k0 - $b ? $a : $b}]
   }
   proc grouped {x} {
     set s [format %.0f $x]

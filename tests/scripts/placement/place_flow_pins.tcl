@@ -138,3 +138,17 @@ foreach {wanted slots want} [list \
   }]
   expect_equal "slots for {$wanted}" "<$got>" "<[lmap v $want {expr {[string is double -strict $v] ? [format %.1f $v] : $v}}]>"
 }
+
+# The nearest free slot of a side, slots 5 and 6 in use: the nearer of the free ones above and
+# below (the upper of two as near), none beyond the side's range. The calls share the links the
+# earlier ones shortened.
+array set up {0,5 6 0,6 7}
+array set dn {0,5 4 0,6 5}
+foreach {k0 kmin kmax want} {5 0 10 4  6 0 10 7  3 0 10 3  5 5 6 {}  5 5 10 7  6 0 6 4  5 4 10 4  4 0 10 4} {
+  expect_equal "free slot near $k0 in $kmin..$kmax" "<[placeflow::free_slot up dn 0 $k0 $kmin $kmax]>" "<$want>"
+}
+set dn(0,4) 3
+set up(0,4) 5
+foreach {k0 kmin kmax want} {6 0 10 7  5 0 10 7  4 0 10 3  5 4 6 {}} {
+  expect_equal "free slot near $k0 in $kmin..$kmax, 4 to 6 used" "<[placeflow::free_slot up dn 0 $k0 $kmin $kmax]>" "<$want>"
+}
