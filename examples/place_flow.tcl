@@ -628,12 +628,12 @@ if {$place_flow(unspread)} {
 # the cells are placed again from where the first placement left them, to the overlap exit. The
 # first placement need not spread far for that: where the pins go next, it stops after
 # pins_gp_iterations (45) spreading iterations. On the multiplier and sqrt at graywolf's cores
-# it stood at an overlap of 0.52 and 0.54 there, where it took 96 and 102 iterations to the
-# exit, and the final cell-pin wire came out 0.5 % shorter and 1.2 % longer than from the full
-# placement; after 30 iterations (overlap 0.69, 0.70) 0.8 % and 2.5 % longer, after 10 (0.90,
-# 0.92) 7.7 % and 5.7 % longer, no better than the pins dealt on the multiplier. (The
-# iterations of a global placement cost about the same, and the second one takes as many as
-# ever.)
+# it then stands at an overlap of 0.52 and 0.54, of the 96 and 102 iterations a placement to
+# the exit takes there, and the final cell-pin wire came out 0.5 % shorter and 1.2 % longer
+# than from a full first placement; after 30 iterations (overlap 0.69, 0.70) 0.8 % and 2.5 %
+# longer, after 10 (0.90, 0.92) 7.7 % and 5.7 % longer, no better than the pins dealt on the
+# multiplier. The spreading iterations cost about the same each: the first placement took 0.58x
+# and 0.60x the second's CPU time there, against 1.0x before.
 # The new pins stay only when the second placement's wirelength (report_placement_HPWL, the pins
 # counted), where its overlap first came down to the overlap the first one ended at, is the
 # shorter; both figures are in the step's log. Else the floorplan and the dealt pins are made
