@@ -18,7 +18,7 @@
 #     order given once all have finished.
 #   Settings (examples/place_flow.tcl's variables): THREADS (8), EXIT (overlap_exit), ITERATIONS
 #     (gp_iterations), PRECONDITIONER (preconditioner),
-#     SPREAD_PINS (spread_pins), LG_METHOD (lg_method), LG_DW (lg_displacementweight, a list to try in turn),
+#     SPREAD_PINS (spread_pins), PINS_GP (pins_gp_iterations), LG_METHOD (lg_method), LG_DW (lg_displacementweight, a list to try in turn),
 #     GP_BINS (gp_bins, "<x> <y>"), PIN_LAYERS (pin_layers; default
 #     "metal1 metal2": the OSU LEF gives its layers no heights, so none are found by themselves);
 #     unset ones keep the flow's values.
@@ -38,7 +38,7 @@ if [ "${designs[*]}" = all ]; then
   done
 fi
 bench_workdir talvo_bench_place
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}${EXIT:+; overlap exit $EXIT}${ITERATIONS:+; iterations $ITERATIONS}${PRECONDITIONER:+; preconditioner $PRECONDITIONER}${SPREAD_PINS:+; spread_pins $SPREAD_PINS}${LG_METHOD:+; lg_method $LG_METHOD}${LG_DW:+; displacement weights $LG_DW}${GP_BINS:+; bins $GP_BINS}; pin layers ${PIN_LAYERS-metal1 metal2}"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); threads ${THREADS:-8}${EXIT:+; overlap exit $EXIT}${ITERATIONS:+; iterations $ITERATIONS}${PRECONDITIONER:+; preconditioner $PRECONDITIONER}${SPREAD_PINS:+; spread_pins $SPREAD_PINS}${PINS_GP:+; pins_gp_iterations $PINS_GP}${LG_METHOD:+; lg_method $LG_METHOD}${LG_DW:+; displacement weights $LG_DW}${GP_BINS:+; bins $GP_BINS}; pin layers ${PIN_LAYERS-metal1 metal2}"
 # One design: its row in $dir/row, what went wrong in $dir/failed.
 run_design() {
   local spec=$1
@@ -68,6 +68,7 @@ run_design() {
     [ -z "${ITERATIONS:-}" ] || echo "set gp_iterations $ITERATIONS"
     [ -z "${PRECONDITIONER:-}" ] || echo "set preconditioner $PRECONDITIONER"
     [ -z "${SPREAD_PINS:-}" ] || echo "set spread_pins $SPREAD_PINS"
+    [ -z "${PINS_GP:-}" ] || echo "set pins_gp_iterations $PINS_GP"
     [ -z "${LG_METHOD:-}" ] || echo "set lg_method $LG_METHOD"
     [ -z "${LG_DW:-}" ] || echo "set lg_displacementweight {$LG_DW}"
     [ -z "${GP_BINS:-}" ] || echo "set gp_bins {$GP_BINS}"

@@ -19,11 +19,14 @@
 # gp_block (50), gp_progress (0.02),
 # preconditioner (auto), cg_exit (auto), cg_iterations (auto), spread_pins (1), lg_method (0),
 # gp_bins (auto, or {<x> <y>}), lg_displacementweight (auto, or the weights to try in turn),
-# pins_from_cells (1; 0 keeps the pins where they were dealt and places the cells once).
+# pins_from_cells (1; 0 keeps the pins where they were dealt and places the cells once),
+# pins_gp_iterations (45: the spreading iterations of the first global placement, from which the
+# pins are placed).
 #   source examples/place_flow.tcl
-# The top-level pins are first dealt round the sides; after a first global placement each moves
-# to the free slot of the pin grid nearest the cells of its net, the cells are placed again, and
-# the pins stay there only when that placement's wirelength is the shorter.
+# The top-level pins are first dealt round the sides; after a first, rough global placement the
+# pins move to free slots of the pin grid near the cells of their nets, in the order of those
+# cells along each side, the cells are placed again, and the pins stay there only when that
+# placement's wirelength is the shorter.
 # Spreading that is still converging is not cut short: a global placement that stops at its
 # gp_iterations limit above its overlap exit goes on from where it stands (global_place
 # -incremental) gp_block iterations at a time, as long as the last gp_block iterations took the
@@ -34,8 +37,9 @@
 # most 114).
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um;
-# hpwl,global of the placement kept), hpwl,dealt and hpwl,fromcells (after the global placement
-# with the pins dealt and with the pins from the cells, where they were moved), pins (dealt or
+# hpwl,global of the placement kept), hpwl,dealt and hpwl,fromcells (after the first global
+# placement, with the pins dealt, and where the second one, with the pins from the cells, first
+# came down to the same overlap; where they were moved), pins (dealt or
 # fromcells: the pins kept), pins_moved, pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South
 # and North sides),
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
@@ -49,7 +53,7 @@
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 pins_from_cells 1 lg_method 0 overlap_exit 0.1 gp_iterations 200 gp_block 50 gp_progress 0.02 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 pins_from_cells 1 pins_gp_iterations 45 lg_method 0 overlap_exit 0.1 gp_iterations 200 gp_block 50 gp_progress 0.02 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -58,6 +62,9 @@ foreach var {lef verilog corewidth def_out} {
 if {$corewidth ne "" && ![info exists coreheight]} { error "place_flow.tcl: set coreheight first" }
 # A block of no iterations, or a fraction outside (0, 1), would continue a stalled spreading forever.
 if {![string is integer -strict $gp_block] || $gp_block < 1} { error "place_flow.tcl: gp_block must be 1 or more" }
+if {![string is integer -strict $pins_gp_iterations] || $pins_gp_iterations < 1} {
+  error "place_flow.tcl: pins_gp_iterations must be 1 or more"
+}
 if {![string is double -strict $gp_progress] || $gp_progress <= 0 || $gp_progress >= 1} {
   error "place_flow.tcl: gp_progress must lie between 0 and 1"
 }
@@ -159,16 +166,23 @@ namespace eval placeflow {
     return [list [lindex $routing 0 1] [lindex $routing 1 1]]
   }
   # Runs global_place with args inside a step and returns what its spreading loop reported: the
-  # list of the overlaps at the start of each iteration, the bound, and the overlap it ended at:
-  # the list {stopped <overlap>} above the bound, or {exited <overlap>}.
+  # list of the overlaps at the start of each iteration, the bound, the overlap it ended at (the
+  # list {stopped <overlap>} above the bound, or {exited <overlap>}) and the list of {overlap
+  # wirelength} of the iterations, the wirelength the last one reported before that overlap
+  # (report_placement_HPWL's measure, the pins counted).
   proc spread {args} {
     set text [printed {global_place {*}$args}]
     set text [string range $text [string last "INFO: Attempting to run" $text] end]
     set overlaps {}
     set bound {}
-    foreach {- o b} [regexp -all -inline {OPT-INFO: Spreading overlap metric = ([0-9.]+) \(exit ([0-9.]+)\)} $text] {
+    set measures {}
+    set wire ""
+    foreach {- w o b} [regexp -all -inline -line \
+        {^INFO: Total Half-Perimeter Wirelength \(THPWL\) = ([0-9.]+)$|^OPT-INFO: Spreading overlap metric = ([0-9.]+) \(exit ([0-9.]+)\)} $text] {
+      if {$w ne ""} { set wire $w; continue }
       lappend overlaps $o
       set bound $b
+      if {$wire ne ""} { lappend measures [list $o $wire] }
     }
     set end [list exited [lindex $overlaps end]]
     if {[regexp {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} $text warning]} {
@@ -181,16 +195,24 @@ namespace eval placeflow {
       # the overlap it ended at is at most the bound.
       set end [list exited $bound]
     }
-    return [list $overlaps $bound $end]
+    return [list $overlaps $bound $end $measures]
   }
   # One global placement from the core centre with the settings made, continued by the rule of
-  # the head comment; leaves its figures in place_flow.
-  proc global_place_run {} {
+  # the head comment; leaves its figures in place_flow, and the {overlap wirelength} of its
+  # iterations in measures. A rough placement (rough: its iterations) is one run, not continued,
+  # and counts as spread.
+  proc global_place_run {{rough 0}} {
     global place_flow gp_iterations gp_block gp_progress
-    lassign [spread -solver 4 -gradient 3 -iterations $gp_iterations] overlaps \
-      place_flow(overlap_bound) spreadend
+    variable measures
+    lassign [spread -solver 4 -gradient 3 -iterations [expr {$rough > 0 ? $rough : $gp_iterations}]] overlaps \
+      place_flow(overlap_bound) spreadend measures
     set place_flow(gp_runs) 1
     set place_flow(iterations) [llength $overlaps]
+    if {$rough > 0} {
+      set place_flow(unspread) 0
+      set place_flow(overlap) [lindex $spreadend 1]
+      return
+    }
     set reference [lindex $spreadend 1]
     if {$overlaps ne ""} {
       set reference [lindex $overlaps [expr {[llength $overlaps] > $gp_block ? [llength $overlaps] - $gp_block : 0}]]
@@ -198,7 +220,8 @@ namespace eval placeflow {
     while {[lindex $spreadend 0] eq "stopped" && [lindex $spreadend 1] < (1.0 - $gp_progress) * $reference} {
       set reference [lindex $spreadend 1]
       lassign [spread -solver 4 -gradient 3 -iterations $gp_block -incremental] overlaps \
-        place_flow(overlap_bound) spreadend
+        place_flow(overlap_bound) spreadend more
+      lappend measures {*}$more
       incr place_flow(gp_runs)
       incr place_flow(iterations) [llength $overlaps]
     }
@@ -207,13 +230,18 @@ namespace eval placeflow {
   }
   # The top-level pins moved to the cells their nets reach, from the placement in hand: each
   # port's net gives the box and the mean of its cells' centres (a cell's corner plus half the
-  # mean cell width and half the row height); the port goes to the side nearest that box, at the
-  # free slot of the side's pin grid nearest the mean, or to another side where that costs less
-  # (distance to the box across the side plus distance along it beyond the box). The ports
-  # nearest a side choose first. Ports whose nets reach no cell keep their slots. The pins are
-  # set at the slots as they are (set_port_location -forcecoordinates): the slots are the grid's
-  # own and a pitch apart, two pitches of either layer clear of the corners. Returns the number
-  # of pins moved.
+  # mean cell width and half the row height). The port's side is the one nearest that box, or
+  # another where that costs less: the distance to the box across the side plus the distance
+  # along it beyond the box, to the free slot of the side's pin grid nearest the mean, the ports
+  # nearest a side choosing first. Along a side the ports then keep the order of their means
+  # and take the free slots of least total distance from them (ordered_slots): the nearest free
+  # slot in turn could push a port past its neighbour, and in a chain whose ports outnumber a
+  # third of its cells (the adder) the order along the sides is the wire. (The side by the
+  # capacity alone, the ports that lose most by their second side choosing first, took
+  # mem_ctrl's wire 2.7 % longer: it let ports crowd one end of a side.)
+  # Ports whose nets reach no cell keep their slots. The pins are set at the slots as they are
+  # (set_port_location -forcecoordinates): the slots are the grid's own and a pitch apart, two
+  # pitches of either layer clear of the corners. Returns the number of pins moved.
   proc pins_from_cells {deffile} {
     global place_flow
     save_def -nets $deffile
@@ -270,8 +298,8 @@ namespace eval placeflow {
       set L [expr {$s % 2 ? $W : $H}]
       set grid($s) [list $o $p [expr {int(ceil(($margin - $o) / $p))}] [expr {int(floor(($L - $margin - $o) / $p))}]]
     }
-    # Slots in use, first those of the ports that stay: up(s,k) and dn(s,k) of a used slot lead to
-    # the nearest slots above and below it that may be free.
+    # The slots in use by the ports that stay: up(s,k) and dn(s,k) of a used slot lead to the
+    # nearest slots above and below it that may be free.
     foreach pin $old {
       lassign $pin name x y
       set oldat($name) [list $x $y]
@@ -285,14 +313,25 @@ namespace eval placeflow {
       foreach k [lsort -unique [list [expr {int(floor($at + 1e-6))}] [expr {int(ceil($at - 1e-6))}]]] {
         set up($s,$k) [expr {$k + 1}]
         set dn($s,$k) [expr {$k - 1}]
+        set used($s,$k) 1
       }
     }
+    # The free slots of each side, in order along it.
+    foreach s {0 1 2 3} {
+      lassign $grid($s) o p kmin kmax
+      set free($s) {}
+      for {set k $kmin} {$k <= $kmax} {incr k} {
+        if {![info exists used($s,$k)]} { lappend free($s) [expr {$o + $k * $p}] }
+      }
+      set onside($s) {}
+    }
+    # The sides: the ports nearest a side choose first, each the side where the free slot nearest
+    # its mean costs least.
     set order {}
     foreach name [array names net] {
       lassign $net($name) xmin ymin xmax ymax
       lappend order [list $name [expr {min($xmin, $ymin, $W - $xmax, $H - $ymax)}]]
     }
-    set moves {}
     foreach entry [lsort -real -index 1 [lsort -index 0 $order]] {
       set name [lindex $entry 0]
       lassign $net($name) xmin ymin xmax ymax xc yc
@@ -307,14 +346,22 @@ namespace eval placeflow {
         if {$k eq ""} { continue }
         set slot [expr {$o + $k * $p}]
         set cost [expr {$across + ($slot < $lo ? $lo - $slot : ($slot > $hi ? $slot - $hi : 0))}]
-        if {$best eq "" || $cost < [lindex $best 0]} { set best [list $cost $s $k $slot] }
+        if {$best eq "" || $cost < [lindex $best 0]} { set best [list $cost $s $k $t] }
       }
       # All four sides full: the pins stay as they were dealt.
       if {$best eq ""} { return 0 }
-      lassign $best - s k slot
+      lassign $best - s k t
       set up($s,$k) [expr {$k + 1}]
       set dn($s,$k) [expr {$k - 1}]
-      lappend moves [list $name {*}[lindex [list [list 0 $slot] [list $slot $H] [list $W $slot] [list $slot 0]] $s]]
+      lappend onside($s) [list $name $t]
+    }
+    # Along each side the ports keep the order of their wanted positions, at distinct free slots
+    # of least total displacement.
+    set moves {}
+    foreach s {0 1 2 3} {
+      foreach {name slot} [ordered_slots $onside($s) $free($s)] {
+        lappend moves [list $name {*}[lindex [list [list 0 $slot] [list $slot $H] [list $W $slot] [list $slot 0]] $s]]
+      }
     }
     set moved 0
     foreach move $moves {
@@ -325,6 +372,73 @@ namespace eval placeflow {
       incr moved
     }
     return $moved
+  }
+  # The ports of one side at distinct slots: wanted holds {port coordinate} pairs, slots the free
+  # slots' coordinates in increasing order (at least as many). The ports keep the order of their
+  # coordinates (ties by name) and take the slots of least total distance from them; returns a
+  # flat list of port and slot. With the slots counted from the first, port i of the order at
+  # slot k(i) = b(i) + i, the b(i) must not decrease: the least sum of |b(i) - (u(i) - i)|, u(i) a
+  # port's coordinate in slots, is the isotonic regression under absolute error, found by pooling
+  # adjacent runs whose medians fall out of order and then held to the slots there are (b from 0
+  # to the slots left over). That is exact for slots a pitch apart; around a slot in use the
+  # distances in slots stand for those in microns.
+  proc ordered_slots {wanted slots} {
+    set n [llength $wanted]
+    set m [llength $slots]
+    if {$n == 0} { return {} }
+    if {$n > $m} { error "ordered_slots: $n ports for $m slots" }
+    set order [lsort -real -index 1 [lsort -index 0 $wanted]]
+    # Runs of the order: {first count b values}, the values sorted.
+    set runs {}
+    set i 0
+    foreach entry $order {
+      set t [lindex $entry 1]
+      if {$m == 1} {
+        set u 0.0
+      } else {
+        set j [lsearch -bisect -real $slots $t]
+        if {$j < 0} { set j 0 } elseif {$j > $m - 2} { set j [expr {$m - 2}] }
+        set a [lindex $slots $j]
+        set u [expr {$j + double($t - $a) / ([lindex $slots [expr {$j + 1}]] - $a)}]
+      }
+      set values [list [expr {$u - $i}]]
+      set first $i
+      while {[llength $runs] > 0} {
+        lassign [lindex $runs end] pfirst - pb pvalues
+        if {$pb <= [median_step $values]} { break }
+        set first $pfirst
+        set values [lsort -real [concat $pvalues $values]]
+        set runs [lrange $runs 0 end-1]
+      }
+      lappend runs [list $first [llength $values] [median_step $values] $values]
+      incr i
+    }
+    set result {}
+    foreach run $runs {
+      lassign $run first count b
+      if {$b < 0} { set b 0 } elseif {$b > $m - $n} { set b [expr {$m - $n}] }
+      for {set i $first} {$i < $first + $count} {incr i} {
+        lappend result [lindex $order $i 0] [lindex $slots [expr {$b + $i}]]
+      }
+    }
+    return $result
+  }
+  # The whole number of least total distance from values (sorted): one between the medians when
+  # there is one, else the nearer of the two around them (the lower of two as near).
+  proc median_step {values} {
+    set count [llength $values]
+    set lower [lindex $values [expr {($count - 1) / 2}]]
+    set upper [lindex $values [expr {$count / 2}]]
+    set c [expr {int(ceil($lower))}]
+    if {$c <= $upper} { return $c }
+    set f [expr {$c - 1}]
+    set below 0.0
+    set above 0.0
+    foreach v $values {
+      set below [expr {$below + abs($f - $v)}]
+      set above [expr {$above + abs($c - $v)}]
+    }
+    return [expr {$above < $below ? $c : $f}]
   }
   # The free slot of side s nearest slot k0 within kmin..kmax (the upper one of two as near), or
   # empty; the paths through the used slots are shortened on the way.
@@ -428,6 +542,8 @@ placeflow::step "pins" $placeflow::dealpins {
   }
 }
 
+# The pins are placed from the cells (below) where there are pins and a grid to put them on.
+set placeflow::pins_next [expr {$pins_from_cells && $place_flow(ports) > 0 && $place_flow(pingrid) ne ""}]
 # Bound-to-bound wirelength rounds from the core centre, then force-directed spreading with the
 # conjugate-gradient solver and the density potential solved by FFT. A gentle first spreading
 # step (0.5 % of the core) and a bound on each solve's moves (10 % of the core) keep the
@@ -492,7 +608,7 @@ placeflow::step "global placement" {
   # gentle first step, new weights) from the positions the last one left: on the multiplier at
   # graywolf's core, 40 iterations and an incremental run to the exit took 94 iterations in all
   # and gave a global placement 0.4 % longer than one run of 97.
-  placeflow::global_place_run
+  placeflow::global_place_run [expr {$placeflow::pins_next ? $pins_gp_iterations : 0}]
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
 } {
@@ -508,49 +624,72 @@ if {$place_flow(unspread)} {
 }
 
 # The pins dealt round the sides in port order know nothing of the cells. From the first global
-# placement each pin moves to the free slot nearest the cells of its net (pins_from_cells above),
-# and the cells are placed again from where the first placement left them; the new pins stay
-# only when that placement's wirelength (report_placement_HPWL, the pins counted) is the
-# shorter, both figures in the step's log. Else the
-# floorplan and the dealt pins are made again and the cells placed from there: a global placement
-# depends on where the cells stand when it starts, and a new floorplan puts them back where the
-# first one started, so this is the first placement again, to the bit.
+# placement each pin moves to a free slot near the cells of its net (pins_from_cells above), and
+# the cells are placed again from where the first placement left them, to the overlap exit. The
+# first placement need not spread far for that: where the pins go next, it stops after
+# pins_gp_iterations (45) spreading iterations. On the multiplier and sqrt at graywolf's cores
+# it then stands at an overlap of 0.52 and 0.54, of the 96 and 102 iterations a placement to
+# the exit takes there, and the final cell-pin wire came out 0.5 % shorter and 1.2 % longer
+# than from a full first placement; after 30 iterations (overlap 0.69, 0.70) 0.8 % and 2.5 %
+# longer, after 10 (0.90, 0.92) 7.7 % and 5.7 % longer, no better than the pins dealt on the
+# multiplier. The spreading iterations cost about the same each: the first placement took 0.58x
+# and 0.60x the second's CPU time there, against 1.0x before.
+# The new pins stay only when the second placement's wirelength (report_placement_HPWL, the pins
+# counted), where its overlap first came down to the overlap the first one ended at, is the
+# shorter; both figures are in the step's log. Else the floorplan and the dealt pins are made
+# again and the cells placed from there to the exit: a global placement depends on where the
+# cells stand when it starts, and a new floorplan puts them back where the first one started, so
+# this is the placement of the flow without pins_from_cells, to the bit. So it is when no pin
+# moves.
 set place_flow(pins) dealt
 set place_flow(pins_moved) 0
-if {$pins_from_cells && $place_flow(ports) > 0 && $place_flow(pingrid) ne ""} {
+if {$placeflow::pins_next} {
   placeflow::step "pins from the cells" {
     set place_flow(hpwl,dealt) $place_flow(hpwl,global)
+    # A first placement that reached the exit is matched by the second's end.
+    set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
     set place_flow(pins_moved) [placeflow::pins_from_cells [file join $logs pins_from_cells.def]]
     set place_flow(hpwl,fromcells) $place_flow(hpwl,dealt)
-    # With no pin moved the first placement stands.
+    set matched ""
     if {$place_flow(pins_moved) > 0} {
       placeflow::global_place_run
       set text [placeflow::printed report_placement_HPWL]
-      set place_flow(hpwl,fromcells) [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} $text] end]
-      puts "place_flow: global placement HPWL with the pins dealt $place_flow(hpwl,dealt) um,\
-        with the pins from the cells $place_flow(hpwl,fromcells) um ($place_flow(pins_moved) pins moved)"
-      if {!$place_flow(unspread) && $place_flow(hpwl,fromcells) < $place_flow(hpwl,dealt)} {
-        set place_flow(pins) fromcells
-      } else {
-        eval $placeflow::floorplan
-        eval $placeflow::dealpins
-        placeflow::global_place_run
+      lappend placeflow::measures [list $place_flow(overlap) [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} $text] end]]
+      set matched ""
+      foreach m $placeflow::measures {
+        if {[lindex $m 0] <= $first} { set matched $m; break }
       }
+      if {$matched ne ""} {
+        set place_flow(hpwl,fromcells) [lindex $matched 1]
+        puts "place_flow: global placement HPWL at overlap $first with the pins dealt $place_flow(hpwl,dealt) um,\
+          at overlap [lindex $matched 0] with the pins from the cells $place_flow(hpwl,fromcells) um\
+          ($place_flow(pins_moved) pins moved)"
+      }
+    }
+    if {$place_flow(pins_moved) > 0 && $matched ne "" && !$place_flow(unspread) &&
+        $place_flow(hpwl,fromcells) < $place_flow(hpwl,dealt)} {
+      set place_flow(pins) fromcells
+    } else {
+      eval $placeflow::floorplan
+      eval $placeflow::dealpins
+      placeflow::global_place_run
     }
     report_placement_HPWL
     if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
   } {
     set place_flow(hpwl,global) [placeflow::hpwl]
     if {$place_flow(pins) eq "fromcells"} {
-      format "HPWL %s um (%s with the pins dealt), %d pins moved" [placeflow::grouped $place_flow(hpwl,global)] \
-        [placeflow::grouped $place_flow(hpwl,dealt)] $place_flow(pins_moved)
+      format "HPWL %s um (%s with the pins dealt, at overlap %s), %d pins moved" \
+        [placeflow::grouped $place_flow(hpwl,global)] [placeflow::grouped $place_flow(hpwl,dealt)] $first \
+        $place_flow(pins_moved)
     } else {
       format "HPWL %s um, the pins dealt kept (%s with %d moved to the cells)" [placeflow::grouped $place_flow(hpwl,global)] \
         [placeflow::grouped $place_flow(hpwl,fromcells)] $place_flow(pins_moved)
     }
   }
   if {$place_flow(unspread)} {
-    error "ERROR: Global placement did not reach its overlap exit again with the pins dealt (see $placeflow::lastlog)."
+    puts [lindex [regexp -all -inline {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} [placeflow::logtext]] end]
+    error "ERROR: Global placement did not reach its overlap exit; the placement is not legalised (see $placeflow::lastlog)."
   }
 }
 

@@ -1,7 +1,8 @@
 # The recommended flow moves the top-level pins from the sides they were dealt to in port order
 # to the cells their nets reach after a first global placement, places the cells again and keeps
 # the pins that give the shorter wire. On the EPFL adder (385 ports round 710 cells) all but three
-# pins move (those three find their dealt slot the nearest free one): each on a slot of its side's pin grid, a pitch from the next, clear of the corners. A
+# pins move (those three land on the slots they were dealt): each on a slot of its side's pin
+# grid, a pitch from the next, clear of the corners. A
 # pin placement that came out longer is not kept: the dealt pins come back and the placement
 # is the one the dealt pins give, to the bit.
 source tests/common/script_helpers.tcl
@@ -84,6 +85,59 @@ expect_equal "global HPWL" $place_flow(hpwl,global) $dealt
 expect_equal "legal" $place_flow(legal) legal
 if {[def_pins $tmp/planted.def] ne [def_pins $tmp/dealt.def]} { error "the dealt pins did not come back" }
 if {[def_components $tmp/planted.def] ne [def_components $tmp/dealt.def]} { error "the placement differs" }
+
+# On graywolf's core (99.6 % full) the first placement stops after 10 iterations, far from its
+# exit, and the pins come from that rough placement: the two placements are compared where the
+# second one's overlap first came down to the first one's end, before the second spreads on to
+# its exit.
+set pins_gp_iterations 10
+set corewidth 181.6
+set coreheight 130
+set def_out $tmp/rough.def
+set logs $tmp/rough_logs
+source examples/place_flow.tcl
+expect_equal "pins kept" $place_flow(pins) fromcells
+if {$place_flow(overlap) > $place_flow(overlap_bound) || $place_flow(hpwl,fromcells) >= $place_flow(hpwl,dealt) ||
+    $place_flow(hpwl,global) <= $place_flow(hpwl,fromcells)} {
+  error "overlap $place_flow(overlap): global $place_flow(hpwl,global) um, from the cells\
+    $place_flow(hpwl,fromcells), dealt $place_flow(hpwl,dealt)"
+}
+set log [read_text $logs/place_04_pins_from_the_cells.log]
+if {![regexp {place_flow: global placement HPWL at overlap ([0-9.]+) with the pins dealt [0-9.]+ um,\s+at overlap ([0-9.]+) with} $log -> o1 o2] ||
+    $o1 <= $place_flow(overlap_bound) || $o2 > $o1} {
+  error "no comparison at the first placement's overlap in the log"
+}
+set pins_gp_iterations 45
+
+# The ports of one side at distinct slots, in the order of the positions they want: ports whose
+# positions cross in port order (p1 wants 5.2, p2 5.0, p3 5.1: the nearest free slot in port
+# order would give p1 5 and p2 6, beyond p3) take 4, 5, 6 in the order of their positions; a
+# crowd beyond an end of the side is held to it; around a slot in use (3) the crowd at 3 takes
+# the two free slots on either side; equal positions go by name; the slots a pitch of 0.8 apart
+# from 0.4 as on the South and North sides.
+set ten {0 1 2 3 4 5 6 7 8 9 10}
+set south {}
+for {set k 0} {$k < 12} {incr k} { lappend south [expr {0.4 + 0.8 * $k}] }
+foreach {wanted slots want} [list \
+    {{p1 5.2} {p2 5.0} {p3 5.1}} $ten {p2 4 p3 5 p1 6} \
+    {{p 3.4} {q 7.6}} $ten {p 3 q 8} \
+    {{c -4} {a 0} {b 0.2}} $ten {c 0 a 1 b 2} \
+    {{p1 10} {p2 12} {p3 9.6}} $ten {p3 8 p1 9 p2 10} \
+    {{p1 3} {p2 3} {p3 3} {p4 3}} {0 1 2 4 5 6} {p1 1 p2 2 p3 4 p4 5} \
+    {{b 3} {a 3}} $ten {a 2 b 3} \
+    {{x 4.1} {y 4.0} {z 9}} $south {y 3.6 x 4.4 z 9.2} \
+    {{a 1} {b 2}} {7} {} \
+    {} $ten {}] {
+  if {[llength $wanted] > [llength $slots]} {
+    expect_equal "more ports than slots" [catch {placeflow::ordered_slots $wanted $slots} msg] 1
+    expect_in $msg "2 ports for 1 slots"
+    continue
+  }
+  set got [lmap v [placeflow::ordered_slots $wanted $slots] {
+    expr {[string is double -strict $v] ? [format %.1f $v] : $v}
+  }]
+  expect_equal "slots for {$wanted}" "<$got>" "<[lmap v $want {expr {[string is double -strict $v] ? [format %.1f $v] : $v}}]>"
+}
 
 # The nearest free slot of a side, slots 5 and 6 in use: the nearer of the free ones above and
 # below (the upper of two as near), none beyond the side's range. The calls share the links the
