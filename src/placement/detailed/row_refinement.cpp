@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -317,26 +316,21 @@ bool refiner::build() {
   // (the pin, then its loads); a net that a top-level input drives comes from the port's list.
   extract_componenthashp_connected_components(CC_GATEOUT, step);
   if (!moduleportsccp[step]) extract_moduleportsp_connected_components(d.topmodule, step);
-  std::vector<uint32_t> net;
+  // A net as its pins (cell, library pin). The lists come in the order the extraction met
+  // them, which its threads may change: the nets are put in one order of their own, so that the
+  // sums and the ties of the moves come out the same at any thread count.
+  using pin_key = std::pair<uint32_t, int>;
+  std::vector<std::vector<pin_key>> found;
+  std::vector<pin_key> net;
   auto add_pin = [&](hashref c, int libpin) {
     if (libpin < 0 || !d.components.valid(c)) return;
     const uint32_t k = index[c];
-    if (k == 0) return;
-    const ComponentRec& rec = d.components[c];
-    rf_pin p;
-    p.cell = k - 1;
-    libpin_centre(get_libcell(rec.libcell.bucket, rec.libcell.slot), libpin, p.px, p.py);
-    pins.push_back(p);
-    net.push_back(uint32_t(pins.size() - 1));
+    if (k > 0) net.emplace_back(k - 1, libpin);
   };
   auto close_net = [&]() {
-    if (net.size() >= 2) {
-      const uint32_t n = uint32_t(netpins.size());
-      for (uint32_t p : net) pins[p].net = n;
-      netpins.push_back(net);
-    } else {
-      for (size_t k = 0; k < net.size(); ++k) pins.pop_back();
-    }
+    std::sort(net.begin(), net.end());
+    net.erase(std::unique(net.begin(), net.end()), net.end());
+    if (net.size() >= 2) found.push_back(net);
     net.clear();
   };
   if (cccomponenthashp[step]) {
@@ -355,10 +349,9 @@ bool refiner::build() {
       close_net();
     });
   }
-  std::set<std::vector<std::pair<uint64_t, int>>> portnets;
+  // The nets that top-level inputs drive (a net a cell drives is that cell's already).
   if (moduleportsccp[step])
     for (const moduleportsccp_record& port : *moduleportsccp[step]) {
-      // A net that a cell drives is that cell's already.
       bool driven = false;
       for (const ccportp_entry& e : port.cc) {
         if (e.type != CC_ENTRY_COMPONENT || !d.components.valid(e.ref)) continue;
@@ -368,16 +361,28 @@ bool refiner::build() {
         if (dir == LIBPIN_OUTPUT || dir == LIBPIN_INOUT) driven = true;
       }
       if (driven) continue;
-      // A net that joins an input to outputs is in the list of each of its ports: once here.
-      std::vector<std::pair<uint64_t, int>> key;
-      for (const ccportp_entry& e : port.cc)
-        if (e.type == CC_ENTRY_COMPONENT && d.components.valid(e.ref)) key.emplace_back(index[e.ref], e.libpin);
-      std::sort(key.begin(), key.end());
-      if (!portnets.insert(key).second) continue;
       for (const ccportp_entry& e : port.cc)
         if (e.type == CC_ENTRY_COMPONENT) add_pin(e.ref, e.libpin);
       close_net();
     }
+  // A pin lies on one net: the same pins twice are one net met twice (from two drivers, or two
+  // ports).
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (const std::vector<pin_key>& v : found) {
+    std::vector<uint32_t> ids;
+    for (const pin_key& k : v) {
+      const rf_cell& cell = cells[k.first];
+      const ComponentRec& rec = d.components[cell.c];
+      rf_pin p;
+      p.cell = k.first;
+      p.net = uint32_t(netpins.size());
+      libpin_centre(get_libcell(rec.libcell.bucket, rec.libcell.slot), k.second, p.px, p.py);
+      ids.push_back(uint32_t(pins.size()));
+      pins.push_back(p);
+    }
+    netpins.push_back(std::move(ids));
+  }
   for (uint32_t p = 0; p < pins.size(); ++p) cells[pins[p].cell].pins.push_back(p);
   for (rf_cell& c : cells) {
     for (uint32_t p : c.pins) c.nets.push_back(pins[p].net);

@@ -43,7 +43,10 @@ proc legalised {threads} {
   legalise_components -order 0 -blockagesmethod 0
 }
 
-load_lef $lef
+# The LEF with the multi-row-height twins of its cells (for the last case; any placed DEF serves to
+# write it).
+exec python3 tests/tools/mrhc_twins.py $lef tests/data/def/legal_names.def $tmp/twins.lef $tmp/unused.def
+load_lef [list $lef $tmp/twins.lef]
 # Before legalisation the placement is refused, and nothing moves.
 clear_design_data
 load_def $global
@@ -91,3 +94,34 @@ load_def $tmp/refined1.def
 expect_in [refused detail_place_refine] "is not in the placement rows"
 clear_design_data
 expect_in [refused detail_place_refine] "No Design Information Loaded"
+
+# Cells of two and three row heights among the adder's cells at 70 % (rows with room: gaps to
+# move into), legalised from a random placement: the tall cells stay where the legaliser put
+# them, the others move, legal still, and the report is the checker's figure again.
+clear_design_data
+load_verilog examples/adder_osu018.v
+initialise_floorplan -utilisation 70 -aspectratio 1
+io_place
+random_placement_def $lef $tmp/floorplan.def $tmp/random.def 5
+exec python3 tests/tools/mrhc_twins.py $lef $tmp/random.def $tmp/twins.lef $tmp/mrhc.def --double 0.05 --triple 0.01
+load_def $tmp/mrhc.def
+legalise_components -order 0 -blockagesmethod 0
+save_def -nets $tmp/mrhc_legal.def
+set log [output_of detail_place_refine]
+if {![regexp {Gap Moves: ([0-9]+)} $log -> gapmoves] || $gapmoves == 0} { error "no gap moves in rows with room:\n$log" }
+regexp {REPORT: Cell-Pin HPWL ([0-9.]+) -> ([0-9.]+)} $log -> before after
+if {![check_placement_is_legal]} { error "tall cells: not legal" }
+save_def -nets $tmp/mrhc_refined.def
+set out [exec python3 tests/tools/check_legal_placement.py --lef $lef --lef $tmp/twins.lef $tmp/mrhc_refined.def]
+if {![string match "*violations: 0*" $out]} { error "tall cells: $out" }
+regexp {hpwl: ([0-9.]+)} $out -> hpwl
+expect_equal "the wirelength reported with tall cells" [format %.3f $after] [format %.3f $hpwl]
+if {$after >= $before} { error "tall cells: the wire did not fall: $before -> $after" }
+puts "tall cells: $before -> $after, $gapmoves gap moves"
+# The tall cells (their library cells are the twins, <macro>_2H and <macro>_3H) where they were.
+proc tall_cells {def} {
+  regexp -all -inline {\n- \S+ \S+_[23]H\s+\+ \S+ \( -?[0-9]+ -?[0-9]+ \)} [def_components $def]
+}
+set tall [tall_cells $tmp/mrhc_legal.def]
+if {[llength $tall] == 0} { error "no tall cells in the fixture" }
+expect_equal "the tall cells after the refinement" [expr {[tall_cells $tmp/mrhc_refined.def] eq $tall}] 1
