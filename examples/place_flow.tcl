@@ -559,11 +559,14 @@ if {$pins_from_cells && $place_flow(ports) > 0 && $place_flow(pingrid) ne ""} {
 # (a larger wirelength share sends cells further there). A packed core can leave a cell no row
 # with room at one weight and not at another; the legaliser then restores the placement, and the
 # next weight of the list (0.9, then displacement alone) is tried.
-# The legaliser moves nearly every cell a little, mostly along its row (on graywolf's cores 85 to
-# 90 % of the wire it adds; the cells it carries more than three rows add 0.1 to 1.6 %), and
-# each cell's move is priced alone. detail_place_refine then takes back what the moves cost
-# the nets together: swaps of cells of one width, reorders of neighbours and moves into gaps,
-# each kept only when the cell-pin wirelength falls.
+# On a full core the legaliser moves nearly every cell a little, mostly along its row: on
+# graywolf's cores the moves along the rows alone add 85 to 92 % of the cell-pin wire it adds
+# (adder, multiplier, sqrt; on mem_ctrl more than all of it), the cells carried more than three
+# rows 0.05 to 1.6 % of the global placement's wire, and its last pass (cells no row took) 76 um
+# on the adder and 8 on sqrt. Each cell's move is priced alone. detail_place_refine then takes
+# back what the moves cost the nets together (swaps of cells of one width, reorders of three
+# neighbours, moves into gaps, each kept only when the cell-pin wire falls): the legal wire ends
+# within 1 % of the global placement's on those cores, where it was 1.6 to 15.5 % above.
 placeflow::step "legalisation" {
   if {$lg_displacementweight eq "auto"} {
     set place_flow(displacementweights) [expr {$place_flow(utilisation) < 90 ? 0.1 : {0.75 0.9 1.0}}]

@@ -122,6 +122,7 @@ struct refiner {
   uint64_t commits = 0;
   std::vector<std::vector<rf_item>> items;
   std::vector<int> rowkind;  // 0 even orientation, 1 odd, 2 unknown
+  std::vector<double> rowlo, rowhi;  // each row's extent within the core, on the sites
   // The nets a try touches and their lengths after it.
   std::vector<uint32_t> touched;
   std::vector<rf_box> newbox;
@@ -290,6 +291,12 @@ bool refiner::build() {
   });
 
   items.assign(R, {});
+  rowlo.assign(R, xlo);
+  rowhi.assign(R, xhi);
+  for (size_t r = 0; r < R && r < d.rows.size(); ++r) {
+    rowlo[r] = snap_to_site(std::max(xlo, d.rows[r].x), step, site_snap::up);
+    rowhi[r] = snap_to_site(std::min(xhi, d.rows[r].x + d.rows[r].width), step, site_snap::down);
+  }
   for (size_t r = 0; r < R; ++r) {
     const double yrow = cy + double(r) * sh;
     for (const rows_element_record& e : ::rows[step][r].elements) {
@@ -467,12 +474,34 @@ void refiner::swap_or_gap_pass() {
     int kind = 0;  // 1 swap, 2 gap
     uint32_t bestb = 0, bestrow = 0;
     double bestx = 0;
+    // A gap [left, right) of row r that a may take (nearest tx, on the sites).
+    auto try_gap = [&](double left, double right, uint32_t r) {
+      if (right - left < ca.w - EPS) return;
+      double x = snap(std::min(std::max(tx, left), right - ca.w));
+      if (x < left - EPS) x = snap_to_site(left, step, site_snap::up);
+      if (x + ca.w > right + EPS) x = snap_to_site(right - ca.w, step, site_snap::down);
+      if (x < left - EPS || x + ca.w > right + EPS) return;
+      place(a, x, r);
+      const uint32_t moved[1] = {a};
+      const double dl = change(moved, 1);
+      if (dl < best) {
+        best = dl;
+        kind = 2;
+        bestrow = r;
+        bestx = x;
+      }
+      place(a, ax, arow);
+    };
     for (uint32_t r = r0; r <= r1; ++r) {
       const std::vector<rf_item>& v = items[r];
       size_t k = size_t(std::lower_bound(v.begin(), v.end(), tx - reach,
                                          [](const rf_item& it, double b) { return it.x + it.w < b; }) -
                         v.begin());
       if (k > 0) --k;
+      // The gaps are a's own neighbours' only where a is not next to them (a move beside itself
+      // is the shift pass's).
+      if (!ownmodule && k == 0 && rowlo[r] <= tx + reach && (v.empty() || v[0].cell != int32_t(a)))
+        try_gap(rowlo[r], v.empty() ? rowhi[r] : v[0].x - spacing, r);
       for (; k < v.size() && v[k].x <= tx + reach; ++k) {
         const rf_item& it = v[k];
         if (it.cell >= 0 && uint32_t(it.cell) != a && std::fabs(it.w - ca.w) < 1e-9 &&
@@ -492,27 +521,9 @@ void refiner::swap_or_gap_pass() {
           place(b, bx, brow);
           place(a, ax, arow);
         }
-        if (ownmodule) continue;
-        // The gap right of this element (before the next, or the row's end).
-        const double left = it.x + it.w + spacing;
-        const double right = (k + 1 < v.size() ? v[k + 1].x - spacing : xhi);
-        if (right - left < ca.w - EPS) continue;
-        if ((k + 1 < v.size() && v[k + 1].cell == int32_t(a)) || it.cell == int32_t(a)) continue;
-        double x = std::min(std::max(tx, left), right - ca.w);
-        x = snap(x);
-        if (x < left - EPS) x = snap_to_site(left, step, site_snap::up);
-        if (x + ca.w > right + EPS) x = snap_to_site(right - ca.w, step, site_snap::down);
-        if (x < left - EPS || x + ca.w > right + EPS) continue;
-        place(a, x, r);
-        const uint32_t moved[1] = {a};
-        const double dl = change(moved, 1);
-        if (dl < best) {
-          best = dl;
-          kind = 2;
-          bestrow = r;
-          bestx = x;
-        }
-        place(a, ax, arow);
+        if (ownmodule || it.cell == int32_t(a) || (k + 1 < v.size() && v[k + 1].cell == int32_t(a))) continue;
+        // The gap right of this element, before the next or the row's end.
+        try_gap(it.x + it.w + spacing, k + 1 < v.size() ? v[k + 1].x - spacing : rowhi[r], r);
       }
     }
     if (kind == 1) {
@@ -598,8 +609,8 @@ void refiner::shift_pass() {
       if (v[i].cell < 0) continue;
       const uint32_t a = uint32_t(v[i].cell);
       const double w = v[i].w;
-      const double lo = i > 0 ? v[i - 1].x + v[i - 1].w + spacing : xlo;
-      const double hi = (i + 1 < v.size() ? v[i + 1].x - spacing : xhi) - w;
+      const double lo = i > 0 ? v[i - 1].x + v[i - 1].w + spacing : rowlo[r];
+      const double hi = (i + 1 < v.size() ? v[i + 1].x - spacing : rowhi[r]) - w;
       if (hi - lo < sw - EPS) continue;
       double xl, xh, yl, yh;
       if (!optimal(a, xl, xh, yl, yh)) continue;
