@@ -186,6 +186,15 @@ struct refiner {
     c.orient = c.orientfor[size_t(rowkind[row])];
     locate(i);
   }
+  // A cell tried elsewhere back where the last commit left it, at (x, row).
+  void restore(uint32_t i, double x, uint32_t row) {
+    rf_cell& c = cells[i];
+    c.x = x;
+    c.row = row;
+    c.y = cy + double(row) * sh;
+    c.orient = c.orientfor[size_t(rowkind[row])];
+    for (uint32_t p : c.pins) at[p] = boxedat[p];
+  }
 
   // The change of wirelength with the listed cells where they now stand; the nets and their new
   // lengths stay in touched/newlen for commit().
@@ -490,7 +499,7 @@ void refiner::swap_or_gap_pass() {
         bestrow = r;
         bestx = x;
       }
-      place(a, ax, arow);
+      restore(a, ax, arow);
     };
     for (uint32_t r = r0; r <= r1; ++r) {
       const std::vector<rf_item>& v = items[r];
@@ -518,8 +527,8 @@ void refiner::swap_or_gap_pass() {
             kind = 1;
             bestb = b;
           }
-          place(b, bx, brow);
-          place(a, ax, arow);
+          restore(b, bx, brow);
+          restore(a, ax, arow);
         }
         if (ownmodule || it.cell == int32_t(a) || (k + 1 < v.size() && v[k + 1].cell == int32_t(a))) continue;
         // The gap right of this element, before the next or the row's end.
@@ -585,7 +594,7 @@ void refiner::reorder_pass() {
           bx[1] = xb;
           bx[2] = xc;
         }
-        for (int k = 0; k < 3; ++k) place(id[k], old[k], r);
+        for (int k = 0; k < 3; ++k) restore(id[k], old[k], r);
       }
       if (bestp < 0) continue;
       for (int k = 0; k < 3; ++k) {
@@ -632,7 +641,7 @@ void refiner::shift_pass() {
           best = dl;
           bestx = x;
         }
-        place(a, ax, r);
+        restore(a, ax, r);
       }
       if (bestx == ax) continue;
       place(a, bestx, r);
