@@ -26,9 +26,10 @@ namespace {
 
 constexpr int32_t OBSTACLE = -1;
 constexpr double EPS = 1e-9;
-// A net of more pins is not re-measured for a move that leaves its box's edges: the moved
-// pins' old points lay inside, and the new ones widen the box at most. Nor does it count
-// towards a cell's optimal region (a clock or reset net spans the core wherever the cell is).
+// A net of more pins than LARGE_NET is not measured again for a move whose pins all stood
+// inside its box: the box can only grow by their new points. A net of more than
+// REGION_NET_LIMIT pins does not count towards a cell's optimal region (a clock or reset net
+// spans the core wherever the cell is).
 constexpr size_t LARGE_NET = 16;
 constexpr size_t REGION_NET_LIMIT = 64;
 
