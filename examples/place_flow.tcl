@@ -698,6 +698,14 @@ if {$placeflow::pins_next} {
 # (a larger wirelength share sends cells further there). A packed core can leave a cell no row
 # with room at one weight and not at another; the legaliser then restores the placement, and the
 # next weight of the list (0.9, then displacement alone) is tried.
+# On a full core the legaliser moves nearly every cell a little, mostly along its row: on
+# graywolf's cores the moves along the rows alone add 85 to 92 % of the cell-pin wire it adds
+# (adder, multiplier, sqrt; on mem_ctrl more than all of it), the cells carried more than three
+# rows 0.05 to 1.6 % of the global placement's wire, and its last pass (cells no row took) 76 um
+# on the adder and 8 on sqrt. Each cell's move is priced alone. detail_place_refine then takes
+# back what the moves cost the nets together (swaps of cells of one width, reorders of three
+# neighbours, moves into gaps, each kept only when the cell-pin wire falls): the legal wire ends
+# within 1 % of the global placement's on those cores, where it was 1.6 to 15.5 % above.
 placeflow::step "legalisation" {
   if {$lg_displacementweight eq "auto"} {
     set place_flow(displacementweights) [expr {$place_flow(utilisation) < 90 ? 0.1 : {0.75 0.9 1.0}}]
@@ -724,6 +732,7 @@ placeflow::step "legalisation" {
         [join $causes {; }]"
     }
   }
+  detail_place_refine
   report_placement_HPWL
   if {$step_defs} { save_def -nets [file rootname $def_out].legal.def }
 } {
@@ -746,6 +755,8 @@ placeflow::step "legalisation" {
 # pin's net by more than it lengthened the nets between cells, and on i2c, mem_ctrl and big at
 # 70 % the cell pins' wirelength grew by 1.4, 3.1 and 1.6 % while the placer's measure shrank.
 # The figure the step prints is still report_placement_HPWL's, the top-level pins counted.
+# The chain moves price a cell at its centre; the refinement after them prices the pins where
+# they are, as after legalisation, and takes back what the centres' measure missed.
 placeflow::step "detailed placement" {
   set place_flow(dpbins) [expr {round(sqrt($place_flow(cells) / 75.0))}]
   if {$place_flow(dpbins) < 20} { set place_flow(dpbins) 20 }
@@ -757,6 +768,7 @@ placeflow::step "detailed placement" {
   set_detail_place_dpmaxiterationsunderthreshold 1
   set_detail_place_dptoplevelpins 0
   detail_place -optmode 0
+  detail_place_refine
   report_placement_HPWL
 } {
   set place_flow(hpwl,detailed) [placeflow::hpwl]

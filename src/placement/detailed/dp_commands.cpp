@@ -1,5 +1,5 @@
 // The detailed placement commands: the parameter setters and their report, the density-bin
-// grid and its reports, and detail_place.
+// grid and its reports, detail_place and the refinement by swaps, reorders and shifts.
 #include <tcl.h>
 
 #include <cfloat>
@@ -17,6 +17,8 @@
 #include "placement/detailed/detail_place.h"
 #include "placement/detailed/dp_density_bins.h"
 #include "placement/detailed/dp_parameters.h"
+#include "placement/detailed/row_refinement.h"
+#include "placement/displaylist/drawbuffer.h"
 #include "placement/legalise/legalisation_args.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
@@ -282,6 +284,36 @@ int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   return TCL_OK;
 }
 
+// The passes stop when one shortens the wire by less than this share of it (one part in 2,000,
+// as the recommended flow's detailed placement stops).
+constexpr double REFINE_STOP = 5e-4;
+constexpr int REFINE_MAX_PASSES = 20;
+
+int detail_place_refine_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  const int step = currentflowstep;
+  if (!check_design_loaded() || !check_floorplan_initialised(step, FLOORPLAN_ACTION)) return TCL_ERROR;
+  if (placementstate[step] != PLACEMENT_FINALISED) {
+    print_error("ERROR: Design is NOT in Finalised State! Cannot Refine the Placement at this point.\n");
+    return TCL_ERROR;
+  }
+  const hashref outside = first_component_outside_rows(step);
+  if (!outside.none()) {
+    print_error("ERROR: Component %s is not in the placement rows - load the DEF with -fillrows or legalise first!\n",
+                design[step].components.name(outside).c_str());
+    return TCL_ERROR;
+  }
+  print_info("INFO: Refining the Legal Placement by Swaps, Reorders and Shifts (cell-pin HPWL).\n");
+  const row_refinement_result r = refine_legal_placement(step, REFINE_MAX_PASSES, REFINE_STOP);
+  print_report("REPORT: Refinement Passes: %lu, Swaps: %lu, Gap Moves: %lu, Reorders: %lu, Shifts: %lu\n",
+               (unsigned long)r.passes, (unsigned long)r.swaps, (unsigned long)r.gapmoves,
+               (unsigned long)r.reorders, (unsigned long)r.shifts);
+  print_report("REPORT: Cell-Pin HPWL %.3lf -> %.3lf (%.3lf%%)\n", r.before, r.after,
+               r.before > 0 ? (r.after - r.before) / r.before * 100.0 : 0.0);
+  eco_update_drawbuffer();
+  return TCL_OK;
+}
+
 std::vector<CommandBinding> bindings() {
   std::vector<CommandBinding> b = setter_bindings(setter_rows());
   b.push_back({"report_detail_place_parameters", report_detail_place_parameters_TCL});
@@ -289,6 +321,7 @@ std::vector<CommandBinding> bindings() {
   b.push_back({"report_detail_place_density_bins", report_detail_place_density_bins_TCL});
   b.push_back({"report_region_detail_place_density_bins", report_region_detail_place_density_bins_TCL});
   b.push_back({"detail_place", detail_place_TCL});
+  b.push_back({"detail_place_refine", detail_place_refine_TCL});
   return b;
 }
 

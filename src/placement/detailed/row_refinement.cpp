@@ -1,0 +1,693 @@
+#include "placement/detailed/row_refinement.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "netlist/ccnets/cc_extraction.h"
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/moduleport_extraction.h"
+#include "netlist/design/design_state.h"
+#include "netlist/design/fptree.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
+#include "netlist/tables/side_table.h"
+#include "placement/detailed/dp_state.h"
+#include "placement/detailed/rh_groups.h"
+#include "placement/legalise/hyperrows.h"
+#include "placement/legalise/legalisation_run.h"
+#include "placement/netmetrics/pin_net_terms.h"
+
+namespace {
+
+constexpr int32_t OBSTACLE = -1;
+constexpr double EPS = 1e-9;
+// A net of more pins than LARGE_NET is not measured again for a move whose pins all stood
+// inside its box: the box can only grow by their new points. A net of more than
+// REGION_NET_LIMIT pins does not count towards a cell's optimal region (a clock or reset net
+// spans the core wherever the cell is).
+constexpr size_t LARGE_NET = 16;
+constexpr size_t REGION_NET_LIMIT = 64;
+
+struct rf_point {
+  double x = 0, y = 0;
+};
+
+struct rf_box {
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  double length() const { return (xmax - xmin) + (ymax - ymin); }
+};
+
+// A pin: its net and its offset from the cell's corner in the library's own orientation (N).
+struct rf_pin {
+  uint32_t net = 0;
+  uint32_t cell = 0;
+  double px = 0, py = 0;
+};
+
+struct rf_cell {
+  hashref c;
+  double lw = 0, lh = 0;  // library width and height
+  double w = 0;           // placed width (the row element's)
+  double x = 0, y = 0;
+  uint32_t row = 0;
+  int orient = 0;
+  std::array<int, 3> orientfor{};  // in a row of even, odd or unknown orientation
+  bool movable = false;
+  hashref module;
+  double x0 = 0;
+  uint32_t row0 = 0;
+  uint64_t examined = 0;       // the commit count when the swap pass last tried it (0 never)
+  std::vector<uint32_t> pins;  // indices into the pins
+  std::vector<uint32_t> nets;  // distinct
+};
+
+// A row element: a movable cell (its index) or an obstacle.
+struct rf_item {
+  double x = 0, w = 0;
+  int32_t cell = OBSTACLE;
+};
+
+// A pin's point relative to the corner for orientation code o (library width w, height h).
+void oriented_offset(int o, double px, double py, double w, double h, double& ox, double& oy) {
+  switch (o) {
+    case 1: ox = w - px; oy = h - py; break;
+    case 2: ox = w - px; oy = py; break;
+    case 3: ox = px; oy = h - py; break;
+    case 4: ox = h - py; oy = px; break;
+    case 5: ox = py; oy = w - px; break;
+    case 6: ox = py; oy = px; break;
+    case 7: ox = h - py; oy = w - px; break;
+    default: ox = px; oy = py; break;
+  }
+}
+
+// The centre of the box of a library pin's shapes; the cell's centre for a pin without any.
+void libpin_centre(const libcell_record* lc, int libpin, double& px, double& py) {
+  px = lc ? lc->width / 2 : 0;
+  py = lc ? lc->height / 2 : 0;
+  if (!lc || libpin < 0 || size_t(libpin) >= lc->pins.size()) return;
+  double x1 = std::numeric_limits<double>::max(), y1 = x1, x2 = -x1, y2 = -x1;
+  for (const libhash_pinshape_record& layer : lc->pins[size_t(libpin)].shapes)
+    for (const libshape& s : layer.shapes)
+      for (size_t k = 0; k + 1 < s.coords.size(); k += 2) {
+        x1 = std::min(x1, s.coords[k]);
+        x2 = std::max(x2, s.coords[k]);
+        y1 = std::min(y1, s.coords[k + 1]);
+        y2 = std::max(y2, s.coords[k + 1]);
+      }
+  if (x1 <= x2 && y1 <= y2) {
+    px = (x1 + x2) / 2;
+    py = (y1 + y2) / 2;
+  }
+}
+
+struct refiner {
+  int step = 0;
+  double sw = 0, sh = 0, cy = 0, xlo = 0, xhi = 0, spacing = 0;
+  bool ownmodule = false;  // several modules: trades within a module only, no gap moves
+  std::vector<rf_cell> cells;
+  std::vector<rf_pin> pins;
+  // Each pin's point with its cell where it now stands, and where the nets' boxes have it (at
+  // the last commit). A net's pins lie side by side.
+  std::vector<rf_point> at, boxedat;
+  std::vector<std::vector<uint32_t>> netpins;
+  std::vector<rf_box> netbox;
+  // Per net the commit count when its box last changed: a cell none of whose nets changed since
+  // its last try would find what it found then.
+  std::vector<uint64_t> netchanged;
+  uint64_t commits = 0;
+  std::vector<std::vector<rf_item>> items;
+  std::vector<int> rowkind;  // 0 even orientation, 1 odd, 2 unknown
+  std::vector<double> rowlo, rowhi;  // each row's extent within the core, on the sites
+  // The nets a try touches and their lengths after it.
+  std::vector<uint32_t> touched;
+  std::vector<rf_box> newbox;
+  std::vector<uint32_t> lastmoved;
+  std::vector<uint32_t> seen;
+  uint32_t stamp = 0;
+  row_refinement_result result;
+
+  double snap(double x) const { return snap_to_site(x, step); }
+
+  // A cell's pins where it now stands.
+  void locate(uint32_t i) {
+    const rf_cell& c = cells[i];
+    for (uint32_t p : c.pins) {
+      double ox, oy;
+      oriented_offset(c.orient, pins[p].px, pins[p].py, c.lw, c.lh, ox, oy);
+      at[p] = rf_point{c.x + ox, c.y + oy};
+    }
+  }
+
+  rf_box net_box(uint32_t n) const {
+    const std::vector<uint32_t>& v = netpins[n];
+    const rf_point& first = at[v[0]];
+    rf_box b{first.x, first.x, first.y, first.y};
+    for (size_t k = 1; k < v.size(); ++k) {
+      const rf_point& q = at[v[k]];
+      b.xmin = std::min(b.xmin, q.x);
+      b.xmax = std::max(b.xmax, q.x);
+      b.ymin = std::min(b.ymin, q.y);
+      b.ymax = std::max(b.ymax, q.y);
+    }
+    return b;
+  }
+  // The box of a large net after a try: from its box before, when none of the moved pins stood
+  // on its edges; measured again otherwise.
+  rf_box moved_net_box(uint32_t n, const uint32_t* moved, size_t k) const {
+    rf_box b = netbox[n];
+    for (size_t m = 0; m < k; ++m)
+      for (uint32_t p : cells[moved[m]].pins) {
+        if (pins[p].net != n) continue;
+        const rf_point& q = boxedat[p];
+        if (q.x <= b.xmin || q.x >= b.xmax || q.y <= b.ymin || q.y >= b.ymax) return net_box(n);
+      }
+    for (size_t m = 0; m < k; ++m)
+      for (uint32_t p : cells[moved[m]].pins) {
+        if (pins[p].net != n) continue;
+        const rf_point& q = at[p];
+        b.xmin = std::min(b.xmin, q.x);
+        b.xmax = std::max(b.xmax, q.x);
+        b.ymin = std::min(b.ymin, q.y);
+        b.ymax = std::max(b.ymax, q.y);
+      }
+    return b;
+  }
+
+  void place(uint32_t i, double x, uint32_t row) {
+    rf_cell& c = cells[i];
+    c.x = x;
+    c.row = row;
+    c.y = cy + double(row) * sh;
+    c.orient = c.orientfor[size_t(rowkind[row])];
+    locate(i);
+  }
+  // A cell tried elsewhere back where the last commit left it, at (x, row).
+  void restore(uint32_t i, double x, uint32_t row) {
+    rf_cell& c = cells[i];
+    c.x = x;
+    c.row = row;
+    c.y = cy + double(row) * sh;
+    c.orient = c.orientfor[size_t(rowkind[row])];
+    for (uint32_t p : c.pins) at[p] = boxedat[p];
+  }
+
+  // The change of wirelength with the listed cells where they now stand; the nets and their new
+  // lengths stay in touched/newlen for commit().
+  double change(const uint32_t* moved, size_t k) {
+    if (++stamp == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      stamp = 1;
+    }
+    touched.clear();
+    newbox.clear();
+    lastmoved.assign(moved, moved + k);
+    double d = 0;
+    for (size_t m = 0; m < k; ++m)
+      for (uint32_t n : cells[moved[m]].nets) {
+        if (seen[n] == stamp) continue;
+        seen[n] = stamp;
+        touched.push_back(n);
+        const rf_box b = netpins[n].size() > LARGE_NET ? moved_net_box(n, moved, k) : net_box(n);
+        newbox.push_back(b);
+        d += b.length() - netbox[n].length();
+      }
+    return d;
+  }
+  // The last try's cells stay where they stand: the boxes follow.
+  void commit() {
+    ++commits;
+    for (size_t k = 0; k < touched.size(); ++k) {
+      netbox[touched[k]] = newbox[k];
+      netchanged[touched[k]] = commits;
+    }
+    for (uint32_t m : lastmoved)
+      for (uint32_t p : cells[m].pins) boxedat[p] = at[p];
+  }
+
+  double total() const {
+    double t = 0;
+    for (const rf_box& b : netbox) t += b.length();
+    return t;
+  }
+
+  bool build();
+  void swap_or_gap_pass();
+  void reorder_pass();
+  void shift_pass();
+  void write_back();
+
+  // The cell-x interval and the row range where the cell's nets are shortest (the median of
+  // the edges of its nets' boxes over their other pins); false when it has no such net.
+  bool optimal(uint32_t i, double& xl, double& xh, double& yl, double& yh) const;
+  size_t item_at(uint32_t row, double x, int32_t cell) const;
+};
+
+bool refiner::build() {
+  DesignStep& d = design[step];
+  sw = plsite.width;
+  sh = plsite.height;
+  if (sw <= 0 || sh <= 0 || ::rows[step].empty()) return false;
+  cy = coreyoffset[step];
+  const legal_region g = core_region(step);
+  xlo = g.x0;
+  xhi = g.x0 + g.width;
+  spacing = minimumcellspacinginrow;
+  ownmodule = fptreesize() != 2;
+
+  // The rows' orientations: a representative row of each parity gives a cell's orientation
+  // there as the rows set it.
+  const size_t R = ::rows[step].size();
+  rowkind.assign(R, 2);
+  std::array<long, 2> sample{-1, -1};
+  for (size_t r = 0; r < R; ++r) {
+    const int ro = ::rows[step][r].orientation;
+    if (ro < 0 || ro > 7) continue;
+    rowkind[r] = ro % 2;
+    if (sample[size_t(ro % 2)] < 0) sample[size_t(ro % 2)] = long(r);
+  }
+
+  SideTable<uint32_t> index{SideTableKind::Component};
+  index.build_like(d.components, step);
+  // Every placed component with a library cell is a cell of the model; the rows say which move.
+  d.components.for_each([&](hashref c, auto& s) {
+    const ComponentRec& rec = s.rec;
+    if (rec.libcell.bucket == 0) return;
+    const libcell_record* lc = get_libcell(rec.libcell.bucket, rec.libcell.slot);
+    if (!lc) return;
+    rf_cell cell;
+    cell.c = c;
+    cell.lw = lc->width;
+    cell.lh = lc->height;
+    cell.w = rec.orientation >= 4 ? lc->height : lc->width;
+    cell.x = cell.x0 = rec.x;
+    cell.y = rec.y;
+    cell.orient = rec.orientation;
+    cell.module = rec.module;
+    for (int k = 0; k < 2; ++k) {
+      ComponentRec probe;
+      probe.orientation = rec.orientation;
+      if (sample[size_t(k)] >= 0) update_component_orientation_from_row(probe, uint64_t(sample[size_t(k)]), step);
+      cell.orientfor[size_t(k)] = probe.orientation;
+    }
+    cell.orientfor[2] = rec.orientation;
+    cells.push_back(std::move(cell));
+    index[c] = uint32_t(cells.size());
+  });
+
+  items.assign(R, {});
+  rowlo.assign(R, xlo);
+  rowhi.assign(R, xhi);
+  for (size_t r = 0; r < R && r < d.rows.size(); ++r) {
+    rowlo[r] = snap_to_site(std::max(xlo, d.rows[r].x), step, site_snap::up);
+    rowhi[r] = snap_to_site(std::min(xhi, d.rows[r].x + d.rows[r].width), step, site_snap::down);
+  }
+  for (size_t r = 0; r < R; ++r) {
+    const double yrow = cy + double(r) * sh;
+    for (const rows_element_record& e : ::rows[step][r].elements) {
+      rf_item it{e.x, e.width, OBSTACLE};
+      if (e.kind == ROWELEMENT_COMPONENT) {
+        const hashref c{e.bucket, e.slot};
+        const uint32_t k = d.components.valid(c) ? index[c] : 0;
+        if (k > 0) {
+          rf_cell& cell = cells[k - 1];
+          const bool here = cell.x == e.x && std::fabs(cell.y - yrow) < 1e-6 && cell.lh <= sh + 1e-6 &&
+                            cell.orient < 4 && std::fabs(cell.w - e.width) < 1e-9;
+          if (here && !cell.movable && !dp_component_is_fixed(c, step) && !isRHcell(c)) {
+            cell.movable = true;
+            cell.row = cell.row0 = uint32_t(r);
+            it.cell = int32_t(k - 1);
+          }
+        }
+      }
+      items[r].push_back(it);
+    }
+  }
+
+  // The nets from the pin-level connections: each component's list holds a net per output pin
+  // (the pin, then its loads); a net that a top-level input drives comes from the port's list.
+  extract_componenthashp_connected_components(CC_GATEOUT, step);
+  if (!moduleportsccp[step]) extract_moduleportsp_connected_components(d.topmodule, step);
+  // A net as its pins (cell, library pin). The lists come in the order the extraction met
+  // them, which its threads may change: the nets are put in one order of their own, so that the
+  // sums and the ties of the moves come out the same at any thread count.
+  using pin_key = std::pair<uint32_t, int>;
+  std::vector<std::vector<pin_key>> found;
+  std::vector<pin_key> net;
+  auto add_pin = [&](hashref c, int libpin) {
+    if (libpin < 0 || !d.components.valid(c)) return;
+    const uint32_t k = index[c];
+    if (k > 0) net.emplace_back(k - 1, libpin);
+  };
+  auto close_net = [&]() {
+    std::sort(net.begin(), net.end());
+    net.erase(std::unique(net.begin(), net.end()), net.end());
+    if (net.size() >= 2) found.push_back(net);
+    net.clear();
+  };
+  if (cccomponenthashp[step]) {
+    const CCComponentPTable& t = *cccomponenthashp[step];
+    d.components.for_each([&](hashref c, auto& s) {
+      const std::vector<ccpin_entry>& list = t[c].cc;
+      const libcell_record* lc = pin_net_libcell(s.rec);
+      bool open = false;
+      for (const ccpin_entry& e : list) {
+        if (e.component == c && opens_pin_net(c, e, lc)) {
+          close_net();
+          open = true;
+        }
+        if (open) add_pin(e.component, e.libpin);
+      }
+      close_net();
+    });
+  }
+  // The nets that top-level inputs drive (a net a cell drives is that cell's already).
+  if (moduleportsccp[step])
+    for (const moduleportsccp_record& port : *moduleportsccp[step]) {
+      bool driven = false;
+      for (const ccportp_entry& e : port.cc) {
+        if (e.type != CC_ENTRY_COMPONENT || !d.components.valid(e.ref)) continue;
+        const libcell_record* lc = pin_net_libcell(e.ref, step);
+        const int dir = lc && e.libpin >= 0 && size_t(e.libpin) < lc->pins.size() ? lc->pins[size_t(e.libpin)].direction
+                                                                                 : e.direction;
+        if (dir == LIBPIN_OUTPUT || dir == LIBPIN_INOUT) driven = true;
+      }
+      if (driven) continue;
+      for (const ccportp_entry& e : port.cc)
+        if (e.type == CC_ENTRY_COMPONENT) add_pin(e.ref, e.libpin);
+      close_net();
+    }
+  // A pin lies on one net: the same pins twice are one net met twice (from two drivers, or two
+  // ports).
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (const std::vector<pin_key>& v : found) {
+    std::vector<uint32_t> ids;
+    for (const pin_key& k : v) {
+      const rf_cell& cell = cells[k.first];
+      const ComponentRec& rec = d.components[cell.c];
+      rf_pin p;
+      p.cell = k.first;
+      p.net = uint32_t(netpins.size());
+      libpin_centre(get_libcell(rec.libcell.bucket, rec.libcell.slot), k.second, p.px, p.py);
+      ids.push_back(uint32_t(pins.size()));
+      pins.push_back(p);
+    }
+    netpins.push_back(std::move(ids));
+  }
+  for (uint32_t p = 0; p < pins.size(); ++p) cells[pins[p].cell].pins.push_back(p);
+  for (rf_cell& c : cells) {
+    for (uint32_t p : c.pins) c.nets.push_back(pins[p].net);
+    std::sort(c.nets.begin(), c.nets.end());
+    c.nets.erase(std::unique(c.nets.begin(), c.nets.end()), c.nets.end());
+  }
+  at.resize(pins.size());
+  for (uint32_t i = 0; i < cells.size(); ++i) locate(i);
+  boxedat = at;
+  netbox.resize(netpins.size());
+  netchanged.assign(netpins.size(), 0);
+  for (uint32_t n = 0; n < netpins.size(); ++n) netbox[n] = net_box(n);
+  seen.assign(netpins.size(), 0);
+  return true;
+}
+
+bool refiner::optimal(uint32_t i, double& xl, double& xh, double& yl, double& yh) const {
+  static thread_local std::vector<double> xs, ys;
+  xs.clear();
+  ys.clear();
+  const rf_cell& c = cells[i];
+  for (uint32_t p : c.pins) {
+    const rf_pin& own = pins[p];
+    if (netpins[own.net].size() > REGION_NET_LIMIT) continue;
+    const double ox = at[p].x - c.x, oy = at[p].y - c.y;
+    double x1 = std::numeric_limits<double>::max(), x2 = -x1, y1 = x1, y2 = -x1;
+    for (uint32_t q : netpins[own.net]) {
+      if (pins[q].cell == i) continue;
+      x1 = std::min(x1, at[q].x);
+      x2 = std::max(x2, at[q].x);
+      y1 = std::min(y1, at[q].y);
+      y2 = std::max(y2, at[q].y);
+    }
+    if (x1 > x2) continue;
+    xs.push_back(x1 - ox);
+    xs.push_back(x2 - ox);
+    ys.push_back(y1 - oy);
+    ys.push_back(y2 - oy);
+  }
+  if (xs.empty()) return false;
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  const size_t m = xs.size() / 2;
+  xl = xs[m - 1];
+  xh = xs[m];
+  yl = ys[m - 1];
+  yh = ys[m];
+  return true;
+}
+
+size_t refiner::item_at(uint32_t row, double x, int32_t cell) const {
+  const std::vector<rf_item>& v = items[row];
+  size_t k = size_t(std::lower_bound(v.begin(), v.end(), x - EPS, [](const rf_item& a, double b) { return a.x < b; }) -
+                    v.begin());
+  while (k < v.size() && v[k].cell != cell) ++k;
+  return k;
+}
+
+// Each movable cell that stands outside its optimal region tries the cells of its width and the
+// gaps it fits in the rows around the region's nearest point, and takes the best that pays.
+void refiner::swap_or_gap_pass() {
+  const uint32_t R = uint32_t(items.size());
+  for (uint32_t a = 0; a < cells.size(); ++a) {
+    rf_cell& ca = cells[a];
+    if (!ca.movable) continue;
+    if (ca.examined > 0 &&
+        std::none_of(ca.nets.begin(), ca.nets.end(), [&](uint32_t n) { return netchanged[n] >= ca.examined; }))
+      continue;
+    ca.examined = commits + 1;
+    double xl, xh, yl, yh;
+    if (!optimal(a, xl, xh, yl, yh)) continue;
+    const double tx = std::min(std::max(ca.x, xl), xh);
+    const double ty = std::min(std::max(ca.y, yl), yh);
+    if (tx == ca.x && ty == ca.y) continue;
+    const long trow = std::lround((ty - cy) / sh);
+    const uint32_t r0 = uint32_t(std::max(0L, std::min(long(R) - 1, trow - 1)));
+    const uint32_t r1 = uint32_t(std::max(0L, std::min(long(R) - 1, trow + 1)));
+    const double reach = std::max(3.0 * ca.w, 3.0 * sh);
+    const double ax = ca.x;
+    const uint32_t arow = ca.row;
+    double best = -1e-6;
+    int kind = 0;  // 1 swap, 2 gap
+    uint32_t bestb = 0, bestrow = 0;
+    double bestx = 0;
+    // A gap [left, right) of row r that a may take (nearest tx, on the sites).
+    auto try_gap = [&](double left, double right, uint32_t r) {
+      if (right - left < ca.w - EPS) return;
+      double x = snap(std::min(std::max(tx, left), right - ca.w));
+      if (x < left - EPS) x = snap_to_site(left, step, site_snap::up);
+      if (x + ca.w > right + EPS) x = snap_to_site(right - ca.w, step, site_snap::down);
+      if (x < left - EPS || x + ca.w > right + EPS) return;
+      place(a, x, r);
+      const uint32_t moved[1] = {a};
+      const double dl = change(moved, 1);
+      if (dl < best) {
+        best = dl;
+        kind = 2;
+        bestrow = r;
+        bestx = x;
+      }
+      restore(a, ax, arow);
+    };
+    for (uint32_t r = r0; r <= r1; ++r) {
+      const std::vector<rf_item>& v = items[r];
+      size_t k = size_t(std::lower_bound(v.begin(), v.end(), tx - reach,
+                                         [](const rf_item& it, double b) { return it.x + it.w < b; }) -
+                        v.begin());
+      if (k > 0) --k;
+      // The gaps are a's own neighbours' only where a is not next to them (a move beside itself
+      // is the shift pass's).
+      if (!ownmodule && k == 0 && rowlo[r] <= tx + reach && (v.empty() || v[0].cell != int32_t(a)))
+        try_gap(rowlo[r], v.empty() ? rowhi[r] : v[0].x - spacing, r);
+      for (; k < v.size() && v[k].x <= tx + reach; ++k) {
+        const rf_item& it = v[k];
+        if (it.cell >= 0 && uint32_t(it.cell) != a && std::fabs(it.w - ca.w) < 1e-9 &&
+            (!ownmodule || cells[uint32_t(it.cell)].module == ca.module)) {
+          const uint32_t b = uint32_t(it.cell);
+          const double bx = cells[b].x;
+          const uint32_t brow = cells[b].row;
+          place(a, bx, brow);
+          place(b, ax, arow);
+          const uint32_t moved[2] = {a, b};
+          const double dl = change(moved, 2);
+          if (dl < best) {
+            best = dl;
+            kind = 1;
+            bestb = b;
+          }
+          restore(b, bx, brow);
+          restore(a, ax, arow);
+        }
+        if (ownmodule || it.cell == int32_t(a) || (k + 1 < v.size() && v[k + 1].cell == int32_t(a))) continue;
+        // The gap right of this element, before the next or the row's end.
+        try_gap(it.x + it.w + spacing, k + 1 < v.size() ? v[k + 1].x - spacing : rowhi[r], r);
+      }
+    }
+    if (kind == 1) {
+      const uint32_t b = bestb;
+      const double bx = cells[b].x;
+      const uint32_t brow = cells[b].row;
+      const size_t ia = item_at(arow, ax, int32_t(a)), ib = item_at(brow, bx, int32_t(b));
+      place(a, bx, brow);
+      place(b, ax, arow);
+      const uint32_t moved[2] = {a, b};
+      change(moved, 2);
+      commit();
+      items[arow][ia].cell = int32_t(b);
+      items[brow][ib].cell = int32_t(a);
+      ++result.swaps;
+    } else if (kind == 2) {
+      std::vector<rf_item>& from = items[arow];
+      from.erase(from.begin() + long(item_at(arow, ax, int32_t(a))));
+      place(a, bestx, bestrow);
+      const uint32_t moved[1] = {a};
+      change(moved, 1);
+      commit();
+      std::vector<rf_item>& to = items[bestrow];
+      auto at = std::lower_bound(to.begin(), to.end(), bestx, [](const rf_item& it, double b) { return it.x < b; });
+      to.insert(at, rf_item{bestx, ca.w, int32_t(a)});
+      ++result.gapmoves;
+    }
+  }
+}
+
+// Every order of each run of three neighbouring movable cells of a row, packed from the run's
+// left edge with the gaps between them kept in place.
+void refiner::reorder_pass() {
+  static const int perms[5][3] = {{0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (uint32_t r = 0; r < items.size(); ++r) {
+    std::vector<rf_item>& v = items[r];
+    for (size_t i = 0; i + 2 < v.size(); ++i) {
+      if (v[i].cell < 0 || v[i + 1].cell < 0 || v[i + 2].cell < 0) continue;
+      const uint32_t id[3] = {uint32_t(v[i].cell), uint32_t(v[i + 1].cell), uint32_t(v[i + 2].cell)};
+      if (ownmodule && !(cells[id[0]].module == cells[id[1]].module && cells[id[1]].module == cells[id[2]].module))
+        continue;
+      const double x0 = v[i].x;
+      const double g1 = v[i + 1].x - (v[i].x + v[i].w), g2 = v[i + 2].x - (v[i + 1].x + v[i + 1].w);
+      const double old[3] = {v[i].x, v[i + 1].x, v[i + 2].x};
+      double best = -1e-6;
+      int bestp = -1;
+      double bx[3] = {0, 0, 0};
+      for (int p = 0; p < 5; ++p) {
+        const uint32_t a = id[perms[p][0]], b = id[perms[p][1]], c = id[perms[p][2]];
+        const double xa = x0, xb = snap(xa + cells[a].w + g1), xc = snap(xb + cells[b].w + g2);
+        place(a, xa, r);
+        place(b, xb, r);
+        place(c, xc, r);
+        const double dl = change(id, 3);
+        if (dl < best) {
+          best = dl;
+          bestp = p;
+          bx[0] = xa;
+          bx[1] = xb;
+          bx[2] = xc;
+        }
+        for (int k = 0; k < 3; ++k) restore(id[k], old[k], r);
+      }
+      if (bestp < 0) continue;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t c = id[perms[bestp][k]];
+        place(c, bx[k], r);
+        v[i + size_t(k)] = rf_item{bx[k], cells[c].w, int32_t(c)};
+      }
+      change(id, 3);
+      commit();
+      ++result.reorders;
+    }
+  }
+}
+
+// Each movable cell to its best place within the free space between its neighbours.
+void refiner::shift_pass() {
+  static thread_local std::vector<double> xs;
+  for (uint32_t r = 0; r < items.size(); ++r) {
+    std::vector<rf_item>& v = items[r];
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (v[i].cell < 0) continue;
+      const uint32_t a = uint32_t(v[i].cell);
+      const double w = v[i].w;
+      const double lo = i > 0 ? v[i - 1].x + v[i - 1].w + spacing : rowlo[r];
+      const double hi = (i + 1 < v.size() ? v[i + 1].x - spacing : rowhi[r]) - w;
+      if (hi - lo < sw - EPS) continue;
+      double xl, xh, yl, yh;
+      if (!optimal(a, xl, xh, yl, yh)) continue;
+      const double ax = v[i].x;
+      if (ax >= xl - EPS && ax <= xh + EPS) continue;
+      xs.clear();
+      xs.push_back(std::min(std::max(xl, lo), hi));
+      xs.push_back(std::min(std::max(xh, lo), hi));
+      double best = -1e-6, bestx = ax;
+      for (double t : xs) {
+        double x = snap(t);
+        if (x < lo - EPS) x = snap_to_site(lo, step, site_snap::up);
+        if (x > hi + EPS) x = snap_to_site(hi, step, site_snap::down);
+        if (x < lo - EPS || x > hi + EPS || x == ax) continue;
+        place(a, x, r);
+        const uint32_t moved[1] = {a};
+        const double dl = change(moved, 1);
+        if (dl < best) {
+          best = dl;
+          bestx = x;
+        }
+        restore(a, ax, r);
+      }
+      if (bestx == ax) continue;
+      place(a, bestx, r);
+      const uint32_t moved[1] = {a};
+      change(moved, 1);
+      commit();
+      v[i].x = bestx;
+      ++result.shifts;
+    }
+  }
+}
+
+void refiner::write_back() {
+  DesignStep& d = design[step];
+  for (const rf_cell& c : cells)
+    if (c.movable && (c.x != c.x0 || c.row != c.row0))
+      remove_component_from_row(c.row0, c.c.bucket, c.c.slot, step, c.x0);
+  for (const rf_cell& c : cells)
+    if (c.movable && (c.x != c.x0 || c.row != c.row0)) {
+      ComponentRec& rec = d.components[c.c];
+      rec.x = c.x;
+      rec.y = c.y;
+      insert_component_to_row(c.row, c.c.bucket, c.c.slot, ROWELEMENT_COMPONENT, step, c.x, c.w);
+    }
+}
+
+}  // namespace
+
+row_refinement_result refine_legal_placement(int step, int maxpasses, double stop) {
+  refiner f;
+  f.step = step;
+  if (!f.build()) return f.result;
+  double t = f.total();
+  f.result.before = t;
+  for (int p = 0; p < maxpasses; ++p) {
+    f.swap_or_gap_pass();
+    f.reorder_pass();
+    f.shift_pass();
+    ++f.result.passes;
+    const double now = f.total();
+    const double gain = t - now;
+    t = now;
+    if (gain < stop * now) break;
+  }
+  f.result.after = t;
+  f.write_back();
+  return f.result;
+}
