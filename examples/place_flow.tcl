@@ -20,10 +20,10 @@
 # preconditioner (auto), cg_exit (auto), cg_iterations (auto), spread_pins (1), lg_method (0),
 # gp_bins (auto, or {<x> <y>}), lg_displacementweight (auto, or the weights to try in turn),
 # pins_from_cells (1; 0 keeps the pins where they were dealt and places the cells once),
-# pins_gp_iterations (45: the spreading iterations of the first global placement, from which the
-# pins are placed).
+# pins_gp_iterations (200: a limit on the spreading iterations of the first global placement,
+# from which the pins are placed; at 200 it runs to its overlap exit).
 #   source examples/place_flow.tcl
-# The top-level pins are first dealt round the sides; after a first, rough global placement the
+# The top-level pins are first dealt round the sides; after a first global placement the
 # pins move to free slots of the pin grid near the cells of their nets, in the order of those
 # cells along each side, the cells are placed again, and the pins stay there only when that
 # placement's wirelength is the shorter.
@@ -53,7 +53,7 @@
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 pins_from_cells 1 pins_gp_iterations 45 lg_method 0 overlap_exit 0.1 gp_iterations 200 gp_block 50 gp_progress 0.02 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 pins_from_cells 1 pins_gp_iterations 200 lg_method 0 overlap_exit 0.1 gp_iterations 200 gp_block 50 gp_progress 0.02 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -626,14 +626,13 @@ if {$place_flow(unspread)} {
 # The pins dealt round the sides in port order know nothing of the cells. From the first global
 # placement each pin moves to a free slot near the cells of its net (pins_from_cells above), and
 # the cells are placed again from where the first placement left them, to the overlap exit. The
-# first placement need not spread far for that: where the pins go next, it stops after
-# pins_gp_iterations (45) spreading iterations. On the multiplier and sqrt at graywolf's cores
-# it then stands at an overlap of 0.52 and 0.54, of the 96 and 102 iterations a placement to
-# the exit takes there, and the final cell-pin wire came out 0.5 % shorter and 1.2 % longer
-# than from a full first placement; after 30 iterations (overlap 0.69, 0.70) 0.8 % and 2.5 %
-# longer, after 10 (0.90, 0.92) 7.7 % and 5.7 % longer, no better than the pins dealt on the
-# multiplier. The spreading iterations cost about the same each: the first placement took 0.58x
-# and 0.60x the second's CPU time there, against 1.0x before.
+# first placement may stop short of its exit, after pins_gp_iterations spreading iterations: on
+# the multiplier and sqrt at graywolf's cores, after 45 (an overlap of 0.52 and 0.54, of the 96
+# and 102 iterations a placement to the exit takes there) the first placement costs 0.58x and
+# 0.60x the second's CPU time, against 1.0x, but the final cell-pin wire (the legal placement
+# refined) came out 1.0 % shorter on the multiplier and 1.2 % longer on sqrt, 0.2 % shorter on
+# the adder and mem_ctrl, and 1.5 % longer on picorv32 at 70 %; after 30 or 10 iterations
+# longer still. The recommended setting runs it to the exit.
 # The new pins stay only when the second placement's wirelength (report_placement_HPWL, the pins
 # counted), where its overlap first came down to the overlap the first one ended at, is the
 # shorter; both figures are in the step's log. Else the floorplan and the dealt pins are made

@@ -107,7 +107,7 @@ if {![regexp {place_flow: global placement HPWL at overlap ([0-9.]+) with the pi
     $o1 <= $place_flow(overlap_bound) || $o2 > $o1} {
   error "no comparison at the first placement's overlap in the log"
 }
-set pins_gp_iterations 45
+set pins_gp_iterations 200
 
 # The ports of one side at distinct slots, in the order of the positions they want: ports whose
 # positions cross in port order (p1 wants 5.2, p2 5.0, p3 5.1: the nearest free slot in port
