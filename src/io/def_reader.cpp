@@ -755,7 +755,7 @@ int def_nets_direct(const def_file& def, int step, const std::string& top, const
     if (l.first == l.second) continue;
     if (size_t(l.second - l.first) >= HIGHFANOUT) {
       if (!special(w, portnet[w])) return -1;
-      hashref& ref = d.gatepins[pg].specialnet;
+      compact_hashref& ref = d.gatepins[pg].specialnet;
       if (ref.none()) ref = portnet[w];
       modgatepins.insert(modgatepins.end(), l.first, l.second);
       continue;
@@ -779,7 +779,7 @@ int def_nets_direct(const def_file& def, int step, const std::string& top, const
       hashref sn = w < ports ? portnet[w] : hashref{};
       if (sn.none() && !special(w, sn)) return -1;
       for (auto g = l.first; g != l.second; ++g) {
-        hashref& ref = d.gatepins[*g].specialnet;
+        compact_hashref& ref = d.gatepins[*g].specialnet;
         if (ref.none()) ref = sn;
       }
     } else {
@@ -875,7 +875,7 @@ void join_net_of(int step, hashref g, hashref anchor) {
   if (a.cons.empty() && !a.specialnet.none() && d.specialnets.valid(a.specialnet)) {
     const hashref sn = a.specialnet;
     if (!specialnet_has_member(step, sn, g)) d.specialnets[sn].gatepins.push_back(g);
-    hashref& ref = d.gatepins[g].specialnet;
+    compact_hashref& ref = d.gatepins[g].specialnet;
     if (ref.none()) ref = sn;
     return;
   }

@@ -356,6 +356,12 @@ class Reader {
     if (r.slot < 0 || r.slot >= HASHDEPTH) return fail(std::string(what) + " slot beyond the bucket depth");
     return true;
   }
+  bool ref(compact_hashref& r, uint64_t n, bool none, const char* what) {
+    hashref full;
+    if (!ref(full, std::min<uint64_t>(n, UINT32_MAX), none, what)) return false;
+    r = full;
+    return true;
+  }
   bool list(hashref_list& l, uint64_t n, const char* what) {
     if (absent()) return true;
     uint64_t k = 0;

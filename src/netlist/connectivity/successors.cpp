@@ -340,7 +340,8 @@ void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_s
     // Only this wire's driver gets past the wire checks (they read nothing the sweep writes),
     // so the lists of rr are read and written by this thread alone.
     if (!wire_only(rr, w[i], keyed) || !same_wire(rr.cons.items, w, i, D) || !missing(rr, 0)) continue;
-    store_lists(rr, 0, &dr.owner, &dr.pinindex, &driverpin, 1);
+    const hashref owner = dr.owner;
+    store_lists(rr, 0, &owner, &dr.pinindex, &driverpin, 1);
   }
 }
 

@@ -269,7 +269,7 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
   // on it once an ordinary wire (small: a large one is a special net) is known.
   const GatepinRec& l0 = d.gatepins[loads[0]];
   const bool ordinary = !l0.cons.empty();
-  const hashref net = ordinary ? hashref{} : l0.specialnet;
+  const hashref net = ordinary ? hashref{} : hashref(l0.specialnet);
   std::unordered_set<hashref, hashref_hash> onwire;
   if (ordinary) onwire.insert(l0.cons.begin(), l0.cons.end());
   const GatepinRec& dr0 = d.gatepins[drv];

@@ -61,7 +61,7 @@ hashref port_gatepin(int step, std::string_view modulename, const std::string& w
 // like the gatepin itself (a port's own net seen from inside).
 void set_specialnet_reference(int step, hashref g, hashref sn) {
   DesignStep& d = design[step];
-  hashref& ref = d.gatepins[g].specialnet;
+  compact_hashref& ref = d.gatepins[g].specialnet;
   if (ref.none()) {
     ref = sn;
     return;

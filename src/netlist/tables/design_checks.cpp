@@ -207,7 +207,7 @@ void verify_gatepinhash_componenthash_modulehash_crossreferencing(int step) {
     hashref owner;
     int index = -1;
     get_gatepin_parent_indices(g, owner, index, step);
-    if (owner != gr.owner || index != gr.pinindex) {
+    if (owner != hashref(gr.owner) || index != gr.pinindex) {
       printf("DEBUG: Gatepinhash Cross Referencing Error at Gatepin %s\n", sl.name.c_str());
       return;
     }

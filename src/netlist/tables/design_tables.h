@@ -111,18 +111,18 @@ struct gatepin_extras {
 };
 
 // One pin of the design: a component pin, a module port or a top-level I/O pin.
-// Kept lean: this is the largest table of a design.
+// Kept lean: this is the largest table of a design (80 bytes).
 struct GatepinRec {
   hashref_list cons;  // direct connections, in insertion order
   std::unique_ptr<gatepin_extras> extras;  // none for most gatepins
   // The flat-connection caches, indexed by direction: a timed design asks for one direction of
   // nearly every pin, so they are held here rather than behind the extras.
   gatepinflatconns_ptr flatconns[2];
-  hashref specialnet;  // bucket 0 = on no special net
-  hashref net;         // bucket 0 = no net
-  hashref owner;       // component or module (cross-referencing)
-  int pinindex = 0;    // library pin or port entry index (cross-referencing)
-  int kind = 0;        // gatepin_kind (cross-referencing)
+  compact_hashref specialnet;  // bucket 0 = on no special net
+  compact_hashref net;         // bucket 0 = no net
+  compact_hashref owner;       // component or module (cross-referencing)
+  int pinindex = 0;            // library pin or port entry index (cross-referencing)
+  uint8_t kind = 0;            // gatepin_kind bits (cross-referencing)
   uint8_t noflatconns = 0;  // bit d: the walk of direction d found nothing (kept like flatconns)
 
   uint64_t conscount() const { return cons.size(); }
@@ -131,6 +131,7 @@ struct GatepinRec {
     return *extras;
   }
 };
+static_assert(sizeof(GatepinRec) <= 80, "one record per pin of the design: keep it small");
 
 // component_orientation: 0 N, 1 S, 2 FN, 3 FS, 4 W, 5 E, 6 FW, 7 FE.
 struct ComponentRec {

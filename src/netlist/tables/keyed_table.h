@@ -64,6 +64,20 @@ struct hashref_hash {
   size_t operator()(const hashref& r) const { return (r.bucket * 0x9E3779B97F4A7C15ull) ^ uint64_t(r.slot); }
 };
 
+// 8 bytes where a hashref takes 12, for the references that every pin's records hold (the
+// gatepin table's, the timing tables'): no table has 2^32 buckets.
+struct compact_hashref {
+  uint32_t bucket = 0;  // 0 = none
+  int32_t slot = 0;
+  compact_hashref() = default;
+  compact_hashref(hashref r) : bucket(uint32_t(r.bucket)), slot(r.slot) {}
+  compact_hashref(uint32_t b, int32_t s) : bucket(b), slot(s) {}
+  operator hashref() const { return hashref{bucket, slot}; }
+  bool none() const { return bucket == 0; }
+};
+inline bool operator==(compact_hashref a, compact_hashref b) { return a.bucket == b.bucket && a.slot == b.slot; }
+inline bool operator!=(compact_hashref a, compact_hashref b) { return !(a == b); }
+
 // A list of records held by another record. The count is the number of entries.
 // Most lists of a design hold a single entry (an input pin's driver, a one-pin net): that
 // one sits in the list itself, in the room a vector's header would take, with no heap block.

@@ -88,7 +88,7 @@ int insert(TimingTable& table, QueueKind kind, hashref g, const int (&flags)[5],
   incremental_queue& q = queue_of(table, kind);
   for (const hashref p : pins) {
     if (!table.in_range(p)) continue;
-    const bool hadrecord = table[p].sdc != nullptr;
+    const bool hadrecord = bool(table[p].sdc);
     gatepin_sdc_record* sdc = init_gatepin_SDC(table, p);
     if (!hadrecord) incremental_alloc_memory(table).push_back(p);
     int32_t& position = position_of(*sdc, kind);

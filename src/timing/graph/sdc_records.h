@@ -4,6 +4,7 @@
 // timing reset keeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "netlist/tables/keyed_table.h"
@@ -26,6 +27,56 @@ struct gatepin_sdc_record {
   double rise_output_delay = 0.0;  // ns; stored negated in the hold table
   double fall_output_delay = 0.0;
 };
+
+// The constraints of a timing record: an owning 4-byte handle into the pool of these records,
+// which every timing table shares. It stands where a unique pointer would (8 bytes in every
+// record of both analyses, for the few pins that have constraints) and behaves as one: empty
+// until made, moved not copied, its record released with reset() or with the handle. The
+// records never move while others are made. Making and releasing may run on several threads.
+class sdc_handle {
+ public:
+  sdc_handle() = default;
+  sdc_handle(const sdc_handle&) = delete;
+  sdc_handle& operator=(const sdc_handle&) = delete;
+  sdc_handle(sdc_handle&& o) noexcept : index_(o.index_) { o.index_ = 0; }
+  sdc_handle& operator=(sdc_handle&& o) noexcept {
+    if (this != &o) {
+      reset();
+      index_ = o.index_;
+      o.index_ = 0;
+    }
+    return *this;
+  }
+  ~sdc_handle() { reset(); }
+
+  explicit operator bool() const { return index_ != 0; }
+  friend bool operator==(const sdc_handle& h, std::nullptr_t) { return !h; }
+  friend bool operator!=(const sdc_handle& h, std::nullptr_t) { return bool(h); }
+  friend bool operator==(std::nullptr_t, const sdc_handle& h) { return !h; }
+  friend bool operator!=(std::nullptr_t, const sdc_handle& h) { return bool(h); }
+  gatepin_sdc_record* get() const { return index_ ? &record(index_) : nullptr; }
+  gatepin_sdc_record* operator->() const { return get(); }
+  gatepin_sdc_record& operator*() const { return record(index_); }
+  // Holds a new record with the defaults (the one held before is released).
+  void make();
+  void reset() {
+    if (index_) release();
+  }
+
+  // The pool: chunks of CHUNK records, made as needed and kept for reuse.
+  static constexpr uint32_t CHUNKBITS = 12, CHUNK = 1u << CHUNKBITS, CHUNKS = 1u << 16;
+
+ private:
+  static gatepin_sdc_record& record(uint32_t index) {
+    const uint32_t k = index - 1;
+    return chunks_[k >> CHUNKBITS][k & (CHUNK - 1)];
+  }
+  void release();
+
+  static gatepin_sdc_record* chunks_[CHUNKS];
+  uint32_t index_ = 0;  // 0: none; else the record's number in the pool plus one
+};
+static_assert(sizeof(sdc_handle) == 4, "the handle takes the room of an index");
 
 // Each operation works on a gatepin of an existing table and returns 0, or -1 (doing nothing)
 // when the table does not exist or the hashref lies outside it. Stores overwrite; values are

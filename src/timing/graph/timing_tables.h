@@ -91,7 +91,7 @@ struct delaygatepinhash_record {
   gatepinref next_fall_gatepin;
   int32_t processed_fanouts = 0;  // fan-outs folded into the required time so far
   int32_t fanout_count = 0;       // the required time is final once processed >= count
-  std::unique_ptr<gatepin_sdc_record> sdc;             // user constraints; none = null
+  sdc_handle sdc;                 // user constraints; none = empty
   // The pin's arc delays: entries [first, first + count) of the table's arc-delay store; they
   // stay through a reset, so that a rerun refills them in place.
   uint32_t arcdelays_first = 0;
@@ -99,10 +99,11 @@ struct delaygatepinhash_record {
   int8_t constraint_flag = CONSTRAINT_NONE;  // timing_constraint_flag
   uint8_t false_path_bits = 0;  // 1 false rise, 2 false fall; 4..0x80 candidate marks of one application
   char constant_value = 'x';    // gatepin_constant_value
-  uint8_t rise_from_fall = 0;   // 1: the rise arrival came from the predecessor's fall
-  uint8_t fall_from_rise = 0;   // 1: the fall arrival came from the predecessor's rise
+  uint8_t rise_from_fall : 1;   // 1: the rise arrival came from the predecessor's fall
+  uint8_t fall_from_rise : 1;   // 1: the fall arrival came from the predecessor's rise
+  delaygatepinhash_record() : rise_from_fall(0), fall_from_rise(0) {}
 };
-static_assert(sizeof(delaygatepinhash_record) <= 128, "one timing record per gatepin and analysis: keep it small");
+static_assert(sizeof(delaygatepinhash_record) <= 120, "one timing record per gatepin and analysis: keep it small");
 
 // One analysis: its table (absent until init) and the state kept beside it.
 class TimingTable {

@@ -836,7 +836,7 @@ TEST_F(DefTest, CrossReferencesLinkedDuringTheLoadAreThoseFoundByName) {
     const DesignStep& d = design[currentflowstep];
     d.gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
       o << sl.name << " " << g.bucket << ":" << g.slot << " owner " << sl.rec.owner.bucket << ":" << sl.rec.owner.slot
-        << " pin " << sl.rec.pinindex << " kind " << sl.rec.kind << "\n";
+        << " pin " << sl.rec.pinindex << " kind " << int(sl.rec.kind) << "\n";
     });
     d.components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) {
       o << sl.name << " module " << sl.rec.module.bucket << ":" << sl.rec.module.slot << " pins";

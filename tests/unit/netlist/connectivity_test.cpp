@@ -74,7 +74,7 @@ class Connectivity : public NetlistDb {
     b.port("sub", "dangling", PORT_OUTPUT);
     hashref k;
     insert_gatepin(0, "top/1'b0", k, 1);
-    design[0].gatepins[k].owner = design[0].topmodule.none() ? design[0].gatepins[b.g("top/in")].owner : hashref{};
+    design[0].gatepins[k].owner = design[0].topmodule.none() ? hashref(design[0].gatepins[b.g("top/in")].owner) : hashref{};
     b.component("top", "u1", "INV");
     b.component("top", "u2", "AND2");
     b.component("top", "u3", "BUF");

@@ -1,5 +1,6 @@
 // The constraint records of gatepins: their defaults, the stores, and what a reset keeps.
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "timing_session.h"
 
@@ -97,3 +98,43 @@ TEST_F(SdcRecords, ResetKeepsALoadButNotAnUncertainty) {
 }
 
 }  // namespace
+
+// The records live in a pool shared by both tables: a released record is handed out again with
+// the defaults, a move takes the record along, and a record stays where it is while others are
+// made (the incremental queues keep pointers to them).
+TEST(SdcHandle, ReusedRecordsStartFromTheDefaultsAndMovesTransferOwnership) {
+  sdc_handle a;
+  EXPECT_FALSE(a);
+  EXPECT_EQ(a.get(), nullptr);
+  a.make();
+  ASSERT_TRUE(a);
+  a->pin_load = 2.5;
+  a->RAT_queue_index = 7;
+  gatepin_sdc_record* const kept = a.get();
+
+  // More records than a chunk holds: the first one neither moves nor changes.
+  std::vector<sdc_handle> others(sdc_handle::CHUNK + 1);
+  for (sdc_handle& h : others) {
+    h.make();
+    h->wire_load = 1.0;
+  }
+  EXPECT_EQ(a.get(), kept);
+  EXPECT_EQ(a->pin_load, 2.5);
+
+  sdc_handle b = std::move(a);
+  EXPECT_FALSE(a);
+  EXPECT_EQ(b.get(), kept);
+  b.reset();
+  EXPECT_FALSE(b);
+  others.clear();  // every record back to the pool
+
+  sdc_handle c;
+  c.make();
+  expect_defaults(*c);
+  EXPECT_EQ(c->annotated, 0);
+  sdc_handle d;
+  d.make();
+  c = std::move(d);  // c's record is released, d's taken over
+  EXPECT_FALSE(d);
+  expect_defaults(*c);
+}
