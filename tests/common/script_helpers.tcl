@@ -51,6 +51,18 @@ proc random_placement_def {lef floorplan random seed} {
   exec python3 tests/tools/random_placement_def.py $lef $floorplan $random --seed $seed
 }
 
+# The adder at 70 % with about 5 % of its cells two rows high and 1 % three rows high (the twin
+# cells of tmp/twins.lef, loaded before), from a seeded random placement: loaded and not yet
+# legalised. The random placement stays in tmp/random.def, the loaded one in tmp/mrhc.def.
+proc mrhc_adder_placement {lef tmp} {
+  load_verilog examples/adder_osu018.v
+  initialise_floorplan -utilisation 70 -aspectratio 1
+  io_place
+  random_placement_def $lef $tmp/floorplan.def $tmp/random.def 5
+  exec python3 tests/tools/mrhc_twins.py $lef $tmp/random.def $tmp/twins.lef $tmp/mrhc.def --double 0.05 --triple 0.01
+  load_def $tmp/mrhc.def
+}
+
 proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
 proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }
 

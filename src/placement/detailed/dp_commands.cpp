@@ -236,6 +236,15 @@ int report_region_detail_place_density_bins_TCL(ClientData, Tcl_Interp* interp, 
   return TCL_OK;
 }
 
+// 1 when the rows hold every component of the step; else the component left out, in red, and 0.
+bool every_component_in_rows(int step) {
+  const hashref outside = first_component_outside_rows(step);
+  if (outside.none()) return true;
+  print_error("ERROR: Component %s is not in the placement rows - load the DEF with -fillrows or legalise first!\n",
+              design[step].components.name(outside).c_str());
+  return false;
+}
+
 int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "-optmode <0 (WL) | 1 (TIMING) | 2 (RH)>");
   if (!args.count_between(3, 3)) return TCL_ERROR;
@@ -264,12 +273,7 @@ int detail_place_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   }
   // The chain moves lift cells out of the rows where they stand: cells the rows do not hold
   // would stay behind as unseen obstacles and the result would overlap.
-  const hashref outside = first_component_outside_rows(step);
-  if (!outside.none()) {
-    print_error("ERROR: Component %s is not in the placement rows - load the DEF with -fillrows or legalise first!\n",
-                design[step].components.name(outside).c_str());
-    return TCL_ERROR;
-  }
+  if (!every_component_in_rows(step)) return TCL_ERROR;
   if (mode == 0 && dpcriticalcomponentssortingmethod != 0) {
     print_warning("WARNING: Critical Components Sorting Method has been set to %d. This parameter is ignored in "
                   "HPWL-driven mode!\n",
@@ -297,12 +301,7 @@ int detail_place_refine_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     print_error("ERROR: Design is NOT in Finalised State! Cannot Refine the Placement at this point.\n");
     return TCL_ERROR;
   }
-  const hashref outside = first_component_outside_rows(step);
-  if (!outside.none()) {
-    print_error("ERROR: Component %s is not in the placement rows - load the DEF with -fillrows or legalise first!\n",
-                design[step].components.name(outside).c_str());
-    return TCL_ERROR;
-  }
+  if (!every_component_in_rows(step)) return TCL_ERROR;
   print_info("INFO: Refining the Legal Placement by Swaps, Reorders and Shifts (cell-pin HPWL).\n");
   const row_refinement_result r = refine_legal_placement(step, REFINE_MAX_PASSES, REFINE_STOP);
   print_report("REPORT: Refinement Passes: %lu, Swaps: %lu, Gap Moves: %lu, Reorders: %lu, Shifts: %lu\n",

@@ -179,22 +179,22 @@ struct refiner {
     return b;
   }
 
-  void place(uint32_t i, double x, uint32_t row) {
+  // The cell at (x, row), oriented as the row mirrors its cells; its pins' points untouched.
+  void put(uint32_t i, double x, uint32_t row) {
     rf_cell& c = cells[i];
     c.x = x;
     c.row = row;
     c.y = cy + double(row) * sh;
     c.orient = c.orientfor[size_t(rowkind[row])];
+  }
+  void place(uint32_t i, double x, uint32_t row) {
+    put(i, x, row);
     locate(i);
   }
   // A cell tried elsewhere back where the last commit left it, at (x, row).
   void restore(uint32_t i, double x, uint32_t row) {
-    rf_cell& c = cells[i];
-    c.x = x;
-    c.row = row;
-    c.y = cy + double(row) * sh;
-    c.orient = c.orientfor[size_t(rowkind[row])];
-    for (uint32_t p : c.pins) at[p] = boxedat[p];
+    put(i, x, row);
+    for (uint32_t p : cells[i].pins) at[p] = boxedat[p];
   }
 
   // The change of wirelength with the listed cells where they now stand; the nets and their new

@@ -99,12 +99,7 @@ expect_in [refused detail_place_refine] "No Design Information Loaded"
 # move into), legalised from a random placement: the tall cells stay where the legaliser put
 # them, the others move, legal still, and the report is the checker's figure again.
 clear_design_data
-load_verilog examples/adder_osu018.v
-initialise_floorplan -utilisation 70 -aspectratio 1
-io_place
-random_placement_def $lef $tmp/floorplan.def $tmp/random.def 5
-exec python3 tests/tools/mrhc_twins.py $lef $tmp/random.def $tmp/twins.lef $tmp/mrhc.def --double 0.05 --triple 0.01
-load_def $tmp/mrhc.def
+mrhc_adder_placement $lef $tmp
 legalise_components -order 0 -blockagesmethod 0
 save_def -nets $tmp/mrhc_legal.def
 set log [output_of detail_place_refine]

@@ -8,12 +8,7 @@ set lef tests/data/osu/osu018_stdcells.lef
 # The twin library first (any placed DEF serves to write it).
 exec python3 tests/tools/mrhc_twins.py $lef tests/data/def/legal_names.def $tmp/twins.lef $tmp/unused.def
 load_lef [list $lef $tmp/twins.lef]
-load_verilog examples/adder_osu018.v
-initialise_floorplan -utilisation 70 -aspectratio 1
-io_place
-random_placement_def $lef $tmp/floorplan.def $tmp/random.def 5
-exec python3 tests/tools/mrhc_twins.py $lef $tmp/random.def $tmp/twins.lef $tmp/mrhc.def --double 0.05 --triple 0.01
-load_def $tmp/mrhc.def
+mrhc_adder_placement $lef $tmp
 legalise_components -order 0 -blockagesmethod 0
 check_placement_is_legal
 save_def -nets $tmp/legal.def
