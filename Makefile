@@ -2,27 +2,37 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build program test test-sanitize demo clean
+.PHONY: setup build program test release-suite test-sanitize sanitize-build sanitize-suite demo clean
 
 setup:
 	bash scripts/setup
 
+# A new tree is made for Ninja (scripts/setup installs it), which keeps every core busy across
+# the targets; a tree made before keeps the generator it was made with.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
+
 # Everything: the program, the unit tests and the benchmarks.
 build: setup
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake $(call generator,$(BUILD_DIR)) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 # The program alone (the demo needs no tests or benchmarks).
 program: setup
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake $(call generator,$(BUILD_DIR)) -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_DIR) --target Talvo -j$(JOBS)
 
-test: build
+# Both trees are built at once, the sanitizer tree at a lower priority, so that it takes the cores
+# the Release tree leaves idle (its links, its suite's single-threaded tail) without delaying it;
+# the sanitizer suite runs once both are done. Each target's output is printed whole when it ends.
+test: setup
+	$(MAKE) --no-print-directory -j2 --output-sync=target release-suite sanitize-build SANITIZE_NICE="nice -n 10"
+	$(MAKE) --no-print-directory sanitize-suite
+
+release-suite: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
-	$(MAKE) test-sanitize
 
 # The whole suite (unit and script tests) under AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer: a separate optimised build with debug information of the program
+# UndefinedBehaviorSanitizer: a separate build at -O1 with line tables (CMakeLists.txt) of the program
 # (the start-up and script tests run it) and the unit tests, no benchmarks. Each test runs in a
 # process of its own, side by side. An undefined operation is reported with its stack trace and
 # ends the process, so that it fails its test (the build's tests carry the same options, and a
@@ -31,9 +41,15 @@ test: build
 # suppression statistics stay off stderr, where a script's exec of a second run would take them
 # for an error.
 SANITIZE_DIR ?= build-sanitize
-test-sanitize: setup
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_SANITIZE=ON -DTALVO_BENCH=OFF
-	cmake --build $(SANITIZE_DIR) --target Talvo talvo_unit_tests -j$(JOBS)
+SANITIZE_NICE ?=
+test-sanitize: sanitize-build
+	$(MAKE) --no-print-directory sanitize-suite
+
+sanitize-build: setup
+	cmake $(call generator,$(SANITIZE_DIR)) -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVO_SANITIZE=ON -DTALVO_BENCH=OFF
+	$(SANITIZE_NICE) cmake --build $(SANITIZE_DIR) --target Talvo talvo_unit_tests -j$(JOBS)
+
+sanitize-suite:
 	ASAN_OPTIONS=detect_leaks=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

@@ -246,7 +246,7 @@ TEST_F(SetDecks, TraversedComponentsWidthsEqualNgspice) {
     // The measures are numbered in walk order: find this point's.
     std::string name;
     for (int k = 0; k < 20 && name.empty(); ++k) {
-      char number[8];
+      char number[16];
       snprintf(number, sizeof number, "_%02d_", k);
       if (log.find(number + label + "_rise_arrival=") != std::string::npos) name = number + label;
     }
