@@ -1,6 +1,7 @@
 #include "placement/edits/cell_resizing.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
@@ -44,6 +45,13 @@ void lift_as_illegal(int step, hashref c) {
 
 }  // namespace
 
+void explain_cells_without_function(std::initializer_list<hashref> cells) {
+  for (hashref c : cells)
+    if (!libcell_outputs_have_functions(c))
+      print_error("ERROR: The library gives no function to the outputs of %s: no other cell can be found to do the "
+                  "same.\n", get_libcell_name(c.bucket, c.slot).c_str());
+}
+
 int set_component_libcell_type(uint64_t b, int s, uint64_t cellb, int cells, int overlapsmethod, int step) {
   DesignStep& d = design[step];
   const hashref c{b, s}, newcell{cellb, cells};
@@ -56,6 +64,7 @@ int set_component_libcell_type(uint64_t b, int s, uint64_t cellb, int cells, int
   const double oldarea = libcell_area(oldcell);
   if (check_if_cells_are_equivalent(oldcell, newcell) != 1) {
     print_error("ERROR: new cell is not identical with the component\n");
+    explain_cells_without_function({oldcell, newcell});
     return -1;
   }
   const libcell_record* cell = get_libcell(cellb, cells);

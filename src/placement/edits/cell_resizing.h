@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@
 // 2 those and the resized component; 3 only the resized component, when it overlaps any.
 // 0, or -1 after an ERROR line (nothing changed).
 int set_component_libcell_type(uint64_t b, int s, uint64_t cellb, int cells, int overlapsmethod, int step);
+
+// For each cell the library gives no output function (none is interchangeable with it), an
+// ERROR line that says so: the cause of a refused or failed resize.
+void explain_cells_without_function(std::initializer_list<hashref> cells);
+
 // 0 changed, 1 no larger (smaller) cell, -1 error.
 int upsize_component(uint64_t b, int s, int overlapsmethod, int step);
 int downsize_component(uint64_t b, int s, int overlapsmethod, int step);

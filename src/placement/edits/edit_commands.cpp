@@ -483,6 +483,7 @@ int resize_command(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool up)
   }
   const int r = up ? upsize_component(c.bucket, c.slot, method, step) : downsize_component(c.bucket, c.slot, method, step);
   if (r != 0) {
+    if (r == 1) explain_cells_without_function({design[step].components[c].libcell});
     print_error(up ? "ERROR: Upsizing failed for component %s\n" : "ERROR: Downsize failed for component %s\n",
                 name.c_str());
     return TCL_ERROR;

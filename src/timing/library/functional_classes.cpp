@@ -193,6 +193,18 @@ int check_if_cells_are_equivalent(hashref a, hashref b) {
   return -1;
 }
 
+int libcell_outputs_have_functions(hashref c) {
+  const libcell_record* cell = cell_of(c);
+  if (!cell || !g_view) return 0;
+  int outputs = 0;
+  for (size_t p = 0; p < cell->pins.size(); ++p) {
+    if (cell->pins[p].direction != LIBPIN_OUTPUT) continue;
+    if (!g_view->pin_function(c, int(p))) return 0;
+    ++outputs;
+  }
+  return outputs > 0;
+}
+
 void dump_libcell_identical_libcells(hashref cell) {
   ensure_built();
   int found = -1;

@@ -81,6 +81,9 @@ int get_fcarray_bucket_with_equivalent_cells(hashref cell);
 // 1 same class; 0 when the first class that holds either holds only one; -1 when neither is in
 // any class (builds the classes first when needed).
 int check_if_cells_are_equivalent(hashref a, hashref b);
+// 1 when the library gives a function to every output pin of the cell (and it has one), else 0:
+// a cell without is interchangeable with none.
+int libcell_outputs_have_functions(hashref cell);
 
 // Prints the cells interchangeable with a library cell (builds the classes first when needed).
 void dump_libcell_identical_libcells(hashref cell);
