@@ -40,6 +40,18 @@ struct rf_point {
 struct rf_box {
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   double length() const { return (xmax - xmin) + (ymax - ymin); }
+  // A box that holds nothing yet: the first point added makes it that point.
+  static rf_box empty() {
+    const double big = std::numeric_limits<double>::max();
+    return rf_box{big, -big, big, -big};
+  }
+  bool holds_nothing() const { return xmin > xmax; }
+  void add(double x, double y) {
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
 };
 
 // A pin: its net and its offset from the cell's corner in the library's own orientation (N).
@@ -91,18 +103,13 @@ void libpin_centre(const libcell_record* lc, int libpin, double& px, double& py)
   px = lc ? lc->width / 2 : 0;
   py = lc ? lc->height / 2 : 0;
   if (!lc || libpin < 0 || size_t(libpin) >= lc->pins.size()) return;
-  double x1 = std::numeric_limits<double>::max(), y1 = x1, x2 = -x1, y2 = -x1;
+  rf_box b = rf_box::empty();
   for (const libhash_pinshape_record& layer : lc->pins[size_t(libpin)].shapes)
     for (const libshape& s : layer.shapes)
-      for (size_t k = 0; k + 1 < s.coords.size(); k += 2) {
-        x1 = std::min(x1, s.coords[k]);
-        x2 = std::max(x2, s.coords[k]);
-        y1 = std::min(y1, s.coords[k + 1]);
-        y2 = std::max(y2, s.coords[k + 1]);
-      }
-  if (x1 <= x2 && y1 <= y2) {
-    px = (x1 + x2) / 2;
-    py = (y1 + y2) / 2;
+      for (size_t k = 0; k + 1 < s.coords.size(); k += 2) b.add(s.coords[k], s.coords[k + 1]);
+  if (!b.holds_nothing()) {
+    px = (b.xmin + b.xmax) / 2;
+    py = (b.ymin + b.ymax) / 2;
   }
 }
 
@@ -133,6 +140,13 @@ struct refiner {
   row_refinement_result result;
 
   double snap(double x) const { return snap_to_site(x, step); }
+  // The site nearest t for a cell's left edge within [lo, hi]; false when no site lies there.
+  bool snap_within(double t, double lo, double hi, double& x) const {
+    x = snap(std::min(std::max(t, lo), hi));
+    if (x < lo - EPS) x = snap_to_site(lo, step, site_snap::up);
+    if (x > hi + EPS) x = snap_to_site(hi, step, site_snap::down);
+    return x >= lo - EPS && x <= hi + EPS;
+  }
 
   // A cell's pins where it now stands.
   void locate(uint32_t i) {
@@ -145,16 +159,8 @@ struct refiner {
   }
 
   rf_box net_box(uint32_t n) const {
-    const std::vector<uint32_t>& v = netpins[n];
-    const rf_point& first = at[v[0]];
-    rf_box b{first.x, first.x, first.y, first.y};
-    for (size_t k = 1; k < v.size(); ++k) {
-      const rf_point& q = at[v[k]];
-      b.xmin = std::min(b.xmin, q.x);
-      b.xmax = std::max(b.xmax, q.x);
-      b.ymin = std::min(b.ymin, q.y);
-      b.ymax = std::max(b.ymax, q.y);
-    }
+    rf_box b = rf_box::empty();
+    for (uint32_t p : netpins[n]) b.add(at[p].x, at[p].y);
     return b;
   }
   // The box of a large net after a try: from its box before, when none of the moved pins stood
@@ -168,14 +174,8 @@ struct refiner {
         if (q.x <= b.xmin || q.x >= b.xmax || q.y <= b.ymin || q.y >= b.ymax) return net_box(n);
       }
     for (size_t m = 0; m < k; ++m)
-      for (uint32_t p : cells[moved[m]].pins) {
-        if (pins[p].net != n) continue;
-        const rf_point& q = at[p];
-        b.xmin = std::min(b.xmin, q.x);
-        b.xmax = std::max(b.xmax, q.x);
-        b.ymin = std::min(b.ymin, q.y);
-        b.ymax = std::max(b.ymax, q.y);
-      }
+      for (uint32_t p : cells[moved[m]].pins)
+        if (pins[p].net == n) b.add(at[p].x, at[p].y);
     return b;
   }
 
@@ -425,19 +425,14 @@ bool refiner::optimal(uint32_t i, double& xl, double& xh, double& yl, double& yh
     const rf_pin& own = pins[p];
     if (netpins[own.net].size() > REGION_NET_LIMIT) continue;
     const double ox = at[p].x - c.x, oy = at[p].y - c.y;
-    double x1 = std::numeric_limits<double>::max(), x2 = -x1, y1 = x1, y2 = -x1;
-    for (uint32_t q : netpins[own.net]) {
-      if (pins[q].cell == i) continue;
-      x1 = std::min(x1, at[q].x);
-      x2 = std::max(x2, at[q].x);
-      y1 = std::min(y1, at[q].y);
-      y2 = std::max(y2, at[q].y);
-    }
-    if (x1 > x2) continue;
-    xs.push_back(x1 - ox);
-    xs.push_back(x2 - ox);
-    ys.push_back(y1 - oy);
-    ys.push_back(y2 - oy);
+    rf_box b = rf_box::empty();
+    for (uint32_t q : netpins[own.net])
+      if (pins[q].cell != i) b.add(at[q].x, at[q].y);
+    if (b.holds_nothing()) continue;
+    xs.push_back(b.xmin - ox);
+    xs.push_back(b.xmax - ox);
+    ys.push_back(b.ymin - oy);
+    ys.push_back(b.ymax - oy);
   }
   if (xs.empty()) return false;
   std::sort(xs.begin(), xs.end());
@@ -486,11 +481,8 @@ void refiner::swap_or_gap_pass() {
     double bestx = 0;
     // A gap [left, right) of row r that a may take (nearest tx, on the sites).
     auto try_gap = [&](double left, double right, uint32_t r) {
-      if (right - left < ca.w - EPS) return;
-      double x = snap(std::min(std::max(tx, left), right - ca.w));
-      if (x < left - EPS) x = snap_to_site(left, step, site_snap::up);
-      if (x + ca.w > right + EPS) x = snap_to_site(right - ca.w, step, site_snap::down);
-      if (x < left - EPS || x + ca.w > right + EPS) return;
+      double x;
+      if (right - left < ca.w - EPS || !snap_within(tx, left, right - ca.w, x)) return;
       place(a, x, r);
       const uint32_t moved[1] = {a};
       const double dl = change(moved, 1);
@@ -612,7 +604,6 @@ void refiner::reorder_pass() {
 
 // Each movable cell to its best place within the free space between its neighbours.
 void refiner::shift_pass() {
-  static thread_local std::vector<double> xs;
   for (uint32_t r = 0; r < items.size(); ++r) {
     std::vector<rf_item>& v = items[r];
     for (size_t i = 0; i < v.size(); ++i) {
@@ -626,15 +617,10 @@ void refiner::shift_pass() {
       if (!optimal(a, xl, xh, yl, yh)) continue;
       const double ax = v[i].x;
       if (ax >= xl - EPS && ax <= xh + EPS) continue;
-      xs.clear();
-      xs.push_back(std::min(std::max(xl, lo), hi));
-      xs.push_back(std::min(std::max(xh, lo), hi));
       double best = -1e-6, bestx = ax;
-      for (double t : xs) {
-        double x = snap(t);
-        if (x < lo - EPS) x = snap_to_site(lo, step, site_snap::up);
-        if (x > hi + EPS) x = snap_to_site(hi, step, site_snap::down);
-        if (x < lo - EPS || x > hi + EPS || x == ax) continue;
+      for (double t : {xl, xh}) {
+        double x;
+        if (!snap_within(t, lo, hi, x) || x == ax) continue;
         place(a, x, r);
         const uint32_t moved[1] = {a};
         const double dl = change(moved, 1);
