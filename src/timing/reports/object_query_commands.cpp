@@ -171,19 +171,12 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
     // A bus bit's name is written back with brackets and without its bar: a literal name with
     // no '[' is matched only by a port of exactly that name (one with no bar), which makes the
     // per-port scan for a bar unnecessary.
-    if (literal && rest.find('[') == std::string_view::npos) {
-      if (rest.find('|') != std::string_view::npos) return;
-      for (const ModulePortEntry& port : mod.ports) {
-        if (inputs && port.direction != PORT_INPUT) continue;
-        if (outputs && port.direction != PORT_OUTPUT) continue;
-        if (port.name == rest) append(result, mod.hierarchyname + "/" + port.name);
-      }
-      return;
-    }
+    const bool plain = literal && rest.find('[') == std::string_view::npos;
+    if (plain && rest.find('|') != std::string_view::npos) return;
     for (const ModulePortEntry& port : mod.ports) {
       if (inputs && port.direction != PORT_INPUT) continue;
       if (outputs && port.direction != PORT_OUTPUT) continue;
-      if (literal && port.name.find('|') == std::string::npos) {  // a name that needs no rewriting
+      if (plain || (literal && port.name.find('|') == std::string::npos)) {  // a name that needs no rewriting
         if (port.name == rest) append(result, mod.hierarchyname + "/" + port.name);
         continue;
       }
