@@ -126,6 +126,14 @@ namespace eval placeflow {
     return [lindex $found end]
   }
   proc hpwl {} { logged {THPWL = ([0-9.]+)} }
+  # A global placement that did not reach its overlap exit ends the flow, with the spreading's
+  # last word on it.
+  proc refuse_unspread {} {
+    variable lastlog
+    if {!$::place_flow(unspread)} { return }
+    puts [lindex [regexp -all -inline {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} [logtext]] end]
+    error "ERROR: Global placement did not reach its overlap exit; the placement is not legalised (see $lastlog)."
+  }
   # Runs script in the caller's scope inside a step and returns what it printed: the step's log
   # is closed to be read and opened again where it ended.
   proc printed {script} {
@@ -618,10 +626,7 @@ placeflow::step "global placement" {
     [expr {$place_flow(gp_runs) > 1 ? "s" : ""}]
 }
 # A placement that did not spread would be carried across the core by the legaliser.
-if {$place_flow(unspread)} {
-  puts [lindex [regexp -all -inline {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} [placeflow::logtext]] end]
-  error "ERROR: Global placement did not reach its overlap exit; the placement is not legalised (see $placeflow::lastlog)."
-}
+placeflow::refuse_unspread
 
 # The pins dealt round the sides in port order know nothing of the cells. From the first global
 # placement each pin moves to a free slot near the cells of its net (pins_from_cells above), and
@@ -654,7 +659,6 @@ if {$placeflow::pins_next} {
       placeflow::global_place_run
       set text [placeflow::printed report_placement_HPWL]
       lappend placeflow::measures [list $place_flow(overlap) [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} $text] end]]
-      set matched ""
       foreach m $placeflow::measures {
         if {[lindex $m 0] <= $first} { set matched $m; break }
       }
@@ -686,10 +690,7 @@ if {$placeflow::pins_next} {
         [placeflow::grouped $place_flow(hpwl,fromcells)] $place_flow(pins_moved)
     }
   }
-  if {$place_flow(unspread)} {
-    puts [lindex [regexp -all -inline {WARNING: Spreading Stopped at its Iteration Limit[^\n]*} [placeflow::logtext]] end]
-    error "ERROR: Global placement did not reach its overlap exit; the placement is not legalised (see $placeflow::lastlog)."
-  }
+  placeflow::refuse_unspread
 }
 
 # Each cell goes to the subrow where it costs least: with room in the rows, 0.1 of its displacement
