@@ -222,35 +222,14 @@ sta_load picorv32 "$work/picorv32_edited.v" "$pico/picorv32.sdc" "$osulib" > "$w
 s=$(sta_case pico_edits max "$work/pico_edits.sta.load.tcl")
 row "picorv32 setup, 5 edits incr." pico_edits "$t" "$s" -
 
-# The contest SDC of a design as this program's commands (a design without a <design>.constraints.tcl):
-# the clock's source first, the clock before the ports, no clock on set_input_transition, set_load
-# for both sides, "-0" as 0. Usage: sdc_constraints <sdc> > <tcl>
-sdc_constraints() {
-  awk '
-    function port(   i, p) { for (i = 1; i <= NF; i++) if ($i == "[get_ports") { p = $(i + 1); sub(/\]$/, "", p)
-        return "[get_ports {" p "}]" }; return "" }
-    function sides(   i, s) { s = ""; for (i = 3; i <= NF; i++) if ($i ~ /^-(min|max|rise|fall)$/) s = s " " $i; return s }
-    function clock(   i) { for (i = 2; i < NF; i++) if ($i == "-clock") return " -clock " $(i + 1); return "" }
-    $1 == "create_clock" { for (i = 2; i < NF; i++) { if ($i == "-period") p = $(i + 1); if ($i == "-name") n = $(i + 1) }
-      s = $NF; sub(/\]$/, "", s); print "create_clock", s, "-period", p, "-name", n; next }
-    $1 == "set_input_delay" || $1 == "set_output_delay" { print $1, $2 + 0 sides() clock(), port(); next }
-    $1 == "set_input_transition" { print $1, $2 + 0 sides(), port(); next }
-    $1 == "set_load" { for (i = 2; i <= NF; i++) if ($i ~ /^-?[0-9.]+$/) v = $i
-      print "set_load", v, "-max -pin_load", port(); print "set_load", v, "-min -pin_load", port(); next }
-    { print "ERROR: " FILENAME ": no conversion for: " $0 > "/dev/stderr"; exit 1 }' "$1"
-}
-
 # A TAU design: tau_rows <design> <lef list or ""> <analyses...>, an analysis being setup, hold,
 # setup_spef or hold_spef. <design>.constraints.tcl for Talvo, <design>.clamped.sdc for OpenSTA; a
-# design without them has its contest SDC read by OpenSTA as it is and converted for Talvo.
+# design without them has its contest SDC read as it is by both.
 tau_rows() {
   local d=$1 lefs=$2 dir=$tau/$1 a an pd side spef lib label tcl sdc
   shift 2
   tcl=$dir/$d.constraints.tcl sdc=$dir/$d.clamped.sdc
-  if [ ! -f "$tcl" ]; then
-    tcl=$work/$d.constraints.tcl sdc=$dir/$d.sdc
-    sdc_constraints "$sdc" > "$tcl"
-  fi
+  [ -f "$tcl" ] || tcl=$dir/$d.sdc sdc=$dir/$d.sdc
   zero_output_capacitance "$dir/${d}_Late.lib" "$work/${d}_Late0.lib"
   zero_output_capacitance "$dir/${d}_Early.lib" "$work/${d}_Early0.lib"
   for a in "$@"; do
