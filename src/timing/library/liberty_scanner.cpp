@@ -359,6 +359,21 @@ liberty_tok LibertyScanner::next() {
       default:
         break;
     }
+    // A number that begins with a digit, the token of a library's tables, is read once: when
+    // what follows it can continue neither a name (nor an exponent, which is one) nor a run
+    // holding ':', no other rule matches more of it, and no keyword is made of digits alone.
+    if (cc.digit[uc(c)]) {
+      const size_t sd = sdouble_len(p);
+      const size_t q = p + sd;
+      if (q >= n_ || (!cc.id[uc(s_[q])] && s_[q] != ':')) {
+        liberty_tok t;
+        t.kind = sd > LIBERTY_MAX_TOKEN ? LT_ERROR : LT_S_DOUBLE;
+        t.text = std::string_view(s_ + p, sd);
+        t.line = yylineno;
+        pos_ = q;
+        return t;
+      }
+    }
     const size_t run = idrun_len(p, false);
     const size_t bd = bdouble_len(p);
     const size_t sd = sdouble_len(p);

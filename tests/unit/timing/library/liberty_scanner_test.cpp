@@ -31,6 +31,13 @@ TEST(LibertyScanner, LongestMatchAndRulePriorities) {
       {"a \\ b", "STRING(a) TBSLASH STRING(b)"},
       {"x | y || z == w", "STRING(x) TOR STRING(y) TLOG_OR STRING(z) TEQUAL STRING(w)"},
       {"test_clock", "STRING"},
+      // A number and what may end it: the end of the text, a separator, a quote, or a character
+      // that makes the whole run something else (a name, an exponent, a run holding ':').
+      {"38.811", "S_DOUBLE(38.811)"},
+      {"(\"5, 30.5\");", "TLPAREN TQUOTES S_DOUBLE(5) TCOMMA S_DOUBLE(30.5) TQUOTES TRPAREN TSCOLON"},
+      {"7}8]9|", "S_DOUBLE(7) TRBRACE S_DOUBLE(8) SQR_TRBRACE S_DOUBLE(9) TOR"},
+      {"2.5e-3 2.5e 25ns 2.5.1 2#", "B_DOUBLE(2.5e-3) STRING(2.5e) STRING(25ns) STRING(2.5.1) STRING(2#)"},
+      {"3:4 function : 3:4 ;", "S_DOUBLE(3) TCOLON S_DOUBLE(4) FUNCTION TCOLON READABLE_STRING(3:4) TSCOLON"},
   };
   for (const auto& c : cases) EXPECT_EQ(liberty_token_dump(c.text), c.tokens) << c.text;
 }
@@ -86,6 +93,11 @@ TEST(LibertyScanner, OverlongTokenIsAnErrorToken) {
   LibertyScanner s;
   s.reset(text);
   EXPECT_EQ(s.next().kind, LT_ERROR);
+  const std::string digits(LIBERTY_MAX_TOKEN + 10, '7');
+  const std::string number = digits + ",";
+  s.reset(number);
+  EXPECT_EQ(s.next().kind, LT_ERROR);
+  EXPECT_EQ(s.next().kind, LT_TCOMMA);
 }
 
 }  // namespace
