@@ -1545,6 +1545,14 @@ int VerilogReader::instance(std::string_view tok) {
     brackets_.push_back('(');
     return 0;
   }
+  // The declaration pass takes nothing from a connection list: the syntax pass before it has
+  // checked the list, with the same code on the same text, and the passes after it read it.
+  if (pass_ == 2) {
+    if (!(tokenclasses_ & CHAR_SEMICOLON)) return 0;
+    state_ = MODULE_ITEM;
+    transition_ = true;
+    return 0;
+  }
   if (!(tokenclasses_ & CHAR_SEMICOLON)) {
     if (escaped_token(tok)) {
       append_escaped(conntext_, tok);
