@@ -789,20 +789,20 @@ std::string_view VerilogReader::prepare_line(std::string_view raw) {
   // The tokeniser parts ( ) { } ; = from their neighbours itself and takes a tab for a
   // blank, so a line needs preparing only for a comment marker, a blank or a declaration
   // keyword before '[', or ",.".
+  // Each of the three characters is looked for on its own with the C library's search: a
+  // scan of every line character by character cost more than the tokeniser's own.
+  const char* const s = raw.data();
   const size_t n = raw.size();
-  bool needed = false;
-  for (size_t i = 0; i < n && !needed; ++i) {
-    switch (raw[i]) {
-      case '/': needed = true; break;
-      case ',': needed = i + 1 < n && raw[i + 1] == '.'; break;
-      case '[':
-        if (i == 0) break;
-        needed = raw[i - 1] == ' ' || raw[i - 1] == '\t';
-        for (std::string_view kw : {"input", "output", "inout", "wire"})
-          needed = needed || (i >= kw.size() && raw.compare(i - kw.size(), kw.size(), kw) == 0);
-        break;
-      default: break;
-    }
+  auto next = [&](char c, size_t from) {
+    const void* at = from < n ? std::memchr(s + from, c, n - from) : nullptr;
+    return at ? size_t(static_cast<const char*>(at) - s) : n;
+  };
+  bool needed = next('/', 0) < n;
+  for (size_t i = next(',', 0); !needed && i < n; i = next(',', i + 1)) needed = i + 1 < n && s[i + 1] == '.';
+  for (size_t i = next('[', 1); !needed && i < n; i = next('[', i + 1)) {
+    needed = s[i - 1] == ' ' || s[i - 1] == '\t';
+    for (std::string_view kw : {"input", "output", "inout", "wire"})
+      needed = needed || (i >= kw.size() && raw.compare(i - kw.size(), kw.size(), kw) == 0);
   }
   return needed ? prepare_verilog_line(raw, preparebuffer_, scratch_) : raw;
 }

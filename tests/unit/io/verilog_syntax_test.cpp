@@ -33,6 +33,11 @@ const SyntaxCase syntax_cases[] = {
      "Error Parsing Port Statement, missing semicolon (P16)."},
     {"missing semicolon after range", "module m (a);\ninput [3:0]\na;\nendmodule\n",
      "Error Parsing Port Statement, missing semicolon (P16)."},
+    // A line is rewritten for the tokeniser when any '[' or ",." of it asks for it, not only its first.
+    {"declaration after a bit select on a line",
+     "module m (a, y);\ninput a; output y; wire [1:0] w;\nassign w[0] = a; wire[1:0] v;\n"
+     "AND2 U1 (.A(a), .B(a),.Y(y));\nendmodule\n",
+     nullptr},
     {"named instance", "module m (a, b, y);\ninput a, b; output y;\nAND2 U1 (.A(a), .B(b), .Y(y));\nendmodule\n",
      nullptr},
     {"instance over lines", "module m (a, b, y);\ninput a, b; output y;\nAND2 U1 (\n.A(a),\n .B(b),\n .Y(y)\n);\nendmodule\n",
