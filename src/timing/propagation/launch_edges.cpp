@@ -58,13 +58,13 @@ bool is_clock_source(hashref g) {
   return false;
 }
 
-// The edge a sequential output launches on: its clock pin's active transition (the clock walk
-// records the clock pin as the output's predecessor).
+// The edge a sequential output launches on: that of its clock pin's active transition, the one
+// its arrival came from (the clock walk records the clock pin as the output's predecessor).
 int sequential_launch_edge(const TimingTable& table, hashref q, int step) {
-  const hashref clockpin = table[q].previous_rise_gatepin;
+  const delaygatepinhash_record& r = table[q];
+  const hashref clockpin = r.previous_rise_gatepin;
   if (clockpin.none() || !table.in_range(clockpin)) return EDGE_RISING;
-  const int flag = table[clockpin].constraint_flag;
-  return clock_edge_of(table, clockpin, flag != -30, step);
+  return clock_edge_of(table, clockpin, !r.rise_from_fall, step);
 }
 
 class EdgeMarks {
@@ -97,11 +97,12 @@ class EdgeMarks {
     d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
       const cell_facts& cell = cells_.get(sl.rec.libcell);
       if (!cell.sequential()) return;
+      // A clock pin behind an inversion: its flip-flop captures on the falling edge.
       for (const int i : cell.inputs) {
         hashref g;
         if (falling || !component_pin_gatepin(c, i, g, step_) || !table_.in_range(g)) continue;
         const int flag = table_[g].constraint_flag;
-        if (flag == -31 || flag == -30) falling = clock_edge_of(table_, g, flag == -31, step_) == EDGE_FALLING;
+        if (flag == -31 || flag == -30) falling = clock_edge_of(table_, g, true, step_) == EDGE_FALLING;
       }
       for (const int o : cell.outputs) {
         hashref g;
