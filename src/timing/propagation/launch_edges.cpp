@@ -70,7 +70,7 @@ int sequential_launch_edge(const TimingTable& table, hashref q, int step) {
 class EdgeMarks {
  public:
   EdgeMarks(TimingTable& table, int step, int corner)
-      : table_(table), step_(step), d_(design[step]), cells_(corner) {}
+      : table_(table), step_(step), corner_(corner), d_(design[step]), cells_(corner) {}
 
   // The start points and their edges; true when any is the falling edge or any flip-flop
   // captures on it.
@@ -97,12 +97,14 @@ class EdgeMarks {
     d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
       const cell_facts& cell = cells_.get(sl.rec.libcell);
       if (!cell.sequential()) return;
-      // A clock pin behind an inversion: its flip-flop captures on the falling edge.
+      // The clock pin's transition the cell's checks name, and the clock edge it comes from.
       for (const int i : cell.inputs) {
         hashref g;
         if (falling || !component_pin_gatepin(c, i, g, step_) || !table_.in_range(g)) continue;
         const int flag = table_[g].constraint_flag;
-        if (flag == -31 || flag == -30) falling = clock_edge_of(table_, g, true, step_) == EDGE_FALLING;
+        if (flag != -31 && flag != -30) continue;
+        const int checked = checked_transition(sl.rec.libcell, cell);
+        falling = checked >= 0 && clock_edge_of(table_, g, checked == 1, step_) == EDGE_FALLING;
       }
       for (const int o : cell.outputs) {
         hashref g;
@@ -159,6 +161,24 @@ class EdgeMarks {
 
  private:
   void start(hashref g, uint8_t edges) { starts_.emplace_back(g, edges); }
+  // The clock transition the checks of a sequential cell's inputs are related to: 1 rise, 0 fall,
+  // -1 none.
+  int checked_transition(hashref libcell, const cell_facts& cell) {
+    const auto found = checked_.find(libcell);
+    if (found != checked_.end()) return found->second;
+    int checked = -1;
+    for (const int i : cell.inputs) {
+      const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner_, i);
+      for (int k = 0; tp && checked < 0 && k < tp->containercount(); ++k) {
+        const int type = tp->containers[size_t(k)].timingtype;
+        if (type == 104 || type == 106 || type == 108 || type == 112) checked = 1;  // setup, hold, ... rising
+        if (type == 105 || type == 107 || type == 109 || type == 113) checked = 0;  // ... falling
+      }
+    }
+    checked_.emplace(libcell, checked);
+    return checked;
+  }
+
   // Adds edges to a data pin's; false when it had them all (or is a clock-network pin).
   bool grow(hashref g, uint8_t edges) {
     delaygatepinhash_record& r = table_[g];
@@ -169,8 +189,10 @@ class EdgeMarks {
 
   TimingTable& table_;
   int step_;
+  int corner_;
   const DesignStep& d_;
   cell_facts_cache cells_;
+  std::unordered_map<hashref, int, hashref_hash> checked_;  // checked_transition by library cell
   std::vector<std::pair<hashref, uint8_t>> starts_;
   std::vector<hashref> work_;
 };
