@@ -43,6 +43,31 @@ if {![regexp {Data required arrival time: (\S+)\nData arrival time: (\S+)\nSlack
 expect_near "f2/D setup report: required time less arrival" [expr {$required - $arrival}] $slack 1e-6
 expect_near "f2/D setup report: slack" $slack 0.185419 1e-5
 
+# The flip-flop checks alone (check_setup, check_hold) on the arrivals give the same slacks.
+compute_delay -corner 0 -longest
+compute_delay -corner 0 -shortest
+check_setup -corner 0
+check_hold -corner 0
+foreach c $cases {
+  lassign $c pin paths setup hold
+  if {[string match {*/D} $pin]} {
+    expect_near "flip-flop checks: $pin ($paths) setup slack" [get_pin_slack two_edges/$pin -longest -min] $setup 1e-5
+    expect_near "flip-flop checks: $pin ($paths) hold slack" [get_pin_slack two_edges/$pin -shortest -min] $hold 1e-5
+  }
+}
+
+# Path by path, each path is checked against the capture edge of its own launch edge: the worst
+# setup path to f2/D is launched on the rising edge (half a period to its capture), the worst
+# hold path on the falling edge.
+report_timing -corner 0 -longest -backannotate
+report_timing -corner 0 -shortest -backannotate
+foreach {analysis start} {longest two_edges/r0/CLK shortest two_edges/f1/CLK} {
+  set worst [lindex [get_timing_paths -$analysis -corner 0 -mode exhaustive -to two_edges/f2/D] 0]
+  expect_equal "the worst $analysis path to f2/D starts at" [lindex $worst 0] $start
+}
+report_timing -corner 0 -longest -backannotate
+report_timing -corner 0 -shortest -backannotate
+
 # Edits on the paths of both edges, each timed incrementally, give what a full timing gives.
 proc slacks {} {
   set all {}
