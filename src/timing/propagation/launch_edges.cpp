@@ -64,6 +64,8 @@ int sequential_launch_edge(const TimingTable& table, hashref q, int step) {
   const delaygatepinhash_record& r = table[q];
   const hashref clockpin = r.previous_rise_gatepin;
   if (clockpin.none() || !table.in_range(clockpin)) return EDGE_RISING;
+  const int flag = table[clockpin].constraint_flag;
+  if (flag != -31 && flag != -30) return EDGE_RISING;  // a latch passing its data on
   return clock_edge_of(table, clockpin, !r.rise_from_fall, step);
 }
 
@@ -171,8 +173,9 @@ class EdgeMarks {
       const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner_, i);
       for (int k = 0; tp && checked < 0 && k < tp->containercount(); ++k) {
         const int type = tp->containers[size_t(k)].timingtype;
-        if (type == 104 || type == 106 || type == 108 || type == 112) checked = 1;  // setup, hold, ... rising
-        if (type == 105 || type == 107 || type == 109 || type == 113) checked = 0;  // ... falling
+        // Hold, setup, recovery and removal on the clock's rise; the same on its fall.
+        if (type == 104 || type == 106 || type == 108 || type == 112) checked = 1;
+        if (type == 105 || type == 107 || type == 109 || type == 113) checked = 0;
       }
     }
     checked_.emplace(libcell, checked);
