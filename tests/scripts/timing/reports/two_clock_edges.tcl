@@ -43,6 +43,17 @@ if {![regexp {Data required arrival time: (\S+)\nData arrival time: (\S+)\nSlack
 expect_near "f2/D setup report: required time less arrival" [expr {$required - $arrival}] $slack 1e-6
 expect_near "f2/D setup report: slack" $slack 0.185419 1e-5
 
+# The end points by slack, worst first, as their slacks order them.
+foreach {analysis column word} {longest 2 Longest shortest 3 Shortest} {
+  set listed [regexp -all -inline "Dumping $word Path to Gatepin two_edges/(\\S+)" \
+                [output_of "report_top_${analysis}_slack_paths -paths [llength $cases]"]]
+  set order {}
+  foreach {line pin} $listed { lappend order $pin }
+  set expected {}
+  foreach c [lsort -real -index $column $cases] { lappend expected [lindex $c 0] }
+  expect_equal "end points by $analysis slack" $order $expected
+}
+
 # The flip-flop checks alone (check_setup, check_hold) on the arrivals give the same slacks.
 compute_delay -corner 0 -longest
 compute_delay -corner 0 -shortest
