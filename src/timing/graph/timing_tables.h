@@ -101,7 +101,8 @@ struct delaygatepinhash_record {
   char constant_value = 'x';    // gatepin_constant_value
   uint8_t rise_from_fall : 1;   // 1: the rise arrival came from the predecessor's fall
   uint8_t fall_from_rise : 1;   // 1: the fall arrival came from the predecessor's rise
-  delaygatepinhash_record() : rise_from_fall(0), fall_from_rise(0) {}
+  uint8_t launch_edges : 2;     // the clock edges whose signals reach the pin (launch_edges.h)
+  delaygatepinhash_record() : rise_from_fall(0), fall_from_rise(0), launch_edges(0) {}
 };
 static_assert(sizeof(delaygatepinhash_record) <= 120, "one timing record per gatepin and analysis: keep it small");
 
@@ -213,6 +214,9 @@ class TimingTable {
   // negative slack (get_total_negative_slack). DBL_MAX = not computed.
   double allpinsnegativeslack = DBL_MAX;
   hashref worstslack;          // worst-slack endpoint; bucket 0 = none
+  // The records' launch_edges stand: some path of the one clock is launched or captured on its
+  // falling edge (mark_launch_edges).
+  bool falling_edges = false;
 
  private:
   delaygatepinhash_record& make_record(hashref g);

@@ -27,7 +27,8 @@ int toplevel_direction_or_refuse(hashref g, int step) {
 
 }  // namespace
 
-int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall) {
+int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall,
+                               bool clock_fall) {
   const int direction = toplevel_direction_or_refuse(g, step);
   if (direction == PORT_UNKNOWN) return -1;
   const auto& name = design[step].gatepins.name(g);
@@ -49,7 +50,12 @@ int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int ste
     print_warning("WARNING: NO Associated Clock Specified For Input Gatepin %s Delay\n", name.c_str());
   }
   if (clocks > 1 && clock >= 0 && clock < clocks && ICVactive != 1) insert_clock_domain_to_gatepin(g, clock, step);
-  if (gatepin_sdc_record* sdc = init_gatepin_SDC(table, g)) sdc->annotated = 1;
+  if (gatepin_sdc_record* sdc = init_gatepin_SDC(table, g)) {
+    sdc->annotated = 1;
+    const int32_t edge = clock_fall && clock >= 0 ? int32_t(clock) : -1;
+    if (rise >= 0) sdc->rise_clock_falling_index = edge;
+    if (fall >= 0) sdc->fall_clock_falling_index = edge;
+  }
   return 0;
 }
 

@@ -17,8 +17,10 @@ constexpr double OUTPUT_DELAY_NOT_GIVEN = -DBL_MAX;
 // Arrival rise / fall (ns; a negative value leaves that edge as it was) of a top-level input,
 // constrained for the edges given when `clock` names a clock (or no clock exists); with two or
 // more clocks the clock launches at the pin. 0, or -1 after the ERROR line of a pin that is no
-// top-level input (nothing changed).
-int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall);
+// top-level input (nothing changed). `clock_fall`: the edges given are launched on the clock's
+// falling edge (else on its rising edge).
+int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall,
+                               bool clock_fall = false);
 // Output delays (ns; OUTPUT_DELAY_NOT_GIVEN leaves an edge as it was) of a top-level output:
 // with clocks kept with their clock in the pin's constraint record (an index that names no
 // clock warns and becomes 0), without clocks stored as the required times. The hold table

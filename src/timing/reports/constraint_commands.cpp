@@ -248,7 +248,8 @@ int io_delay(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool input) {
       const double base = input ? reference : 0.0;
       const double r = rise ? (add ? present_rise + value : value + base) : notgiven;
       const double f = fall ? (add ? present_fall + value : value + base) : notgiven;
-      const int status = input ? insert_input_gatepin_delay(table, g, int(clock), currentflowstep, r, f)
+      const int status = input ? insert_input_gatepin_delay(table, g, int(clock), currentflowstep, r, f,
+                                                            args.has("-clock_fall"))
                                : insert_output_gatepin_delay(table, g, int(clock), currentflowstep, r, f);
       if (status != 0) {
         refused = true;

@@ -16,6 +16,7 @@
 #include "timing/graph/clocks.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/reports/column_report.h"
 
 int columnformattedtimingreport = 0;
@@ -173,10 +174,14 @@ int verdict(const TimingTable& table, hashref g, int step) {
           name.c_str());
     return 0;
   }
-  const double required = rise ? r.rise_RAT : r.fall_RAT;
+  double required = rise ? r.rise_RAT : r.fall_RAT;
   const double slack = rise ? r.rise_slack : r.fall_slack;
+  // An end point both clock edges reach: the required time and arrival of the edge whose check
+  // gave the slack.
+  double arrival = shown_arrival(table, g, rise, true);
+  edge_check(table, g, rise != 0, required, arrival);
   printf("Data required arrival time: %.7lf\n", required);
-  printf("Data arrival time: %.7lf\n", shown_arrival(table, g, rise, true));
+  printf("Data arrival time: %.7lf\n", arrival);
   printf("Slack: ");
   if (slack >= 0.0) {  // false for NaN
     printf("(MET)\t %lf\n", slack);

@@ -13,6 +13,7 @@
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"
 #include "timing/library/timing_library.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/required/sequential_pins.h"
 
 namespace {
@@ -69,6 +70,11 @@ bool endpoint_flipflop(const TimingTable& table, const timing_path& path, int co
   return true;
 }
 
+// The edge the path's first point was launched on, by the direction it starts with.
+int path_launch_edge(const TimingTable& table, const timing_path& path, int step) {
+  return start_launch_edge(table, path.front().gatepin, path.front().direction != 'f', step);
+}
+
 // The capture period of a flip-flop clock pin; false after its message.
 bool capture_period(const TimingTable& table, hashref clockpin, int step, double& period) {
   period = 0.0;
@@ -98,7 +104,7 @@ bool capture_period(const TimingTable& table, hashref clockpin, int step, double
 template <size_t N>
 bool endpoint_constraint(const TimingTable& table, hashref cell, int datapin, hashref clockpin, int corner,
                          const timingpath_point_record& last, const int (&rising)[N], const int (&falling)[N],
-                         double& constraint, double& clockarrival) {
+                         double& constraint, double& clockarrival, bool& clockrise) {
   const timinghash_pin_record* pin = timing_pin(cell.bucket, cell.slot, corner, datapin);
   if (!pin) return false;
   const delaygatepinhash_record& clock = table[clockpin];
@@ -116,6 +122,7 @@ bool endpoint_constraint(const TimingTable& table, hashref cell, int datapin, ha
       if (c.arcnames[size_t(a)] != arc) continue;
       const double clockslew = rise ? clock.rise_transition : clock.fall_transition;
       clockarrival = rise ? clock.rise_arrival : clock.fall_arrival;
+      clockrise = rise;
       constraint = get_LUT_constraint(cell.bucket, cell.slot, uint8_t(corner), datapin, g, a, clockslew,
                                       last.transition);
       return true;
@@ -248,10 +255,13 @@ int timing_path_endpoint_ff_setup_check(timing_path& path, int corner, int step)
   if (!capture_period(table, clockpin, step, period)) return -1;
   static const int rising[] = {106, 108}, falling[] = {107, 109};  // setup, recovery
   double constraint = 0.0, clockarrival = 0.0;
+  bool clockrise = true;
   if (!endpoint_constraint(table, cell, datapin, clockpin, corner, path.back(), rising, falling, constraint,
-                           clockarrival))
+                           clockarrival, clockrise))
     return -1;
-  write_slack(path, clockarrival + period - constraint - path.back().arrival);
+  const double shift = capture_shift(true, path_launch_edge(table, path, step),
+                                     clock_edge_of(table, clockpin, clockrise, step), period);
+  write_slack(path, clockarrival + shift - constraint - path.back().arrival);
   return 1;
 }
 
@@ -263,10 +273,14 @@ int timing_path_endpoint_ff_hold_check(timing_path& path, int corner, int step) 
   if (!endpoint_flipflop(table, path, corner, step, cell, datapin, clockpin)) return -1;
   static const int rising[] = {104, 112}, falling[] = {105, 113};  // hold, removal
   double constraint = 0.0, clockarrival = 0.0;
+  bool clockrise = true;
   if (!endpoint_constraint(table, cell, datapin, clockpin, corner, path.back(), rising, falling, constraint,
-                           clockarrival))
+                           clockarrival, clockrise))
     return -1;
-  write_slack(path, path.back().arrival - (constraint + clockarrival));
+  const double period = clocksnum() == 1 ? clocksarray[0].period : 0.0;
+  const double shift = capture_shift(false, path_launch_edge(table, path, step),
+                                     clock_edge_of(table, clockpin, clockrise, step), period);
+  write_slack(path, path.back().arrival - (constraint + (clockarrival + shift)));
   return 1;
 }
 

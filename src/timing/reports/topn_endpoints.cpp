@@ -13,6 +13,7 @@
 #include "timing/graph/levels.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/reports/path_dumps.h"
 
 namespace {
@@ -29,6 +30,15 @@ const char* const EMPTY_MESSAGES[] = {
 };
 
 bool is_level_family(topn_family_kind k) { return k == TOPN_LONGEST_LEVELS || k == TOPN_SHORTEST_LEVELS; }
+
+// The required time less the arrival of an end point's rise (rise true) or fall: for one that
+// both clock edges reach, those of the edge whose check gave its slack.
+double required_less_arrival(const TimingTable& table, hashref g, bool rise) {
+  const delaygatepinhash_record& r = table[g];
+  double required = rise ? r.rise_RAT : r.fall_RAT, arrival = rise ? r.rise_arrival : r.fall_arrival;
+  edge_check(table, g, rise, required, arrival);
+  return required - arrival;
+}
 
 const TimingTable& source_table(topn_family_kind k) {
   return k == TOPN_LONGEST_DELAY || k == TOPN_LONGEST_SLACK ? delaylongestgatepinhash : delayshortestgatepinhash;
@@ -74,11 +84,13 @@ bool endpoint_value(topn_family_kind k, hashref g, topn_family::entry& e) {
       break;
     case TOPN_LONGEST_SLACK:
       if (r.constraint_flag <= 0) return false;
-      e.value = std::min(r.rise_RAT - r.rise_arrival, r.fall_RAT - r.fall_arrival);
+      e.value = std::min(required_less_arrival(source_table(k), g, true),
+                         required_less_arrival(source_table(k), g, false));
       break;
     default:
       if (r.constraint_flag <= 0) return false;
-      e.value = std::min(r.rise_arrival - r.rise_RAT, r.fall_arrival - r.fall_RAT);
+      e.value = std::min(-required_less_arrival(source_table(k), g, true),
+                         -required_less_arrival(source_table(k), g, false));
       break;
   }
   return !std::isnan(e.value);
@@ -211,9 +223,9 @@ std::vector<topn_path_component> create_top_longest_slack_paths_components_list(
   std::unordered_map<hashref, size_t, hashref_hash> index;
   std::vector<path_point> path;
   for (const topn_family::entry& e : f.entries) {
-    const delaygatepinhash_record& r = table[e.gatepin];
     // The worse edge first; equal slacks start on fall.
-    const int rise = (r.fall_RAT - r.fall_arrival) > (r.rise_RAT - r.rise_arrival) ? 1 : 0;
+    const int rise =
+        required_less_arrival(table, e.gatepin, false) > required_less_arrival(table, e.gatepin, true) ? 1 : 0;
     walk_path_backward(table, e.gatepin, rise, step, false, path);
     for (const path_point& p : path) {
       hashref c;

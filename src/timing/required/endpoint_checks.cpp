@@ -18,6 +18,7 @@
 #include "timing/graph/slack_queries.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/propagation/propagation_settings.h"
 #include "timing/required/required_common.h"
 #include "timing/required/sequential_pins.h"
@@ -87,11 +88,12 @@ bool ff_capture_period(const TimingTable& table, hashref clockpin, double& perio
 
 int apply_ff_constraint_tables(TimingTable& table, hashref libcell, int datapin, hashref clockpin, hashref data,
                                double period, const componentderatehash_record& derates, int corner, double& worst,
-                               hashref& worstpin) {
+                               hashref& worstpin, int step) {
   const bool longest = table.longest();
   const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner, datapin);
   if (!tp || tp->containercount() == 0) return -1;
   int seen = 0;
+  const uint8_t launches = launch_edges_of(table, data);
   const delaygatepinhash_record k = [&] {
     const delaygatepinhash_record& r = table[clockpin];
     delaygatepinhash_record c;
@@ -114,8 +116,26 @@ int apply_ff_constraint_tables(TimingTable& table, hashref libcell, int datapin,
       const double derate = tr == RISE ? derates.riseconstraint : derates.fallconstraint;
       const double clock = arrival(k, edge);
       double& rat = RAT(d, tr);
-      rat = longest ? std::min(rat, clock + period - c * derate) : std::max(rat, clock + c * derate);
-      slack(d, tr) = slack_of(longest, rat, arrival(d, tr));
+      if (launches == EDGES_RISING && !table.falling_edges) {
+        rat = longest ? std::min(rat, clock + period - c * derate) : std::max(rat, clock + c * derate);
+        slack(d, tr) = slack_of(longest, rat, arrival(d, tr));
+      } else {
+        const int capture = clock_edge_of(table, clockpin, edge == RISE, step);
+        const bool both = launches == (EDGES_RISING | EDGES_FALLING);
+        double s = DBL_MAX, sr = 0.0, sa = 0.0;
+        for (const int launch : {EDGE_RISING, EDGE_FALLING}) {
+          if (!(launches & (launch == EDGE_FALLING ? EDGES_FALLING : EDGES_RISING))) continue;
+          double at = arrival(d, tr);
+          if (both && !launch_edge_arrival(table, data, launch, tr == RISE, step, at)) continue;
+          const double shift = capture_shift(longest, launch, capture, period);
+          const double r = longest ? clock + shift - c * derate : clock + shift + c * derate;
+          rat = longest ? std::min(rat, r) : std::max(rat, r);
+          const double here = slack_of(longest, r, at);
+          if (here < s) s = here, sr = r, sa = at;
+        }
+        slack(d, tr) = s == DBL_MAX ? slack_of(longest, rat, arrival(d, tr)) : s;
+        if (both && s != DBL_MAX) record_edge_check(table, data, tr == RISE, sr, sa);
+      }
       if (slack(d, tr) < worst) {
         worst = slack(d, tr);
         worstpin = data;
@@ -246,7 +266,7 @@ void ff_endpoint_required_times(TimingTable& table, hashref libcell, int pin, ha
   if (!ff_capture_period(table, K, period, step)) return;
   hashref worstpin = table.worstslack;
   const int seen = apply_ff_constraint_tables(table, libcell, pin, K, T, period, constraint_derates(table, T, step),
-                                              corner, W, worstpin);
+                                              corner, W, worstpin, step);
   table.worstslack = worstpin;
   if (seen < 0) {
     t.constraint_flag = CONSTRAINT_NONE;
@@ -264,6 +284,7 @@ double ff_check(TimingTable& table, int step, int corner) {
   const DesignStep& ds = design[step];
   double W = start_worst(table, step);
   const bool pairs = clock_pairs();
+  if (!pairs) mark_launch_edges(table, step, corner, true);
   ds.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
     if (!is_flipflop_cell(sl.rec.libcell)) return;
     const hashref libcell = sl.rec.libcell;
@@ -285,7 +306,7 @@ double ff_check(TimingTable& table, int step, int corner) {
         double period = 0.0;
         if (!ff_capture_period(table, K, period, step)) continue;
         hashref worstpin = table.worstslack;
-        apply_ff_constraint_tables(table, libcell, int(p), K, T, period, derates, corner, W, worstpin);
+        apply_ff_constraint_tables(table, libcell, int(p), K, T, period, derates, corner, W, worstpin, step);
         table.worstslack = worstpin;
         continue;
       }

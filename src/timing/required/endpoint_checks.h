@@ -24,12 +24,15 @@ extern int32_t worstslacklaunchclockindex;
 // clock is defined!" or "ERROR: Invalid Period Value.".
 bool ff_capture_period(const TimingTable& table, hashref clockpin, double& period, int step);
 // The single-clock required times of a flip-flop input from its setup/recovery (hold/removal)
-// arcs; each such arc starts from the none() marker. Writes the required times and slacks,
-// lowers `worst` (recording the pin in `worstpin`) and returns the tables seen: bit 1
-// "rise_constraint", bit 2 "fall_constraint"; -1 when the pin has no such arc.
+// arcs; each such arc starts from the none() marker. The check is against the capture edge after
+// the launch edge of the data (launch_edges.h): a period after the clock pin's arrival when both
+// are the same edge. For a pin that both edges reach, the slack is the worse of the two edges'
+// and the required time the tighter. Writes the required times and slacks, lowers `worst`
+// (recording the pin in `worstpin`) and returns the tables seen: bit 1 "rise_constraint", bit 2
+// "fall_constraint"; -1 when the pin has no such arc.
 int apply_ff_constraint_tables(TimingTable& table, hashref libcell, int datapin, hashref clockpin, hashref data,
                                double period, const componentderatehash_record& derates, int corner, double& worst,
-                               hashref& worstpin);
+                               hashref& worstpin, int step);
 // The constraint derates of a gatepin's component for the table's analysis (1.0 without table).
 componentderatehash_record constraint_derates(const TimingTable& table, hashref gatepin, int step);
 

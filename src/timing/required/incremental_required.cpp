@@ -18,6 +18,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/cell_facts.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/required/endpoint_checks.h"
 #include "timing/required/fanout_required.h"
 #include "timing/required/input_required.h"
@@ -106,6 +107,7 @@ class RequiredUpdate {
       return 0;
     }
     const ForwardFlagsScope flags(table_);
+    if (!clock_pairs()) mark_launch_edges(table_, step_, corner_, false);
     levels_ = longest_ ? llgatepinhash.get() : lsgatepinhash.get();
     if (levels_ && !levels_->at_step(step_)) levels_ = nullptr;
     const int64_t maxinverse = std::max<int64_t>(0, longest_ ? maxllinverselevel : maxlsinverselevel);

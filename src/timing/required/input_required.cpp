@@ -14,6 +14,7 @@
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/propagation/propagation_settings.h"
 #include "timing/required/required_common.h"
 
@@ -252,7 +253,10 @@ class InputAnnotation {
         const double at = t == RISE ? irec->worsecdcslackarrivalrise : irec->worsecdcslackarrivalfall;
         slack(rr, t) = slack_of(longest_, RAT(rr, t), at);
       } else {
-        slack(rr, t) = slack_of(longest_, RAT(rr, t), arrival(rr, t));
+        // An end point both clock edges reach keeps the slack of its check.
+        double required = 0.0, at = 0.0;
+        const bool checked = edge_check(table_, I_, t == RISE, required, at);
+        slack(rr, t) = checked ? slack_of(longest_, required, at) : slack_of(longest_, RAT(rr, t), arrival(rr, t));
       }
     }
   }

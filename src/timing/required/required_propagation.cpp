@@ -19,6 +19,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/cell_facts.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/propagation/propagation_settings.h"
 #include "timing/required/endpoint_checks.h"
 #include "timing/required/fanout_required.h"
@@ -144,6 +145,7 @@ class RequiredPropagation {
     }
     print_info("INFO: Top-Level Module is %s.\n",
                d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule).c_str() : "none");
+    if (!clock_pairs()) mark_launch_edges(table_, step_, corner_, true);
     std::unique_ptr<level_table>& levels = longest_ ? llgatepinhash : lsgatepinhash;
     if (!levels || !levels->at_step(step_)) {
       if (longest_)

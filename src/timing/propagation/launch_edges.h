@@ -1,0 +1,58 @@
+// The edge of the clock that launched a signal. With one clock, a flip-flop behind an odd number
+// of inverters (or one clocked on the falling edge) launches and captures on the clock's falling
+// edge: a path launched on one edge and captured on the other is checked against the nearest
+// capture edge after its launch, not a whole period after the capture pin's clock.
+//
+// The edges are the waveform's first rising edge and its first falling edge. The clock network
+// carries, per pin and transition, the edge it came from (found back along the pin's arrival:
+// each inversion swaps them); every pin of the data network is marked with the edges whose
+// signals reach it. A pin that both edges reach keeps one arrival per transition, the worse of
+// both: the arrival of each edge is worked out again from the pin's arc delays, at the end points
+// that need it.
+#pragma once
+
+#include <cstdint>
+
+#include "netlist/tables/keyed_table.h"
+
+class TimingTable;
+
+enum clock_edge_class { EDGE_RISING = 0, EDGE_FALLING = 1 };
+constexpr uint8_t EDGES_RISING = 1, EDGES_FALLING = 2;  // launch_edges bits of a timing record
+
+// The clock edge (clock_edge_class) a clock-network pin's rise (rise true) or fall comes from.
+int clock_edge_of(const TimingTable& table, hashref pin, bool rise, int step);
+
+// Marks the launch edges of every pin of the data network of the table, when there is one clock
+// and some flip-flop launches or captures on its falling edge, or some input's delay is given
+// from it. Otherwise (the usual case) marks nothing and leaves table.falling_edges false: every
+// path is launched and captured on the rising edge. Run before the checks of a required-time
+// pass, after the arrivals they read; `full`: a pass that checks every end point again (the
+// checks recorded below are forgotten).
+void mark_launch_edges(TimingTable& table, int step, int corner, bool full);
+
+// The check of an end point that both edges reach: its slack is the worse of the two edges', not
+// its required time (the tighter edge's) less its arrival (the worse edge's). The check records
+// the required time and arrival of the edge that gave the slack; a pin without a record
+// (reached from one edge) reads false.
+void record_edge_check(TimingTable& table, hashref pin, bool rise, double required, double arrival);
+bool edge_check(const TimingTable& table, hashref pin, bool rise, double& required, double& arrival);
+
+// The edge the rise (rise true) or fall of a path's start point is launched on: an input's by
+// its delay, a sequential output's by its clock pin, a clock pin's by the clock network; another
+// pin's by its marks when they name one edge; else the rising edge.
+int start_launch_edge(const TimingTable& table, hashref start, bool rise, int step);
+
+// The launch edges (EDGES_ bits) of a pin: rising alone when nothing is marked.
+uint8_t launch_edges_of(const TimingTable& table, hashref pin);
+
+// The time from the capture pin's clock arrival to the edge its check is against, for a path
+// launched on edge `launch` and captured on edge `capture` of a clock of period `period`: for
+// setup the first capture edge after the launch edge, for hold the one before that. period for
+// setup and 0 for hold when both are the same edge.
+double capture_shift(bool longest, int launch, int capture, double period);
+
+// The arrival of the rise (rise true) or fall at `pin` of the signals launched on edge `launch`;
+// false when none of that edge reaches it. Valid from mark_launch_edges until the arrivals
+// change.
+bool launch_edge_arrival(TimingTable& table, hashref pin, int launch, bool rise, int step, double& arrival);
