@@ -291,18 +291,18 @@ class Levelisation {
   // The start points in their order: the top-level inputs in port order, then the outputs of
   // the flip-flop cells.
   bool seed() {
-    const ModuleRec& top = d_.modules[d_.topmodule];
     queue_.reserve(nodes_.size());  // pages past the reached gatepins are never touched
-    for (size_t p = 0; p < top.ports.size(); ++p) {
-      if (top.ports[p].direction != PORT_INPUT) continue;
-      hashref g;
-      const uint32_t k = get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) == 1 ? gatepin_number(g) : NONE;
+    const bool inputs = for_each_top_input_gatepin(step_, [&](size_t p, hashref g, bool found) {
+      const uint32_t k = found ? gatepin_number(g) : NONE;
       if (k == NONE) {
-        print_error("ERROR: Cannot Find PI Gatepin %s.\n", join_name(d_.modules.name(d_.topmodule), top.ports[p].name).c_str());
+        print_error("ERROR: Cannot Find PI Gatepin %s.\n",
+                    join_name(d_.modules.name(d_.topmodule), d_.modules[d_.topmodule].ports[p].name).c_str());
         return false;
       }
       reach_driver(k, [&] { return g; });
-    }
+      return true;
+    });
+    if (!inputs) return false;
     for (const FlipflopOutput& o : flipflopoutputs_) {
       const uint32_t k = gatepin_number(o.gatepin);
       if (k == NONE) {

@@ -119,17 +119,14 @@ class CyclicSlews {
   }
 
   bool seed() {
-    if (d_.modules.valid(d_.topmodule)) {
-      const ModuleRec& top = d_.modules[d_.topmodule];
-      for (size_t p = 0; p < top.ports.size(); ++p) {
-        if (top.ports[p].direction != PORT_INPUT) continue;
-        hashref g;
-        if (get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) != 1 ||
-            !d_.gatepins.valid(g))
-          return fail("ERROR: Cannot Find PI Gatepin %s.\n", join_name(d_.modules.name(d_.topmodule), top.ports[p].name));
-        if (in_async_modules(g)) insert_successoroutputgatepin(g.bucket, g.slot);
-      }
-    }
+    const bool inputs = for_each_top_input_gatepin(step_, [&](size_t p, hashref g, bool found) {
+      if (!found)
+        return fail("ERROR: Cannot Find PI Gatepin %s.\n",
+                    join_name(d_.modules.name(d_.topmodule), d_.modules[d_.topmodule].ports[p].name));
+      if (in_async_modules(g)) insert_successoroutputgatepin(g.bucket, g.slot);
+      return true;
+    });
+    if (!inputs) return false;
     d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
       const cell_facts& cell = cells_.get(sl.rec.libcell);
       if (!cell.sequential()) return;

@@ -107,21 +107,16 @@ class ForwardPropagation {
   // Start points in their order: the top-level inputs in port order (not those of the clock
   // network), the undriven module ports, the outputs of sequential cells.
   bool seed() {
-    if (d_.modules.valid(d_.topmodule)) {
-      const ModuleRec& top = d_.modules[d_.topmodule];
-      for (size_t p = 0; p < top.ports.size(); ++p) {
-        if (top.ports[p].direction != PORT_INPUT) continue;
-        hashref g;
-        if (get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) != 1 ||
-            !d_.gatepins.valid(g)) {
-          gatepin_error(table_, step_, "ERROR: Cannot Find PI Gatepin %s.\n",
-                        join_name(d_.modules.name(d_.topmodule), top.ports[p].name).c_str());
-          return false;
-        }
-        if (table_[g].constraint_flag == CONSTRAINT_CLOCK_TREE) continue;
-        insert_successoroutputgatepin(g.bucket, g.slot);
+    const bool inputs = for_each_top_input_gatepin(step_, [&](size_t p, hashref g, bool found) {
+      if (!found) {
+        gatepin_error(table_, step_, "ERROR: Cannot Find PI Gatepin %s.\n",
+                      join_name(d_.modules.name(d_.topmodule), d_.modules[d_.topmodule].ports[p].name).c_str());
+        return false;
       }
-    }
+      if (table_[g].constraint_flag != CONSTRAINT_CLOCK_TREE) insert_successoroutputgatepin(g.bucket, g.slot);
+      return true;
+    });
+    if (!inputs) return false;
     for (const unconnectedmoduleports_record& u : unconnectedmoduleports[step_])
       insert_successoroutputgatepin(u.gatepin.bucket, u.gatepin.slot);
     d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {

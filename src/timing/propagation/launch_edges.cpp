@@ -78,22 +78,16 @@ class EdgeMarks {
   // captures on it.
   bool seed() {
     bool falling = false;
-    if (d_.modules.valid(d_.topmodule)) {
-      const ModuleRec& top = d_.modules[d_.topmodule];
-      for (size_t p = 0; p < top.ports.size(); ++p) {
-        if (top.ports[p].direction != PORT_INPUT) continue;
-        hashref g;
-        if (get_gatepin_from_component_or_moduleport(d_.topmodule, int(p), g, 1, step_) != 1 ||
-            !d_.gatepins.valid(g) || !table_.in_range(g))
-          continue;
-        const delaygatepinhash_record& r = table_[g];
-        if (r.constraint_flag < 0) continue;
-        int rise, fall;
-        input_port_edges(r, rise, fall);
-        falling = falling || rise == EDGE_FALLING || fall == EDGE_FALLING;
-        start(g, uint8_t(edge_bit(rise) | edge_bit(fall)));
-      }
-    }
+    for_each_top_input_gatepin(step_, [&](size_t, hashref g, bool found) {
+      if (!found || !table_.in_range(g)) return true;
+      const delaygatepinhash_record& r = table_[g];
+      if (r.constraint_flag < 0) return true;
+      int rise, fall;
+      input_port_edges(r, rise, fall);
+      falling = falling || rise == EDGE_FALLING || fall == EDGE_FALLING;
+      start(g, uint8_t(edge_bit(rise) | edge_bit(fall)));
+      return true;
+    });
     for (const unconnectedmoduleports_record& u : unconnectedmoduleports[step_])
       if (table_.in_range(u.gatepin)) start(u.gatepin, EDGES_RISING);
     d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
