@@ -26,8 +26,8 @@ namespace {
 
 constexpr int32_t OBSTACLE = -1;
 constexpr double EPS = 1e-9;
-// A net of more pins than LARGE_NET is not measured again for a move whose pins all stood
-// inside its box: the box can only grow by their new points. A net of more than
+// A net of more pins than LARGE_NET is not measured again for a move of a few cells: its box
+// comes from the outermost pins of each side that stayed (rf_sides). A net of more than
 // REGION_NET_LIMIT pins does not count towards a cell's optimal region (a clock or reset net
 // spans the core wherever the cell is).
 constexpr size_t LARGE_NET = 16;
@@ -78,6 +78,16 @@ struct rf_cell {
   std::vector<uint32_t> nets;  // distinct
 };
 
+// A large net's two pins furthest out on each side of its box (left, right, bottom, top: the
+// least x, the greatest x, the least y, the greatest y) and their coordinates there, where the
+// last commit left them. The pins a try leaves in place reach the first one's coordinate on a
+// side where the first stayed, and the second one's where only the first moved: a move of a few
+// cells is priced without measuring the net's other pins again.
+struct rf_sides {
+  std::array<std::array<uint32_t, 2>, 4> pin{};
+  std::array<std::array<double, 2>, 4> at{};
+};
+
 // A row element: a movable cell (its index) or an obstacle.
 struct rf_item {
   double x = 0, w = 0;
@@ -120,10 +130,13 @@ struct refiner {
   std::vector<rf_cell> cells;
   std::vector<rf_pin> pins;
   // Each pin's point with its cell where it now stands, and where the nets' boxes have it (at
-  // the last commit). A net's pins lie side by side.
+  // the last commit). A net's pins lie side by side: net n's are netfirst[n] to netfirst[n + 1].
   std::vector<rf_point> at, boxedat;
-  std::vector<std::vector<uint32_t>> netpins;
+  std::vector<uint32_t> netfirst;
   std::vector<rf_box> netbox;
+  // Per net its entry in sides, or -1 for a net of LARGE_NET pins or fewer.
+  std::vector<int32_t> sideof;
+  std::vector<rf_sides> sides;
   // Per net the commit count when its box last changed: a cell none of whose nets changed since
   // its last try would find what it found then.
   std::vector<uint64_t> netchanged;
@@ -158,21 +171,53 @@ struct refiner {
     }
   }
 
+  uint32_t net_size(uint32_t n) const { return netfirst[n + 1] - netfirst[n]; }
   rf_box net_box(uint32_t n) const {
     rf_box b = rf_box::empty();
-    for (uint32_t p : netpins[n]) b.add(at[p].x, at[p].y);
+    for (uint32_t p = netfirst[n], end = netfirst[n + 1]; p < end; ++p) b.add(at[p].x, at[p].y);
     return b;
   }
-  // The box of a large net after a try: from its box before, when none of the moved pins stood
-  // on its edges; measured again otherwise.
-  rf_box moved_net_box(uint32_t n, const uint32_t* moved, size_t k) const {
-    rf_box b = netbox[n];
-    for (size_t m = 0; m < k; ++m)
-      for (uint32_t p : cells[moved[m]].pins) {
-        if (pins[p].net != n) continue;
-        const rf_point& q = boxedat[p];
-        if (q.x <= b.xmin || q.x >= b.xmax || q.y <= b.ymin || q.y >= b.ymax) return net_box(n);
+  // A large net's outermost pins on each side where the pins now stand (after a commit: where it
+  // left them).
+  void measure_sides(uint32_t n) {
+    rf_sides& s = sides[size_t(sideof[n])];
+    const double big = std::numeric_limits<double>::max();
+    for (size_t e = 0; e < 4; ++e) {
+      s.pin[e] = {netfirst[n], netfirst[n]};
+      s.at[e] = {big, big};
+    }
+    // Each side as a least value: the right and top ones negated, which is exact.
+    for (uint32_t p = netfirst[n], end = netfirst[n + 1]; p < end; ++p) {
+      const double v[4] = {at[p].x, -at[p].x, at[p].y, -at[p].y};
+      for (size_t e = 0; e < 4; ++e) {
+        if (v[e] < s.at[e][0]) {
+          s.at[e][1] = s.at[e][0];
+          s.pin[e][1] = s.pin[e][0];
+          s.at[e][0] = v[e];
+          s.pin[e][0] = p;
+        } else if (v[e] < s.at[e][1]) {
+          s.at[e][1] = v[e];
+          s.pin[e][1] = p;
+        }
       }
+    }
+  }
+  // The box of a large net after a try: its other pins' sides from the outermost pins that did
+  // not move, and the moved pins where they now stand; measured again where the two outermost
+  // pins of a side both moved.
+  rf_box moved_net_box(uint32_t n, const uint32_t* moved, size_t k) const {
+    auto moves = [&](uint32_t p) { return std::find(moved, moved + k, pins[p].cell) != moved + k; };
+    const rf_sides& s = sides[size_t(sideof[n])];
+    double v[4];
+    for (size_t e = 0; e < 4; ++e) {
+      if (!moves(s.pin[e][0]))
+        v[e] = s.at[e][0];
+      else if (!moves(s.pin[e][1]))
+        v[e] = s.at[e][1];
+      else
+        return net_box(n);
+    }
+    rf_box b{v[0], -v[1], v[2], -v[3]};
     for (size_t m = 0; m < k; ++m)
       for (uint32_t p : cells[moved[m]].pins)
         if (pins[p].net == n) b.add(at[p].x, at[p].y);
@@ -213,7 +258,7 @@ struct refiner {
         if (seen[n] == stamp) continue;
         seen[n] = stamp;
         touched.push_back(n);
-        const rf_box b = netpins[n].size() > LARGE_NET ? moved_net_box(n, moved, k) : net_box(n);
+        const rf_box b = net_size(n) > LARGE_NET ? moved_net_box(n, moved, k) : net_box(n);
         newbox.push_back(b);
         d += b.length() - netbox[n].length();
       }
@@ -228,6 +273,8 @@ struct refiner {
     }
     for (uint32_t m : lastmoved)
       for (uint32_t p : cells[m].pins) boxedat[p] = at[p];
+    for (uint32_t n : touched)
+      if (sideof[n] >= 0) measure_sides(n);
   }
 
   double total() const {
@@ -386,20 +433,20 @@ bool refiner::build() {
   // ports).
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
+  netfirst.assign(1, 0);
   for (const std::vector<pin_key>& v : found) {
-    std::vector<uint32_t> ids;
     for (const pin_key& k : v) {
       const rf_cell& cell = cells[k.first];
       const ComponentRec& rec = d.components[cell.c];
       rf_pin p;
       p.cell = k.first;
-      p.net = uint32_t(netpins.size());
+      p.net = uint32_t(netfirst.size() - 1);
       libpin_centre(get_libcell(rec.libcell.bucket, rec.libcell.slot), k.second, p.px, p.py);
-      ids.push_back(uint32_t(pins.size()));
       pins.push_back(p);
     }
-    netpins.push_back(std::move(ids));
+    netfirst.push_back(uint32_t(pins.size()));
   }
+  const uint32_t nets = uint32_t(netfirst.size() - 1);
   for (uint32_t p = 0; p < pins.size(); ++p) cells[pins[p].cell].pins.push_back(p);
   for (rf_cell& c : cells) {
     for (uint32_t p : c.pins) c.nets.push_back(pins[p].net);
@@ -409,10 +456,17 @@ bool refiner::build() {
   at.resize(pins.size());
   for (uint32_t i = 0; i < cells.size(); ++i) locate(i);
   boxedat = at;
-  netbox.resize(netpins.size());
-  netchanged.assign(netpins.size(), 0);
-  for (uint32_t n = 0; n < netpins.size(); ++n) netbox[n] = net_box(n);
-  seen.assign(netpins.size(), 0);
+  netbox.resize(nets);
+  netchanged.assign(nets, 0);
+  for (uint32_t n = 0; n < nets; ++n) netbox[n] = net_box(n);
+  sideof.assign(nets, -1);
+  for (uint32_t n = 0; n < nets; ++n)
+    if (net_size(n) > LARGE_NET) {
+      sideof[n] = int32_t(sides.size());
+      sides.emplace_back();
+      measure_sides(n);
+    }
+  seen.assign(nets, 0);
   return true;
 }
 
@@ -423,10 +477,10 @@ bool refiner::optimal(uint32_t i, double& xl, double& xh, double& yl, double& yh
   const rf_cell& c = cells[i];
   for (uint32_t p : c.pins) {
     const rf_pin& own = pins[p];
-    if (netpins[own.net].size() > REGION_NET_LIMIT) continue;
+    if (net_size(own.net) > REGION_NET_LIMIT) continue;
     const double ox = at[p].x - c.x, oy = at[p].y - c.y;
     rf_box b = rf_box::empty();
-    for (uint32_t q : netpins[own.net])
+    for (uint32_t q = netfirst[own.net], end = netfirst[own.net + 1]; q < end; ++q)
       if (pins[q].cell != i) b.add(at[q].x, at[q].y);
     if (b.holds_nothing()) continue;
     xs.push_back(b.xmin - ox);
@@ -479,7 +533,8 @@ void refiner::swap_or_gap_pass() {
     int kind = 0;  // 1 swap, 2 gap
     uint32_t bestb = 0, bestrow = 0;
     double bestx = 0;
-    // A gap [left, right) of row r that a may take (nearest tx, on the sites).
+    // A gap [left, right) of row r that a may take (nearest tx, on the sites). Each try places a
+    // afresh: it goes back where it stood once, after them all.
     auto try_gap = [&](double left, double right, uint32_t r) {
       double x;
       if (right - left < ca.w - EPS || !snap_within(tx, left, right - ca.w, x)) return;
@@ -492,7 +547,6 @@ void refiner::swap_or_gap_pass() {
         bestrow = r;
         bestx = x;
       }
-      restore(a, ax, arow);
     };
     for (uint32_t r = r0; r <= r1; ++r) {
       const std::vector<rf_item>& v = items[r];
@@ -521,13 +575,13 @@ void refiner::swap_or_gap_pass() {
             bestb = b;
           }
           restore(b, bx, brow);
-          restore(a, ax, arow);
         }
         if (ownmodule || it.cell == int32_t(a) || (k + 1 < v.size() && v[k + 1].cell == int32_t(a))) continue;
         // The gap right of this element, before the next or the row's end.
         try_gap(it.x + it.w + spacing, k + 1 < v.size() ? v[k + 1].x - spacing : rowhi[r], r);
       }
     }
+    restore(a, ax, arow);
     if (kind == 1) {
       const uint32_t b = bestb;
       const double bx = cells[b].x;
@@ -573,6 +627,7 @@ void refiner::reorder_pass() {
       double best = -1e-6;
       int bestp = -1;
       double bx[3] = {0, 0, 0};
+      // Each order places all three afresh: they go back once, after the five.
       for (int p = 0; p < 5; ++p) {
         const uint32_t a = id[perms[p][0]], b = id[perms[p][1]], c = id[perms[p][2]];
         const double xa = x0, xb = snap(xa + cells[a].w + g1), xc = snap(xb + cells[b].w + g2);
@@ -587,8 +642,8 @@ void refiner::reorder_pass() {
           bx[1] = xb;
           bx[2] = xc;
         }
-        for (int k = 0; k < 3; ++k) restore(id[k], old[k], r);
       }
+      for (int k = 0; k < 3; ++k) restore(id[k], old[k], r);
       if (bestp < 0) continue;
       for (int k = 0; k < 3; ++k) {
         const uint32_t c = id[perms[bestp][k]];
