@@ -1,10 +1,12 @@
-# The recommended flow moves the top-level pins from the sides they were dealt to in port order
-# to the cells their nets reach after a first global placement, places the cells again and keeps
-# the pins that give the shorter wire. On the EPFL adder (385 ports round 710 cells) all but three
-# pins move (those three land on the slots they were dealt): each on a slot of its side's pin
-# grid, a pitch from the next, clear of the corners. A
-# pin placement that came out longer is not kept: the dealt pins come back and the placement
-# is the one the dealt pins give, to the bit.
+# The recommended flow places the top-level pins again after a first global placement, in rounds
+# that each place the cells again and stay only when they give the shorter wire: the pins dealt
+# round the core in a connectivity order of their nets or moved to the cells their nets reach,
+# whichever is shorter, then moved to the cells again while that pays. On the EPFL adder (385
+# ports round 710 cells, the bits' ports dealt side by side by the connectivity order) the order
+# is kept, then five rounds from the cells, the last moving 152 pins: each on a slot of its
+# side's pin grid, a pitch from the next, clear of the corners. A pin placement that came out
+# longer is not kept: the dealt pins come back and the placement is the one the dealt pins give,
+# to the bit.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
@@ -17,7 +19,8 @@ set def_out $tmp/fromcells.def
 source examples/place_flow.tcl
 expect_equal "legal" $place_flow(legal) legal
 expect_equal "pins kept" $place_flow(pins) fromcells
-expect_equal "pins moved" $place_flow(pins_moved) 382
+expect_equal "rounds kept" $place_flow(pin_rounds) {order cells cells cells cells cells}
+expect_equal "pins moved" $place_flow(pins_moved) 152
 if {$place_flow(hpwl,global) != $place_flow(hpwl,fromcells) || $place_flow(hpwl,fromcells) >= $place_flow(hpwl,dealt)} {
   error "global $place_flow(hpwl,global) um: from the cells $place_flow(hpwl,fromcells), dealt $place_flow(hpwl,dealt)"
 }
@@ -69,11 +72,11 @@ if {[lsearch -exact $place_flow(steps) "pins from the cells"] >= 0} { error "ste
 set dealt $place_flow(hpwl,global)
 set pins_from_cells 1
 rename report_placement_HPWL ::real_report_placement_HPWL
-set measures 0
 proc report_placement_HPWL {} {
   real_report_placement_HPWL
-  # The measure after the placement with the pins from the cells.
-  if {[incr ::measures] == 2} { puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000" }
+  # The measure after each placement with the pins placed again (in connectivity order or from
+  # the cells).
+  if {[info level] > 1 && [string match *pins_try* [info level -1]]} { puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000" }
 }
 set def_out $tmp/planted.def
 source examples/place_flow.tcl
