@@ -505,9 +505,10 @@ namespace eval placeflow {
   # nets of at most 16 pins: a clock or a reset would join everything at once) from a port as far
   # from the others as the walk finds (the last port a first walk from the first port by name
   # reaches), the ports in the order the walk meets them, then those of other parts of the
-  # netlist in the same way, and last the ports that reach no cell. The pins take the slots of the
+  # netlist in the same way, and last the ports no walk reaches (their nets reach no cell, or have
+  # more pins). The pins take the slots of the
   # pin grid, two pitches of either layer clear of the corners, round the core from the West
-  # side's top end, spaced evenly over them. Ports that follow one another through the netlist, as
+  # side's South end, spaced evenly over them. Ports that follow one another through the netlist, as
   # the bits of a carry chain, stand side by side: the sides dealt in turn put each bit on another
   # side, and the first placement folds the chain from side to side. Returns the number of pins
   # placed.
@@ -575,8 +576,8 @@ namespace eval placeflow {
     foreach port $ports {
       if {![dict exists $seen $port]} { lappend order $port }
     }
-    # The slots round the core: West from its top end down, South (y = 0) left to right, East up,
-    # North (y = H) right to left.
+    # The slots round the core: West from its South end (y = H), North (y = 0) from West to East,
+    # East from its North end, South from East to West.
     lassign $place_flow(pingrid) gh gv
     set margin [expr {2.0 * max([lindex $gh 1], [lindex $gv 1])}]
     set slots {}
