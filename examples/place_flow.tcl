@@ -23,12 +23,11 @@
 # pins_gp_iterations (200: a limit on the spreading iterations of the first global placement,
 # from which the pins are placed; at 200 it runs to its overlap exit).
 #   source examples/place_flow.tcl
-# The top-level pins are first dealt round the sides; after a first global placement the
-# pins are placed again, in rounds: first dealt round the core in a connectivity order of their
-# nets, or moved to free slots of the pin grid near the cells of their nets (in the order of those
-# cells along each side), whichever places the cells the shorter, then moved to the cells again
-# while that shortens the wire. Each round places the cells again, and stays only when that
-# placement's wirelength is the shorter.
+# The top-level pins are first dealt round the core in a connectivity order of their nets (round
+# the sides by io_place without pins_from_cells); after a first global placement the pins move to
+# free slots of the pin grid near the cells of their nets, in the order of those cells along each
+# side, the cells are placed again, and the pins stay there only when that placement's
+# wirelength is the shorter.
 # Spreading that is still converging is not cut short: a global placement that stops at its
 # gp_iterations limit above its overlap exit goes on from where it stands (global_place
 # -incremental) gp_block iterations at a time, as long as the last gp_block iterations took the
@@ -40,11 +39,9 @@
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um;
 # hpwl,global of the placement kept), hpwl,dealt and hpwl,fromcells (after the first global
-# placement, with the pins dealt, and where the placement of the last round kept, first came
-# down to the overlap the one before it ended at; without a round kept, that of the pins from
-# the cells tried first), pins (dealt or fromcells: the pins kept), pin_rounds (the rounds kept:
-# order for the connectivity order, cells for the pins from the cells), pins_moved (in the last
-# round kept, else in the pins from the cells tried), pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South
+# placement, with the pins dealt, and where the second one, with the pins from the cells, first
+# came down to the same overlap; where they were moved), pins (dealt or fromcells: the pins
+# kept), pins_order (the pins dealt in the connectivity order; 0 for io_place's), pins_moved, pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South
 # and North sides),
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
 # runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, pin_layers
@@ -385,74 +382,25 @@ namespace eval placeflow {
     }
     return $moved
   }
-  # The rounds of the pins placed again (the head comment of the step "pins from the cells"); their
-  # figures go to place_flow, the placement kept stays.
+  # The pins moved to the cells of their nets from the first placement and the cells placed again
+  # (the head comment of the step "pins from the cells"); the figures go to place_flow, the
+  # placement kept stays.
   proc pins_again {} {
     global place_flow
-    variable pin_rounds
     set place_flow(hpwl,dealt) $place_flow(hpwl,global)
     set place_flow(hpwl,fromcells) $place_flow(hpwl,dealt)
-    set place_flow(pin_rounds) {}
-    set place_flow(pins_moved) 0
-    # The placement in hand: its wirelength and the overlap it ended at.
-    set reference $place_flow(hpwl,dealt)
+    # A first placement that reached the exit is matched by the second's end.
     set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
-    # The first round: the pins in connectivity order, then (from the dealt pins' placement made
-    # again) the pins from the cells; the shorter stays.
-    set best {}
-    if {$pin_rounds > 1} {
-      lassign [pins_try order dealt $reference $first] kept wire moved
-      if {$kept} { set best [list order $wire $moved] }
-      replay {}
-    }
-    lassign [pins_try cells dealt $reference $first] kept wire moved
+    lassign [pins_try cells dealt $place_flow(hpwl,dealt) $first] kept wire moved
     if {$wire ne ""} { set place_flow(hpwl,fromcells) $wire }
     set place_flow(pins_moved) $moved
-    if {$kept && ($best eq "" || $wire < [lindex $best 1])} {
-      set best [list cells $wire $moved]
-    } elseif {$best ne ""} {
-      replay order
-    }
-    set undo 0
-    if {$best eq ""} {
-      set undo 1
-    } else {
-      lassign $best kind place_flow(hpwl,fromcells) place_flow(pins_moved)
-      set place_flow(pin_rounds) $kind
+    if {$kept} {
       set place_flow(pins) fromcells
-      set reference [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} [printed report_placement_HPWL]] end]
-      set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
-      # Further rounds of the pins from the cells while each shortens the wire.
-      for {set round 2} {$round <= $pin_rounds} {incr round} {
-        lassign [pins_try cells {from the cells} $reference $first] kept wire moved end
-        # No pin moved: the placement in hand is the one the round would give.
-        if {$moved == 0} { break }
-        if {!$kept} { set undo 1; break }
-        lappend place_flow(pin_rounds) cells
-        set place_flow(pins_moved) $moved
-        set place_flow(hpwl,fromcells) $wire
-        set reference $end
-        set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
-      }
-    }
-    # A round that did not pay is undone by making the rounds kept over, which gives them to the
-    # bit; without a round kept the dealt pins' placement is made again and run to the exit, as
-    # without pins_from_cells.
-    if {$place_flow(pin_rounds) eq ""} {
+    } else {
       uplevel #0 $placeflow::floorplan
       uplevel #0 $placeflow::dealpins
       global_place_run
-    } elseif {$undo} {
-      replay $place_flow(pin_rounds)
     }
-  }
-  # The rounds kept, as the step's line gives them.
-  proc rounds_text {} {
-    global place_flow
-    set cells [llength [lsearch -all $place_flow(pin_rounds) cells]]
-    set how [expr {[lindex $place_flow(pin_rounds) 0] eq "order" ? [list "in connectivity order"] : {}}]
-    if {$cells > 0} { lappend how "from the cells [expr {$cells > 1 ? "$cells times" : "once"}]" }
-    return [join $how ", then "]
   }
   # One round of kind from the placement in hand (its wirelength reference, its end overlap
   # first, before the pins it had: dealt or from the cells): the pins placed again and the cells
@@ -464,7 +412,7 @@ namespace eval placeflow {
   proc pins_try {kind before reference first} {
     global place_flow logs
     variable measures
-    set moved [pins_round $kind [file join $logs pins_from_cells.def]]
+    set moved [pins_from_cells [file join $logs pins_from_cells.def]]
     if {$moved == 0} { return [list 0 {} 0 {}] }
     global_place_run
     set end [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} [printed report_placement_HPWL]] end]
@@ -480,40 +428,16 @@ namespace eval placeflow {
       [lindex $matched 1] um ($moved pins moved; [expr {$pays ? "kept" : "not kept"}])"
     return [list $pays [lindex $matched 1] $moved $end]
   }
-  # One round of the pins placed again from the placement in hand: kind order deals them in the
-  # connectivity order of their nets (pins_in_connectivity_order), cells moves each to the cells of
-  # its net (pins_from_cells). Returns the number of pins moved.
-  proc pins_round {kind deffile} {
-    if {$kind eq "order"} { return [pins_in_connectivity_order $deffile] }
-    return [pins_from_cells $deffile]
-  }
-  # The floorplan, the dealt pins and the first placement made again, then the rounds of kinds,
-  # each with its placement: the same pins and placements to the bit, as each step depends only on
-  # what the one before it left.
-  proc replay {kinds} {
-    global pins_gp_iterations logs
-    uplevel #0 $placeflow::floorplan
-    uplevel #0 $placeflow::dealpins
-    global_place_run $pins_gp_iterations
-    foreach kind $kinds {
-      pins_round $kind [file join $logs pins_from_cells.def]
-      global_place_run
-    }
-  }
-  # The top-level pins dealt round the core in a connectivity order of their nets, one circular
-  # order over the four sides: a breadth-first walk of the netlist (cells and ports, joined by the
-  # nets of at most 16 pins: a clock or a reset would join everything at once) from a port as far
-  # from the others as the walk finds (the last port a first walk from the first port by name
-  # reaches), the ports in the order the walk meets them, then those of other parts of the
-  # netlist in the same way, and last the ports no walk reaches (their nets reach no cell, or have
-  # more pins). The pins take the slots of the
-  # pin grid, two pitches of either layer clear of the corners, round the core from the West
-  # side's South end, spaced evenly over them. Ports that follow one another through the netlist, as
-  # the bits of a carry chain, stand side by side: the sides dealt in turn put each bit on another
-  # side, and the first placement folds the chain from side to side. Returns the number of pins
-  # placed.
-  proc pins_in_connectivity_order {deffile} {
-    global place_flow
+  # A connectivity order of the top-level pins, one circular order for the four sides: a
+  # breadth-first walk of the netlist (cells and ports, joined by the nets of at most 16 pins: a
+  # clock or a reset would join everything at once) from a port as far from the others as the walk
+  # finds (the last port a first walk from the first port by name reaches), the ports in the order
+  # the walk meets them, then those of other parts of the netlist in the same way, and last the
+  # ports no walk reaches (their nets reach no cell, or have more pins). Ports that follow one
+  # another through the netlist, as the bits of a carry chain, come side by side. The nets are
+  # read from a DEF saved to deffile (and deleted). Returns {W H order}: the die's width and
+  # height (um) and the ports in order.
+  proc connectivity_order {deffile} {
     save_def -nets $deffile
     set fh [open $deffile]
     set def [read $fh]
@@ -576,6 +500,14 @@ namespace eval placeflow {
     foreach port $ports {
       if {![dict exists $seen $port]} { lappend order $port }
     }
+    return [list $W $H $order]
+  }
+  # The pins dealt round the core in order (from connectivity_order: the die's width and height,
+  # um, and the ports in order): the slots of the pin grid, two pitches of either layer clear of
+  # the corners, round the core from the West side's South end, spaced evenly over them. Returns
+  # the number of pins placed: none where the slots are fewer than the ports.
+  proc pins_in_order {W H order} {
+    global place_flow
     # The slots round the core: West from its South end (y = H), North (y = 0) from West to East,
     # East from its North end, South from East to West.
     lassign $place_flow(pingrid) gh gv
@@ -763,9 +695,25 @@ set placeflow::dealpins {
   set_pitchmultipliers [list [expr {$mx > 1 ? $mx : 1}] [expr {$my > 1 ? $my : 1}]]
   reset_layers_info
   io_place
+  if {$placeflow::order ne ""} { set place_flow(pins_order) [placeflow::pins_in_order {*}$placeflow::order] }
 }
-placeflow::step "pins" $placeflow::dealpins {
-  if {[regexp {Effective Horizonal \S+ Pitch is ([0-9]+\.[0-9]+), Vertical \S+ Pitch is ([0-9]+\.[0-9]+)} \
+# Where the pins are placed from the cells later, the ports are dealt round the core in a
+# connectivity order of their nets instead (connectivity_order). The nets come from a DEF, which
+# is saved only once a cell has a place: one cell is put at the core's corner for it, and the
+# floorplan made again puts it back.
+set place_flow(pins_order) 0
+set placeflow::order {}
+placeflow::step "pins" {
+  if {$pins_from_cells && $place_flow(ports) > 0 && $place_flow(pingrid) ne "" && $place_flow(cells) > 0} {
+    set_component_location -coordinate {0 0} [lindex [get_components] 0]
+    set placeflow::order [placeflow::connectivity_order [file join $logs pins_order.def]]
+    eval $placeflow::floorplan
+  }
+  eval $placeflow::dealpins
+} {
+  if {$place_flow(pins_order) > 0} {
+    format "%s top-level pins in a connectivity order round the core" $place_flow(ports)
+  } elseif {[regexp {Effective Horizonal \S+ Pitch is ([0-9]+\.[0-9]+), Vertical \S+ Pitch is ([0-9]+\.[0-9]+)} \
          [placeflow::logtext] -> h v]} {
     format "%s top-level pins, %s um apart on the sides (%s um at the top and bottom)" $place_flow(ports) $h $v
   } else {
@@ -775,10 +723,6 @@ placeflow::step "pins" $placeflow::dealpins {
 
 # The pins are placed from the cells (below) where there are pins and a grid to put them on.
 set placeflow::pins_next [expr {$pins_from_cells && $place_flow(ports) > 0 && $place_flow(pingrid) ne ""}]
-# The rounds of pins from the cells, each a global placement: at most 8, and no more than 240,000
-# cells' worth in all (mem_ctrl's 27,228 cells 8 rounds, big_osu018's 217,717 one); the pins in
-# connectivity order are tried where there are two rounds or more.
-set placeflow::pin_rounds [expr {max(1, min(8, 240000 / max($place_flow(cells), 1)))}]
 # Bound-to-bound wirelength rounds from the core centre, then force-directed spreading with the
 # conjugate-gradient solver and the density potential solved by FFT. A gentle first spreading
 # step (0.5 % of the core) and a bound on each solve's moves (10 % of the core) keep the
@@ -855,9 +799,9 @@ placeflow::step "global placement" {
 # A placement that did not spread would be carried across the core by the legaliser.
 placeflow::refuse_unspread
 
-# The pins dealt round the sides in port order know nothing of the cells. From the first global
-# placement each pin moves to a free slot near the cells of its net (pins_from_cells above), and
-# the cells are placed again from where the first placement left them, to the overlap exit. The
+# The pins dealt in the connectivity order know nothing of where the cells went. From the first
+# global placement each pin moves to a free slot near the cells of its net (pins_from_cells
+# above), and the cells are placed again from where the first placement left them, to the overlap exit. The
 # first placement may stop short of its exit, after pins_gp_iterations spreading iterations: on
 # the multiplier and sqrt at graywolf's cores, after 45 (an overlap of 0.52 and 0.54, of the 96
 # and 102 iterations a placement to the exit takes there) the first placement costs 0.58x and
@@ -865,22 +809,17 @@ placeflow::refuse_unspread
 # refined) came out 1.0 % shorter on the multiplier and 1.2 % longer on sqrt, 0.2 % shorter on
 # the adder and mem_ctrl, and 1.5 % longer on picorv32 at 70 %; after 30 or 10 iterations
 # longer still. The recommended setting runs it to the exit.
-# A round's pins stay only when its placement's wirelength (report_placement_HPWL, the pins
-# counted), where its overlap first came down to the overlap the placement before it ended at,
-# is the shorter; both figures are in the step's log (pins_try). The first round tries the pins in
-# connectivity order (pins_in_connectivity_order) and the pins from the cells, each from the
-# first placement, and keeps the shorter; on the EPFL adder, whose ports the sides dealt in
-# turn put bit by bit on another side, the order is the shorter and the detailed cell-pin wire
-# on graywolf's core came out 11,068 um, against 15,970 with the pins from the cells once and
-# 14,246 after eight rounds of them; on the other EPFL designs the pins from the cells are the
-# shorter. Then the pins move to the cells again while that shortens the wire: on the
-# multiplier at graywolf's core 5.5 % shorter after 8 rounds, on sqrt 1.2 %, on mem_ctrl 2.5 %,
-# on voter at 70 % 7.0 %, each round a global placement more. A round that does not pay is undone: the
-# floorplan and the dealt pins are made again and the placements of the rounds kept made over.
-# A global placement depends on where the cells stand when it starts, and a new floorplan puts
-# them back where the first one started, so this gives the placement of the rounds kept to the
-# bit; without a round kept, the cells are placed from there to the exit, the placement of the
-# flow without pins_from_cells. So it is when no pin moves.
+# The new pins stay only when the second placement's wirelength (report_placement_HPWL, the pins
+# counted), where its overlap first came down to the overlap the first one ended at, is the
+# shorter; both figures are in the step's log (pins_try). Else the floorplan and the dealt pins
+# are made again and the cells placed from there to the exit: a global placement depends on where
+# the cells stand when it starts, and a new floorplan puts them back where the first one started,
+# so this is the first placement again, to the bit. So it is when no pin moves.
+# The connectivity order first: on the EPFL adder io_place's sides dealt in turn put the bits'
+# ports on the four sides by turns, the first placement folds the carry chain from side to side
+# and the pins from the cells keep the fold (15,970 um of detailed cell-pin wire on graywolf's
+# core); dealt in the order, 10,908 um. Tried from the first placement instead, beside the pins
+# from the cells and in further rounds of them, it cost up to 19 global placements.
 set place_flow(pins) dealt
 set place_flow(pins_moved) 0
 if {$placeflow::pins_next} {
@@ -891,9 +830,9 @@ if {$placeflow::pins_next} {
   } {
     set place_flow(hpwl,global) [placeflow::hpwl]
     if {$place_flow(pins) eq "fromcells"} {
-      format "HPWL %s um (%s with the pins dealt), pins %s, %d moved in the last" \
+      format "HPWL %s um (%s with the pins dealt), %d pins moved" \
         [placeflow::grouped $place_flow(hpwl,global)] [placeflow::grouped $place_flow(hpwl,dealt)] \
-        [placeflow::rounds_text] $place_flow(pins_moved)
+        $place_flow(pins_moved)
     } else {
       format "HPWL %s um, the pins dealt kept (%s with %d moved to the cells)" [placeflow::grouped $place_flow(hpwl,global)] \
         [placeflow::grouped $place_flow(hpwl,fromcells)] $place_flow(pins_moved)

@@ -1,12 +1,9 @@
-# The recommended flow places the top-level pins again after a first global placement, in rounds
-# that each place the cells again and stay only when they give the shorter wire: the pins dealt
-# round the core in a connectivity order of their nets or moved to the cells their nets reach,
-# whichever is shorter, then moved to the cells again while that pays. On the EPFL adder (385
-# ports round 710 cells, the bits' ports dealt side by side by the connectivity order) the order
-# is kept, then five rounds from the cells, the last moving 152 pins: each on a slot of its
-# side's pin grid, a pitch from the next, clear of the corners. A pin placement that came out
-# longer is not kept: the dealt pins come back and the placement is the one the dealt pins give,
-# to the bit.
+# The recommended flow deals the top-level pins round the core in a connectivity order of their
+# nets, places the cells, moves the pins to the cells their nets reach, places the cells again and
+# keeps the pins that give the shorter wire. On the EPFL adder (385 ports round 710 cells) every
+# port is dealt in the order and all but three pins move (those land on the slots they had):
+# each on a slot of its side's pin grid, a pitch from the next, clear of the corners. A pin placement that came out longer is not kept: the
+# dealt pins come back and the placement is the first placement, to the bit.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
@@ -19,8 +16,8 @@ set def_out $tmp/fromcells.def
 source examples/place_flow.tcl
 expect_equal "legal" $place_flow(legal) legal
 expect_equal "pins kept" $place_flow(pins) fromcells
-expect_equal "rounds kept" $place_flow(pin_rounds) {order cells cells cells cells cells}
-expect_equal "pins moved" $place_flow(pins_moved) 152
+expect_equal "pins in order" $place_flow(pins_order) 385
+expect_equal "pins moved" $place_flow(pins_moved) 382
 if {$place_flow(hpwl,global) != $place_flow(hpwl,fromcells) || $place_flow(hpwl,fromcells) >= $place_flow(hpwl,dealt)} {
   error "global $place_flow(hpwl,global) um: from the cells $place_flow(hpwl,fromcells), dealt $place_flow(hpwl,dealt)"
 }
@@ -61,33 +58,38 @@ foreach side [array names offsets] {
   }
 }
 
-# The pins dealt and never moved, then a second placement planted longer than the first: the flow
-# puts the dealt pins back and places the cells again, as the run that never moved them did.
+# Without pins_from_cells the pins are dealt by io_place alone, and never moved.
 set lef ""
 set verilog ""
 set pins_from_cells 0
 set def_out $tmp/dealt.def
 source examples/place_flow.tcl
 if {[lsearch -exact $place_flow(steps) "pins from the cells"] >= 0} { error "steps $place_flow(steps)" }
-set dealt $place_flow(hpwl,global)
+expect_equal "no order without pins_from_cells" $place_flow(pins_order) 0
+# A second placement planted longer than the first: the flow puts the dealt pins back and places
+# the cells again, which gives the first placement (its DEF copied before the second placement).
 set pins_from_cells 1
+set step_defs 1
 rename report_placement_HPWL ::real_report_placement_HPWL
 proc report_placement_HPWL {} {
   real_report_placement_HPWL
-  # The measure after each placement with the pins placed again (in connectivity order or from
-  # the cells).
-  if {[info level] > 1 && [string match *pins_try* [info level -1]]} { puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000" }
+  # The measure after the placement with the pins from the cells.
+  if {[info level] > 1 && [string match *pins_try* [info level -1]]} {
+    file copy -force $::tmp/planted.global.def $::tmp/first.def
+    puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000"
+  }
 }
 set def_out $tmp/planted.def
 source examples/place_flow.tcl
 rename report_placement_HPWL {}
 rename ::real_report_placement_HPWL report_placement_HPWL
+set step_defs 0
 expect_equal "pins kept" $place_flow(pins) dealt
 expect_equal "measure planted" $place_flow(hpwl,fromcells) 1000000000.000
-expect_equal "global HPWL" $place_flow(hpwl,global) $dealt
+expect_equal "global HPWL" $place_flow(hpwl,global) $place_flow(hpwl,dealt)
 expect_equal "legal" $place_flow(legal) legal
-if {[def_pins $tmp/planted.def] ne [def_pins $tmp/dealt.def]} { error "the dealt pins did not come back" }
-if {[def_components $tmp/planted.def] ne [def_components $tmp/dealt.def]} { error "the placement differs" }
+if {[def_pins $tmp/planted.def] ne [def_pins $tmp/first.def]} { error "the dealt pins did not come back" }
+if {[def_components $tmp/planted.global.def] ne [def_components $tmp/first.def]} { error "the placement differs" }
 
 # On graywolf's core (99.6 % full) the first placement stops after 10 iterations, far from its
 # exit, and the pins come from that rough placement: the two placements are compared where the
