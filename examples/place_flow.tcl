@@ -41,7 +41,8 @@
 # hpwl,global of the placement kept), hpwl,dealt and hpwl,fromcells (after the first global
 # placement, with the pins dealt, and where the second one, with the pins from the cells, first
 # came down to the same overlap; where they were moved), pins (dealt or fromcells: the pins
-# kept), pins_order (the pins dealt in the connectivity order; 0 for io_place's), pins_moved, pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South
+# kept), pins_order (the pins dealt in the connectivity order; 0 for io_place's), pin_rounds
+# (the rounds of pins from the cells kept: 0, 1 or 2), pins_moved (in the last round kept), pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South
 # and North sides),
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
 # runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, pin_layers
@@ -394,11 +395,33 @@ namespace eval placeflow {
     lassign [pins_try cells dealt $place_flow(hpwl,dealt) $first] kept wire moved
     if {$wire ne ""} { set place_flow(hpwl,fromcells) $wire }
     set place_flow(pins_moved) $moved
-    if {$kept} {
-      set place_flow(pins) fromcells
-    } else {
+    set place_flow(pin_rounds) 0
+    if {!$kept} {
       uplevel #0 $placeflow::floorplan
       uplevel #0 $placeflow::dealpins
+      global_place_run
+      return
+    }
+    set place_flow(pins) fromcells
+    set place_flow(pin_rounds) 1
+    # A round that gained less than a tenth: the pins were dealt where the cells did not want
+    # them, and a second round from the cells is tried (designs below 40,000 cells), kept when
+    # it is the shorter; else the floorplan, the dealt pins, the first placement, the first
+    # round and its placement are made again, which gives them to the bit.
+    if {$wire < 0.9 * $place_flow(hpwl,dealt) || $place_flow(cells) >= 40000} { return }
+    set end [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} [printed report_placement_HPWL]] end]
+    set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
+    lassign [pins_try cells {from the cells} $end $first] kept2 wire2 moved2
+    if {$kept2} {
+      set place_flow(pin_rounds) 2
+      set place_flow(hpwl,fromcells) $wire2
+      set place_flow(pins_moved) $moved2
+    } elseif {$moved2 > 0} {
+      global pins_gp_iterations logs
+      uplevel #0 $placeflow::floorplan
+      uplevel #0 $placeflow::dealpins
+      global_place_run $pins_gp_iterations
+      pins_from_cells [file join $logs pins_from_cells.def]
       global_place_run
     }
   }
@@ -822,6 +845,7 @@ placeflow::refuse_unspread
 # from the cells and in further rounds of them, it cost up to 19 global placements.
 set place_flow(pins) dealt
 set place_flow(pins_moved) 0
+set place_flow(pin_rounds) 0
 if {$placeflow::pins_next} {
   placeflow::step "pins from the cells" {
     placeflow::pins_again

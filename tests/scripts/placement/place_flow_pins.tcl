@@ -17,6 +17,7 @@ source examples/place_flow.tcl
 expect_equal "legal" $place_flow(legal) legal
 expect_equal "pins kept" $place_flow(pins) fromcells
 expect_equal "pins in order" $place_flow(pins_order) 385
+expect_equal "rounds kept" $place_flow(pin_rounds) 1
 expect_equal "pins moved" $place_flow(pins_moved) 382
 if {$place_flow(hpwl,global) != $place_flow(hpwl,fromcells) || $place_flow(hpwl,fromcells) >= $place_flow(hpwl,dealt)} {
   error "global $place_flow(hpwl,global) um: from the cells $place_flow(hpwl,fromcells), dealt $place_flow(hpwl,dealt)"
@@ -90,6 +91,38 @@ expect_equal "global HPWL" $place_flow(hpwl,global) $place_flow(hpwl,dealt)
 expect_equal "legal" $place_flow(legal) legal
 if {[def_pins $tmp/planted.def] ne [def_pins $tmp/first.def]} { error "the dealt pins did not come back" }
 if {[def_components $tmp/planted.global.def] ne [def_components $tmp/first.def]} { error "the placement differs" }
+
+# A first round that gained less than a tenth (planted: 0.95 of the first placement's figure)
+# brings a second round; planted longer, it is undone, and the placement is the first round's,
+# to the bit (its DEF saved before the second round moved the pins).
+set step_defs 1
+rename report_placement_HPWL ::real_report_placement_HPWL
+set calls 0
+proc report_placement_HPWL {} {
+  real_report_placement_HPWL
+  if {[info level] < 2} { return }
+  set caller [info level -1]
+  if {[string match *pins_try* $caller]} {
+    if {[incr ::calls] == 1} {
+      puts "INFO: Total Half-Perimeter Wirelength (THPWL) = [expr {0.95 * $::place_flow(hpwl,dealt)}]"
+    } else {
+      puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000"
+    }
+  } elseif {[string match *pins_again* $caller]} {
+    save_def -nets $::tmp/round1.def
+  }
+}
+set def_out $tmp/second.def
+source examples/place_flow.tcl
+rename report_placement_HPWL {}
+rename ::real_report_placement_HPWL report_placement_HPWL
+set step_defs 0
+expect_equal "rounds tried" $calls 2
+expect_equal "rounds kept" $place_flow(pin_rounds) 1
+expect_equal "pins kept" $place_flow(pins) fromcells
+expect_equal "legal" $place_flow(legal) legal
+if {[def_pins $tmp/second.def] ne [def_pins $tmp/round1.def]} { error "the first round's pins did not come back" }
+if {[def_components $tmp/second.global.def] ne [def_components $tmp/round1.def]} { error "the placement differs" }
 
 # On graywolf's core (99.6 % full) the first placement stops after 10 iterations, far from its
 # exit, and the pins come from that rough placement: the two placements are compared where the
