@@ -392,7 +392,7 @@ namespace eval placeflow {
     set place_flow(hpwl,fromcells) $place_flow(hpwl,dealt)
     # A first placement that reached the exit is matched by the second's end.
     set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
-    lassign [pins_try cells dealt $place_flow(hpwl,dealt) $first] kept wire moved
+    lassign [pins_try dealt $place_flow(hpwl,dealt) $first] kept wire moved end
     if {$wire ne ""} { set place_flow(hpwl,fromcells) $wire }
     set place_flow(pins_moved) $moved
     set place_flow(pin_rounds) 0
@@ -409,9 +409,8 @@ namespace eval placeflow {
     # it is the shorter; else the floorplan, the dealt pins, the first placement, the first
     # round and its placement are made again, which gives them to the bit.
     if {$wire < 0.9 * $place_flow(hpwl,dealt) || $place_flow(cells) >= 40000} { return }
-    set end [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} [printed report_placement_HPWL]] end]
     set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
-    lassign [pins_try cells {from the cells} $end $first] kept2 wire2 moved2
+    lassign [pins_try {from the cells} $end $first] kept2 wire2 moved2
     if {$kept2} {
       set place_flow(pin_rounds) 2
       set place_flow(hpwl,fromcells) $wire2
@@ -425,14 +424,14 @@ namespace eval placeflow {
       global_place_run
     }
   }
-  # One round of kind from the placement in hand (its wirelength reference, its end overlap
-  # first, before the pins it had: dealt or from the cells): the pins placed again and the cells
-  # placed from there to the exit. The round pays
+  # One round of the pins from the cells from the placement in hand (its wirelength reference,
+  # its end overlap first, before the pins it had: dealt or from the cells): the pins moved to the
+  # cells and the cells placed from there to the exit. The round pays
   # when the new placement spread and its wirelength (report_placement_HPWL, the pins counted),
   # where its overlap first came down to first, is below reference; both figures go to the
   # step's log. Returns {pays wirelength moved end}, wirelength that figure, moved the pins moved
   # and end the new placement's wirelength at its end; a round that moved no pin placed nothing.
-  proc pins_try {kind before reference first} {
+  proc pins_try {before reference first} {
     global place_flow logs
     variable measures
     set moved [pins_from_cells [file join $logs pins_from_cells.def]]
@@ -447,8 +446,7 @@ namespace eval placeflow {
     if {$matched eq ""} { return [list 0 {} $moved $end] }
     set pays [expr {!$place_flow(unspread) && [lindex $matched 1] < $reference}]
     puts "place_flow: global placement HPWL at overlap $first with the pins $before $reference um,\
-      at overlap [lindex $matched 0] with the pins [expr {$kind eq "order" ? "in connectivity order" : "from the cells"}]\
-      [lindex $matched 1] um ($moved pins moved; [expr {$pays ? "kept" : "not kept"}])"
+      at overlap [lindex $matched 0] with the pins from the cells [lindex $matched 1] um ($moved pins moved; [expr {$pays ? "kept" : "not kept"}])"
     return [list $pays [lindex $matched 1] $moved $end]
   }
   # A connectivity order of the top-level pins, one circular order for the four sides: a

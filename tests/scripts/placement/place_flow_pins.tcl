@@ -94,7 +94,7 @@ if {[def_components $tmp/planted.global.def] ne [def_components $tmp/first.def]}
 
 # A first round that gained less than a tenth (planted: 0.95 of the first placement's figure)
 # brings a second round; planted longer, it is undone, and the placement is the first round's,
-# to the bit (its DEF saved before the second round moved the pins).
+# to the bit (its DEF saved where the first round's placement is measured).
 set step_defs 1
 rename report_placement_HPWL ::real_report_placement_HPWL
 set calls 0
@@ -104,12 +104,11 @@ proc report_placement_HPWL {} {
   set caller [info level -1]
   if {[string match *pins_try* $caller]} {
     if {[incr ::calls] == 1} {
+      save_def -nets $::tmp/round1.def
       puts "INFO: Total Half-Perimeter Wirelength (THPWL) = [expr {0.95 * $::place_flow(hpwl,dealt)}]"
     } else {
       puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000"
     }
-  } elseif {[string match *pins_again* $caller]} {
-    save_def -nets $::tmp/round1.def
   }
 }
 set def_out $tmp/second.def
