@@ -404,11 +404,14 @@ namespace eval placeflow {
     }
     set place_flow(pins) fromcells
     set place_flow(pin_rounds) 1
-    # A round that gained less than a tenth: the pins were dealt where the cells did not want
-    # them, and a second round from the cells is tried (designs below 40,000 cells), kept when
-    # it is the shorter; else the floorplan, the dealt pins, the first placement, the first
-    # round and its placement are made again, which gives them to the bit.
-    if {$wire < 0.9 * $place_flow(hpwl,dealt) || $place_flow(cells) >= 40000} { return }
+    # A round that gained less than 7 %: a second round from the cells is tried (designs below
+    # 40,000 cells), kept when it is the shorter; else the floorplan, the dealt pins, the first
+    # placement, the first round and its placement are made again, which gives them to the bit.
+    # On the EPFL multiplier the first round gains 5.2 % (graywolf's core) and 6.2 % (70 %), the
+    # second 3.9 % more, and the detailed wire 4.0 % and 2.8 % shorter; sqrt's first rounds gain
+    # 7.4 % and 8.7 %, the second paid (1.0 % and 1.2 % of detailed wire) but costs a placement
+    # more; picorv32's 7.6 %, and its second round did not pay, which cost two placements more.
+    if {$wire < 0.93 * $place_flow(hpwl,dealt) || $place_flow(cells) >= 40000} { return }
     set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
     lassign [pins_try {from the cells} $end $first] kept2 wire2 moved2
     if {$kept2} {

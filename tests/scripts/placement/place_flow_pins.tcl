@@ -92,7 +92,7 @@ expect_equal "legal" $place_flow(legal) legal
 if {[def_pins $tmp/planted.def] ne [def_pins $tmp/first.def]} { error "the dealt pins did not come back" }
 if {[def_components $tmp/planted.global.def] ne [def_components $tmp/first.def]} { error "the placement differs" }
 
-# A first round that gained less than a tenth (planted: 0.95 of the first placement's figure)
+# A first round that gained less than 7 % (planted: 0.95 of the first placement's figure)
 # brings a second round; planted longer, it is undone, and the placement is the first round's,
 # to the bit (its DEF saved where the first round's placement is measured).
 set step_defs 1
