@@ -19,7 +19,7 @@
 # gp_block (50), gp_progress (0.02),
 # preconditioner (auto), cg_exit (auto), cg_iterations (auto), spread_pins (1), lg_method (0),
 # gp_bins (auto, or {<x> <y>}), lg_displacementweight (auto, or the weights to try in turn),
-# pins_from_cells (1; 0 keeps the pins where they were dealt and places the cells once),
+# pins_from_cells (1; 0 keeps the pins where io_place dealt them and places the cells once),
 # pins_gp_iterations (200: a limit on the spreading iterations of the first global placement,
 # from which the pins are placed; at 200 it runs to its overlap exit).
 #   source examples/place_flow.tcl
@@ -27,7 +27,7 @@
 # the sides by io_place without pins_from_cells); after a first global placement the pins move to
 # free slots of the pin grid near the cells of their nets, in the order of those cells along each
 # side, the cells are placed again, and the pins stay there only when that placement's
-# wirelength is the shorter.
+# wirelength is the shorter (where it gained little, once more from there).
 # Spreading that is still converging is not cut short: a global placement that stops at its
 # gp_iterations limit above its overlap exit goes on from where it stands (global_place
 # -incremental) gp_block iterations at a time, as long as the last gp_block iterations took the
