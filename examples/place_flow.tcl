@@ -39,11 +39,13 @@
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um;
 # hpwl,global of the placement kept), hpwl,dealt and hpwl,fromcells (after the first global
-# placement, with the pins dealt, and where the second one, with the pins from the cells, first
+# placement, with the pins dealt, and where the placement of the last round kept, with the pins
+# from the cells, first
 # came down to the same overlap; where they were moved), pins (dealt or fromcells: the pins
 # kept), pins_order (the pins dealt in the connectivity order; 0 for io_place's), pin_rounds
-# (the rounds of pins from the cells kept: 0, 1 or 2), pins_moved (in the last round kept), pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South
-# and North sides),
+# (the rounds of pins from the cells kept: 0, 1 or 2), pins_moved (in the last round kept),
+# pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South and North
+# sides),
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
 # runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, pin_layers
 # (the pins' layers named: pin_layers, the LEF's two lowest by order, or empty for the LEF's own), ports,
@@ -723,7 +725,7 @@ set placeflow::dealpins {
 }
 # Where the pins are placed from the cells later, the ports are dealt round the core in a
 # connectivity order of their nets instead (connectivity_order). The nets come from a DEF, which
-# is saved only once a cell has a place: one cell is put at the core's corner for it, and the
+# is saved only once a cell has a place: one cell is put at the origin for it, and the
 # floorplan made again puts it back.
 set place_flow(pins_order) 0
 set placeflow::order {}
