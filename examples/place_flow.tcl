@@ -40,8 +40,8 @@
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um;
 # hpwl,global of the placement kept), hpwl,dealt and hpwl,fromcells (after the first global
 # placement, with the pins dealt, and where the placement of the last round kept, with the pins
-# from the cells, first
-# came down to the same overlap; where they were moved), pins (dealt or fromcells: the pins
+# from the cells, first came down to the overlap the one before it ended at; where they were
+# moved), pins (dealt or fromcells: the pins
 # kept), pins_order (the pins dealt in the connectivity order; 0 for io_place's), pin_rounds
 # (the rounds of pins from the cells kept: 0, 1 or 2), pins_moved (in the last round kept),
 # pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South and North
