@@ -19,14 +19,15 @@
 # gp_block (50), gp_progress (0.02),
 # preconditioner (auto), cg_exit (auto), cg_iterations (auto), spread_pins (1), lg_method (0),
 # gp_bins (auto, or {<x> <y>}), lg_displacementweight (auto, or the weights to try in turn),
-# pins_from_cells (1; 0 keeps the pins where they were dealt and places the cells once),
+# pins_from_cells (1; 0 keeps the pins where io_place dealt them and places the cells once),
 # pins_gp_iterations (200: a limit on the spreading iterations of the first global placement,
 # from which the pins are placed; at 200 it runs to its overlap exit).
 #   source examples/place_flow.tcl
-# The top-level pins are first dealt round the sides; after a first global placement the
-# pins move to free slots of the pin grid near the cells of their nets, in the order of those
-# cells along each side, the cells are placed again, and the pins stay there only when that
-# placement's wirelength is the shorter.
+# The top-level pins are first dealt round the core in a connectivity order of their nets (round
+# the sides by io_place without pins_from_cells); after a first global placement the pins move to
+# free slots of the pin grid near the cells of their nets, in the order of those cells along each
+# side, the cells are placed again, and the pins stay there only when that placement's
+# wirelength is the shorter (where it gained little, once more from there).
 # Spreading that is still converging is not cut short: a global placement that stops at its
 # gp_iterations limit above its overlap exit goes on from where it stands (global_place
 # -incremental) gp_block iterations at a time, as long as the last gp_block iterations took the
@@ -38,10 +39,13 @@
 # Each step's messages go to its log; the console gets one line a step. The figures are left in
 # the array place_flow: hpwl,global hpwl,legal hpwl,detailed (the placer's own measure, um;
 # hpwl,global of the placement kept), hpwl,dealt and hpwl,fromcells (after the first global
-# placement, with the pins dealt, and where the second one, with the pins from the cells, first
-# came down to the same overlap; where they were moved), pins (dealt or
-# fromcells: the pins kept), pins_moved, pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South
-# and North sides),
+# placement, with the pins dealt, and where the placement of the last round kept, with the pins
+# from the cells, first came down to the overlap the one before it ended at; where they were
+# moved), pins (dealt or fromcells: the pins
+# kept), pins_order (the pins dealt in the connectivity order; 0 for io_place's), pin_rounds
+# (the rounds of pins from the cells kept: 0, 1 or 2), pins_moved (in the last round kept),
+# pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South and North
+# sides),
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
 # runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, pin_layers
 # (the pins' layers named: pin_layers, the LEF's two lowest by order, or empty for the LEF's own), ports,
@@ -381,6 +385,183 @@ namespace eval placeflow {
     }
     return $moved
   }
+  # The pins moved to the cells of their nets from the first placement and the cells placed again
+  # (the head comment of the step "pins from the cells"); the figures go to place_flow, the
+  # placement kept stays.
+  proc pins_again {} {
+    global place_flow
+    set place_flow(hpwl,dealt) $place_flow(hpwl,global)
+    set place_flow(hpwl,fromcells) $place_flow(hpwl,dealt)
+    # A first placement that reached the exit is matched by the second's end.
+    set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
+    lassign [pins_try dealt $place_flow(hpwl,dealt) $first] kept wire moved end
+    if {$wire ne ""} { set place_flow(hpwl,fromcells) $wire }
+    set place_flow(pins_moved) $moved
+    set place_flow(pin_rounds) 0
+    if {!$kept} {
+      uplevel #0 $placeflow::floorplan
+      uplevel #0 $placeflow::dealpins
+      global_place_run
+      return
+    }
+    set place_flow(pins) fromcells
+    set place_flow(pin_rounds) 1
+    # A round that gained less than 7 %: a second round from the cells is tried (designs below
+    # 40,000 cells), kept when it is the shorter; else the floorplan, the dealt pins, the first
+    # placement, the first round and its placement are made again, which gives them to the bit.
+    # On the EPFL multiplier the first round gains 5.2 % (graywolf's core) and 6.2 % (70 %), the
+    # second 3.9 % more, and the detailed wire 4.0 % and 2.8 % shorter; sqrt's first rounds gain
+    # 7.4 % and 8.7 %, the second paid (1.0 % and 1.2 % of detailed wire) but costs a placement
+    # more; picorv32's 7.6 %, and its second round did not pay, which cost two placements more.
+    if {$wire < 0.93 * $place_flow(hpwl,dealt) || $place_flow(cells) >= 40000} { return }
+    set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
+    lassign [pins_try {from the cells} $end $first] kept2 wire2 moved2
+    if {$kept2} {
+      set place_flow(pin_rounds) 2
+      set place_flow(hpwl,fromcells) $wire2
+      set place_flow(pins_moved) $moved2
+    } elseif {$moved2 > 0} {
+      global pins_gp_iterations logs
+      uplevel #0 $placeflow::floorplan
+      uplevel #0 $placeflow::dealpins
+      global_place_run $pins_gp_iterations
+      pins_from_cells [file join $logs pins_from_cells.def]
+      global_place_run
+    }
+  }
+  # One round of the pins from the cells from the placement in hand (its wirelength reference,
+  # its end overlap first, before the pins it had: dealt or from the cells): the pins moved to the
+  # cells and the cells placed from there to the exit. The round pays
+  # when the new placement spread and its wirelength (report_placement_HPWL, the pins counted),
+  # where its overlap first came down to first, is below reference; both figures go to the
+  # step's log. Returns {pays wirelength moved end}, wirelength that figure, moved the pins moved
+  # and end the new placement's wirelength at its end; a round that moved no pin placed nothing.
+  proc pins_try {before reference first} {
+    global place_flow logs
+    variable measures
+    set moved [pins_from_cells [file join $logs pins_from_cells.def]]
+    if {$moved == 0} { return [list 0 {} 0 {}] }
+    global_place_run
+    set end [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} [printed report_placement_HPWL]] end]
+    lappend measures [list $place_flow(overlap) $end]
+    set matched ""
+    foreach m $measures {
+      if {[lindex $m 0] <= $first} { set matched $m; break }
+    }
+    if {$matched eq ""} { return [list 0 {} $moved $end] }
+    set pays [expr {!$place_flow(unspread) && [lindex $matched 1] < $reference}]
+    puts "place_flow: global placement HPWL at overlap $first with the pins $before $reference um,\
+      at overlap [lindex $matched 0] with the pins from the cells [lindex $matched 1] um ($moved pins moved; [expr {$pays ? "kept" : "not kept"}])"
+    return [list $pays [lindex $matched 1] $moved $end]
+  }
+  # A connectivity order of the top-level pins, one circular order for the four sides: a
+  # breadth-first walk of the netlist (cells and ports, joined by the nets of at most 16 pins: a
+  # clock or a reset would join everything at once) from a port as far from the others as the walk
+  # finds (the last port a first walk from the first port by name reaches), the ports in the order
+  # the walk meets them, then those of other parts of the netlist in the same way, and last the
+  # ports no walk reaches (their nets reach no cell, or have more pins). Ports that follow one
+  # another through the netlist, as the bits of a carry chain, come side by side. The nets are
+  # read from a DEF saved to deffile (and deleted). Returns {W H order}: the die's width and
+  # height (um) and the ports in order.
+  proc connectivity_order {deffile} {
+    save_def -nets $deffile
+    set fh [open $deffile]
+    set def [read $fh]
+    close $fh
+    file delete $deffile
+    set unit 1000.0
+    regexp {UNITS DISTANCE MICRONS ([0-9]+)} $def -> unit
+    set unit [expr {double($unit)}]
+    regexp {DIEAREA \( (-?[0-9]+) (-?[0-9]+) \) \( (-?[0-9]+) (-?[0-9]+) \)} $def -> x0 y0 x1 y1
+    set W [expr {($x1 - $x0) / $unit}]
+    set H [expr {($y1 - $y0) / $unit}]
+    set section [string range $def [string first "\nPINS " $def] [string first "\nEND PINS" $def]]
+    set ports [lsort [lmap {- name} [regexp -all -inline {\n- (\S+) \+ NET} $section] {set name}]]
+    # The nets of each node (p:<port>, c:<cell>) and the nodes of each net, in the DEF's order.
+    set section [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]
+    set nodes {}
+    set n 0
+    foreach line [split $section \n] {
+      foreach {- a b} [regexp -all -inline {\( (\S+) (\S+) \)} $line] {
+        lappend nodes [expr {$a eq "PIN" ? "p:$b" : "c:$a"}]
+      }
+      if {![string match "*;" [string trimright $line]]} { continue }
+      set nodes [lsort -unique $nodes]
+      if {[llength $nodes] >= 2 && [llength $nodes] <= 16} {
+        set members($n) $nodes
+        foreach node $nodes { lappend netsof($node) $n }
+        incr n
+      }
+      set nodes {}
+    }
+    set order {}
+    set seen {}
+    foreach port $ports {
+      if {[dict exists $seen $port] || ![info exists netsof(p:$port)]} { continue }
+      # Two walks: the first finds the far end, the second from there gives the order.
+      set start p:$port
+      foreach pass {1 2} {
+        set visited [dict create $start 1]
+        set queue [list $start]
+        set met {}
+        for {set i 0} {$i < [llength $queue]} {incr i} {
+          set node [lindex $queue $i]
+          if {[string match p:* $node]} { lappend met [string range $node 2 end] }
+          foreach net $netsof($node) {
+            foreach other $members($net) {
+              if {![dict exists $visited $other]} {
+                dict set visited $other 1
+                lappend queue $other
+              }
+            }
+          }
+        }
+        set start p:[lindex $met end]
+      }
+      foreach p $met {
+        lappend order $p
+        dict set seen $p 1
+      }
+    }
+    foreach port $ports {
+      if {![dict exists $seen $port]} { lappend order $port }
+    }
+    return [list $W $H $order]
+  }
+  # The pins dealt round the core in order (from connectivity_order: the die's width and height,
+  # um, and the ports in order): the slots of the pin grid, two pitches of either layer clear of
+  # the corners, round the core from the West side's South end, spaced evenly over them. Returns
+  # the number of pins placed: none where the slots are fewer than the ports.
+  proc pins_in_order {W H order} {
+    global place_flow
+    # The slots round the core: West from its South end (y = H), North (y = 0) from West to East,
+    # East from its North end, South from East to West.
+    lassign $place_flow(pingrid) gh gv
+    set margin [expr {2.0 * max([lindex $gh 1], [lindex $gv 1])}]
+    set slots {}
+    foreach s {0 3 2 1} {
+      lassign [expr {$s % 2 ? $gv : $gh}] o p
+      set L [expr {$s % 2 ? $W : $H}]
+      set ks {}
+      for {set k [expr {int(ceil(($margin - $o) / $p))}]} {$k <= int(floor(($L - $margin - $o) / $p))} {incr k} {
+        lappend ks $k
+      }
+      if {$s == 0 || $s == 1} { set ks [lreverse $ks] }
+      foreach k $ks {
+        set t [expr {$o + $k * $p}]
+        lappend slots [lindex [list [list 0 $t] [list $t $H] [list $W $t] [list $t 0]] $s]
+      }
+    }
+    set m [llength $slots]
+    set count [llength $order]
+    if {$count == 0 || $count > $m} { return 0 }
+    set i 0
+    foreach port $order {
+      set_port_location -coordinate [lindex $slots [expr {int(($i + 0.5) * $m / $count)}]] $port -forcecoordinates
+      incr i
+    }
+    return $count
+  }
   # The ports of one side at distinct slots: wanted holds {port coordinate} pairs, slots the free
   # slots' coordinates in increasing order (at least as many). The ports keep the order of their
   # coordinates (ties by name) and take the slots of least total distance from them; returns a
@@ -540,9 +721,25 @@ set placeflow::dealpins {
   set_pitchmultipliers [list [expr {$mx > 1 ? $mx : 1}] [expr {$my > 1 ? $my : 1}]]
   reset_layers_info
   io_place
+  if {$placeflow::order ne ""} { set place_flow(pins_order) [placeflow::pins_in_order {*}$placeflow::order] }
 }
-placeflow::step "pins" $placeflow::dealpins {
-  if {[regexp {Effective Horizonal \S+ Pitch is ([0-9]+\.[0-9]+), Vertical \S+ Pitch is ([0-9]+\.[0-9]+)} \
+# Where the pins are placed from the cells later, the ports are dealt round the core in a
+# connectivity order of their nets instead (connectivity_order). The nets come from a DEF, which
+# is saved only once a cell has a place: one cell is put at the origin for it, and the
+# floorplan made again puts it back.
+set place_flow(pins_order) 0
+set placeflow::order {}
+placeflow::step "pins" {
+  if {$pins_from_cells && $place_flow(ports) > 0 && $place_flow(pingrid) ne "" && $place_flow(cells) > 0} {
+    set_component_location -coordinate {0 0} [lindex [get_components] 0]
+    set placeflow::order [placeflow::connectivity_order [file join $logs pins_order.def]]
+    eval $placeflow::floorplan
+  }
+  eval $placeflow::dealpins
+} {
+  if {$place_flow(pins_order) > 0} {
+    format "%s top-level pins in a connectivity order round the core" $place_flow(ports)
+  } elseif {[regexp {Effective Horizonal \S+ Pitch is ([0-9]+\.[0-9]+), Vertical \S+ Pitch is ([0-9]+\.[0-9]+)} \
          [placeflow::logtext] -> h v]} {
     format "%s top-level pins, %s um apart on the sides (%s um at the top and bottom)" $place_flow(ports) $h $v
   } else {
@@ -628,9 +825,9 @@ placeflow::step "global placement" {
 # A placement that did not spread would be carried across the core by the legaliser.
 placeflow::refuse_unspread
 
-# The pins dealt round the sides in port order know nothing of the cells. From the first global
-# placement each pin moves to a free slot near the cells of its net (pins_from_cells above), and
-# the cells are placed again from where the first placement left them, to the overlap exit. The
+# The pins dealt in the connectivity order know nothing of where the cells went. From the first
+# global placement each pin moves to a free slot near the cells of its net (pins_from_cells
+# above), and the cells are placed again from where the first placement left them, to the overlap exit. The
 # first placement may stop short of its exit, after pins_gp_iterations spreading iterations: on
 # the multiplier and sqrt at graywolf's cores, after 45 (an overlap of 0.52 and 0.54, of the 96
 # and 102 iterations a placement to the exit takes there) the first placement costs 0.58x and
@@ -640,50 +837,28 @@ placeflow::refuse_unspread
 # longer still. The recommended setting runs it to the exit.
 # The new pins stay only when the second placement's wirelength (report_placement_HPWL, the pins
 # counted), where its overlap first came down to the overlap the first one ended at, is the
-# shorter; both figures are in the step's log. Else the floorplan and the dealt pins are made
-# again and the cells placed from there to the exit: a global placement depends on where the
-# cells stand when it starts, and a new floorplan puts them back where the first one started, so
-# this is the placement of the flow without pins_from_cells, to the bit. So it is when no pin
-# moves.
+# shorter; both figures are in the step's log (pins_try). Else the floorplan and the dealt pins
+# are made again and the cells placed from there to the exit: a global placement depends on where
+# the cells stand when it starts, and a new floorplan puts them back where the first one started,
+# so this is the first placement again, to the bit. So it is when no pin moves.
+# The connectivity order first: on the EPFL adder io_place's sides dealt in turn put the bits'
+# ports on the four sides by turns, the first placement folds the carry chain from side to side
+# and the pins from the cells keep the fold (15,970 um of detailed cell-pin wire on graywolf's
+# core); dealt in the order, 10,908 um. Tried from the first placement instead, beside the pins
+# from the cells and in further rounds of them, it cost up to 19 global placements.
 set place_flow(pins) dealt
 set place_flow(pins_moved) 0
+set place_flow(pin_rounds) 0
 if {$placeflow::pins_next} {
   placeflow::step "pins from the cells" {
-    set place_flow(hpwl,dealt) $place_flow(hpwl,global)
-    # A first placement that reached the exit is matched by the second's end.
-    set first [expr {max($place_flow(overlap), $place_flow(overlap_bound))}]
-    set place_flow(pins_moved) [placeflow::pins_from_cells [file join $logs pins_from_cells.def]]
-    set place_flow(hpwl,fromcells) $place_flow(hpwl,dealt)
-    set matched ""
-    if {$place_flow(pins_moved) > 0} {
-      placeflow::global_place_run
-      set text [placeflow::printed report_placement_HPWL]
-      lappend placeflow::measures [list $place_flow(overlap) [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} $text] end]]
-      foreach m $placeflow::measures {
-        if {[lindex $m 0] <= $first} { set matched $m; break }
-      }
-      if {$matched ne ""} {
-        set place_flow(hpwl,fromcells) [lindex $matched 1]
-        puts "place_flow: global placement HPWL at overlap $first with the pins dealt $place_flow(hpwl,dealt) um,\
-          at overlap [lindex $matched 0] with the pins from the cells $place_flow(hpwl,fromcells) um\
-          ($place_flow(pins_moved) pins moved)"
-      }
-    }
-    if {$place_flow(pins_moved) > 0 && $matched ne "" && !$place_flow(unspread) &&
-        $place_flow(hpwl,fromcells) < $place_flow(hpwl,dealt)} {
-      set place_flow(pins) fromcells
-    } else {
-      eval $placeflow::floorplan
-      eval $placeflow::dealpins
-      placeflow::global_place_run
-    }
+    placeflow::pins_again
     report_placement_HPWL
     if {$step_defs} { save_def -nets [file rootname $def_out].global.def }
   } {
     set place_flow(hpwl,global) [placeflow::hpwl]
     if {$place_flow(pins) eq "fromcells"} {
-      format "HPWL %s um (%s with the pins dealt, at overlap %s), %d pins moved" \
-        [placeflow::grouped $place_flow(hpwl,global)] [placeflow::grouped $place_flow(hpwl,dealt)] $first \
+      format "HPWL %s um (%s with the pins dealt), %d pins moved" \
+        [placeflow::grouped $place_flow(hpwl,global)] [placeflow::grouped $place_flow(hpwl,dealt)] \
         $place_flow(pins_moved)
     } else {
       format "HPWL %s um, the pins dealt kept (%s with %d moved to the cells)" [placeflow::grouped $place_flow(hpwl,global)] \

@@ -1,10 +1,9 @@
-# The recommended flow moves the top-level pins from the sides they were dealt to in port order
-# to the cells their nets reach after a first global placement, places the cells again and keeps
-# the pins that give the shorter wire. On the EPFL adder (385 ports round 710 cells) all but three
-# pins move (those three land on the slots they were dealt): each on a slot of its side's pin
-# grid, a pitch from the next, clear of the corners. A
-# pin placement that came out longer is not kept: the dealt pins come back and the placement
-# is the one the dealt pins give, to the bit.
+# The recommended flow deals the top-level pins round the core in a connectivity order of their
+# nets, places the cells, moves the pins to the cells their nets reach, places the cells again and
+# keeps the pins that give the shorter wire. On the EPFL adder (385 ports round 710 cells) every
+# port is dealt in the order and all but three pins move (those land on the slots they had):
+# each on a slot of its side's pin grid, a pitch from the next, clear of the corners. A pin placement that came out longer is not kept: the
+# dealt pins come back and the placement is the first placement, to the bit.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
@@ -17,6 +16,8 @@ set def_out $tmp/fromcells.def
 source examples/place_flow.tcl
 expect_equal "legal" $place_flow(legal) legal
 expect_equal "pins kept" $place_flow(pins) fromcells
+expect_equal "pins in order" $place_flow(pins_order) 385
+expect_equal "rounds kept" $place_flow(pin_rounds) 1
 expect_equal "pins moved" $place_flow(pins_moved) 382
 if {$place_flow(hpwl,global) != $place_flow(hpwl,fromcells) || $place_flow(hpwl,fromcells) >= $place_flow(hpwl,dealt)} {
   error "global $place_flow(hpwl,global) um: from the cells $place_flow(hpwl,fromcells), dealt $place_flow(hpwl,dealt)"
@@ -58,33 +59,69 @@ foreach side [array names offsets] {
   }
 }
 
-# The pins dealt and never moved, then a second placement planted longer than the first: the flow
-# puts the dealt pins back and places the cells again, as the run that never moved them did.
+# Without pins_from_cells the pins are dealt by io_place alone, and never moved.
 set lef ""
 set verilog ""
 set pins_from_cells 0
 set def_out $tmp/dealt.def
 source examples/place_flow.tcl
 if {[lsearch -exact $place_flow(steps) "pins from the cells"] >= 0} { error "steps $place_flow(steps)" }
-set dealt $place_flow(hpwl,global)
+expect_equal "no order without pins_from_cells" $place_flow(pins_order) 0
+# A second placement planted longer than the first: the flow puts the dealt pins back and places
+# the cells again, which gives the first placement (its DEF copied before the second placement).
 set pins_from_cells 1
+set step_defs 1
 rename report_placement_HPWL ::real_report_placement_HPWL
-set measures 0
 proc report_placement_HPWL {} {
   real_report_placement_HPWL
   # The measure after the placement with the pins from the cells.
-  if {[incr ::measures] == 2} { puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000" }
+  if {[info level] > 1 && [string match *pins_try* [info level -1]]} {
+    file copy -force $::tmp/planted.global.def $::tmp/first.def
+    puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000"
+  }
 }
 set def_out $tmp/planted.def
 source examples/place_flow.tcl
 rename report_placement_HPWL {}
 rename ::real_report_placement_HPWL report_placement_HPWL
+set step_defs 0
 expect_equal "pins kept" $place_flow(pins) dealt
 expect_equal "measure planted" $place_flow(hpwl,fromcells) 1000000000.000
-expect_equal "global HPWL" $place_flow(hpwl,global) $dealt
+expect_equal "global HPWL" $place_flow(hpwl,global) $place_flow(hpwl,dealt)
 expect_equal "legal" $place_flow(legal) legal
-if {[def_pins $tmp/planted.def] ne [def_pins $tmp/dealt.def]} { error "the dealt pins did not come back" }
-if {[def_components $tmp/planted.def] ne [def_components $tmp/dealt.def]} { error "the placement differs" }
+if {[def_pins $tmp/planted.def] ne [def_pins $tmp/first.def]} { error "the dealt pins did not come back" }
+if {[def_components $tmp/planted.global.def] ne [def_components $tmp/first.def]} { error "the placement differs" }
+
+# A first round that gained less than 7 % (planted: 0.95 of the first placement's figure)
+# brings a second round; planted longer, it is undone, and the placement is the first round's,
+# to the bit (its DEF saved where the first round's placement is measured).
+set step_defs 1
+rename report_placement_HPWL ::real_report_placement_HPWL
+set calls 0
+proc report_placement_HPWL {} {
+  real_report_placement_HPWL
+  if {[info level] < 2} { return }
+  set caller [info level -1]
+  if {[string match *pins_try* $caller]} {
+    if {[incr ::calls] == 1} {
+      save_def -nets $::tmp/round1.def
+      puts "INFO: Total Half-Perimeter Wirelength (THPWL) = [expr {0.95 * $::place_flow(hpwl,dealt)}]"
+    } else {
+      puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000"
+    }
+  }
+}
+set def_out $tmp/second.def
+source examples/place_flow.tcl
+rename report_placement_HPWL {}
+rename ::real_report_placement_HPWL report_placement_HPWL
+set step_defs 0
+expect_equal "rounds tried" $calls 2
+expect_equal "rounds kept" $place_flow(pin_rounds) 1
+expect_equal "pins kept" $place_flow(pins) fromcells
+expect_equal "legal" $place_flow(legal) legal
+if {[def_pins $tmp/second.def] ne [def_pins $tmp/round1.def]} { error "the first round's pins did not come back" }
+if {[def_components $tmp/second.global.def] ne [def_components $tmp/round1.def]} { error "the placement differs" }
 
 # On graywolf's core (99.6 % full) the first placement stops after 10 iterations, far from its
 # exit, and the pins come from that rough placement: the two placements are compared where the
