@@ -16,29 +16,12 @@ shift 2
 for b in "$old" "$new"; do [ -x "$b" ] || { echo "ERROR: $b is not an executable" >&2; exit 2; }; done
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(multiplier mem_ctrl)
-declare -A cores=([multiplier]="859.2 640" [sqrt]="877.6 660" [mem_ctrl]="1042.4 780")
 lef=/usr/share/qflow/tech/osu018/osu018_stdcells.lef
 work=${WORKDIR:-$(mktemp -d /tmp/talvo_dp_identity.XXXXXX)}
 mkdir -p "$work"
 status=0
 for d in "${designs[@]}"; do
-  [ -n "${cores[$d]:-}" ] || { echo "ERROR: no core known for $d" >&2; exit 2; }
-  read -r w h <<<"${cores[$d]}"
-  netlist=$(shared_data_file "epfl/${d}_osu018.v")
-  if [ ! -s "$work/${d}_lg.def" ]; then
-    cat > "$work/${d}_lg.tcl" <<TCL
-load_lef {$lef}
-load_verilog {$netlist}
-initialise_floorplan -corewidth $w -coreheight $h -exactcore
-io_place
-minimise_WL_B2B -solver 2
-io_place
-global_place -solver 2 -gradient 3
-legalise_components -order 0 -blockagesmethod 0
-save_def -nets {$work/${d}_lg.def}
-TCL
-    "$old" -no_gui -qamode -f "$work/${d}_lg.tcl" > "$work/${d}_lg.log" 2>&1 || { tail -5 "$work/${d}_lg.log"; exit 1; }
-  fi
+  graywolf_core_start "$old" "$d"
   for k in old new; do
     bin=$old
     [ $k = new ] && bin=$new

@@ -97,3 +97,28 @@ bench_workdir() {
     trap 'rm -rf "$work"' EXIT
   fi
 }
+
+# The GP + LG start of an EPFL design at graywolf's core (multiplier, sqrt, mem_ctrl), made as
+# bench/compare_graywolf_place.sh makes it, into $work/<design>_lg.def unless it is there:
+# graywolf_core_start <Talvo binary> <design>, with the caller's lef (the OSU 0.18 um LEF) and work.
+# Sets w and h to the core's width and height and netlist to the design's netlist.
+graywolf_core_start() {
+  local bin=$1 d=$2
+  declare -A cores=([multiplier]="859.2 640" [sqrt]="877.6 660" [mem_ctrl]="1042.4 780")
+  [ -n "${cores[$d]:-}" ] || { echo "ERROR: no core known for $d" >&2; exit 2; }
+  read -r w h <<<"${cores[$d]}"
+  netlist=$(shared_data_file "epfl/${d}_osu018.v")
+  [ -s "$work/${d}_lg.def" ] && return 0
+  cat > "$work/${d}_lg.tcl" <<TCL
+load_lef {$lef}
+load_verilog {$netlist}
+initialise_floorplan -corewidth $w -coreheight $h -exactcore
+io_place
+minimise_WL_B2B -solver 2
+io_place
+global_place -solver 2 -gradient 3
+legalise_components -order 0 -blockagesmethod 0
+save_def -nets {$work/${d}_lg.def}
+TCL
+  "$bin" -no_gui -qamode -f "$work/${d}_lg.tcl" > "$work/${d}_lg.log" 2>&1 || { tail -5 "$work/${d}_lg.log"; exit 1; }
+}

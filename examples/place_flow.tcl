@@ -254,8 +254,10 @@ namespace eval placeflow {
   # Ports whose nets reach no cell keep their slots. The pins are set at the slots as they are
   # (set_port_location -forcecoordinates): the slots are the grid's own and a pitch apart, two
   # pitches of either layer clear of the corners. Returns the number of pins moved.
-  proc pins_from_cells {deffile} {
-    global place_flow
+  # The design as a DEF with its nets, saved to deffile (and deleted): {text unit W H}, the DEF's
+  # distance unit a real number (an integer divisor would truncate every coordinate to a whole
+  # micron) and the die's width and height in um.
+  proc saved_def {deffile} {
     save_def -nets $deffile
     set fh [open $deffile]
     set def [read $fh]
@@ -263,11 +265,13 @@ namespace eval placeflow {
     file delete $deffile
     set unit 1000.0
     regexp {UNITS DISTANCE MICRONS ([0-9]+)} $def -> unit
-    # A real divisor: the integer one would truncate every coordinate to a whole micron.
     set unit [expr {double($unit)}]
     regexp {DIEAREA \( (-?[0-9]+) (-?[0-9]+) \) \( (-?[0-9]+) (-?[0-9]+) \)} $def -> x0 y0 x1 y1
-    set W [expr {($x1 - $x0) / double($unit)}]
-    set H [expr {($y1 - $y0) / double($unit)}]
+    return [list $def $unit [expr {($x1 - $x0) / $unit}] [expr {($y1 - $y0) / $unit}]]
+  }
+  proc pins_from_cells {deffile} {
+    global place_flow
+    lassign [saved_def $deffile] def unit W H
     lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
     set half [expr {$corew * $coreh * $place_flow(utilisation) / 100.0 / max($place_flow(cells), 1) /
                     $place_flow(rowheight) / 2.0}]
@@ -464,17 +468,7 @@ namespace eval placeflow {
   # read from a DEF saved to deffile (and deleted). Returns {W H order}: the die's width and
   # height (um) and the ports in order.
   proc connectivity_order {deffile} {
-    save_def -nets $deffile
-    set fh [open $deffile]
-    set def [read $fh]
-    close $fh
-    file delete $deffile
-    set unit 1000.0
-    regexp {UNITS DISTANCE MICRONS ([0-9]+)} $def -> unit
-    set unit [expr {double($unit)}]
-    regexp {DIEAREA \( (-?[0-9]+) (-?[0-9]+) \) \( (-?[0-9]+) (-?[0-9]+) \)} $def -> x0 y0 x1 y1
-    set W [expr {($x1 - $x0) / $unit}]
-    set H [expr {($y1 - $y0) / $unit}]
+    lassign [saved_def $deffile] def unit W H
     set section [string range $def [string first "\nPINS " $def] [string first "\nEND PINS" $def]]
     set ports [lsort [lmap {- name} [regexp -all -inline {\n- (\S+) \+ NET} $section] {set name}]]
     # The nets of each node (p:<port>, c:<cell>) and the nodes of each net, in the DEF's order.
