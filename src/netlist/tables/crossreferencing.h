@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "netlist/tables/design_tables.h"
 
@@ -48,22 +49,26 @@ long get_topmoduleport_index_from_gatepin(hashref g, int step);
 long get_moduleport_index_from_gatepin(hashref g, hashref module, int step);
 int get_gatepin_from_component_pin(hashref component, int libpin, hashref& gatepin, int step);
 int get_gatepin_from_component_or_moduleport(hashref owner, int index, hashref& gatepin, int moduleflag, int step);
-// The input ports of the step's top module in port order, each with its gatepin: f(port index,
-// gatepin, found), found false when the port has no valid gatepin. f returns false to stop the
-// walk, which then returns false; nothing without a top module.
+// The ports of one direction of the step's top module in port order, each with its gatepin:
+// f(port index, gatepin, found), found false when the port has no valid gatepin. f returns false
+// to stop the walk, which then returns false; nothing without a top module.
 template <class F>
-bool for_each_top_input_gatepin(int step, F&& f) {
+bool for_each_top_port_gatepin(int step, moduleport_direction direction, F&& f) {
   const DesignStep& d = design[step];
   if (!d.modules.valid(d.topmodule)) return true;
   const ModuleRec& top = d.modules[d.topmodule];
   for (size_t p = 0; p < top.ports.size(); ++p) {
-    if (top.ports[p].direction != PORT_INPUT) continue;
+    if (top.ports[p].direction != direction) continue;
     hashref g;
     const bool found = get_gatepin_from_component_or_moduleport(d.topmodule, int(p), g, 1, step) == 1 &&
                        d.gatepins.valid(g);
     if (!f(p, g, found)) return false;
   }
   return true;
+}
+template <class F>
+bool for_each_top_input_gatepin(int step, F&& f) {
+  return for_each_top_port_gatepin(step, PORT_INPUT, std::forward<F>(f));
 }
 // The user hierarchical name of a gatepin. 1, or -1 when its module is unknown.
 int get_gatepin_hierarchy_name(std::string& name, hashref g, int step);

@@ -59,7 +59,8 @@ int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int ste
   return 0;
 }
 
-int insert_output_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall) {
+int insert_output_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall,
+                                bool clock_fall) {
   const int direction = toplevel_direction_or_refuse(g, step);
   if (direction == PORT_UNKNOWN) return -1;
   const auto& name = design[step].gatepins.name(g);
@@ -88,13 +89,17 @@ int insert_output_gatepin_delay(TimingTable& table, hashref g, int clock, int st
   }
   // Kept with or without a clock: the port check derives the required times from it (capture
   // time 0 without a clock), and -add_delay adds to it.
+  // Required from the clock's falling edge (-clock_fall): its clock, as an input's launch edge.
+  const int32_t edge = clock_fall && clock >= 0 ? int32_t(clock) : -1;
   if (hasrise) {
     sdc->rise_output_delay = sign * rise;
     sdc->rise_clock_index = clock;
+    sdc->rise_clock_falling_index = edge;
   }
   if (hasfall) {
     sdc->fall_output_delay = sign * fall;
     sdc->fall_clock_index = clock;
+    sdc->fall_clock_falling_index = edge;
   }
   if (clocksnum() == 0) {
     // The required times the port check will give them: 0 - delay (setup), the negated delay

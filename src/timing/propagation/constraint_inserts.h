@@ -25,7 +25,9 @@ int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int ste
 // with clocks kept with their clock in the pin's constraint record (an index that names no
 // clock warns and becomes 0), without clocks stored as the required times. The hold table
 // stores the delays negated. 0, or -1 after the ERROR line of a pin that is no top-level output.
-int insert_output_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall);
+// `clock_fall`: the edges given are required from the clock's falling edge (else its rising one).
+int insert_output_gatepin_delay(TimingTable& table, hashref g, int clock, int step, double rise, double fall,
+                                bool clock_fall = false);
 // Relative delay uncertainties (fractions; a negative value leaves that edge as it was). Any
 // gatepin of the step. 0, or -1 for a hashref outside the table.
 int insert_gatepin_uncertainty(TimingTable& table, hashref g, int step, double rise, double fall);

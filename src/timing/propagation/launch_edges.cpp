@@ -335,7 +335,10 @@ int clock_edge_of(const TimingTable& table, hashref pin, bool rise, int step) {
 void mark_launch_edges(TimingTable& table, int step, int corner, bool full) {
   edge_memo& memo = memo_of(table);
   memo.pins.clear();
-  if (full) memo.checks.clear();
+  // The port checks of the pass, which ran before it, stay.
+  if (full)
+    for (auto c = memo.checks.begin(); c != memo.checks.end();)
+      c = toplevel_port_direction(c->first, step) == PORT_OUTPUT ? std::next(c) : memo.checks.erase(c);
   memo.corner = corner;
   const bool was = table.falling_edges;
   table.falling_edges = false;
@@ -370,14 +373,35 @@ uint8_t launch_edges_of(const TimingTable& table, hashref pin) {
   return edges ? edges : EDGES_RISING;
 }
 
+double clock_edge_time(int edge, double period) {
+  if (clocksarray.empty()) return edge == EDGE_FALLING ? 0.5 * period : 0.0;
+  const clock_waveform_record& w = clocksarray[0].waveform;
+  if (edge == EDGE_FALLING) return w.falling.empty() ? 0.5 * period : w.falling[0];
+  return w.rising.empty() ? 0.0 : w.rising[0];
+}
+
+bool outputs_required_from_falling_edge(const TimingTable& table, int step) {
+  if (!one_clock() || !table.at_step(step)) return false;
+  // The walk stops at the first such output.
+  return !for_each_top_port_gatepin(step, PORT_OUTPUT, [&](size_t, hashref g, bool found) {
+    return !found || (output_capture_edge(table, g, true) == EDGE_RISING &&
+                      output_capture_edge(table, g, false) == EDGE_RISING);
+  });
+}
+
+int output_capture_edge(const TimingTable& table, hashref port, bool rise) {
+  if (!one_clock() || !table.in_range(port)) return EDGE_RISING;
+  const delaygatepinhash_record& r = table[port];
+  if (!r.sdc) return EDGE_RISING;
+  return (rise ? r.sdc->rise_clock_falling_index : r.sdc->fall_clock_falling_index) >= 0 ? EDGE_FALLING
+                                                                                          : EDGE_RISING;
+}
+
 double capture_shift(bool longest, int launch, int capture, double period) {
   double setup = period;
   if (launch != capture && one_clock() && period > 0.0) {
-    const clock_waveform_record& w = clocksarray[0].waveform;
-    const double rising = w.rising.empty() ? 0.0 : w.rising[0];
-    const double falling = w.falling.empty() ? 0.5 * period : w.falling[0];
-    const double from = launch == EDGE_FALLING ? falling : rising;
-    const double to = capture == EDGE_FALLING ? falling : rising;
+    const double from = clock_edge_time(launch, period);
+    const double to = clock_edge_time(capture, period);
     // The first capture edge strictly after the launch edge.
     setup = (std::floor((from - to) / period) + 1.0) * period;
   }

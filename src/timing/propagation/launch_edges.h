@@ -51,6 +51,14 @@ uint8_t launch_edges_of(const TimingTable& table, hashref pin);
 // setup the first capture edge after the launch edge, for hold the one before that. period for
 // setup and 0 for hold when both are the same edge.
 double capture_shift(bool longest, int launch, int capture, double period);
+// The time of the one clock's first rising (EDGE_RISING) or falling edge, of a clock of period
+// `period` (its waveform's, else 0 and half the period).
+double clock_edge_time(int edge, double period);
+// The edge a top-level output's rise (rise true) or fall is required from: the falling edge when
+// its delay was given from it (-clock_fall), else the rising one.
+int output_capture_edge(const TimingTable& table, hashref port, bool rise);
+// True when one clock times the table and some top-level output is required from its falling edge.
+bool outputs_required_from_falling_edge(const TimingTable& table, int step);
 
 // The arrival of the rise (rise true) or fall at `pin` of the signals launched on edge `launch`;
 // false when none of that edge reaches it. Valid from mark_launch_edges until the arrivals

@@ -250,7 +250,8 @@ int io_delay(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool input) {
       const double f = fall ? (add ? present_fall + value : value + base) : notgiven;
       const int status = input ? insert_input_gatepin_delay(table, g, int(clock), currentflowstep, r, f,
                                                             args.has("-clock_fall"))
-                               : insert_output_gatepin_delay(table, g, int(clock), currentflowstep, r, f);
+                               : insert_output_gatepin_delay(table, g, int(clock), currentflowstep, r, f,
+                                                             args.has("-clock_fall"));
       if (status != 0) {
         refused = true;
         break;

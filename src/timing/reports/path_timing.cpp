@@ -157,13 +157,22 @@ int moduleport_check(const TimingTable& table, timing_path& path, bool setup) {
   const bool clocks = clocksnum() > 0;
   long clock = clocks ? moduleport_clock(*r.sdc, last.gatepin, last.direction) : -1;
   if (clocks && (clock < 0 || uint64_t(clock) >= clocksnum())) clock = 0;
-  const double edge = clocks ? first_rising_edge(clock) : 0.0;
+  const double period = clocks ? clocksarray[size_t(clock)].period : 0.0;
+  double edge = clocks ? first_rising_edge(clock) : 0.0;
+  // A delay from the rising edge is required a period after it (setup), at it (hold); one from
+  // the falling edge (-clock_fall) at the first falling edge after the path's launch edge (setup),
+  // the one before that (hold).
+  double shift = period;
+  if (clocks && output_capture_edge(table, last.gatepin, last.direction == 'r') == EDGE_FALLING) {
+    edge = clock_edge_time(EDGE_FALLING, period);
+    shift = capture_shift(true, path_launch_edge(table, path, table.step()), EDGE_FALLING, period);
+  }
   double slack;
   if (setup) {
-    const double required = (clocks ? clocksarray[size_t(clock)].period + edge : 0.0) - outputdelay;
+    const double required = (clocks ? edge + shift : 0.0) - outputdelay;
     slack = required - last.arrival;
   } else {
-    const double reference = clocks ? edge + outputdelay : -DBL_MAX;
+    const double reference = clocks ? edge + shift - period + outputdelay : -DBL_MAX;
     slack = last.arrival - reference;
   }
   write_slack(path, slack);

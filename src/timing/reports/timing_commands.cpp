@@ -34,6 +34,8 @@
 #include "timing/interconnect/spef_reader.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/ccs_thresholds.h"
+#include "timing/propagation/launch_edges.h"
+#include "timing/required/required_common.h"
 #include "timing/library/corner_argument.h"
 #include "timing/library/timing_library.h"
 #include "timing/propagation/ccs_propagation.h"
@@ -169,6 +171,9 @@ int compute_slack_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   TimingReportUnits units;
   const bool backannotate = args.has("-backannotate");
   init_BFS_arrays();
+  // An output required from the falling edge is checked against the edges its data were launched on.
+  if (!required::clock_pairs() && outputs_required_from_falling_edge(table, step))
+    mark_launch_edges(table, step, corner, !args.has("-incremental") || table.full_slack_due);
   moduleports_check(table, design[step].topmodule, backannotate ? 1 : 0, step);
   if (args.has("-incremental") && !table.full_slack_due) {
     timingmode = TIMINGMODE_INCREMENTAL;

@@ -380,6 +380,8 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
     }
     consider(std::min(stored[RISE], stored[FALL]));
   } else if (!pairs) {
+    const uint8_t launches = launch_edges_of(table, g);
+    const bool both = launches == (EDGES_RISING | EDGES_FALLING);
     for (const int t : {RISE, FALL}) {
       const int wanted = t == RISE ? r.sdc->rise_clock_index : r.sdc->fall_clock_index;
       long clock = 0;
@@ -389,11 +391,32 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
                     : crec->launchclocks[0];
       if (clock < 0 || uint64_t(clock) >= clocksnum()) clock = 0;
       const clocksarray_record& ck = clocksarray[size_t(clock)];
-      const double edge = ck.waveform.rising.empty() ? 0.0 : ck.waveform.rising[0];
-      RAT(r, t) = longest ? ck.period + edge - od[t] : edge + od[t];
+      const int capture = output_capture_edge(table, g, t == RISE);
+      if (capture == EDGE_RISING) {
+        // A delay from the rising edge: a period after it, whichever edge launched the data.
+        const double edge = ck.waveform.rising.empty() ? 0.0 : ck.waveform.rising[0];
+        RAT(r, t) = longest ? ck.period + edge - od[t] : edge + od[t];
+        stored[t] = slack_of(longest, RAT(r, t), arrival(r, t));
+        continue;
+      }
+      // From the falling edge: the first one after the launch edge (setup), the one before that
+      // (hold), for each edge whose data reach the port.
+      const double edge = clock_edge_time(EDGE_FALLING, ck.period);
+      double s = DBL_MAX, sr = 0.0, sa = 0.0;
+      RAT(r, t) = table.none();
+      for (const int launch : {EDGE_RISING, EDGE_FALLING}) {
+        if (!(launches & (launch == EDGE_FALLING ? EDGES_FALLING : EDGES_RISING))) continue;
+        double at = arrival(r, t);
+        if (both && !launch_edge_arrival(table, g, launch, t == RISE, table.step(), at)) continue;
+        const double shift = capture_shift(longest, launch, capture, ck.period);
+        const double R = longest ? edge + shift - od[t] : edge + shift + od[t];
+        RAT(r, t) = longest ? std::min(RAT(r, t), R) : std::max(RAT(r, t), R);
+        const double here = slack_of(longest, R, at);
+        if (here < s) s = here, sr = R, sa = at;
+      }
+      stored[t] = s == DBL_MAX ? slack_of(longest, RAT(r, t), arrival(r, t)) : s;
+      if (both && s != DBL_MAX) record_edge_check(table, g, t == RISE, sr, sa);
     }
-    stored[RISE] = slack_of(longest, r.rise_RAT, r.rise_arrival);
-    stored[FALL] = slack_of(longest, r.fall_RAT, r.fall_arrival);
     consider(std::min(stored[RISE], stored[FALL]));
   } else {
     double best[2] = {DBL_MAX, DBL_MAX};

@@ -1,0 +1,6 @@
+create_clock -name clk -period 1 [get_ports clk]
+set_input_delay 0 -clock clk [get_ports a]
+set_output_delay 0.2 -clock clk -clock_fall [get_ports y0]
+set_output_delay 0.2 -clock clk -clock_fall [get_ports y1]
+set_output_delay 0.2 -clock clk -clock_fall [get_ports y2]
+set_output_delay 0.2 -clock clk [get_ports y3]
