@@ -65,6 +65,19 @@ proc mrhc_adder_placement {lef tmp} {
 
 proc expect_in {text part} { if {[string first $part $text] < 0} { error "missing \"$part\" in:\n$text" } }
 proc expect_equal {what got want} { if {$got != $want} { error "$what: $got, expected $want" } }
+# Within the tolerance (a value that is no number, such as NaN, is not).
+proc expect_near {what value expected tolerance} {
+  if {!(abs($value - $expected) <= $tolerance)} { error "$what: $value, expected $expected (within $tolerance)" }
+}
+# The setup and hold slacks of the pins of top module top against a table of cases {pin paths setup
+# hold} (ns, within 1e-5).
+proc expect_pin_slacks {when top cases} {
+  foreach c $cases {
+    lassign $c pin paths setup hold
+    expect_near "$when: $pin ($paths) setup slack" [get_pin_slack $top/$pin -longest -min] $setup 1e-5
+    expect_near "$when: $pin ($paths) hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 1e-5
+  }
+}
 
 # The timing endpoints of one analysis (-longest or -shortest), as list_timing_endpoints names them.
 proc timing_endpoints {side} {

@@ -9,9 +9,6 @@ proc label {from to} {
   if {![regexp {Label: \(([-0-9.]+) - ([0-9]+)p\)} $text all delay tokens]} { error "no label: $text" }
   return $delay
 }
-proc expect_near {what got want tolerance} {
-  if {abs($got - $want) > $tolerance} { error "$what: $got, expected $want" }
-}
 
 set dir $env(TALVO_TEST_TMP)
 refused {async_calculate_all_eventgraph_edge_delays -corner 0 -longest}

@@ -19,9 +19,6 @@ proc endpoint_sum {} {
   }
   return $sum
 }
-proc expect_near {what value expected tolerance} {
-  if {abs($value - $expected) > $tolerance} { error "$what: $value, expected $expected (within $tolerance)" }
-}
 
 regexp -line {^tns (\S+)$} [read_text tests/data/opensta/tns_chain_report_tns.txt] -> reference
 set tns [get_TNS]

@@ -20,19 +20,9 @@ set cases {
   {y     "fall -> output"            -0.054933   0.983904}
   {z     "fall (DFFNEGX1) -> output"  0.090830   0.898168}
 }
-proc expect_near {what value expected tolerance} {
-  if {abs($value - $expected) > $tolerance} { error "$what: $value, expected $expected (within $tolerance)" }
-}
-proc check_cases {when} {
-  foreach c $::cases {
-    lassign $c pin paths setup hold
-    expect_near "$when: $pin ($paths) setup slack" [get_pin_slack two_edges/$pin -longest -min] $setup 1e-5
-    expect_near "$when: $pin ($paths) hold slack" [get_pin_slack two_edges/$pin -shortest -min] $hold 1e-5
-  }
-}
 report_timing -corner 0 -longest -backannotate
 report_timing -corner 0 -shortest -backannotate
-check_cases "full timing"
+expect_pin_slacks "full timing" two_edges $cases
 
 # The path report of the end point both edges reach: the required time and arrival of the edge
 # whose check gave the slack (launched on the rising edge, captured half a period later).

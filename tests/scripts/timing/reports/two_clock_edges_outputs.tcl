@@ -17,24 +17,14 @@ set cases {
   {y2  "rise and fall -> fall"       0.063814   0.397640}
   {y3  "rise -> rise"                0.529264   0.385138}
 }
-proc expect_near {what value expected tolerance} {
-  if {abs($value - $expected) > $tolerance} { error "$what: $value, expected $expected (within $tolerance)" }
-}
-proc check_cases {when} {
-  foreach c $::cases {
-    lassign $c pin paths setup hold
-    expect_near "$when: $pin ($paths) setup slack" [get_pin_slack two_edges_out/$pin -longest -min] $setup 1e-5
-    expect_near "$when: $pin ($paths) hold slack" [get_pin_slack two_edges_out/$pin -shortest -min] $hold 1e-5
-  }
-}
 report_timing -corner 0 -longest -backannotate
 report_timing -corner 0 -shortest -backannotate
-check_cases "full timing"
+expect_pin_slacks "full timing" two_edges_out $cases
 
 # Without -backannotate the port checks give the same slacks.
 report_timing -corner 0 -longest
 report_timing -corner 0 -shortest
-check_cases "no back-annotation"
+expect_pin_slacks "no back-annotation" two_edges_out $cases
 
 # The path report of y2: the required time the slack used, half a period after the rising edge.
 if {![regexp {Data required arrival time: (\S+)\nData arrival time: (\S+)\nSlack: \S+\s+(\S+)} \

@@ -16,9 +16,6 @@ proc verdict {text} {
   }
   return [list $required $arrival $slack]
 }
-proc expect_near {what value expected tolerance} {
-  if {!(abs($value - $expected) <= $tolerance)} { error "$what: $value, expected $expected (within $tolerance)" }
-}
 
 # The output delay 0 of the usual script, and one that moves the hold required times off 0.
 foreach outputdelay {0 1.5} {
