@@ -269,6 +269,23 @@ namespace eval placeflow {
     regexp {DIEAREA \( (-?[0-9]+) (-?[0-9]+) \) \( (-?[0-9]+) (-?[0-9]+) \)} $def -> x0 y0 x1 y1
     return [list $def $unit [expr {($x1 - $x0) / $unit}] [expr {($y1 - $y0) / $unit}]]
   }
+  # The slots of the pin grid on the sides West, South, East, North (0 to 3) of a die W by H um,
+  # two pitches of either layer clear of the corners: per side {offset pitch first last}, the
+  # pair of the grid (the horizontal layer's along y for West and East) and the slot range.
+  proc side_slots {W H} {
+    global place_flow
+    lassign $place_flow(pingrid) gh gv
+    set margin [expr {2.0 * max([lindex $gh 1], [lindex $gv 1])}]
+    set grid {}
+    foreach s {0 1 2 3} {
+      lassign [expr {$s % 2 ? $gv : $gh}] o p
+      set L [expr {$s % 2 ? $W : $H}]
+      lappend grid $s [list $o $p [expr {int(ceil(($margin - $o) / $p))}] [expr {int(floor(($L - $margin - $o) / $p))}]]
+    }
+    return $grid
+  }
+  # The point of side s's slot at coordinate t along it.
+  proc slot_point {s t W H} { lindex [list [list 0 $t] [list $t $H] [list $W $t] [list $t 0]] $s }
   proc pins_from_cells {deffile} {
     global place_flow
     lassign [saved_def $deffile] def unit W H
@@ -305,15 +322,7 @@ namespace eval placeflow {
       set ports {}
       set cells {}
     }
-    # The sides West, South, East, North: the pair of the grid (0 the horizontal layer along y),
-    # the side's length and its slot range.
-    lassign $place_flow(pingrid) gh gv
-    set margin [expr {2.0 * max([lindex $gh 1], [lindex $gv 1])}]
-    foreach s {0 1 2 3} {
-      lassign [expr {$s % 2 ? $gv : $gh}] o p
-      set L [expr {$s % 2 ? $W : $H}]
-      set grid($s) [list $o $p [expr {int(ceil(($margin - $o) / $p))}] [expr {int(floor(($L - $margin - $o) / $p))}]]
-    }
+    array set grid [side_slots $W $H]
     # The slots in use by the ports that stay: up(s,k) and dn(s,k) of a used slot lead to the
     # nearest slots above and below it that may be free.
     foreach pin $old {
@@ -376,7 +385,7 @@ namespace eval placeflow {
     set moves {}
     foreach s {0 1 2 3} {
       foreach {name slot} [ordered_slots $onside($s) $free($s)] {
-        lappend moves [list $name {*}[lindex [list [list 0 $slot] [list $slot $H] [list $W $slot] [list $slot 0]] $s]]
+        lappend moves [list $name {*}[slot_point $s $slot $W $H]]
       }
     }
     set moved 0
@@ -527,24 +536,16 @@ namespace eval placeflow {
   # the corners, round the core from the West side's South end, spaced evenly over them. Returns
   # the number of pins placed: none where the slots are fewer than the ports.
   proc pins_in_order {W H order} {
-    global place_flow
     # The slots round the core: West from its South end (y = H), North (y = 0) from West to East,
     # East from its North end, South from East to West.
-    lassign $place_flow(pingrid) gh gv
-    set margin [expr {2.0 * max([lindex $gh 1], [lindex $gv 1])}]
+    array set grid [side_slots $W $H]
     set slots {}
     foreach s {0 3 2 1} {
-      lassign [expr {$s % 2 ? $gv : $gh}] o p
-      set L [expr {$s % 2 ? $W : $H}]
+      lassign $grid($s) o p kmin kmax
       set ks {}
-      for {set k [expr {int(ceil(($margin - $o) / $p))}]} {$k <= int(floor(($L - $margin - $o) / $p))} {incr k} {
-        lappend ks $k
-      }
+      for {set k $kmin} {$k <= $kmax} {incr k} { lappend ks $k }
       if {$s == 0 || $s == 1} { set ks [lreverse $ks] }
-      foreach k $ks {
-        set t [expr {$o + $k * $p}]
-        lappend slots [lindex [list [list 0 $t] [list $t $H] [list $W $t] [list $t 0]] $s]
-      }
+      foreach k $ks { lappend slots [slot_point $s [expr {$o + $k * $p}] $W $H] }
     }
     set m [llength $slots]
     set count [llength $order]

@@ -40,7 +40,6 @@ struct edge_memo {
 };
 edge_memo memos[2];  // setup, hold
 edge_memo& memo_of(const TimingTable& table) { return memos[table.longest() ? 0 : 1]; }
-const edge_memo& memo_of_const(const TimingTable& table) { return memos[table.longest() ? 0 : 1]; }
 
 bool one_clock() { return clocksnum() == 1 && ICVactive != 1; }
 
@@ -408,23 +407,38 @@ double capture_shift(bool longest, int launch, int capture, double period) {
   return longest ? setup : setup - period;
 }
 
-bool launch_edge_arrival(TimingTable& table, hashref pin, int launch, bool rise, int step, double& arrival) {
-  const edge_arrivals a = EdgeArrivals(table, step).of(pin);
-  arrival = a[size_t(launch)][rise ? 0 : 1];
-  return arrival != table.none();
-}
-
-void record_edge_check(TimingTable& table, hashref pin, bool rise, double required, double arrival) {
-  edge_check_record& c = memo_of(table).checks[pin];
-  const size_t t = rise ? 0 : 1;
-  c.kept[t] = true;
-  c.required[t] = required;
-  c.arrival[t] = arrival;
+double edge_check_slack(TimingTable& table, hashref pin, bool rise, int capture, double period, double base,
+                        double offset, int step, double& required) {
+  const bool longest = table.longest();
+  const uint8_t launches = launch_edges_of(table, pin);
+  const bool both = launches == (EDGES_RISING | EDGES_FALLING);
+  const delaygatepinhash_record& r = table[pin];
+  edge_arrivals a{};
+  if (both) a = EdgeArrivals(table, step).of(pin);
+  double s = DBL_MAX, sr = 0.0, sa = 0.0;
+  required = table.none();
+  for (const int launch : {EDGE_RISING, EDGE_FALLING}) {
+    if (!(launches & edge_bit(launch))) continue;
+    const double at = both ? a[size_t(launch)][rise ? 0 : 1] : rise ? r.rise_arrival : r.fall_arrival;
+    if (both && at == table.none()) continue;  // that edge does not reach the pin
+    const double R = base + capture_shift(longest, launch, capture, period) + offset;
+    required = longest ? std::min(required, R) : std::max(required, R);
+    const double here = longest ? R - at : at - R;
+    if (here < s) s = here, sr = R, sa = at;
+  }
+  if (both && s != DBL_MAX) {
+    edge_check_record& c = memo_of(table).checks[pin];
+    const size_t t = rise ? 0 : 1;
+    c.kept[t] = true;
+    c.required[t] = sr;
+    c.arrival[t] = sa;
+  }
+  return s;
 }
 
 bool edge_check(const TimingTable& table, hashref pin, bool rise, double& required, double& arrival) {
   if (!table.falling_edges || launch_edges_of(table, pin) != (EDGES_RISING | EDGES_FALLING)) return false;
-  const edge_memo& memo = memo_of_const(table);
+  const edge_memo& memo = memo_of(table);
   const auto found = memo.checks.find(pin);
   const size_t t = rise ? 0 : 1;
   if (found == memo.checks.end() || !found->second.kept[t]) return false;

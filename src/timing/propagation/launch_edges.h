@@ -31,11 +31,16 @@ int clock_edge_of(const TimingTable& table, hashref pin, bool rise, int step);
 // checks recorded below are forgotten).
 void mark_launch_edges(TimingTable& table, int step, int corner, bool full);
 
-// The check of an end point that both edges reach: its slack is the worse of the two edges', not
-// its required time (the tighter edge's) less its arrival (the worse edge's). The check records
-// the required time and arrival of the edge that gave the slack; a pin without a record
-// (reached from one edge) reads false.
-void record_edge_check(TimingTable& table, hashref pin, bool rise, double required, double arrival);
+// The check of the rise (rise true) or fall at end point `pin` against capture edge `capture` of
+// the clock of period `period`: for each edge whose data reach the pin, the required time
+// base + capture_shift(that edge, capture) + offset (offset: the constraint's or delay's side,
+// negative for setup) against that edge's arrival. Returns the worse slack (DBL_MAX when no edge's
+// arrival is known) and gives the tighter required time in `required` (none() without one). Where
+// both edges reach the pin its slack is not that required time less the pin's (worse) arrival:
+// the check keeps the required time and arrival of the edge that gave the slack, which
+// edge_check reads back (false for a pin one edge reaches).
+double edge_check_slack(TimingTable& table, hashref pin, bool rise, int capture, double period, double base,
+                        double offset, int step, double& required);
 bool edge_check(const TimingTable& table, hashref pin, bool rise, double& required, double& arrival);
 
 // The edge the rise (rise true) or fall of a path's start point is launched on: an input's by
@@ -60,7 +65,3 @@ int output_capture_edge(const TimingTable& table, hashref port, bool rise);
 // True when one clock times the table and some top-level output is required from its falling edge.
 bool outputs_required_from_falling_edge(const TimingTable& table, int step);
 
-// The arrival of the rise (rise true) or fall at `pin` of the signals launched on edge `launch`;
-// false when none of that edge reaches it. Valid from mark_launch_edges until the arrivals
-// change.
-bool launch_edge_arrival(TimingTable& table, hashref pin, int launch, bool rise, int step, double& arrival);

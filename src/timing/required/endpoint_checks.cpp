@@ -121,20 +121,11 @@ int apply_ff_constraint_tables(TimingTable& table, hashref libcell, int datapin,
         slack(d, tr) = slack_of(longest, rat, arrival(d, tr));
       } else {
         const int capture = clock_edge_of(table, clockpin, edge == RISE, step);
-        const bool both = launches == (EDGES_RISING | EDGES_FALLING);
-        double s = DBL_MAX, sr = 0.0, sa = 0.0;
-        for (const int launch : {EDGE_RISING, EDGE_FALLING}) {
-          if (!(launches & (launch == EDGE_FALLING ? EDGES_FALLING : EDGES_RISING))) continue;
-          double at = arrival(d, tr);
-          if (both && !launch_edge_arrival(table, data, launch, tr == RISE, step, at)) continue;
-          const double shift = capture_shift(longest, launch, capture, period);
-          const double r = longest ? clock + shift - c * derate : clock + shift + c * derate;
-          rat = longest ? std::min(rat, r) : std::max(rat, r);
-          const double here = slack_of(longest, r, at);
-          if (here < s) s = here, sr = r, sa = at;
-        }
+        double tight;
+        const double s = edge_check_slack(table, data, tr == RISE, capture, period, clock,
+                                          longest ? -c * derate : c * derate, step, tight);
+        rat = longest ? std::min(rat, tight) : std::max(rat, tight);
         slack(d, tr) = s == DBL_MAX ? slack_of(longest, rat, arrival(d, tr)) : s;
-        if (both && s != DBL_MAX) record_edge_check(table, data, tr == RISE, sr, sa);
       }
       if (slack(d, tr) < worst) {
         worst = slack(d, tr);
@@ -380,8 +371,6 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
     }
     consider(std::min(stored[RISE], stored[FALL]));
   } else if (!pairs) {
-    const uint8_t launches = launch_edges_of(table, g);
-    const bool both = launches == (EDGES_RISING | EDGES_FALLING);
     for (const int t : {RISE, FALL}) {
       const int wanted = t == RISE ? r.sdc->rise_clock_index : r.sdc->fall_clock_index;
       long clock = 0;
@@ -401,21 +390,10 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
       }
       // From the falling edge: the first one after the launch edge (setup), the one before that
       // (hold), for each edge whose data reach the port.
-      const double edge = clock_edge_time(EDGE_FALLING, ck.period);
-      double s = DBL_MAX, sr = 0.0, sa = 0.0;
-      RAT(r, t) = table.none();
-      for (const int launch : {EDGE_RISING, EDGE_FALLING}) {
-        if (!(launches & (launch == EDGE_FALLING ? EDGES_FALLING : EDGES_RISING))) continue;
-        double at = arrival(r, t);
-        if (both && !launch_edge_arrival(table, g, launch, t == RISE, table.step(), at)) continue;
-        const double shift = capture_shift(longest, launch, capture, ck.period);
-        const double R = longest ? edge + shift - od[t] : edge + shift + od[t];
-        RAT(r, t) = longest ? std::min(RAT(r, t), R) : std::max(RAT(r, t), R);
-        const double here = slack_of(longest, R, at);
-        if (here < s) s = here, sr = R, sa = at;
-      }
+      const double s = edge_check_slack(table, g, t == RISE, capture, ck.period,
+                                        clock_edge_time(EDGE_FALLING, ck.period), longest ? -od[t] : od[t],
+                                        table.step(), RAT(r, t));
       stored[t] = s == DBL_MAX ? slack_of(longest, RAT(r, t), arrival(r, t)) : s;
-      if (both && s != DBL_MAX) record_edge_check(table, g, t == RISE, sr, sa);
     }
     consider(std::min(stored[RISE], stored[FALL]));
   } else {
