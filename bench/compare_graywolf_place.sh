@@ -9,11 +9,11 @@
 # global_place runs), HPWL after each step (LG_um the legal placement before detailed placement,
 # DP_um after it), the displacement, wall time in all, peak memory, the ratios to graywolf and
 # whether the final DEF is legal; below it the wall of every step and the settings the flow ran
-# with. graywolf's figures are its published ones: graywolf itself is not run.
+# with. graywolf's figures are those of bench/shared_data.sh: graywolf itself is not run.
 #   bench/compare_graywolf_place.sh [design[@utilisation]... | all]
 #     (default: adder multiplier sqrt mem_ctrl at graywolf's cores; design@70 places the design in
-#     a square core at 70 % utilisation; big is big_osu018; all: those four at graywolf's cores and
-#     every EPFL design of the shared data at 70 %)
+#     a square core at 70 % utilisation; big is big_osu018; all: every EPFL design graywolf placed
+#     (bench/shared_data.sh) at its core and every EPFL design of the shared data at 70 %)
 #   JOBS=<n> runs n designs at a time (1; each with THREADS threads); the rows are printed in the
 #     order given once all have finished.
 #   Settings (examples/place_flow.tcl's variables): THREADS (8), EXIT (overlap_exit), ITERATIONS
@@ -31,7 +31,7 @@ lef=$(osu018_lef) || exit 1
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(adder multiplier sqrt mem_ctrl)
 if [ "${designs[*]}" = all ]; then
-  designs=(adder multiplier sqrt mem_ctrl)
+  designs=(adder arbiter i2c multiplier sqrt mem_ctrl voter)
   for v in "$(shared_data_dir)"/epfl/*_osu018.v; do
     n=$(basename "$v" _osu018.v)
     designs+=("$n@70")

@@ -78,13 +78,18 @@ osu018_lef() {
   echo "$lef"
 }
 
-# graywolf's published placements of the EPFL designs on its own cores (8-core VM): design -> "core
-# width, core height (um), cell-pin HPWL (um), wall (s)".
+# graywolf's placements of the EPFL designs on its own cores: design -> "core width, core height (um),
+# cell-pin HPWL (um), wall (s)". The first four are its published figures (8-core VM); arbiter, i2c
+# and voter were placed on this project's 15-core machine with ../shared/peers/graywolf/run.sh, one
+# job at a time (big does not finish).
 declare -A graywolf_published=(
   [adder]="181.6 130 13005.7 2.2"
   [multiplier]="859.2 640 628569.4 476.1"
   [sqrt]="877.6 660 671316.4 468.6"
   [mem_ctrl]="1042.4 780 1828345.6 2367.2"
+  [arbiter]="535.2 400 318333.3 101.4"
+  [i2c]="175.2 130 23611.4 3.1"
+  [voter]="588.8 430 218197.2 216.0"
 )
 
 # Sets work to the bench's scratch folder: $KEEP (made when missing, kept), or a fresh folder
