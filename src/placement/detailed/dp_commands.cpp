@@ -304,9 +304,9 @@ int detail_place_refine_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
   if (!every_component_in_rows(step)) return TCL_ERROR;
   print_info("INFO: Refining the Legal Placement by Swaps, Reorders and Shifts (cell-pin HPWL).\n");
   const row_refinement_result r = refine_legal_placement(step, REFINE_MAX_PASSES, REFINE_STOP);
-  print_report("REPORT: Refinement Passes: %lu, Swaps: %lu, Gap Moves: %lu, Reorders: %lu, Shifts: %lu\n",
+  print_report("REPORT: Refinement Passes: %lu, Swaps: %lu, Gap Moves: %lu, Reorders: %lu, Shifts: %lu, Flips: %lu\n",
                (unsigned long)r.passes, (unsigned long)r.swaps, (unsigned long)r.gapmoves,
-               (unsigned long)r.reorders, (unsigned long)r.shifts);
+               (unsigned long)r.reorders, (unsigned long)r.shifts, (unsigned long)r.flips);
   print_report("REPORT: Cell-Pin HPWL %.3lf -> %.3lf (%.3lf%%)\n", r.before, r.after,
                r.before > 0 ? (r.after - r.before) / r.before * 100.0 : 0.0);
   eco_update_drawbuffer();

@@ -287,6 +287,7 @@ struct refiner {
   void swap_or_gap_pass();
   void reorder_pass();
   void shift_pass();
+  void flip_pass();
   void write_back();
 
   // The cell-x interval and the row range where the cell's nets are shortest (the median of
@@ -696,18 +697,45 @@ void refiner::shift_pass() {
   }
 }
 
+// Each movable cell mirrored about its vertical axis (N and FN in a row of even orientation, FS
+// and S in an odd one, as the rows allow either) where that shortens its nets. A cell in a row
+// whose orientation is not known stays as it is.
+void refiner::flip_pass() {
+  static const int mirrored[4] = {2, 3, 0, 1};  // N <-> FN, S <-> FS
+  for (uint32_t a = 0; a < cells.size(); ++a) {
+    rf_cell& c = cells[a];
+    if (!c.movable || rowkind[c.row] > 1 || c.orient > 3) continue;
+    const std::array<int, 3> was = c.orientfor;
+    for (int& o : c.orientfor)
+      if (o >= 0 && o <= 3) o = mirrored[o];
+    place(a, c.x, c.row);
+    const uint32_t moved[1] = {a};
+    if (change(moved, 1) < -1e-6) {
+      commit();
+      ++result.flips;
+    } else {
+      c.orientfor = was;
+      restore(a, c.x, c.row);
+    }
+  }
+}
+
 void refiner::write_back() {
   DesignStep& d = design[step];
   for (const rf_cell& c : cells)
     if (c.movable && (c.x != c.x0 || c.row != c.row0))
       remove_component_from_row(c.row0, c.c.bucket, c.c.slot, step, c.x0);
-  for (const rf_cell& c : cells)
-    if (c.movable && (c.x != c.x0 || c.row != c.row0)) {
-      ComponentRec& rec = d.components[c.c];
+  for (const rf_cell& c : cells) {
+    if (!c.movable) continue;
+    ComponentRec& rec = d.components[c.c];
+    // The row keeps a cell's mirror image about its vertical axis as it sets its orientation.
+    rec.orientation = c.orient;
+    if (c.x != c.x0 || c.row != c.row0) {
       rec.x = c.x;
       rec.y = c.y;
       insert_component_to_row(c.row, c.c.bucket, c.c.slot, ROWELEMENT_COMPONENT, step, c.x, c.w);
     }
+  }
 }
 
 }  // namespace
@@ -722,6 +750,7 @@ row_refinement_result refine_legal_placement(int step, int maxpasses, double sto
     f.swap_or_gap_pass();
     f.reorder_pass();
     f.shift_pass();
+    f.flip_pass();
     ++f.result.passes;
     const double now = f.total();
     const double gain = t - now;

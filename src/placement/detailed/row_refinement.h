@@ -16,7 +16,7 @@
 
 struct row_refinement_result {
   double before = 0, after = 0;  // the wirelength the moves are priced by
-  uint64_t passes = 0, swaps = 0, reorders = 0, shifts = 0, gapmoves = 0;
+  uint64_t passes = 0, swaps = 0, reorders = 0, shifts = 0, gapmoves = 0, flips = 0;
 };
 
 // Runs passes over the legal placement of the step until a pass shortens the wire by less than
