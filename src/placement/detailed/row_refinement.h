@@ -3,7 +3,8 @@
 // shapes, top-level pins left out). A pass tries, cell by cell, a swap with a cell of the same
 // width or a move into a free gap near the cell's optimal region (the median box of its nets);
 // then, row by row, every order of each run of three neighbouring cells, the gaps between them
-// kept where they were; then for each cell the best place within the free space around it.
+// kept where they were; then for each cell the best place within the free space around it; then
+// each cell mirrored about its vertical axis (N and FN, FS and S: the rows allow either).
 // Only moves that shorten the wire are taken. The cells go over in one fixed order on one
 // thread, so the placement is the same at any thread count.
 //
