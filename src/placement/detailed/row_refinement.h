@@ -1,7 +1,8 @@
 // Wire-aware refinement of a legal placement: moves that keep every cell on its sites and priced
 // by the half-perimeter wirelength of the cells' pins (each pin at the centre of its library
 // shapes, top-level pins left out). A pass tries, cell by cell, a swap with a cell of the same
-// width or a move into a free gap near the cell's optimal region (the median box of its nets);
+// width or a move into a free gap near the cell's optimal region (the median box of its nets),
+// the cells moved mirrored about their vertical axis or not;
 // then, row by row, every order of each run of three neighbouring cells, the gaps between them
 // kept where they were; then for each cell the best place within the free space around it; then
 // each cell mirrored about its vertical axis (N and FN, FS and S: the rows allow either).
