@@ -874,8 +874,9 @@ if {$placeflow::pins_next} {
 # rows 0.05 to 1.6 % of the global placement's wire, and its last pass (cells no row took) 76 um
 # on the adder and 8 on sqrt. Each cell's move is priced alone. detail_place_refine then takes
 # back what the moves cost the nets together (swaps of cells of one width, reorders of three
-# neighbours, moves into gaps, each kept only when the cell-pin wire falls): the legal wire ends
-# within 1 % of the global placement's on those cores, where it was 1.6 to 15.5 % above.
+# neighbours, moves into gaps, cells mirrored about their vertical axis, each kept only when the
+# cell-pin wire falls): the legal wire ends 2 to 11 % below the global placement's on those cores,
+# where it was 1.6 to 15.5 % above.
 placeflow::step "legalisation" {
   if {$lg_displacementweight eq "auto"} {
     set place_flow(displacementweights) [expr {$place_flow(utilisation) < 90 ? 0.1 : {0.75 0.9 1.0}}]

@@ -1,5 +1,6 @@
 // The detailed placement commands: the parameter setters and their report, the density-bin
-// grid and its reports, detail_place and the refinement by swaps, reorders and shifts.
+// grid and its reports, detail_place and the refinement by swaps, reorders, shifts and
+// mirrored cells.
 #include <tcl.h>
 
 #include <cfloat>
@@ -302,11 +303,11 @@ int detail_place_refine_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* c
     return TCL_ERROR;
   }
   if (!every_component_in_rows(step)) return TCL_ERROR;
-  print_info("INFO: Refining the Legal Placement by Swaps, Reorders and Shifts (cell-pin HPWL).\n");
+  print_info("INFO: Refining the Legal Placement by Swaps, Reorders, Shifts and Mirrored Cells (cell-pin HPWL).\n");
   const row_refinement_result r = refine_legal_placement(step, REFINE_MAX_PASSES, REFINE_STOP);
-  print_report("REPORT: Refinement Passes: %lu, Swaps: %lu, Gap Moves: %lu, Reorders: %lu, Shifts: %lu\n",
+  print_report("REPORT: Refinement Passes: %lu, Swaps: %lu, Gap Moves: %lu, Reorders: %lu, Shifts: %lu, Flips: %lu\n",
                (unsigned long)r.passes, (unsigned long)r.swaps, (unsigned long)r.gapmoves,
-               (unsigned long)r.reorders, (unsigned long)r.shifts);
+               (unsigned long)r.reorders, (unsigned long)r.shifts, (unsigned long)r.flips);
   print_report("REPORT: Cell-Pin HPWL %.3lf -> %.3lf (%.3lf%%)\n", r.before, r.after,
                r.before > 0 ? (r.after - r.before) / r.before * 100.0 : 0.0);
   eco_update_drawbuffer();

@@ -236,6 +236,13 @@ struct refiner {
     put(i, x, row);
     locate(i);
   }
+  // The cell mirrored about its vertical axis in whichever row it stands: N <-> FN, S <-> FS
+  // (its pins' points untouched).
+  void mirror(uint32_t i) {
+    static const int mirrored[4] = {2, 3, 0, 1};
+    for (int& o : cells[i].orientfor)
+      if (o >= 0 && o <= 3) o = mirrored[o];
+  }
   // A cell tried elsewhere back where the last commit left it, at (x, row).
   void restore(uint32_t i, double x, uint32_t row) {
     put(i, x, row);
@@ -287,6 +294,7 @@ struct refiner {
   void swap_or_gap_pass();
   void reorder_pass();
   void shift_pass();
+  void flip_pass();
   void write_back();
 
   // The cell-x interval and the row range where the cell's nets are shortest (the median of
@@ -533,19 +541,28 @@ void refiner::swap_or_gap_pass() {
     int kind = 0;  // 1 swap, 2 gap
     uint32_t bestb = 0, bestrow = 0;
     double bestx = 0;
+    // Each place is also tried with the moved cells mirrored (bit 0 a, bit 1 b), in a row whose
+    // orientation is known.
+    int bestflip = 0;
+    auto mirrorable = [&](uint32_t i, uint32_t r) { return rowkind[r] <= 1 && cells[i].orient <= 3; };
     // A gap [left, right) of row r that a may take (nearest tx, on the sites). Each try places a
     // afresh: it goes back where it stood once, after them all.
     auto try_gap = [&](double left, double right, uint32_t r) {
       double x;
       if (right - left < ca.w - EPS || !snap_within(tx, left, right - ca.w, x)) return;
-      place(a, x, r);
-      const uint32_t moved[1] = {a};
-      const double dl = change(moved, 1);
-      if (dl < best) {
-        best = dl;
-        kind = 2;
-        bestrow = r;
-        bestx = x;
+      for (int flip = 0; flip < (mirrorable(a, r) ? 2 : 1); ++flip) {
+        if (flip) mirror(a);
+        place(a, x, r);
+        if (flip) mirror(a);
+        const uint32_t moved[1] = {a};
+        const double dl = change(moved, 1);
+        if (dl < best) {
+          best = dl;
+          kind = 2;
+          bestrow = r;
+          bestx = x;
+          bestflip = flip;
+        }
       }
     };
     for (uint32_t r = r0; r <= r1; ++r) {
@@ -565,14 +582,22 @@ void refiner::swap_or_gap_pass() {
           const uint32_t b = uint32_t(it.cell);
           const double bx = cells[b].x;
           const uint32_t brow = cells[b].row;
-          place(a, bx, brow);
-          place(b, ax, arow);
-          const uint32_t moved[2] = {a, b};
-          const double dl = change(moved, 2);
-          if (dl < best) {
-            best = dl;
-            kind = 1;
-            bestb = b;
+          for (int flip = 0; flip < 4; ++flip) {
+            if (((flip & 1) && !mirrorable(a, brow)) || ((flip & 2) && !mirrorable(b, arow))) continue;
+            if (flip & 1) mirror(a);
+            if (flip & 2) mirror(b);
+            place(a, bx, brow);
+            place(b, ax, arow);
+            if (flip & 1) mirror(a);
+            if (flip & 2) mirror(b);
+            const uint32_t moved[2] = {a, b};
+            const double dl = change(moved, 2);
+            if (dl < best) {
+              best = dl;
+              kind = 1;
+              bestb = b;
+              bestflip = flip;
+            }
           }
           restore(b, bx, brow);
         }
@@ -587,6 +612,8 @@ void refiner::swap_or_gap_pass() {
       const double bx = cells[b].x;
       const uint32_t brow = cells[b].row;
       const size_t ia = item_at(arow, ax, int32_t(a)), ib = item_at(brow, bx, int32_t(b));
+      if (bestflip & 1) mirror(a);
+      if (bestflip & 2) mirror(b);
       place(a, bx, brow);
       place(b, ax, arow);
       const uint32_t moved[2] = {a, b};
@@ -598,6 +625,7 @@ void refiner::swap_or_gap_pass() {
     } else if (kind == 2) {
       std::vector<rf_item>& from = items[arow];
       from.erase(from.begin() + long(item_at(arow, ax, int32_t(a))));
+      if (bestflip) mirror(a);
       place(a, bestx, bestrow);
       const uint32_t moved[1] = {a};
       change(moved, 1);
@@ -696,18 +724,43 @@ void refiner::shift_pass() {
   }
 }
 
+// Each movable cell mirrored about its vertical axis (N and FN in a row of even orientation, FS
+// and S in an odd one, as the rows allow either) where that shortens its nets. A cell in a row
+// whose orientation is not known stays as it is.
+void refiner::flip_pass() {
+  for (uint32_t a = 0; a < cells.size(); ++a) {
+    rf_cell& c = cells[a];
+    if (!c.movable || rowkind[c.row] > 1 || c.orient > 3) continue;
+    const std::array<int, 3> was = c.orientfor;
+    mirror(a);
+    place(a, c.x, c.row);
+    const uint32_t moved[1] = {a};
+    if (change(moved, 1) < -1e-6) {
+      commit();
+      ++result.flips;
+    } else {
+      c.orientfor = was;
+      restore(a, c.x, c.row);
+    }
+  }
+}
+
 void refiner::write_back() {
   DesignStep& d = design[step];
   for (const rf_cell& c : cells)
     if (c.movable && (c.x != c.x0 || c.row != c.row0))
       remove_component_from_row(c.row0, c.c.bucket, c.c.slot, step, c.x0);
-  for (const rf_cell& c : cells)
-    if (c.movable && (c.x != c.x0 || c.row != c.row0)) {
-      ComponentRec& rec = d.components[c.c];
+  for (const rf_cell& c : cells) {
+    if (!c.movable) continue;
+    ComponentRec& rec = d.components[c.c];
+    // The row keeps a cell's mirror image about its vertical axis as it sets its orientation.
+    rec.orientation = c.orient;
+    if (c.x != c.x0 || c.row != c.row0) {
       rec.x = c.x;
       rec.y = c.y;
       insert_component_to_row(c.row, c.c.bucket, c.c.slot, ROWELEMENT_COMPONENT, step, c.x, c.w);
     }
+  }
 }
 
 }  // namespace
@@ -722,6 +775,7 @@ row_refinement_result refine_legal_placement(int step, int maxpasses, double sto
     f.swap_or_gap_pass();
     f.reorder_pass();
     f.shift_pass();
+    f.flip_pass();
     ++f.result.passes;
     const double now = f.total();
     const double gain = t - now;

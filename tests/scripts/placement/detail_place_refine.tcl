@@ -120,3 +120,54 @@ proc tall_cells {def} {
 set tall [tall_cells $tmp/mrhc_legal.def]
 if {[llength $tall] == 0} { error "no tall cells in the fixture" }
 expect_equal "the tall cells after the refinement" [expr {[tall_cells $tmp/mrhc_refined.def] eq $tall}] 1
+
+# Mirror images: an inverter between two fixed ones in a row of FS and in a row of N, no room to
+# move and nothing of its width to trade with that would pay, its output pin (right of its
+# centre in the library) wired to the input of the fixed inverter on its left. Mirrored about
+# its vertical axis (S in the FS row, FN in the N one) each net is 0.8 um shorter; a second run
+# mirrors nothing back.
+clear_design_data
+set fh [open $tmp/mirror.def w]
+puts $fh {VERSION 5.7 ;
+DIVIDERCHAR "/" ;
+BUSBITCHARS "[]" ;
+DESIGN mirror ;
+UNITS DISTANCE MICRONS 100 ;
+DIEAREA ( 0 0 ) ( 480 2000 ) ;
+ROW ROW_0 core 0 0 FS DO 6 BY 1 STEP 80 0 ;
+ROW ROW_1 core 0 1000 N DO 6 BY 1 STEP 80 0 ;
+COMPONENTS 6 ;
+- f0 INVX1 + FIXED ( 0 0 ) FS ;
+- m0 INVX1 + PLACED ( 160 0 ) FS ;
+- f1 INVX1 + FIXED ( 320 0 ) FS ;
+- f2 INVX1 + FIXED ( 0 1000 ) N ;
+- m1 INVX1 + PLACED ( 160 1000 ) N ;
+- f3 INVX1 + FIXED ( 320 1000 ) N ;
+END COMPONENTS
+PINS 1 ;
+- p + NET p + DIRECTION INPUT + USE SIGNAL + LAYER metal2 ( -20 0 ) ( 20 40 ) + PLACED ( 400 2000 ) S ;
+END PINS
+NETS 3 ;
+- n0 ( m0 Y ) ( f0 A ) ;
+- n1 ( m1 Y ) ( f2 A ) ;
+- p ( PIN p ) ( f3 A ) ;
+END NETS
+END DESIGN}
+close $fh
+load_def $tmp/mirror.def -fillrows
+set log [output_of detail_place_refine]
+expect_in $log "Flips: 2"
+regexp {REPORT: Cell-Pin HPWL ([0-9.]+) -> ([0-9.]+)} $log -> before after
+expect_near "the wire saved by the mirror images" [expr {$before - $after}] 1.6 1e-6
+if {![check_placement_is_legal]} { error "mirrored: not legal" }
+save_def -nets $tmp/mirrored.def
+set out [exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/mirrored.def]
+if {![string match "*violations: 0*" $out]} { error "mirrored: $out" }
+regexp {hpwl: ([0-9.]+)} $out -> hpwl
+expect_equal "the wirelength reported after the mirror images" [format %.3f $after] [format %.3f $hpwl]
+foreach {cell x y orient} {m0 160 0 S m1 160 1000 FN f0 0 0 FS f2 0 1000 N} {
+  if {![regexp "\n- $cell INVX1 *\n? *\\+ (PLACED|FIXED) \\( $x $y \\) $orient" [def_components $tmp/mirrored.def]]} {
+    error "$cell is not at ($x $y) $orient:\n[def_components $tmp/mirrored.def]"
+  }
+}
+expect_in [output_of detail_place_refine] "Flips: 0"
