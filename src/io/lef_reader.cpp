@@ -357,6 +357,13 @@ bool LefParser::macro(const Token& kw) {
       if (!cell) continue;
       if (k == "CLASS") cell->core = is_core_class(word);
       else if (cell->site.empty()) cell->site = std::string(word);
+    } else if (k == "SYMMETRY") {
+      bool y = false;
+      if (!statement_tokens([&](int pos, const Token& v) {
+            if (pos >= 1 && (v.text == "Y" || v.text == "y")) y = true;
+          }))
+        break;
+      if (cell) cell->mirrors_about_y = y;
     } else if (k == "PIN") {
       if (!pin(cell, t)) return false;
     } else if (k == "OBS") {

@@ -55,6 +55,9 @@ struct libcell_record {
   // what tells the core rows' site from the pad and corner sites of the same library.
   bool core = false;
   std::string site;
+  // The MACRO's SYMMETRY lists Y: the cell may stand mirrored about its vertical axis (FN for N,
+  // S for FS). A MACRO without SYMMETRY allows no mirror image.
+  bool mirrors_about_y = false;
 };
 
 // One row of a layer's capacitance table (fF/um), ascending width, then ascending spacing.

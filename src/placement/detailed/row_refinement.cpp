@@ -70,6 +70,7 @@ struct rf_cell {
   int orient = 0;
   std::array<int, 3> orientfor{};  // in a row of even, odd or unknown orientation
   bool movable = false;
+  bool mirrorable = false;  // its library cell allows the mirror image about its vertical axis
   hashref module;
   double x0 = 0;
   uint32_t row0 = 0;
@@ -343,6 +344,7 @@ bool refiner::build() {
     cell.x = cell.x0 = rec.x;
     cell.y = rec.y;
     cell.orient = rec.orientation;
+    cell.mirrorable = lc->mirrors_about_y;
     cell.module = rec.module;
     for (int k = 0; k < 2; ++k) {
       ComponentRec probe;
@@ -544,7 +546,9 @@ void refiner::swap_or_gap_pass() {
     // Each place is also tried with the moved cells mirrored (bit 0 a, bit 1 b), in a row whose
     // orientation is known.
     int bestflip = 0;
-    auto mirrorable = [&](uint32_t i, uint32_t r) { return rowkind[r] <= 1 && cells[i].orient <= 3; };
+    auto mirrorable = [&](uint32_t i, uint32_t r) {
+      return cells[i].mirrorable && rowkind[r] <= 1 && cells[i].orient <= 3;
+    };
     // A gap [left, right) of row r that a may take (nearest tx, on the sites). Each try places a
     // afresh: it goes back where it stood once, after them all.
     auto try_gap = [&](double left, double right, uint32_t r) {
@@ -726,11 +730,12 @@ void refiner::shift_pass() {
 
 // Each movable cell mirrored about its vertical axis (N and FN in a row of even orientation, FS
 // and S in an odd one, as the rows allow either) where that shortens its nets. A cell in a row
-// whose orientation is not known stays as it is.
+// whose orientation is not known stays as it is, and so does a cell whose library (the LEF's
+// SYMMETRY) allows no mirror image.
 void refiner::flip_pass() {
   for (uint32_t a = 0; a < cells.size(); ++a) {
     rf_cell& c = cells[a];
-    if (!c.movable || rowkind[c.row] > 1 || c.orient > 3) continue;
+    if (!c.movable || !c.mirrorable || rowkind[c.row] > 1 || c.orient > 3) continue;
     const std::array<int, 3> was = c.orientfor;
     mirror(a);
     place(a, c.x, c.row);

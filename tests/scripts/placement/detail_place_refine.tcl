@@ -126,6 +126,8 @@ expect_equal "the tall cells after the refinement" [expr {[tall_cells $tmp/mrhc_
 # centre in the library) wired to the input of the fixed inverter on its left. Mirrored about
 # its vertical axis (S in the FS row, FN in the N one) each net is 0.8 um shorter; a second run
 # mirrors nothing back.
+# A library whose INVX1 gives SYMMETRY X alone (no mirror image about the vertical axis) keeps
+# both cells as they stand.
 clear_design_data
 set fh [open $tmp/mirror.def w]
 puts $fh {VERSION 5.7 ;
@@ -154,20 +156,45 @@ NETS 3 ;
 END NETS
 END DESIGN}
 close $fh
-load_def $tmp/mirror.def -fillrows
-set log [output_of detail_place_refine]
-expect_in $log "Flips: 2"
-regexp {REPORT: Cell-Pin HPWL ([0-9.]+) -> ([0-9.]+)} $log -> before after
-expect_near "the wire saved by the mirror images" [expr {$before - $after}] 1.6 1e-6
-if {![check_placement_is_legal]} { error "mirrored: not legal" }
-save_def -nets $tmp/mirrored.def
-set out [exec python3 tests/tools/check_legal_placement.py --lef $lef $tmp/mirrored.def]
-if {![string match "*violations: 0*" $out]} { error "mirrored: $out" }
-regexp {hpwl: ([0-9.]+)} $out -> hpwl
-expect_equal "the wirelength reported after the mirror images" [format %.3f $after] [format %.3f $hpwl]
-foreach {cell x y orient} {m0 160 0 S m1 160 1000 FN f0 0 0 FS f2 0 1000 N} {
-  if {![regexp "\n- $cell INVX1 *\n? *\\+ (PLACED|FIXED) \\( $x $y \\) $orient" [def_components $tmp/mirrored.def]]} {
-    error "$cell is not at ($x $y) $orient:\n[def_components $tmp/mirrored.def]"
+proc mirror_case {lef_files checker_lef mirrors} {
+  global tmp
+  clear_design_data -lef
+  load_lef $lef_files
+  load_def $tmp/mirror.def -fillrows
+  set log [output_of detail_place_refine]
+  if {!$mirrors} {
+    expect_in $log "Flips: 0"
+    save_def -nets $tmp/unmirrored.def
+    foreach {cell x y orient} {m0 160 0 FS m1 160 1000 N} {
+      if {![regexp "\n- $cell INVX1 *\n? *\\+ (PLACED|FIXED) \\( $x $y \\) $orient" [def_components $tmp/unmirrored.def]]} {
+        error "$cell is not at ($x $y) $orient:\n[def_components $tmp/unmirrored.def]"
+      }
+    }
+    return
   }
+  expect_in $log "Flips: 2"
+  regexp {REPORT: Cell-Pin HPWL ([0-9.]+) -> ([0-9.]+)} $log -> before after
+  expect_near "the wire saved by the mirror images" [expr {$before - $after}] 1.6 1e-6
+  if {![check_placement_is_legal]} { error "mirrored: not legal" }
+  save_def -nets $tmp/mirrored.def
+  set out [exec python3 tests/tools/check_legal_placement.py --lef $checker_lef $tmp/mirrored.def]
+  if {![string match "*violations: 0*" $out]} { error "mirrored: $out" }
+  regexp {hpwl: ([0-9.]+)} $out -> hpwl
+  expect_equal "the wirelength reported after the mirror images" [format %.3f $after] [format %.3f $hpwl]
+  foreach {cell x y orient} {m0 160 0 S m1 160 1000 FN f0 0 0 FS f2 0 1000 N} {
+    if {![regexp "\n- $cell INVX1 *\n? *\\+ (PLACED|FIXED) \\( $x $y \\) $orient" [def_components $tmp/mirrored.def]]} {
+      error "$cell is not at ($x $y) $orient:\n[def_components $tmp/mirrored.def]"
+    }
+  }
+  expect_in [output_of detail_place_refine] "Flips: 0"
 }
-expect_in [output_of detail_place_refine] "Flips: 0"
+set fh [open $lef]
+set text [read $fh]
+close $fh
+if {![regsub {(MACRO INVX1\n(?:(?!END INVX1).)*?SYMMETRY) X Y } $text {\1 X } text]} { error "no SYMMETRY in INVX1" }
+set fh [open $tmp/no_mirror.lef w]
+puts -nonewline $fh $text
+close $fh
+foreach {lef_files mirrors} [list $lef 1 $tmp/no_mirror.lef 0] {
+  mirror_case $lef_files $lef $mirrors
+}
