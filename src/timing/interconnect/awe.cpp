@@ -73,9 +73,10 @@ void store_single_pole(spefnode_awe& awe, long double elmore) {
 
 }  // namespace
 
-double named_node_load(const char* name, int corner, int step) {
-  hashref g;
-  if (get_gatepinhash_indices(name, g, step) != 1) return 0.0;
+namespace {
+
+// The load of the gatepin a node's name found (see named_node_load).
+double named_gatepin_load(hashref g, int corner, int step) {
   hashref libcell;
   const int pin = get_gatepin_libindices(g, libcell, step);
   // A top-level output port: what its set_load declares hangs on the wire at the port, so it
@@ -83,6 +84,31 @@ double named_node_load(const char* name, int corner, int step) {
   if (pin < 0) return spefnode_receiver_gatepin(g, step) == g ? declared_port_load(g, step) : 0.0;
   const timinghash_pin_record* p = timing_pin(libcell.bucket, libcell.slot, corner, pin);
   return p ? p->capacitance : 0.0;
+}
+
+}  // namespace
+
+double named_node_load(const char* name, int corner, int step) {
+  hashref g;
+  if (get_gatepinhash_indices(name, g, step) != 1) return 0.0;
+  return named_gatepin_load(g, corner, step);
+}
+
+double spefnode_named_load(spefnet_record& net, int node, int corner, int step) {
+  spefnet_analysis& an = net.analysis_data();
+  const size_t gatepins = design[step].gatepins.count();
+  if (an.namedgatepins.size() != net.nodes.size() || an.namedgatepinscount != gatepins ||
+      an.namedgatepinsstep != step) {
+    an.namedgatepins.assign(net.nodes.size(), hashref{});
+    for (size_t i = 0; i < net.nodes.size(); ++i) {
+      hashref g;
+      if (get_gatepinhash_indices(net.nodename(int(i)), g, step) == 1) an.namedgatepins[i] = g;
+    }
+    an.namedgatepinscount = gatepins;
+    an.namedgatepinsstep = step;
+  }
+  const hashref g = an.namedgatepins[size_t(node)];
+  return g.none() ? 0.0 : named_gatepin_load(g, corner, step);
 }
 
 int perform_spefnet_tree_link_analysis(hashref driver, int step, int analysis) {
@@ -106,7 +132,7 @@ int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, i
   std::vector<long double> farads(nodes, 0.0L);
   for (size_t i = 0; i < nodes; ++i) {
     double c = net->node_capacitance(int(i));
-    if (addpincapacitance == 1) c += named_node_load(net->nodename(int(i)), corner, step);
+    if (addpincapacitance == 1) c += spefnode_named_load(*net, int(i), corner, step);
     farads[i] = (long double)c * 1e-12L;
     moments[i][0] = 1.0L;
   }
@@ -147,7 +173,7 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
     if (size_t(i) >= moments.size()) break;
     long double pf = (long double)net->node_capacitance(i);
     if (i != net->drivernode) {
-      const double p = named_node_load(net->nodename(i), corner, step);
+      const double p = spefnode_named_load(*net, i, corner, step);
       pf += p;
       pin += p;
     }
