@@ -136,24 +136,31 @@ int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, i
     farads[i] = (long double)c * 1e-12L;
     moments[i][0] = 1.0L;
   }
+  // Each node's parent and the resistance to it, found once for all the orders.
+  std::vector<int> parents(nodes, -1);
+  std::vector<long double> ohms(nodes, 0.0L);
+  for (int node : tree.preorder) {
+    const int parent = parent_of(*net, tree, node);
+    parents[size_t(node)] = parent;
+    if (parent >= 0) ohms[size_t(node)] = (long double)net->resistors[size_t(tree.parentres[size_t(node)])].value * 1000.0L;
+  }
   std::vector<long double> current(nodes, 0.0L);
   for (int k = 1; k < n; ++k) {
     // Branch currents, children before parents.
     std::fill(current.begin(), current.end(), 0.0L);
     for (int node : tree.postorder) {
       current[size_t(node)] -= moments[size_t(node)][size_t(k - 1)] * farads[size_t(node)];
-      const int parent = parent_of(*net, tree, node);
+      const int parent = parents[size_t(node)];
       if (parent >= 0) current[size_t(parent)] += current[size_t(node)];
     }
     // Moments, parents before children; the driver node is the source.
     for (int node : tree.preorder) {
-      const int parent = parent_of(*net, tree, node);
+      const int parent = parents[size_t(node)];
       if (parent < 0) {
         moments[size_t(node)][size_t(k)] = 0.0L;
         continue;
       }
-      const long double ohms = (long double)net->resistors[size_t(tree.parentres[size_t(node)])].value * 1000.0L;
-      moments[size_t(node)][size_t(k)] = moments[size_t(parent)][size_t(k)] - current[size_t(node)] * ohms;
+      moments[size_t(node)][size_t(k)] = moments[size_t(parent)][size_t(k)] - current[size_t(node)] * ohms[size_t(node)];
     }
   }
   return 1;
