@@ -1,11 +1,12 @@
 #include "timing/interconnect/awe.h"
 
 #include <gsl/gsl_errno.h>
-#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_poly.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -23,35 +24,30 @@ constexpr int MAXMOMENTS = 48;
 // A node whose moment matrix is this close to singular sees one time constant.
 constexpr long double SINGLEPOLE = 1e-9L;
 
-// The 2x2 workspace of the fits, made once per AWE and reused for every node and order.
+// The 2x2 solve of the fits: LU factors with partial pivoting, then the two triangular solves,
+// each operation in the order of the library routines the fits used before, so that every result
+// is the same to the bit. A zero pivot leaves the system unsolved (GSL_EDOM).
 struct Fit2x2 {
-  gsl_matrix* a = gsl_matrix_alloc(2, 2);
-  gsl_vector* b = gsl_vector_alloc(2);
-  gsl_vector* x = gsl_vector_alloc(2);
-  gsl_permutation* perm = gsl_permutation_alloc(2);
-  ~Fit2x2() {
-    gsl_matrix_free(a);
-    gsl_vector_free(b);
-    gsl_vector_free(x);
-    gsl_permutation_free(perm);
-  }
+  double x[2] = {0.0, 0.0};
   // Solves [[a00, a01], [a10, a11]] x = (b0, b1); the GSL status.
   int solve(double a00, double a01, double a10, double a11, double b0, double b1, const char** step) {
-    gsl_matrix_set(a, 0, 0, a00);
-    gsl_matrix_set(a, 0, 1, a01);
-    gsl_matrix_set(a, 1, 0, a10);
-    gsl_matrix_set(a, 1, 1, a11);
-    gsl_vector_set(b, 0, b0);
-    gsl_vector_set(b, 1, b1);
-    int signum = 0;
-    int status = gsl_linalg_LU_decomp(a, perm, &signum);
-    if (status) {
-      *step = "LU Decomposition";
-      return status;
+    double largest = 0.0;
+    if (std::fabs(a00) > largest) largest = std::fabs(a00);
+    if (std::fabs(a10) > largest) {
+      std::swap(a00, a10);
+      std::swap(a01, a11);
+      std::swap(b0, b1);
     }
-    status = gsl_linalg_LU_solve(a, perm, b, x);
-    if (status) *step = "LU Solve";
-    return status;
+    const double l = std::fabs(a00) >= DBL_MIN ? (1.0 / a00) * a10 : a10 / a00;
+    const double u11 = (-1.0 * l) * a01 + a11;
+    if (a00 == 0.0 || u11 == 0.0) {
+      *step = "LU Solve";
+      return GSL_EDOM;
+    }
+    const double y1 = b1 - l * b0;
+    x[1] = y1 / u11;
+    x[0] = (b0 - a01 * x[1]) / a00;
+    return GSL_SUCCESS;
   }
 };
 
@@ -224,7 +220,7 @@ int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_mome
     }
     // The time constants are the roots of t^2 + x1 t + x0.
     double t1 = 0.0, t2 = 0.0;
-    if (gsl_poly_solve_quadratic(1.0, gsl_vector_get(fit.x, 1), gsl_vector_get(fit.x, 0), &t1, &t2) != 2) return 1;
+    if (gsl_poly_solve_quadratic(1.0, fit.x[1], fit.x[0], &t1, &t2) != 2) return 1;
     if (!(t1 > 0.0) || !(t2 > 0.0) || !std::isfinite(t1) || !std::isfinite(t2)) return 1;
     const long double pole1 = 1.0L / (long double)t1;  // the faster pole first
     const long double pole2 = 1.0L / (long double)t2;
@@ -237,8 +233,8 @@ int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_mome
     }
     awe.pole1 = pole1;
     awe.pole2 = pole2;
-    awe.residue1 = gsl_vector_get(fit.x, 0);
-    awe.residue2 = gsl_vector_get(fit.x, 1);
+    awe.residue1 = fit.x[0];
+    awe.residue2 = fit.x[1];
     awe.awecomputed = 1;
     if (awe.residue1 == 0.0L && awe.residue2 == 0.0L)
       print_warning("WARNING: Computed zero Residues for SPEF Node %s!\n", net.nodename(i));
