@@ -1,12 +1,11 @@
 #include "timing/interconnect/awe.h"
 
 #include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_poly.h>
 
-#include <cfloat>
 #include <cmath>
 #include <memory>
-#include <utility>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -24,30 +23,28 @@ constexpr int MAXMOMENTS = 48;
 // A node whose moment matrix is this close to singular sees one time constant.
 constexpr long double SINGLEPOLE = 1e-9L;
 
-// The 2x2 solve of the fits: LU factors with partial pivoting, then the two triangular solves,
-// each operation in the order of the library routines the fits used before, so that every result
-// is the same to the bit. A zero pivot leaves the system unsolved (GSL_EDOM).
+// The 2x2 solve of the fits by the library's LU routines, on matrices, vectors and a permutation
+// that view arrays of the caller's frame: no workspace is allocated per net or per solve.
 struct Fit2x2 {
   double x[2] = {0.0, 0.0};
   // Solves [[a00, a01], [a10, a11]] x = (b0, b1); the GSL status.
   int solve(double a00, double a01, double a10, double a11, double b0, double b1, const char** step) {
-    double largest = 0.0;
-    if (std::fabs(a00) > largest) largest = std::fabs(a00);
-    if (std::fabs(a10) > largest) {
-      std::swap(a00, a10);
-      std::swap(a01, a11);
-      std::swap(b0, b1);
+    double m[4] = {a00, a01, a10, a11};
+    double rhs[2] = {b0, b1};
+    size_t order[2] = {0, 1};
+    gsl_matrix_view a = gsl_matrix_view_array(m, 2, 2);
+    gsl_vector_view b = gsl_vector_view_array(rhs, 2);
+    gsl_vector_view xv = gsl_vector_view_array(x, 2);
+    gsl_permutation perm = {2, order};
+    int signum = 0;
+    int status = gsl_linalg_LU_decomp(&a.matrix, &perm, &signum);
+    if (status) {
+      *step = "LU Decomposition";
+      return status;
     }
-    const double l = std::fabs(a00) >= DBL_MIN ? (1.0 / a00) * a10 : a10 / a00;
-    const double u11 = (-1.0 * l) * a01 + a11;
-    if (a00 == 0.0 || u11 == 0.0) {
-      *step = "LU Solve";
-      return GSL_EDOM;
-    }
-    const double y1 = b1 - l * b0;
-    x[1] = y1 / u11;
-    x[0] = (b0 - a01 * x[1]) / a00;
-    return GSL_SUCCESS;
+    status = gsl_linalg_LU_solve(&a.matrix, &perm, &b.vector, &xv.vector);
+    if (status) *step = "LU Solve";
+    return status;
   }
 };
 
