@@ -133,12 +133,10 @@ double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8
       times[2] = D;
       times[3] = D + s2 * std::fabs(U - O) / A;
       times[4] = times[3] + S + s2 * std::fabs(2.0 - U) / A;
-      c1 = compute_pi_model_region_ceff_multiramp(times, volts, n, edge, 1.0, cnear, r, cfar, times[0], times[2],
-                                                  w[0], w[2]);
+      const double at[3] = {times[0], times[2], times[3]}, levels[3] = {w[0], w[2], w[3]};
+      compute_pi_model_adjacent_region_ceffs_multiramp(times, volts, n, 1.0, cnear, r, cfar, at, levels, c1, c2);
       if (!std::isfinite(c1)) c1 = ctotal;
       cd = c1;
-      c2 = compute_pi_model_region_ceff_multiramp(times, volts, n, edge, 1.0, cnear, r, cfar, times[2], times[3],
-                                                  w[2], w[3]);
       if (!std::isfinite(c2)) c2 = ctotal;
       outslew = times[3] - times[1];
       if (!std::isfinite(d) || !std::isfinite(outslew)) break;

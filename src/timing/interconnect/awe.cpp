@@ -23,33 +23,26 @@ constexpr int MAXMOMENTS = 48;
 // A node whose moment matrix is this close to singular sees one time constant.
 constexpr long double SINGLEPOLE = 1e-9L;
 
-// The 2x2 workspace of the fits, made once per AWE and reused for every node and order.
+// The 2x2 solve of the fits by the library's LU routines, on matrices, vectors and a permutation
+// that view arrays of the caller's frame: no workspace is allocated per net or per solve.
 struct Fit2x2 {
-  gsl_matrix* a = gsl_matrix_alloc(2, 2);
-  gsl_vector* b = gsl_vector_alloc(2);
-  gsl_vector* x = gsl_vector_alloc(2);
-  gsl_permutation* perm = gsl_permutation_alloc(2);
-  ~Fit2x2() {
-    gsl_matrix_free(a);
-    gsl_vector_free(b);
-    gsl_vector_free(x);
-    gsl_permutation_free(perm);
-  }
+  double x[2] = {0.0, 0.0};
   // Solves [[a00, a01], [a10, a11]] x = (b0, b1); the GSL status.
   int solve(double a00, double a01, double a10, double a11, double b0, double b1, const char** step) {
-    gsl_matrix_set(a, 0, 0, a00);
-    gsl_matrix_set(a, 0, 1, a01);
-    gsl_matrix_set(a, 1, 0, a10);
-    gsl_matrix_set(a, 1, 1, a11);
-    gsl_vector_set(b, 0, b0);
-    gsl_vector_set(b, 1, b1);
+    double m[4] = {a00, a01, a10, a11};
+    double rhs[2] = {b0, b1};
+    size_t order[2] = {0, 1};
+    gsl_matrix_view a = gsl_matrix_view_array(m, 2, 2);
+    gsl_vector_view b = gsl_vector_view_array(rhs, 2);
+    gsl_vector_view xv = gsl_vector_view_array(x, 2);
+    gsl_permutation perm = {2, order};
     int signum = 0;
-    int status = gsl_linalg_LU_decomp(a, perm, &signum);
+    int status = gsl_linalg_LU_decomp(&a.matrix, &perm, &signum);
     if (status) {
       *step = "LU Decomposition";
       return status;
     }
-    status = gsl_linalg_LU_solve(a, perm, b, x);
+    status = gsl_linalg_LU_solve(&a.matrix, &perm, &b.vector, &xv.vector);
     if (status) *step = "LU Solve";
     return status;
   }
@@ -73,9 +66,10 @@ void store_single_pole(spefnode_awe& awe, long double elmore) {
 
 }  // namespace
 
-double named_node_load(const char* name, int corner, int step) {
-  hashref g;
-  if (get_gatepinhash_indices(name, g, step) != 1) return 0.0;
+namespace {
+
+// The load of the gatepin a node's name found (see named_node_load).
+double named_gatepin_load(hashref g, int corner, int step) {
   hashref libcell;
   const int pin = get_gatepin_libindices(g, libcell, step);
   // A top-level output port: what its set_load declares hangs on the wire at the port, so it
@@ -83,6 +77,31 @@ double named_node_load(const char* name, int corner, int step) {
   if (pin < 0) return spefnode_receiver_gatepin(g, step) == g ? declared_port_load(g, step) : 0.0;
   const timinghash_pin_record* p = timing_pin(libcell.bucket, libcell.slot, corner, pin);
   return p ? p->capacitance : 0.0;
+}
+
+}  // namespace
+
+double named_node_load(const char* name, int corner, int step) {
+  hashref g;
+  if (get_gatepinhash_indices(name, g, step) != 1) return 0.0;
+  return named_gatepin_load(g, corner, step);
+}
+
+double spefnode_named_load(spefnet_record& net, int node, int corner, int step) {
+  spefnet_analysis& an = net.analysis_data();
+  const size_t gatepins = design[step].gatepins.count();
+  if (an.namedgatepins.size() != net.nodes.size() || an.namedgatepinscount != gatepins ||
+      an.namedgatepinsstep != step) {
+    an.namedgatepins.assign(net.nodes.size(), hashref{});
+    for (size_t i = 0; i < net.nodes.size(); ++i) {
+      hashref g;
+      if (get_gatepinhash_indices(net.nodename(int(i)), g, step) == 1) an.namedgatepins[i] = g;
+    }
+    an.namedgatepinscount = gatepins;
+    an.namedgatepinsstep = step;
+  }
+  const hashref g = an.namedgatepins[size_t(node)];
+  return g.none() ? 0.0 : named_gatepin_load(g, corner, step);
 }
 
 int perform_spefnet_tree_link_analysis(hashref driver, int step, int analysis) {
@@ -106,9 +125,17 @@ int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, i
   std::vector<long double> farads(nodes, 0.0L);
   for (size_t i = 0; i < nodes; ++i) {
     double c = net->node_capacitance(int(i));
-    if (addpincapacitance == 1) c += named_node_load(net->nodename(int(i)), corner, step);
+    if (addpincapacitance == 1) c += spefnode_named_load(*net, int(i), corner, step);
     farads[i] = (long double)c * 1e-12L;
     moments[i][0] = 1.0L;
+  }
+  // Each node's parent and the resistance to it, found once for all the orders.
+  std::vector<int> parents(nodes, -1);
+  std::vector<long double> ohms(nodes, 0.0L);
+  for (int node : tree.preorder) {
+    const int parent = parent_of(*net, tree, node);
+    parents[size_t(node)] = parent;
+    if (parent >= 0) ohms[size_t(node)] = (long double)net->resistors[size_t(tree.parentres[size_t(node)])].value * 1000.0L;
   }
   std::vector<long double> current(nodes, 0.0L);
   for (int k = 1; k < n; ++k) {
@@ -116,18 +143,17 @@ int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, i
     std::fill(current.begin(), current.end(), 0.0L);
     for (int node : tree.postorder) {
       current[size_t(node)] -= moments[size_t(node)][size_t(k - 1)] * farads[size_t(node)];
-      const int parent = parent_of(*net, tree, node);
+      const int parent = parents[size_t(node)];
       if (parent >= 0) current[size_t(parent)] += current[size_t(node)];
     }
     // Moments, parents before children; the driver node is the source.
     for (int node : tree.preorder) {
-      const int parent = parent_of(*net, tree, node);
+      const int parent = parents[size_t(node)];
       if (parent < 0) {
         moments[size_t(node)][size_t(k)] = 0.0L;
         continue;
       }
-      const long double ohms = (long double)net->resistors[size_t(tree.parentres[size_t(node)])].value * 1000.0L;
-      moments[size_t(node)][size_t(k)] = moments[size_t(parent)][size_t(k)] - current[size_t(node)] * ohms;
+      moments[size_t(node)][size_t(k)] = moments[size_t(parent)][size_t(k)] - current[size_t(node)] * ohms[size_t(node)];
     }
   }
   return 1;
@@ -147,7 +173,7 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
     if (size_t(i) >= moments.size()) break;
     long double pf = (long double)net->node_capacitance(i);
     if (i != net->drivernode) {
-      const double p = named_node_load(net->nodename(i), corner, step);
+      const double p = spefnode_named_load(*net, i, corner, step);
       pf += p;
       pin += p;
     }
@@ -191,7 +217,7 @@ int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_mome
     }
     // The time constants are the roots of t^2 + x1 t + x0.
     double t1 = 0.0, t2 = 0.0;
-    if (gsl_poly_solve_quadratic(1.0, gsl_vector_get(fit.x, 1), gsl_vector_get(fit.x, 0), &t1, &t2) != 2) return 1;
+    if (gsl_poly_solve_quadratic(1.0, fit.x[1], fit.x[0], &t1, &t2) != 2) return 1;
     if (!(t1 > 0.0) || !(t2 > 0.0) || !std::isfinite(t1) || !std::isfinite(t2)) return 1;
     const long double pole1 = 1.0L / (long double)t1;  // the faster pole first
     const long double pole2 = 1.0L / (long double)t2;
@@ -204,8 +230,8 @@ int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_mome
     }
     awe.pole1 = pole1;
     awe.pole2 = pole2;
-    awe.residue1 = gsl_vector_get(fit.x, 0);
-    awe.residue2 = gsl_vector_get(fit.x, 1);
+    awe.residue1 = fit.x[0];
+    awe.residue2 = fit.x[1];
     awe.awecomputed = 1;
     if (awe.residue1 == 0.0L && awe.residue2 == 0.0L)
       print_warning("WARNING: Computed zero Residues for SPEF Node %s!\n", net.nodename(i));

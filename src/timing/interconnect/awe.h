@@ -26,6 +26,9 @@ int perform_spefnet_tree_link_analysis(hashref driver, int step, int analysis = 
 // is named like, or the declared load (set_load) of the top-level output port it is named like;
 // 0 for other names.
 double named_node_load(const char* name, int corner, int step);
+// The same load for a node of a net, its name looked up once per net (kept until the net's shape
+// changes or the step's netlist gains or loses gatepins).
+double spefnode_named_load(spefnet_record& net, int node, int corner, int step);
 
 // Moments m_0 .. m_(n-1) of every node, with each node's pin load (named_node_load) added when
 // `addpincapacitance` is 1. 1, or -1 (moments untouched) when there is no net or no orders.

@@ -54,7 +54,7 @@ double compute_awe_region_ceff_multiramp(hashref driver, int corner, const doubl
   for (int i = 0; i < net->nodecount(); ++i) {
     double c = net->node_capacitance(i);
     // The driver's own pin belongs to its cell, not to the load.
-    if (i != net->drivernode) c += named_node_load(net->nodename(i), corner, step);
+    if (i != net->drivernode) c += spefnode_named_load(*net, i, corner, step);
     const double term = double((v2[size_t(i)] - v1[size_t(i)]) * c / (V2 - V1));
     if (std::isfinite(term)) ceff += term;
   }

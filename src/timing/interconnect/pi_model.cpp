@@ -32,6 +32,21 @@ double compute_pi_model_region_ceff_multiramp(const double* times, const double*
   return ceff;
 }
 
+void compute_pi_model_adjacent_region_ceffs_multiramp(const double* times, const double* values, int n, double scale,
+                                                      double cnear, double r, double cfar, const double t[3],
+                                                      const double V[3], double& c1, double& c2) {
+  double v[3] = {0.0, 0.0, 0.0};
+  if (n > 0) {
+    const multiramp w = decompose_multiramp(times, values, n);
+    const node_model m = single_pole_model(pi_model_time_constant(r, cfar));
+    for (int i = 0; i < 3; ++i) v[i] = scale * double(node_response(w, m, t[i] * 1e-9));
+  }
+  c1 = cnear + cfar * (v[1] - v[0]) / (V[1] - V[0]);
+  if (std::isnan(c1)) print_error("ERROR: Ceff computed as NaN!\n");
+  c2 = cnear + cfar * (v[2] - v[1]) / (V[2] - V[1]);
+  if (std::isnan(c2)) print_error("ERROR: Ceff computed as NaN!\n");
+}
+
 bool compute_pi_model_analytical_delay_slew_multiramp(const double* times, const double* values, int n, int edge,
                                                       double& delay, double& slew, double scale, double r, double cfar,
                                                       int stepmethod) {

@@ -21,6 +21,13 @@ double compute_pi_model_region_ceff_multiramp(const double* times, const double*
                                               double cnear, double r, double cfar, double t1, double t2, double V1,
                                               double V2);
 
+// The effective capacitances of two adjacent regions, t[0]..t[1] over V[0]..V[1] and t[1]..t[2]
+// over V[1]..V[2], each as compute_pi_model_region_ceff_multiramp gives it: the waveform is
+// decomposed once and the far voltage at the shared time evaluated once.
+void compute_pi_model_adjacent_region_ceffs_multiramp(const double* times, const double* values, int n, double scale,
+                                                      double cnear, double r, double cfar, const double t[3],
+                                                      const double V[3], double& c1, double& c2);
+
 // Far-end delay and slew (ns); edge 1 rising, 0 falling; step method 1 third-order steps with
 // bisection as safeguard, else bisection only. False, with 0 results, for fewer than 2 points.
 bool compute_pi_model_analytical_delay_slew_multiramp(const double* times, const double* values, int n, int edge,

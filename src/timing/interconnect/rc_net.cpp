@@ -132,6 +132,7 @@ void spefnet_record::shape_changed() {
   if (!analysis) return;
   analysis->adjacency.reset();
   analysis->tree.reset();
+  std::vector<hashref>().swap(analysis->namedgatepins);
 }
 
 spefnode_awe spefnet_record::awe(int node) const {

@@ -41,15 +41,45 @@ struct spefresistor_record {
   double value = 0.0;
 };
 
+// The values of a node per voltage region. Every node of every levelised net has six of them and
+// most keep the value they were given, so the values are one number until one of them is
+// written (or handed out for writing): then each region gets its own.
+class region_values {
+ public:
+  void assign(size_t n, double value) {
+    values_.reset();
+    size_ = uint32_t(n);
+    fill_ = value;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  double operator[](size_t i) const { return values_ ? values_[i] : fill_; }
+  double& operator[](size_t i) { return own()[i]; }
+  double* begin() { return own(); }
+  double* end() { return own() + size_; }
+
+ private:
+  double* own() {
+    if (!values_ && size_ > 0) {
+      values_.reset(new double[size_]);
+      for (uint32_t i = 0; i < size_; ++i) values_[i] = fill_;
+    }
+    return values_.get();
+  }
+  std::unique_ptr<double[]> values_;
+  double fill_ = 0.0;
+  uint32_t size_ = 0;
+};
+
 // Per-node results of the downstream-capacitance walk and the effective-capacitance
 // iterations, made when a node is first levelised.
 struct nodeceffinfo_record {
   double downstreamcaprise = 0.0, downstreamcapfall = 0.0;
   double pincaprise = 0.0, pincapfall = 0.0;  // of the receiver pin the node stands for
   // One entry per voltage region (thresholds - 1) of each edge.
-  std::vector<double> ceffrise, cefffall;
-  std::vector<double> shieldingrise, shieldingfall;  // 1.0 until computed
-  std::vector<double> slewrise, slewfall;
+  region_values ceffrise, cefffall;
+  region_values shieldingrise, shieldingfall;  // 1.0 until computed
+  region_values slewrise, slewfall;
   std::unique_ptr<double[]> measuredslews;  // rise and fall slews in ns read from SPICE; none until read
 };
 
@@ -79,6 +109,12 @@ struct spefnet_analysis {
   std::unique_ptr<rcnet_tree> tree;  // built once per net by the AWE orders, kept until an edit
   std::vector<spefnode_awe> awe;     // per node once fitted; shorter means not fitted
   std::vector<std::unique_ptr<nodeceffinfo_record>> ceff;  // per node once levelised
+  // Per node the gatepin its name finds in the step's netlist (none when it finds none), so that
+  // the pin loads of the moments and the effective capacitance are not looked up by name on
+  // every call. Resolved again when the step or its count of gatepins differs.
+  std::vector<hashref> namedgatepins;
+  size_t namedgatepinscount = 0;
+  int namedgatepinsstep = -1;
 };
 
 // A source attached to a net for the transient simulator: independent ('V', 'I', diode 'D')

@@ -89,6 +89,7 @@ class EdgeSearch {
       for (int j = 0; j < 2; ++j)
         if (m.residue[j] != 0.0 && m.pole[j] > 0.0 && (slowest == 0.0 || m.pole[j] < slowest)) slowest = m.pole[j];
     if (slowest > 0.0) horizon_ += 100.0 / slowest;
+    minwidth_ = (w.t[size_t(w.n()) - 1] - w.t[0]) / MINWIDTHPARTS;
   }
 
   double voltage(double t, double* d1 = nullptr, double* d2 = nullptr, double* d3 = nullptr) const {
@@ -130,6 +131,9 @@ class EdgeSearch {
       width = hi_ - lo_ > 0.0 ? hi_ - lo_ : 1e-10;
     }
     hiv_ = voltage(hi_);
+    // The end left by the search of the threshold before sits just past that crossing: doubling
+    // from its distance to the other end would take a probe per bit of the gap to the next one.
+    width = std::max(width, minwidth_);
     while (before(hiv_, threshold)) {
       if (++steps > 60 || hi_ >= horizon_) {
         limit(threshold, "it is not reached", true);
@@ -212,6 +216,9 @@ class EdgeSearch {
   bool warned_ = false;
   bool stuck_ = false;  // the bracket could not be made to hold the crossing
   double horizon_ = 0.0;  // the latest time a bracket is widened to (s)
+  // The least step of a widening towards later times: a part of the waveform's duration.
+  static constexpr double MINWIDTHPARTS = 4.0;
+  double minwidth_ = 0.0;
   // The last few responses evaluated, t compared bit for bit.
   struct recent {
     double t, v;

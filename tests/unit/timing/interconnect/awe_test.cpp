@@ -73,6 +73,25 @@ TEST_F(Awe, PinCapacitanceAddsAtNodesNamedLikePins) {
   EXPECT_NEAR(double(with[size_t(n1)][1] - without[size_t(n1)][1]), 1.6642e-15 * 1000, 1e-20);
 }
 
+// The pin loads are looked up once per net: a node added afterwards is looked up too.
+TEST_F(Awe, PinLoadsFollowANetEditedAfterTheFirstMoments) {
+  chain();
+  perform_spefnet_tree_link_analysis(driver, 0);
+  spefnet_moments before;
+  calculate_spefnet_moments(driver, before, 5, 0, 0, 1);
+  const int u3 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_3/A2", 0);
+  ASSERT_GE(u3, 0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, driver, n1, u3, 0, 1.0);
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, u3, 0, 1.0);
+  perform_spefnet_tree_link_analysis(driver, 0);
+  spefnet_moments without, with;
+  calculate_spefnet_moments(driver, without, 5, 0, 0, 0);
+  calculate_spefnet_moments(driver, with, 5, 0, 0, 1);
+  // NAND2_X1 A2 (1.6642 fF) at u2 and u3, both behind n1's 1 kOhm.
+  EXPECT_NEAR(double(with[size_t(n1)][1] - without[size_t(n1)][1]), 2 * 1.6642e-15 * 1000, 1e-20);
+  EXPECT_NEAR(double(with[size_t(u3)][1] - without[size_t(u3)][1]), 3 * 1.6642e-15 * 1000, 1e-20);
+}
+
 // Star nets: every receiver sees one time constant; it gets that one pole, without errors.
 TEST_F(Awe, SingleTimeConstantNodes) {
   spefnet_record* net = nullptr;

@@ -71,6 +71,19 @@ TEST_F(RcNet, StarNetOfComponentInputsAndOfAPort) {
   ASSERT_NE(net->ceffinfo(1), nullptr);
   EXPECT_EQ(net->ceffinfo(1)->ceffrise.size(), 3u);  // three voltage regions
   EXPECT_EQ(net->ceffinfo(1)->shieldingfall[2], 1.0);
+  {
+    // A region written keeps its value, the others their first one, until the next assign.
+    region_values& slews = net->ceffinfo(1)->slewrise;
+    slews[1] = 0.25;
+    const region_values& read = slews;
+    EXPECT_EQ(read[0], 0.0);
+    EXPECT_EQ(read[1], 0.25);
+    EXPECT_EQ(read[2], 0.0);
+    slews.assign(4, 1.0);
+    EXPECT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[1], 1.0);
+    EXPECT_EQ(read[3], 1.0);
+  }
 
   spefnet_record* portnet = nullptr;
   ASSERT_EQ(create_gatepin_spefnet(RCNET_LONGEST, gatepin("c17/inst_4/ZN"), &portnet, 0, 0), 1);
