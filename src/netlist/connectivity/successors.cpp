@@ -101,7 +101,8 @@ namespace {
 
 // The record and its three lists, laid out one after the other.
 static_assert(std::is_trivially_destructible<gatepinflatconns_record>::value, "freed without a destructor");
-static_assert(sizeof(gatepinflatconns_record) % alignof(hashref) == 0 && sizeof(hashref) % alignof(int) == 0,
+static_assert(sizeof(gatepinflatconns_record) % alignof(compact_hashref) == 0 &&
+                  sizeof(compact_hashref) % alignof(int) == 0,
               "the lists after the record stay aligned");
 
 }  // namespace
@@ -110,11 +111,11 @@ gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* li
                                            int direction) {
   if (n > UINT32_MAX) throw std::bad_alloc();
   const size_t head = sizeof(gatepinflatconns_record);
-  void* block = std::malloc(head + n * (2 * sizeof(hashref) + sizeof(int)));
+  void* block = std::malloc(head + n * (2 * sizeof(compact_hashref) + sizeof(int)));
   if (!block) throw std::bad_alloc();
   char* at = static_cast<char*>(block) + head;
-  hashref* e = reinterpret_cast<hashref*>(at);
-  hashref* p = e + n;
+  compact_hashref* e = reinterpret_cast<compact_hashref*>(at);
+  compact_hashref* p = e + n;
   int* l = reinterpret_cast<int*>(p + n);
   std::copy(entries, entries + n, e);
   std::copy(pins, pins + n, p);
@@ -567,7 +568,10 @@ void get_component_connected_successors_or_predecessors_topmodulemoduleports_pin
 
 // ---- listings -------------------------------------------------------------------------------------
 
-void print_reach_entries(const hashref* entries, const int* pins, size_t count, int step) {
+namespace {
+
+template <class Ref>
+void print_entries(const Ref* entries, const int* pins, size_t count, int step) {
   const DesignStep& d = design[step];
   for (size_t i = 0; i < count; ++i) {
     const bool last = i + 1 == count;
@@ -588,6 +592,16 @@ void print_reach_entries(const hashref* entries, const int* pins, size_t count, 
     }
     printf(last ? "%s (/%s).\n" : "%s (/%s), ", cname.c_str(), cell->pins[size_t(pin)].name.c_str());
   }
+}
+
+}  // namespace
+
+void print_reach_entries(const hashref* entries, const int* pins, size_t count, int step) {
+  print_entries(entries, pins, count, step);
+}
+
+void print_reach_entries(const compact_hashref* entries, const int* pins, size_t count, int step) {
+  print_entries(entries, pins, count, step);
 }
 
 namespace {

@@ -96,6 +96,7 @@ void dump_component_connected_successors_or_predecessors_topmodulemoduleports_pi
 // "name (/pin), ", top-level ports (pin -1) as "name, ", the last ending with ".\n"; an
 // invalid library pin prints its red line in place of the entry.
 void print_reach_entries(const hashref* entries, const int* pins, size_t count, int step);
+void print_reach_entries(const compact_hashref* entries, const int* pins, size_t count, int step);
 inline void print_reach_entries(const hashref_list& entries, const std::vector<int>* pins, int step) {
   print_reach_entries(entries.items.data(), pins ? pins->data() : nullptr, entries.size(), step);
 }

@@ -49,7 +49,7 @@ size_t owned_by_records(const KeyedTable<Rec>& t, Owned owned) {
 size_t list_bytes(const hashref_list& l) { return l.items.heap_bytes(); }
 
 size_t flatconns_bytes(const gatepinflatconns_ptr& p) {
-  return p ? sizeof(gatepinflatconns_record) + p->gatepins.size() * (2 * sizeof(hashref) + sizeof(int)) : 0;
+  return p ? sizeof(gatepinflatconns_record) + p->gatepins.size() * (2 * sizeof(compact_hashref) + sizeof(int)) : 0;
 }
 
 void gatepin_bytes(int step, MemoryParts& parts) {

@@ -81,13 +81,14 @@ class flatconns_run {
 // library pin (none where it has none), so that the timing walks need not look it up; every
 // edit that changes which gatepin that is drops the lists of the pin's whole net.
 // Made in one block by make_gatepinflatconns (successors.h): the record, then `count` entries
-// of gatepins, of pins and of libpins; the lists never change after.
+// of gatepins, of pins and of libpins; the lists never change after. The references are the
+// 8-byte form: a timed design holds these lists for nearly every pin.
 struct gatepinflatconns_record {
   uint32_t count = 0;     // entries of each list
   int8_t direction = 1;   // reach_direction the lists answer: 1 successors, 0 predecessors
-  flatconns_run<hashref, 5, 0> gatepins;
-  flatconns_run<hashref, 6, sizeof(hashref)> pins;
-  flatconns_run<int, 7, 2 * sizeof(hashref)> libpins;
+  flatconns_run<compact_hashref, 5, 0> gatepins;
+  flatconns_run<compact_hashref, 6, sizeof(compact_hashref)> pins;
+  flatconns_run<int, 7, 2 * sizeof(compact_hashref)> libpins;
 };
 static_assert(sizeof(gatepinflatconns_record) == flatconns_run<int, 0, 0>::RECORDBYTES &&
                   offsetof(gatepinflatconns_record, gatepins) == 5 && offsetof(gatepinflatconns_record, pins) == 6 &&

@@ -152,8 +152,20 @@ void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
   const size_t need = arcstore_.size() + 2 * size_t(count);
   if (need > arcstore_.capacity()) {
     // About one entry per pin at first (a wire delay per input, a few per output), then
-    // half as much again at a time: doubling would leave a third of the store unused.
-    const size_t first = 2 * std::max(records_.count(), size_t(1024));
+    // half as much again at a time: doubling would leave a third of the store unused. The
+    // other analysis of the same netlist, when it has run, annotated the same pins: its live
+    // entries are this store's size, taken at once (no growth, no copy, no spare room).
+    size_t first = 2 * std::max(records_.count(), size_t(1024));
+    if (arcstore_.empty()) {
+      TimingTable& other = timing_table(longest() ? ANALYSIS_SHORTEST : ANALYSIS_LONGEST);
+      if (&other != this && other.at_step(step()) && other.arclive() > 0) {
+        first = 2 * other.arclive();
+        // That analysis is done annotating: the room its store grew into beyond its entries
+        // goes back before this one takes its own.
+        std::vector<double>& theirs = other.arcstore_;
+        if (other.arcabandoned_ == 0 && theirs.capacity() - theirs.size() > theirs.size() / 8) theirs.shrink_to_fit();
+      }
+    }
     arcstore_.reserve(std::max(need, arcstore_.empty() ? first : arcstore_.size() + arcstore_.size() / 2));
   }
   arcstore_.resize(need, 0.0);

@@ -184,6 +184,8 @@ class TimingTable {
 
   // Bytes of the arc-delay store, abandoned and spare entries included.
   size_t arcstore_bytes() const { return arcstore_.capacity() * sizeof(double); }
+  // Entries that records refer to.
+  size_t arclive() const { return arcstore_.size() / 2 - arcabandoned_; }
 
   // Gives the record `count` zeroed entries (count > 0).
   void make_arcdelays(delaygatepinhash_record& r, uint32_t count);

@@ -420,7 +420,7 @@ class RequiredPropagation {
       if (mark(D) & COMPLETED) continue;
       const int32_t n = count(D);
       delaygatepinhash_record& dr = table_[D];
-      if (++dr.processed_fanouts >= n) complete(D, libpin >= 0 ? fanin->gatepins[e] : hashref{});
+      if (++dr.processed_fanouts >= n) complete(D, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
     }
     x.processed_fanouts = 0;
     x.fanout_count = 0;

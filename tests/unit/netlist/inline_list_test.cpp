@@ -77,7 +77,7 @@ TEST(InlineList, FlatConnectionListsReadBackFromTheirRecord) {
       EXPECT_EQ(r->pins[i], pins[i]) << n << " " << i;
       EXPECT_EQ(r->libpins[i], libpins[i]) << n << " " << i;
     }
-    const flatconns_span<hashref> span = r->pins;
+    const flatconns_span<compact_hashref> span = r->pins;
     EXPECT_EQ(span.size(), n);
   }
 }
