@@ -132,6 +132,24 @@ MatrixDigest digest_of(const cs_dl* K) {
   return d;
 }
 
+// The same of a matrix in the compact form (its 32-bit indices two to a word), its stream
+// placed apart from a compressed matrix's so that the two forms of one matrix never meet.
+MatrixDigest digest_of(const RowMatrix& K) {
+  MatrixDigest d;
+  d.n = K.n;
+  d.nz = K.p[K.n];
+  const size_t p = size_t(d.n) + 1, nz = size_t(d.nz), pairs = nz / 2;
+  const uint64_t apart = uint64_t(1) << 62;
+  digest_words(K.p, p, apart, d);
+  digest_words(K.i, pairs, apart + p, d);
+  if (nz % 2) {
+    const uint64_t last = uint32_t(K.i[nz - 1]);
+    digest_words(&last, 1, apart + p + pairs, d);
+  }
+  digest_words(K.x, nz, apart + p + pairs + 1, d);
+  return d;
+}
+
 // The incomplete Cholesky factors of the last systems solved. A spreading iteration solves the
 // same matrices again with other right-hand sides whenever a move is scaled back, and the
 // factorisation, serial and the larger part of a solve, gives the same factor for the same
@@ -160,6 +178,9 @@ struct FactorCache {
   // Also gives K's digest, for keeping the factor when none is found.
   bool find(const cs_dl* K, int kind, int T, bool twin, Preconditioner& pc, MatrixDigest& d) {
     d = digest_of(K);
+    return find(d, kind, T, twin, pc);
+  }
+  bool find(const MatrixDigest& d, int kind, int T, bool twin, Preconditioner& pc) {
     std::lock_guard<std::mutex> hold(lock);
     for (Entry& e : entries)
       if (same(e, d, kind, T, twin)) {
@@ -326,6 +347,44 @@ void jacobi_of(const RowMatrix& K, Preconditioner& pc) {
   pc.R1.reset(new RowMatrix(n, std::move(p), std::move(i), std::move(x)));
 }
 
+// The incomplete Cholesky factor of K in the compact form, as the compressed construction
+// makes it from the compressed K whose columns are K's rows: its lower triangle (each row's
+// entries at or right of the diagonal, in storage order) and their norms. False after the
+// factorisation's ERROR line.
+bool ichol_of_rows(const RowMatrix& K, int kind, int T, Preconditioner& pc) {
+  const MatrixDigest digest = digest_of(K);
+  if (factor_cache().find(digest, kind, T, true, pc)) return true;
+  const long n = K.n;
+  long count = 0;
+  for (long r = 0; r < n; ++r)
+    for (long k = K.p[r]; k < K.p[r + 1]; ++k) count += K.i[k] >= r;
+  cs_dl* B = cs_dl_spalloc(n, n, std::max(count, 1L), 1, 0);
+  std::vector<double> norms(size_t(n), 0.0);
+  long t = 0;
+  B->p[0] = 0;
+  for (long r = 0; r < n; ++r) {
+    double sum = 0;
+    for (long k = K.p[r]; k < K.p[r + 1]; ++k)
+      if (K.i[k] >= r) {
+        B->i[t] = K.i[k];
+        B->x[t] = K.x[k];
+        sum += K.x[k] * K.x[k];
+        ++t;
+      }
+    B->p[r + 1] = t;
+    norms[size_t(r)] = std::sqrt(sum);
+  }
+  std::unique_ptr<RowMatrix> R1, R2;
+  const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, R1, R2);
+  cs_dl_spfree(B);
+  if (failed) return false;
+  pc.type = 3;
+  pc.R1 = std::move(R1);
+  pc.R2 = std::move(R2);
+  factor_cache().keep(digest, kind, T, true, pc);
+  return true;
+}
+
 // The entry checks, the compression and the preconditioner; false when the solve is refused.
 bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Compressed& c, Preconditioner& pc,
             int& result) {
@@ -338,6 +397,15 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   }
   if (!A) return print_error("ERROR: Uninitialised Amatrix\n"), false;
   if (A->nz < 0) return print_error("ERROR: Compressed Amatrix\n"), false;
+  if (kind != BICG && ptype == 3 && twin && T >= 2 && get_required_threads(uint64_t(A->n), T) < 2) {
+    // A system too small to share out in a run given threads: solved on one thread, with K read
+    // by rows straight from the triplet (the duplicates merged as below), with no compressed
+    // copy, duplicate merge and compact copy in between; the same matrix, so the same factor.
+    // A failed factorisation refuses the solve, as below.
+    if (!start(kind, A, x, x0, twin)) return false;
+    c.rows = rows_of_triplet(A, kind == CG, 1);
+    return ichol_of_rows(*c.rows, kind, T, pc);
+  }
   if (kind != BICG && ptype == 1) {
     // Jacobi's preconditioner needs only the diagonal: no compressed copy in between.
     if (!start(kind, A, x, x0, twin)) return false;

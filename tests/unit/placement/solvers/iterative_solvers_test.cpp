@@ -364,6 +364,39 @@ TEST_F(IterativeSolvers, RepeatedSolvesOfOneSystemGiveTheSameBits) {
   release_kept_preconditioners();
 }
 
+// A run given threads solves a system below the team's grain on one thread, its incomplete
+// Cholesky factor built from the system read by rows straight from the triplet: the bits of the
+// single-thread solver, from the kept factor too, and a changed system gets a factor of its own.
+TEST_F(IterativeSolvers, SmallSystemsOfAThreadedRunGiveTheSingleThreadBits) {
+  Triplet t(0);
+  std::vector<double> b;
+  grid_system(t, b, 31, 23);
+  cgerrorexitcondition = 1e-9;
+  cgsolverpreconditionertype = 3;
+  long diagonal = 0;
+  while (t.t->i[diagonal] != t.t->p[diagonal]) ++diagonal;
+  for (int solver : {1, 3}) {
+    SCOPED_TRACE(solver);
+    cgsolvertype = solver;
+    const std::vector<double> start(b.size(), 0.0);
+    std::vector<double> one, team, again, changedone, changedteam;
+    release_kept_preconditioners();
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), one, start.data(), 1), 1);
+    EXPECT_LT(max_difference(one, reference_solution(t.t, b)), 1e-6);
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), team, start.data(), 4), 1);
+    EXPECT_EQ(team, one);
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), again, start.data(), 4), 1);
+    EXPECT_EQ(again, one);
+    t.t->x[diagonal] += 1.0;
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), changedone, start.data(), 1), 1);
+    ASSERT_EQ(conjugate_gradient_iterative_solvers_wrapper(t.t, b.data(), changedteam, start.data(), 4), 1);
+    EXPECT_EQ(changedteam, changedone);
+    EXPECT_NE(changedteam, one);
+    t.t->x[diagonal] -= 1.0;
+  }
+  release_kept_preconditioners();
+}
+
 // The multi-thread conjugate gradient sums duplicate entries in triplet order into the place of
 // the first: a system given in two parts gives the bits of the same system given summed, on one
 // thread and (from 20000 rows) on a team.
@@ -389,7 +422,8 @@ TEST_F(IterativeSolvers, DuplicatesSumInTripletOrderInTheThreadedConjugateGradie
     // The bits of some iterations show the order; convergence is the small system's to show.
     cgmaxiterations = side > 12 ? 40 : 4000;
     cgsolvertype = 1;
-    // The team reads Jacobi's systems straight from the triplet; the others come compressed.
+    // A run given threads reads Jacobi's systems, and below the team's grain the incomplete
+    // Cholesky's, straight from the triplet; the others come compressed.
     for (int preconditioner : side > 12 ? std::vector<int>{1} : std::vector<int>{1, 2, 3}) {
       SCOPED_TRACE(preconditioner);
       cgsolverpreconditionertype = preconditioner;

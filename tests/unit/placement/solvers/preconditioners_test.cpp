@@ -300,6 +300,21 @@ TEST_F(Preconditioners, FactorEqualsThePlainFormBitForBit) {
   // Past the worker grain: the multi-threaded extraction shares out its column norms.
   Compressed wide(random_net_system(30000, 28000, 3));
   Compressed failing(compressed_from_rows({{1, 2, 0}, {2, 1, 0}, {0, 0, 1}}));
+  // A hub numbered first and tied to 300 objects in a random order: its column keeps more rows
+  // than a few dozen (sorted otherwise than the short ones), and the fill it leaves behind gives
+  // the columns after it long kept lists too.
+  Triplet hub(301);
+  {
+    std::vector<long> leaves(300);
+    for (long k = 0; k < 300; ++k) leaves[size_t(k)] = k + 1;
+    std::shuffle(leaves.begin(), leaves.end(), std::mt19937(5));
+    for (long leaf : leaves) {
+      hub.sym(0, leaf, -1);
+      hub.add(leaf, leaf, 1.5 + double(leaf % 7) / 8);
+    }
+    hub.add(0, 0, 301);
+  }
+  Compressed star(cs_dl_compress(hub.t));
   // The large system with a diagonal too small for what its column receives: the factorisation
   // fails three quarters through, with many columns still filed under later rows.
   Compressed late(cs_dl_add(large.c, large.c, 1, 0));
@@ -314,7 +329,8 @@ TEST_F(Preconditioners, FactorEqualsThePlainFormBitForBit) {
   const Case cases[] = {{large.c, 0.001, false}, {small.c, 0.001, false}, {grid.c, 0, false},
                         {large.c, 0.05, false},  {failing.c, 0.001, true}, {large.c, 0, false},
                         {late.c, 0.001, true},   {large.c, 0, false},      {wide.c, 0.001, false},
-                        {large.c, 0.001, false}, {grid.c, 0.01, false}};
+                        {large.c, 0.001, false}, {grid.c, 0.01, false},  {star.c, 0, false},
+                        {star.c, 0.001, false}};
   // A factor form (row starts, indices, values; cs_dl or RowMatrix) entry for entry.
   auto same = [](const auto* f, const cs_dl* e) {
     const long n = e->n, entries = e->p[n];
