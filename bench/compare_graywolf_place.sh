@@ -9,7 +9,8 @@
 # global_place runs), HPWL after each step (LG_um the legal placement before detailed placement,
 # DP_um after it), the displacement, wall time in all, peak memory, the ratios to graywolf and
 # whether the final DEF is legal; below it the wall of every step and the settings the flow ran
-# with. graywolf's figures are those of bench/shared_data.sh: graywolf itself is not run.
+# with. graywolf's figures are those of bench/shared_data.sh (a design@70 row: graywolf's own run at
+# density 0.7, on its own core): graywolf itself is not run.
 #   bench/compare_graywolf_place.sh [design[@utilisation]... | all]
 #     (default: adder multiplier sqrt mem_ctrl at graywolf's cores; design@70 places the design in
 #     a square core at 70 % utilisation; big is big_osu018; all: every EPFL design graywolf placed
@@ -52,8 +53,8 @@ run_design() {
   if [ -z "$util" ]; then
     [ -n "${graywolf_published[$d]:-}" ] || { echo "ERROR: no graywolf core known for $d; give $d@<utilisation>" > "$dir/failed"; return; }
     read -r w h gwhpwl gwwall <<<"${graywolf_published[$d]}"
-  elif [ -n "${graywolf_published[$d]:-}" ]; then
-    read -r _ _ gwhpwl gwwall <<<"${graywolf_published[$d]}"
+  elif [ "$util" = 70 ] && [ -n "${graywolf_at_70[$d]:-}" ]; then
+    read -r _ _ gwhpwl gwwall <<<"${graywolf_at_70[$d]}"
   fi
   {
     echo "set lef {$lef}"

@@ -91,6 +91,17 @@ declare -A graywolf_published=(
   [i2c]="175.2 130 23611.4 3.1"
   [voter]="588.8 430 218197.2 216.0"
 )
+# graywolf on the same designs with qflow's initial density 0.7 (bench/graywolf_density.sh, this
+# machine, one job at a time or a few side by side): design -> "core width, core height (um) of the
+# rows it made, cell-pin HPWL (um), wall (s)".
+declare -A graywolf_at_70=(
+  [adder]="225.6 150 16599.5 2.6"
+  [arbiter]="650.4 470 392104.9 128.8"
+  [i2c]="216.8 150 27219.3 3.1"
+  [multiplier]="1034.4 760 778388.2 435.0"
+  [sqrt]="1061.6 780 777057.6 526.7"
+  [voter]="696 520 279670.9 88.3"
+)
 
 # Sets work to the bench's scratch folder: $KEEP (made when missing, kept), or a fresh folder
 # /tmp/<name>.XXXXXX removed when the script ends.
