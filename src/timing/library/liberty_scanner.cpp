@@ -75,8 +75,12 @@ const keyword_maps& keywords() {
 }
 
 // Letters, digits and _ # % . ! & -
+// What a character of a number list is to take_numbers.
+enum list_class : unsigned char { LIST_OTHER = 0, LIST_SEPARATOR, LIST_NEWLINE, LIST_BACKSLASH, LIST_QUOTE, LIST_DIGIT };
+
 struct char_classes {
   bool id[256] = {};
+  unsigned char inlist[256] = {};
   bool readable[256] = {};  // inside a quoted READABLE_STRING
   bool digit[256] = {};
   char_classes() {
@@ -84,6 +88,12 @@ struct char_classes {
       id[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '#' ||
               c == '%' || c == '.' || c == '!' || c == '&' || c == '-';
       digit[c] = c >= '0' && c <= '9';
+      inlist[c] = digit[c] ? LIST_DIGIT
+                  : c == ' ' || c == '\t' || c == '\r' || c == ',' ? LIST_SEPARATOR
+                  : c == '\n'                                     ? LIST_NEWLINE
+                  : c == '\\'                                     ? LIST_BACKSLASH
+                  : c == '"'                                      ? LIST_QUOTE
+                                                                  : LIST_OTHER;
       bool printable = c >= 0x20 && c < 0x7f;
       readable[c] = c == '\t' || c == '\n' || c == '\r' || c == 0x80 || c == 0x99 || c == 0xE2 ||
                     (printable && c != '"' && c != ';' && c != '<' && c != '>' && c != '?' && c != '@' &&
@@ -193,9 +203,10 @@ namespace {
 // digits (exact as a double) times or over a power of ten (exact too): one rounding, so the
 // nearest double, the value the general conversion gives. The tables' numbers are such; false
 // for anything else, which the general conversion reads.
+constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool short_decimal(const char* p, const char* end, double& out) {
-  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
   uint64_t digits = 0;
@@ -253,53 +264,68 @@ double liberty_tok::number() const {
 size_t LibertyScanner::take_numbers(double* out, size_t cap, bool convert) {
   if (state_ != LIBSTATE_INITIAL) return 0;
   size_t count = 0;
-  size_t i = pos_;
-  while (i < n_ && count < cap) {
-    const char c = s_[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == ',') {
-      ++i;
-      continue;
-    }
-    if (c == '\n') {
-      ++i;
-      ++yylineno;
-      continue;
-    }
-    if (c == '\\') {
-      if (i + 1 < n_ && s_[i + 1] == '\n') {
-        i += 2;
+  const char* p = s_ + pos_;
+  const char* const end = s_ + n_;
+  while (p < end && count < cap) {
+    switch (cc.inlist[uc(*p)]) {
+      case LIST_SEPARATOR:
+        ++p;
+        continue;
+      case LIST_NEWLINE:
+        ++p;
         ++yylineno;
         continue;
-      }
-      if (i + 2 < n_ && s_[i + 1] == '\r' && s_[i + 2] == '\n') {
-        i += 3;
-        ++yylineno;
+      case LIST_BACKSLASH:
+        if (p + 1 < end && p[1] == '\n') {
+          p += 2;
+          ++yylineno;
+          continue;
+        }
+        if (p + 2 < end && p[1] == '\r' && p[2] == '\n') {
+          p += 3;
+          ++yylineno;
+          continue;
+        }
+        break;
+      case LIST_QUOTE: {
+        // A quoted word may be a keyword: next() decides.
+        const char* j = p + 1;
+        while (j < end && cc.id[uc(*j)]) ++j;
+        if (j < end && *j == '"' && j > p + 1) break;
+        ++p;
         continue;
       }
-      break;
+      case LIST_DIGIT: {
+        // The digits are gathered while they are passed (they wrap past 19, when they are not used).
+        uint64_t digits = 0;
+        const char* q = p;
+        do digits = digits * 10 + unsigned(*q++ - '0');
+        while (q < end && cc.digit[uc(*q)]);
+        size_t fraction = 0, point = 0;
+        if (q < end && *q == '.') {
+          point = 1;
+          const char* const f = ++q;
+          while (q < end && cc.digit[uc(*q)]) digits = digits * 10 + unsigned(*q++ - '0');
+          fraction = size_t(q - f);
+        }
+        // Followed by what continues a longer token, or too long for a number: next() decides.
+        if ((q < end && (cc.id[uc(*q)] || *q == ':')) || q - p > 256) break;
+        // Digits that a double holds exactly over an exact power of ten: one rounding, as in
+        // short_decimal.
+        if (convert)
+          out[count] = size_t(q - p) - point <= 19 && digits <= (uint64_t(1) << 53) && fraction <= 22
+                           ? double(digits) / powers[fraction]
+                           : decimal_value(p, q);
+        ++count;
+        p = q;
+        continue;
+      }
+      default:
+        break;
     }
-    if (c == '"') {
-      // A quoted word may be a keyword: next() decides.
-      size_t j = i + 1;
-      while (j < n_ && cc.id[uc(s_[j])]) ++j;
-      if (j < n_ && s_[j] == '"' && j > i + 1) break;
-      ++i;
-      continue;
-    }
-    if (!cc.digit[uc(c)]) break;
-    size_t q = i + 1;
-    while (q < n_ && cc.digit[uc(s_[q])]) ++q;
-    if (q < n_ && s_[q] == '.') {
-      ++q;
-      while (q < n_ && cc.digit[uc(s_[q])]) ++q;
-    }
-    // Followed by what continues a longer token, or too long for a number: next() decides.
-    if ((q < n_ && (cc.id[uc(s_[q])] || s_[q] == ':')) || q - i > 256) break;
-    if (convert) out[count] = decimal_value(s_ + i, s_ + q);
-    ++count;
-    i = q;
+    break;
   }
-  pos_ = i;
+  pos_ = size_t(p - s_);
   return count;
 }
 
