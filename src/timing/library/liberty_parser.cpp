@@ -386,6 +386,13 @@ class liberty_grammar {
   void number_list(F&& f, bool wanted = true) {
     expect(LT_TLPAREN, "TLPAREN");
     for (;;) {
+      // The plain numbers of the list straight from the text; the rest token by token.
+      if (!have_) {
+        double values[64];
+        for (size_t n; (n = scanner.take_numbers(values, 64, wanted)) > 0;)
+          if (wanted)
+            for (size_t i = 0; i < n; ++i) f(values[i]);
+      }
       const int k = peek().kind;
       if (k == LT_TRPAREN) {
         take();

@@ -75,8 +75,12 @@ const keyword_maps& keywords() {
 }
 
 // Letters, digits and _ # % . ! & -
+// What a character of a number list is to take_numbers.
+enum list_class : unsigned char { LIST_OTHER = 0, LIST_SEPARATOR, LIST_NEWLINE, LIST_BACKSLASH, LIST_QUOTE, LIST_DIGIT };
+
 struct char_classes {
   bool id[256] = {};
+  unsigned char inlist[256] = {};
   bool readable[256] = {};  // inside a quoted READABLE_STRING
   bool digit[256] = {};
   char_classes() {
@@ -84,6 +88,12 @@ struct char_classes {
       id[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '#' ||
               c == '%' || c == '.' || c == '!' || c == '&' || c == '-';
       digit[c] = c >= '0' && c <= '9';
+      inlist[c] = digit[c] ? LIST_DIGIT
+                  : c == ' ' || c == '\t' || c == '\r' || c == ',' ? LIST_SEPARATOR
+                  : c == '\n'                                     ? LIST_NEWLINE
+                  : c == '\\'                                     ? LIST_BACKSLASH
+                  : c == '"'                                      ? LIST_QUOTE
+                                                                  : LIST_OTHER;
       bool printable = c >= 0x20 && c < 0x7f;
       readable[c] = c == '\t' || c == '\n' || c == '\r' || c == 0x80 || c == 0x99 || c == 0xE2 ||
                     (printable && c != '"' && c != ';' && c != '<' && c != '>' && c != '?' && c != '@' &&
@@ -123,8 +133,12 @@ void LibertyScanner::dump_YYSTATE() const {
 }
 
 void LibertyScanner::count_lines(size_t start, size_t len) {
-  for (size_t i = start; i < start + len; ++i)
-    if (s_[i] == '\n') ++yylineno;
+  const char* p = s_ + start;
+  const char* const end = p + len;
+  while ((p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr) {
+    ++yylineno;
+    ++p;
+  }
 }
 
 size_t LibertyScanner::bdouble_len(size_t i) const {
@@ -177,16 +191,142 @@ liberty_tok LibertyScanner::make(int kind, size_t start, size_t len) {
   t.text = std::string_view(s_ + start, len);
   t.line = yylineno;
   if (len > LIBERTY_MAX_TOKEN) t.kind = LT_ERROR;
-  count_lines(start, len);
+  // A token of one character is never a line break (blanks are skipped before a token).
+  if (len > 1) count_lines(start, len);
   pos_ = start + len;
   return t;
 }
 
+namespace {
+
+// A decimal of at most 15 significant digits with a power of ten within 22 of them is
+// digits (exact as a double) times or over a power of ten (exact too): one rounding, so the
+// nearest double, the value the general conversion gives. The tables' numbers are such; false
+// for anything else, which the general conversion reads.
+constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool short_decimal(const char* p, const char* end, double& out) {
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int significant = 0;  // digits after the leading zeros
+  int scale = 0;        // the power of ten of the last digit
+  const char* const first = p;
+  for (; p < end && unsigned(*p - '0') < 10u; ++p) {
+    if (digits != 0 || *p != '0') ++significant;
+    digits = digits * 10 + unsigned(*p - '0');
+    if (significant > 15) return false;
+  }
+  if (p == first) return false;
+  if (p < end && *p == '.') {
+    for (++p; p < end && unsigned(*p - '0') < 10u; ++p) {
+      if (digits != 0 || *p != '0') ++significant;
+      digits = digits * 10 + unsigned(*p - '0');
+      if (significant > 15) return false;
+      --scale;
+    }
+  }
+  if (p < end && *p == 'e') {
+    ++p;
+    bool negexp = false;
+    if (p < end && (*p == '+' || *p == '-')) negexp = *p++ == '-';
+    const char* const e0 = p;
+    int e = 0;
+    for (; p < end && unsigned(*p - '0') < 10u; ++p) {
+      e = e * 10 + (*p - '0');
+      if (e > 400) return false;
+    }
+    if (p == e0) return false;
+    scale += negexp ? -e : e;
+  }
+  if (p != end || scale < -22 || scale > 22) return false;
+  double v = double(digits);
+  v = scale < 0 ? v / powers[-scale] : v * powers[scale];
+  out = negative ? -v : v;
+  return true;
+}
+
+inline double decimal_value(const char* p, const char* end) {
+  double v = 0.0;
+  if (short_decimal(p, end, v)) return v;
+  if (std::from_chars(p, end, v).ec != std::errc()) v = 0.0;
+  return v;
+}
+
+}  // namespace
+
 double liberty_tok::number() const {
   if (kind != LT_B_DOUBLE && kind != LT_S_DOUBLE) return 0.0;
-  double v = 0.0;
-  if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc()) v = 0.0;
-  return v;
+  return decimal_value(text.data(), text.data() + text.size());
+}
+
+size_t LibertyScanner::take_numbers(double* out, size_t cap, bool convert) {
+  if (state_ != LIBSTATE_INITIAL) return 0;
+  size_t count = 0;
+  const char* p = s_ + pos_;
+  const char* const end = s_ + n_;
+  while (p < end && count < cap) {
+    switch (cc.inlist[uc(*p)]) {
+      case LIST_SEPARATOR:
+        ++p;
+        continue;
+      case LIST_NEWLINE:
+        ++p;
+        ++yylineno;
+        continue;
+      case LIST_BACKSLASH:
+        if (p + 1 < end && p[1] == '\n') {
+          p += 2;
+          ++yylineno;
+          continue;
+        }
+        if (p + 2 < end && p[1] == '\r' && p[2] == '\n') {
+          p += 3;
+          ++yylineno;
+          continue;
+        }
+        break;
+      case LIST_QUOTE: {
+        // A quoted word may be a keyword: next() decides.
+        const char* j = p + 1;
+        while (j < end && cc.id[uc(*j)]) ++j;
+        if (j < end && *j == '"' && j > p + 1) break;
+        ++p;
+        continue;
+      }
+      case LIST_DIGIT: {
+        // The digits are gathered while they are passed (they wrap past 19, when they are not used).
+        uint64_t digits = 0;
+        const char* q = p;
+        do digits = digits * 10 + unsigned(*q++ - '0');
+        while (q < end && cc.digit[uc(*q)]);
+        size_t fraction = 0, point = 0;
+        if (q < end && *q == '.') {
+          point = 1;
+          const char* const f = ++q;
+          while (q < end && cc.digit[uc(*q)]) digits = digits * 10 + unsigned(*q++ - '0');
+          fraction = size_t(q - f);
+        }
+        // Followed by what continues a longer token, or too long for a number: next() decides.
+        if ((q < end && (cc.id[uc(*q)] || *q == ':')) || q - p > 256) break;
+        // Digits that a double holds exactly over an exact power of ten: one rounding, as in
+        // short_decimal.
+        if (convert)
+          out[count] = size_t(q - p) - point <= 19 && digits <= (uint64_t(1) << 53) && fraction <= 22
+                           ? double(digits) / powers[fraction]
+                           : decimal_value(p, q);
+        ++count;
+        p = q;
+        continue;
+      }
+      default:
+        break;
+    }
+    break;
+  }
+  pos_ = size_t(p - s_);
+  return count;
 }
 
 bool LibertyScanner::skip_comment() {
@@ -363,8 +503,13 @@ liberty_tok LibertyScanner::next() {
     // what follows it can continue neither a name (nor an exponent, which is one) nor a run
     // holding ':', no other rule matches more of it, and no keyword is made of digits alone.
     if (cc.digit[uc(c)]) {
-      const size_t sd = sdouble_len(p);
-      const size_t q = p + sd;
+      size_t q = p + 1;
+      while (q < n_ && cc.digit[uc(s_[q])]) ++q;
+      if (q < n_ && s_[q] == '.') {
+        ++q;
+        while (q < n_ && cc.digit[uc(s_[q])]) ++q;
+      }
+      const size_t sd = q - p;
       if (q >= n_ || (!cc.id[uc(s_[q])] && s_[q] != ':')) {
         liberty_tok t;
         t.kind = sd > LIBERTY_MAX_TOKEN ? LT_ERROR : LT_S_DOUBLE;

@@ -69,6 +69,11 @@ class LibertyScanner {
   // The buffer must stay alive while the scanner is used.
   void reset(std::string_view buffer);
   liberty_tok next();
+  // The numbers of a list, read as next() reads them: from here blanks, line continuations,
+  // commas and quotes are passed over, and up to `cap` numbers that begin with a digit are
+  // taken (their values stored in `out` when `convert`). Stops before anything else, which
+  // next() reads then. Returns how many numbers were taken; 0 outside INITIAL.
+  size_t take_numbers(double* out, size_t cap, bool convert);
 
   int state() const { return state_; }
   void set_state_INITIAL() { state_ = LIBSTATE_INITIAL; }

@@ -58,6 +58,14 @@ struct arc_fill_state {
   size_t valueposition = 0;
   int openindexcount = 0;
   size_t indexvalueposition = 0;
+  // The table itself, found once when it is opened (every number of it is stored there), and
+  // whose cell, pin and corner it belongs to. Null when no table is open.
+  timinghash_arc_record* arc = nullptr;
+  uint64_t bucket = 0;
+  int slot = -1, pin = -1, corner = -1;
+  // How the open index group's values are scaled: by the capacitance unit, the time unit, or
+  // not at all (0).
+  int indexscale = 0;
 };
 arc_fill_state fill;
 
@@ -89,6 +97,12 @@ timinghash_arc_record* last_arc(uint64_t b, int s, int pin) {
   timinghash_arccontainer_record* c = last_container(b, s, pin);
   if (!c || c->arcs.empty()) return nullptr;
   return &c->arcs.back();
+}
+
+// The table being filled: the one opened last, while its cell and pin are asked for.
+timinghash_arc_record* filled_arc(uint64_t b, int s, int pin) {
+  if (fill.arc && fill.bucket == b && fill.slot == s && fill.pin == pin && fill.corner == lastcorner()) return fill.arc;
+  return last_arc(b, s, pin);
 }
 
 // The container of a pin at a corner for the CCS operations (corner rule included).
@@ -512,6 +526,7 @@ int find_libcorner(const std::string& name) {
 // ---------------------------------------------------------------- creation
 
 void init_timinghash(uint64_t n) {
+  fill.arc = nullptr;
   clear_functionally_identical_components();
   timinghashsize = n;
   timinghash.clear();
@@ -536,6 +551,7 @@ void init_timinghash(uint64_t n) {
 }
 
 operatingconditions_record* allocate_corner(const char* comment) {
+  fill.arc = nullptr;
   ++libcornerscount;
   const size_t c = libcornerscount;
   library.libhash.for_each([c](hashref r, auto& slot) {
@@ -574,6 +590,7 @@ void allocate_timinghash_component_corner(uint64_t bucket, int slot) {
 }
 
 void allocate_timinghash_pin(uint64_t bucket, int slot, int pin) {
+  fill.arc = nullptr;
   if (!timinghash_exists()) {
     print_error("ERROR: Timing Library Does NOT Exist!");
     return;
@@ -600,6 +617,7 @@ void set_pin_timing_info_present(uint64_t bucket, int slot, int pin) {
 }
 
 timinghash_pin_record* allocate_tarccontainer_parse(uint64_t bucket, int slot, int pin) {
+  fill.arc = nullptr;
   timinghash_pin_record* p = timing_pin(bucket, slot, lastcorner(), pin);
   if (!p) return nullptr;
   p->containers.emplace_back();
@@ -615,11 +633,16 @@ bool allocate_arc(uint64_t bucket, int slot, int pin, const std::string& arcname
   c->arcs.emplace_back();
   c->arcs.back().templ = t;
   c->arcs.back().values.assign(t->valuecount(), 0.0);
+  fill.arc = &c->arcs.back();
+  fill.bucket = bucket;
+  fill.slot = slot;
+  fill.pin = pin;
+  fill.corner = lastcorner();
   return true;
 }
 
 bool allocate_arc_LUT_index(uint64_t bucket, int slot, int pin, char letter) {
-  timinghash_arc_record* a = last_arc(bucket, slot, pin);
+  timinghash_arc_record* a = filled_arc(bucket, slot, pin);
   if (!a || !a->templ) return false;
   const int k = fill.openindexcount;
   if (k >= a->templ->variablecount()) return false;
@@ -628,6 +651,10 @@ bool allocate_arc_LUT_index(uint64_t bucket, int slot, int pin, char letter) {
   fill.openindexcount = k + 1;
   a->indexcount = k + 1;
   fill.indexvalueposition = 0;
+  const std::string& var = a->templ->variablenames[size_t(k)];
+  fill.indexscale = var.find("capacitance") != std::string::npos ? 1
+                    : var.find("transition") != std::string::npos || var.find("time") != std::string::npos ? 2
+                                                                                                            : 0;
   return true;
 }
 
@@ -650,34 +677,33 @@ void insert_sdfcond(uint64_t b, int s, int pin, const std::string& text) {
 }
 
 bool insert_LUT_index_value(uint64_t b, int s, int pin, double value) {
-  timinghash_arc_record* a = last_arc(b, s, pin);
+  timinghash_arc_record* a = filled_arc(b, s, pin);
   if (!a || !a->templ || fill.openindexcount < 1 || size_t(fill.openindexcount) > a->indexvalues.size()) return false;
   auto& idx = a->indexvalues[fill.openindexcount - 1];
   if (fill.indexvalueposition >= idx.size()) return false;
-  const std::string& var = a->templ->variablenames[fill.openindexcount - 1];
   double v = 0.0;
-  if (var.find("capacitance") != std::string::npos)
+  if (fill.indexscale == 1)
     v = adjust_capacitance(value);
-  else if (var.find("transition") != std::string::npos || var.find("time") != std::string::npos)
+  else if (fill.indexscale == 2)
     v = adjust_time(value);
   idx[fill.indexvalueposition++] = v;
   return true;
 }
 
 size_t arc_LUT_values_missing(uint64_t b, int s, int pin) {
-  const timinghash_arc_record* a = last_arc(b, s, pin);
+  const timinghash_arc_record* a = filled_arc(b, s, pin);
   return a && fill.valueposition < a->values.size() ? a->values.size() - fill.valueposition : 0;
 }
 
 size_t arc_LUT_index_values_missing(uint64_t b, int s, int pin) {
-  const timinghash_arc_record* a = last_arc(b, s, pin);
+  const timinghash_arc_record* a = filled_arc(b, s, pin);
   if (!a || fill.openindexcount < 1 || size_t(fill.openindexcount) > a->indexvalues.size()) return 0;
   const size_t want = a->indexvalues[size_t(fill.openindexcount - 1)].size();
   return fill.indexvalueposition < want ? want - fill.indexvalueposition : 0;
 }
 
 static bool store_lut_value(uint64_t b, int s, int pin, double v) {
-  timinghash_arc_record* a = last_arc(b, s, pin);
+  timinghash_arc_record* a = filled_arc(b, s, pin);
   if (!a || fill.valueposition >= a->values.size()) return false;
   a->values[fill.valueposition++] = v;
   return true;
@@ -1061,6 +1087,7 @@ void insert_tboolean_function(uint64_t bucket, int slot, int pin, const std::str
 // ---------------------------------------------------------------- clearing
 
 void clear_timinghash() {
+  fill.arc = nullptr;
   clear_functionally_identical_components();
   if (!timinghash_exists()) return;
   std::vector<std::vector<timinghash_slot>>().swap(timinghash);

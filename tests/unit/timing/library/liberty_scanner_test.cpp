@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +103,82 @@ TEST(LibertyScanner, OverlongTokenIsAnErrorToken) {
   s.reset(number);
   EXPECT_EQ(s.next().kind, LT_ERROR);
   EXPECT_EQ(s.next().kind, LT_TCOMMA);
+}
+
+// A number token's value is the nearest double, bit for bit the general conversion's, on
+// both sides of the short form's limits (15 digits, powers of ten up to 22) and past them.
+TEST(LibertyScanner, NumberValuesAreTheNearestDouble) {
+  auto general = [](const std::string& t) {
+    double v = 0.0;
+    if (std::from_chars(t.data(), t.data() + t.size(), v).ec != std::errc()) v = 0.0;
+    return v;
+  };
+  auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  std::vector<std::string> texts = {"0", "-0", "-0.0", "5.", "38.811", "0.1", "0.3", "-0.5", "1.5e-3", "2.5e+22",
+                                    "2.5e+23", "1e-22", "1e-23", "123456789012345", "1234567890123456",
+                                    "0.000000000000000000001", "9007199254740993", "0.123456789012345",
+                                    "0.1234567890123456", "1e+", "e+", "1.e-5", "100000000000000000000000",
+                                    "4.9e-324", "1.7976931348623157e+308", "000000000000000000012.5"};
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = (rng() & 1) ? "-" : "";
+    t += std::to_string(rng() % 100000000);
+    t += '.';
+    const int frac = int(rng() % 12);
+    for (int d = 0; d < frac; ++d) t += char('0' + rng() % 10);
+    if (rng() % 3 == 0) t += "e" + std::string(rng() & 1 ? "-" : "+") + std::to_string(rng() % 30);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    liberty_tok tok;
+    tok.kind = t.find('e') == std::string::npos ? LT_S_DOUBLE : LT_B_DOUBLE;
+    tok.text = t;
+    EXPECT_TRUE(same_bits(tok.number(), general(t))) << t;
+  }
+}
+
+// A number list read the way the grammar reads it (plain numbers straight from the text, the rest
+// token by token) gives what reading it token by token gives: the same numbers, the same other
+// tokens in the same places and on the same lines, and the same line and state after it.
+TEST(LibertyScanner, NumbersTakenFromTheTextMatchTheTokens) {
+  auto bits = [](double v) {
+    char b[40];
+    snprintf(b, sizeof b, "%a", v);
+    return std::string(b);
+  };
+  auto by_tokens = [&](const std::string& text, bool fast) {
+    LibertyScanner s;
+    s.reset(text);
+    std::string out;
+    for (;;) {
+      if (fast) {
+        double v[4];
+        for (size_t n; (n = s.take_numbers(v, 4, true)) > 0;)
+          for (size_t i = 0; i < n; ++i) out += "N(" + bits(v[i]) + ") ";
+      }
+      const liberty_tok t = s.next();
+      if (t.kind == LT_EOF) break;
+      if (t.kind == LT_S_DOUBLE || t.kind == LT_B_DOUBLE) {
+        out += "N(" + bits(t.number()) + ") ";
+      } else if (t.kind != LT_TCOMMA && t.kind != LT_TQUOTES) {
+        out += std::string(liberty_token_name(t.kind)) + "@" + std::to_string(t.line) + " ";
+      }
+    }
+    return out + "line " + std::to_string(s.yylineno) + " state " + std::to_string(s.state());
+  };
+  const char* const texts[] = {
+      "( \\\n \"38.811, 42.823\", \\\n \"39.336, 43.348\" \\\n );",
+      "(\"1, 2\", \\\r\n\"3, 4\");",
+      "(\"0.5\") (\"1ps\", 2) (-0.5, 0.5)",
+      "(1.5e-3, 2e+5, 2.5e, 25ns, 3:4, 7.)",
+      "(1 /* x\n y */ 2 // z\n 3)",
+      "(1 \\ 2, 1\\2, 5 ; 6) function : 1 2",
+      "(12345678901234567890.5, 0.1234567890123456789, 9007199254740993, 000000000000000000000012.5)",
+      "(\"1, 2\nfunction : a:b\")",
+      "(1\t2\r\n3\f4)",
+      "(\"\", 1\"\"2)",
+  };
+  for (const char* t : texts) EXPECT_EQ(by_tokens(t, true), by_tokens(t, false)) << t;
 }
 
 }  // namespace
