@@ -29,23 +29,21 @@ fi
 designs=("$@")
 [ ${#designs[@]} -gt 0 ] || designs=(multiplier sqrt)
 
-# design -> "core width, core height, graywolf HPWL um, wall s, peak MB"; graywolf did not finish
-# big in 20 minutes: its core is the one graywolf planned (220 rows, about 2950 um wide), no ratios.
-declare -A graywolf=(
-  [adder]="181.6 130 13005.7 2.2 9"
-  [multiplier]="859.2 640 628569.4 476.1 118"
-  [sqrt]="877.6 660 671316.4 468.6 129"
-  [mem_ctrl]="1042.4 780 1828345.6 2367.2 303"
-  [big]="2949.6 2200 - - -"
-)
+# graywolf's cores and figures (bench/shared_data.sh) and its peak MB; graywolf did not finish big
+# in 20 minutes: its core is the one graywolf planned (220 rows, about 2950 um wide), no ratios.
+declare -A graywolf_peak_mb=([adder]=9 [multiplier]=118 [sqrt]=129 [mem_ctrl]=303)
+graywolf_published[big]="2949.6 2200 - -"
+graywolf_peak_mb[big]=-
 
 work=$(mktemp -d /tmp/talvo_bench_gp.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(placement_flow_settings)${peerpins:+; pins of the graywolf runs in $peerpins}"
 printf '%-11s %12s %6s %9s %8s %7s %6s %6s %8s %8s %8s\n' design HPWL_um xGW overflow wall_s xGW MB xGW b2b_s loop_s other_s
 for d in "${designs[@]}"; do
-  [ -n "${graywolf[$d]:-}" ] || { echo "ERROR: no graywolf figures for $d" >&2; exit 1; }
-  read -r w h gwhpwl gwwall gwmb <<<"${graywolf[$d]}"
+  [ -n "${graywolf_published[$d]:-}" ] && [ -n "${graywolf_peak_mb[$d]:-}" ] || {
+    echo "ERROR: no graywolf figures for $d" >&2; exit 1; }
+  read -r w h gwhpwl gwwall <<<"${graywolf_published[$d]}"
+  gwmb=${graywolf_peak_mb[$d]}
   verilog=$(shared_data_file "epfl/${d}_osu018.v")
   mkdir -p "$work/$d"
   if [ -n "$peerpins" ]; then

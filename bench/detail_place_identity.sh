@@ -36,11 +36,6 @@ save_def -nets {$work/${d}_$k.def}
 TCL
     "$bin" -no_gui -qamode -f "$work/${d}_$k.tcl" > "$work/${d}_$k.log" 2>&1 || { tail -5 "$work/${d}_$k.log"; exit 1; }
   done
-  if cmp -s <(grep -v '^# Generated on' "$work/${d}_old.def") <(grep -v '^# Generated on' "$work/${d}_new.def"); then
-    echo "$d: same placement"
-  else
-    echo "$d: DIFFERENT placement ($work/${d}_old.def vs $work/${d}_new.def)"
-    status=1
-  fi
+  same_placement "$d" "$work/${d}_old.def" "$work/${d}_new.def" || status=1
 done
 exit $status

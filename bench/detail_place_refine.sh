@@ -58,12 +58,7 @@ TCL
     echo "$d $bin: $(sed -n 's/^refine cpu: //p' "$work/${d}_$k.log") s; $moves"
   done
   if [ ${#builds[@]} -eq 2 ]; then
-    if cmp -s <(grep -v '^# Generated on' "$work/${d}_1.def") <(grep -v '^# Generated on' "$work/${d}_2.def"); then
-      echo "$d: same placement"
-    else
-      echo "$d: DIFFERENT placement ($work/${d}_1.def vs $work/${d}_2.def)"
-      status=1
-    fi
+    same_placement "$d" "$work/${d}_1.def" "$work/${d}_2.def" || status=1
   fi
 done
 exit $status

@@ -139,3 +139,14 @@ save_def -nets {$work/${d}_lg.def}
 TCL
   "$bin" -no_gui -qamode -f "$work/${d}_lg.tcl" > "$work/${d}_lg.log" 2>&1 || { tail -5 "$work/${d}_lg.log"; exit 1; }
 }
+
+# Prints "<design>: same placement" when two DEFs differ at most in their date line, else says
+# they differ and returns 1: same_placement <design> <DEF> <DEF>.
+same_placement() {
+  if cmp -s <(grep -v '^# Generated on' "$2") <(grep -v '^# Generated on' "$3"); then
+    echo "$1: same placement"
+  else
+    echo "$1: DIFFERENT placement ($2 vs $3)"
+    return 1
+  fi
+}

@@ -294,6 +294,25 @@ class KeyedIndex {
   bool built_ = false;
 };
 
+// How many times a table's records have changed (a record inserted or erased, the table cleared
+// or assigned): what a cache of hashrefs into the table compares to know they still name the
+// records they were found for. Assigning a table to another counts as a change of the target
+// whatever the two counts were, so a count never comes back to a value it had.
+class ChangeCount {
+ public:
+  ChangeCount() = default;
+  ChangeCount(const ChangeCount& o) : n_(o.n_) {}
+  ChangeCount& operator=(const ChangeCount& o) {
+    n_ = std::max(n_, o.n_) + 1;
+    return *this;
+  }
+  void add(uint64_t k = 1) { n_ += k; }
+  uint64_t value() const { return n_; }
+
+ private:
+  uint64_t n_ = 0;
+};
+
 template <class Rec>
 class KeyedTable : public KeyedIndex {
  public:
@@ -309,6 +328,7 @@ class KeyedTable : public KeyedIndex {
     n_ = o.n_;
     built_ = o.built_;
     count_ = o.count_;
+    changes_ = o.changes_;
     discipline_ = o.discipline_;
     hook_ = o.hook_;
     hookcontext_ = o.hookcontext_;
@@ -362,6 +382,7 @@ class KeyedTable : public KeyedIndex {
     n_ = 0;
     built_ = false;
     count_ = 0;
+    changes_.add();
   }
 
   // Frees every record and the bucket array; the table is then "none" with N = 0.
@@ -376,10 +397,12 @@ class KeyedTable : public KeyedIndex {
     n_ = 0;
     built_ = false;
     count_ = 0;
+    changes_.add();
   }
 
   BucketDiscipline discipline() const { return discipline_; }
   size_t count() const { return count_; }  // used records
+  uint64_t changes() const { return changes_.value(); }  // see ChangeCount
 
   // Grows bucket b to newdepth zeroed slots (never shrinks) and tells the growth hook.
   void grow(uint64_t b, int newdepth) {
@@ -452,6 +475,7 @@ class KeyedTable : public KeyedIndex {
     sl.used = 1;
     tags_[first_of(b) + uint64_t(slot)] = tag;
     ++count_;
+    changes_.add();
     out = {b, slot};
     return InsertStatus::Inserted;
   }
@@ -603,6 +627,7 @@ class KeyedTable : public KeyedIndex {
     }
     pool_.append_raw(number[parts] - firstnew);
     for (size_t t : taken) count_ += t;
+    changes_.add();
     // The names of each item range go to its own run of one block of the name store.
     std::vector<size_t> nameat(parts + 1, 0);
     for (size_t c = 0; c < parts; ++c) {
@@ -659,6 +684,7 @@ class KeyedTable : public KeyedIndex {
     sl.used = 1;
     tags_[first_of(r.bucket) + uint64_t(r.slot)] = name_tag(name);
     ++count_;
+    changes_.add();
     return true;
   }
 
@@ -728,6 +754,7 @@ class KeyedTable : public KeyedIndex {
     sl.used = 0;
     tags_[first_of(r.bucket) + uint64_t(r.slot)] = 0;
     --count_;
+    changes_.add();
     return true;
   }
 
@@ -855,6 +882,7 @@ class KeyedTable : public KeyedIndex {
   RecordPool<Slot> pool_;
   NameStore names_;
   size_t count_ = 0;
+  ChangeCount changes_;
   BucketDiscipline discipline_ = BucketDiscipline::Dynamic;
   GrowthHook hook_ = nullptr;
   void* hookcontext_ = nullptr;

@@ -89,15 +89,15 @@ double named_node_load(const char* name, int corner, int step) {
 
 double spefnode_named_load(spefnet_record& net, int node, int corner, int step) {
   spefnet_analysis& an = net.analysis_data();
-  const size_t gatepins = design[step].gatepins.count();
-  if (an.namedgatepins.size() != net.nodes.size() || an.namedgatepinscount != gatepins ||
+  const uint64_t changes = design[step].gatepins.changes();
+  if (an.namedgatepins.size() != net.nodes.size() || an.namedgatepinschanges != changes ||
       an.namedgatepinsstep != step) {
     an.namedgatepins.assign(net.nodes.size(), hashref{});
     for (size_t i = 0; i < net.nodes.size(); ++i) {
       hashref g;
       if (get_gatepinhash_indices(net.nodename(int(i)), g, step) == 1) an.namedgatepins[i] = g;
     }
-    an.namedgatepinscount = gatepins;
+    an.namedgatepinschanges = changes;
     an.namedgatepinsstep = step;
   }
   const hashref g = an.namedgatepins[size_t(node)];

@@ -111,9 +111,10 @@ struct spefnet_analysis {
   std::vector<std::unique_ptr<nodeceffinfo_record>> ceff;  // per node once levelised
   // Per node the gatepin its name finds in the step's netlist (none when it finds none), so that
   // the pin loads of the moments and the effective capacitance are not looked up by name on
-  // every call. Resolved again when the step or its count of gatepins differs.
+  // every call. Resolved again when the step differs or its gatepins changed since (a gatepin
+  // inserted or erased: the table's change count).
   std::vector<hashref> namedgatepins;
-  size_t namedgatepinscount = 0;
+  uint64_t namedgatepinschanges = 0;
   int namedgatepinsstep = -1;
 };
 

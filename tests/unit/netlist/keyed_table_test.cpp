@@ -230,3 +230,36 @@ TEST(SideTable, TablesMadeAndDroppedOnSeveralThreadsStayRegistered) {
   t.insert("c", r);  // grows bucket 1 from 2 to 4
   EXPECT_EQ(kept.depth(1), t.depth(1));
 }
+
+// What a cache of hashrefs compares: an erase and an insert leave the count as it was but not the
+// change count, and a table cleared, assigned or moved into never shows a change count it had.
+TEST(KeyedTable, ChangeCountGrowsWithEveryChangeOfTheRecords) {
+  KeyedTable<Rec> t;
+  t.build(7);
+  const auto names = colliding(7, 2);
+  hashref a, b;
+  ASSERT_EQ(t.insert(names[0], a), InsertStatus::Inserted);
+  uint64_t last = t.changes();
+  auto grew = [&](const char* what) {
+    EXPECT_GT(t.changes(), last) << what;
+    last = t.changes();
+  };
+  ASSERT_TRUE(t.erase(a));
+  grew("erase");
+  ASSERT_EQ(t.insert(names[1], b), InsertStatus::Inserted);
+  grew("insert");
+  EXPECT_EQ(t.count(), 1u);
+  t[b].a = 5;
+  EXPECT_EQ(t.changes(), last) << "a record's data written";
+  KeyedTable<Rec> fresh;
+  fresh.build(7);
+  t = fresh;
+  grew("assigned from a table of fewer changes");
+  KeyedTable<Rec> copy(t);
+  t = copy;
+  grew("assigned from a copy of itself");
+  t = KeyedTable<Rec>();
+  grew("moved into");
+  t.build(7);
+  grew("built again");
+}
