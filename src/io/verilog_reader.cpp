@@ -400,6 +400,86 @@ namespace {
 
 enum verilog_statement_state { EXPECT_MODULE = 0, MODULE_HEADER, MODULE_ITEM, DECLARATION, INSTANCE, ASSIGN };
 
+// The instance names of the module being read, to find one named twice: the names lie end
+// to end in one buffer and an open-addressed index holds their positions, so a module of a
+// hundred thousand instances costs no allocation per name.
+class InstanceNames {
+ public:
+  // False when the name is there already.
+  bool insert(std::string_view name) {
+    if (2 * (entries_.size() + 1) > index_.size()) grow(std::max<size_t>(64, 2 * index_.size()));
+    const uint64_t h = hash(name);
+    size_t at = find_slot(name, h);
+    if (index_[at] != 0) return false;
+    index_[at] = uint32_t(entries_.size() + 1);
+    entries_.push_back({text_.size(), uint32_t(name.size()), h});
+    text_.append(name);
+    return true;
+  }
+  bool contains(std::string_view name) const {
+    return !index_.empty() && index_[find_slot(name, hash(name))] != 0;
+  }
+  size_t size() const { return entries_.size(); }
+  std::string_view name(size_t k) const { return std::string_view(text_).substr(entries_[k].offset, entries_[k].length); }
+  void reserve(size_t names) {
+    entries_.reserve(names);
+    size_t want = 64;
+    while (want < 2 * names) want *= 2;
+    if (want > index_.size()) grow(want);
+  }
+  // Empty, keeping the memory for the next module.
+  void clear() {
+    if (entries_.size() * 4 < index_.size()) {
+      // A small module after a large one: only its own slots are freed.
+      const size_t mask = index_.size() - 1;
+      for (size_t k = 0; k < entries_.size(); ++k) {
+        size_t at = size_t(entries_[k].hash) & mask;
+        while (index_[at] != uint32_t(k + 1)) at = (at + 1) & mask;
+        index_[at] = 0;
+      }
+    } else {
+      std::fill(index_.begin(), index_.end(), 0u);
+    }
+    entries_.clear();
+    text_.clear();
+  }
+  // Adds the names of `other` that are not here, in its order, and empties it.
+  void merge(InstanceNames& other) {
+    for (size_t k = 0; k < other.size(); ++k) insert(other.name(k));
+    other.clear();
+  }
+
+ private:
+  struct Entry {
+    size_t offset;
+    uint32_t length;
+    uint64_t hash;
+  };
+  static uint64_t hash(std::string_view s) { return std::hash<std::string_view>()(s); }
+  size_t find_slot(std::string_view name, uint64_t h) const {
+    const size_t mask = index_.size() - 1;
+    for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
+      const uint32_t e = index_[at];
+      if (e == 0) return at;
+      const Entry& x = entries_[e - 1];
+      if (x.hash == h && x.length == name.size() && std::memcmp(text_.data() + x.offset, name.data(), name.size()) == 0)
+        return at;
+    }
+  }
+  void grow(size_t slots) {
+    index_.assign(slots, 0u);
+    const size_t mask = slots - 1;
+    for (size_t k = 0; k < entries_.size(); ++k) {
+      size_t at = size_t(entries_[k].hash) & mask;
+      while (index_[at] != 0) at = (at + 1) & mask;
+      index_[at] = uint32_t(k + 1);
+    }
+  }
+  std::vector<Entry> entries_;
+  std::string text_;
+  std::vector<uint32_t> index_;  // entry number + 1; 0 free; a power of two long
+};
+
 // A dotted port of a module header: .p(x) or .p({a, b, c}).
 struct DottedPort {
   std::string outer;
@@ -647,7 +727,7 @@ class VerilogReader {
   uint64_t headerports_ = 0, instances_ = 0, connections_ = 0, wires_ = 0;
   std::vector<DottedPort> dottedports_;
   bool porttablebuilt_ = false;
-  std::unordered_set<std::string> instancenames_;
+  InstanceNames instancenames_;
   std::vector<hashref> submodules_;  // pass 3: the modules instantiated, in file order
   // Pass 4 reads a module that the design leaves out all the same, so that the file's errors
   // are found wherever they are: its inserts are recorded, as the threaded reader records
@@ -825,10 +905,55 @@ int VerilogReader::process_line(std::string_view text) {
   pos_ = 1;
   tokensonline_ = 0;
   linestartedincomment_ = incomment_ && blockopen_;
+  // False once the line has shown a character that may open or close a comment or begin
+  // an escaped name: the tokens then take the rest of it.
+  bool plainline = true;
   for (;;) {
     const uint8_t delimiters = comma_is_delimiter() ? CHAR_DELIMITER | CHAR_COMMA : CHAR_DELIMITER;
     while (i < n && (classes[uint8_t(line[i])] & delimiters)) ++i;
     if (i >= n) break;
+    if (plainline && state_ == INSTANCE && listopen_ && pass_ >= 2 && !incomment_) {
+      // Inside a connection list every token before the ';' is only collected (its
+      // brackets counted), so the text is taken here as the tokens would give it: its
+      // characters without the delimiters. A character of a comment or an escaped name
+      // hands the token it is in, and the rest of the line, back to the tokens.
+      const bool collect = pass_ >= 3;
+      size_t k = i, tokenbegin = i, tokenmark = conntext_.size();
+      for (; k < n; ++k) {
+        const char c = line[k];
+        const uint8_t cls = classes[uint8_t(c)];
+        if (cls & CHAR_DELIMITER) {
+          tokenbegin = k + 1;
+          tokenmark = conntext_.size();
+          continue;
+        }
+        if (cls & (CHAR_SEMICOLON | CHAR_COMMENT) || c == '\\') break;
+        if (cls & CHAR_APART) {
+          if (collect) {
+            conntext_.push_back(c);
+            if (count_bracket(std::string_view(&line[k], 1)) != 0) return -1;
+          }
+          tokenbegin = k + 1;
+          tokenmark = conntext_.size();
+          continue;
+        }
+        if (collect) conntext_.push_back(c);
+      }
+      if (k < n && line[k] != ';') {
+        plainline = false;
+        k = tokenbegin;
+        conntext_.resize(tokenmark);
+      }
+      // The tokens' effect on the token count and position (the position is read again
+      // only after the ';').
+      if (k > i) {
+        ++tokensonline_;
+        pos_ = first ? 1 : pos_ + 1;
+        first = false;
+      }
+      i = k;
+      if (i >= n) break;
+    }
     size_t j = i + 1;
     uint8_t seen = classes[uint8_t(line[i])];
     if (escaped_token(std::string_view(line + i, n - i))) {
@@ -1528,7 +1653,7 @@ int VerilogReader::instance_name(std::string_view name) {
   if (pass_ != 4) return 0;
   // Every module is instantiated once, and an instance name names one instance. (The
   // names of a part are compared with all others once every part is read.)
-  if (!(part_ && opts_.commit) && (!instancenames_.insert(instname_).second || named_in_earlier_part(instname_)))
+  if (!(part_ && opts_.commit) && (!instancenames_.insert(instname_) || named_in_earlier_part(instname_)))
     return fail("Instance Name Declared Multiple Times.");
   return file_instance(typemodule_, instname_, type_);
 }
@@ -2204,10 +2329,10 @@ bool VerilogReader::absorb(std::unique_ptr<VerilogReader>& partptr, bool namedbe
     // What was read in turn may have named what this part names too.
     if (readinturn_)
       for (const DeferredInsert& d : part.deferred_)
-        if (is_instance(d) && instancenames_.count(std::string(part.deferred_name(d)))) return false;
+        if (is_instance(d) && instancenames_.contains(part.deferred_name(d))) return false;
   } else {
-    for (const std::string& name : part.instancenames_)
-      if (instancenames_.count(name)) return false;
+    for (size_t k = 0; k < part.instancenames_.size(); ++k)
+      if (instancenames_.contains(part.instancenames_.name(k))) return false;
     instancenames_.merge(part.instancenames_);
   }
   instances_ += part.instances_;

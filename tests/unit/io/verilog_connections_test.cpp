@@ -334,3 +334,67 @@ TEST_F(VerilogReaderTest, PassOneCountsAndOneAnnouncementPerLoad) {
   EXPECT_EQ(times("Netlist Progress"), 0u) << out;
   EXPECT_EQ(times("\r"), 0u) << out;
 }
+
+// A connection list is read the same however it is laid out: split over lines, with tabs and
+// runs of blanks, with comments inside it, with escaped names in it, beside another
+// statement on its line, and at the end of a file without a newline.
+TEST_F(VerilogReaderTest, ConnectionListsReadAlikeWhateverTheirLayout) {
+  const std::string head = "module m (a, b, y);\ninput a, b; output y;\nwire n1, n2, \\e(1) ;\nwire [1:0] w;\n";
+  const char* const reference =
+      "AND2 U1 (.A(a), .B(b), .Y(n1));\n"
+      "INV U2 (.A(n1), .Y(\\e(1) ));\n"
+      "MUX4 U3 (.D({w[1:0], n1, \\e(1) }), .S(a), .Y(n2));\n"
+      "INV U4 (.A(n2), .Y(y));\n"
+      "INV U5 (.A(a), .Y(w[0]));\n"
+      "INV U6 (.A(b), .Y(w[1]));\n"
+      "endmodule\n";
+  const char* const layouts[][2] = {
+      {"split over lines, tabs and blanks",
+       "AND2 U1 (\n\t.A( a ),\n   .B (b) ,\n .Y(n1)\n);\nINV U2 (.A(n1),\n.Y(\\e(1) ) );\n"
+       "MUX4 U3 (\t.D( { w[1:0] ,n1 , \\e(1) } ),.S(a),\n\n .Y(n2)\t)\t;\nINV U4 (.A(n2), .Y(y));\n"
+       "INV U5 (.A(a), .Y(w[0]));\nINV U6 (.A(b), .Y(w[1]));\nendmodule\n"},
+      {"line comments in a list",
+       "AND2 U1 (.A(a), // .B(y),\n .B(b), .Y(n1)); // done\nINV U2 (.A(n1),// .Y(y)\n .Y(\\e(1) ));\n"
+       "MUX4 U3 (.D({w[1:0], n1, \\e(1) }), .S(a), .Y(n2));\nINV U4 (.A(n2), .Y(y));\n"
+       "INV U5 (.A(a), .Y(w[0]));\nINV U6 (.A(b), .Y(w[1]));\nendmodule\n"},
+      {"block comments in a list, on one line and over two",
+       "AND2 U1 (.A(a), /* .B(y), */ .B(b), .Y(n1));\nINV U2 (.A(n1), /* .Y(a),\n .Y(b), */ .Y(\\e(1) ));\n"
+       "MUX4 U3 (.D({w[1:0], n1, \\e(1) }), .S(a), /**/ .Y(n2));\nINV U4 (.A(n2), .Y(y));\n"
+       "INV U5 (.A(a), .Y(w[0]));\nINV U6 (.A(b), .Y(w[1]));\nendmodule\n"},
+      {"escaped names at the start of a line and after plain names",
+       "AND2 U1 (.A(a), .B(b), .Y(n1));\nINV U2 (.A(n1), .Y(\n\\e(1) ));\n"
+       "MUX4 U3 (.D({w[1:0], n1,\n\\e(1) }), .S(a), .Y(n2));\nINV U4 (.A(n2), .Y(y));\n"
+       "INV U5 (.A(a), .Y(w[0]));\nINV U6 (.A(b), .Y(w[1]));\nendmodule\n"},
+      {"bus slices with blanks before their brackets",
+       "AND2 U1 (.A(a), .B(b), .Y(n1));\nINV U2 (.A(n1), .Y(\\e(1) ));\n"
+       "MUX4 U3 (.D({w [1:0], n1, \\e(1) }), .S(a), .Y(n2));\nINV U4 (.A(n2), .Y(y));\n"
+       "INV U5 (.A(a), .Y(w\t[0]));\nINV U6 (.A(b), .Y(w [1]));\nendmodule\n"},
+      {"several statements on a line, no newline at the end",
+       "AND2 U1 (.A(a), .B(b), .Y(n1)); INV U2 (.A(n1), .Y(\\e(1) ));\n"
+       "MUX4 U3 (.D({w[1:0], n1, \\e(1) }), .S(a), .Y(n2)); INV U4 (.A(n2), .Y(y)); INV U5 (.A(a), .Y(w[0]));\n"
+       "INV U6 (.A(b), .Y(w[1])); endmodule"},
+  };
+  const char* const pins[] = {"U1/A", "U1/B", "U1/Y", "U2/A", "U2/Y", "U3/D|3", "U3/D|2", "U3/D|1",
+                              "U3/D|0", "U3/S", "U3/Y", "U4/A", "U4/Y", "U5/Y", "U6/Y"};
+  auto connections = [&] {
+    std::vector<std::vector<std::string>> all;
+    for (const char* p : pins) all.push_back(cons(std::string("m/") + p));
+    return all;
+  };
+  std::string out;
+  ASSERT_EQ(load(head + reference, &out), 0) << out;
+  const auto expected = connections();
+  const uint64_t gatepins = design[0].allgatepinnum;
+  // The concatenation from the port's first bit on: w[1], w[0], n1, \e(1).
+  EXPECT_EQ(expected[5], (std::vector<std::string>{"m/U6/Y"}));
+  EXPECT_EQ(expected[6], (std::vector<std::string>{"m/U5/Y"}));
+  EXPECT_EQ(expected[8], (std::vector<std::string>{"m/U2/Y"}));
+  EXPECT_EQ(expected[2], (std::vector<std::string>{"m/U2/A", "m/U3/D|1"}));
+  clear_verilog_designdata(0);
+  for (const auto& l : layouts) {
+    ASSERT_EQ(load(head + l[1], &out), 0) << l[0] << "\n" << out;
+    EXPECT_EQ(connections(), expected) << l[0];
+    EXPECT_EQ(design[0].allgatepinnum, gatepins) << l[0];
+    clear_verilog_designdata(0);
+  }
+}
