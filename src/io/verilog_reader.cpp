@@ -912,12 +912,12 @@ int VerilogReader::process_line(std::string_view text) {
     const uint8_t delimiters = comma_is_delimiter() ? CHAR_DELIMITER | CHAR_COMMA : CHAR_DELIMITER;
     while (i < n && (classes[uint8_t(line[i])] & delimiters)) ++i;
     if (i >= n) break;
-    if (plainline && state_ == INSTANCE && listopen_ && pass_ >= 2 && !incomment_) {
+    if (plainline && state_ == INSTANCE && listopen_ && !incomment_) {
       // Inside a connection list every token before the ';' is only collected (its
       // brackets counted), so the text is taken here as the tokens would give it: its
       // characters without the delimiters. A character of a comment or an escaped name
       // hands the token it is in, and the rest of the line, back to the tokens.
-      const bool collect = pass_ >= 3;
+      const bool collect = pass_ != 2;  // the declaration pass passes over the lists
       size_t k = i, tokenbegin = i, tokenmark = conntext_.size();
       for (; k < n; ++k) {
         const char c = line[k];
@@ -944,8 +944,8 @@ int VerilogReader::process_line(std::string_view text) {
         k = tokenbegin;
         conntext_.resize(tokenmark);
       }
-      // The tokens' effect on the token count and position (the position is read again
-      // only after the ';').
+      // The tokens' effect on the token count (whether a statement begins its line) and on
+      // the position (read again only after the ';').
       if (k > i) {
         ++tokensonline_;
         pos_ = first ? 1 : pos_ + 1;
