@@ -408,7 +408,7 @@ class InstanceNames {
   // False when the name is there already.
   bool insert(std::string_view name) {
     if (2 * (entries_.size() + 1) > index_.size()) grow(std::max<size_t>(64, 2 * index_.size()));
-    const uint64_t h = hash(name);
+    const uint32_t h = hash(name);
     size_t at = find_slot(name, h);
     if (index_[at] != 0) return false;
     index_[at] = uint32_t(entries_.size() + 1);
@@ -453,10 +453,10 @@ class InstanceNames {
   struct Entry {
     size_t offset;
     uint32_t length;
-    uint64_t hash;
+    uint32_t hash;  // the low half of the name's hash: enough for any index size
   };
-  static uint64_t hash(std::string_view s) { return std::hash<std::string_view>()(s); }
-  size_t find_slot(std::string_view name, uint64_t h) const {
+  static uint32_t hash(std::string_view s) { return uint32_t(std::hash<std::string_view>()(s)); }
+  size_t find_slot(std::string_view name, uint32_t h) const {
     const size_t mask = index_.size() - 1;
     for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
       const uint32_t e = index_[at];
