@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placement_rows.h"
@@ -71,12 +73,24 @@ uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int lib
   return get_component_toplevel_pins_to_component_pin(component, libpin, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step);
 }
 
-PortListedComponents::PortListedComponents(int step) : step_(step), all_(!topmodulecomponentshash[step].built()) {
-  if (all_) return;
+namespace {
+
+// The marks last made for each step with the change counts of the two tables they were read
+// from: the spreading loop measures its wirelength every iteration over tables that stay as
+// they are, and a mark of a large design costs a name look-up per listed component.
+struct port_listed_marks {
+  uint64_t reversechanges = 0, componentchanges = 0;
+  size_t components = 0;
+  std::shared_ptr<const std::vector<char>> listed;
+};
+std::mutex portlistedmarksmutex;
+per_flow_step<port_listed_marks> portlistedmarks;
+
+std::shared_ptr<const std::vector<char>> mark_port_listed(int step) {
   const auto& components = design[step].components;
-  listed_.assign(components.record_numbers(), 0);
-  // The names are looked up side by side over fixed parts of the table's buckets (a wirelength
-  // measure of a large design builds this for every pass); the numbers found are marked after.
+  auto listed = std::make_shared<std::vector<char>>(components.record_numbers(), 0);
+  // The names are looked up side by side over fixed parts of the table's buckets; the numbers
+  // found are marked after.
   TopModuleComponentsTable& t = topmodulecomponentshash[step];
   constexpr long kParts = 64;
   const uint64_t buckets = t.bucketcount() + 1;
@@ -91,13 +105,34 @@ PortListedComponents::PortListedComponents(int step) : step_(step), all_(!topmod
                   });
   for (const std::vector<uint32_t>& part : found)
     for (const uint32_t i : part)
-      if (i < listed_.size()) listed_[i] = 1;
+      if (i < listed->size()) (*listed)[i] = 1;
+  return listed;
+}
+
+}  // namespace
+
+PortListedComponents::PortListedComponents(int step) : step_(step), all_(!topmodulecomponentshash[step].built()) {
+  if (all_) return;
+  const uint64_t reversechanges = topmodulecomponentshash[step].changes();
+  const auto& components = design[step].components;
+  const uint64_t componentchanges = components.changes();
+  const size_t numbers = components.record_numbers();
+  std::lock_guard<std::mutex> lock(portlistedmarksmutex);
+  port_listed_marks& m = portlistedmarks[size_t(step)];
+  if (!m.listed || m.reversechanges != reversechanges || m.componentchanges != componentchanges ||
+      m.components != numbers) {
+    m.listed = mark_port_listed(step);
+    m.reversechanges = reversechanges;
+    m.componentchanges = componentchanges;
+    m.components = numbers;
+  }
+  listed_ = m.listed;
 }
 
 bool PortListedComponents::may_be_listed(hashref component) const {
   if (all_) return true;
   const uint32_t i = design[step_].components.record_number(component);
-  return i >= listed_.size() || listed_[i];
+  return i >= listed_->size() || (*listed_)[i];
 }
 
 PortDrivers::PortDrivers(int step) : step_(step) {

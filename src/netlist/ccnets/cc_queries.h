@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -23,6 +24,8 @@ uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int lib
 // Whether a component can be on some top-level port's list at all. A walk over every component
 // asks this first instead of looking each component's name up in the reverse table per output
 // pin; until that table is built every component may be (the look-up then reports the table).
+// The marks are shared with later instances for as long as neither the reverse table nor the
+// component table changes.
 class PortListedComponents {
  public:
   explicit PortListedComponents(int step);
@@ -31,7 +34,7 @@ class PortListedComponents {
  private:
   int step_;
   bool all_;
-  std::vector<char> listed_;  // by component record number
+  std::shared_ptr<const std::vector<char>> listed_;  // by component record number
 };
 
 // Narrower: the components with an output pin on some top-level port's pin-level list, by record number:
