@@ -3,6 +3,7 @@
 // and the single-object updates behave at their edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -111,6 +112,25 @@ class CCUpdates : public PlacementSession {
       marked += held;
     });
     EXPECT_GT(marked, 0) << when;
+    if (!table) return;
+    // And the output ports a component is found to drive are those whose lists hold it as an
+    // output entry.
+    std::map<uint32_t, std::vector<uint64_t>> driven;
+    for (size_t p = 0; p < moduleportscc[0]->size(); ++p)
+      for (const ccport_entry& e : (*moduleportscc[0])[p].cc)
+        if (e.type == CC_ENTRY_COMPONENT && e.direction == LIBPIN_OUTPUT)
+          driven[design[0].components.record_number(e.ref)].push_back(p);
+    int drivers = 0;
+    design[0].components.for_each([&](hashref c, const auto&) {
+      std::vector<uint64_t> ports;
+      get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, 0);
+      std::sort(ports.begin(), ports.end());
+      const auto it = driven.find(design[0].components.record_number(c));
+      EXPECT_EQ(ports, it == driven.end() ? std::vector<uint64_t>{} : it->second)
+          << when << ": " << design[0].components.name(c);
+      drivers += !ports.empty();
+    });
+    EXPECT_GT(drivers, 0) << when;
   }
   // The component input pins on the net of an output pin.
   std::vector<std::string> loads(const std::string& output) {
