@@ -340,7 +340,7 @@ TEST_F(Chain, SliceTripletsComeBackEmptyOfTheOrderAskedWithTheirRoom) {
   EXPECT_GE(third[1]->nz, 0);
   EXPECT_EQ(third[1]->nz, 0);
   EXPECT_EQ(third[1]->n, 7);
-  clear_QPmerge_scratch();  // frees them all (the leak checkers of the memory runs see to it)
+  clear_QPmerge_scratch();  // lets them all go
   release_qp_run();
 }
 
