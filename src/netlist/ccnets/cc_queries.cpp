@@ -3,7 +3,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placement_rows.h"
@@ -12,7 +16,69 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
+bool reverse_port_index::current(int step) const {
+  const auto& components = design[step].components;
+  return reversechanges == topmodulecomponentshash[step].changes() && componentchanges == components.changes() &&
+         numbers == components.record_numbers();
+}
+
 namespace {
+
+std::mutex reverseindexmutex;
+per_flow_step<std::shared_ptr<const reverse_port_index>> reverseindexes;
+// The index last made per step, for the look-ups of the loops' threads without the lock. It is
+// replaced only when a table changed, and no table changes while a loop reads it.
+per_flow_step<std::atomic<const reverse_port_index*>> reverseindexnow;
+
+std::shared_ptr<const reverse_port_index> make_reverse_index(int step) {
+  const auto& components = design[step].components;
+  auto x = std::make_shared<reverse_port_index>();
+  x->reversechanges = topmodulecomponentshash[step].changes();
+  x->componentchanges = components.changes();
+  x->numbers = components.record_numbers();
+  x->entry.assign(x->numbers, 0);
+  // The names are looked up side by side over fixed parts of the table's buckets; the numbers
+  // found are entered after, in bucket order.
+  TopModuleComponentsTable& t = topmodulecomponentshash[step];
+  constexpr long kParts = 64;
+  const uint64_t buckets = t.bucketcount() + 1;
+  std::vector<std::vector<std::pair<uint32_t, hashref>>> found(kParts);
+  const int threads = int(std::min<uint64_t>(uint64_t(std::max(1, maxthreads)), 1 + t.count() / 8192));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+  for (long part = 0; part < kParts; ++part)
+    t.for_each_in(buckets * uint64_t(part) / kParts, buckets * uint64_t(part + 1) / kParts,
+                  [&](hashref r, const auto& sl) {
+                    hashref c;
+                    if (components.find(sl.name, c)) found[size_t(part)].emplace_back(components.record_number(c), r);
+                  });
+  for (const auto& part : found)
+    for (const auto& [i, r] : part)
+      if (i < x->entry.size()) {
+        x->refs.push_back(r);
+        x->entry[i] = uint32_t(x->refs.size());
+      }
+  return x;
+}
+
+}  // namespace
+
+std::shared_ptr<const reverse_port_index> shared_reverse_index(int step) {
+  std::lock_guard<std::mutex> lock(reverseindexmutex);
+  std::shared_ptr<const reverse_port_index>& kept = reverseindexes[size_t(step)];
+  if (!kept || !kept->current(step)) {
+    kept = make_reverse_index(step);
+    reverseindexnow[size_t(step)].store(kept.get(), std::memory_order_release);
+  }
+  return kept;
+}
+
+namespace {
+
+const reverse_port_index* reverse_index(int step) {
+  const reverse_port_index* x = reverseindexnow[size_t(step)].load(std::memory_order_acquire);
+  if (x && x->current(step)) return x;
+  return shared_reverse_index(step).get();
+}
 
 const std::vector<int64_t>* reverse_ports(hashref component, int step) {
   const TopModuleComponentsTable& t = topmodulecomponentshash[step];
@@ -20,6 +86,9 @@ const std::vector<int64_t>* reverse_ports(hashref component, int step) {
     print_error("ERROR: Module Ports Reverse Component Hash is Empty!\n");
     return nullptr;
   }
+  const reverse_port_index* x = reverse_index(step);
+  const uint32_t i = design[step].components.record_number(component);
+  if (i < x->entry.size()) return x->entry[i] ? &t[x->refs[x->entry[i] - 1]] : nullptr;
   hashref r;
   if (!t.find(design[step].components.name(component), r)) return nullptr;
   return &t[r];
@@ -72,32 +141,13 @@ uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int lib
 }
 
 PortListedComponents::PortListedComponents(int step) : step_(step), all_(!topmodulecomponentshash[step].built()) {
-  if (all_) return;
-  const auto& components = design[step].components;
-  listed_.assign(components.record_numbers(), 0);
-  // The names are looked up side by side over fixed parts of the table's buckets (a wirelength
-  // measure of a large design builds this for every pass); the numbers found are marked after.
-  TopModuleComponentsTable& t = topmodulecomponentshash[step];
-  constexpr long kParts = 64;
-  const uint64_t buckets = t.bucketcount() + 1;
-  std::vector<std::vector<uint32_t>> found(kParts);
-  const int threads = int(std::min<uint64_t>(uint64_t(std::max(1, maxthreads)), 1 + t.count() / 8192));
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
-  for (long part = 0; part < kParts; ++part)
-    t.for_each_in(buckets * uint64_t(part) / kParts, buckets * uint64_t(part + 1) / kParts,
-                  [&](hashref, const auto& sl) {
-                    hashref c;
-                    if (components.find(sl.name, c)) found[size_t(part)].push_back(components.record_number(c));
-                  });
-  for (const std::vector<uint32_t>& part : found)
-    for (const uint32_t i : part)
-      if (i < listed_.size()) listed_[i] = 1;
+  if (!all_) index_ = shared_reverse_index(step);
 }
 
 bool PortListedComponents::may_be_listed(hashref component) const {
   if (all_) return true;
   const uint32_t i = design[step_].components.record_number(component);
-  return i >= listed_.size() || listed_[i];
+  return i >= index_->entry.size() || index_->entry[i] != 0;
 }
 
 PortDrivers::PortDrivers(int step) : step_(step) {

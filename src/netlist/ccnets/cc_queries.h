@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -20,9 +21,24 @@ uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int lib
 uint64_t get_component_toplevel_pins_to_component_pin(hashref component, int libpin, std::vector<uint64_t>& ports,
                                                       int step);
 
+// The reverse port table's slots by component record number, made once for as long as neither
+// the reverse table nor the component table changes: the net boxes and wirelength measures of
+// every spreading iteration ask it of every component, and a name look-up each cost more than
+// the box itself.
+struct reverse_port_index {
+  uint64_t reversechanges = 0, componentchanges = 0;
+  size_t numbers = 0;             // component record numbers when made
+  std::vector<uint32_t> entry;    // by component record number: 1 + its place in refs, 0 when not listed
+  std::vector<hashref> refs;      // the reverse table's slots of the listed components
+  bool current(int step) const;  // both tables as they were when it was made
+};
+// The step's index, made afresh when either table changed (the reverse table must be built).
+std::shared_ptr<const reverse_port_index> shared_reverse_index(int step);
+
 // Whether a component can be on some top-level port's list at all. A walk over every component
 // asks this first instead of looking each component's name up in the reverse table per output
 // pin; until that table is built every component may be (the look-up then reports the table).
+// It reads the step's reverse_port_index, and keeps the one it found.
 class PortListedComponents {
  public:
   explicit PortListedComponents(int step);
@@ -31,7 +47,7 @@ class PortListedComponents {
  private:
   int step_;
   bool all_;
-  std::vector<char> listed_;  // by component record number
+  std::shared_ptr<const reverse_port_index> index_;
 };
 
 // Narrower: the components with an output pin on some top-level port's pin-level list, by record number:

@@ -9,6 +9,7 @@
 
 #include "netlist/design/design_state.h"
 #include "placement/global/density_gradients.h"
+#include "placement/global/fft_plans.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/placement_threads.h"
 #include "shell/messages.h"
@@ -19,8 +20,6 @@ int statesmoothing = 0;
 int64_t statesmoothingfactorlastiteration = 10;
 int fftgradientcomputationscheme = 1;
 
-std::mutex fftwplannermutex;
-
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -30,15 +29,8 @@ constexpr int kMaximumBlurRadius = 1 << 20;
 
 // One 2-D real-to-real transform of a row-major n0 x n1 buffer, in place.
 void r2r_2d(std::vector<double>& buf, int n0, int n1, fftw_r2r_kind k0, fftw_r2r_kind k1) {
-  if (n0 <= 0 || n1 <= 0) return;
-  fftw_plan p;
-  {
-    std::lock_guard<std::mutex> lock(fftwplannermutex);
-    p = fftw_plan_r2r_2d(n0, n1, buf.data(), buf.data(), k0, k1, FFTW_ESTIMATE);
-  }
-  fftw_execute(p);
-  std::lock_guard<std::mutex> lock(fftwplannermutex);
-  fftw_destroy_plan(p);
+  if (n0 <= 0 || n1 <= 0 || buf.size() < size_t(n0) * size_t(n1)) return;
+  density_r2r_plans().transform(buf.data(), n0, n1, k0, k1);
 }
 
 void rows_to_buffer(const std::vector<std::vector<double>>& a, int n1, int n2, std::vector<double>& buf) {

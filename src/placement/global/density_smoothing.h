@@ -20,10 +20,6 @@ extern int statesmoothing;
 extern int64_t statesmoothingfactorlastiteration;
 extern int fftgradientcomputationscheme;  // solvers 2, 3: 1 spectral slopes, 0 central differences
 
-// FFTW's planner may be entered by one thread at a time; every plan is made and destroyed
-// under this lock (executing a plan needs none).
-extern std::mutex fftwplannermutex;
-
 // The 2-D cosine and sine sums of the spectral solver on row maps of n1 rows by n2 columns,
 // unnormalised:
 //   ddct2d sign -1: C(k1, k2) = sum a(j1, j2) cos(pi (j1 + 1/2) k1 / n1) cos(pi (j2 + 1/2) k2 / n2)

@@ -59,8 +59,9 @@ void for_each_port_net(int step, F&& f) {
 // The component nets of a B2B rebuild stamped slice by slice of the component table into each
 // slice's own triplets, which are then appended to the systems' in slice order: the entries of
 // the walk in table order, so the systems do not depend on the thread count. The slices go in
-// waves, each appended and freed before the next, so that the copies held beside the systems
-// stay a small share of them. A net that has something to say (a component without a row or
+// waves, each appended before the next stamps into the same triplets, so that the copies held
+// beside the systems stay a small share of them; the triplets are kept, emptied, for the next
+// rebuild (a slice's grow once, not on every round). A net that has something to say (a component without a row or
 // list, an edge count that does not add up) makes the whole pass give way to the walk on one
 // thread, which says it in order: false then, the systems as they were.
 bool stamp_component_nets_in_slices(int step, int fs) {
@@ -81,15 +82,18 @@ bool stamp_component_nets_in_slices(int step, int fs) {
   bool quiet = true;
   for (uint64_t w0 = 0; quiet && w0 < slices; w0 += kWave) {
     std::vector<part> parts(std::min(kWave, slices - w0));
+    // Each slice's triplets are kept for the next wave and the next rebuild.
+    cs_dl* const* kept = QP_slice_triplets(parts.size(), uint64_t(n));
+    if (!kept) {
+      quiet = false;
+      break;
+    }
+    for (size_t k = 0; k < parts.size(); ++k)
+      for (int d = 0; d < 2; ++d) parts[k].t[d] = kept[2 * k + size_t(d)];
     run_slices(
         parts.size(),
         [&](uint64_t k) {
           part& p = parts[k];
-          for (cs_dl*& t : p.t) t = cs_dl_spalloc(n, n, 1024, 1, 1);
-          if (!p.t[0] || !p.t[1]) {
-            p.quiet = false;
-            return;
-          }
           uint64_t first = 0, last = 0;
           slice_buckets(buckets, slices, w0 + k, first, last);
           const MessageHold hold;
@@ -130,8 +134,6 @@ bool stamp_component_nets_in_slices(int step, int fs) {
       });
       for (int d = 0; d < 2; ++d) systems[d]->nz = parts.back().at[d] + parts.back().t[d]->nz;
     }
-    for (part& p : parts)
-      for (cs_dl* t : p.t) cs_dl_spfree(t);
   }
   if (!quiet)
     for (int d = 0; d < 2; ++d) systems[d]->nz = start[d];

@@ -256,20 +256,28 @@ void merge_with_scratch(cs_dl* t, MergeEntry* staged, std::vector<long>& slots, 
     for (long k = first; k < last; ++k)
       staged[slot[tj[k] / kMergeBlockColumns]++] = MergeEntry{int32_t(ti[k]), int32_t(tj[k]), tx[k]};
   });
-  run_slices(B, [&](uint64_t b) {
-    const long first = long(b) * kMergeBlockColumns;
-    kept[b + 1] = merge_block(staged + blockstart[b], blockstart[b + 1] - blockstart[b], first,
-                              std::min(kMergeBlockColumns, n - first), m);
-  });
+  // The blocks go to as many threads as the entries make worth waking (a small system's two or
+  // three blocks take less than the hand-off).
+  run_slices(
+      B,
+      [&](uint64_t b) {
+        const long first = long(b) * kMergeBlockColumns;
+        kept[b + 1] = merge_block(staged + blockstart[b], blockstart[b + 1] - blockstart[b], first,
+                                  std::min(kMergeBlockColumns, n - first), m);
+      },
+      uint64_t(nz));
   for (uint64_t b = 0; b < B; ++b) kept[b + 1] += kept[b];
-  run_slices(B, [&](uint64_t b) {
-    const MergeEntry* e = staged + blockstart[b];
-    for (long q = 0, out = kept[b]; out < kept[b + 1]; ++q, ++out) {
-      ti[out] = e[q].row;
-      tj[out] = e[q].column;
-      tx[out] = e[q].value;
-    }
-  });
+  run_slices(
+      B,
+      [&](uint64_t b) {
+        const MergeEntry* e = staged + blockstart[b];
+        for (long q = 0, out = kept[b]; out < kept[b + 1]; ++q, ++out) {
+          ti[out] = e[q].row;
+          tj[out] = e[q].column;
+          tx[out] = e[q].value;
+        }
+      },
+      uint64_t(nz));
   t->nz = kept[B];
 }
 
@@ -301,6 +309,13 @@ struct MergeScratch {
 
 struct triplet_merge_scratch {
   std::vector<MergeScratch> triplets;
+  std::vector<cs_dl*> slices;  // pairs (x, y) for the sliced stamping
+  triplet_merge_scratch() = default;
+  triplet_merge_scratch(const triplet_merge_scratch&) = delete;
+  triplet_merge_scratch& operator=(const triplet_merge_scratch&) = delete;
+  ~triplet_merge_scratch() {
+    for (cs_dl* t : slices) cs_dl_spfree(t);
+  }
 };
 
 namespace {
@@ -333,6 +348,24 @@ cs_dl* merge_triplet_duplicates(cs_dl* t, const char* name) {
 }
 
 void clear_QPmerge_scratch() { qpsystems->mergescratch.reset(); }
+
+cs_dl* const* QP_slice_triplets(uint64_t count, uint64_t n) {
+  if (!qpsystems->mergescratch) qpsystems->mergescratch = std::make_shared<triplet_merge_scratch>();
+  std::vector<cs_dl*>& slices = qpsystems->mergescratch->slices;
+  if (slices.size() < 2 * count) slices.resize(2 * count, nullptr);
+  for (uint64_t k = 0; k < 2 * count; ++k) {
+    cs_dl*& t = slices[k];
+    if (t && t->nz >= 0) {
+      t->m = t->n = long(n);
+      t->nz = 0;
+    } else {
+      cs_dl_spfree(t);
+      t = cs_dl_spalloc(long(n), long(n), 1024, 1, 1);
+      if (!t) return nullptr;
+    }
+  }
+  return slices.data();
+}
 
 int remove_QPmatrices_duplicates(int type) {
   if (!sparse(type)) return 1;

@@ -82,6 +82,11 @@ inline void QP_stamp_edge_xy(int type, int64_t i, int64_t j, double w) {
 int remove_QPmatrices_duplicates(int type);
 // Frees the scratch the merges keep between rebuilds (the end of a run).
 void clear_QPmerge_scratch();
+// Empty triplets of order n for the sliced stamping of a rebuild, `count` pairs (x, y), kept
+// with the merge's scratch from one rebuild to the next so that each slice's triplets keep the
+// room they grew to. Null when one cannot be allocated. The pointers stay valid until the next
+// call or clear_QPmerge_scratch.
+cs_dl* const* QP_slice_triplets(uint64_t count, uint64_t n);
 // One matrix merged the same way, in its own arrays (returned; null stays null). When the working
 // arrays cannot be allocated, the ERROR line and the triplet unchanged.
 cs_dl* merge_triplet_duplicates(cs_dl* triplet, const char* name);

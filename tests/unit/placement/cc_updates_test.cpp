@@ -3,6 +3,7 @@
 // and the single-object updates behave at their edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -13,6 +14,7 @@
 #include "netlist/ccnets/cc_extraction.h"
 #include "netlist/ccnets/cc_listings.h"
 #include "netlist/ccnets/cc_model.h"
+#include "netlist/ccnets/cc_queries.h"
 #include "placement/ccnets/cc_updates.h"
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/tables/module_hierarchy.h"
@@ -95,6 +97,40 @@ class CCUpdates : public PlacementSession {
     for (const libpin_record& p : cell.pins)
       if (p.direction == direction && which-- == 0) return design[0].components.name(c) + "/" + p.name;
     return "";
+  }
+  // A component may be port-listed exactly when the reverse table holds its name (all of them
+  // while there is no such table).
+  void expect_port_listed_marks(const std::string& when) {
+    const PortListedComponents listed(0);
+    const bool table = topmodulecomponentshash[0].built();
+    int marked = 0;
+    design[0].components.for_each([&](hashref c, const auto&) {
+      const std::string name = design[0].components.name(c);
+      hashref r;
+      const bool held = !table || topmodulecomponentshash[0].find(name, r);
+      EXPECT_EQ(listed.may_be_listed(c), held) << when << ": " << name;
+      marked += held;
+    });
+    EXPECT_GT(marked, 0) << when;
+    if (!table) return;
+    // And the output ports a component is found to drive are those whose lists hold it as an
+    // output entry.
+    std::map<uint32_t, std::vector<uint64_t>> driven;
+    for (size_t p = 0; p < moduleportscc[0]->size(); ++p)
+      for (const ccport_entry& e : (*moduleportscc[0])[p].cc)
+        if (e.type == CC_ENTRY_COMPONENT && e.direction == LIBPIN_OUTPUT)
+          driven[design[0].components.record_number(e.ref)].push_back(p);
+    int drivers = 0;
+    design[0].components.for_each([&](hashref c, const auto&) {
+      std::vector<uint64_t> ports;
+      get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, 0);
+      std::sort(ports.begin(), ports.end());
+      const auto it = driven.find(design[0].components.record_number(c));
+      EXPECT_EQ(ports, it == driven.end() ? std::vector<uint64_t>{} : it->second)
+          << when << ": " << design[0].components.name(c);
+      drivers += !ports.empty();
+    });
+    EXPECT_GT(drivers, 0) << when;
   }
   // The component input pins on the net of an output pin.
   std::vector<std::string> loads(const std::string& output) {
@@ -242,6 +278,46 @@ TEST_F(CCUpdates, PortUpdatesFollowTheirNetsOnly) {
   EXPECT_FALSE(topmodulecomponentshash[0].find(name, r)) << name << " still listed";
   for (const ccport_entry& e : (*moduleportscc[0])[size_t(port)].cc) EXPECT_NE(e.ref, driver);
   EXPECT_EQ(model_text(), fresh_text());
+}
+
+// The marks of the components on port lists are kept between instances while neither table
+// changes: every edit of either must be seen by the next instance, one made before keeps its own.
+TEST_F(CCUpdates, PortListedMarksFollowEveryChangeOfTheirTables) {
+  maxthreads = 1;
+  extract_all(CC_ALL, CC_GATEOUT);
+  expect_port_listed_marks("after the extraction");
+  expect_port_listed_marks("again, nothing changed");
+  const long port = get_topmoduleport_index_from_portname("adder/cOut", 0);
+  ASSERT_GE(port, 0);
+  hashref driver;
+  for (const ccport_entry& e : (*moduleportscc[0])[size_t(port)].cc)
+    if (e.direction == LIBPIN_OUTPUT) driver = e.ref;
+  ASSERT_FALSE(driver.none());
+  const PortListedComponents before(0);
+  ASSERT_TRUE(before.may_be_listed(driver));
+  // The driver behind a new buffer: it leaves the reverse table, the buffer (a new component
+  // record) drives the port instead.
+  ASSERT_EQ(run("eco_insert_buffer BUFX2 -from " + pin(driver, LIBPIN_OUTPUT)).status, TCL_OK);
+  expect_port_listed_marks("after eco_insert_buffer");
+  EXPECT_TRUE(before.may_be_listed(driver)) << "an earlier instance keeps what it saw";
+  const std::string name = design[0].components.name(driver);
+  // The reverse table edited alone (the components as they were).
+  hashref r;
+  ASSERT_EQ(topmodulecomponentshash[0].insert(name, r), InsertStatus::Inserted);
+  expect_port_listed_marks("with " + name + " put back by hand");
+  ASSERT_TRUE(topmodulecomponentshash[0].erase(r));
+  expect_port_listed_marks("with " + name + " taken out again");
+  // Another step's marks are its own.
+  {
+    const PortListedComponents other(1);
+    EXPECT_TRUE(other.may_be_listed(driver));
+  }
+  expect_port_listed_marks("after step 1's marks");
+  // No reverse table: every component may be.
+  clear_topmodulecomponentshash(0);
+  expect_port_listed_marks("without the reverse table");
+  extract_moduleports_connected_components(design[0].topmodule, 0);
+  expect_port_listed_marks("with the reverse table built again");
 }
 
 }  // namespace

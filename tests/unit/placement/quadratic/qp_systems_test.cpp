@@ -2,6 +2,10 @@
 // and the sound handling of stamps outside the system.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_resetup.h"
 #include "placement/quadratic/qp_positions.h"
@@ -288,6 +292,55 @@ TEST_F(Chain, RebuildAfterALargerOneGivesTheSystemOfAFreshOne) {
   EXPECT_EQ(qpsystems->QPmatrix_X_cs->n, 5);
   EXPECT_EQ(qpsystems->Bvector_X_cs, bx);
   EXPECT_EQ(qpsystems->Bvector_Y_cs, by);
+  release_qp_run();
+}
+
+// The sliced stamping's triplets are kept between rebuilds: each call hands them back empty, of
+// the order asked, with the room they grew to; more slices add pairs, fewer keep the rest.
+TEST_F(Chain, SliceTripletsComeBackEmptyOfTheOrderAskedWithTheirRoom) {
+  release_qp_run();
+  cs_dl* const* first = QP_slice_triplets(2, 9);
+  ASSERT_NE(first, nullptr);
+  std::vector<cs_dl*> pairs(first, first + 4);
+  for (cs_dl* t : pairs) {
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->m, 9);
+    EXPECT_EQ(t->n, 9);
+    EXPECT_EQ(t->nz, 0);  // triplet form, empty
+  }
+  EXPECT_EQ(std::set<cs_dl*>(pairs.begin(), pairs.end()).size(), 4u);
+  // The first pair grows past its first room.
+  const long room = pairs[0]->nzmax;
+  for (long k = 0; k < room + 10; ++k) ASSERT_EQ(cs_dl_entry(pairs[0], k % 9, (k * 7) % 9, 1.0), 1);
+  const long grown = pairs[0]->nzmax;
+  ASSERT_GT(grown, room);
+  // A smaller order and more slices: the same triplets first, emptied, at the new order.
+  cs_dl* const* again = QP_slice_triplets(3, 5);
+  ASSERT_NE(again, nullptr);
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(again[k], pairs[k]) << k;
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(again[k]->nz, 0) << k;
+    EXPECT_EQ(again[k]->m, 5) << k;
+    EXPECT_EQ(again[k]->n, 5) << k;
+  }
+  EXPECT_EQ(again[0]->nzmax, grown);
+  // Entries stamped now are all that a triplet holds.
+  ASSERT_EQ(cs_dl_entry(again[0], 4, 3, 2.5), 1);
+  EXPECT_EQ(again[0]->nz, 1);
+  EXPECT_EQ(again[0]->i[0], 4);
+  EXPECT_EQ(again[0]->p[0], 3);
+  // A triplet compressed meanwhile (not in triplet form) is replaced by a fresh one.
+  cs_dl* compressed = cs_dl_compress(again[1]);
+  ASSERT_NE(compressed, nullptr);
+  std::swap(*compressed, *again[1]);
+  cs_dl_spfree(compressed);
+  cs_dl* const* third = QP_slice_triplets(1, 7);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third[0], pairs[0]);
+  EXPECT_GE(third[1]->nz, 0);
+  EXPECT_EQ(third[1]->nz, 0);
+  EXPECT_EQ(third[1]->n, 7);
+  clear_QPmerge_scratch();  // lets them all go
   release_qp_run();
 }
 
