@@ -129,7 +129,20 @@ namespace eval placeflow {
     if {$found eq ""} { error "no line matching {$pattern} in [set [namespace current]::lastlog]" }
     return [lindex $found end]
   }
-  proc hpwl {} { logged {THPWL = ([0-9.]+)} }
+  # The last THPWL figure of the last step's log, looked for from its end: the global placements'
+  # logs hold one for every spreading iteration.
+  proc hpwl {} {
+    set text [logtext]
+    set at [string length $text]
+    while {[set at [string last "THPWL = " $text $at]] >= 0} {
+      set eol [string first "\n" $text $at]
+      if {$eol < 0} { set eol end }
+      if {[regexp {^THPWL = ([0-9.]+)} [string range $text $at $eol] -> figure]} { return $figure }
+      incr at -1
+    }
+    variable lastlog
+    error "no line matching {THPWL = ([0-9.]+)} in $lastlog"
+  }
   # A global placement that did not reach its overlap exit ends the flow, with the spreading's
   # last word on it.
   proc refuse_unspread {} {
@@ -189,11 +202,15 @@ namespace eval placeflow {
     set bound {}
     set measures {}
     set wire ""
-    foreach {- w o b} [regexp -all -inline -line \
-        {^INFO: Total Half-Perimeter Wirelength \(THPWL\) = ([0-9.]+)$|^OPT-INFO: Spreading overlap metric = ([0-9.]+) \(exit ([0-9.]+)\)} $text] {
-      if {$w ne ""} { set wire $w; continue }
+    # The lines are found whole and their figures taken apart by hand: a pattern with groups
+    # costs the matcher several times as much over a log of hundreds of iterations.
+    set lead [string length "OPT-INFO: Spreading overlap metric = "]
+    foreach line [regexp -all -inline -line \
+        {^INFO: Total Half-Perimeter Wirelength \(THPWL\) = [0-9.]+$|^OPT-INFO: Spreading overlap metric = [0-9.]+ \(exit [0-9.]+\)} $text] {
+      if {[string index $line 0] eq "I"} { set wire [string range $line [string last " " $line]+1 end]; continue }
+      set o [string range $line $lead [string first " " $line $lead]-1]
       lappend overlaps $o
-      set bound $b
+      set bound [string range $line [string last " " $line]+1 end-1]
       if {$wire ne ""} { lappend measures [list $o $wire] }
     }
     set end [list exited [lindex $overlaps end]]
@@ -269,6 +286,21 @@ namespace eval placeflow {
     regexp {DIEAREA \( (-?[0-9]+) (-?[0-9]+) \) \( (-?[0-9]+) (-?[0-9]+) \)} $def -> x0 y0 x1 y1
     return [list $def $unit [expr {($x1 - $x0) / $unit}] [expr {($y1 - $y0) / $unit}]]
   }
+  # The DEF's sections are matched without groups and the matches taken apart here: a pattern
+  # with groups costs Tcl's matcher ten times as much over a section of thousands of lines.
+  # A record of the COMPONENTS or PINS section ("\n- <name> ... ( <x> <y> )", the location its
+  # last point): {name x y}.
+  proc def_record {record} {
+    set at [string last "( " $record]
+    list [string range $record 3 [string first " " $record 3]-1] {*}[split [string range $record $at+2 end-2] " "]
+  }
+  # The connections of a NETS section in order, {<component or PIN> <pin or port>} each, and a ";"
+  # where a line ends with one (a net's end).
+  proc def_connections {section} {
+    lmap item [regexp -all -inline -line {\( \S+ \S+ \)|;\s*$} $section] {
+      if {[string index $item 0] eq ";"} { string cat ";" } else { split [string range $item 2 end-2] " " }
+    }
+  }
   # The slots of the pin grid on the sides West, South, East, North (0 to 3) of a die W by H um,
   # two pitches of either layer clear of the corners: per side {offset pitch first last}, the
   # pair of the grid (the horizontal layer's along y for West and East) and the slot range.
@@ -294,23 +326,26 @@ namespace eval placeflow {
                     $place_flow(rowheight) / 2.0}]
     set halfrow [expr {$place_flow(rowheight) / 2.0}]
     set section [string range $def [string first "\nCOMPONENTS " $def] [string first "\nEND COMPONENTS" $def]]
-    foreach {- name x y} [regexp -all -inline {\n- (\S+) [^;]*?\+ (?:PLACED|FIXED) \( (-?[0-9]+) (-?[0-9]+) \)} $section] {
+    foreach record [regexp -all -inline {\n- \S+ [^;]*?\+ (?:PLACED|FIXED) \( -?[0-9]+ -?[0-9]+ \)} $section] {
+      lassign [def_record $record] name x y
       set centre($name) [list [expr {$x / $unit + $half}] [expr {$y / $unit + $halfrow}]]
     }
     set old {}
     set section [string range $def [string first "\nPINS " $def] [string first "\nEND PINS" $def]]
-    foreach {- name x y} [regexp -all -inline {\n- (\S+) \+ NET [^;]*?\+ PLACED \( (-?[0-9]+) (-?[0-9]+) \)} $section] {
+    foreach record [regexp -all -inline {\n- \S+ \+ NET [^;]*?\+ PLACED \( -?[0-9]+ -?[0-9]+ \)} $section] {
+      lassign [def_record $record] name x y
       lappend old [list $name [expr {$x / $unit}] [expr {$y / $unit}]]
     }
     # The cells of each port's net: its box and the sum of their centres.
     set section [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]
     set ports {}
     set cells {}
-    foreach line [split $section \n] {
-      foreach {- a b} [regexp -all -inline {\( (\S+) (\S+) \)} $line] {
+    foreach item [def_connections $section] {
+      if {$item ne ";"} {
+        lassign $item a b
         if {$a eq "PIN"} { lappend ports $b } elseif {[info exists centre($a)]} { lappend cells $centre($a) }
+        continue
       }
-      if {![string match "*;" [string trimright $line]]} { continue }
       foreach port $ports {
         if {$cells eq ""} { continue }
         set xs [lsort -real [lmap c $cells {lindex $c 0}]]
@@ -479,16 +514,17 @@ namespace eval placeflow {
   proc connectivity_order {deffile} {
     lassign [saved_def $deffile] def unit W H
     set section [string range $def [string first "\nPINS " $def] [string first "\nEND PINS" $def]]
-    set ports [lsort [lmap {- name} [regexp -all -inline {\n- (\S+) \+ NET} $section] {set name}]]
+    set ports [lsort [lmap record [regexp -all -inline {\n- \S+ \+ NET} $section] {string range $record 3 end-6}]]
     # The nets of each node (p:<port>, c:<cell>) and the nodes of each net, in the DEF's order.
     set section [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]
     set nodes {}
     set n 0
-    foreach line [split $section \n] {
-      foreach {- a b} [regexp -all -inline {\( (\S+) (\S+) \)} $line] {
+    foreach item [def_connections $section] {
+      if {$item ne ";"} {
+        lassign $item a b
         lappend nodes [expr {$a eq "PIN" ? "p:$b" : "c:$a"}]
+        continue
       }
-      if {![string match "*;" [string trimright $line]]} { continue }
       set nodes [lsort -unique $nodes]
       if {[llength $nodes] >= 2 && [llength $nodes] <= 16} {
         set members($n) $nodes
