@@ -80,6 +80,9 @@ set place_flow(pin_layers) $pin_layers
 
 namespace eval placeflow {
   variable n 0
+  # The connections of the saved DEF's NETS section (def_connections), kept from the first save
+  # that read them: the netlist does not change within the flow, only the places.
+  variable connections {}
   # The process's user and system time in seconds; -1 without /proc.
   proc cputime {} {
     if {[catch {open /proc/[pid]/stat} fh]} { return -1 }
@@ -337,10 +340,13 @@ namespace eval placeflow {
       lappend old [list $name [expr {$x / $unit}] [expr {$y / $unit}]]
     }
     # The cells of each port's net: its box and the sum of their centres.
-    set section [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]
+    variable connections
+    if {$connections eq ""} {
+      set connections [def_connections [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]]
+    }
     set ports {}
     set cells {}
-    foreach item [def_connections $section] {
+    foreach item $connections {
       if {$item ne ";"} {
         lassign $item a b
         if {$a eq "PIN"} { lappend ports $b } elseif {[info exists centre($a)]} { lappend cells $centre($a) }
@@ -516,10 +522,13 @@ namespace eval placeflow {
     set section [string range $def [string first "\nPINS " $def] [string first "\nEND PINS" $def]]
     set ports [lsort [lmap record [regexp -all -inline {\n- \S+ \+ NET} $section] {string range $record 3 end-6}]]
     # The nets of each node (p:<port>, c:<cell>) and the nodes of each net, in the DEF's order.
-    set section [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]
+    variable connections
+    if {$connections eq ""} {
+      set connections [def_connections [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]]
+    }
     set nodes {}
     set n 0
-    foreach item [def_connections $section] {
+    foreach item $connections {
       if {$item ne ";"} {
         lassign $item a b
         lappend nodes [expr {$a eq "PIN" ? "p:$b" : "c:$a"}]
