@@ -289,13 +289,33 @@ namespace eval placeflow {
     regexp {DIEAREA \( (-?[0-9]+) (-?[0-9]+) \) \( (-?[0-9]+) (-?[0-9]+) \)} $def -> x0 y0 x1 y1
     return [list $def $unit [expr {($x1 - $x0) / $unit}] [expr {($y1 - $y0) / $unit}]]
   }
-  # The DEF's sections are matched without groups and the matches taken apart here: a pattern
-  # with groups costs Tcl's matcher ten times as much over a section of thousands of lines.
-  # A record of the COMPONENTS or PINS section ("\n- <name> ... ( <x> <y> )", the location its
-  # last point): {name x y}.
-  proc def_record {record} {
-    set at [string last "( " $record]
-    list [string range $record 3 [string first " " $record 3]-1] {*}[split [string range $record $at+2 end-2] " "]
+  # The DEF's sections are taken apart with string commands, or matched by patterns without
+  # groups: Tcl's matcher costs ten times as much for a pattern with groups over a section of
+  # thousands of lines, and three times the string commands for one that spans a record.
+  # The records of a COMPONENTS or PINS section that give a location, {name x y} each (the DEF's
+  # units): a record ("\n- <name> ...") runs to its ";", its location is the last "+ <kind> ( <x>
+  # <y> )" after the name of the kinds given, and with follows given the name is followed by it.
+  proc def_locations {section kinds {follows ""}} {
+    set found {}
+    set n [string length $follows]
+    foreach record [split $section ";"] {
+      set a [string first "\n- " $record]
+      if {$a < 0} { continue }
+      set b [string first " " $record $a+3]
+      if {$b <= $a + 3 || ($n > 0 && [string range $record $b [expr {$b + $n - 1}]] ne $follows)} { continue }
+      set at -1
+      foreach kind $kinds {
+        set k [string last "+ $kind ( " $record]
+        if {$k > $at} {
+          set at $k
+          set from [expr {$k + [string length $kind] + 5}]
+        }
+      }
+      if {$at <= $b} { continue }
+      lappend found [list [string range $record $a+3 $b-1] \
+                       {*}[split [string range $record $from [string first " )" $record $from]-1] " "]]
+    }
+    return $found
   }
   # The connections of a NETS section in order, {<component or PIN> <pin or port>} each, and a ";"
   # where a line ends with one (a net's end).
@@ -329,14 +349,14 @@ namespace eval placeflow {
                     $place_flow(rowheight) / 2.0}]
     set halfrow [expr {$place_flow(rowheight) / 2.0}]
     set section [string range $def [string first "\nCOMPONENTS " $def] [string first "\nEND COMPONENTS" $def]]
-    foreach record [regexp -all -inline {\n- \S+ [^;]*?\+ (?:PLACED|FIXED) \( -?[0-9]+ -?[0-9]+ \)} $section] {
-      lassign [def_record $record] name x y
+    foreach record [def_locations $section {PLACED FIXED}] {
+      lassign $record name x y
       set centre($name) [list [expr {$x / $unit + $half}] [expr {$y / $unit + $halfrow}]]
     }
     set old {}
     set section [string range $def [string first "\nPINS " $def] [string first "\nEND PINS" $def]]
-    foreach record [regexp -all -inline {\n- \S+ \+ NET [^;]*?\+ PLACED \( -?[0-9]+ -?[0-9]+ \)} $section] {
-      lassign [def_record $record] name x y
+    foreach record [def_locations $section PLACED " + NET "] {
+      lassign $record name x y
       lappend old [list $name [expr {$x / $unit}] [expr {$y / $unit}]]
     }
     # The cells of each port's net: its box and the sum of their centres.
