@@ -294,7 +294,8 @@ namespace eval placeflow {
   # thousands of lines, and three times the string commands for one that spans a record.
   # The records of a COMPONENTS or PINS section that give a location, {name x y} each (the DEF's
   # units): a record ("\n- <name> ...") runs to its ";", its location is the last "+ <kind> ( <x>
-  # <y> )" after the name of the kinds given, and with follows given the name is followed by it.
+  # <y> )" after the name of the kinds given (whole numbers), and with follows given the name is
+  # followed by it.
   proc def_locations {section kinds {follows ""}} {
     set found {}
     set n [string length $follows]
@@ -311,9 +312,11 @@ namespace eval placeflow {
           set from [expr {$k + [string length $kind] + 5}]
         }
       }
-      if {$at <= $b} { continue }
-      lappend found [list [string range $record $a+3 $b-1] \
-                       {*}[split [string range $record $from [string first " )" $record $from]-1] " "]]
+      if {$at <= $b || [set e [string first " )" $record $from]] < 0} { continue }
+      lassign [split [string range $record $from $e-1] " "] x y
+      if {[string is entier -strict $x] && [string is entier -strict $y]} {
+        lappend found [list [string range $record $a+3 $b-1] $x $y]
+      }
     }
     return $found
   }
