@@ -80,6 +80,9 @@ set place_flow(pin_layers) $pin_layers
 
 namespace eval placeflow {
   variable n 0
+  # The connections of the saved DEF's NETS section (def_connections), kept from the first save
+  # that read them: the netlist does not change within the flow, only the places.
+  variable connections {}
   # The process's user and system time in seconds; -1 without /proc.
   proc cputime {} {
     if {[catch {open /proc/[pid]/stat} fh]} { return -1 }
@@ -129,7 +132,20 @@ namespace eval placeflow {
     if {$found eq ""} { error "no line matching {$pattern} in [set [namespace current]::lastlog]" }
     return [lindex $found end]
   }
-  proc hpwl {} { logged {THPWL = ([0-9.]+)} }
+  # The last THPWL figure of the last step's log, looked for from its end: the global placements'
+  # logs hold one for every spreading iteration.
+  proc hpwl {} {
+    set text [logtext]
+    set at [string length $text]
+    while {[set at [string last "THPWL = " $text $at]] >= 0} {
+      set eol [string first "\n" $text $at]
+      if {$eol < 0} { set eol end }
+      if {[regexp {^THPWL = ([0-9.]+)} [string range $text $at $eol] -> figure]} { return $figure }
+      incr at -1
+    }
+    variable lastlog
+    error "no line matching {THPWL = ([0-9.]+)} in $lastlog"
+  }
   # A global placement that did not reach its overlap exit ends the flow, with the spreading's
   # last word on it.
   proc refuse_unspread {} {
@@ -189,11 +205,15 @@ namespace eval placeflow {
     set bound {}
     set measures {}
     set wire ""
-    foreach {- w o b} [regexp -all -inline -line \
-        {^INFO: Total Half-Perimeter Wirelength \(THPWL\) = ([0-9.]+)$|^OPT-INFO: Spreading overlap metric = ([0-9.]+) \(exit ([0-9.]+)\)} $text] {
-      if {$w ne ""} { set wire $w; continue }
+    # The lines are found whole and their figures taken apart by hand: a pattern with groups
+    # costs the matcher several times as much over a log of hundreds of iterations.
+    set lead [string length "OPT-INFO: Spreading overlap metric = "]
+    foreach line [regexp -all -inline -line \
+        {^INFO: Total Half-Perimeter Wirelength \(THPWL\) = [0-9.]+$|^OPT-INFO: Spreading overlap metric = [0-9.]+ \(exit [0-9.]+\)} $text] {
+      if {[string index $line 0] eq "I"} { set wire [string range $line [string last " " $line]+1 end]; continue }
+      set o [string range $line $lead [string first " " $line $lead]-1]
       lappend overlaps $o
-      set bound $b
+      set bound [string range $line [string last " " $line]+1 end-1]
       if {$wire ne ""} { lappend measures [list $o $wire] }
     }
     set end [list exited [lindex $overlaps end]]
@@ -269,6 +289,44 @@ namespace eval placeflow {
     regexp {DIEAREA \( (-?[0-9]+) (-?[0-9]+) \) \( (-?[0-9]+) (-?[0-9]+) \)} $def -> x0 y0 x1 y1
     return [list $def $unit [expr {($x1 - $x0) / $unit}] [expr {($y1 - $y0) / $unit}]]
   }
+  # The DEF's sections are taken apart with string commands, or matched by patterns without
+  # groups: Tcl's matcher costs ten times as much for a pattern with groups over a section of
+  # thousands of lines, and three times the string commands for one that spans a record.
+  # The records of a COMPONENTS or PINS section that give a location, {name x y} each (the DEF's
+  # units): a record ("\n- <name> ...") runs to its ";", its location is the last "+ <kind> ( <x>
+  # <y> )" after the name of the kinds given (whole numbers), and with follows given the name is
+  # followed by it.
+  proc def_locations {section kinds {follows ""}} {
+    set found {}
+    set n [string length $follows]
+    foreach record [split $section ";"] {
+      set a [string first "\n- " $record]
+      if {$a < 0} { continue }
+      set b [string first " " $record $a+3]
+      if {$b <= $a + 3 || ($n > 0 && [string range $record $b [expr {$b + $n - 1}]] ne $follows)} { continue }
+      set at -1
+      foreach kind $kinds {
+        set k [string last "+ $kind ( " $record]
+        if {$k > $at} {
+          set at $k
+          set from [expr {$k + [string length $kind] + 5}]
+        }
+      }
+      if {$at <= $b || [set e [string first " )" $record $from]] < 0} { continue }
+      lassign [split [string range $record $from $e-1] " "] x y
+      if {[string is entier -strict $x] && [string is entier -strict $y]} {
+        lappend found [list [string range $record $a+3 $b-1] $x $y]
+      }
+    }
+    return $found
+  }
+  # The connections of a NETS section in order, {<component or PIN> <pin or port>} each, and a ";"
+  # where a line ends with one (a net's end).
+  proc def_connections {section} {
+    lmap item [regexp -all -inline -line {\( \S+ \S+ \)|;\s*$} $section] {
+      if {[string index $item 0] eq ";"} { string cat ";" } else { split [string range $item 2 end-2] " " }
+    }
+  }
   # The slots of the pin grid on the sides West, South, East, North (0 to 3) of a die W by H um,
   # two pitches of either layer clear of the corners: per side {offset pitch first last}, the
   # pair of the grid (the horizontal layer's along y for West and East) and the slot range.
@@ -294,23 +352,29 @@ namespace eval placeflow {
                     $place_flow(rowheight) / 2.0}]
     set halfrow [expr {$place_flow(rowheight) / 2.0}]
     set section [string range $def [string first "\nCOMPONENTS " $def] [string first "\nEND COMPONENTS" $def]]
-    foreach {- name x y} [regexp -all -inline {\n- (\S+) [^;]*?\+ (?:PLACED|FIXED) \( (-?[0-9]+) (-?[0-9]+) \)} $section] {
+    foreach record [def_locations $section {PLACED FIXED}] {
+      lassign $record name x y
       set centre($name) [list [expr {$x / $unit + $half}] [expr {$y / $unit + $halfrow}]]
     }
     set old {}
     set section [string range $def [string first "\nPINS " $def] [string first "\nEND PINS" $def]]
-    foreach {- name x y} [regexp -all -inline {\n- (\S+) \+ NET [^;]*?\+ PLACED \( (-?[0-9]+) (-?[0-9]+) \)} $section] {
+    foreach record [def_locations $section PLACED " + NET "] {
+      lassign $record name x y
       lappend old [list $name [expr {$x / $unit}] [expr {$y / $unit}]]
     }
     # The cells of each port's net: its box and the sum of their centres.
-    set section [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]
+    variable connections
+    if {$connections eq ""} {
+      set connections [def_connections [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]]
+    }
     set ports {}
     set cells {}
-    foreach line [split $section \n] {
-      foreach {- a b} [regexp -all -inline {\( (\S+) (\S+) \)} $line] {
+    foreach item $connections {
+      if {$item ne ";"} {
+        lassign $item a b
         if {$a eq "PIN"} { lappend ports $b } elseif {[info exists centre($a)]} { lappend cells $centre($a) }
+        continue
       }
-      if {![string match "*;" [string trimright $line]]} { continue }
       foreach port $ports {
         if {$cells eq ""} { continue }
         set xs [lsort -real [lmap c $cells {lindex $c 0}]]
@@ -479,16 +543,20 @@ namespace eval placeflow {
   proc connectivity_order {deffile} {
     lassign [saved_def $deffile] def unit W H
     set section [string range $def [string first "\nPINS " $def] [string first "\nEND PINS" $def]]
-    set ports [lsort [lmap {- name} [regexp -all -inline {\n- (\S+) \+ NET} $section] {set name}]]
+    set ports [lsort [lmap record [regexp -all -inline {\n- \S+ \+ NET} $section] {string range $record 3 end-6}]]
     # The nets of each node (p:<port>, c:<cell>) and the nodes of each net, in the DEF's order.
-    set section [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]
+    variable connections
+    if {$connections eq ""} {
+      set connections [def_connections [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]]
+    }
     set nodes {}
     set n 0
-    foreach line [split $section \n] {
-      foreach {- a b} [regexp -all -inline {\( (\S+) (\S+) \)} $line] {
+    foreach item $connections {
+      if {$item ne ";"} {
+        lassign $item a b
         lappend nodes [expr {$a eq "PIN" ? "p:$b" : "c:$a"}]
+        continue
       }
-      if {![string match "*;" [string trimright $line]]} { continue }
       set nodes [lsort -unique $nodes]
       if {[llength $nodes] >= 2 && [llength $nodes] <= 16} {
         set members($n) $nodes
