@@ -890,8 +890,13 @@ placeflow::refuse_unspread
 
 # The pins dealt in the connectivity order know nothing of where the cells went. From the first
 # global placement each pin moves to a free slot near the cells of its net (pins_from_cells
-# above), and the cells are placed again from where the first placement left them, to the overlap exit. The
-# first placement may stop short of its exit, after pins_gp_iterations spreading iterations: on
+# above), and the cells are placed again from the core centre, to the overlap exit. A round
+# that goes on from the placement in hand instead (global_place -incremental, the pins moved)
+# does not move at all, as that placement already meets the exit; with the exit lowered to 0.05
+# or 0.07 for the round it ran 106 or 43 iterations on the multiplier at graywolf's core, and the
+# cells, spread once, hardly followed their pins: 6.3 and 6.7 % more detailed cell-pin wire on
+# the multiplier, 2.7 and 2.6 % on sqrt. The first placement may stop short of its exit, after
+# pins_gp_iterations spreading iterations: on
 # the multiplier and sqrt at graywolf's cores, after 45 (an overlap of 0.52 and 0.54, of the 96
 # and 102 iterations a placement to the exit takes there) the first placement costs 0.58x and
 # 0.60x the second's CPU time, against 1.0x, but the final cell-pin wire (the legal placement
