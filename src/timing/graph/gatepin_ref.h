@@ -34,7 +34,7 @@ class packed_hashref {
   static constexpr uint32_t SLOTBITS = 5;
   static constexpr uint32_t SLOTMASK = (1u << SLOTBITS) - 1;
   static constexpr uint32_t SPILLED = 1u << 31;
-  // Values kept in the process-wide list so far (for tests and memory accounts).
+  // Values kept in the process-wide list so far.
   static size_t spilled_count();
 
  private:
