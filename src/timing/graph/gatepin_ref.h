@@ -38,8 +38,9 @@ class packed_hashref {
   static size_t spilled_count();
 
  private:
-  static uint32_t encode(uint64_t bucket, int64_t slot) {
-    if (bucket < (uint64_t(1) << (31 - SLOTBITS)) && slot >= 0 && slot <= int64_t(SLOTMASK))
+  // Inline, since the walks store a reference per pin and arc; the list only off the fast path.
+  __attribute__((always_inline)) static uint32_t encode(uint64_t bucket, int64_t slot) {
+    if (__builtin_expect(bucket < (uint64_t(1) << (31 - SLOTBITS)) && slot >= 0 && slot <= int64_t(SLOTMASK), 1))
       return uint32_t(bucket << SLOTBITS) | uint32_t(slot);
     return spill(compact_hashref(uint32_t(bucket), int32_t(slot)));
   }
