@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -112,11 +113,22 @@ enum class InsertStatus {
   Full        // fixed-depth bucket full; hasherror was printed and nothing stored
 };
 
-template <class Rec>
+// A slot: the record's name, whether it is in use, and the record. The used flag of a record
+// that owns storage (not trivially copyable) sits in the record's tail padding, where one
+// exists, so that the flag costs no room of its own: 8 bytes a slot of the gatepin and
+// component tables. A record that is copied as bytes keeps a flag of its own beside it, since a
+// byte copy of the record would carry its padding over the flag.
+template <class Rec, bool = std::is_trivially_copyable<Rec>::value>
 struct KeyedSlot {
   KeyName name;  // in the table's name store
   int used = 0;
   Rec rec{};
+};
+template <class Rec>
+struct KeyedSlot<Rec, false> {
+  KeyName name;  // in the table's name store
+  [[no_unique_address]] Rec rec{};
+  uint8_t used = 0;
 };
 
 // The records of one table: fixed-size chunks that never move, so a reference to a record

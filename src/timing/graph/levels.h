@@ -10,14 +10,14 @@
 #include "netlist/tables/side_table.h"
 #include "timing/graph/gatepin_ref.h"
 
-// 20 bytes: one per gatepin slot of a design of millions of pins. Levels count stages, far
+// 12 bytes: one per gatepin slot of a design of millions of pins. Levels count stages, far
 // below 2^31 on any netlist.
 struct llgatepinhash_record {
   uint32_t level = 0;          // 0: a start point, or a pin no walk has reached
   int32_t inverse_level = 0;   // printed beside the level; kept for the engines that fill it
-  gatepinref previous_gatepin;  // bucket 0: none
+  packed_hashref previous_gatepin;  // bucket 0: none
 };
-static_assert(sizeof(llgatepinhash_record) == 16, "level records stay compact");
+static_assert(sizeof(llgatepinhash_record) == 12, "level records stay compact");
 
 using level_table = SideTable<llgatepinhash_record>;
 

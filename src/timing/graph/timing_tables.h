@@ -85,10 +85,11 @@ struct delaygatepinhash_record {
   double fall_RAT = DBL_MAX;
   double rise_slack = DBL_MAX;
   double fall_slack = DBL_MAX;
-  gatepinref previous_rise_gatepin;  // predecessors on the worst arrival paths
-  gatepinref previous_fall_gatepin;
-  gatepinref next_rise_gatepin;  // successors on the worst required-time paths
-  gatepinref next_fall_gatepin;
+  // Four bytes each (two records of every pin hold four): packed_hashref.
+  packed_hashref previous_rise_gatepin;  // predecessors on the worst arrival paths
+  packed_hashref previous_fall_gatepin;
+  packed_hashref next_rise_gatepin;  // successors on the worst required-time paths
+  packed_hashref next_fall_gatepin;
   int32_t processed_fanouts = 0;  // fan-outs folded into the required time so far
   int32_t fanout_count = 0;       // the required time is final once processed >= count
   sdc_handle sdc;                 // user constraints; none = empty
@@ -104,7 +105,7 @@ struct delaygatepinhash_record {
   uint8_t launch_edges : 2;     // the clock edges whose signals reach the pin (launch_edges.h)
   delaygatepinhash_record() : rise_from_fall(0), fall_from_rise(0), launch_edges(0) {}
 };
-static_assert(sizeof(delaygatepinhash_record) <= 120, "one timing record per gatepin and analysis: keep it small");
+static_assert(sizeof(delaygatepinhash_record) <= 104, "one timing record per gatepin and analysis: keep it small");
 
 // One analysis: its table (absent until init) and the state kept beside it.
 class TimingTable {

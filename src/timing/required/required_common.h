@@ -21,8 +21,8 @@ inline double arrival(const delaygatepinhash_record& r, int t) { return t == RIS
 inline double transition_time(const delaygatepinhash_record& r, int t) {
   return t == RISE ? r.rise_transition : r.fall_transition;
 }
-inline gatepinref& next(delaygatepinhash_record& r, int t) { return t == RISE ? r.next_rise_gatepin : r.next_fall_gatepin; }
-inline gatepinref& previous(delaygatepinhash_record& r, int t) {
+inline packed_hashref& next(delaygatepinhash_record& r, int t) { return t == RISE ? r.next_rise_gatepin : r.next_fall_gatepin; }
+inline packed_hashref& previous(delaygatepinhash_record& r, int t) {
   return t == RISE ? r.previous_rise_gatepin : r.previous_fall_gatepin;
 }
 
