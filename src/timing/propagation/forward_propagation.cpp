@@ -1,5 +1,6 @@
 #include "timing/propagation/forward_propagation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -65,6 +66,7 @@ class ForwardPropagation {
       uint64_t b;
       int s;
       while (get_currentoutputgatepin(b, s) == 1) {
+        prefetch_ahead();
         const int status = drive(hashref{b, s});
         if (status < 0) {
           if (status == -1) {  // the annotation failed: the table stays, unfinished
@@ -93,6 +95,48 @@ class ForwardPropagation {
   }
 
   llgatepinhash_record& level(hashref g) { return (*levels_)[g]; }
+
+  // A driver's records lie scattered over a large design, and each waits on the one before it
+  // (gatepin record, its fan-out list, the list's entries, the receivers' timing records):
+  // start them for the drivers a few places further on in the frontier, one link of the chain
+  // per distance, so that each link has arrived by the time the next one is started.
+  void prefetch_ahead() const {
+    const std::vector<hashref>& frontier = bfsfrontiers.current;
+    const size_t at = bfsfrontiers.currentindex;  // the driver after the one about to be driven
+    const auto& pins = d_.gatepins;
+    const TimingTable& table = table_;
+    if (at + 8 < frontier.size()) pins.prefetch_bucket(frontier[at + 8].bucket);
+    if (at + 5 < frontier.size()) {
+      const hashref g = frontier[at + 5];
+      if (const GatepinRec* r = pins.find_record(g)) {
+        __builtin_prefetch(&r->flatconns[1]);
+        __builtin_prefetch(&table[g]);
+        __builtin_prefetch(&(*levels_)[g]);
+      }
+    }
+    if (at + 3 < frontier.size()) {
+      if (const GatepinRec* r = pins.find_record(frontier[at + 3]))
+        if (const gatepinflatconns_record* fanout = r->flatconns[1].get()) __builtin_prefetch(fanout);
+    }
+    if (at + 1 < frontier.size()) {
+      if (const GatepinRec* r = pins.find_record(frontier[at + 1]))
+        if (const gatepinflatconns_record* fanout = r->flatconns[1].get()) {
+          __builtin_prefetch(fanout->gatepins.data());
+          __builtin_prefetch(fanout->pins.data());
+          __builtin_prefetch(fanout->libpins.data());
+        }
+    }
+    if (at < frontier.size()) {
+      if (const GatepinRec* r = pins.find_record(frontier[at]))
+        if (const gatepinflatconns_record* fanout = r->flatconns[1].get()) {
+          const size_t n = std::min<size_t>(fanout->gatepins.size(), 8);
+          for (size_t k = 0; k < n; ++k) {
+            const hashref g = fanout->libpins[k] < 0 ? hashref(fanout->gatepins[k]) : hashref(fanout->pins[k]);
+            if (!g.none() && table.in_range(g)) __builtin_prefetch(&table[g]);
+          }
+        }
+    }
+  }
 
   void reach(hashref g, hashref from, uint64_t lvl) {
     llgatepinhash_record& e = level(g);
