@@ -84,19 +84,22 @@ int32_t counted_fanouts(const TimingTable& table, hashref driver, int step) {
 
 namespace {
 
-enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8 };
+enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8, LEVELLED = 16 };
 
 // What the pass keeps per gatepin: its marks and, for a counted driver, where its resolved
 // fan-out starts in the pass's receiver list (the count finds every receiver's gatepin, and
 // the fold at the driver's completion reads them from there instead of finding them again),
-// its counted fanouts and how many of them are finished. The counters live here rather than
-// in the timing record: a driver is counted on at every one of its fanouts, and its record
-// would be one more cache line to fetch each time.
+// its counted fanouts and how many of them are finished, and its inverse level as the pass
+// has seen it (copied from the level table at the first look, every raise written to both).
+// These live here rather than in the timing and level records: a driver is counted on and
+// raised at every one of its fanouts, and its records would be two more cache lines to fetch
+// each time.
 struct pass_pin {
   uint32_t first = 0;
   uint32_t entries = 0;
   int32_t fanouts = 0;
   int32_t processed = 0;
+  int32_t inverse = 0;
   uint8_t marks = 0;
 };
 
@@ -241,12 +244,19 @@ class RequiredPropagation {
     }
   }
   int32_t& inverse(hashref g) {
-    int32_t& l = (*levels_)[g].inverse_level;
-    return l;
+    pass_pin& p = pins_[g];
+    if (!(p.marks & LEVELLED)) {
+      p.marks |= LEVELLED;
+      p.inverse = (*levels_)[g].inverse_level;
+    }
+    return p.inverse;
   }
   void raise(hashref g, int32_t level) {
     int32_t& l = inverse(g);
-    if (l < level) l = level;
+    if (l < level) {
+      l = level;
+      (*levels_)[g].inverse_level = level;
+    }
     if (l > maxinverse_) maxinverse_ = l;
   }
 
