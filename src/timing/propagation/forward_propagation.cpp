@@ -1,6 +1,5 @@
 #include "timing/propagation/forward_propagation.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -79,7 +78,6 @@ class ForwardPropagation {
       uint64_t b;
       int s;
       while (get_currentoutputgatepin(b, s) == 1) {
-        prefetch_ahead();
         const int status = drive(hashref{b, s});
         if (status < 0) {
           if (status == -1) {  // the annotation failed: the table stays, unfinished
@@ -121,48 +119,6 @@ class ForwardPropagation {
   pin_counts& counts(hashref g) {
     pin_counts& c = counts_[g];
     return c.seen ? c : counts(g, table_[g]);
-  }
-
-  // A driver's records lie scattered over a large design, and each waits on the one before it
-  // (gatepin record, its fan-out list, the list's entries, the receivers' timing records):
-  // start them for the drivers a few places further on in the frontier, one link of the chain
-  // per distance, so that each link has arrived by the time the next one is started.
-  void prefetch_ahead() const {
-    const std::vector<hashref>& frontier = bfsfrontiers.current;
-    const size_t at = bfsfrontiers.currentindex;  // the driver after the one about to be driven
-    const auto& pins = d_.gatepins;
-    const TimingTable& table = table_;
-    if (at + 8 < frontier.size()) pins.prefetch_bucket(frontier[at + 8].bucket);
-    if (at + 5 < frontier.size()) {
-      const hashref g = frontier[at + 5];
-      if (const GatepinRec* r = pins.find_record(g)) {
-        __builtin_prefetch(&r->flatconns[1]);
-        __builtin_prefetch(&table[g]);
-        __builtin_prefetch(&(*levels_)[g]);
-      }
-    }
-    if (at + 3 < frontier.size()) {
-      if (const GatepinRec* r = pins.find_record(frontier[at + 3]))
-        if (const gatepinflatconns_record* fanout = r->flatconns[1].get()) __builtin_prefetch(fanout);
-    }
-    if (at + 1 < frontier.size()) {
-      if (const GatepinRec* r = pins.find_record(frontier[at + 1]))
-        if (const gatepinflatconns_record* fanout = r->flatconns[1].get()) {
-          __builtin_prefetch(fanout->gatepins.data());
-          __builtin_prefetch(fanout->pins.data());
-          __builtin_prefetch(fanout->libpins.data());
-        }
-    }
-    if (at < frontier.size()) {
-      if (const GatepinRec* r = pins.find_record(frontier[at]))
-        if (const gatepinflatconns_record* fanout = r->flatconns[1].get()) {
-          const size_t n = std::min<size_t>(fanout->gatepins.size(), 8);
-          for (size_t k = 0; k < n; ++k) {
-            const hashref g = fanout->libpins[k] < 0 ? hashref(fanout->gatepins[k]) : hashref(fanout->pins[k]);
-            if (!g.none() && table.in_range(g)) __builtin_prefetch(&table[g]);
-          }
-        }
-    }
   }
 
   void reach(hashref g, hashref from, uint64_t lvl) {
@@ -251,12 +207,13 @@ class ForwardPropagation {
       if (libpin < 0) {
         timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
       } else {
-        const cell_facts& cell = cells_.get(d_.components[c].libcell);
+        const ComponentRec& component = d_.components[c];
+        const cell_facts& cell = cells_.get(component.libcell);
         if (cell.sequential()) {
           timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, 0, waveform_);
         } else {
           timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
-          enter_cell(c, cell, r, dlevel);
+          enter_cell(c, component, cell, r, dlevel);
         }
       }
       ++live;
@@ -272,11 +229,17 @@ class ForwardPropagation {
   // An arrival at input r of combinational cell c. The cell's live inputs are counted at its
   // first arrival (the count is kept on each output, the mark on each input); an output is
   // released as a driver when the last of them has arrived.
-  void enter_cell(hashref c, const cell_facts& cell, hashref r, uint64_t dlevel) {
+  void enter_cell(hashref c, const ComponentRec& component, const cell_facts& cell, hashref r, uint64_t dlevel) {
+    // component_pin_gatepin, the component's record found once for all its pins.
+    auto pin_gatepin = [&](int p, hashref& g) {
+      if (globalcrossreferencing != 1) return component_pin_gatepin(c, p, g, step_);
+      g = component.pingatepin(p);
+      return !g.none() && d_.gatepins.valid(g);
+    };
     int32_t expected = 0;
     for (const int p : cell.inputs) {
       hashref g;
-      if (!component_pin_gatepin(c, p, g, step_)) {
+      if (!pin_gatepin(p, g)) {
         print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", component_pin_name(c, p, step_).c_str());
         continue;
       }
@@ -291,7 +254,7 @@ class ForwardPropagation {
     }
     for (const int o : cell.outputs) {
       hashref g;
-      if (!component_pin_gatepin(c, o, g, step_)) {
+      if (!pin_gatepin(o, g)) {
         warn_missing_gatepin("Output", component_pin_name(c, o, step_), "Floating Output?");
         continue;
       }
