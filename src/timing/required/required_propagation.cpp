@@ -243,16 +243,18 @@ class RequiredPropagation {
         }
     }
   }
-  int32_t& inverse(hashref g) {
-    pass_pin& p = pins_[g];
+  // The pass's entry of a pin is looked up once where it is used several times, and handed on.
+  int32_t& inverse(hashref g) { return inverse(g, pins_[g]); }
+  int32_t& inverse(hashref g, pass_pin& p) {
     if (!(p.marks & LEVELLED)) {
       p.marks |= LEVELLED;
       p.inverse = (*levels_)[g].inverse_level;
     }
     return p.inverse;
   }
-  void raise(hashref g, int32_t level) {
-    int32_t& l = inverse(g);
+  void raise(hashref g, int32_t level) { raise(g, pins_[g], level); }
+  void raise(hashref g, pass_pin& p, int32_t level) {
+    int32_t& l = inverse(g, p);
     if (l < level) {
       l = level;
       (*levels_)[g].inverse_level = level;
@@ -390,8 +392,8 @@ class RequiredPropagation {
     return count(O, fanout).fanouts > 0;
   }
 
-  pass_pin& count(hashref D, const gatepinflatconns_record* fanout = nullptr) {
-    pass_pin& p = pins_[D];
+  pass_pin& count(hashref D, const gatepinflatconns_record* fanout = nullptr) { return count(D, pins_[D], fanout); }
+  pass_pin& count(hashref D, pass_pin& p, const gatepinflatconns_record* fanout = nullptr) {
     if (!(p.marks & COUNTED)) {
       p.marks |= COUNTED;
       p.first = uint32_t(receivers_.size());
@@ -417,7 +419,8 @@ class RequiredPropagation {
   }
 
   bool take(hashref X) {
-    uint8_t& marks = mark(X);
+    pass_pin& xp = pins_[X];
+    uint8_t& marks = xp.marks;
     if (marks & TAKEN) return true;
     marks |= TAKEN;
     // Timing records never move, so x stays X's record through the calls below.
@@ -430,7 +433,7 @@ class RequiredPropagation {
       count_negative_slacks(table_, x, x.constraint_flag, 1);
     }
     if (!counted_receiver(table_, X, step_)) return true;
-    const int32_t L = inverse(X);
+    const int32_t L = inverse(X, xp);
     const gatepinflatconns_record* fanin = nullptr;
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
@@ -449,10 +452,11 @@ class RequiredPropagation {
         }
         if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
       }
-      raise(D, L + 1);
-      if (mark(D) & COMPLETED) continue;
-      pass_pin& p = count(D);
-      if (++p.processed >= p.fanouts) complete(D, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
+      pass_pin& p = pins_[D];
+      raise(D, p, L + 1);
+      if (p.marks & COMPLETED) continue;
+      count(D, p);
+      if (++p.processed >= p.fanouts) complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
     }
     x.processed_fanouts = 0;
     x.fanout_count = 0;
@@ -460,8 +464,7 @@ class RequiredPropagation {
   }
 
   // A driver all of whose counted fanouts are finished.
-  void complete(hashref D, hashref component) {
-    pass_pin& p = pins_[D];
+  void complete(hashref D, pass_pin& p, hashref component) {
     p.marks |= COMPLETED;
     update_output_gatepin_worse_RAT_across_fanouts(table_, D, receivers_.data() + p.first, p.entries, step_);
     delaygatepinhash_record& dr = table_[D];
@@ -476,19 +479,20 @@ class RequiredPropagation {
     // With one output (D itself, counted already) the inputs are released now whatever it counts.
     int live = 0;
     for (size_t k = 0; cell.outputs.size() > 1 && k < cell.outputs.size(); ++k) {
-      const int p = cell.outputs[k];
+      const int o = cell.outputs[k];
       hashref O;
-      if (pin_gatepin(component, p, O) && live_output(component, p, O)) ++live;
+      if (pin_gatepin(component, o, O) && live_output(component, o, O)) ++live;
     }
     if (live > 1) {
       const uint64_t key = (uint64_t(component.bucket) << 20) ^ uint64_t(component.slot);
       if (++finished_[key] < live) return;
       finished_.erase(key);
     }
-    const int32_t L = inverse(D);
+    const int32_t L = inverse(D, p);
     for_inputs(component, *lc, [&](hashref g) {
-      if (mark(g) & QUEUED) return;
-      raise(g, L + 1);
+      pass_pin& gp = pins_[g];
+      if (gp.marks & QUEUED) return;
+      raise(g, gp, L + 1);
       queue(g);
     });
   }
