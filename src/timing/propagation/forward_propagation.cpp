@@ -8,7 +8,6 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/netlist_names.h"
-#include "netlist/tables/side_table.h"
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/visit_marks.h"
 #include "netlist/design/placement_state.h"
@@ -32,17 +31,6 @@ uint64_t maxlslevel = 0;
 
 namespace {
 
-// A cell pin's two counters as the walk sees them: the timing record's fields, copied at the
-// pass's first look at the pin. A cell with several inputs is entered once per arrival, and
-// each time asks for the counts of its first input and of its outputs: kept here, beside the
-// other pins' counts, rather than read from records that lie scattered over a large design.
-// Every change is written to the record as well, which therefore ends as it would without it.
-struct pin_counts {
-  int32_t fanouts = 0;
-  int32_t processed = 0;
-  bool seen = false;
-};
-
 class ForwardPropagation {
  public:
   ForwardPropagation(TimingTable& table, int step, int corner)
@@ -61,7 +49,6 @@ class ForwardPropagation {
       init_lsgatepinhash(step_);
     levels_ = longest ? llgatepinhash.get() : lsgatepinhash.get();
     if (!table_.at_step(step_)) init_delaygatepinhash(table_, step_);
-    counts_.build_like(d_.gatepins, step_);
     gatepins_ = d_.gatepins.bucketcount();
     waveform_.zero();
     latchgraph_build_begin(step_);
@@ -106,20 +93,6 @@ class ForwardPropagation {
   }
 
   llgatepinhash_record& level(hashref g) { return (*levels_)[g]; }
-
-  pin_counts& counts(hashref g, const delaygatepinhash_record& r) {
-    pin_counts& c = counts_[g];
-    if (!c.seen) {
-      c.seen = true;
-      c.fanouts = r.fanout_count;
-      c.processed = r.processed_fanouts;
-    }
-    return c;
-  }
-  pin_counts& counts(hashref g) {
-    pin_counts& c = counts_[g];
-    return c.seen ? c : counts(g, table_[g]);
-  }
 
   void reach(hashref g, hashref from, uint64_t lvl) {
     llgatepinhash_record& e = level(g);
@@ -221,8 +194,6 @@ class ForwardPropagation {
     delaygatepinhash_record& dr = table_[dp];
     dr.fanout_count = live;
     dr.processed_fanouts = 0;
-    pin_counts& c = counts_[dp];
-    if (c.seen) c.fanouts = live, c.processed = 0;
     return 0;
   }
 
@@ -243,13 +214,12 @@ class ForwardPropagation {
         print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", component_pin_name(c, p, step_).c_str());
         continue;
       }
-      pin_counts& ic = counts(g);
-      if (ic.fanouts == 1) break;  // counted at an earlier arrival
       delaygatepinhash_record& in = table_[g];
+      if (in.fanout_count == 1) break;  // counted at an earlier arrival
       if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
           (in.constant_value == 'x' || in.constant_value == 'd')) {
         ++expected;
-        in.fanout_count = ic.fanouts = 1;
+        in.fanout_count = 1;
       }
     }
     for (const int o : cell.outputs) {
@@ -259,12 +229,9 @@ class ForwardPropagation {
         continue;
       }
       copy_clock_domains(r, g);
-      pin_counts& oc = counts(g);
-      if (oc.fanouts == 0) oc.fanouts = expected;
       delaygatepinhash_record& out = table_[g];
-      out.fanout_count = oc.fanouts;
-      out.processed_fanouts = ++oc.processed;
-      if (oc.processed == oc.fanouts) {
+      if (out.fanout_count == 0) out.fanout_count = expected;
+      if (++out.processed_fanouts == out.fanout_count) {
         if (latchgraph_exists()) insert_latchlookup_predecessors_to_gatepin(g.bucket, g.slot, step_);
         reach(g, r, dlevel + 2);
         insert_successoroutputgatepin(g.bucket, g.slot);
@@ -281,7 +248,6 @@ class ForwardPropagation {
   const driver_annotator& annotator_;
   pi_model pi_;
   level_table* levels_ = nullptr;
-  SideTable<pin_counts> counts_{SideTableKind::Gatepin};
   uint64_t gatepins_ = 0;
   uint64_t visited_ = 0;
   uint64_t sinceline_ = 0;

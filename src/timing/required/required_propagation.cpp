@@ -84,22 +84,19 @@ int32_t counted_fanouts(const TimingTable& table, hashref driver, int step) {
 
 namespace {
 
-enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8, LEVELLED = 16 };
+enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8 };
 
 // What the pass keeps per gatepin: its marks and, for a counted driver, where its resolved
 // fan-out starts in the pass's receiver list (the count finds every receiver's gatepin, and
 // the fold at the driver's completion reads them from there instead of finding them again),
-// its counted fanouts and how many of them are finished, and its inverse level as the pass
-// has seen it (copied from the level table at the first look, every raise written to both).
-// These live here rather than in the timing and level records: a driver is counted on and
-// raised at every one of its fanouts, and its records would be two more cache lines to fetch
-// each time.
+// its counted fanouts and how many of them are finished. The counters live here rather than
+// in the timing record: a driver is counted on at every one of its fanouts, where the walk
+// has its entry here at hand already.
 struct pass_pin {
   uint32_t first = 0;
   uint32_t entries = 0;
   int32_t fanouts = 0;
   int32_t processed = 0;
-  int32_t inverse = 0;
   uint8_t marks = 0;
 };
 
@@ -243,22 +240,13 @@ class RequiredPropagation {
         }
     }
   }
-  // The pass's entry of a pin is looked up once where it is used several times, and handed on.
-  int32_t& inverse(hashref g) { return inverse(g, pins_[g]); }
-  int32_t& inverse(hashref g, pass_pin& p) {
-    if (!(p.marks & LEVELLED)) {
-      p.marks |= LEVELLED;
-      p.inverse = (*levels_)[g].inverse_level;
-    }
-    return p.inverse;
+  int32_t& inverse(hashref g) {
+    int32_t& l = (*levels_)[g].inverse_level;
+    return l;
   }
-  void raise(hashref g, int32_t level) { raise(g, pins_[g], level); }
-  void raise(hashref g, pass_pin& p, int32_t level) {
-    int32_t& l = inverse(g, p);
-    if (l < level) {
-      l = level;
-      (*levels_)[g].inverse_level = level;
-    }
+  void raise(hashref g, int32_t level) {
+    int32_t& l = inverse(g);
+    if (l < level) l = level;
     if (l > maxinverse_) maxinverse_ = l;
   }
 
@@ -392,6 +380,7 @@ class RequiredPropagation {
     return count(O, fanout).fanouts > 0;
   }
 
+  // The pass's entry of a pin is looked up once where it is used several times, and handed on.
   pass_pin& count(hashref D, const gatepinflatconns_record* fanout = nullptr) { return count(D, pins_[D], fanout); }
   pass_pin& count(hashref D, pass_pin& p, const gatepinflatconns_record* fanout = nullptr) {
     if (!(p.marks & COUNTED)) {
@@ -433,7 +422,7 @@ class RequiredPropagation {
       count_negative_slacks(table_, x, x.constraint_flag, 1);
     }
     if (!counted_receiver(table_, X, step_)) return true;
-    const int32_t L = inverse(X, xp);
+    const int32_t L = inverse(X);
     const gatepinflatconns_record* fanin = nullptr;
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
@@ -453,7 +442,7 @@ class RequiredPropagation {
         if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
       }
       pass_pin& p = pins_[D];
-      raise(D, p, L + 1);
+      raise(D, L + 1);
       if (p.marks & COMPLETED) continue;
       count(D, p);
       if (++p.processed >= p.fanouts) complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
@@ -488,11 +477,10 @@ class RequiredPropagation {
       if (++finished_[key] < live) return;
       finished_.erase(key);
     }
-    const int32_t L = inverse(D, p);
+    const int32_t L = inverse(D);
     for_inputs(component, *lc, [&](hashref g) {
-      pass_pin& gp = pins_[g];
-      if (gp.marks & QUEUED) return;
-      raise(g, gp, L + 1);
+      if (mark(g) & QUEUED) return;
+      raise(g, L + 1);
       queue(g);
     });
   }
