@@ -180,12 +180,13 @@ class ForwardPropagation {
       if (libpin < 0) {
         timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
       } else {
-        const cell_facts& cell = cells_.get(d_.components[c].libcell);
+        const ComponentRec& component = d_.components[c];
+        const cell_facts& cell = cells_.get(component.libcell);
         if (cell.sequential()) {
           timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, 0, waveform_);
         } else {
           timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
-          enter_cell(c, cell, r, dlevel);
+          enter_cell(c, component, cell, r, dlevel);
         }
       }
       ++live;
@@ -199,11 +200,17 @@ class ForwardPropagation {
   // An arrival at input r of combinational cell c. The cell's live inputs are counted at its
   // first arrival (the count is kept on each output, the mark on each input); an output is
   // released as a driver when the last of them has arrived.
-  void enter_cell(hashref c, const cell_facts& cell, hashref r, uint64_t dlevel) {
+  void enter_cell(hashref c, const ComponentRec& component, const cell_facts& cell, hashref r, uint64_t dlevel) {
+    // component_pin_gatepin, the component's record found once for all its pins.
+    auto pin_gatepin = [&](int p, hashref& g) {
+      if (globalcrossreferencing != 1) return component_pin_gatepin(c, p, g, step_);
+      g = component.pingatepin(p);
+      return !g.none() && d_.gatepins.valid(g);
+    };
     int32_t expected = 0;
     for (const int p : cell.inputs) {
       hashref g;
-      if (!component_pin_gatepin(c, p, g, step_)) {
+      if (!pin_gatepin(p, g)) {
         print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", component_pin_name(c, p, step_).c_str());
         continue;
       }
@@ -217,7 +224,7 @@ class ForwardPropagation {
     }
     for (const int o : cell.outputs) {
       hashref g;
-      if (!component_pin_gatepin(c, o, g, step_)) {
+      if (!pin_gatepin(o, g)) {
         warn_missing_gatepin("Output", component_pin_name(c, o, step_), "Floating Output?");
         continue;
       }

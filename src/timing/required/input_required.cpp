@@ -35,7 +35,7 @@ struct working {
 class InputAnnotation {
  public:
   InputAnnotation(TimingTable& table, hashref input, int corner, int mode, int step, bool ccs)
-      : table_(table), I_(input), corner_(corner), mode_(mode), step_(step), ccs_(ccs),
+      : table_(table), I_(input), in_(table[input]), corner_(corner), mode_(mode), step_(step), ccs_(ccs),
         longest_(table.longest()), w_(table.none()) {}
 
   int run(double& result) {
@@ -43,7 +43,7 @@ class InputAnnotation {
     const int pin = get_gatepin_libindices(I_, libcell, step_);
     if (pin >= 0 && walk_outputs(pin, libcell) < 0) return -1;
     write();
-    const delaygatepinhash_record& r = table_[I_];
+    const delaygatepinhash_record& r = in_;
     result = longest_ || ccs_ ? std::min(r.rise_RAT, r.fall_RAT) : std::max(r.rise_RAT, r.fall_RAT);
     return 0;
   }
@@ -55,29 +55,32 @@ class InputAnnotation {
     const timinghash_slot* tcell = timing_cell(libcell.bucket, libcell.slot);
     hashref component;
     if (!cell || get_component_from_gatepin(I_, component, step_) != 1) return 0;
+    const ComponentRec* crec = globalcrossreferencing == 1 ? design[step_].components.find_record(component) : nullptr;
     if (cell->pins.empty()) {
-      table_[I_].constraint_flag = CONSTRAINT_NONE;
+      in_.constraint_flag = CONSTRAINT_NONE;
       return 0;
     }
     const bool sequentialcell = tcell && tcell->celltype == CELLTYPE_SEQUENTIAL;
     bool sequential = false, reached = false;
     for (size_t i = 0; i < cell->pins.size(); ++i) {
       if (sequentialcell) {
-        if (table_[I_].constraint_flag == 0) return 0;  // straight to the write, nothing cleared
+        if (in_.constraint_flag == 0) return 0;  // straight to the write, nothing cleared
         sequential = true;
       }
       if (cell->pins[i].direction != LIBPIN_OUTPUT) continue;
       hashref O;
-      if (!component_pin_gatepin(component, int(i), O, step_)) {
+      if (!pin_gatepin(component, crec, int(i), O)) {
         warn_missing_gatepin("Output", component_pin_name(component, int(i), step_), "Floating Output?");
         continue;
       }
-      if (table_[O].constant_value != 'x') {
-        table_[I_].constraint_flag = CONSTRAINT_NONE;
+      // Timing records never move: o stays O's record through the calls below.
+      delaygatepinhash_record& o = table_[O];
+      if (o.constant_value != 'x') {
+        in_.constraint_flag = CONSTRAINT_NONE;
         break;
       }
       if (mode_ != 0 && placementstate[step_] > 1 && !ccs_) refresh_wire(O);
-      if (table_[O].constraint_flag == 0) continue;
+      if (o.constraint_flag == 0) continue;
       reached = true;
       const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner_, int(i));
       for (int k = 0; tp && k < tp->containercount(); ++k) {
@@ -89,13 +92,20 @@ class InputAnnotation {
           if (value != 0 && value != 'x' && value != '1') continue;
         }
         if (clock_pairs())
-          pair_rules(O, arc, k);
+          pair_rules(O, o, arc, k);
         else
-          single_clock_rules(O, arc, k);
+          single_clock_rules(O, o, arc, k);
       }
     }
-    if (!sequential && !reached) table_[I_].constraint_flag = CONSTRAINT_NONE;
+    if (!sequential && !reached) in_.constraint_flag = CONSTRAINT_NONE;
     return 0;
+  }
+
+  // component_pin_gatepin, with the component's record found once for all its pins.
+  bool pin_gatepin(hashref component, const ComponentRec* crec, int libpin, hashref& out) const {
+    if (globalcrossreferencing != 1) return component_pin_gatepin(component, libpin, out, step_);
+    out = crec ? crec->pingatepin(libpin) : hashref{};
+    return !out.none() && design[step_].gatepins.valid(out);
   }
 
   void refresh_wire(hashref O) {
@@ -115,8 +125,8 @@ class InputAnnotation {
   }
 
   // The arc's two stored delays (to O's rise, to O's fall); false when O has none for it.
-  bool arc_delays(hashref O, int k, double d[2]) const {
-    const arcdelays_view a = table_.arcdelays(table_[O]);
+  bool arc_delays(const delaygatepinhash_record& o, int k, double d[2]) const {
+    const arcdelays_view a = table_.arcdelays(o);
     if (k < 0 || size_t(k) >= a.size()) return false;
     d[RISE] = a.rise(size_t(k));
     d[FALL] = a.fall(size_t(k));
@@ -125,7 +135,7 @@ class InputAnnotation {
 
   // The input transition an arc feeds from output transition u; -1 when the arc gives none.
   int fed(const timinghash_arccontainer_record& arc, int u) const {
-    const int flag = table_[I_].constraint_flag;
+    const int flag = in_.constraint_flag;
     if (arc.timingtype == 1) {
       if (arc.timingsense == TSENSE_POSITIVE) return u;
       if (arc.timingsense == TSENSE_NEGATIVE) return 1 - u;
@@ -136,14 +146,13 @@ class InputAnnotation {
     return -1;
   }
 
-  void single_clock_rules(hashref O, const timinghash_arccontainer_record& arc, int k) {
+  void single_clock_rules(hashref O, const delaygatepinhash_record& o, const timinghash_arccontainer_record& arc, int k) {
     if (fed(arc, RISE) < 0 && fed(arc, FALL) < 0) return;
     double d[2];
-    if (!arc_delays(O, k, d)) {
+    if (!arc_delays(o, k, d)) {
       arc_delay_message(false);
       return;
     }
-    const delaygatepinhash_record& o = table_[O];
     for (const int u : {FALL, RISE}) {
       const int t = fed(arc, u);
       if (t < 0) continue;
@@ -155,14 +164,13 @@ class InputAnnotation {
     }
   }
 
-  void pair_rules(hashref O, const timinghash_arccontainer_record& arc, int k) {
+  void pair_rules(hashref O, delaygatepinhash_record& o, const timinghash_arccontainer_record& arc, int k) {
     if (fed(arc, RISE) < 0 && fed(arc, FALL) < 0) return;
     if (!gatepinclockdomainhash.exists()) return;
     gatepinclockdomainhash_record* orec = get_gatepin_clockdomains(O);
     gatepinclockdomainhash_record* irec = get_gatepin_clockdomains(I_);
     if (!orec || !irec || irec->launchcount() == 0) return;
-    delaygatepinhash_record& o = table_[O];
-    const delaygatepinhash_record& in = table_[I_];
+    const delaygatepinhash_record& in = in_;
     const double fresh = table_.none();
     for (int kk = 0; kk < irec->launchcount(); ++kk) {
       const int La = irec->launchclocks[size_t(kk)];
@@ -200,7 +208,7 @@ class InputAnnotation {
         double R[2];
         for (const int u : {RISE, FALL}) R[u] = plain ? RAT(o, u) : (longest_ ? CE - oref[u] : CE + oref[u]);
         double d[2];
-        if (!arc_delays(O, k, d)) {
+        if (!arc_delays(o, k, d)) {
           arc_delay_message(true);
           continue;
         }
@@ -227,7 +235,7 @@ class InputAnnotation {
 
   // Steps 5 and 6: required times of the flagged transitions, then both slacks.
   void write() {
-    delaygatepinhash_record& r = table_[I_];
+    delaygatepinhash_record& r = in_;
     const bool setprevious = longest_ || ccs_;
     for (const int t : {FALL, RISE}) {
       if (!(r.constraint_flag > 0 && (r.constraint_flag & bit(t)))) continue;
@@ -242,7 +250,7 @@ class InputAnnotation {
         if (w_.worstfound[t] && setprevious && !w_.successor[t].none()) previous(table_[w_.successor[t]], t) = I_;
       }
     }
-    delaygatepinhash_record& rr = table_[I_];
+    delaygatepinhash_record& rr = in_;
     gatepinclockdomainhash_record* irec = clock_pairs() ? get_gatepin_clockdomains(I_) : nullptr;
     for (const int t : {FALL, RISE}) {
       if (w_.worstfound[t]) {
@@ -263,6 +271,7 @@ class InputAnnotation {
 
   TimingTable& table_;
   const hashref I_;
+  delaygatepinhash_record& in_;  // I's record
   const int corner_, mode_, step_;
   const bool ccs_, longest_;
   working w_;

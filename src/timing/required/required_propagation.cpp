@@ -88,10 +88,15 @@ enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8 };
 
 // What the pass keeps per gatepin: its marks and, for a counted driver, where its resolved
 // fan-out starts in the pass's receiver list (the count finds every receiver's gatepin, and
-// the fold at the driver's completion reads them from there instead of finding them again).
+// the fold at the driver's completion reads them from there instead of finding them again),
+// its counted fanouts and how many of them are finished. The counters live here rather than
+// in the timing record: a driver is counted on at every one of its fanouts, where the walk
+// has its entry here at hand already.
 struct pass_pin {
   uint32_t first = 0;
   uint32_t entries = 0;
+  int32_t fanouts = 0;
+  int32_t processed = 0;
   uint8_t marks = 0;
 };
 
@@ -100,6 +105,7 @@ struct pass_pin {
 struct PassScratch {
   SideTable<pass_pin> pins{SideTableKind::Gatepin};
   std::vector<gatepinref> receivers;
+  std::vector<gatepinref> counted;  // the drivers counted, in order
   bool busy = false;
 };
 PassScratch& shared_scratch() {
@@ -110,7 +116,7 @@ PassScratch& shared_scratch() {
 // Kept between passes, so it is part of what a timed design holds.
 void scratch_bytes(int, MemoryParts& parts) {
   const PassScratch& s = shared_scratch();
-  parts.add("records", s.pins.value_bytes() + s.receivers.capacity() * sizeof(gatepinref));
+  parts.add("records", s.pins.value_bytes() + (s.receivers.capacity() + s.counted.capacity()) * sizeof(gatepinref));
 }
 [[maybe_unused]] const bool scratch_registered = add_memory_account(33, "required-time scratch", scratch_bytes);
 
@@ -121,6 +127,7 @@ class ScratchLease {
   ~ScratchLease() {
     s_.busy = false;
     s_.receivers.clear();
+    s_.counted.clear();
   }
   ScratchLease(const ScratchLease&) = delete;
   ScratchLease& operator=(const ScratchLease&) = delete;
@@ -136,7 +143,7 @@ class RequiredPropagation {
  public:
   RequiredPropagation(TimingTable& table, int step, int corner)
       : table_(table), step_(step), corner_(corner), d_(design[step]), cells_(corner), longest_(table.longest()),
-        pins_(lease_.get().pins), receivers_(lease_.get().receivers) {}
+        pins_(lease_.get().pins), receivers_(lease_.get().receivers), counted_(lease_.get().counted) {}
 
   double run() {
     if (!table_.at_step(step_) || table_.state <= TABLE_CYCLIC_SLEWS) {
@@ -160,6 +167,7 @@ class RequiredPropagation {
     // A receiver is usually in one driver's fan-out: one entry a gatepin, taken at once rather
     // than doubled into (the blocks left behind would stay with the process).
     receivers_.reserve(d_.gatepins.count());
+    counted_.clear();
     for (const hashref g : bfsfrontiers.next) mark(g) |= QUEUED;
     table_.allpinsnegativeslack = 0.0;
     propagateRATcomponentswithalloutputsunconnecteddetected = 0;
@@ -186,9 +194,13 @@ class RequiredPropagation {
       int s;
       while (get_currentoutputgatepin(b, s) == 1) {
         prefetch_ahead();
-        if (!take(hashref{b, s})) return -DBL_MAX;
+        if (!take(hashref{b, s})) {
+          leave_counts();
+          return -DBL_MAX;
+        }
       }
     }
+    leave_counts();
     (longest_ ? maxllinverselevel : maxlsinverselevel) = maxinverse_;
     table_.state = TABLE_REQUIRED;
     return W_;
@@ -365,26 +377,39 @@ class RequiredPropagation {
     if (!timing_pin(libcell.bucket, libcell.slot, corner_, pin)) return false;
     const char cv = table_[O].constant_value;
     if (cv != 'x' && cv != 'd') return false;
-    return count(O, fanout) > 0;
+    return count(O, fanout).fanouts > 0;
   }
 
-  int32_t count(hashref D, const gatepinflatconns_record* fanout = nullptr) {
-    pass_pin& p = pins_[D];
+  // The pass's entry of a pin is looked up once where it is used several times, and handed on.
+  pass_pin& count(hashref D, const gatepinflatconns_record* fanout = nullptr) { return count(D, pins_[D], fanout); }
+  pass_pin& count(hashref D, pass_pin& p, const gatepinflatconns_record* fanout = nullptr) {
     if (!(p.marks & COUNTED)) {
       p.marks |= COUNTED;
       p.first = uint32_t(receivers_.size());
       if (!fanout) get_gatepin_successors(D.bucket, D.slot, fanout, step_);
       p.entries = fanout ? uint32_t(fanout->gatepins.size()) : 0;
-      delaygatepinhash_record& r = table_[D];
-      r.fanout_count = count_fanout_entries(table_, fanout, step_, &receivers_);
-      r.processed_fanouts = 0;
-      return r.fanout_count;
+      p.fanouts = count_fanout_entries(table_, fanout, step_, &receivers_);
+      p.processed = 0;
+      counted_.push_back(D);
     }
-    return table_[D].fanout_count;
+    return p;
+  }
+
+  // A driver the walk counted but did not finish keeps its counts in its timing record, where
+  // the incremental updates find them (a finished one has them cleared at its completion).
+  void leave_counts() {
+    for (const hashref D : counted_) {
+      const pass_pin& p = pins_[D];
+      if (p.marks & COMPLETED) continue;
+      delaygatepinhash_record& r = table_[D];
+      r.fanout_count = p.fanouts;
+      r.processed_fanouts = p.processed;
+    }
   }
 
   bool take(hashref X) {
-    uint8_t& marks = mark(X);
+    pass_pin& xp = pins_[X];
+    uint8_t& marks = xp.marks;
     if (marks & TAKEN) return true;
     marks |= TAKEN;
     // Timing records never move, so x stays X's record through the calls below.
@@ -416,11 +441,11 @@ class RequiredPropagation {
         }
         if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
       }
+      pass_pin& p = pins_[D];
       raise(D, L + 1);
-      if (mark(D) & COMPLETED) continue;
-      const int32_t n = count(D);
-      delaygatepinhash_record& dr = table_[D];
-      if (++dr.processed_fanouts >= n) complete(D, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
+      if (p.marks & COMPLETED) continue;
+      count(D, p);
+      if (++p.processed >= p.fanouts) complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
     }
     x.processed_fanouts = 0;
     x.fanout_count = 0;
@@ -428,8 +453,7 @@ class RequiredPropagation {
   }
 
   // A driver all of whose counted fanouts are finished.
-  void complete(hashref D, hashref component) {
-    pass_pin& p = pins_[D];
+  void complete(hashref D, pass_pin& p, hashref component) {
     p.marks |= COMPLETED;
     update_output_gatepin_worse_RAT_across_fanouts(table_, D, receivers_.data() + p.first, p.entries, step_);
     delaygatepinhash_record& dr = table_[D];
@@ -444,9 +468,9 @@ class RequiredPropagation {
     // With one output (D itself, counted already) the inputs are released now whatever it counts.
     int live = 0;
     for (size_t k = 0; cell.outputs.size() > 1 && k < cell.outputs.size(); ++k) {
-      const int p = cell.outputs[k];
+      const int o = cell.outputs[k];
       hashref O;
-      if (pin_gatepin(component, p, O) && live_output(component, p, O)) ++live;
+      if (pin_gatepin(component, o, O) && live_output(component, o, O)) ++live;
     }
     if (live > 1) {
       const uint64_t key = (uint64_t(component.bucket) << 20) ^ uint64_t(component.slot);
@@ -469,6 +493,7 @@ class RequiredPropagation {
   ScratchLease lease_;
   SideTable<pass_pin>& pins_;
   std::vector<gatepinref>& receivers_;
+  std::vector<gatepinref>& counted_;
   level_table* levels_ = nullptr;
   int32_t maxinverse_ = 0;
   double W_ = DBL_MAX;

@@ -288,6 +288,35 @@ TEST_F(RequiredTimes, FullPassFoldsFanoutsAndReleasesInputs) {
   EXPECT_GE(maxllinverselevel, inverse("top/a"));
 }
 
+// A loop keeps a driver from finishing: u1/Y is counted on for u2/A, u3/A and u4/A, and u2/A is
+// never released (u2/Y waits on u1's other input). The counts of a driver left unfinished stay in
+// its timing record, where the incremental updates read them (3 and 2 here, not the forward
+// walk's 2 inputs and 1 arrival); the finished drivers' are cleared.
+TEST_F(RequiredTimes, UnfinishedDriverKeepsItsCountsInItsRecord) {
+  arrivals(R"(module top (a, b, c, clk, y, z);
+input a, b, c, clk;
+output y, z;
+wire n1, n2;
+NAND2X1 u1 (.A(a), .B(n2), .Y(n1));
+INVX1 u2 (.A(n1), .Y(n2));
+BUFX2 u3 (.A(n1), .Y(y));
+BUFX2 u4 (.A(n1), .Y(z));
+endmodule
+)");
+  full();
+  EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
+  EXPECT_EQ(rec("top/u1/Y").fanout_count, 3);
+  EXPECT_EQ(rec("top/u1/Y").processed_fanouts, 2);
+  for (const char* p : {"top/u3/Y", "top/u4/Y", "top/u3/A", "top/u4/A"}) {
+    EXPECT_EQ(rec(p).fanout_count, 0) << p;
+    EXPECT_EQ(rec(p).processed_fanouts, 0) << p;
+  }
+  // A second pass starts its counts afresh rather than from the record's.
+  full();
+  EXPECT_EQ(rec("top/u1/Y").fanout_count, 3);
+  EXPECT_EQ(rec("top/u1/Y").processed_fanouts, 2);
+}
+
 // A receiver whose gatepin is gone while the lists naming it are kept is found missing, not
 // read through a stale entry: the pass warns and leaves every counter at 0.
 TEST_F(RequiredTimes, MissingReceiverOfKeptListsIsNotRead) {
