@@ -54,6 +54,13 @@ class CCUpdates : public PlacementSession {
     maxthreads = 8;
     PlacementSession::TearDown();
   }
+  // The component that drives top-level port number port (none when no output is listed).
+  static hashref port_driver(long port) {
+    hashref driver;
+    for (const ccport_entry& e : (*moduleportscc[0])[size_t(port)].cc)
+      if (e.direction == LIBPIN_OUTPUT) driver = e.ref;
+    return driver;
+  }
   void extract_all(int mode, int pinmode) {
     extract_componenthash_connected_components(mode, 0, 0);
     extract_componenthashp_connected_components(pinmode, 0);
@@ -267,9 +274,7 @@ TEST_F(CCUpdates, PortUpdatesFollowTheirNetsOnly) {
   // The driver of cOut behind a new buffer: it leaves the port's net and its reverse slot.
   const long port = get_topmoduleport_index_from_portname("adder/cOut", 0);
   ASSERT_GE(port, 0);
-  hashref driver;
-  for (const ccport_entry& e : (*moduleportscc[0])[size_t(port)].cc)
-    if (e.direction == LIBPIN_OUTPUT) driver = e.ref;
+  const hashref driver = port_driver(port);
   ASSERT_FALSE(driver.none());
   const std::string name = design[0].components.name(driver);
   hashref r;
@@ -289,9 +294,7 @@ TEST_F(CCUpdates, PortListedMarksFollowEveryChangeOfTheirTables) {
   expect_port_listed_marks("again, nothing changed");
   const long port = get_topmoduleport_index_from_portname("adder/cOut", 0);
   ASSERT_GE(port, 0);
-  hashref driver;
-  for (const ccport_entry& e : (*moduleportscc[0])[size_t(port)].cc)
-    if (e.direction == LIBPIN_OUTPUT) driver = e.ref;
+  const hashref driver = port_driver(port);
   ASSERT_FALSE(driver.none());
   const PortListedComponents before(0);
   ASSERT_TRUE(before.may_be_listed(driver));

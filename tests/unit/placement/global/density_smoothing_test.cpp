@@ -8,6 +8,7 @@
 
 #include "placement/global/spreading_state.h"
 #include "shell/shell_state.h"
+#include "random_maps.h"
 #include "spreading_fixture.h"
 
 namespace {
@@ -15,14 +16,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 using DensitySmoothing = SpreadingRun;
-
-std::vector<double> random_map(uint64_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1, 1);
-  std::vector<double> v(n);
-  for (double& x : v) x = d(gen);
-  return v;
-}
 
 // The cosine-series Poisson solution of a bin map, summed term by term.
 struct direct_solution {

@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "placement/global/fft_plans.h"
+#include "random_maps.h"
 
 namespace {
-
-std::vector<double> random_values(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<double> d(-1, 1);
-  std::vector<double> v(n);
-  for (double& x : v) x = d(gen);
-  return v;
-}
 
 // The transform by a plan made for this buffer and let go, as the solvers once did.
 void one_off(double* buf, int n0, int n1, fftw_r2r_kind k0, fftw_r2r_kind k1) {
@@ -42,7 +35,7 @@ struct shape {
 // one-off plan; true when the bits agree.
 bool agrees(R2RPlanCache& cache, const shape& s, unsigned seed, size_t offset = 0) {
   const size_t n = size_t(s.n0) * size_t(s.n1);
-  std::vector<double> a = random_values(n + offset, seed), b = a;
+  std::vector<double> a = random_map(n + offset, seed), b = a;
   EXPECT_TRUE(cache.transform(a.data() + offset, s.n0, s.n1, s.k0, s.k1));
   one_off(b.data() + offset, s.n0, s.n1, s.k0, s.k1);
   return same_bits(a.data(), b.data(), n + offset);
@@ -99,7 +92,7 @@ TEST(R2RPlanCache, ABufferAlignedOtherwiseGetsItsOwnPlan) {
 
 TEST(R2RPlanCache, AnEmptyGridIsRefusedAndLeavesTheBufferAlone) {
   R2RPlanCache cache;
-  std::vector<double> v = random_values(4, 1);
+  std::vector<double> v = random_map(4, 1);
   const std::vector<double> before = v;
   for (const auto& g : {std::pair<int, int>{0, 4}, {4, 0}, {-1, 4}, {4, -2}, {0, 0}})
     EXPECT_FALSE(cache.transform(v.data(), g.first, g.second, FFTW_REDFT10, FFTW_REDFT10));
@@ -133,7 +126,7 @@ TEST(R2RPlanCache, ThreadsSharingShapesGetTheBitsOfOneThread) {
   const size_t n = 40 * 38;
   std::vector<std::vector<double>> expected;
   for (int t = 0; t < kThreads; ++t) {
-    std::vector<double> v = random_values(n, unsigned(t));
+    std::vector<double> v = random_map(n, unsigned(t));
     for (int r = 0; r < kRounds; ++r) {
       const shape& s = shapes[size_t(t + r) % 3];
       one_off(v.data(), s.n0, s.n1, s.k0, s.k1);
@@ -144,7 +137,7 @@ TEST(R2RPlanCache, ThreadsSharingShapesGetTheBitsOfOneThread) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
-      std::vector<double> v = random_values(n, unsigned(t));
+      std::vector<double> v = random_map(n, unsigned(t));
       for (int r = 0; r < kRounds; ++r) {
         const shape& s = shapes[size_t(t + r) % 3];
         cache.transform(v.data(), s.n0, s.n1, s.k0, s.k1);
