@@ -92,13 +92,18 @@ enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8 };
 // its counted fanouts and how many of them are finished. The counters live here rather than
 // in the timing record: a driver is counted on at every one of its fanouts, where the walk
 // has its entry here at hand already.
+// 16 bytes: the marks share a word with the fan-out's entry count, which is one net's and
+// stays far below 2^28 in any design the tables can hold (a reference covers tens of millions
+// of pins); a fifth word, for a byte of marks, took a quarter more for every gatepin.
 struct pass_pin {
   uint32_t first = 0;
-  uint32_t entries = 0;
+  uint32_t entries : 28;
+  uint32_t marks : 4;
   int32_t fanouts = 0;
   int32_t processed = 0;
-  uint8_t marks = 0;
+  pass_pin() : entries(0), marks(0) {}
 };
+static_assert(sizeof(pass_pin) == 16, "the pass's per-gatepin entry is four words");
 
 // The per-gatepin table and the receiver list stay allocated from one pass to the next: a
 // pass over a large design would otherwise fault in fresh pages for them every time.
@@ -168,7 +173,7 @@ class RequiredPropagation {
     // than doubled into (the blocks left behind would stay with the process).
     receivers_.reserve(d_.gatepins.count());
     counted_.clear();
-    for (const hashref g : bfsfrontiers.next) mark(g) |= QUEUED;
+    for (const hashref g : bfsfrontiers.next) entry(g).marks |= QUEUED;
     table_.allpinsnegativeslack = 0.0;
     propagateRATcomponentswithalloutputsunconnecteddetected = 0;
     W_ = DBL_MAX;
@@ -207,7 +212,7 @@ class RequiredPropagation {
   }
 
  private:
-  uint8_t& mark(hashref g) { return pins_[g].marks; }
+  pass_pin& entry(hashref g) { return pins_[g]; }
 
   // The records a take reads lie scattered over a large design and each waits on the one
   // before it (gatepin record, its fan-in list, the list's entries): start them for the pins a
@@ -252,10 +257,10 @@ class RequiredPropagation {
 
   // g: a component pin, or with `component` false a top-level port.
   void queue(hashref g, bool component = true) {
-    if (mark(g) & QUEUED) return;
+    if (entry(g).marks & QUEUED) return;
     const TimingTable& table = table_;
     if (!(component ? counted_component_receiver(table, g, step_) : counted_receiver(table, g, step_))) return;
-    mark(g) |= QUEUED;
+    entry(g).marks |= QUEUED;
     insert_successoroutputgatepin(g.bucket, g.slot);
   }
 
@@ -409,9 +414,8 @@ class RequiredPropagation {
 
   bool take(hashref X) {
     pass_pin& xp = pins_[X];
-    uint8_t& marks = xp.marks;
-    if (marks & TAKEN) return true;
-    marks |= TAKEN;
+    if (xp.marks & TAKEN) return true;
+    xp.marks |= TAKEN;
     // Timing records never move, so x stays X's record through the calls below.
     delaygatepinhash_record& x = table_[X];
     if (x.constraint_flag < 0) return true;
@@ -479,7 +483,7 @@ class RequiredPropagation {
     }
     const int32_t L = inverse(D);
     for_inputs(component, *lc, [&](hashref g) {
-      if (mark(g) & QUEUED) return;
+      if (entry(g).marks & QUEUED) return;
       raise(g, L + 1);
       queue(g);
     });
