@@ -148,17 +148,20 @@ double interpolation2D(const double* values, const double* xaxis, int nx, const 
   return between(yaxis, ylo, yhi, y, r0, r1);
 }
 
+double LUT_delay(const timinghash_arc_record& t, double slew, double load) {
+  const tarctemplatesarray_record* tp = t.templ;
+  static constexpr std::string_view slewname = "input_net_transition";
+  bool slewfirst = tp && !tp->variablenames.empty() && tp->variablenames[0] == slewname;
+  if (slewfirst) return lookup(t, slew, load, slew);
+  // The load on index_1. A one-variable table over the slew alone is read at
+  // the slew.
+  return lookup(t, load, slew, (tp && tp->variablecount() == 1 && tp->variablenames[0] == slewname) ? slew : load);
+}
+
 double get_LUT_delay(uint64_t bucket, int slot, uint8_t corner, int pin, int container, int table, double slew,
                      double load) {
   const timinghash_arc_record* t = lookup_table(bucket, slot, corner, pin, container, table);
-  if (!t) return 0.0;
-  const tarctemplatesarray_record* tp = t->templ;
-  static constexpr std::string_view slewname = "input_net_transition";
-  bool slewfirst = tp && !tp->variablenames.empty() && tp->variablenames[0] == slewname;
-  if (slewfirst) return lookup(*t, slew, load, slew);
-  // The load on index_1. A one-variable table over the slew alone is read at
-  // the slew.
-  return lookup(*t, load, slew, (tp && tp->variablecount() == 1 && tp->variablenames[0] == slewname) ? slew : load);
+  return t ? LUT_delay(*t, slew, load) : 0.0;
 }
 
 double get_LUT_constraint(uint64_t bucket, int slot, uint8_t corner, int pin, int container, int table,

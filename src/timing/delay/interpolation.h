@@ -39,6 +39,9 @@ double interpolation2D(const double* values, const double* xaxis, int nx, const 
 // 0 when the table does not exist.
 double get_LUT_delay(uint64_t bucket, int slot, uint8_t corner, int pin, int container, int table, double slew,
                      double load);
+// The same on a table record already at hand (the annotation, which holds its arc's container).
+struct timinghash_arc_record;
+double LUT_delay(const timinghash_arc_record& t, double slew, double load);
 // A constraint table at the related pin's and the constrained pin's slews.
 double get_LUT_constraint(uint64_t bucket, int slot, uint8_t corner, int pin, int container, int table,
                           double relatedslew, double constrainedslew);

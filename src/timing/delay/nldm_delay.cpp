@@ -62,9 +62,9 @@ void lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container, d
   // A name given twice: the last table wins.
   for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
     if (c->arcnames[size_t(i)] == names.delay)
-      delay = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, load);
+      delay = LUT_delay(c->arcs[size_t(i)], slew, load);
     else if (c->arcnames[size_t(i)] == names.transition)
-      outslew = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, load);
+      outslew = LUT_delay(c->arcs[size_t(i)], slew, load);
   }
   delay = finite_or_zero(delay);
   outslew = finite_or_zero(outslew);
@@ -88,6 +88,30 @@ double get_NLDM_delay_and_slew_lumped(uint64_t bucket, int slot, int pin, uint8_
   lumped(bucket, slot, pin, corner, container, slew, load, edge, delay, outslew);
   write_edge(edge, delay, outslew, risedelay, falldelay, riseslew, fallslew);
   return delay;
+}
+
+void get_NLDM_delays_and_slews_lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container,
+                                      double riseinslew, double riseload, double fallinslew, double fallload,
+                                      double& risedelay, double& falldelay, double& riseslew, double& fallslew) {
+  double dr = 0.0, df = 0.0, sr = 0.0, sf = 0.0;
+  if (const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container)) {
+    const edge_tables rise = tables_of(1), fall = tables_of(0);
+    // One pass over the arc's tables for both edges; a name given twice: the last table wins.
+    for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
+      const std::string& name = c->arcnames[size_t(i)];
+      const timinghash_arc_record& t = c->arcs[size_t(i)];
+      if (name == rise.delay)
+        dr = LUT_delay(t, riseinslew, riseload);
+      else if (name == rise.transition)
+        sr = LUT_delay(t, riseinslew, riseload);
+      else if (name == fall.delay)
+        df = LUT_delay(t, fallinslew, fallload);
+      else if (name == fall.transition)
+        sf = LUT_delay(t, fallinslew, fallload);
+    }
+  }
+  risedelay = finite_or_zero(dr), riseslew = finite_or_zero(sr);
+  falldelay = finite_or_zero(df), fallslew = finite_or_zero(sf);
 }
 
 double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8_t corner, int container, double slew,
@@ -117,10 +141,10 @@ double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8
       if (c) {
         for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
           if (c->arcnames[size_t(i)] == names.delay) {
-            d = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, cd);
+            d = LUT_delay(c->arcs[size_t(i)], slew, cd);
           } else if (c->arcnames[size_t(i)] == names.transition) {
-            s1 = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, c1);
-            s2 = get_LUT_delay(bucket, slot, corner, pin, container, i, slew, c2);
+            s1 = LUT_delay(c->arcs[size_t(i)], slew, c1);
+            s2 = LUT_delay(c->arcs[size_t(i)], slew, c2);
           }
         }
       }

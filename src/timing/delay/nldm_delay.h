@@ -21,6 +21,12 @@ double get_NLDM_delay_and_slew_lumped(uint64_t bucket, int slot, int pin, uint8_
                                       double load, int edge, double& risedelay, double& falldelay, double& riseslew,
                                       double& fallslew);
 
+// Both edges of one arc at once: the rise read at (riseinslew, riseload), the fall at
+// (fallinslew, fallload); the values the two one-edge calls give, from one look-up of the arc.
+void get_NLDM_delays_and_slews_lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container,
+                                      double riseinslew, double riseload, double fallinslew, double fallload,
+                                      double& risedelay, double& falldelay, double& riseslew, double& fallslew);
+
 // Effective-capacitance iteration on the pi model (cnear, r, cfar); fills times[0..4] and
 // volts[0..4] with the final driver waveform and writes the edge's delay and slew; returns
 // the delay. Returns 0 and writes nothing when an array is missing or n is not 5. With equal

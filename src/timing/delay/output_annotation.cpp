@@ -103,10 +103,8 @@ void compute_arc(const arc_inputs& in, arc_result& out) {
   const bool special = in.flag < 0 || in.flag >= 32;
   // Lumped: the pin loads; so is a detailed-RC driver without a network.
   if (RCmode == RCMODE_LUMPED || special || (RCmode != RCMODE_PIMODEL && !in.network)) {
-    get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir, in.riseload,
-                                   1, out.dr, out.df, out.sr, out.sf);
-    get_NLDM_delay_and_slew_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sif, in.fallload,
-                                   0, out.dr, out.df, out.sr, out.sf);
+    get_NLDM_delays_and_slews_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir,
+                                     in.riseload, in.sif, in.fallload, out.dr, out.df, out.sr, out.sf);
     out.rise = out.fall = true;
     return;
   }
@@ -222,17 +220,14 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
         if (c.relatedpin != int(ip)) continue;
 
         // Once with the stored arrivals, or once per launch clock of the input.
-        std::vector<int> clocks;
         const gatepinclockdomainhash_record* qd = nullptr;
         const bool perclock = clocksnum() >= 2 && ICVactive != 1;
         if (perclock) {
           qd = get_gatepin_clockdomains(qg);
           if (!qd || qd->launchcount() == 0) continue;
-          clocks.assign(qd->launchclocks.begin(), qd->launchclocks.end());
-        } else {
-          clocks.push_back(-1);
         }
-        for (size_t ci = 0; ci < clocks.size(); ++ci) {
+        const size_t clockcount = qd ? size_t(qd->launchcount()) : 1;
+        for (size_t ci = 0; ci < clockcount; ++ci) {
           double ar = Q.rise_arrival, af = Q.fall_arrival;
           if (qd && qd->launchcount() > 1) ar = qd->delayrise[ci], af = qd->delayfall[ci];
           const arc_selection sel = select_arc(c, qr, qf, std::max(qr, qf), in.sir, in.sif);
@@ -339,7 +334,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           }
           if (qd) {
             gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
-            const int pi = pd ? get_clock_index_from_gatepin_clockdomainhash(g, clocks[ci], 0) : -1;
+            const int pi = pd ? get_clock_index_from_gatepin_clockdomainhash(g, qd->launchclocks[ci], 0) : -1;
             if (pi >= 0) {
               const double qclock = c.timingtype == TIMINGTYPE_RISING_EDGE    ? qd->delayrise[ci]
                                     : c.timingtype == TIMINGTYPE_FALLING_EDGE ? qd->delayfall[ci]

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "delay_session.h"
 #include "timing/delay/interpolation.h"
@@ -196,6 +197,47 @@ TEST_F(NldmDelay, PiModelRefusesAndFallsBack) {
     EXPECT_TRUE(std::isfinite(bad.delay)) << cfar;
     EXPECT_TRUE(std::isfinite(bad.slew)) << cfar;
   }
+}
+
+
+// Both edges in one call: each edge read at its own slew and load, a missing table or arc as 0,
+// exactly what the two one-edge calls give.
+TEST_F(NldmDelay, BothEdgesAtOnceMatchTheOneEdgeReads) {
+  struct Case {
+    const char* cell;
+    int container;
+    double riseslew, riseload, fallslew, fallload;
+  };
+  const Case cases[] = {
+      {"INV", 0, 0.2, 0.03, 0.1, 0.01},     // inside the table, each edge elsewhere
+      {"INV", 0, 0.05, 0.05, 0.35, 0.005},  // both edges beyond the ends
+      {"NORISE", 0, 0.2, 0.03, 0.25, 0.015},  // no cell_rise, no fall_transition
+      {"INV", 3, 0.2, 0.03, 0.1, 0.01},     // no such arc
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cell) + " container " + std::to_string(c.container));
+    const Arc a = arc(c.cell);
+    double rd = -1, fd = -1, rs = -1, fs = -1;
+    get_NLDM_delay_and_slew_lumped(a.cell.bucket, a.cell.slot, a.pin, 0, c.container, c.riseslew, c.riseload, 1, rd,
+                                   fd, rs, fs);
+    get_NLDM_delay_and_slew_lumped(a.cell.bucket, a.cell.slot, a.pin, 0, c.container, c.fallslew, c.fallload, 0, rd,
+                                   fd, rs, fs);
+    double brd = -1, bfd = -1, brs = -1, bfs = -1;
+    get_NLDM_delays_and_slews_lumped(a.cell.bucket, a.cell.slot, a.pin, 0, c.container, c.riseslew, c.riseload,
+                                     c.fallslew, c.fallload, brd, bfd, brs, bfs);
+    EXPECT_EQ(brd, rd);
+    EXPECT_EQ(bfd, fd);
+    EXPECT_EQ(brs, rs);
+    EXPECT_EQ(bfs, fs);
+  }
+  // The INV values themselves, so that a read of the wrong edge's tables shows.
+  const Arc inv = arc("INV");
+  double rd = -1, fd = -1, rs = -1, fs = -1;
+  get_NLDM_delays_and_slews_lumped(inv.cell.bucket, inv.cell.slot, inv.pin, 0, 0, 0.2, 0.03, 0.1, 0.01, rd, fd, rs, fs);
+  EXPECT_DOUBLE_EQ(rd, 0.22);
+  EXPECT_DOUBLE_EQ(rs, 0.14);
+  EXPECT_DOUBLE_EQ(fd, 0.08);
+  EXPECT_DOUBLE_EQ(fs, 0.04);
 }
 
 }  // namespace
