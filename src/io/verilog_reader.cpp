@@ -30,6 +30,7 @@
 #include "netlist/tables/netlist_names.h"
 #include "netlist/tables/parse_tables.h"
 #include "netlist/tables/run_parts.h"
+#include "netlist/tables/text_index.h"
 #include "netlist/tables/visit_marks.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_state.h"
@@ -400,86 +401,6 @@ namespace {
 
 enum verilog_statement_state { EXPECT_MODULE = 0, MODULE_HEADER, MODULE_ITEM, DECLARATION, INSTANCE, ASSIGN };
 
-// The instance names of the module being read, to find one named twice: the names lie end
-// to end in one buffer and an open-addressed index holds their positions, so a module of a
-// hundred thousand instances costs no allocation per name.
-class InstanceNames {
- public:
-  // False when the name is there already.
-  bool insert(std::string_view name) {
-    if (2 * (entries_.size() + 1) > index_.size()) grow(std::max<size_t>(64, 2 * index_.size()));
-    const uint32_t h = hash(name);
-    size_t at = find_slot(name, h);
-    if (index_[at] != 0) return false;
-    index_[at] = uint32_t(entries_.size() + 1);
-    entries_.push_back({text_.size(), uint32_t(name.size()), h});
-    text_.append(name);
-    return true;
-  }
-  bool contains(std::string_view name) const {
-    return !index_.empty() && index_[find_slot(name, hash(name))] != 0;
-  }
-  size_t size() const { return entries_.size(); }
-  std::string_view name(size_t k) const { return std::string_view(text_).substr(entries_[k].offset, entries_[k].length); }
-  void reserve(size_t names) {
-    entries_.reserve(names);
-    size_t want = 64;
-    while (want < 2 * names) want *= 2;
-    if (want > index_.size()) grow(want);
-  }
-  // Empty, keeping the memory for the next module.
-  void clear() {
-    if (entries_.size() * 4 < index_.size()) {
-      // A small module after a large one: only its own slots are freed.
-      const size_t mask = index_.size() - 1;
-      for (size_t k = 0; k < entries_.size(); ++k) {
-        size_t at = size_t(entries_[k].hash) & mask;
-        while (index_[at] != uint32_t(k + 1)) at = (at + 1) & mask;
-        index_[at] = 0;
-      }
-    } else {
-      std::fill(index_.begin(), index_.end(), 0u);
-    }
-    entries_.clear();
-    text_.clear();
-  }
-  // Adds the names of `other` that are not here, in its order, and empties it.
-  void merge(InstanceNames& other) {
-    for (size_t k = 0; k < other.size(); ++k) insert(other.name(k));
-    other.clear();
-  }
-
- private:
-  struct Entry {
-    size_t offset;
-    uint32_t length;
-    uint32_t hash;  // the low half of the name's hash: enough for any index size
-  };
-  static uint32_t hash(std::string_view s) { return uint32_t(std::hash<std::string_view>()(s)); }
-  size_t find_slot(std::string_view name, uint32_t h) const {
-    const size_t mask = index_.size() - 1;
-    for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
-      const uint32_t e = index_[at];
-      if (e == 0) return at;
-      const Entry& x = entries_[e - 1];
-      if (x.hash == h && x.length == name.size() && std::memcmp(text_.data() + x.offset, name.data(), name.size()) == 0)
-        return at;
-    }
-  }
-  void grow(size_t slots) {
-    index_.assign(slots, 0u);
-    const size_t mask = slots - 1;
-    for (size_t k = 0; k < entries_.size(); ++k) {
-      size_t at = size_t(entries_[k].hash) & mask;
-      while (index_[at] != 0) at = (at + 1) & mask;
-      index_[at] = uint32_t(k + 1);
-    }
-  }
-  std::vector<Entry> entries_;
-  std::string text_;
-  std::vector<uint32_t> index_;  // entry number + 1; 0 free; a power of two long
-};
-
 // A dotted port of a module header: .p(x) or .p({a, b, c}).
 struct DottedPort {
   std::string outer;
@@ -727,7 +648,7 @@ class VerilogReader {
   uint64_t headerports_ = 0, instances_ = 0, connections_ = 0, wires_ = 0;
   std::vector<DottedPort> dottedports_;
   bool porttablebuilt_ = false;
-  InstanceNames instancenames_;
+  TextIndex instancenames_;  // the module's instance names, to find one named twice
   std::vector<hashref> submodules_;  // pass 3: the modules instantiated, in file order
   // Pass 4 reads a module that the design leaves out all the same, so that the file's errors
   // are found wherever they are: its inserts are recorded, as the threaded reader records
@@ -2332,8 +2253,9 @@ bool VerilogReader::absorb(std::unique_ptr<VerilogReader>& partptr, bool namedbe
         if (is_instance(d) && instancenames_.contains(part.deferred_name(d))) return false;
   } else {
     for (size_t k = 0; k < part.instancenames_.size(); ++k)
-      if (instancenames_.contains(part.instancenames_.name(k))) return false;
-    instancenames_.merge(part.instancenames_);
+      if (instancenames_.contains(part.instancenames_.text(k))) return false;
+    for (size_t k = 0; k < part.instancenames_.size(); ++k) instancenames_.insert(part.instancenames_.text(k));
+    part.instancenames_.clear();
   }
   instances_ += part.instances_;
   connections_ += part.connections_;

@@ -26,6 +26,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/run_parts.h"
+#include "netlist/tables/text_index.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "timing/interconnect/rc_net.h"
@@ -228,64 +229,6 @@ bool parse_number(std::string_view t, double& out) {
   const auto r = std::from_chars(first, t.data() + n, out);
   return r.ec == std::errc() && r.ptr == t.data() + n;
 }
-
-// A small open-addressed index from texts to ints, emptied per net without freeing.
-class TextIndex {
- public:
-  void reset() {
-    if (++generation_ == 0) {
-      for (auto& s : slots_) s.generation = 0;
-      generation_ = 1;
-    }
-    text_.clear();
-    count_ = 0;
-  }
-  // The value of a text, or -1.
-  int find(std::string_view key) const {
-    if (slots_.empty()) return -1;
-    const uint64_t h = hash(key);
-    for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      const Slot& s = slots_[i];
-      if (s.generation != generation_) return -1;
-      if (s.hash == h && s.length == key.size() && std::memcmp(text_.data() + s.offset, key.data(), key.size()) == 0)
-        return s.value;
-    }
-  }
-  void insert(std::string_view key, int value) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    place(hash(key), uint32_t(text_.size()), uint32_t(key.size()), value);
-    text_.append(key.data(), key.size());
-    ++count_;
-  }
-
- private:
-  struct Slot {
-    uint64_t hash = 0;
-    uint32_t offset = 0, length = 0;
-    int value = 0;
-    uint32_t generation = 0;
-  };
-  static uint64_t hash(std::string_view key) { return std::hash<std::string_view>()(key); }
-  void place(uint64_t h, uint32_t offset, uint32_t length, int value) {
-    for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].generation != generation_) {
-        slots_[i] = Slot{h, offset, length, value, generation_};
-        return;
-      }
-    }
-  }
-  void grow() {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    for (const Slot& s : old)
-      if (s.generation == generation_) place(s.hash, s.offset, s.length, s.value);
-  }
-  std::vector<Slot> slots_;
-  std::string text_;
-  size_t count_ = 0;
-  uint32_t generation_ = 1;
-};
 
 // ---- the reader ------------------------------------------------------------------------------
 
@@ -742,7 +685,7 @@ class SpefParser {
     driver_ = hashref{};
     netline_ = tok_.line;
     bidirectionalwarned_ = false;
-    nodes_.reset();
+    nodes_.clear();
     building_.nodes.clear();
     building_.names.clear();
     building_.capacitors.clear();
