@@ -108,8 +108,6 @@ void store(hashref c, const netBB_record& bb, int step) {
   }
 }
 
-bool placed_moduleport_point(uint64_t port, int step, double& x, double& y);
-
 // The pin-level port net, measured without appending. With tiers the port lies on the tier of
 // the step it is measured in, or on tier 0 at the origin when the pins are not placed.
 uint64_t port_pin_net(uint64_t port, pinnet_box& box, int verbose, int step, bool tiers) {
@@ -146,23 +144,22 @@ int64_t driven_port(hashref c, int libpin, int step) {
 
 }  // namespace
 
-namespace {
-// moduleport_point, telling whether the pin was placed.
-bool placed_moduleport_point(uint64_t port, int step, double& x, double& y) {
+bool placed_port_pin_point(uint64_t port, int step, double& x, double& y) {
   x = y = 0;
   const hashref m = moduleportspmhash[step];
-  if (!m.none() && plmodules_built(step)) {
-    const plmodule_record& r = plmodule(step, m);
-    if (port < r.portpinx.size() && port < r.portpiny.size()) {
-      x = r.portpinx[port];
-      y = r.portpiny[port];
-      return true;
-    }
-  }
+  if (m.none() || !plmodules_built(step)) return false;
+  const plmodule_record& r = plmodule(step, m);
+  if (port >= r.portpinx.size() || port >= r.portpiny.size()) return false;
+  x = r.portpinx[port];
+  y = r.portpiny[port];
+  return true;
+}
+
+bool placed_moduleport_point(uint64_t port, int step, double& x, double& y) {
+  if (placed_port_pin_point(port, step, x, y)) return true;
   print_warning("WARNING: Pin %s is NOT Placed! Using Origin (0, 0) Coordinates.\n", port_name(port, step).c_str());
   return false;
 }
-}  // namespace
 
 void moduleport_point(uint64_t port, int step, double& x, double& y) { placed_moduleport_point(port, step, x, y); }
 

@@ -23,6 +23,10 @@ inline bool netbox_cache_on() { return enableccBBs == 1 && !netboxcachebypass; }
 // The point a net measure takes for a top-level port: its placed pin, or the origin with its
 // warning when the pins are not placed.
 void moduleport_point(uint64_t port, int step, double& x, double& y);
+// The same, telling whether the pin was placed (false after the warning).
+bool placed_moduleport_point(uint64_t port, int step, double& x, double& y);
+// The placed pin's point without a warning; false (and the origin) when the pins are not placed.
+bool placed_port_pin_point(uint64_t port, int step, double& x, double& y);
 
 // Which of two members at (nearly) the same extreme of a CC net box holds it: the smaller key.
 double get_component_tie_key(hashref c, int step);

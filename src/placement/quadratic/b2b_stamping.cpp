@@ -212,7 +212,8 @@ inline void append(cs_dl* t, int64_t row, int64_t column, double value) {
 
 // What the stamping callbacks write for the edge (a, b), its ends given as list positions (-1
 // the source, which stands at position `source` of `ends`). In a port net the source is the
-// port, whose point is read per edge as the callbacks read it (with their warning).
+// port: its placed pin's point, read once a net; without placed pins the point is read per edge
+// as the callbacks read it, with their warning each time.
 struct NetStamp {
   int direction;
   uint64_t size;
@@ -223,6 +224,8 @@ struct NetStamp {
   cs_dl* t;
   std::vector<double>* rhs;
   uint64_t port;  // the source port of a port net, else ~0
+  bool portplaced;
+  double portx, porty;
 
   double coord(size_t k) const { return direction == 0 ? ends.at[k].x : ends.at[k].y; }
   double weight(double a, double b) const { return 2.0 / (double(size - 1) * std::max(std::fabs(a - b), floor)); }
@@ -246,7 +249,7 @@ struct NetStamp {
     const size_t kc = porta ? kb : ka;
     const int64_t r = ends.row[kc];
     if (r < 0 || uint64_t(r) >= qpsystems->QPsystemorder) return;
-    const double pc = port_coord(port, direction, step);
+    const double pc = portplaced ? (direction == 0 ? portx : porty) : port_coord(port, direction, step);
     double w = weight(coord(kc), pc);
     if (timed) w *= timing_factor(ends.ref[kc].bucket, ends.ref[kc].slot, step);
     append(t, r, r, w);
@@ -260,12 +263,14 @@ void stamp_net(uint64_t n, const netBB_record& bb, uint64_t port, int step, cs_d
   const bool timed = GPtimingdriven != 0;
   const double floor = b2berrorthresholdmult * plsite.width;
   auto member = [](int64_t k) { return ends.member[size_t(k)] != 0; };
+  double portx = 0, porty = 0;
+  const bool portplaced = port != ~uint64_t(0) && placed_port_pin_point(port, step, portx, porty);
   for (int d = 0; d < 2; ++d) {
     cs_dl* t = d == 0 ? tx : ty;
     if (!t || !room_for(t, 4 * b2b_internal::expected_edges(bb.size))) continue;
     const NetStamp emit{d,    bb.size,   floor, timed,
                         step, size_t(n), t,     d == 0 ? &qpsystems->Bvector_X_cs : &qpsystems->Bvector_Y_cs,
-                        port};
+                        port, portplaced, portx, porty};
     const uint64_t count = b2b_internal::b2b_walk(int64_t(n), member, d == 0 ? bb.xminindex : bb.yminindex,
                                                   d == 0 ? bb.xmaxindex : bb.ymaxindex, false, emit);
     const uint64_t expected = b2b_internal::expected_edges(bb.size);
