@@ -751,18 +751,24 @@ namespace eval placeflow {
   # empty; the paths through the used slots are shortened on the way.
   proc free_slot {upname dnname s k0 kmin kmax} {
     upvar 1 $upname up $dnname dn
-    set ends {}
-    foreach arr {up dn} {
-      set k $k0
-      set path {}
-      while {[info exists ${arr}($s,$k)]} {
-        lappend path $k
-        set k [set ${arr}($s,$k)]
-      }
-      foreach step $path { set ${arr}($s,$step) $k }
-      lappend ends $k
+    # The two walks written out: an array named by a variable is looked up by name at every
+    # access, the arrays named in the code are the procedure's own.
+    set k $k0
+    set path {}
+    while {[info exists up($s,$k)]} {
+      lappend path $k
+      set k $up($s,$k)
     }
-    lassign $ends a b
+    foreach step $path { set up($s,$step) $k }
+    set a $k
+    set k $k0
+    set path {}
+    while {[info exists dn($s,$k)]} {
+      lappend path $k
+      set k $dn($s,$k)
+    }
+    foreach step $path { set dn($s,$step) $k }
+    set b $k
     if {$a > $kmax} { return [expr {$b >= $kmin ? $b : ""}] }
     if {$b < $kmin} { return $a }
     return [expr {$a - $k0 <= $k0 - $b ? $a : $b}]
