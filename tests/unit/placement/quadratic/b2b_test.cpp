@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_positions.h"
 #include "placement/netmetrics/net_boxes.h"
 #include "placement/quadratic/b2b_edges.h"
@@ -88,6 +89,37 @@ TEST_F(B2B, SizedMatrixAndEnumeratorDriversBuildTheSameSystems) {
   qpsystems->QPmatrix_X_moduleportsedgesnum = qpsystems->QPmatrix_Y_moduleportsedgesnum = 1;
   ASSERT_EQ(QP_sized_matrix_resetup_B2B(2, 0, 0, 0, 0, 0), 1);
   EXPECT_TRUE(current_systems() == apart);
+}
+
+// Without placed pins a port edge takes the origin for its pin, with the warning, edge by edge
+// as the callbacks read it; with them the rebuild reads each pin once a net. Either way the
+// rebuild builds the enumerators' systems.
+TEST_F(B2B, PortNetsBuildTheEnumeratorsSystemsWithAndWithoutPlacedPins) {
+  auto warnings = [](const std::string& out) {
+    size_t count = 0;
+    for (size_t at = out.find("is NOT Placed!"); at != std::string::npos; at = out.find("is NOT Placed!", at + 1))
+      ++count;
+    return count;
+  };
+  // The top module's pin points, taken away for the unplaced round and given back after it.
+  plmodule_record& top = plmodule(0, moduleportspmhash[0]);
+  const std::vector<double> xs = top.portpinx, ys = top.portpiny;
+  ASSERT_EQ(xs.size(), 3u);
+  for (const bool placed : {true, false}) {
+    if (!placed) top.portpinx.clear(), top.portpiny.clear();
+    Systems apart;
+    const std::string enumerated = captured([&] { apart = enumerated_systems(); });
+    int status = 0;
+    const std::string rebuilt = captured([&] { status = QP_resetup_B2B(2, 0, 0, 0, 0, 0); });
+    top.portpinx = xs;
+    top.portpiny = ys;
+    ASSERT_EQ(status, 1) << placed;
+    EXPECT_TRUE(current_systems() == apart) << placed;
+    // Each of the three port nets has one edge each way. The enumerators read a pin for its
+    // net's box and at each edge; the rebuild once more as it walks the port lists.
+    EXPECT_EQ(warnings(enumerated), placed ? 0u : 3u * 3u) << enumerated;
+    EXPECT_EQ(warnings(rebuilt), placed ? 0u : 3u * 4u) << rebuilt;
+  }
 }
 
 TEST_F(B2B, EdgeWeightHasItsFloorInSiteWidths) {
