@@ -189,3 +189,24 @@ set up(0,4) 5
 foreach {k0 kmin kmax want} {6 0 10 7  5 0 10 7  4 0 10 3  5 4 6 {}} {
   expect_equal "free slot near $k0 in $kmin..$kmax, 4 to 6 used" "<[placeflow::free_slot up dn 0 $k0 $kmin $kmax]>" "<$want>"
 }
+
+# The spreading loop's lines as the flow finds them by their heads: the same lines, in the same
+# order, as the pattern they stand for finds over the whole text.
+set wire "INFO: Total Half-Perimeter Wirelength (THPWL) = "
+set over "OPT-INFO: Spreading overlap metric = "
+foreach {what text} [list \
+    "both kinds in turn" "${over}0.912 (exit 0.100).\n${wire}1234.5\nINFO: other\n${over}0.8 (exit 0.1).\n${wire}99\n" \
+    "a head inside a line" "x${wire}5\n  ${over}0.5 (exit 0.1)\n${wire}6" \
+    "the wirelength runs to the line's end" "${wire}5 \n${wire}5.5um\n${wire}7.\n${wire}\n${wire}8\r\n${wire}9" \
+    "the overlap up to its exit" "${over}1.2 (exit 0.1) and more\n${over}1.2 (exit )\n${over}.2 (exit 3)\n${over}a (exit 1)\n${over}1 (exit 2" \
+    "heads only" "$over\n$wire" \
+    "nothing" ""] {
+  set pattern {^INFO: Total Half-Perimeter Wirelength \(THPWL\) = [0-9.]+$|^OPT-INFO: Spreading overlap metric = [0-9.]+ \(exit [0-9.]+\)}
+  expect_equal "lines: $what" "<[placeflow::spreading_lines $text]>" "<[regexp -all -inline -line $pattern $text]>"
+}
+# The first line of the exit that matches, its figures; none when no line does.
+set bounds {^overlap metric bound = ([0-9]+\.[0-9]+)\), overlap metric = ([0-9]+\.[0-9]+)}
+set text "overlap metric bound = x), overlap metric = 1.0\nA (overlap metric bound = 0.100), overlap metric = 0.098. Exiting.\nB (overlap metric bound = 0.2), overlap metric = 0.3."
+expect_equal "exit line found" [placeflow::first_in_lines $text "overlap metric bound = " $bounds -> b o] 1
+expect_equal "exit figures" "$b $o" "0.100 0.098"
+expect_equal "no exit line" [placeflow::first_in_lines "overlap metric bound = 1.0), overlap" "overlap metric bound = " $bounds -> b o] 0
