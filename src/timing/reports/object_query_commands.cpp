@@ -135,6 +135,13 @@ void warn_unmatched(const CommandArgs& args, const char* objects, const std::str
     print_warning("WARNING: %s: no %s matches %s.\n", args.command(), objects, pattern.c_str());
 }
 
+// Equality of a port's name with a wanted one. Constraint files name ports that differ mostly
+// in their last characters and share their length: those are compared before the whole text.
+bool same_name(const std::string& name, std::string_view wanted) {
+  const size_t n = wanted.size();
+  return name.size() == n && (n == 0 || (name[n - 1] == wanted[n - 1] && name.compare(0, n, wanted) == 0));
+}
+
 // The ports of one pattern. Without -hierarchical only the top module's ports are candidates;
 // a glob that does not name the top module is taken below it. With -exact and without
 // -hierarchical the port name alone is compared. False after a regular-expression error.
@@ -177,7 +184,7 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
       if (inputs && port.direction != PORT_INPUT) continue;
       if (outputs && port.direction != PORT_OUTPUT) continue;
       if (plain || (literal && port.name.find('|') == std::string::npos)) {  // a name that needs no rewriting
-        if (port.name == rest) append(result, mod.hierarchyname + "/" + port.name);
+        if (same_name(port.name, rest)) append(result, mod.hierarchyname + "/" + port.name);
         continue;
       }
       std::string portname = port.name;
