@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
@@ -107,10 +108,31 @@ void CommandArgs::refuse(const std::string& what) const {
   throw unknown_switch{};
 }
 
+namespace {
+
+// The switches of a usage text, read once a text and thread: constraint files run one command
+// thousands of times over. Kept by the text's address with a copy of the text, so that another
+// text at an address once used is read afresh.
+const std::vector<usage_switch>& known_switches(const char* usage) {
+  struct entry {
+    std::string text;
+    std::vector<usage_switch> switches;
+  };
+  thread_local std::unordered_map<const char*, entry> kept;
+  if (kept.size() > 4096) kept.clear();  // texts made on the fly do not pile up
+  entry& e = kept[usage];
+  if (e.text.empty() || e.text != usage) {
+    e.text = usage;
+    e.switches = switches_of_usage(usage);
+  }
+  return e.switches;
+}
+
+}  // namespace
+
 void CommandArgs::refuse_unknown_switch(SwitchCheck check) const {
   const bool exact = check == SwitchCheck::exact;
-  std::vector<usage_switch> known;
-  bool parsed = false;
+  const std::vector<usage_switch>* switches = nullptr;
   for (int i = 1; i < objc_; ++i) {
     const char* w = word(i);
     if (!looks_like_switch(w)) {
@@ -118,10 +140,8 @@ void CommandArgs::refuse_unknown_switch(SwitchCheck check) const {
       continue;
     }
     // Most commands are typed without switches: the usage text is read only when one appears.
-    if (!parsed) {
-      known = switches_of_usage(usage_);
-      parsed = true;
-    }
+    if (!switches) switches = &known_switches(usage_);
+    const std::vector<usage_switch>& known = *switches;
     size_t k = known.size();
     while (k > 0 && known[k - 1].name != w) --k;
     if (k == 0) refuse(std::string("Unknown switch ") + w);

@@ -4,6 +4,7 @@
 
 #include <tcl.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,31 @@ TEST_F(Switches, ShownSwitchesNumbersListsAndValuesPass) {
     EXPECT_EQ(r.out.find("Unknown switch"), std::string::npos) << line << "\n" << r.out;
   }
   clear_design_and_library();
+}
+
+// The switches of a usage text are read once a text: a text written over one the scanner read
+// before, at the same address, is read afresh (commands may build their usage at run time).
+TEST_F(Switches, AUsageTextChangedInPlaceIsReadAgain) {
+  char usage[] = "?-alpha <x>?";
+  auto accepts = [&](const char* word) {
+    Tcl_Obj* objv[] = {Tcl_NewStringObj("cmd", -1), Tcl_NewStringObj(word, -1), Tcl_NewStringObj("1", -1)};
+    for (Tcl_Obj* o : objv) Tcl_IncrRefCount(o);
+    bool ok = true;
+    testing::internal::CaptureStdout();
+    try {
+      CommandArgs args(interp_, 3, objv, usage);
+    } catch (const unknown_switch&) {
+      ok = false;
+    }
+    testing::internal::GetCapturedStdout();
+    for (Tcl_Obj* o : objv) Tcl_DecrRefCount(o);
+    return ok;
+  };
+  EXPECT_TRUE(accepts("-alpha"));
+  EXPECT_FALSE(accepts("-gamma"));
+  std::memcpy(usage, "?-gamma <x>?", sizeof usage);
+  EXPECT_TRUE(accepts("-gamma"));
+  EXPECT_FALSE(accepts("-alpha"));
 }
 
 TEST(SwitchesOfUsage, SwitchesAndTheirValuesFromTheText) {
