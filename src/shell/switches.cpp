@@ -311,7 +311,7 @@ std::vector<int> CommandArgs::positionals(const std::vector<const char*>& switch
 
 std::vector<int> CommandArgs::positionals() const {
   std::vector<int> out;
-  const std::vector<usage_switch> known = switches_of_usage(usage_);
+  const std::vector<usage_switch>& known = known_switches(usage_);
   for (int i = 1; i < objc_; ++i) {
     const char* w = word(i);
     size_t k = known.size();
