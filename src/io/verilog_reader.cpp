@@ -533,6 +533,8 @@ class VerilogReader {
   // recorded for the module's turn by the threaded one.
   hashref new_gatepin(const std::string& name, bool findfirst);
   int file_instance(bool submodule, const std::string& name, hashref type);
+  void begin_pin_links(hashref component, const std::string& name);
+  void link_pin(const std::string& pin, hashref gatepin);
   int build_module_nets();
   int commit_module();
   int drop_left_out_module();
@@ -659,6 +661,7 @@ class VerilogReader {
   // instance
   std::string typename_, instname_;
   hashref type_;
+  const libcell_record* cell_ = nullptr;  // the instance's library cell (none for a module)
   bool typemodule_ = false;
   int style_ = -1;
   bool concat_ = false;
@@ -677,6 +680,18 @@ class VerilogReader {
   uint64_t modulesseen_ = 0, fileinstances_ = 0, filegatepins_ = 0, maxwires_ = 0, specialnets_ = 0;
   uint64_t progresslines_ = 0, progresstotal_ = 0;
   int progress_ = 0;
+
+ public:
+  // The building pass of the single-threaded reader links each cell instance's pins to their
+  // gatepins as it makes them, while both records are in cache: the cross references then
+  // need no look-up of every "component/pin" name. Whatever the links could not stand for
+  // exactly (an instance name holding '/', a pin name met twice) leaves all of it to them.
+  void link_pins(bool on) { linkpins_ = on; }
+
+ private:
+  bool linkpins_ = false;
+  bool pinslinked_ = true;
+  hashref linkcomponent_;  // the cell instance whose pins are being linked
 };
 
 }  // namespace
@@ -1190,6 +1205,7 @@ int VerilogReader::module_item(std::string_view tok) {
   concat_ = false;
   positional_ = 0;
   instname_.clear();
+  linkcomponent_ = hashref{};
   return instance_type(tok);
 }
 
@@ -1429,7 +1445,44 @@ int VerilogReader::file_instance(bool submodule, const std::string& name, hashre
   if (insert_component(step_, join_name(modulename_, name), type, c) != 0)
     return fail("Instance Name Declared Multiple Times.");
   insert_component_to_module(step_, modulename_, c);
+  if (linkpins_) begin_pin_links(c, name);
   return 0;
+}
+
+// The component's pin entries, as the cross references size them. Its module, which
+// insert_component_to_module has set, is the one they would find from its name when the
+// instance part holds no '/'.
+void VerilogReader::begin_pin_links(hashref component, const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    pinslinked_ = false;
+    return;
+  }
+  design[step_].components[component].pingatepins.assign(cell_ ? cell_->pins.size() : 0, hashref{});
+  linkcomponent_ = component;
+}
+
+// The gatepin of `pin` is "component/pin": it is the gatepin of every library pin of that name.
+void VerilogReader::link_pin(const std::string& pin, hashref gatepin) {
+  auto& gatepins = design[step_].gatepins;
+  if (!cell_ || !gatepins.valid(gatepin)) {
+    pinslinked_ = false;
+    return;
+  }
+  ComponentRec& cr = design[step_].components[linkcomponent_];
+  for (size_t j = 0; j < cell_->pins.size(); ++j) {
+    if (cell_->pins[j].name != pin) continue;
+    if (!cr.pingatepins[j].none() || pin.find('/') != std::string::npos) {
+      // Two gatepins of one name (which one a look-up finds is the table's business), or a
+      // pin name that could also end a module port's gatepin name.
+      pinslinked_ = false;
+      return;
+    }
+    GatepinRec& gr = gatepins[gatepin];
+    gr.owner = linkcomponent_;
+    gr.pinindex = int(j);
+    gr.kind = cell_->pins[j].direction == LIBPIN_INPUT ? 2 : 3;
+    cr.pingatepins[j] = gatepin;
+  }
 }
 
 // The module's turn: its recorded inserts in their order, its wires pointed at the real
@@ -1555,10 +1608,12 @@ int VerilogReader::instance_type(std::string_view type) {
   if (get_libhash_indices(typename_.c_str(), &b, &s) == 1) {
     type_ = hashref{b, s};
     typemodule_ = false;
+    cell_ = get_libcell(b, s);
     return 0;
   }
   if (design[step_].modules.find(typename_, type_)) {
     typemodule_ = true;
+    cell_ = nullptr;
     if (pass_ == 3) submodules_.push_back(type_);
     return 0;
   }
@@ -1662,7 +1717,7 @@ bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& 
     t.entry = index;
     return width > 0;
   }
-  const libcell_record* cell = get_libcell(type_.bucket, type_.slot);
+  const libcell_record* cell = cell_;
   if (bynumber) {
     if (!cell || positional_ >= cell->pins.size()) {
       t.width = -1;
@@ -1695,6 +1750,7 @@ bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& 
 bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
   gpname_.assign(modulename_).append("/").append(instname_).append("/").append(pin);
   const hashref g = new_gatepin(gpname_, false);
+  if (!linkcomponent_.none()) link_pin(pin, g);
   hashref w;
   if (!connected_wire(wire, w)) return false;
   add_gatepin_to_wire(w, g);
@@ -2233,6 +2289,17 @@ int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
   counts.specialnets = specialnets_;
   counts.nets = 0;
   counts.lines = line_;
+  if (pass_ == 4) {
+    counts.pinslinked = linkpins_ && pinslinked_;
+    // The cross references look everything up again: the links made so far go, so that no
+    // gatepin keeps a link that they would not make.
+    if (linkpins_ && !pinslinked_)
+      design[step_].gatepins.for_each([](hashref, KeyedSlot<GatepinRec>& sl) {
+        sl.rec.owner = hashref{};
+        sl.rec.pinindex = 0;
+        sl.rec.kind = 0;
+      });
+  }
   if (pass_ == 1) return 0;
   return int64_t(filegatepins_);
 }
@@ -2501,6 +2568,7 @@ int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t com
                        uint64_t modulebuckets, verilog_pass_counts& counts, VerilogText* filedata) {
   if (step < 0 || step >= FLOWSTEPNUM || pass < 1 || pass > 4) return -1;
   VerilogReader reader(step, pass, componentbuckets, gatepinbuckets, modulebuckets);
+  reader.link_pins(pass == 4 && globalcrossreferencing == 1);
   return reader.run(path, counts, filedata);
 }
 
@@ -2615,12 +2683,13 @@ int load_verilog_netlist(const std::string& path, int step) {
                (unsigned long)ng4);
   printf("DEBUG: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)c4.specialnets,
          int(HIGHFANOUT));
-  return finish_verilog_load(step, uint64_t(ng4), c4.instances, c4.specialnets);
+  return finish_verilog_load(step, uint64_t(ng4), c4.instances, c4.specialnets, 1, c4.pinslinked);
 }
 
 // The modules outside the top module's hierarchy leave the design's module table, and one
 // line names them all.
-static void set_aside_modules_outside_top_with_warning(int step) {
+// True when it set any aside.
+static bool set_aside_modules_outside_top_with_warning(int step) {
   const DesignStep& d = design[step];
   std::string names;
   for (const std::string& name : set_aside_modules_outside_top(step))
@@ -2629,9 +2698,11 @@ static void set_aside_modules_outside_top_with_warning(int step) {
     print_warning("WARNING: Verilog Modules not Instantiated under Top-level Module %s, kept without their "
                   "Instances: %s.\n",
                   d.modules.name(d.topmodule).c_str(), names.c_str());
+  return !names.empty();
 }
 
-int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads) {
+int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads,
+                        bool pinslinked) {
   if (specialnets > SPECIALNETNUM - 1)
     print_error("ERROR: Too many Special Nets\nPlease contact the EDA Tool developers for fixing this problem.\n");
   DesignStep& d = design[step];
@@ -2647,7 +2718,16 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
     printf("\n");
     return verilog_load_failed(step);
   }
-  set_aside_modules_outside_top_with_warning(step);
+  // A module set aside no longer answers for its components' names, and a module port's
+  // gatepin could be a component pin's when a module or port name holds a '/' (the cross
+  // references link the ports first, then the components): all is then looked up again.
+  if (set_aside_modules_outside_top_with_warning(step)) pinslinked = false;
+  if (pinslinked)
+    d.modules.for_each([&](hashref, const KeyedSlot<ModuleRec>& sl) {
+      if (sl.name.find('/') != std::string::npos) pinslinked = false;
+      for (const ModulePortEntry& e : sl.rec.ports)
+        if (e.name.find('/') != std::string::npos) pinslinked = false;
+    });
   check_topmodule_components_gatepins(step);
   set_module_hierarchynames(step);
   set_topmodule_hierarchyname(step);
@@ -2660,7 +2740,8 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
   corexoffset[step] = coreyoffset[step] = 0.0;
   prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);
-  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step, threads);
+  if (globalcrossreferencing == 1)
+    create_crossreferencing_for_components_gatepins_and_modules(step, threads, pinslinked);
   return 0;
 }
 
