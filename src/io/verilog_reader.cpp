@@ -58,12 +58,27 @@ bool may_hold_a_name(std::string_view s) {
   return false;
 }
 
-// A plain loop: the library's find_first_of searches the set once per character.
-bool any_of_chars(std::string_view s, std::string_view set) {
-  for (char c : s)
-    for (char x : set)
-      if (c == x) return true;
-  return false;
+// The punctuation a name may not hold, by kind, and the stand-ins of escapedchars: holds()
+// tells which a text holds, with one table look-up per character.
+enum : uint8_t {
+  HOLDS_PAREN = 1, HOLDS_BRACE = 2, HOLDS_DOT = 4, HOLDS_EQUALS = 8, HOLDS_COLON = 16, HOLDS_SEMICOLON = 32,
+  HOLDS_STANDIN = 64
+};
+const std::array<uint8_t, 256> holdsclasses = [] {
+  std::array<uint8_t, 256> t{};
+  t[uint8_t('(')] = t[uint8_t(')')] = HOLDS_PAREN;
+  t[uint8_t('{')] = t[uint8_t('}')] = HOLDS_BRACE;
+  t[uint8_t('.')] = HOLDS_DOT;
+  t[uint8_t('=')] = HOLDS_EQUALS;
+  t[uint8_t(':')] = HOLDS_COLON;
+  t[uint8_t(';')] = HOLDS_SEMICOLON;
+  for (unsigned c = 0x10; c <= 0x15; ++c) t[c] = HOLDS_STANDIN;
+  return t;
+}();
+uint8_t holds(std::string_view s) {
+  uint8_t seen = 0;
+  for (char c : s) seen |= holdsclasses[uint8_t(c)];
+  return seen;
 }
 
 // The connection list of an instance is taken apart at ( ) { } , and ; so an escaped name
@@ -71,7 +86,32 @@ bool any_of_chars(std::string_view s, std::string_view set) {
 constexpr char escapedchars[] = "(){},;";
 constexpr char escapedstandins[] = "\x10\x11\x12\x13\x14\x15";
 
-void append_escaped(std::string& text, std::string_view name) {
+// A text that grows a few characters at a time, with its appends inline: the connection
+// lists of the instances are gathered in one.
+class ListText {
+ public:
+  void clear() { size_ = 0; }
+  size_t size() const { return size_; }
+  // Room for `more` characters after the text, to be written there and kept by resize.
+  char* room(size_t more) {
+    if (size_ + more > buffer_.size()) buffer_.resize(std::max(2 * buffer_.size(), size_ + more + 256));
+    return buffer_.data() + size_;
+  }
+  const char* data() const { return buffer_.data(); }
+  void resize(size_t n) { size_ = n; }
+  void push_back(char c) { *room(1) = c; ++size_; }
+  void append(std::string_view s) {
+    if (!s.empty()) std::memcpy(room(s.size()), s.data(), s.size());
+    size_ += s.size();
+  }
+  operator std::string_view() const { return std::string_view(buffer_.data(), size_); }
+
+ private:
+  std::vector<char> buffer_;
+  size_t size_ = 0;
+};
+
+void append_escaped(ListText& text, std::string_view name) {
   for (char c : name) {
     const char* at = std::strchr(escapedchars, c);
     text.push_back(c != 0 && at ? escapedstandins[at - escapedchars] : c);
@@ -245,7 +285,7 @@ int moduleport_parse_view(std::string_view piece, std::string_view& port, std::s
       return 2;
     }
   }
-  if (any_of_chars(c, "{}")) return -1;
+  if (holds(c) & HOLDS_BRACE) return -1;
   connection = c;
   return 1;
 }
@@ -546,6 +586,19 @@ class VerilogReader {
     dotted_ = false;
   }
   int count_bracket(std::string_view tok);
+  // One character of a statement: an opening or closing bracket is counted and matched.
+  int bracket(char c) {
+    if (c == '(' || c == '{') {
+      ++openb_;
+      brackets_.push_back(c);
+    } else if (c == ')' || c == '}') {
+      ++closeb_;
+      const char want = c == ')' ? '(' : '{';
+      if (brackets_.empty() || brackets_.back() != want) return fail("Brackets Mismatch in Instance Ports (P10b).");
+      brackets_.pop_back();
+    }
+    return 0;
+  }
 
   int step_, pass_;
   uint64_t compbuckets_, gpbuckets_, modbuckets_;
@@ -633,7 +686,7 @@ class VerilogReader {
   int state_ = EXPECT_MODULE;
   int openb_ = 0, closeb_ = 0;
   std::string brackets_;  // kinds of the open brackets, innermost last
-  std::string conntext_;
+  ListText conntext_;
   bool listopen_ = false, nameseen_ = false, dotted_ = false;
   int dottedlevel_ = 0;
   int declkind_ = 0, msb_ = 0, lsb_ = 0;
@@ -662,6 +715,16 @@ class VerilogReader {
   std::string typename_, instname_;
   hashref type_;
   const libcell_record* cell_ = nullptr;  // the instance's library cell (none for a module)
+  // The ports of each library cell as libcellport_find has given them to this pass: the
+  // instances of a cell name its few ports again and again.
+  struct CellPort {
+    std::string name;
+    long width;
+    int high, low;
+  };
+  std::unordered_map<const libcell_record*, std::vector<CellPort>> cellports_;
+  std::vector<CellPort>* portsofcell_ = nullptr;  // cell_'s
+  long cell_port(std::string_view port, int& high, int& low);
   bool typemodule_ = false;
   int style_ = -1;
   bool concat_ = false;
@@ -834,6 +897,19 @@ int VerilogReader::process_line(std::string_view text) {
     t['='] = CHAR_APART;
     return t;
   }();
+  // The same classes as the connection list sees them, where the comma is no delimiter.
+  enum : uint8_t { LIST_PLAIN = 0, LIST_DELIMITER, LIST_BRACKET, LIST_APART, LIST_STOP };
+  static const auto listclasses = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned c = 0; c < 256; ++c) {
+      const uint8_t k = classes[c];
+      if (k & CHAR_DELIMITER) t[c] = LIST_DELIMITER;
+      else if (k & (CHAR_SEMICOLON | CHAR_COMMENT) || c == '\\') t[c] = LIST_STOP;
+      else if (k & CHAR_BRACKET) t[c] = LIST_BRACKET;
+      else if (k & CHAR_APART) t[c] = LIST_APART;
+    }
+    return t;
+  }();
   const char* line = text.data();
   const size_t n = text.size();
   size_t i = 0;
@@ -853,33 +929,35 @@ int VerilogReader::process_line(std::string_view text) {
       // brackets counted), so the text is taken here as the tokens would give it: its
       // characters without the delimiters. A character of a comment or an escaped name
       // hands the token it is in, and the rest of the line, back to the tokens.
+      // The characters are written straight after the text (room for the whole rest of the
+      // line); the declaration pass writes them too, and keeps none.
       const bool collect = pass_ != 2;  // the declaration pass passes over the lists
-      size_t k = i, tokenbegin = i, tokenmark = conntext_.size();
+      char* const base = conntext_.room(n - i) - conntext_.size();
+      char* out = base + conntext_.size();
+      char* tokenout = out;
+      size_t k = i, tokenbegin = i;
       for (; k < n; ++k) {
         const char c = line[k];
-        const uint8_t cls = classes[uint8_t(c)];
-        if (cls & CHAR_DELIMITER) {
-          tokenbegin = k + 1;
-          tokenmark = conntext_.size();
+        const uint8_t cls = listclasses[uint8_t(c)];
+        if (cls == LIST_PLAIN) {
+          *out++ = c;
           continue;
         }
-        if (cls & (CHAR_SEMICOLON | CHAR_COMMENT) || c == '\\') break;
-        if (cls & CHAR_APART) {
-          if (collect) {
-            conntext_.push_back(c);
-            if (count_bracket(std::string_view(&line[k], 1)) != 0) return -1;
-          }
-          tokenbegin = k + 1;
-          tokenmark = conntext_.size();
-          continue;
+        if (cls == LIST_STOP) break;
+        if (cls != LIST_DELIMITER) {
+          *out++ = c;
+          if (collect && cls == LIST_BRACKET && bracket(c) != 0) return -1;
         }
-        if (collect) conntext_.push_back(c);
+        tokenbegin = k + 1;
+        tokenout = out;
       }
       if (k < n && line[k] != ';') {
+        // The token the character is in is the tokens' again.
         plainline = false;
         k = tokenbegin;
-        conntext_.resize(tokenmark);
+        out = tokenout;
       }
+      if (collect) conntext_.resize(size_t(out - base));
       // The tokens' effect on the token count (whether a statement begins its line) and on
       // the position (read again only after the ';').
       if (k > i) {
@@ -993,17 +1071,8 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
 }
 
 int VerilogReader::count_bracket(std::string_view tok) {
-  for (char c : tok) {
-    if (c == '(' || c == '{') {
-      ++openb_;
-      brackets_.push_back(c);
-    } else if (c == ')' || c == '}') {
-      ++closeb_;
-      const char want = c == ')' ? '(' : '{';
-      if (brackets_.empty() || brackets_.back() != want) return fail("Brackets Mismatch in Instance Ports (P10b).");
-      brackets_.pop_back();
-    }
-  }
+  for (char c : tok)
+    if (bracket(c) != 0) return -1;
   return 0;
 }
 
@@ -1074,7 +1143,7 @@ int VerilogReader::module_header(std::string_view tok) {
     return 0;
   }
   if (pass_ == 1) {
-    if (tok.front() != '\\' && any_of_chars(tok, "({}).")) return fail("Parse Error. Invalid Characters in Module Port.");
+    if (tok.front() != '\\' && (holds(tok) & (HOLDS_PAREN | HOLDS_BRACE | HOLDS_DOT))) return fail("Parse Error. Invalid Characters in Module Port.");
     if (tok == "input" || tok == "output" || tok == "wire") return fail("Expected: end of module ports ;");
   }
   ++headerports_;
@@ -1609,6 +1678,7 @@ int VerilogReader::instance_type(std::string_view type) {
     type_ = hashref{b, s};
     typemodule_ = false;
     cell_ = get_libcell(b, s);
+    portsofcell_ = &cellports_[cell_];
     return 0;
   }
   if (design[step_].modules.find(typename_, type_)) {
@@ -1735,13 +1805,27 @@ bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& 
     convert_busexpansion(lookup);
     t.width = libcellport_find(type_, lookup, high, low);
   } else {
-    t.width = libcellport_find(type_, port, high, low);
+    t.width = cell_port(port, high, low);
   }
   t.name = port;
   // A bus of library pins is walked from its highest bit down.
   t.firstbit = t.width > 1 ? high : 0;
   t.lastbit = t.width > 1 ? low : 0;
   return t.width > 0;
+}
+
+long VerilogReader::cell_port(std::string_view port, int& high, int& low) {
+  if (!cell_ || port.empty()) return libcellport_find(type_, port, high, low);
+  for (const CellPort& p : *portsofcell_)
+    if (p.name == port) {
+      high = p.high;
+      low = p.low;
+      return p.width;
+    }
+  const long width = libcellport_find(type_, port, high, low);
+  // Names that are no port fail the load: a few are enough to keep.
+  if (portsofcell_->size() < 64) portsofcell_->push_back({std::string(port), width, high, low});
+  return width;
 }
 
 // Files the instance's gatepin of `pin` (and, for a submodule, the gatepin of its port) on
@@ -1955,14 +2039,17 @@ int VerilogReader::connection_piece(std::string_view piece) {
   }
   const int r = moduleport_parse_view(piece, port_, conn_);
   if (r == -2) return 0;
-  if (std::any_of(port_.begin(), port_.end(), escaped_stand_in)) {
+  const uint8_t portholds = holds(port_);
+  if (portholds & HOLDS_STANDIN) {
     portbuf_.clear();
     for (char ch : port_) portbuf_.push_back(escaped_original(ch));
     port_ = portbuf_;
   }
   const bool escapedport = !port_.empty() && port_[0] == '\\';
-  if ((!escapedport && any_of_chars(port_, ")(.")) ||
-      (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string_view::npos && conn_[0] != '\\')))
+  const uint8_t connholds = holds(conn_);
+  const uint8_t portchecked = portholds & HOLDS_STANDIN ? holds(port_) : portholds;
+  if ((!escapedport && (portchecked & (HOLDS_PAREN | HOLDS_DOT))) ||
+      ((connholds & HOLDS_PAREN) || ((connholds & HOLDS_DOT) && conn_[0] != '\\')))
     return fail("Syntax Error during Gatepin Parsing. Check Netlist.");
   if (r == -1) return fail_code("Error Parsing Instance Ports", "2");
   const bool named = r == 1 || (r == 2 && !port_.empty());
@@ -1979,9 +2066,13 @@ int VerilogReader::connection_piece(std::string_view piece) {
     if (!inconcat) ++positional_;
     return 0;
   }
-  plain_.clear();
-  for (char ch : conn_)
-    if (ch != '{' && ch != '}') plain_.push_back(escaped_original(ch));
+  if (connholds & (HOLDS_BRACE | HOLDS_STANDIN)) {
+    plain_.clear();
+    for (char ch : conn_)
+      if (ch != '{' && ch != '}') plain_.push_back(escaped_original(ch));
+  } else {
+    plain_.assign(conn_);
+  }
   const std::string& conn = plain_;
   undeclared(conn);
   if (partspoiled_) return -1;
@@ -2069,14 +2160,14 @@ int VerilogReader::check_instance_gatepin_width(const PortTarget& t, const std::
 int VerilogReader::assign(std::string_view tok) {
   switch (pos_) {
     case 1:
-      if (tok.front() != '\\' && any_of_chars(tok, "(){}=.:;")) return fail_code("Error Parsing Assignment", "5a");
+      if (tok.front() != '\\' && (holds(tok) & (HOLDS_PAREN | HOLDS_BRACE | HOLDS_EQUALS | HOLDS_DOT | HOLDS_COLON | HOLDS_SEMICOLON))) return fail_code("Error Parsing Assignment", "5a");
       assignto_.assign(tok);
       return 0;
     case 2:
       if (tok != "=") return fail_code("Error Parsing Assignment", "5b");
       return 0;
     case 3:
-      if (tok.front() != '\\' && any_of_chars(tok, "(){}=.:")) return fail_code("Error Parsing Assignment", "5c");
+      if (tok.front() != '\\' && (holds(tok) & (HOLDS_PAREN | HOLDS_BRACE | HOLDS_EQUALS | HOLDS_DOT | HOLDS_COLON))) return fail_code("Error Parsing Assignment", "5c");
       assignfrom_.assign(tok);
       return 0;
     case 4:
