@@ -523,6 +523,10 @@ class VerilogReader {
   // The line to tokenise: the raw line itself, or its prepared form when one of the
   // rewrites that join or split tokens applies to it.
   std::string_view prepare_line(std::string_view raw);
+  bool line_needs_preparing(std::string_view raw) const;
+  // Whether each line needs preparing, as the first pass of the file found it, for the
+  // passes after it over the same text (none for a range of a file).
+  std::vector<bool>* preparedlines_ = nullptr;
   bool comma_is_delimiter() const {
     if (pass_ == 1) return !(state_ == MODULE_ITEM || state_ == DECLARATION || state_ == INSTANCE);
     return state_ != INSTANCE;
@@ -733,6 +737,7 @@ class VerilogReader {
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
   std::string_view port_, conn_;  // views into the connection text of the instance
   std::string gpname_, wirebuf_, plain_, portbuf_;  // reused for every pin: no allocation per connection
+  std::string pinprefix_;  // building pass: "module/instance/", the instance's gatepin names up to the pin
   std::vector<std::string> pinnames_;     // pass 3: the named pins of the instance, the first pinsnamed_
   size_t pinsnamed_ = 0;
   std::vector<const std::string*> sortedpins_;
@@ -790,6 +795,7 @@ void VerilogText::release() {
   map_ = nullptr;
   size_ = 0;
   std::string().swap(copy_);
+  std::vector<bool>().swap(preparedlines);
   loaded_ = false;
 }
 
@@ -865,6 +871,17 @@ std::string_view prepare_verilog_line(std::string_view raw, std::vector<char>& b
 namespace {
 
 std::string_view VerilogReader::prepare_line(std::string_view raw) {
+  bool needed;
+  if (preparedlines_ && pass_ > 1 && line_ <= preparedlines_->size()) {
+    needed = (*preparedlines_)[size_t(line_ - 1)];
+  } else {
+    needed = line_needs_preparing(raw);
+    if (preparedlines_ && pass_ == 1 && line_ == preparedlines_->size() + 1) preparedlines_->push_back(needed);
+  }
+  return needed ? prepare_verilog_line(raw, preparebuffer_, scratch_) : raw;
+}
+
+bool VerilogReader::line_needs_preparing(std::string_view raw) const {
   // The tokeniser parts ( ) { } ; = from their neighbours itself and takes a tab for a
   // blank, so a line needs preparing only for a comment marker, a blank or a declaration
   // keyword before '[', or ",.".
@@ -883,7 +900,7 @@ std::string_view VerilogReader::prepare_line(std::string_view raw) {
     for (std::string_view kw : {"input", "output", "inout", "wire"})
       needed = needed || (i >= kw.size() && raw.compare(i - kw.size(), kw.size(), kw) == 0);
   }
-  return needed ? prepare_verilog_line(raw, preparebuffer_, scratch_) : raw;
+  return needed;
 }
 
 int VerilogReader::process_line(std::string_view text) {
@@ -1697,6 +1714,7 @@ int VerilogReader::instance_type(std::string_view type) {
 int VerilogReader::instance_name(std::string_view name) {
   instname_.assign(name);
   if (pass_ != 4) return 0;
+  pinprefix_.assign(modulename_).append("/").append(instname_).append("/");
   // Every module is instantiated once, and an instance name names one instance. (The
   // names of a part are compared with all others once every part is read.)
   if (!(part_ && opts_.commit) && (!instancenames_.insert(instname_) || named_in_earlier_part(instname_)))
@@ -1832,7 +1850,7 @@ long VerilogReader::cell_port(std::string_view port, int& high, int& low) {
 // the wire. False, after the message, when no wire of that name exists: a 1-bit pin given a
 // whole bus lands here, and a pin left off its net must fail the load, not vanish.
 bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
-  gpname_.assign(modulename_).append("/").append(instname_).append("/").append(pin);
+  gpname_.assign(pinprefix_).append(pin);
   const hashref g = new_gatepin(gpname_, false);
   if (!linkcomponent_.none()) link_pin(pin, g);
   hashref w;
@@ -2210,6 +2228,8 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
   VerilogText& text = filedata ? *filedata : owntext;
   if (!text.loaded() && text.load(path) != 0) return -1;
   const std::string_view data = text.view();
+  if (pass_ == 1) text.preparedlines.clear();
+  preparedlines_ = &text.preparedlines;
   if (pass_ == 1 && library.librarycompnum() == 0) {
     print_error("ERROR: No cells are loaded: load the LEF of the netlist's cells (load_lef) before load_verilog.\n");
     syntaxerror(0, "No LEF information loaded.");

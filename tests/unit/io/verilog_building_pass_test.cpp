@@ -139,6 +139,9 @@ TEST_F(VerilogBuildingPass, ConnectionListsInAnyLayout) {
        "module top (a, b, s, y, z);\r\ninput a, b, s;\r\noutput y, z;\r\nwire n, \\m(1) ;\r\n"
        "AND2\tg1\t(\t.A(a),\t.B(b),\r\n\t.Y(n)\t);\r\nMUX4 g2 (.D({a,\tb, n, 1'b0}), .S(s), .Y(z));\r\n"
        "INV g3 (.A(n), .Y(\\m(1) ));\r\nINV g4 (\\m(1) , y);\r\nendmodule\r\n"},
+      {"connections glued by ',.' (lines the tokeniser needs prepared, in every pass)",
+       head + "AND2 g1 (.A(a),.B(b),.Y(n));\nMUX4 g2 (.D({a,b,n,1'b0}),.S(s),.Y(z));\n"
+              "INV g3 (.A(n),.Y(\\m(1) ));\nINV g4 (\\m(1) ,y);\nendmodule\n"},
       {"blanks around every bracket",
        head + "AND2 g1 ( . A ( a ) , .B( b ), .Y (n) ) ;\nMUX4 g2 ( .D( { a , b , n , 1'b0 } ) , .S(s), .Y(z));\n"
               "INV g3 ( .A( n ), .Y( \\m(1)  ) );\nINV g4 ( \\m(1)  , y ) ;\nendmodule\n"},
