@@ -737,6 +737,7 @@ class VerilogReader {
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
   std::string_view port_, conn_;  // views into the connection text of the instance
   std::string gpname_, wirebuf_, plain_, portbuf_;  // reused for every pin: no allocation per connection
+  std::string compkey_;    // building pass: "module/instance", the component's name
   std::string pinprefix_;  // building pass: "module/instance/", the instance's gatepin names up to the pin
   std::vector<std::string> pinnames_;     // pass 3: the named pins of the instance, the first pinsnamed_
   size_t pinsnamed_ = 0;
@@ -1528,15 +1529,17 @@ int VerilogReader::file_instance(bool submodule, const std::string& name, hashre
     return 0;
   }
   hashref c;
-  if (insert_component(step_, join_name(modulename_, name), type, c) != 0)
-    return fail("Instance Name Declared Multiple Times.");
-  insert_component_to_module(step_, modulename_, c);
+  compkey_.assign(modulename_).append("/").append(name);
+  if (insert_component(step_, compkey_, type, c) != 0) return fail("Instance Name Declared Multiple Times.");
+  // As insert_component_to_module files it, with the module at hand.
+  design[step_].modules[module_].components.push_back(c);
+  if (globalcrossreferencing == 1) design[step_].components[c].module = module_;
   if (linkpins_) begin_pin_links(c, name);
   return 0;
 }
 
 // The component's pin entries, as the cross references size them. Its module, which
-// insert_component_to_module has set, is the one they would find from its name when the
+// file_instance has set, is the one they would find from its name when the
 // instance part holds no '/'.
 void VerilogReader::begin_pin_links(hashref component, const std::string& name) {
   if (name.find('/') != std::string::npos) {
