@@ -1474,6 +1474,13 @@ int VerilogReader::module_end() {
   fileinstances_ += instances_;
   filegatepins_ += connections_ + 2;
   if (pass_ == 3) specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
+  if (pass_ == 4 && !opts_.commit) {
+    // The module's instance names and the cells' ports are done with: their memory goes
+    // before the nets are built, the largest need of the load.
+    instancenames_ = TextIndex();
+    decltype(cellports_)().swap(cellports_);
+    portsofcell_ = nullptr;
+  }
   if (pass_ == 4 && (opts_.commit ? commit_module() : build_module_nets()) != 0) return -1;
   recycle_processVERILOG_variables();
   return 0;
@@ -1538,40 +1545,41 @@ int VerilogReader::file_instance(bool submodule, const std::string& name, hashre
   return 0;
 }
 
-// The component's pin entries, as the cross references size them. Its module, which
-// file_instance has set, is the one they would find from its name when the
-// instance part holds no '/'.
+// The component's module, which file_instance has set, is the one the cross references
+// would find from its name when the instance part holds no '/'.
 void VerilogReader::begin_pin_links(hashref component, const std::string& name) {
   if (name.find('/') != std::string::npos) {
     pinslinked_ = false;
     return;
   }
-  design[step_].components[component].pingatepins.assign(cell_ ? cell_->pins.size() : 0, hashref{});
   linkcomponent_ = component;
 }
 
-// The gatepin of `pin` is "component/pin": it is the gatepin of every library pin of that name.
+// The gatepin of `pin` is "component/pin": it is the gatepin of the library pin of that
+// name. (The component's pin entries are filled from the gatepins once the building pass
+// has freed its tables: see fill_component_pins_from_gatepins.)
 void VerilogReader::link_pin(const std::string& pin, hashref gatepin) {
   auto& gatepins = design[step_].gatepins;
   if (!cell_ || !gatepins.valid(gatepin)) {
     pinslinked_ = false;
     return;
   }
-  ComponentRec& cr = design[step_].components[linkcomponent_];
+  int found = -1;
   for (size_t j = 0; j < cell_->pins.size(); ++j) {
     if (cell_->pins[j].name != pin) continue;
-    if (!cr.pingatepins[j].none() || pin.find('/') != std::string::npos) {
-      // Two gatepins of one name (which one a look-up finds is the table's business), or a
-      // pin name that could also end a module port's gatepin name.
+    if (found >= 0 || pin.find('/') != std::string::npos) {
+      // Two library pins of one name, or a pin name that could also end a module port's
+      // gatepin name.
       pinslinked_ = false;
       return;
     }
-    GatepinRec& gr = gatepins[gatepin];
-    gr.owner = linkcomponent_;
-    gr.pinindex = int(j);
-    gr.kind = cell_->pins[j].direction == LIBPIN_INPUT ? 2 : 3;
-    cr.pingatepins[j] = gatepin;
+    found = int(j);
   }
+  if (found < 0) return;
+  GatepinRec& gr = gatepins[gatepin];
+  gr.owner = linkcomponent_;
+  gr.pinindex = found;
+  gr.kind = cell_->pins[size_t(found)].direction == LIBPIN_INPUT ? 2 : 3;
 }
 
 // The module's turn: its recorded inserts in their order, its wires pointed at the real
@@ -2407,12 +2415,7 @@ int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
     counts.pinslinked = linkpins_ && pinslinked_;
     // The cross references look everything up again: the links made so far go, so that no
     // gatepin keeps a link that they would not make.
-    if (linkpins_ && !pinslinked_)
-      design[step_].gatepins.for_each([](hashref, KeyedSlot<GatepinRec>& sl) {
-        sl.rec.owner = hashref{};
-        sl.rec.pinindex = 0;
-        sl.rec.kind = 0;
-      });
+    if (linkpins_ && !pinslinked_) forget_component_pin_links(step_);
   }
   if (pass_ == 1) return 0;
   return int64_t(filegatepins_);
@@ -2835,6 +2838,7 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
   // A module set aside no longer answers for its components' names, and a module port's
   // gatepin could be a component pin's when a module or port name holds a '/' (the cross
   // references link the ports first, then the components): all is then looked up again.
+  const bool linked = pinslinked;
   if (set_aside_modules_outside_top_with_warning(step)) pinslinked = false;
   if (pinslinked)
     d.modules.for_each([&](hashref, const KeyedSlot<ModuleRec>& sl) {
@@ -2854,8 +2858,12 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
   corexoffset[step] = coreyoffset[step] = 0.0;
   prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);
-  if (globalcrossreferencing == 1)
+  if (globalcrossreferencing == 1) {
+    // The pin entries are made now, when the building pass's tables have made room for them.
+    if (pinslinked && !fill_component_pins_from_gatepins(step)) pinslinked = false;
+    if (linked && !pinslinked) forget_component_pin_links(step);
     create_crossreferencing_for_components_gatepins_and_modules(step, threads, pinslinked);
+  }
   return 0;
 }
 
