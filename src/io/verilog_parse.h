@@ -109,6 +109,9 @@ class VerilogText {
   int load(const std::string& path);
   bool loaded() const { return loaded_; }
   std::string_view view() const { return map_ ? std::string_view(static_cast<const char*>(map_), size_) : copy_; }
+  // Filled by the single-threaded reader's first pass: for each line, whether the tokeniser
+  // needs it prepared (see prepare_verilog_line). The passes after it read the answer here.
+  std::vector<bool> preparedlines;
 
  private:
   void release();

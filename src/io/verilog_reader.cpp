@@ -58,12 +58,27 @@ bool may_hold_a_name(std::string_view s) {
   return false;
 }
 
-// A plain loop: the library's find_first_of searches the set once per character.
-bool any_of_chars(std::string_view s, std::string_view set) {
-  for (char c : s)
-    for (char x : set)
-      if (c == x) return true;
-  return false;
+// The punctuation a name may not hold, by kind, and the stand-ins of escapedchars: holds()
+// tells which a text holds, with one table look-up per character.
+enum : uint8_t {
+  HOLDS_PAREN = 1, HOLDS_BRACE = 2, HOLDS_DOT = 4, HOLDS_EQUALS = 8, HOLDS_COLON = 16, HOLDS_SEMICOLON = 32,
+  HOLDS_STANDIN = 64
+};
+const std::array<uint8_t, 256> holdsclasses = [] {
+  std::array<uint8_t, 256> t{};
+  t[uint8_t('(')] = t[uint8_t(')')] = HOLDS_PAREN;
+  t[uint8_t('{')] = t[uint8_t('}')] = HOLDS_BRACE;
+  t[uint8_t('.')] = HOLDS_DOT;
+  t[uint8_t('=')] = HOLDS_EQUALS;
+  t[uint8_t(':')] = HOLDS_COLON;
+  t[uint8_t(';')] = HOLDS_SEMICOLON;
+  for (unsigned c = 0x10; c <= 0x15; ++c) t[c] = HOLDS_STANDIN;
+  return t;
+}();
+uint8_t holds(std::string_view s) {
+  uint8_t seen = 0;
+  for (char c : s) seen |= holdsclasses[uint8_t(c)];
+  return seen;
 }
 
 // The connection list of an instance is taken apart at ( ) { } , and ; so an escaped name
@@ -71,7 +86,32 @@ bool any_of_chars(std::string_view s, std::string_view set) {
 constexpr char escapedchars[] = "(){},;";
 constexpr char escapedstandins[] = "\x10\x11\x12\x13\x14\x15";
 
-void append_escaped(std::string& text, std::string_view name) {
+// A text that grows a few characters at a time, with its appends inline: the connection
+// lists of the instances are gathered in one.
+class ListText {
+ public:
+  void clear() { size_ = 0; }
+  size_t size() const { return size_; }
+  // Room for `more` characters after the text, to be written there and kept by resize.
+  char* room(size_t more) {
+    if (size_ + more > buffer_.size()) buffer_.resize(std::max(2 * buffer_.size(), size_ + more + 256));
+    return buffer_.data() + size_;
+  }
+  const char* data() const { return buffer_.data(); }
+  void resize(size_t n) { size_ = n; }
+  void push_back(char c) { *room(1) = c; ++size_; }
+  void append(std::string_view s) {
+    if (!s.empty()) std::memcpy(room(s.size()), s.data(), s.size());
+    size_ += s.size();
+  }
+  operator std::string_view() const { return std::string_view(buffer_.data(), size_); }
+
+ private:
+  std::vector<char> buffer_;
+  size_t size_ = 0;
+};
+
+void append_escaped(ListText& text, std::string_view name) {
   for (char c : name) {
     const char* at = std::strchr(escapedchars, c);
     text.push_back(c != 0 && at ? escapedstandins[at - escapedchars] : c);
@@ -245,7 +285,7 @@ int moduleport_parse_view(std::string_view piece, std::string_view& port, std::s
       return 2;
     }
   }
-  if (any_of_chars(c, "{}")) return -1;
+  if (holds(c) & HOLDS_BRACE) return -1;
   connection = c;
   return 1;
 }
@@ -483,6 +523,10 @@ class VerilogReader {
   // The line to tokenise: the raw line itself, or its prepared form when one of the
   // rewrites that join or split tokens applies to it.
   std::string_view prepare_line(std::string_view raw);
+  bool line_needs_preparing(std::string_view raw) const;
+  // Whether each line needs preparing, as the first pass of the file found it, for the
+  // passes after it over the same text (none for a range of a file).
+  std::vector<bool>* preparedlines_ = nullptr;
   bool comma_is_delimiter() const {
     if (pass_ == 1) return !(state_ == MODULE_ITEM || state_ == DECLARATION || state_ == INSTANCE);
     return state_ != INSTANCE;
@@ -533,6 +577,8 @@ class VerilogReader {
   // recorded for the module's turn by the threaded one.
   hashref new_gatepin(const std::string& name, bool findfirst);
   int file_instance(bool submodule, const std::string& name, hashref type);
+  void begin_pin_links(hashref component, const std::string& name);
+  void link_pin(const std::string& pin, hashref gatepin);
   int build_module_nets();
   int commit_module();
   int drop_left_out_module();
@@ -544,6 +590,19 @@ class VerilogReader {
     dotted_ = false;
   }
   int count_bracket(std::string_view tok);
+  // One character of a statement: an opening or closing bracket is counted and matched.
+  int bracket(char c) {
+    if (c == '(' || c == '{') {
+      ++openb_;
+      brackets_.push_back(c);
+    } else if (c == ')' || c == '}') {
+      ++closeb_;
+      const char want = c == ')' ? '(' : '{';
+      if (brackets_.empty() || brackets_.back() != want) return fail("Brackets Mismatch in Instance Ports (P10b).");
+      brackets_.pop_back();
+    }
+    return 0;
+  }
 
   int step_, pass_;
   uint64_t compbuckets_, gpbuckets_, modbuckets_;
@@ -631,7 +690,7 @@ class VerilogReader {
   int state_ = EXPECT_MODULE;
   int openb_ = 0, closeb_ = 0;
   std::string brackets_;  // kinds of the open brackets, innermost last
-  std::string conntext_;
+  ListText conntext_;
   bool listopen_ = false, nameseen_ = false, dotted_ = false;
   int dottedlevel_ = 0;
   int declkind_ = 0, msb_ = 0, lsb_ = 0;
@@ -659,6 +718,17 @@ class VerilogReader {
   // instance
   std::string typename_, instname_;
   hashref type_;
+  const libcell_record* cell_ = nullptr;  // the instance's library cell (none for a module)
+  // The ports of each library cell as libcellport_find has given them to this pass: the
+  // instances of a cell name its few ports again and again.
+  struct CellPort {
+    std::string name;
+    long width;
+    int high, low;
+  };
+  std::unordered_map<const libcell_record*, std::vector<CellPort>> cellports_;
+  std::vector<CellPort>* portsofcell_ = nullptr;  // cell_'s
+  long cell_port(std::string_view port, int& high, int& low);
   bool typemodule_ = false;
   int style_ = -1;
   bool concat_ = false;
@@ -667,6 +737,8 @@ class VerilogReader {
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
   std::string_view port_, conn_;  // views into the connection text of the instance
   std::string gpname_, wirebuf_, plain_, portbuf_;  // reused for every pin: no allocation per connection
+  std::string compkey_;    // building pass: "module/instance", the component's name
+  std::string pinprefix_;  // building pass: "module/instance/", the instance's gatepin names up to the pin
   std::vector<std::string> pinnames_;     // pass 3: the named pins of the instance, the first pinsnamed_
   size_t pinsnamed_ = 0;
   std::vector<const std::string*> sortedpins_;
@@ -677,6 +749,18 @@ class VerilogReader {
   uint64_t modulesseen_ = 0, fileinstances_ = 0, filegatepins_ = 0, maxwires_ = 0, specialnets_ = 0;
   uint64_t progresslines_ = 0, progresstotal_ = 0;
   int progress_ = 0;
+
+ public:
+  // The building pass of the single-threaded reader links each cell instance's pins to their
+  // gatepins as it makes them, while both records are in cache: the cross references then
+  // need no look-up of every "component/pin" name. Whatever the links could not stand for
+  // exactly (an instance name holding '/', a pin name met twice) leaves all of it to them.
+  void link_pins(bool on) { linkpins_ = on; }
+
+ private:
+  bool linkpins_ = false;
+  bool pinslinked_ = true;
+  hashref linkcomponent_;  // the cell instance whose pins are being linked
 };
 
 }  // namespace
@@ -712,6 +796,7 @@ void VerilogText::release() {
   map_ = nullptr;
   size_ = 0;
   std::string().swap(copy_);
+  std::vector<bool>().swap(preparedlines);
   loaded_ = false;
 }
 
@@ -787,6 +872,17 @@ std::string_view prepare_verilog_line(std::string_view raw, std::vector<char>& b
 namespace {
 
 std::string_view VerilogReader::prepare_line(std::string_view raw) {
+  bool needed;
+  if (preparedlines_ && pass_ > 1 && line_ <= preparedlines_->size()) {
+    needed = (*preparedlines_)[size_t(line_ - 1)];
+  } else {
+    needed = line_needs_preparing(raw);
+    if (preparedlines_ && pass_ == 1 && line_ == preparedlines_->size() + 1) preparedlines_->push_back(needed);
+  }
+  return needed ? prepare_verilog_line(raw, preparebuffer_, scratch_) : raw;
+}
+
+bool VerilogReader::line_needs_preparing(std::string_view raw) const {
   // The tokeniser parts ( ) { } ; = from their neighbours itself and takes a tab for a
   // blank, so a line needs preparing only for a comment marker, a blank or a declaration
   // keyword before '[', or ",.".
@@ -805,7 +901,7 @@ std::string_view VerilogReader::prepare_line(std::string_view raw) {
     for (std::string_view kw : {"input", "output", "inout", "wire"})
       needed = needed || (i >= kw.size() && raw.compare(i - kw.size(), kw.size(), kw) == 0);
   }
-  return needed ? prepare_verilog_line(raw, preparebuffer_, scratch_) : raw;
+  return needed;
 }
 
 int VerilogReader::process_line(std::string_view text) {
@@ -817,6 +913,19 @@ int VerilogReader::process_line(std::string_view text) {
     for (unsigned char c : {'(', ')', '{', '}'}) t[c] = CHAR_BRACKET | CHAR_APART;
     t[';'] = CHAR_SEMICOLON | CHAR_APART;
     t['='] = CHAR_APART;
+    return t;
+  }();
+  // The same classes as the connection list sees them, where the comma is no delimiter.
+  enum : uint8_t { LIST_PLAIN = 0, LIST_DELIMITER, LIST_BRACKET, LIST_APART, LIST_STOP };
+  static const auto listclasses = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned c = 0; c < 256; ++c) {
+      const uint8_t k = classes[c];
+      if (k & CHAR_DELIMITER) t[c] = LIST_DELIMITER;
+      else if (k & (CHAR_SEMICOLON | CHAR_COMMENT) || c == '\\') t[c] = LIST_STOP;
+      else if (k & CHAR_BRACKET) t[c] = LIST_BRACKET;
+      else if (k & CHAR_APART) t[c] = LIST_APART;
+    }
     return t;
   }();
   const char* line = text.data();
@@ -838,33 +947,35 @@ int VerilogReader::process_line(std::string_view text) {
       // brackets counted), so the text is taken here as the tokens would give it: its
       // characters without the delimiters. A character of a comment or an escaped name
       // hands the token it is in, and the rest of the line, back to the tokens.
+      // The characters are written straight after the text (room for the whole rest of the
+      // line); the declaration pass writes them too, and keeps none.
       const bool collect = pass_ != 2;  // the declaration pass passes over the lists
-      size_t k = i, tokenbegin = i, tokenmark = conntext_.size();
+      char* const base = conntext_.room(n - i) - conntext_.size();
+      char* out = base + conntext_.size();
+      char* tokenout = out;
+      size_t k = i, tokenbegin = i;
       for (; k < n; ++k) {
         const char c = line[k];
-        const uint8_t cls = classes[uint8_t(c)];
-        if (cls & CHAR_DELIMITER) {
-          tokenbegin = k + 1;
-          tokenmark = conntext_.size();
+        const uint8_t cls = listclasses[uint8_t(c)];
+        if (cls == LIST_PLAIN) {
+          *out++ = c;
           continue;
         }
-        if (cls & (CHAR_SEMICOLON | CHAR_COMMENT) || c == '\\') break;
-        if (cls & CHAR_APART) {
-          if (collect) {
-            conntext_.push_back(c);
-            if (count_bracket(std::string_view(&line[k], 1)) != 0) return -1;
-          }
-          tokenbegin = k + 1;
-          tokenmark = conntext_.size();
-          continue;
+        if (cls == LIST_STOP) break;
+        if (cls != LIST_DELIMITER) {
+          *out++ = c;
+          if (collect && cls == LIST_BRACKET && bracket(c) != 0) return -1;
         }
-        if (collect) conntext_.push_back(c);
+        tokenbegin = k + 1;
+        tokenout = out;
       }
       if (k < n && line[k] != ';') {
+        // The token the character is in is the tokens' again.
         plainline = false;
         k = tokenbegin;
-        conntext_.resize(tokenmark);
+        out = tokenout;
       }
+      if (collect) conntext_.resize(size_t(out - base));
       // The tokens' effect on the token count (whether a statement begins its line) and on
       // the position (read again only after the ';').
       if (k > i) {
@@ -978,17 +1089,8 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
 }
 
 int VerilogReader::count_bracket(std::string_view tok) {
-  for (char c : tok) {
-    if (c == '(' || c == '{') {
-      ++openb_;
-      brackets_.push_back(c);
-    } else if (c == ')' || c == '}') {
-      ++closeb_;
-      const char want = c == ')' ? '(' : '{';
-      if (brackets_.empty() || brackets_.back() != want) return fail("Brackets Mismatch in Instance Ports (P10b).");
-      brackets_.pop_back();
-    }
-  }
+  for (char c : tok)
+    if (bracket(c) != 0) return -1;
   return 0;
 }
 
@@ -1059,7 +1161,7 @@ int VerilogReader::module_header(std::string_view tok) {
     return 0;
   }
   if (pass_ == 1) {
-    if (tok.front() != '\\' && any_of_chars(tok, "({}).")) return fail("Parse Error. Invalid Characters in Module Port.");
+    if (tok.front() != '\\' && (holds(tok) & (HOLDS_PAREN | HOLDS_BRACE | HOLDS_DOT))) return fail("Parse Error. Invalid Characters in Module Port.");
     if (tok == "input" || tok == "output" || tok == "wire") return fail("Expected: end of module ports ;");
   }
   ++headerports_;
@@ -1190,6 +1292,7 @@ int VerilogReader::module_item(std::string_view tok) {
   concat_ = false;
   positional_ = 0;
   instname_.clear();
+  linkcomponent_ = hashref{};
   return instance_type(tok);
 }
 
@@ -1371,6 +1474,13 @@ int VerilogReader::module_end() {
   fileinstances_ += instances_;
   filegatepins_ += connections_ + 2;
   if (pass_ == 3) specialnets_ += get_specialnetsnum_from_wires(step_, modulename_);
+  if (pass_ == 4 && !opts_.commit) {
+    // The module's instance names and the cells' ports are done with: their memory goes
+    // before the nets are built, the largest need of the load.
+    instancenames_ = TextIndex();
+    decltype(cellports_)().swap(cellports_);
+    portsofcell_ = nullptr;
+  }
   if (pass_ == 4 && (opts_.commit ? commit_module() : build_module_nets()) != 0) return -1;
   recycle_processVERILOG_variables();
   return 0;
@@ -1426,10 +1536,50 @@ int VerilogReader::file_instance(bool submodule, const std::string& name, hashre
     return 0;
   }
   hashref c;
-  if (insert_component(step_, join_name(modulename_, name), type, c) != 0)
-    return fail("Instance Name Declared Multiple Times.");
-  insert_component_to_module(step_, modulename_, c);
+  compkey_.assign(modulename_).append("/").append(name);
+  if (insert_component(step_, compkey_, type, c) != 0) return fail("Instance Name Declared Multiple Times.");
+  // As insert_component_to_module files it, with the module at hand.
+  design[step_].modules[module_].components.push_back(c);
+  if (globalcrossreferencing == 1) design[step_].components[c].module = module_;
+  if (linkpins_) begin_pin_links(c, name);
   return 0;
+}
+
+// The component's module, which file_instance has set, is the one the cross references
+// would find from its name when the instance part holds no '/'.
+void VerilogReader::begin_pin_links(hashref component, const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    pinslinked_ = false;
+    return;
+  }
+  linkcomponent_ = component;
+}
+
+// The gatepin of `pin` is "component/pin": it is the gatepin of the library pin of that
+// name. (The component's pin entries are filled from the gatepins once the building pass
+// has freed its tables: see fill_component_pins_from_gatepins.)
+void VerilogReader::link_pin(const std::string& pin, hashref gatepin) {
+  auto& gatepins = design[step_].gatepins;
+  if (!cell_ || !gatepins.valid(gatepin)) {
+    pinslinked_ = false;
+    return;
+  }
+  int found = -1;
+  for (size_t j = 0; j < cell_->pins.size(); ++j) {
+    if (cell_->pins[j].name != pin) continue;
+    if (found >= 0 || pin.find('/') != std::string::npos) {
+      // Two library pins of one name, or a pin name that could also end a module port's
+      // gatepin name.
+      pinslinked_ = false;
+      return;
+    }
+    found = int(j);
+  }
+  if (found < 0) return;
+  GatepinRec& gr = gatepins[gatepin];
+  gr.owner = linkcomponent_;
+  gr.pinindex = found;
+  gr.kind = cell_->pins[size_t(found)].direction == LIBPIN_INPUT ? 2 : 3;
 }
 
 // The module's turn: its recorded inserts in their order, its wires pointed at the real
@@ -1555,10 +1705,13 @@ int VerilogReader::instance_type(std::string_view type) {
   if (get_libhash_indices(typename_.c_str(), &b, &s) == 1) {
     type_ = hashref{b, s};
     typemodule_ = false;
+    cell_ = get_libcell(b, s);
+    portsofcell_ = &cellports_[cell_];
     return 0;
   }
   if (design[step_].modules.find(typename_, type_)) {
     typemodule_ = true;
+    cell_ = nullptr;
     if (pass_ == 3) submodules_.push_back(type_);
     return 0;
   }
@@ -1572,6 +1725,7 @@ int VerilogReader::instance_type(std::string_view type) {
 int VerilogReader::instance_name(std::string_view name) {
   instname_.assign(name);
   if (pass_ != 4) return 0;
+  pinprefix_.assign(modulename_).append("/").append(instname_).append("/");
   // Every module is instantiated once, and an instance name names one instance. (The
   // names of a part are compared with all others once every part is read.)
   if (!(part_ && opts_.commit) && (!instancenames_.insert(instname_) || named_in_earlier_part(instname_)))
@@ -1662,7 +1816,7 @@ bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& 
     t.entry = index;
     return width > 0;
   }
-  const libcell_record* cell = get_libcell(type_.bucket, type_.slot);
+  const libcell_record* cell = cell_;
   if (bynumber) {
     if (!cell || positional_ >= cell->pins.size()) {
       t.width = -1;
@@ -1680,7 +1834,7 @@ bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& 
     convert_busexpansion(lookup);
     t.width = libcellport_find(type_, lookup, high, low);
   } else {
-    t.width = libcellport_find(type_, port, high, low);
+    t.width = cell_port(port, high, low);
   }
   t.name = port;
   // A bus of library pins is walked from its highest bit down.
@@ -1689,12 +1843,27 @@ bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& 
   return t.width > 0;
 }
 
+long VerilogReader::cell_port(std::string_view port, int& high, int& low) {
+  if (!cell_ || port.empty()) return libcellport_find(type_, port, high, low);
+  for (const CellPort& p : *portsofcell_)
+    if (p.name == port) {
+      high = p.high;
+      low = p.low;
+      return p.width;
+    }
+  const long width = libcellport_find(type_, port, high, low);
+  // Names that are no port fail the load: a few are enough to keep.
+  if (portsofcell_->size() < 64) portsofcell_->push_back({std::string(port), width, high, low});
+  return width;
+}
+
 // Files the instance's gatepin of `pin` (and, for a submodule, the gatepin of its port) on
 // the wire. False, after the message, when no wire of that name exists: a 1-bit pin given a
 // whole bus lands here, and a pin left off its net must fail the load, not vanish.
 bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
-  gpname_.assign(modulename_).append("/").append(instname_).append("/").append(pin);
+  gpname_.assign(pinprefix_).append(pin);
   const hashref g = new_gatepin(gpname_, false);
+  if (!linkcomponent_.none()) link_pin(pin, g);
   hashref w;
   if (!connected_wire(wire, w)) return false;
   add_gatepin_to_wire(w, g);
@@ -1899,14 +2068,17 @@ int VerilogReader::connection_piece(std::string_view piece) {
   }
   const int r = moduleport_parse_view(piece, port_, conn_);
   if (r == -2) return 0;
-  if (std::any_of(port_.begin(), port_.end(), escaped_stand_in)) {
+  const uint8_t portholds = holds(port_);
+  if (portholds & HOLDS_STANDIN) {
     portbuf_.clear();
     for (char ch : port_) portbuf_.push_back(escaped_original(ch));
     port_ = portbuf_;
   }
   const bool escapedport = !port_.empty() && port_[0] == '\\';
-  if ((!escapedport && any_of_chars(port_, ")(.")) ||
-      (any_of_chars(conn_, ")(") || (conn_.find('.') != std::string_view::npos && conn_[0] != '\\')))
+  const uint8_t connholds = holds(conn_);
+  const uint8_t portchecked = portholds & HOLDS_STANDIN ? holds(port_) : portholds;
+  if ((!escapedport && (portchecked & (HOLDS_PAREN | HOLDS_DOT))) ||
+      ((connholds & HOLDS_PAREN) || ((connholds & HOLDS_DOT) && conn_[0] != '\\')))
     return fail("Syntax Error during Gatepin Parsing. Check Netlist.");
   if (r == -1) return fail_code("Error Parsing Instance Ports", "2");
   const bool named = r == 1 || (r == 2 && !port_.empty());
@@ -1923,9 +2095,13 @@ int VerilogReader::connection_piece(std::string_view piece) {
     if (!inconcat) ++positional_;
     return 0;
   }
-  plain_.clear();
-  for (char ch : conn_)
-    if (ch != '{' && ch != '}') plain_.push_back(escaped_original(ch));
+  if (connholds & (HOLDS_BRACE | HOLDS_STANDIN)) {
+    plain_.clear();
+    for (char ch : conn_)
+      if (ch != '{' && ch != '}') plain_.push_back(escaped_original(ch));
+  } else {
+    plain_.assign(conn_);
+  }
   const std::string& conn = plain_;
   undeclared(conn);
   if (partspoiled_) return -1;
@@ -2013,14 +2189,14 @@ int VerilogReader::check_instance_gatepin_width(const PortTarget& t, const std::
 int VerilogReader::assign(std::string_view tok) {
   switch (pos_) {
     case 1:
-      if (tok.front() != '\\' && any_of_chars(tok, "(){}=.:;")) return fail_code("Error Parsing Assignment", "5a");
+      if (tok.front() != '\\' && (holds(tok) & (HOLDS_PAREN | HOLDS_BRACE | HOLDS_EQUALS | HOLDS_DOT | HOLDS_COLON | HOLDS_SEMICOLON))) return fail_code("Error Parsing Assignment", "5a");
       assignto_.assign(tok);
       return 0;
     case 2:
       if (tok != "=") return fail_code("Error Parsing Assignment", "5b");
       return 0;
     case 3:
-      if (tok.front() != '\\' && any_of_chars(tok, "(){}=.:")) return fail_code("Error Parsing Assignment", "5c");
+      if (tok.front() != '\\' && (holds(tok) & (HOLDS_PAREN | HOLDS_BRACE | HOLDS_EQUALS | HOLDS_DOT | HOLDS_COLON))) return fail_code("Error Parsing Assignment", "5c");
       assignfrom_.assign(tok);
       return 0;
     case 4:
@@ -2063,6 +2239,8 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
   VerilogText& text = filedata ? *filedata : owntext;
   if (!text.loaded() && text.load(path) != 0) return -1;
   const std::string_view data = text.view();
+  if (pass_ == 1) text.preparedlines.clear();
+  preparedlines_ = &text.preparedlines;
   if (pass_ == 1 && library.librarycompnum() == 0) {
     print_error("ERROR: No cells are loaded: load the LEF of the netlist's cells (load_lef) before load_verilog.\n");
     syntaxerror(0, "No LEF information loaded.");
@@ -2233,6 +2411,12 @@ int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
   counts.specialnets = specialnets_;
   counts.nets = 0;
   counts.lines = line_;
+  if (pass_ == 4) {
+    counts.pinslinked = linkpins_ && pinslinked_;
+    // The cross references look everything up again: the links made so far go, so that no
+    // gatepin keeps a link that they would not make.
+    if (linkpins_ && !pinslinked_) forget_component_pin_links(step_);
+  }
   if (pass_ == 1) return 0;
   return int64_t(filegatepins_);
 }
@@ -2501,6 +2685,7 @@ int64_t processVERILOG(const std::string& path, int step, int pass, uint64_t com
                        uint64_t modulebuckets, verilog_pass_counts& counts, VerilogText* filedata) {
   if (step < 0 || step >= FLOWSTEPNUM || pass < 1 || pass > 4) return -1;
   VerilogReader reader(step, pass, componentbuckets, gatepinbuckets, modulebuckets);
+  reader.link_pins(pass == 4 && globalcrossreferencing == 1);
   return reader.run(path, counts, filedata);
 }
 
@@ -2615,12 +2800,13 @@ int load_verilog_netlist(const std::string& path, int step) {
                (unsigned long)ng4);
   printf("DEBUG: %lu Special Nets across all Modules (HIGHFANOUT = %d).\n", (unsigned long)c4.specialnets,
          int(HIGHFANOUT));
-  return finish_verilog_load(step, uint64_t(ng4), c4.instances, c4.specialnets);
+  return finish_verilog_load(step, uint64_t(ng4), c4.instances, c4.specialnets, 1, c4.pinslinked);
 }
 
 // The modules outside the top module's hierarchy leave the design's module table, and one
 // line names them all.
-static void set_aside_modules_outside_top_with_warning(int step) {
+// True when it set any aside.
+static bool set_aside_modules_outside_top_with_warning(int step) {
   const DesignStep& d = design[step];
   std::string names;
   for (const std::string& name : set_aside_modules_outside_top(step))
@@ -2629,9 +2815,11 @@ static void set_aside_modules_outside_top_with_warning(int step) {
     print_warning("WARNING: Verilog Modules not Instantiated under Top-level Module %s, kept without their "
                   "Instances: %s.\n",
                   d.modules.name(d.topmodule).c_str(), names.c_str());
+  return !names.empty();
 }
 
-int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads) {
+int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads,
+                        bool pinslinked) {
   if (specialnets > SPECIALNETNUM - 1)
     print_error("ERROR: Too many Special Nets\nPlease contact the EDA Tool developers for fixing this problem.\n");
   DesignStep& d = design[step];
@@ -2647,7 +2835,17 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
     printf("\n");
     return verilog_load_failed(step);
   }
-  set_aside_modules_outside_top_with_warning(step);
+  // A module set aside no longer answers for its components' names, and a module port's
+  // gatepin could be a component pin's when a module or port name holds a '/' (the cross
+  // references link the ports first, then the components): all is then looked up again.
+  const bool linked = pinslinked;
+  if (set_aside_modules_outside_top_with_warning(step)) pinslinked = false;
+  if (pinslinked)
+    d.modules.for_each([&](hashref, const KeyedSlot<ModuleRec>& sl) {
+      if (sl.name.find('/') != std::string::npos) pinslinked = false;
+      for (const ModulePortEntry& e : sl.rec.ports)
+        if (e.name.find('/') != std::string::npos) pinslinked = false;
+    });
   check_topmodule_components_gatepins(step);
   set_module_hierarchynames(step);
   set_topmodule_hierarchyname(step);
@@ -2660,7 +2858,12 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
   corexoffset[step] = coreyoffset[step] = 0.0;
   prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);
-  if (globalcrossreferencing == 1) create_crossreferencing_for_components_gatepins_and_modules(step, threads);
+  if (globalcrossreferencing == 1) {
+    // The pin entries are made now, when the building pass's tables have made room for them.
+    if (pinslinked && !fill_component_pins_from_gatepins(step)) pinslinked = false;
+    if (linked && !pinslinked) forget_component_pin_links(step);
+    create_crossreferencing_for_components_gatepins_and_modules(step, threads, pinslinked);
+  }
   return 0;
 }
 

@@ -19,6 +19,7 @@ struct verilog_pass_counts {
   uint64_t specialnets = 0;  // wires of 128 or more connections
   uint64_t nets = 0;         // always 0: the reader builds no nets
   uint64_t lines = 0;        // lines read (pass 4 reads the previous pass's value)
+  bool pinslinked = false;   // pass 4: every cell pin's gatepin was linked as it was made
 };
 
 // One pass over the file into flow step `step`. Returns -1 after an error (its message
@@ -65,7 +66,9 @@ void leave_out_modules_outside_top(int step, uint64_t& components, uint64_t& gat
 // counts and load flags of the step, top module (the modules outside its hierarchy set aside
 // from the module table, with a WARNING line naming them), hierarchy names, placeable modules
 // and areas, hierarchy index and cross references. 0, or -1 after clearing the step.
-int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads = 1);
+// `pinslinked`: the building pass linked the components' pins (see verilog_pass_counts).
+int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64_t specialnets, int threads = 1,
+                        bool pinslinked = false);
 // The guard of both loaders: false (after its message) while the step holds design data.
 bool verilog_load_allowed(int step);
 // The start of both loaders: the guard, then the load is watched for ERROR lines.

@@ -22,6 +22,32 @@ void link_component_pin_gatepin(int step, hashref component, int libpin, hashref
   cr.pingatepins[size_t(libpin)] = gatepin;
 }
 
+bool fill_component_pins_from_gatepins(int step) {
+  DesignStep& d = design[step];
+  d.components.for_each([&](hashref, KeyedSlot<ComponentRec>& sl) {
+    const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
+    sl.rec.pingatepins.assign(cell ? cell->pins.size() : 0, hashref{});
+  });
+  bool filled = true;
+  d.gatepins.for_each([&](hashref g, KeyedSlot<GatepinRec>& sl) {
+    const GatepinRec& gr = sl.rec;
+    if (!filled || (gr.kind != 2 && gr.kind != 3)) return;
+    auto& entries = d.components[gr.owner].pingatepins;
+    hashref& entry = entries[size_t(gr.pinindex)];
+    if (!entry.none()) filled = false;
+    entry = g;
+  });
+  return filled;
+}
+
+void forget_component_pin_links(int step) {
+  design[step].gatepins.for_each([](hashref, KeyedSlot<GatepinRec>& sl) {
+    sl.rec.owner = hashref{};
+    sl.rec.pinindex = 0;
+    sl.rec.kind = 0;
+  });
+}
+
 void create_crossreferencing_for_components_gatepins_and_modules(int step, int threads, bool componentslinked) {
   DesignStep& d = design[step];
   if (!d.gatepins.built()) return;

@@ -19,6 +19,13 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step, int t
 // pin: links the two as the look-up of "component/pin" would, without the look-up. The
 // component's pingatepins must already hold one entry per library pin.
 void link_component_pin_gatepin(int step, hashref component, int libpin, hashref gatepin);
+// For a loader that gave each component pin's gatepin its owner, pin index and kind as it
+// made it: sizes every component's pin entries and fills them from those gatepins, walking
+// both tables in order. False when two gatepins claim one entry (the caller then forgets the
+// links and has them looked up).
+bool fill_component_pins_from_gatepins(int step);
+// Clears the owner, pin index and kind of every gatepin.
+void forget_component_pin_links(int step);
 void enable_globalcrossreferencing(int step);
 void disable_globalcrossreferencing(int step);
 
