@@ -120,6 +120,13 @@ class SideTable : public SideTableBase {
     return values_[k];
   }
   const T& by_number(uint32_t k) const { return k < values_.size() ? values_[k] : empty_; }
+  // A hint for walks that know the slots they will reach some steps ahead: starts the load of
+  // the slot's value once the shadowed table's bucket has arrived (its prefetch_bucket).
+  // Changes nothing; always inlined, as the keyed table's hints are.
+  __attribute__((always_inline)) void prefetch(hashref r) const {
+    const uint32_t k = layout_.number(r);
+    if (k < values_.size()) __builtin_prefetch(&values_[k]);
+  }
   size_t bucketcount() const { return layout_.buckets(); }
   int depth(uint64_t b) const { return int(layout_.depth(b)); }
   const T& empty_value() const { return empty_; }
@@ -191,6 +198,21 @@ class SideRecords : public SideTableBase {
     return i == NOREC ? nullptr : &pool_[i];
   }
   const T* find(hashref r) const { return const_cast<SideRecords*>(this)->find(r); }
+  // Hints for walks that know the slots they will reach some steps ahead; neither changes
+  // anything. Once the shadowed table's bucket has arrived (its prefetch_bucket),
+  // prefetch_index starts the load of the slot's index entry; once that has arrived,
+  // prefetch the load of the record, every cache line of it.
+  __attribute__((always_inline)) void prefetch_index(hashref r) const {
+    const uint32_t k = layout_.number(r);
+    if (k < index_.size()) __builtin_prefetch(index_.data() + k);
+  }
+  __attribute__((always_inline)) void prefetch(hashref r) const {
+    const uint32_t k = layout_.number(r);
+    if (k >= index_.size() || index_[k] == NOREC) return;
+    const char* p = reinterpret_cast<const char*>(&pool_[index_[k]]);
+    for (size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(p + at);
+    if (sizeof(T) % 64 != 0) __builtin_prefetch(p + sizeof(T) - 1);
+  }
   // The slot's record; when it has none, a value-initialised one passed through init(T&)
   // first. r must be in range; a slot that never held a record of the table gets a spare
   // record that nothing finds again.

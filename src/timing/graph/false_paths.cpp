@@ -10,6 +10,7 @@
 #include "netlist/tables/visit_marks.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/lookahead.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
@@ -183,7 +184,20 @@ int forward_BFS_falsepath_candidates_longest(bool hasthrough, bool hasto, int st
 
 void invalidate_false_path_candidates(TimingTable& table, int step) {
   if (!table.at_step(step)) return;
-  design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) { table[g].false_path_bits &= BOTH_FALSE; });
+  // In bucket order, each pin's index entry and record started a few pins before it is cleared.
+  const KeyedTable<GatepinRec>& pins = design[step].gatepins;
+  LookaheadWindow<hashref> window;
+  auto start = [&](hashref g, int stage) {
+    if (stage == 0)
+      table.prefetch_index(g);
+    else
+      table.prefetch(g);
+  };
+  auto clear = [&](hashref g) { table[g].false_path_bits &= BOTH_FALSE; };
+  pins.for_each_number([&](hashref g, uint32_t) {
+    if (pins.valid(g)) window.push(g, start, clear);
+  });
+  window.finish(clear);
 }
 
 void dump_false_path_requests(const falsepath_requests* requests, int step) {

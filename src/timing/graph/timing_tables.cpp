@@ -13,6 +13,7 @@
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/visit_marks.h"
 #include "shell/messages.h"
+#include "timing/graph/lookahead.h"
 #include "timing/interconnect/rc_net.h"
 
 TimingTable delaylongestgatepinhash(ANALYSIS_LONGEST);
@@ -234,7 +235,25 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
     init_delaygatepinhash(table, step);
     return;
   }
-  design[step].gatepins.for_each([&](hashref g, const auto&) { reset_pin(table, g, table[g], step); });
+  // In bucket order, with the gatepin, timing and load records of the pins a few places on
+  // started before they are reset: the index entries first, then the records they point at.
+  const KeyedTable<GatepinRec>& pins = design[step].gatepins;
+  LookaheadWindow<hashref> window;
+  auto start = [&](hashref g, int stage) {
+    if (stage == 0) {
+      pins.prefetch_slot(g);
+      table.prefetch_index(g);
+      table.prefetch_loads_index(g);
+    } else {
+      table.prefetch(g);
+      table.prefetch_loads(g);
+    }
+  };
+  auto reset = [&](hashref g) { reset_pin(table, g, table[g], step); };
+  pins.for_each_number([&](hashref g, uint32_t) {
+    if (pins.valid(g)) window.push(g, start, reset);
+  });
+  window.finish(reset);
   tell(table, TimingTableEvent::Reset, step);
   table.state = TABLE_RESET;
   table.boolconstantsstate = 0;

@@ -138,6 +138,14 @@ class TimingTable {
     const delaygatepinhash_record* r = records_.find(g);
     return r ? *r : initial_;
   }
+  // Hints for the walks, which know the pins they will reach some steps ahead (see the side
+  // records' hints): the pin's index entry, once the gatepin table's bucket has arrived; its
+  // record, once the index entry has. Neither changes anything.
+  __attribute__((always_inline)) void prefetch_index(hashref g) const { records_.prefetch_index(g); }
+  __attribute__((always_inline)) void prefetch(hashref g) const { records_.prefetch(g); }
+  // The same for the pin's driver loads.
+  __attribute__((always_inline)) void prefetch_loads_index(hashref g) const { loads_.prefetch_index(g); }
+  __attribute__((always_inline)) void prefetch_loads(hashref g) const { loads_.prefetch(g); }
   // The loads and net length of a driver (zeroes for a pin that has none), and the record to
   // write them to, made on first write. A gatepin added by an edit is written like any other.
   const driver_load_record& loads(hashref g) const {

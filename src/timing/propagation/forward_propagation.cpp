@@ -1,5 +1,6 @@
 #include "timing/propagation/forward_propagation.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -65,6 +66,7 @@ class ForwardPropagation {
       uint64_t b;
       int s;
       while (get_currentoutputgatepin(b, s) == 1) {
+        prefetch_ahead();
         const int status = drive(hashref{b, s});
         if (status < 0) {
           if (status == -1) {  // the annotation failed: the table stays, unfinished
@@ -93,6 +95,85 @@ class ForwardPropagation {
   }
 
   llgatepinhash_record& level(hashref g) { return (*levels_)[g]; }
+
+  // The fan-out list a driver has kept, for the hints below (null when it has none yet).
+  const gatepinflatconns_record* kept_fanout(hashref g) const {
+    const GatepinRec* r = d_.gatepins.find_record(g);
+    return r ? r->flatconns[1].get() : nullptr;
+  }
+  // The receivers of a kept fan-out list the hints look at: a few, for a large net.
+  template <class F>
+  static void for_hinted_receivers(const gatepinflatconns_record* fanout, F f) {
+    const size_t n = fanout ? std::min<size_t>(fanout->gatepins.size(), 8) : 0;
+    for (size_t k = 0; k < n; ++k) {
+      const int libpin = fanout->libpins[k];
+      const hashref r = libpin < 0 ? hashref(fanout->gatepins[k]) : hashref(fanout->pins[k]);
+      if (!r.none()) f(r, libpin < 0 ? hashref{} : hashref(fanout->gatepins[k]));
+    }
+  }
+
+  // What a drive reads lies scattered over a large design, and each load waits on the one
+  // before it: the driver's bucket, its gatepin and timing records, its fan-out list, each
+  // receiver's bucket, index entries and records, its cell's record, and the records of the
+  // cell's other pins. The loads are started for the drivers a few places further on in the
+  // frontier, one link of the chain per place, so that each link has arrived by the time the
+  // next one is started.
+  void prefetch_ahead() const {
+    const std::vector<hashref>& frontier = bfsfrontiers.current;
+    const size_t now = bfsfrontiers.currentindex - 1;  // the driver about to be driven
+    const size_t n = frontier.size();
+    const auto& pins = d_.gatepins;
+    const auto& components = d_.components;
+    const TimingTable& table = table_;
+    // The pins of the cells a driver's receivers belong to.
+    auto for_cell_pins = [&](size_t k, auto f) {
+      for_hinted_receivers(kept_fanout(frontier[k]), [&](hashref, hashref c) {
+        if (c.none()) return;
+        if (const ComponentRec* cr = components.find_record(c))
+          for (size_t p = 0; p < cr->pingatepins.size(); ++p)
+            if (!cr->pingatepins[p].none()) f(cr->pingatepins[p]);
+      });
+    };
+    if (now + 7 < n) pins.prefetch_bucket(frontier[now + 7].bucket);
+    if (now + 6 < n) {
+      const hashref g = frontier[now + 6];
+      pins.prefetch_slot(g);
+      table.prefetch_index(g);
+      levels_->prefetch(g);
+    }
+    if (now + 5 < n) {
+      const hashref g = frontier[now + 5];
+      table.prefetch(g);
+      // The list's entries follow its count: two lines hold those of three receivers.
+      if (const gatepinflatconns_record* fanout = kept_fanout(g)) {
+        __builtin_prefetch(fanout);
+        __builtin_prefetch(reinterpret_cast<const char*>(fanout) + 64);
+      }
+    }
+    if (now + 4 < n)
+      for_hinted_receivers(kept_fanout(frontier[now + 4]), [&](hashref r, hashref c) {
+        pins.prefetch_bucket(r.bucket);
+        if (!c.none()) components.prefetch_bucket(c.bucket);
+      });
+    if (now + 3 < n)
+      for_hinted_receivers(kept_fanout(frontier[now + 3]), [&](hashref r, hashref c) {
+        table.prefetch_index(r);
+        levels_->prefetch(r);
+        if (c.none()) return;
+        if (const ComponentRec* cr = components.find_record(c)) {
+          const char* p = reinterpret_cast<const char*>(&cr->pingatepins);
+          __builtin_prefetch(&cr->libcell);
+          __builtin_prefetch(p);
+          __builtin_prefetch(p + sizeof(cr->pingatepins) - 1);
+        }
+      });
+    if (now + 2 < n) {
+      for_hinted_receivers(kept_fanout(frontier[now + 2]), [&](hashref r, hashref) { table.prefetch(r); });
+      for_cell_pins(now + 2, [&](hashref g) { pins.prefetch_bucket(g.bucket); });
+    }
+    if (now + 1 < n) for_cell_pins(now + 1, [&](hashref g) { table.prefetch_index(g); });
+    for_cell_pins(now, [&](hashref g) { table.prefetch(g); });
+  }
 
   void reach(hashref g, hashref from, uint64_t lvl) {
     llgatepinhash_record& e = level(g);

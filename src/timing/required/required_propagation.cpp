@@ -215,35 +215,61 @@ class RequiredPropagation {
   pass_pin& entry(hashref g) { return pins_[g]; }
 
   // The records a take reads lie scattered over a large design and each waits on the one
-  // before it (gatepin record, its fan-in list, the list's entries): start them for the pins a
-  // few places further on in the frontier, one link of the chain per distance, so that each
-  // link has arrived by the time the next one is started.
+  // before it (the pin's bucket, its gatepin and timing records, its fan-in list, then each
+  // driver's bucket, records and fan-out list, and the buckets of that list's receivers):
+  // start them for the pins a few places further on in the frontier, one link of the chain
+  // per place, so that each link has arrived by the time the next one is started.
   void prefetch_ahead() const {
     const std::vector<hashref>& frontier = bfsfrontiers.current;
     const size_t at = bfsfrontiers.currentindex;  // the pin after the one about to be taken
+    const size_t n = frontier.size();
     const auto& pins = d_.gatepins;
-    if (at + 8 < frontier.size()) pins.prefetch_bucket(frontier[at + 8].bucket);
-    if (at + 4 < frontier.size()) {
-      const hashref g = frontier[at + 4];
-      if (const GatepinRec* r = pins.find_record(g)) {
-        __builtin_prefetch(&r->flatconns[0]);
-        __builtin_prefetch(&r->kind);
-        __builtin_prefetch(&static_cast<const TimingTable&>(table_)[g]);
-        __builtin_prefetch(&pins_[g]);
-        __builtin_prefetch(&(*levels_)[g]);
+    const TimingTable& table = table_;
+    auto kept = [&](hashref g, int direction) -> const gatepinflatconns_record* {
+      const GatepinRec* r = pins.find_record(g);
+      return r ? r->flatconns[direction].get() : nullptr;
+    };
+    // The drivers of a pin's kept fan-in list: a few, for a wide one.
+    auto for_drivers = [&](size_t k, auto f) {
+      const gatepinflatconns_record* fanin = kept(frontier[k], 0);
+      const size_t m = fanin ? std::min<size_t>(fanin->gatepins.size(), 4) : 0;
+      for (size_t e = 0; e < m; ++e) {
+        const hashref D = fanin->libpins[e] < 0 ? hashref(fanin->gatepins[e]) : hashref(fanin->pins[e]);
+        if (!D.none()) f(D);
+      }
+    };
+    if (at + 10 < n) pins.prefetch_bucket(frontier[at + 10].bucket);
+    if (at + 8 < n) {
+      const hashref g = frontier[at + 8];
+      pins.prefetch_slot(g);
+      table.prefetch_index(g);
+      pins_.prefetch(g);
+      levels_->prefetch(g);
+    }
+    if (at + 6 < n) {
+      const hashref g = frontier[at + 6];
+      table.prefetch(g);
+      if (const gatepinflatconns_record* fanin = kept(g, 0)) {
+        __builtin_prefetch(fanin);
+        __builtin_prefetch(reinterpret_cast<const char*>(fanin) + 64);
       }
     }
-    if (at + 2 < frontier.size()) {
-      if (const GatepinRec* r = pins.find_record(frontier[at + 2]))
-        if (const gatepinflatconns_record* fanin = r->flatconns[0].get()) __builtin_prefetch(fanin);
-    }
-    if (at < frontier.size()) {
-      if (const GatepinRec* r = pins.find_record(frontier[at]))
-        if (const gatepinflatconns_record* fanin = r->flatconns[0].get()) {
-          __builtin_prefetch(fanin->pins.data());
-          __builtin_prefetch(fanin->libpins.data());
+    if (at + 4 < n) for_drivers(at + 4, [&](hashref D) { pins.prefetch_bucket(D.bucket); });
+    if (at + 3 < n)
+      for_drivers(at + 3, [&](hashref D) {
+        pins.prefetch_slot(D);
+        table.prefetch_index(D);
+        pins_.prefetch(D);
+        levels_->prefetch(D);
+      });
+    if (at + 2 < n)
+      for_drivers(at + 2, [&](hashref D) {
+        table.prefetch(D);
+        if (const gatepinflatconns_record* fanout = kept(D, 1)) {
+          __builtin_prefetch(fanout);
+          __builtin_prefetch(reinterpret_cast<const char*>(fanout) + 64);
         }
-    }
+      });
   }
   int32_t& inverse(hashref g) {
     int32_t& l = (*levels_)[g].inverse_level;
