@@ -8,7 +8,7 @@
 #include "netlist/tables/module_hierarchy.h"
 #include "placement/netmetrics/net_boxes.h"
 
-pass_points::pass_points(int step, what w) : step_(step) {
+pass_points::pass_points(int step) : step_(step) {
   // The pins as placed_port_pin_point reads them.
   const hashref m = moduleportspmhash[step];
   if (!m.none() && plmodules_built(step)) {
@@ -17,7 +17,7 @@ pass_points::pass_points(int step, what w) : step_(step) {
     pins_.resize(std::min(r.portpinx.size(), r.portpiny.size()));
     for (size_t p = 0; p < pins_.size(); ++p) pins_[p] = placement_position{r.portpinx[p], r.portpiny[p]};
   }
-  if (w == what::pins || anchorview != nullptr) return;
+  if (anchorview != nullptr) return;
   const auto& components = design[step].components;
   const component_locator locate(step);
   points_.assign(components.record_numbers(), placement_position{});

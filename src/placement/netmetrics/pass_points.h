@@ -14,8 +14,7 @@
 
 class pass_points {
  public:
-  enum class what { components_and_pins, pins };
-  explicit pass_points(int step, what w = what::components_and_pins);
+  explicit pass_points(int step);
   // component_location(c, step) as it was when gathered.
   placement_position at(hashref c) const;
   // placed_port_pin_point(port, step, x, y) as it was when gathered.

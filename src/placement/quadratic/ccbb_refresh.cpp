@@ -1,5 +1,9 @@
 #include "placement/quadratic/ccbb_refresh.h"
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/tables/design_tables.h"
@@ -42,6 +46,17 @@ void update_componentccBBshash(int step) {
   // Nothing moves while the boxes are refreshed: every point is read from one gathering.
   const pass_points points(step);
   const uint64_t slices = table_slices(components);
+  // The tie keys likewise, each component's once (by record number) rather than once per list
+  // it is on; NaN for a record not keyed.
+  std::vector<double> keys(components.record_numbers(), std::numeric_limits<double>::quiet_NaN());
+  for_each_sliced(components, slices, [&](uint64_t, hashref c, auto&) {
+    const uint32_t k = components.record_number(c);
+    if (k < keys.size()) keys[k] = get_component_tie_key(c, step);
+  });
+  auto tie_key = [&](hashref c) {
+    const uint32_t k = components.record_number(c);
+    return k < keys.size() && !std::isnan(keys[k]) ? keys[k] : get_component_tie_key(c, step);
+  };
   std::vector<uint64_t> counts(slices, 0);
   for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto&) {
     const hashref_list* list = cc_list(c, step);
@@ -51,12 +66,12 @@ void update_componentccBBshash(int step) {
     const placement_position own = points.at(c);
     double xmin = own.x, xmax = own.x, ymin = own.y, ymax = own.y;
     int64_t ixmin = -1, ixmax = -1, iymin = -1, iymax = -1;
-    const double key = get_component_tie_key(c, step);
+    const double key = tie_key(c);
     double kxmin = key, kxmax = key, kymin = key, kymax = key;
     for (size_t j = 0; j < list->size(); ++j) {
       const hashref m = (*list)[j];
       const placement_position p = points.at(m);
-      const double f = get_component_tie_key(m, step);
+      const double f = tie_key(m);
       const int64_t at = int64_t(j);
       if (p.x < xmin || (p.x - xmin <= 1e-6 && f < kxmin)) xmin = p.x, ixmin = at, kxmin = f;
       if (p.y < ymin || (p.y - ymin <= 1e-6 && f < kymin)) ymin = p.y, iymin = at, kymin = f;
@@ -96,7 +111,7 @@ void update_componentccBBshash(int step) {
         if (e.type == CC_ENTRY_COMPONENT) {
           ++t;
           const placement_position p = points.at(e.ref);
-          const double f = get_component_tie_key(e.ref, step);
+          const double f = tie_key(e.ref);
           if (p.x < xmin || (p.x - xmin <= 1e-6 && f < kxmin)) xmin = p.x, kxmin = f, txmin = true;
           if (p.y < ymin || (p.y - ymin <= 1e-6 && f < kymin)) ymin = p.y, kymin = f, tymin = true;
           if (p.x > xmax || (xmax - p.x <= 1e-6 && f < kxmax)) xmax = p.x, kxmax = f, txmax = true;

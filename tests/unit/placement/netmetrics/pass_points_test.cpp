@@ -124,7 +124,7 @@ TEST_F(PassPoints, PinsAreTheLookedUpOnesAndStayAsGathered) {
   const uint64_t ports = moduleports_of_record(0).size();
   ASSERT_GT(ports, 0u);
   // Before the pins are placed: not placed, at the origin.
-  const pass_points unplaced(0, pass_points::what::pins);
+  const pass_points unplaced(0);
   for (uint64_t p = 0; p < ports; ++p) {
     double x = 1, y = 1;
     EXPECT_FALSE(unplaced.placed_pin(p, x, y)) << p;
@@ -132,7 +132,7 @@ TEST_F(PassPoints, PinsAreTheLookedUpOnesAndStayAsGathered) {
     EXPECT_EQ(y, 0);
   }
   place_ports({"{0 8} a", "{50 20} y", "{50 30} z"});
-  const pass_points placed(0, pass_points::what::pins);
+  const pass_points placed(0);
   for (uint64_t p = 0; p <= ports; ++p) {  // one past the last: the look-up's refusal
     double wx = 0, wy = 0, x = 0, y = 0;
     const bool want = placed_port_pin_point(p, 0, wx, wy);
