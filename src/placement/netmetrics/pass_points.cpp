@@ -8,7 +8,7 @@
 #include "netlist/tables/module_hierarchy.h"
 #include "placement/netmetrics/net_boxes.h"
 
-pass_points::pass_points(int step) : step_(step) {
+pass_points::pass_points(int step) : step_(step), components_(&design[step].components) {
   // The pins as placed_port_pin_point reads them.
   const hashref m = moduleportspmhash[step];
   if (!m.none() && plmodules_built(step)) {
@@ -20,19 +20,10 @@ pass_points::pass_points(int step) : step_(step) {
   if (anchorview != nullptr) return;
   const auto& components = design[step].components;
   const component_locator locate(step);
-  points_.assign(components.record_numbers(), placement_position{});
-  seen_.assign(points_.size(), 0);
+  points_.assign(components.record_numbers(), placement_position{std::nan(""), 0.0});
   components.for_each_numbered([&](hashref c, uint32_t k, const auto& slot) {
-    if (k >= points_.size()) return;
-    points_[k] = locate.at(k, c, slot.rec);
-    seen_[k] = 1;
+    if (k < points_.size()) points_[k] = locate.at(k, c, slot.rec);
   });
-}
-
-placement_position pass_points::at(hashref c) const {
-  const uint32_t k = design[step_].components.record_number(c);
-  if (k < points_.size() && seen_[k]) return points_[k];
-  return component_location(c, step_);
 }
 
 bool pass_points::placed_pin(uint64_t port, double& x, double& y) const {

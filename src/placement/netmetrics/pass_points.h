@@ -7,6 +7,7 @@
 // worker), and for components the gathering did not see, at() is component_location itself.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -16,7 +17,11 @@ class pass_points {
  public:
   explicit pass_points(int step);
   // component_location(c, step) as it was when gathered.
-  placement_position at(hashref c) const;
+  placement_position at(hashref c) const {
+    const uint32_t k = components_->record_number(c);
+    if (k < points_.size() && !std::isnan(points_[k].x)) return points_[k];
+    return component_location(c, step_);
+  }
   // placed_port_pin_point(port, step, x, y) as it was when gathered.
   bool placed_pin(uint64_t port, double& x, double& y) const;
   // moduleport_point(port, step, x, y): an unplaced pin gets the origin and its warning.
@@ -25,8 +30,8 @@ class pass_points {
 
  private:
   int step_;
-  std::vector<placement_position> points_;  // by record number
-  std::vector<char> seen_;                  // the same: 1 for a record gathered
+  const KeyedIndex* components_;            // the step's component table
+  std::vector<placement_position> points_;  // by record number; x NaN for a record not gathered
   bool pinsplaced_ = false;
   std::vector<placement_position> pins_;  // by port, when placed
 };
