@@ -10,6 +10,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_settings.h"
+#include "placement/netmetrics/pass_points.h"
 #include "shell/messages.h"
 
 int enableccBBs = 1;
@@ -165,9 +166,13 @@ void moduleport_point(uint64_t port, int step, double& x, double& y) { placed_mo
 
 double get_component_tie_key(hashref c, int step) { return tie_key(c, step); }
 
-uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step) {
+uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step,
+                                           const pass_points* points) {
   double x = 0, y = 0;
-  moduleport_point(port, step, x, y);
+  if (points)
+    points->pin(port, x, y);
+  else
+    moduleport_point(port, step, x, y);
   start_box(bb, x, y);
   if (verbose) print_info("INFO: Top-Level I/O Pin: %s, Location: (%.3f, %.3f)\n", port_name(port, step).c_str(), x, y);
   uint64_t n = 1;
@@ -177,7 +182,7 @@ uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int 
     for (size_t i = 0; i < list.size(); ++i) {
       const ccport_entry& e = list[i];
       if (e.type != CC_ENTRY_COMPONENT) continue;
-      const placement_position p = component_location(e.ref, step);
+      const placement_position p = points ? points->at(e.ref) : component_location(e.ref, step);
       if (verbose)
         print_info("INFO: (%ld:) CC Component %s, Location: (%.3f, %.3f)\n", long(i),
                    component_name(e.ref, step).c_str(), p.x, p.y);

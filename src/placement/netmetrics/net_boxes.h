@@ -47,7 +47,10 @@ bool member_on_output_port(hashref member, const std::vector<uint64_t>& ports, i
 int64_t component_pin_driven_port(hashref component, int libpin, int step);
 
 // The CC net of a port: its pin and the component entries of its moduleportscc list.
-uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step);
+class pass_points;
+// `points`: the pass's gathered points (the pin and the components), or null to read each one.
+uint64_t get_moduleportscc_net_BB_and_size(uint64_t port, netBB_record& bb, int verbose, int step,
+                                           const pass_points* points = nullptr);
 // The CC net of a component (size in bb.size too); bb.ionet 1 when the port net stands for it.
 uint64_t get_unique_cccomponenthash_net_BB_and_size(hashref component, netBB_record& bb, int verbose, int step);
 // The used components whose CC net counts at least `threshold` objects (those whose net is a

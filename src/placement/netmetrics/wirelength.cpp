@@ -18,6 +18,7 @@
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/pass_points.h"
 #include "placement/netmetrics/pin_net_terms.h"
 #include "placement/netmetrics/wirelength_cellgroups.h"
 #include "netlist/design/placement_positions.h"
@@ -94,16 +95,20 @@ void for_each_flyline(int step, F&& f) {
 
 // A port net of either model, at the pin and the placed component entries; entries of
 // direction output are its drivers.
+// `points`: the components' points gathered for this measure, or null to read each one.
 template <class Entry>
-double port_net_hpwl(uint64_t port, const std::vector<Entry>& list, int step) {
+double port_net_hpwl(uint64_t port, const std::vector<Entry>& list, int step, const pass_points* points = nullptr) {
   double px = 0, py = 0;
-  moduleport_point(port, step, px, py);
+  if (points)
+    points->pin(port, px, py);
+  else
+    moduleport_point(port, step, px, py);
   hpwl_box b(px, py);
   int drivers = 0;
   for (const Entry& e : list) {
     if (e.type == CC_ENTRY_COMPONENT) {
       if (!placed(e.ref, step)) continue;
-      const placement_position p = component_location(e.ref, step);
+      const placement_position p = points ? points->at(e.ref) : component_location(e.ref, step);
       b.add(p.x, p.y);
       drivers += e.direction == LIBPIN_OUTPUT;
     } else if (e.type == CC_ENTRY_MODULEGATEPIN) {
@@ -560,18 +565,19 @@ namespace {
 // The CC net of placed component c (its box with its placed members); false for a component
 // that is not placed or whose net is a top-level output's (measured with the port's net).
 // `listed`: the components the reverse table may hold (the others drive no port: no name look-up).
+// `points`: as for port_net_hpwl.
 bool component_net_hpwl(hashref c, const CCComponentTable& t, bool reverse, const PortListedComponents& listed,
-                        std::vector<uint64_t>& ports, int step, double& hpwl) {
+                        std::vector<uint64_t>& ports, int step, const pass_points* points, double& hpwl) {
   if (!(t[c].state & CC_PLACED)) return false;
   ports.clear();
   if (reverse && listed.may_be_listed(c) &&
       get_component_toplevel_pins(c, PORT_OUTPUT, LIBPIN_OUTPUT, ports, step) != 0)
     return false;
-  const placement_position own = component_location(c, step);
+  const placement_position own = points ? points->at(c) : component_location(c, step);
   hpwl_box b(own.x, own.y);
   for (const hashref m : t[c].cc)
     if (placed(m, step)) {
-      const placement_position p = component_location(m, step);
+      const placement_position p = points ? points->at(m) : component_location(m, step);
       b.add(p.x, p.y);
     }
   hpwl = b.hpwl();
@@ -583,20 +589,24 @@ bool component_net_hpwl(hashref c, const CCComponentTable& t, bool reverse, cons
 namespace {
 
 template <class Records>
-void port_terms(hpwl_terms& t, const Records& records, int step) {
-  set_port_terms(t, records, topmodulemoduleportssize(step),
-                 [step](uint64_t p, const auto& list) { return port_net_hpwl(p, list, step); });
+void port_terms(hpwl_terms& t, const Records& records, int step,
+                std::shared_ptr<const pass_points> points = nullptr) {
+  set_port_terms(t, records, topmodulemoduleportssize(step), [step, points](uint64_t p, const auto& list) {
+    return port_net_hpwl(p, list, step, points.get());
+  });
 }
 
-hpwl_terms ccnet_terms(int step) {
+// `points`: for terms measured once, where nothing moves between their making and their
+// measure; null for terms kept across moves (each point read when measured).
+hpwl_terms ccnet_terms(int step, std::shared_ptr<const pass_points> points = nullptr) {
   hpwl_terms t;
-  port_terms(t, moduleportscc[step], step);
+  port_terms(t, moduleportscc[step], step, points);
   const bool reverse = topmodulecomponentshash[step].built();
   const auto listed = std::make_shared<const PortListedComponents>(step);
-  t.source = [step, reverse, listed](hashref c, double& h) {
+  t.source = [step, reverse, listed, points](hashref c, double& h) {
     if (!cccomponenthash[step]) return false;
     std::vector<uint64_t> ports;
-    return component_net_hpwl(c, *cccomponenthash[step], reverse, *listed, ports, step, h);
+    return component_net_hpwl(c, *cccomponenthash[step], reverse, *listed, ports, step, points.get(), h);
   };
   t.concurrentsources = true;
   return t;
@@ -842,7 +852,7 @@ double measure_hpwl_terms(const hpwl_terms& t, int step) {
 }
 
 double compute_placement_connections_cost_CCs_HPWL(int step) {
-  measure_hpwl_terms(ccnet_terms(step), step);
+  measure_hpwl_terms(ccnet_terms(step, std::make_shared<const pass_points>(step)), step);
   print_hpwl();
   return THPWL;
 }

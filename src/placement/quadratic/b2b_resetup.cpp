@@ -50,7 +50,7 @@ template <class F>
 void for_each_port_net(int step, F&& f) {
   netBB_record bb;
   for_each_port_list(step, [&](unsigned long k, const std::vector<ccport_entry>&, double, double) {
-    get_moduleportscc_net_BB_and_size(k, bb, 0, step);
+    get_moduleportscc_net_BB_and_size(k, bb, 0, step, B2B_rebuild_points(step));
     f(k, bb);
     return true;
   });

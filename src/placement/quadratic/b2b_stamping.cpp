@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "netlist/design/placement_positions.h"
@@ -9,6 +10,7 @@
 #include "netlist/tables/design_tables.h"
 #include "placement/placement_threads.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/pass_points.h"
 #include "placement/quadratic/b2b_walk.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
@@ -27,21 +29,32 @@ namespace {
 // lookup; empty outside a rebuild (then each end is measured on its own). x and y side by side:
 // an end's two coordinates come with one memory access.
 std::vector<placement_position> rowpoints;
+// The components' and top-level pins' points while a rebuild runs; null outside one.
+std::unique_ptr<const pass_points> rebuildpoints;
 
 }  // namespace
 
+const pass_points* B2B_rebuild_points(int step) {
+  return rebuildpoints && rebuildpoints->step() == step ? rebuildpoints.get() : nullptr;
+}
+
 void B2B_cache_row_positions(int step) {
+  rebuildpoints = std::make_unique<const pass_points>(step);
   rowpoints.assign(totalindexedcomponents, placement_position{0.0, 0.0});
   // Every row is numbered once, so the slices write apart.
   auto& components = design[step].components;
+  const pass_points& points = *rebuildpoints;
   for_each_sliced(components, table_slices(components), [&](uint64_t, hashref c, auto&) {
     const int64_t r = get_componentindex(c);
     if (r < 0 || uint64_t(r) >= rowpoints.size()) return;
-    rowpoints[size_t(r)] = component_location(c, step);
+    rowpoints[size_t(r)] = points.at(c);
   });
 }
 
-void B2B_drop_row_positions() { std::vector<placement_position>().swap(rowpoints); }
+void B2B_drop_row_positions() {
+  std::vector<placement_position>().swap(rowpoints);
+  rebuildpoints.reset();
+}
 
 namespace {
 
@@ -66,7 +79,10 @@ End component_end(uint64_t bucket, int slot, int direction, int step) {
 
 double port_coord(uint64_t port, int direction, int step) {
   double x = 0, y = 0;
-  moduleport_point(port, step, x, y);
+  if (const pass_points* pins = B2B_rebuild_points(step))
+    pins->pin(port, x, y);
+  else
+    moduleport_point(port, step, x, y);
   return direction == 0 ? x : y;
 }
 
@@ -264,7 +280,9 @@ void stamp_net(uint64_t n, const netBB_record& bb, uint64_t port, int step, cs_d
   const double floor = b2berrorthresholdmult * plsite.width;
   auto member = [](int64_t k) { return ends.member[size_t(k)] != 0; };
   double portx = 0, porty = 0;
-  const bool portplaced = port != ~uint64_t(0) && placed_port_pin_point(port, step, portx, porty);
+  const pass_points* points = B2B_rebuild_points(step);
+  const bool portplaced = port != ~uint64_t(0) && (points ? points->placed_pin(port, portx, porty)
+                                                          : placed_port_pin_point(port, step, portx, porty));
   for (int d = 0; d < 2; ++d) {
     cs_dl* t = d == 0 ? tx : ty;
     if (!t || !room_for(t, 4 * b2b_internal::expected_edges(bb.size))) continue;

@@ -47,6 +47,10 @@ void B2B_moduleports_edge_add_to_QPmatrix_timing_weight_incremental(uint64_t a, 
 // then read an end's position by its row. Positions must not change in between.
 void B2B_cache_row_positions(int step);
 void B2B_drop_row_positions();
+class pass_points;
+// The components' and top-level pins' points gathered for the rebuild of `step` that runs (the
+// rows' points are read from them); null outside one.
+const pass_points* B2B_rebuild_points(int step);
 
 // The drivers' own path: every B2B edge of one net in both directions, in the enumerators' order
 // and with the entries and right-hand-side terms of the incremental callbacks (timed ones while

@@ -1,11 +1,16 @@
 #include "placement/quadratic/ccbb_refresh.h"
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "placement/netmetrics/cluster_net_boxes.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/pass_points.h"
 #include "placement/placement_threads.h"
 #include "placement/quadratic/qp_setup.h"
 #include "placement/quadratic/qp_setup_internal.h"
@@ -38,22 +43,35 @@ void update_componentccBBshash(int step) {
   if (!cache) return;
   // Each component writes only its own entry; the entry counts are integers, summed per slice.
   auto& components = design[step].components;
+  // Nothing moves while the boxes are refreshed: every point is read from one gathering.
+  const pass_points points(step);
   const uint64_t slices = table_slices(components);
+  // The tie keys likewise, each component's once (by record number) rather than once per list
+  // it is on; NaN for a record not keyed.
+  std::vector<double> keys(components.record_numbers(), std::numeric_limits<double>::quiet_NaN());
+  for_each_sliced(components, slices, [&](uint64_t, hashref c, auto&) {
+    const uint32_t k = components.record_number(c);
+    if (k < keys.size()) keys[k] = get_component_tie_key(c, step);
+  });
+  auto tie_key = [&](hashref c) {
+    const uint32_t k = components.record_number(c);
+    return k < keys.size() && !std::isnan(keys[k]) ? keys[k] : get_component_tie_key(c, step);
+  };
   std::vector<uint64_t> counts(slices, 0);
   for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto&) {
     const hashref_list* list = cc_list(c, step);
     if (!list || c.bucket >= cache->bucketcount() || c.slot >= cache->depth(c.bucket)) return;
     netBB_record& e = (*cache)[c];
     if (e.ionet != 0) return;
-    const placement_position own = component_location(c, step);
+    const placement_position own = points.at(c);
     double xmin = own.x, xmax = own.x, ymin = own.y, ymax = own.y;
     int64_t ixmin = -1, ixmax = -1, iymin = -1, iymax = -1;
-    const double key = get_component_tie_key(c, step);
+    const double key = tie_key(c);
     double kxmin = key, kxmax = key, kymin = key, kymax = key;
     for (size_t j = 0; j < list->size(); ++j) {
       const hashref m = (*list)[j];
-      const placement_position p = component_location(m, step);
-      const double f = get_component_tie_key(m, step);
+      const placement_position p = points.at(m);
+      const double f = tie_key(m);
       const int64_t at = int64_t(j);
       if (p.x < xmin || (p.x - xmin <= 1e-6 && f < kxmin)) xmin = p.x, ixmin = at, kxmin = f;
       if (p.y < ymin || (p.y - ymin <= 1e-6 && f < kymin)) ymin = p.y, iymin = at, kymin = f;
@@ -83,7 +101,7 @@ void update_componentccBBshash(int step) {
       const auto& list = (*moduleportscc[step])[m].cc;
       if (list.empty()) continue;
       double x = 0, y = 0;
-      moduleport_point(m, step, x, y);
+      points.pin(m, x, y);
       double xmin = x, xmax = x, ymin = y, ymax = y;
       // The pin holds all four sides with key 0: a component never takes a side from it on a tie.
       double kxmin = 0, kxmax = 0, kymin = 0, kymax = 0;
@@ -92,8 +110,8 @@ void update_componentccBBshash(int step) {
       for (const ccport_entry& e : list) {
         if (e.type == CC_ENTRY_COMPONENT) {
           ++t;
-          const placement_position p = component_location(e.ref, step);
-          const double f = get_component_tie_key(e.ref, step);
+          const placement_position p = points.at(e.ref);
+          const double f = tie_key(e.ref);
           if (p.x < xmin || (p.x - xmin <= 1e-6 && f < kxmin)) xmin = p.x, kxmin = f, txmin = true;
           if (p.y < ymin || (p.y - ymin <= 1e-6 && f < kymin)) ymin = p.y, kymin = f, tymin = true;
           if (p.x > xmax || (xmax - p.x <= 1e-6 && f < kxmax)) xmax = p.x, kxmax = f, txmax = true;

@@ -1,0 +1,41 @@
+#include "placement/netmetrics/pass_points.h"
+
+#include <algorithm>
+
+#include "netlist/ccnets/cc_model.h"
+#include "netlist/design/placeable_modules.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/module_hierarchy.h"
+#include "placement/netmetrics/net_boxes.h"
+
+pass_points::pass_points(int step) : step_(step), components_(&design[step].components) {
+  // The pins as placed_port_pin_point reads them.
+  const hashref m = moduleportspmhash[step];
+  if (!m.none() && plmodules_built(step)) {
+    const plmodule_record& r = plmodule(step, m);
+    pinsplaced_ = true;
+    pins_.resize(std::min(r.portpinx.size(), r.portpiny.size()));
+    for (size_t p = 0; p < pins_.size(); ++p) pins_[p] = placement_position{r.portpinx[p], r.portpiny[p]};
+  }
+  if (anchorview != nullptr) return;
+  const auto& components = design[step].components;
+  const component_locator locate(step);
+  points_.assign(components.record_numbers(), placement_position{std::nan(""), 0.0});
+  components.for_each_numbered([&](hashref c, uint32_t k, const auto& slot) {
+    if (k < points_.size()) points_[k] = locate.at(k, c, slot.rec);
+  });
+}
+
+bool pass_points::placed_pin(uint64_t port, double& x, double& y) const {
+  if (!pinsplaced_ || port >= pins_.size()) {
+    x = y = 0;
+    return false;
+  }
+  x = pins_[port].x;
+  y = pins_[port].y;
+  return true;
+}
+
+void pass_points::pin(uint64_t port, double& x, double& y) const {
+  if (!placed_pin(port, x, y)) moduleport_point(port, step_, x, y);
+}
