@@ -25,8 +25,8 @@ per_flow_step<FlatconnsPool>& pools() {
 
 size_t FlatconnsPool::list_bytes(size_t count) { return sizeof(gatepinflatconns_record) + count * ENTRYBYTES; }
 
-char* FlatconnsPool::new_block(size_t bytes, size_t& got) {
-  got = bytes > BLOCKBYTES / 4 ? bytes : BLOCKBYTES;
+char* FlatconnsPool::new_block(size_t bytes, size_t blockbytes, size_t& got) {
+  got = bytes > blockbytes / 4 ? bytes : blockbytes;
   blocks_.reserve(blocks_.size() + 1);
   void* b = std::malloc(got);
   if (!b) throw std::bad_alloc();
@@ -49,7 +49,7 @@ void* FlatconnsPool::take(size_t count) {
     return r;
   }
   size_t got = 0;
-  char* b = new_block(bytes, got);
+  char* b = new_block(bytes, BLOCKBYTES, got);
   if (got == bytes) return b;  // a list of its own size: the open block stays open
   at_ = b + bytes;
   end_ = b + got;
@@ -61,7 +61,7 @@ void* FlatconnsPool::Share::take(size_t count) {
   if (size_t(end_ - at_) < bytes) {
     std::lock_guard<std::mutex> hold(pool_.lock_);
     size_t got = 0;
-    char* b = pool_.new_block(bytes, got);
+    char* b = pool_.new_block(bytes, SHAREBLOCKBYTES, got);
     if (got == bytes) return b;
     at_ = b;
     end_ = b + got;
@@ -69,6 +69,14 @@ void* FlatconnsPool::Share::take(size_t count) {
   void* r = at_;
   at_ += bytes;
   return r;
+}
+
+FlatconnsPool::Share::~Share() {
+  std::lock_guard<std::mutex> hold(pool_.lock_);
+  if (end_ - at_ > pool_.end_ - pool_.at_) {
+    pool_.at_ = at_;
+    pool_.end_ = end_;
+  }
 }
 
 void FlatconnsPool::give_back(gatepinflatconns_record* r) {

@@ -31,13 +31,15 @@ class FlatconnsPool {
   // Bytes held in blocks (used and unused).
   size_t held_bytes() const;
 
-  // One thread's share of the pool while many lists are made at once: it takes a block of its
-  // own from the pool now and then and lays its lists out there without taking the lock.
+  // One thread's share of the pool while many lists are made at once: it takes a smaller block
+  // of its own from the pool now and then and lays its lists out there without taking the
+  // lock; what is left of its last block goes back to the pool when it ends.
   class Share {
    public:
     explicit Share(FlatconnsPool& pool) : pool_(pool) {}
     Share(const Share&) = delete;
     Share& operator=(const Share&) = delete;
+    ~Share();
     void* take(size_t count);
 
    private:
@@ -49,11 +51,13 @@ class FlatconnsPool {
   static size_t list_bytes(size_t count);
 
  private:
-  static constexpr size_t BLOCKBYTES = size_t(64) << 10;  // below the allocator's own mapping size
+  static constexpr size_t BLOCKBYTES = size_t(64) << 10;       // below the allocator's own mapping size
+  static constexpr size_t SHAREBLOCKBYTES = size_t(16) << 10;  // a share's: a thread's last one is part used
   static constexpr size_t REUSED = 16;                    // lengths whose room is kept for reuse
 
-  // A fresh block for at least `bytes` (a large list gets one of its own); the caller holds the lock.
-  char* new_block(size_t bytes, size_t& got);
+  // A fresh block of `blockbytes` for at least `bytes` (a list of more than a quarter of that gets
+  // one of its own); the caller holds the lock.
+  char* new_block(size_t bytes, size_t blockbytes, size_t& got);
   void release_blocks();
 
   mutable std::mutex lock_;

@@ -103,6 +103,23 @@ TEST(FlatconnsPool, ARoomGivenBackServesTheNextListOfItsLength) {
   expect_disjoint(rooms);
 }
 
+// What a thread's share leaves of its last block is where the next lists go, not a hole; a
+// share that made nothing leaves the pool as it was.
+TEST(FlatconnsPool, AShareLeavesTheRestOfItsBlockToThePool) {
+  FlatconnsPool pool;
+  char* open = static_cast<char*>(pool.take(1));
+  char* last = nullptr;
+  { FlatconnsPool::Share idle(pool); }
+  EXPECT_EQ(pool.take(1), static_cast<void*>(open + FlatconnsPool::list_bytes(1)));
+  for (int i = 0; i < 4; ++i) pool.take(800);  // the pool's block all but full
+  {
+    // A fresh block of the share's own, with more room left than in the pool's.
+    FlatconnsPool::Share share(pool);
+    for (int i = 0; i < 2; ++i) last = static_cast<char*>(share.take(4));
+  }
+  EXPECT_EQ(pool.take(2), static_cast<void*>(last + FlatconnsPool::list_bytes(4)));
+}
+
 // A hold made by make_gatepinflatconns frees its own block; a pooled one leaves the room to the
 // pool; moves carry the kind along.
 TEST(FlatconnsPool, HoldsFreeOnlyWhatTheyOwn) {
