@@ -13,6 +13,7 @@
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_checks.h"
+#include "netlist/tables/flatconns_pool.h"
 #include "netlist/tables/netlist_listings.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
@@ -95,8 +96,6 @@ void get_gatepin_predecessors(uint64_t b, int s, const gatepinflatconns_record*&
   get_lists(b, s, out, 0, step, "Predecessors");
 }
 
-void gatepinflatconns_free::operator()(gatepinflatconns_record* r) const { std::free(r); }
-
 namespace {
 
 // The record and its three lists, laid out one after the other.
@@ -105,15 +104,10 @@ static_assert(sizeof(gatepinflatconns_record) % alignof(compact_hashref) == 0 &&
                   sizeof(compact_hashref) % alignof(int) == 0,
               "the lists after the record stay aligned");
 
-}  // namespace
-
-gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* libpins, const hashref* pins, size_t n,
-                                           int direction) {
-  if (n > UINT32_MAX) throw std::bad_alloc();
-  const size_t head = sizeof(gatepinflatconns_record);
-  void* block = std::malloc(head + n * (2 * sizeof(compact_hashref) + sizeof(int)));
-  if (!block) throw std::bad_alloc();
-  char* at = static_cast<char*>(block) + head;
+// Writes a record of n entries into `block` (FlatconnsPool::list_bytes(n) bytes).
+gatepinflatconns_record* write_gatepinflatconns(void* block, const hashref* entries, const int* libpins,
+                                                const hashref* pins, size_t n, int direction) {
+  char* at = static_cast<char*>(block) + sizeof(gatepinflatconns_record);
   compact_hashref* e = reinterpret_cast<compact_hashref*>(at);
   compact_hashref* p = e + n;
   int* l = reinterpret_cast<int*>(p + n);
@@ -123,7 +117,31 @@ gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* li
   auto* r = new (block) gatepinflatconns_record;
   r->count = uint32_t(n);
   r->direction = int8_t(direction);
-  return gatepinflatconns_ptr(r);
+  return r;
+}
+
+// A list of n entries in the step's pool: through a thread's share when one is given.
+gatepinflatconns_ptr pooled_gatepinflatconns(int step, FlatconnsPool::Share* share, const hashref* entries,
+                                             const int* libpins, const hashref* pins, size_t n, int direction) {
+  if (n > UINT32_MAX) throw std::bad_alloc();
+  void* block = share ? share->take(n) : flatconns_pool(step).take(n);
+  return gatepinflatconns_ptr::pooled(write_gatepinflatconns(block, entries, libpins, pins, n, direction));
+}
+
+// Lets go of one list of a gatepin of the step, handing a pooled one back to the pool.
+void drop_gatepinflatconns(gatepinflatconns_ptr& p, int step) {
+  if (p.in_pool()) flatconns_pool(step).give_back(p.get());
+  p.reset();
+}
+
+}  // namespace
+
+gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* libpins, const hashref* pins, size_t n,
+                                           int direction) {
+  if (n > UINT32_MAX) throw std::bad_alloc();
+  void* block = std::malloc(FlatconnsPool::list_bytes(n));
+  if (!block) throw std::bad_alloc();
+  return gatepinflatconns_ptr::owning(write_gatepinflatconns(block, entries, libpins, pins, n, direction));
 }
 
 hashref flatconns_entry_gatepin(hashref entry, int libpin, int step) {
@@ -167,7 +185,8 @@ const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, const
   if (slot) return nullptr;
   std::vector<hashref> pins(entries.size());
   for (size_t i = 0; i < pins.size(); ++i) pins[i] = flatconns_entry_gatepin(entries[i], libpins[i], step);
-  slot = make_gatepinflatconns(entries.items.data(), libpins.data(), pins.data(), entries.size(), direction);
+  slot = pooled_gatepinflatconns(step, nullptr, entries.items.data(), libpins.data(), pins.data(), entries.size(),
+                                 direction);
   return slot.get();
 }
 
@@ -190,8 +209,8 @@ void clear_gatepin_flatconns(uint64_t b, int s, int step) {
   if (step >= 0 && step < FLOWSTEPNUM) fillmarks[size_t(step)].complete = false;
   if (!t.built() || !t.in_range(g)) return;
   GatepinRec& gr = t[g];
-  gr.flatconns[0].reset();
-  gr.flatconns[1].reset();
+  drop_gatepinflatconns(gr.flatconns[0], step);
+  drop_gatepinflatconns(gr.flatconns[1], step);
   gr.noflatconns = 0;
 }
 
@@ -207,6 +226,8 @@ void netlist_connectivity_changed(int step) {
       sl.rec.flatconns[1].reset();
       sl.rec.noflatconns = 0;
     });
+  // No gatepin holds a pooled list now (those that went with their gatepins never come back).
+  if (step >= 0 && step < FLOWSTEPNUM) flatconns_pool(step).clear();
   clear_unconnectedmoduleports(step);
 }
 
@@ -275,11 +296,11 @@ bool same_wire(const std::vector<hashref>& rcons, const std::vector<hashref>& w,
 
 // Keeps the n entries of one list of g (made by the sweep, so g's slot is free).
 void store_lists(GatepinRec& gr, int direction, const hashref* entries, const int* libpins, const hashref* pins,
-                 size_t n) {
+                 size_t n, FlatconnsPool::Share& share) {
   if (n == 0)
     gr.noflatconns |= uint8_t(1 << direction);
   else
-    gr.flatconns[direction] = make_gatepinflatconns(entries, libpins, pins, n, direction);
+    gr.flatconns[direction] = pooled_gatepinflatconns(-1, &share, entries, libpins, pins, n, direction);
 }
 
 bool missing(const GatepinRec& gr, int direction) {
@@ -292,8 +313,10 @@ hashref cross_referenced_gatepin(const DesignStep& d, const ComponentRec& c, int
   return !g.none() && d.gatepins.valid(g) ? g : hashref{};
 }
 
-// One thread's scratch lists.
+// One thread's scratch lists and its share of the step's list pool.
 struct SweepScratch {
+  explicit SweepScratch(FlatconnsPool& pool) : share(pool) {}
+  FlatconnsPool::Share share;
   std::vector<uint8_t> uses;
   std::vector<const ComponentRec*> comps;
   std::vector<hashref> entries, pins;
@@ -331,7 +354,7 @@ void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_s
         s.libpins.push_back(nr.pinindex);
         s.pins.push_back(cross_referenced_gatepin(d, *s.comps[i], nr.pinindex));
       }
-    store_lists(dr, 1, s.entries.data(), s.libpins.data(), s.pins.data(), forward);
+    store_lists(dr, 1, s.entries.data(), s.libpins.data(), s.pins.data(), forward, s.share);
   }
   const hashref driverpin = cross_referenced_gatepin(d, *drivercomp, dr.pinindex);
   for (size_t i = 0; i < w.size(); ++i) {
@@ -342,7 +365,7 @@ void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_s
     // so the lists of rr are read and written by this thread alone.
     if (!wire_only(rr, w[i], keyed) || !same_wire(rr.cons.items, w, i, D) || !missing(rr, 0)) continue;
     const hashref owner = dr.owner;
-    store_lists(rr, 0, &owner, &dr.pinindex, &driverpin, 1);
+    store_lists(rr, 0, &owner, &dr.pinindex, &driverpin, 1, s.share);
   }
 }
 
@@ -370,7 +393,7 @@ void fill_gatepin_flatconns(int step) {
   const uint64_t span = t.bucketcount() + 1;
   const int parts = t.count() < 50000 ? 1 : std::max(1, maxthreads);
   run_parts(parts, [&](int part) {
-    SweepScratch scratch;
+    SweepScratch scratch(flatconns_pool(step));
     t.for_each_in(part_begin(span, part, parts), part_begin(span, part + 1, parts),
                   [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, scratch); });
   });

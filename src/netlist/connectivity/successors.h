@@ -10,15 +10,18 @@
 // ---- gatepins ---------------------------------------------------------------------------
 // Points `out` at the gatepin's successor (predecessor) lists, walking and caching them on
 // the first request in that direction; leaves it null when there are none. The lists
-// belong to the gatepin: valid until clear_gatepin_flatconns or the table is cleared.
+// belong to the gatepin (they lie in the step's list pool, flatconns_pool.h): valid until
+// clear_gatepin_flatconns of the gatepin, netlist_connectivity_changed, or the table is
+// built again or cleared; the room of a dropped list serves a later list.
 // `out` must be null on entry (else the red "NOT Empty" line and nothing happens).
 void get_gatepin_successors(uint64_t b, int s, const gatepinflatconns_record*& out, int step);
 void get_gatepin_predecessors(uint64_t b, int s, const gatepinflatconns_record*& out, int step);
 // Stores a non-empty walk result (entries and their library pins) as the gatepin's cached lists
-// of `direction` (when none is cached yet); returns the stored record or nullptr.
+// of `direction`, in the step's pool (when none is cached yet); returns the stored record or nullptr.
 const gatepinflatconns_record* insert_gatepin_flatconns(uint64_t b, int s, const hashref_list& entries,
                                                         const std::vector<int>& libpins, int direction, int step);
-// A record of n entries in one block (see gatepinflatconns_record).
+// A record of n entries in a block of its own, freed with the hold (see gatepinflatconns_record);
+// the lists a gatepin caches are made in its step's pool instead.
 gatepinflatconns_ptr make_gatepinflatconns(const hashref* entries, const int* libpins, const hashref* pins, size_t n,
                                            int direction);
 // The gatepin a list entry stands for: the entry itself for a port (libpin -1), else the
@@ -32,7 +35,7 @@ hashref flatconns_gatepin(const gatepinflatconns_record& l, size_t i, int step);
 // receivers, for the wires whose walks read nothing but the wire (entry for entry what the
 // walks give). Lists kept already stay; the rest are left to the walks. Nothing is printed.
 void fill_gatepin_flatconns(int step);
-// Drops the gatepin's cached lists (both directions).
+// Drops the gatepin's cached lists (both directions), their rooms left to the pool.
 void clear_gatepin_flatconns(uint64_t b, int s, int step);
 // The receivers of the net a gatepin drives, in walk order: the gatepins of the component input
 // pins and top-level output ports it reaches across module ports, whichever module they sit

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "netlist/tables/component_heap.h"
+#include "netlist/tables/flatconns_pool.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/parse_tables.h"
@@ -138,13 +139,18 @@ void clear_step_tables(int step) {
 
 // ---- gatepins ----------------------------------------------------------------------
 
+// The step's flat-connection lists went with its gatepins: their blocks go too.
 void init_gatepinhash(int step, uint64_t n) {
   auto& t = design[step].gatepins;
   t.build(n, BucketDiscipline::Dynamic, 2);
+  flatconns_pool(step).clear();
   t.set_growth_hook(grow_gatepin_side_tables, stepcontext(step));
 }
 
-void clear_gatepinhash(int step) { design[step].gatepins.clear(); }
+void clear_gatepinhash(int step) {
+  design[step].gatepins.clear();
+  flatconns_pool(step).clear();
+}
 
 int get_hashdepth_gatepinhash(uint64_t b, int step) { return design[step].gatepins.depth(b); }
 

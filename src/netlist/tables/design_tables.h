@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -80,8 +81,9 @@ class flatconns_run {
 // gatepin each entry stands for: the port gatepin itself, or the component's gatepin of that
 // library pin (none where it has none), so that the timing walks need not look it up; every
 // edit that changes which gatepin that is drops the lists of the pin's whole net.
-// Made in one block by make_gatepinflatconns (successors.h): the record, then `count` entries
-// of gatepins, of pins and of libpins; the lists never change after. The references are the
+// Laid out in one run, in its step's pool or in a block of its own (make_gatepinflatconns,
+// successors.h): the record, then `count` entries of gatepins, of pins and of libpins; the
+// lists never change after. The references are the
 // 8-byte form: a timed design holds these lists for nearly every pin.
 struct gatepinflatconns_record {
   uint32_t count = 0;     // entries of each list
@@ -94,10 +96,49 @@ static_assert(sizeof(gatepinflatconns_record) == flatconns_run<int, 0, 0>::RECOR
                   offsetof(gatepinflatconns_record, gatepins) == 5 && offsetof(gatepinflatconns_record, pins) == 6 &&
                   offsetof(gatepinflatconns_record, libpins) == 7,
               "each run knows its place in the record");
-struct gatepinflatconns_free {
-  void operator()(gatepinflatconns_record* r) const;
+// A hold on one list: either a block of its own, freed with the hold (make_gatepinflatconns), or
+// a list in its step's pool (flatconns_pool.h), which the hold does not free: the lists of a
+// gatepin are given back through clear_gatepin_flatconns and netlist_connectivity_changed.
+// Records are 4-byte aligned, so the lowest bit of the address tells the two apart.
+class gatepinflatconns_ptr {
+ public:
+  gatepinflatconns_ptr() = default;
+  gatepinflatconns_ptr(std::nullptr_t) {}
+  gatepinflatconns_ptr(const gatepinflatconns_ptr&) = delete;
+  gatepinflatconns_ptr& operator=(const gatepinflatconns_ptr&) = delete;
+  gatepinflatconns_ptr(gatepinflatconns_ptr&& o) noexcept : bits_(o.bits_) { o.bits_ = 0; }
+  gatepinflatconns_ptr& operator=(gatepinflatconns_ptr&& o) noexcept {
+    if (this != &o) {
+      reset();
+      bits_ = o.bits_;
+      o.bits_ = 0;
+    }
+    return *this;
+  }
+  ~gatepinflatconns_ptr() { reset(); }
+
+  static gatepinflatconns_ptr owning(gatepinflatconns_record* r) { return gatepinflatconns_ptr(uintptr_t(r)); }
+  static gatepinflatconns_ptr pooled(gatepinflatconns_record* r) { return gatepinflatconns_ptr(uintptr_t(r) | POOLED); }
+
+  gatepinflatconns_record* get() const { return reinterpret_cast<gatepinflatconns_record*>(bits_ & ~POOLED); }
+  gatepinflatconns_record& operator*() const { return *get(); }
+  gatepinflatconns_record* operator->() const { return get(); }
+  explicit operator bool() const { return bits_ != 0; }
+  bool in_pool() const { return (bits_ & POOLED) != 0; }
+  // Lets go of the list: frees a block of its own, leaves a pooled list to its pool.
+  void reset() {
+    if (bits_ && !(bits_ & POOLED)) std::free(get());
+    bits_ = 0;
+  }
+
+  friend bool operator==(const gatepinflatconns_ptr& p, std::nullptr_t) { return !p; }
+  friend bool operator!=(const gatepinflatconns_ptr& p, std::nullptr_t) { return bool(p); }
+
+ private:
+  static constexpr uintptr_t POOLED = 1;
+  explicit gatepinflatconns_ptr(uintptr_t bits) : bits_(bits) {}
+  uintptr_t bits_ = 0;
 };
-using gatepinflatconns_ptr = std::unique_ptr<gatepinflatconns_record, gatepinflatconns_free>;
 
 // The delays an outside file gave one connection.
 struct connection_delay {

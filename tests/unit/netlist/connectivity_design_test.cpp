@@ -16,6 +16,7 @@
 #include "netlist/design/design_state.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/design_checks.h"
+#include "netlist/tables/flatconns_pool.h"
 #include "netlist/tables/parse_tables.h"
 #include "netlist/connectivity/successors.h"
 #include "shell/shell_state.h"
@@ -121,6 +122,57 @@ TEST_F(ConnectivityDesign, FilledListsEqualTheWalks) {
     size_t differing = 0;
     for (size_t i = 0; i < walked.lists.size() && i < filled.lists.size(); ++i)
       if (walked.lists[i] != filled.lists[i] && ++differing < 3) ADD_FAILURE() << "list " << i << " differs";
+  }
+}
+
+// The lists live in the step's pool. A fill on one thread or several gives the walks' lists; the
+// lists of some pins dropped and asked for again come back fresh while every other list stays
+// where it was; clearing the design frees the pool, and a second load gives the first load's lists.
+TEST_F(ConnectivityDesign, AesCorePooledListsAcrossThreadsDropsAndReloads) {
+  if (!load_aes_core()) GTEST_SKIP() << "aes_core netlist could not be unpacked";
+  StepLists first;
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE("load " + std::to_string(load));
+    for (int threads : {1, 2, 8}) {
+      SCOPED_TRACE("threads " + std::to_string(threads));
+      maxthreads = threads;
+      StepLists walked, filled;
+      compare_fill_with_walks(0, walked, filled);
+      EXPECT_TRUE(filled == walked);
+      if (first.lists.empty()) {
+        first = walked;
+      } else {
+        EXPECT_TRUE(walked == first);
+      }
+    }
+    struct Held {
+      hashref g;
+      int direction;
+      const gatepinflatconns_record* list;
+    };
+    std::vector<Held> held;
+    design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
+      for (int direction : {0, 1})
+        if (sl.rec.flatconns[direction]) held.push_back({g, direction, sl.rec.flatconns[direction].get()});
+    });
+    ASSERT_GT(held.size(), 50000u);
+    std::set<hashref> dropped;
+    for (size_t i = 0; i < held.size(); i += 97) {
+      dropped.insert(held[i].g);
+      clear_gatepin_flatconns(held[i].g.bucket, held[i].g.slot, 0);
+    }
+    EXPECT_TRUE(step_lists(0) == first);  // the dropped ones walked again
+    size_t moved = 0;
+    for (const Held& h : held)
+      if (!dropped.count(h.g) && design[0].gatepins[h.g].flatconns[h.direction].get() != h.list) ++moved;
+    EXPECT_EQ(moved, 0u);
+    EXPECT_GT(expect_kept_lists_fresh(0), 50000u);
+    EXPECT_GT(flatconns_pool(0).held_bytes(), 0u);
+    ASSERT_EQ(run("clear_design_data").status, TCL_OK);
+    EXPECT_EQ(flatconns_pool(0).held_bytes(), 0u);
+    if (load == 0) {
+      ASSERT_TRUE(load_aes_core());
+    }
   }
 }
 
