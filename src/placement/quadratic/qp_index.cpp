@@ -28,11 +28,6 @@ std::unique_ptr<QPIndexTable> fresh_table(int step) {
   return t;
 }
 
-int64_t value_of(const std::unique_ptr<QPIndexTable>& t, hashref c) {
-  if (!t || c.bucket >= t->bucketcount() || c.slot < 0 || c.slot >= t->depth(c.bucket)) return -1;
-  return (*t)[c];
-}
-
 const std::vector<cellgroup_record>* groups_of(int step, hashref module) {
   if (!plmodules_built(step)) return nullptr;
   return &plmodule(step, module).cellgroups;
@@ -68,8 +63,6 @@ void clear_level0grouplists() {
   totalindexedgroups = 0;
 }
 
-int64_t get_componentindex(hashref c) { return value_of(componentindexhash, c); }
-int64_t get_componentclusterindex(hashref c) { return value_of(componentclusterindexhash, c); }
 
 std::vector<cellgroup_ref> sort_total_cellgroups_by_size(int step) {
   std::vector<cellgroup_ref> all;

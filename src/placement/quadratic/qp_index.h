@@ -47,8 +47,15 @@ void clear_level0grouplists();
 cellgroup_record* level0_group_record(uint64_t k, int step);
 
 // The value of the table for a component; -1 when the table is absent or the slot outside it.
-int64_t get_componentindex(hashref component);
-int64_t get_componentclusterindex(hashref component);
+// Inline: the QP passes look a row up for every end of every net. The read-only access does
+// the range check once (a slot outside the table or without a record reads the empty -1).
+inline int64_t qp_table_value(const QPIndexTable* t, hashref component) {
+  return t ? (*t)[component] : int64_t(-1);
+}
+inline int64_t get_componentindex(hashref component) { return qp_table_value(componentindexhash.get(), component); }
+inline int64_t get_componentclusterindex(hashref component) {
+  return qp_table_value(componentclusterindexhash.get(), component);
+}
 
 // Every numbered component of the step that is in no cluster, with its row:
 // f(hashref, row, ComponentRec&). Counts them against totalindexedcomponents (the ERROR line
