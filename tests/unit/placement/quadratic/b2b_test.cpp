@@ -213,6 +213,40 @@ TEST_F(B2B, CoreCentreStartPutsEveryCellCentreOnTheCentre) {
 
 // Cluster numbers: by decreasing own member count, ties in scan order; a deeper group's members
 // carry their root's number.
+// A row or cluster look-up outside its table, or with no table, reads -1; every cell has its own row.
+TEST_F(B2B, RowLookUpsReadMinusOneWithoutATableOrOutsideIt) {
+  ASSERT_TRUE(componentindexhash);
+  std::vector<char> seen(totalindexedcomponents, 0);
+  for (const char* name : {"u1", "u2", "u3", "u4", "u5"}) {
+    const int64_t r = get_componentindex(component(name));
+    ASSERT_GE(r, 0) << name;
+    ASSERT_LT(uint64_t(r), totalindexedcomponents) << name;
+    EXPECT_FALSE(seen[size_t(r)]) << name;
+    seen[size_t(r)] = 1;
+  }
+  const hashref u1 = component("u1");
+  const uint64_t buckets = componentindexhash->bucketcount();
+  const int depth = componentindexhash->depth(u1.bucket);
+  const struct {
+    const char* what;
+    hashref ref;
+  } outside[] = {
+      {"no component", hashref{}},
+      {"bucket past the table", hashref{buckets + 3, 0}},
+      {"negative slot", hashref{u1.bucket, -1}},
+      {"slot past the bucket", hashref{u1.bucket, depth}},
+  };
+  const size_t bytes = componentindexhash->value_bytes();
+  for (const auto& c : outside) EXPECT_EQ(get_componentindex(c.ref), -1) << c.what;
+  EXPECT_EQ(componentindexhash->value_bytes(), bytes);
+  clear_componentclusterindexhash();
+  EXPECT_EQ(get_componentclusterindex(u1), -1);
+  init_componentclusterindexhash(0);
+  EXPECT_EQ(get_componentclusterindex(u1), -1);
+  clear_componentindexhash();
+  EXPECT_EQ(get_componentindex(u1), -1);
+}
+
 TEST_F(B2B, ClustersAreNumberedByOwnSizeAndMembersCarryTheirRootsNumber) {
   plmodule_record& top = plmodule(0, design[0].topmodule);
   auto group = [&](const char* name, int level, std::vector<const char*> members) {
