@@ -51,21 +51,17 @@ int redeclaration(const std::string& name, int newio, int existingio, const hash
   return 0;
 }
 
-hashref store_descriptor(const std::string& name, int msb, int lsb, int dottedport) {
-  hashref r;
-  if (modulewiredescriptorhash().insert(name, r, false) != InsertStatus::Inserted) return hashref{};
+// The descriptor of a name: Inserted for one just made (with its range), Duplicate for one
+// declared before, Full when the table takes no more. One probe of the table does both, where
+// a look-up followed by an insert would hash and scan the name twice.
+InsertStatus find_or_store_descriptor(const std::string& name, int msb, int lsb, int dottedport, hashref& r) {
+  const InsertStatus st = modulewiredescriptorhash().insert(name, r, true);
+  if (st != InsertStatus::Inserted) return st;
   auto& d = modulewiredescriptorhash()[r];
   d.msb = msb;
   d.lsb = lsb;
   d.dottedport = dottedport;
-  return r;
-}
-
-hashref store_single_wire(const std::string& name, int io) {
-  hashref r;
-  if (modulewirehash().insert(name, r, false) != InsertStatus::Inserted) return hashref{};
-  modulewirehash()[r].io = io;
-  return r;
+  return st;
 }
 }  // namespace
 
@@ -122,15 +118,15 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
   }
   const std::string name = sv(name_);
   hashref d;
-  if (modulewiredescriptorhash().find(name, d)) return declare_again(name, d, msb, lsb, io, dottedport);
-  d = store_descriptor(name, msb, lsb, dottedport);
-  if (d.none()) return -1;
+  const InsertStatus ds = find_or_store_descriptor(name, msb, lsb, dottedport, d);
+  if (ds == InsertStatus::Duplicate) return declare_again(name, d, msb, lsb, io, dottedport);
+  if (ds != InsertStatus::Inserted) return -1;
 
   if (!bus) {
     hashref w;
-    const bool existed = modulewirehash().find(name, w);
-    if (!existed && modulewirehash().insert(name, w, false) != InsertStatus::Inserted) return -1;
-    return attach_scalar_wire(name, d, w, existed, io);
+    const InsertStatus ws = modulewirehash().insert(name, w, true);
+    if (ws == InsertStatus::Full) return -1;
+    return attach_scalar_wire(name, d, w, ws == InsertStatus::Duplicate, io);
   }
 
   const bool escaped = !name.empty() && name[0] == '\\';
@@ -146,28 +142,29 @@ int store_wire(std::string_view name_, int bus, int msb, int lsb, int io, int do
       bitname.append("|").append(std::to_string(bit));
     // A bit declared before as a name of its own is the same wire.
     hashref bitdesc;
-    if (escaped && modulewiredescriptorhash().find(bitname, bitdesc)) {
-      const hashref_list& members = modulewiredescriptorhash()[bitdesc].members;
-      const int r = redeclaration(bitname, io, get_wiredescriptor_isio(bitdesc), members);
-      if (r < 0) return r;
-      result = std::max(result, r);
-      if (!members.empty()) modulewiredescriptorhash()[d].members.push_back(members[0]);
-      continue;
-    }
     if (escaped) {
-      bitdesc = store_descriptor(bitname, 0, 0, dottedport);
-      if (bitdesc.none()) return -1;
+      const InsertStatus bs = find_or_store_descriptor(bitname, 0, 0, dottedport, bitdesc);
+      if (bs == InsertStatus::Duplicate) {
+        const hashref_list& members = modulewiredescriptorhash()[bitdesc].members;
+        const int r = redeclaration(bitname, io, get_wiredescriptor_isio(bitdesc), members);
+        if (r < 0) return r;
+        result = std::max(result, r);
+        if (!members.empty()) modulewiredescriptorhash()[d].members.push_back(members[0]);
+        continue;
+      }
+      if (bs != InsertStatus::Inserted) return -1;
     }
     hashref w;
-    if (modulewirehash().find(bitname, w)) {
+    const InsertStatus ws = modulewirehash().insert(bitname, w, true);
+    if (ws == InsertStatus::Full) return -1;
+    if (ws == InsertStatus::Duplicate) {
       hashref_list one;
       one.push_back(w);
       const int r = redeclaration(bitname, io, modulewirehash()[w].io, one);
       if (r < 0) return r;
       result = std::max(result, r);
     } else {
-      w = store_single_wire(bitname, io);
-      if (w.none()) return -1;
+      modulewirehash()[w].io = io;
     }
     if (escaped) modulewiredescriptorhash()[bitdesc].members.push_back(w);
     modulewiredescriptorhash()[d].members.push_back(w);

@@ -124,6 +124,69 @@ TEST_F(ModuleBeingRead, Redeclarations) {
   EXPECT_TRUE(contains(out, "WARNING: Wire dp already exists."));
 }
 
+// Names met before their declaration: an escaped bit declared on its own, then its bus; a
+// wire whose descriptor is gone (the module's nets were built), declared again. Each finds
+// the wire it had, and the declaration is judged against the kind it was.
+TEST_F(ModuleBeingRead, DeclarationsThatFindTheirWire) {
+  struct Case {
+    int bitio, busio;
+    int rc;
+    const char* message;  // nullptr: nothing printed
+  } cases[] = {
+      {0, 1, 0, nullptr},
+      {1, 0, 0, nullptr},
+      {0, 0, -1, "ERROR: Wire \\x[1] already exists.\n"},
+      {1, 1, -1, "ERROR: I/O Port Wire \\x[1] already exists.\n"},
+  };
+  for (const auto& c : cases) {
+    clear_wires();
+    clear_wiredescriptors();
+    init_wires(8);
+    init_wiredescriptors(8);
+    ASSERT_EQ(store_wire("\\x[1]", 0, 0, 0, c.bitio), 0);
+    const hashref bit = wire("\\x[1]");
+    int rc = 0;
+    const std::string out = captured([&] { rc = store_wire("\\x", 1, 1, 0, c.busio); });
+    EXPECT_EQ(rc, c.rc) << c.bitio << " " << c.busio;
+    if (c.message)
+      EXPECT_TRUE(contains(out, c.message)) << out;
+    else
+      EXPECT_EQ(out, "") << c.bitio << " " << c.busio;
+    if (rc < 0) continue;
+    EXPECT_EQ(wire("\\x[1]"), bit);
+    EXPECT_EQ(modulewirehash()[bit].io, 1);
+    hashref d;
+    ASSERT_EQ(check_wiredescriptor_exists("\\x", d), 0);
+    std::vector<std::string> members;
+    for (hashref w : modulewiredescriptorhash()[d].members) members.push_back(modulewirehash().name(w));
+    EXPECT_EQ(members, (std::vector<std::string>{"\\x[1]", "\\x[0]"}));
+  }
+  // The wires outlive their descriptors: a scalar and a bus bit declared again are the same
+  // wires, the scalar now a port.
+  clear_wires();
+  clear_wiredescriptors();
+  init_wires(8);
+  init_wiredescriptors(8);
+  store_wire("s", 0, 0, 0, 0);
+  store_wire("b", 1, 1, 0, 0);
+  const hashref s = wire("s"), b0 = wire("b|0");
+  clear_wiredescriptors();
+  init_wiredescriptors(8);
+  const size_t count = modulewirehash().count();
+  EXPECT_EQ(captured([] {
+              EXPECT_EQ(store_wire("s", 0, 0, 0, 1), 0);
+              EXPECT_EQ(store_wire("b", 1, 1, 0, 1), 0);
+            }),
+            "");
+  EXPECT_EQ(modulewirehash().count(), count);
+  EXPECT_EQ(wire("s"), s);
+  EXPECT_EQ(wire("b|0"), b0);
+  EXPECT_EQ(modulewirehash()[s].io, 1);
+  EXPECT_EQ(modulewirehash()[b0].io, 1);
+  const std::string out = captured([] { EXPECT_EQ(store_wire("b", 1, 1, 0, 1), -1); });
+  EXPECT_TRUE(contains(out, "ERROR: I/O Port Wire b already exists.\n")) << out;
+}
+
 TEST_F(ModuleBeingRead, GatepinsOnWiresAndBusLookups) {
   store_wire("w", 0, 0, 0, 0);
   hashref g;
