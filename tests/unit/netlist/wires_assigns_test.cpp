@@ -15,6 +15,13 @@ class ModuleBeingRead : public NetlistDb {
     init_wires(64);
     init_wiredescriptors(64);
   }
+  // Empty wire and descriptor tables of `buckets` buckets each.
+  void fresh_wire_tables(uint64_t buckets) {
+    clear_wires();
+    clear_wiredescriptors();
+    init_wires(buckets);
+    init_wiredescriptors(buckets);
+  }
   // Gatepin m/<name> attached to wire w.
   hashref pin_on(const std::string& w, const std::string& name) {
     hashref g;
@@ -85,10 +92,7 @@ TEST_F(ModuleBeingRead, Redeclarations) {
        0},
   };
   for (const auto& c : cases) {
-    clear_wires();
-    clear_wiredescriptors();
-    init_wires(8);
-    init_wiredescriptors(8);
+    fresh_wire_tables(8);
     store_wire("w", 0, 0, 0, c.firstio);
     int rc = 0;
     std::string out = captured([&] { rc = store_wire("w", c.secondmsb != 0, c.secondmsb, 0, c.secondio); });
@@ -101,10 +105,7 @@ TEST_F(ModuleBeingRead, Redeclarations) {
   }
   // A bus declared a wire after its port, and a bus wire that becomes a port: every bit is
   // the port's.
-  clear_wires();
-  clear_wiredescriptors();
-  init_wires(16);
-  init_wiredescriptors(16);
+  fresh_wire_tables(16);
   store_wire("\\a", 1, 1, 0, 1);
   store_wire("b", 1, 1, 0, 0);
   std::string out = captured([] {
@@ -114,10 +115,7 @@ TEST_F(ModuleBeingRead, Redeclarations) {
   EXPECT_EQ(out, "");
   for (const char* w : {"\\a[1]", "\\a[0]", "b|1", "b|0"}) EXPECT_EQ(modulewirehash()[wire(w)].io, 1) << w;
   // A dotted-port wire takes the new range with a warning, then the redeclaration message.
-  clear_wires();
-  clear_wiredescriptors();
-  init_wires(8);
-  init_wiredescriptors(8);
+  fresh_wire_tables(8);
   store_wire("dp", 1, 1, 0, 2, 1);
   out = captured([] { store_wire("dp", 1, 3, 0, 2); });
   EXPECT_TRUE(contains(out, "WARNING: Resetting Dotted Port Wire dp from [1:0] to [3:0]!"));
@@ -139,10 +137,7 @@ TEST_F(ModuleBeingRead, DeclarationsThatFindTheirWire) {
       {1, 1, -1, "ERROR: I/O Port Wire \\x[1] already exists.\n"},
   };
   for (const auto& c : cases) {
-    clear_wires();
-    clear_wiredescriptors();
-    init_wires(8);
-    init_wiredescriptors(8);
+    fresh_wire_tables(8);
     ASSERT_EQ(store_wire("\\x[1]", 0, 0, 0, c.bitio), 0);
     const hashref bit = wire("\\x[1]");
     int rc = 0;
@@ -163,10 +158,7 @@ TEST_F(ModuleBeingRead, DeclarationsThatFindTheirWire) {
   }
   // The wires outlive their descriptors: a scalar and a bus bit declared again are the same
   // wires, the scalar now a port.
-  clear_wires();
-  clear_wiredescriptors();
-  init_wires(8);
-  init_wiredescriptors(8);
+  fresh_wire_tables(8);
   store_wire("s", 0, 0, 0, 0);
   store_wire("b", 1, 1, 0, 0);
   const hashref s = wire("s"), b0 = wire("b|0");
