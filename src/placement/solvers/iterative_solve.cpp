@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "placement/placement_threads.h"
 #include "placement/solvers/krylov.h"
 #include "placement/solvers/nesterov.h"
 #include "placement/solvers/preconditioners.h"
@@ -55,7 +56,9 @@ bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const dou
   const int levels = omp_get_max_active_levels();
   if (type == 4 && threads > 1) omp_set_max_active_levels(std::max(levels, 2));
   // x and y side by side only when threads are allowed; a one-thread run stays on its thread.
-  const int sections = (maxthreads > 1 && !iterativesolvesingle) ? 2 : 1;
+  // The region has the loops' team (placement_team_threads), the threads past the two sections
+  // idle: a region of two would end the pool's other threads, and the next loop start them anew.
+  const int sections = (maxthreads > 1 && !iterativesolvesingle) ? std::max(2, placement_team_threads()) : 1;
 #pragma omp parallel sections num_threads(sections)
   {
 #pragma omp section

@@ -2,8 +2,12 @@
 // count, and workers that run with the calling thread's placement state and give it back.
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "netlist/design/placement_positions.h"
@@ -126,6 +130,39 @@ TEST_F(LoopThreads, ALoopTakesNoMoreThreadsThanItsRecordsPay) {
   std::atomic<int> inteam{0};
   run_slices(16, [&](uint64_t) { inteam += omp_in_parallel() ? 1 : 0; }, 20000);
   EXPECT_EQ(inteam.load(), 16);
+}
+
+TEST_F(LoopThreads, LoopsOfEverySizeShareOneTeamAndNoThreadIsStartedAgain) {
+  maxthreads = 8;
+  iterativesolvesingle = false;
+  // Loops that would pay for 2, 3, 7 and 8 threads, and some with fewer slices than threads, in
+  // turn: a region smaller than the one before ends threads of the pool and the next larger one
+  // starts new ones.
+  const struct {
+    uint64_t slices, records;
+  } loops[] = {{16, 20000}, {64, UINT64_MAX}, {2, 40000}, {16, 60000}, {3, UINT64_MAX}, {64, 79999}, {16, 20000}};
+  std::mutex lock;
+  std::set<long> threads;
+  for (int round = 0; round < 3; ++round)
+    for (const auto& loop : loops) {
+      SCOPED_TRACE(testing::Message() << loop.slices << " slices, " << loop.records << " records");
+      std::vector<std::atomic<int>> runs(loop.slices);
+      std::atomic<int> teams{0};
+      run_slices(
+          loop.slices,
+          [&](uint64_t s) {
+            ++runs[s];
+            teams += omp_get_num_threads() == placement_team_threads() ? 1 : 0;
+            const std::lock_guard<std::mutex> held(lock);
+            threads.insert(long(syscall(SYS_gettid)));
+          },
+          loop.records);
+      for (uint64_t s = 0; s < loop.slices; ++s) EXPECT_EQ(runs[s].load(), 1) << "slice " << s;
+      EXPECT_EQ(teams.load(), int(loop.slices));
+    }
+  EXPECT_EQ(placement_team_threads(), 8);
+  // The caller and the pool's seven, whichever of them took slices.
+  EXPECT_LE(threads.size(), 8u);
 }
 
 TEST_F(LoopThreads, AGrainScopeSetsTheRecordsPerThreadOfItsThreadAndItsTeams) {
