@@ -22,6 +22,16 @@ namespace {
 thread_local uint64_t loopgrain = 0;
 }  // namespace
 
+namespace {
+// The largest team a region of this thread has had.
+thread_local int teamhigh = 0;
+}  // namespace
+
+int placement_team_threads(int wanted) {
+  teamhigh = std::min(std::max(teamhigh, wanted), std::max(placement_loop_threads(), wanted));
+  return teamhigh;
+}
+
 int placement_loop_threads(uint64_t records) {
   if (loopgrain == 0) return std::max(1, std::min(placement_loop_threads(), get_required_threads(records, maxthreads)));
   const uint64_t byrecords = std::min<uint64_t>(records / loopgrain, uint64_t(INT_MAX));

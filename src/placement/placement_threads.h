@@ -79,27 +79,27 @@ class placement_state_binding {
   const placement_thread_state own_;
 };
 
-// The threads of every parallel region of a loop or solve of the calling thread once it shares
-// its work at all: placement_loop_threads(), the same for every loop however many records it has.
-// The OpenMP runtime ends the idle threads of its pool whenever a region asks for fewer than the
-// last one did, and starts new ones for the next that asks for more: the spreading loop's regions
-// asked for 2, 3 and 4 threads in turn at 4 threads, and the arbiter's flow started 1,700 threads,
-// each one waiting for a core on a busy machine before its region could end. A thread of the team
-// that finds no slice left passes straight to the region's end.
-inline int placement_team_threads() { return placement_loop_threads(); }
+// The threads of a parallel region of the calling thread that wants `wanted` of them: at least
+// `wanted`, and never fewer than the largest team a region of this thread has had (at most
+// placement_loop_threads()). The OpenMP runtime ends the idle threads of its pool whenever a
+// region asks for fewer than the last one did, and starts new ones for the next that asks for
+// more: the spreading loop's regions asked for 2, 3 and 4 threads in turn at 4 threads, and the
+// arbiter's flow started 1,700 threads, each one waiting for a core on a busy machine before its
+// region could end. A team that only grows keeps its threads; a small design, whose regions want
+// two threads (the x and y solves), keeps a team of two rather than waking the whole thread limit
+// for work that does not pay for it. A thread of the team that finds no slice left passes straight
+// to the region's end.
+int placement_team_threads(int wanted);
 
-// body(s) for s = 0..slices-1, the slices handed out one at a time to the team of
-// placement_team_threads() threads when placement_loop_threads(records) is 2 or more and there is
-// more than one slice, `records` the loop's whole count of records (left out: as many as can
-// be); otherwise on the calling thread alone. body must write only what its slice owns.
 template <class F>
 void run_slices(uint64_t slices, F&& body, uint64_t records = UINT64_MAX) {
-  if (slices <= 1 || placement_loop_threads(records) <= 1) {
+  const int wanted = int(std::min<uint64_t>(uint64_t(placement_loop_threads(records)), slices));
+  if (wanted <= 1) {
     for (uint64_t s = 0; s < slices; ++s) body(s);
     return;
   }
   const placement_thread_state state;
-#pragma omp parallel num_threads(placement_team_threads())
+#pragma omp parallel num_threads(placement_team_threads(wanted))
   {
     const placement_state_binding bound(state);
 #pragma omp for schedule(dynamic, 1)

@@ -57,12 +57,13 @@ bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const dou
   if (type == 4 && threads > 1) omp_set_max_active_levels(std::max(levels, 2));
   // x and y side by side only when threads are allowed; a one-thread run stays on its thread.
   // The region has the loops' team (placement_team_threads), the threads past the first two
-  // idle: a region of two would end the pool's other threads, and the next loop start them anew.
+  // idle: a region of two after a larger loop would end the pool's other threads, and the next
+  // loop start them anew.
   // x goes to the team's first thread and y to its second (the first too in a team of one), always
   // the same two: a solve keeps its factorisation's work arrays on its thread for the next one,
   // and sections handed to whichever thread came first grew those arrays on every thread of the
   // team (at 8 threads, 60 MB more at the peak on the arbiter).
-  const int team = (maxthreads > 1 && !iterativesolvesingle) ? std::max(2, placement_team_threads()) : 1;
+  const int team = (maxthreads > 1 && !iterativesolvesingle) ? placement_team_threads(2) : 1;
 #pragma omp parallel num_threads(team)
   {
     const int t = omp_get_thread_num();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "netlist/design/placement_positions.h"
@@ -132,37 +133,76 @@ TEST_F(LoopThreads, ALoopTakesNoMoreThreadsThanItsRecordsPay) {
   EXPECT_EQ(inteam.load(), 16);
 }
 
+// The team size of each loop's region in turn, the count of distinct threads that ran slices, and
+// whether every slice ran once.
+struct TeamRun {
+  std::vector<int> teams;
+  size_t threads = 0;
+};
+template <size_t N>
+static TeamRun run_loops(const uint64_t (&loops)[N][2], int rounds) {
+  TeamRun run;
+  std::mutex lock;
+  std::set<long> threads;
+  for (int round = 0; round < rounds; ++round)
+    for (const auto& loop : loops) {
+      const uint64_t slices = loop[0], records = loop[1];
+      SCOPED_TRACE(testing::Message() << slices << " slices, " << records << " records");
+      std::vector<std::atomic<int>> runs(slices);
+      std::atomic<int> team{0}, mixed{0};
+      run_slices(
+          slices,
+          [&](uint64_t s) {
+            ++runs[s];
+            const int n = omp_get_num_threads();
+            int expected = 0;
+            if (!team.compare_exchange_strong(expected, n) && expected != n) ++mixed;
+            const std::lock_guard<std::mutex> held(lock);
+            threads.insert(long(syscall(SYS_gettid)));
+          },
+          records);
+      for (uint64_t s = 0; s < slices; ++s) EXPECT_EQ(runs[s].load(), 1) << "slice " << s;
+      EXPECT_EQ(mixed.load(), 0);
+      run.teams.push_back(team.load());
+    }
+  run.threads = threads.size();
+  return run;
+}
+
 TEST_F(LoopThreads, LoopsOfEverySizeShareOneTeamAndNoThreadIsStartedAgain) {
   maxthreads = 8;
   iterativesolvesingle = false;
   // Loops that would pay for 2, 3, 7 and 8 threads, and some with fewer slices than threads, in
   // turn: a region smaller than the one before ends threads of the pool and the next larger one
-  // starts new ones.
-  const struct {
-    uint64_t slices, records;
-  } loops[] = {{16, 20000}, {64, UINT64_MAX}, {2, 40000}, {16, 60000}, {3, UINT64_MAX}, {64, 79999}, {16, 20000}};
-  std::mutex lock;
-  std::set<long> threads;
-  for (int round = 0; round < 3; ++round)
-    for (const auto& loop : loops) {
-      SCOPED_TRACE(testing::Message() << loop.slices << " slices, " << loop.records << " records");
-      std::vector<std::atomic<int>> runs(loop.slices);
-      std::atomic<int> teams{0};
-      run_slices(
-          loop.slices,
-          [&](uint64_t s) {
-            ++runs[s];
-            teams += omp_get_num_threads() == placement_team_threads() ? 1 : 0;
-            const std::lock_guard<std::mutex> held(lock);
-            threads.insert(long(syscall(SYS_gettid)));
-          },
-          loop.records);
-      for (uint64_t s = 0; s < loop.slices; ++s) EXPECT_EQ(runs[s].load(), 1) << "slice " << s;
-      EXPECT_EQ(teams.load(), int(loop.slices));
-    }
-  EXPECT_EQ(placement_team_threads(), 8);
+  // starts new ones. The team only grows: once a loop has had 8, every later one has 8.
+  const uint64_t loops[][2] = {{16, 20000}, {64, UINT64_MAX}, {2, 40000}, {16, 60000},
+                               {3, UINT64_MAX}, {64, 79999}, {16, 20000}};
+  const TeamRun run = run_loops(loops, 3);
+  ASSERT_EQ(run.teams.size(), 21u);
+  EXPECT_GE(run.teams[0], 2);
+  for (size_t k = 1; k < run.teams.size(); ++k) EXPECT_EQ(run.teams[k], 8) << "loop " << k;
+  EXPECT_EQ(placement_team_threads(2), 8);
   // The caller and the pool's seven, whichever of them took slices.
-  EXPECT_LE(threads.size(), 8u);
+  EXPECT_LE(run.threads, 8u);
+}
+
+TEST_F(LoopThreads, ASmallDesignsLoopsKeepASmallTeam) {
+  maxthreads = 8;
+  iterativesolvesingle = false;
+  // On a thread whose regions never wanted more than two threads (a small design's loops and its
+  // x and y solves), a loop that pays for two gets two, not the whole thread limit; a loop that
+  // pays for more raises the team for every later one.
+  std::thread fresh([] {
+    const uint64_t small[][2] = {{16, 20000}, {2, 29999}, {64, 20000}};
+    const TeamRun run = run_loops(small, 2);
+    for (size_t k = 0; k < run.teams.size(); ++k) EXPECT_EQ(run.teams[k], 2) << "loop " << k;
+    EXPECT_EQ(placement_team_threads(2), 2);
+    const uint64_t larger[][2] = {{16, 30000}, {16, 20000}};
+    const TeamRun after = run_loops(larger, 1);
+    EXPECT_EQ(after.teams, (std::vector<int>{3, 3}));
+    EXPECT_LE(run.threads, 2u);
+  });
+  fresh.join();
 }
 
 TEST_F(LoopThreads, AGrainScopeSetsTheRecordsPerThreadOfItsThreadAndItsTeams) {
