@@ -409,7 +409,7 @@ hashref component_pin_gatepin(hashref c, size_t pin, const libcell_record& cell,
   const DesignStep& d = design[step];
   if (globalcrossreferencing == 1) {
     const auto& pg = d.components[c].pingatepins;
-    return pin < pg.size() && d.gatepins.valid(pg[pin]) ? pg[pin] : hashref{};
+    return pin < pg.size() && d.gatepins.valid(pg[pin]) ? hashref(pg[pin]) : hashref{};
   }
   hashref g;
   std::string name = d.components.name(c);

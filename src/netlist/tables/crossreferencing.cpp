@@ -33,7 +33,7 @@ bool fill_component_pins_from_gatepins(int step) {
     const GatepinRec& gr = sl.rec;
     if (!filled || (gr.kind != 2 && gr.kind != 3)) return;
     auto& entries = d.components[gr.owner].pingatepins;
-    hashref& entry = entries[size_t(gr.pinindex)];
+    compact_hashref& entry = entries[size_t(gr.pinindex)];
     if (!entry.none()) filled = false;
     entry = g;
   });
@@ -88,7 +88,7 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step, int t
     // one by one, every look-up waited on its own cache misses.
     struct Probe {
       hashref component;
-      hashref* target;  // the component's pingatepins entry
+      compact_hashref* target;  // the component's pingatepins entry
       uint64_t bucket;
       uint32_t keyend;  // the key runs from the previous probe's keyend
       int pin;

@@ -183,15 +183,17 @@ struct ComponentRec {
   hashref libcell;                    // bucket 0: an I/O pin stand-in
   // Per library pin (cross-referencing); bucket 0 = unconnected. Most cells have at most five
   // pins, supply pins included: those fit in the record, saving a heap block per component.
-  inline_list<hashref, 5> pingatepins;
+  // The 8-byte references: a design holds one per component pin.
+  inline_list<compact_hashref, 5> pingatepins;
   std::vector<hashref> mlpingatepins; // per library pin, written by multi-level clustering
   hashref module;                     // owning module (cross-referencing)
 
   // The gatepin of library pin `libpin` (cross-referencing); bucket 0 when there is none.
   hashref pingatepin(int libpin) const {
-    return libpin >= 0 && size_t(libpin) < pingatepins.size() ? pingatepins[size_t(libpin)] : hashref{};
+    return libpin >= 0 && size_t(libpin) < pingatepins.size() ? hashref(pingatepins[size_t(libpin)]) : hashref{};
   }
 };
+static_assert(sizeof(ComponentRec) <= 120, "one record per component of the design: keep it small");
 
 // Nets and special nets share one layout.
 struct NetRec {

@@ -50,6 +50,12 @@ class inline_list {
     assign(values.begin(), values.end());
     return *this;
   }
+  // From a vector of another type that converts to T (a wide form of a packed element).
+  template <class U, class = std::enable_if_t<!std::is_same<U, T>::value && std::is_convertible<U, T>::value>>
+  inline_list& operator=(const std::vector<U>& values) {
+    assign(values.begin(), values.end());
+    return *this;
+  }
   operator std::vector<T>() const { return std::vector<T>(begin(), end()); }  // NOLINT
 
   size_t size() const { return size_; }

@@ -81,3 +81,30 @@ TEST(InlineList, FlatConnectionListsReadBackFromTheirRecord) {
     EXPECT_EQ(span.size(), n);
   }
 }
+
+// A component's pin references are held in the 8-byte form: every bucket and slot a table can
+// hold reads back through pingatepin(), for cells that fit in the record and for larger ones;
+// an unconnected pin and a pin number outside the cell read as none. A wide list (as cell
+// resizing builds) and a copy of the record carry every entry over.
+TEST(InlineList, ComponentPinReferencesReadBackInPlaceAndOnTheHeap) {
+  for (size_t n : {size_t(0), size_t(1), size_t(5), size_t(6), size_t(12)}) {
+    std::vector<hashref> wide;
+    for (size_t p = 0; p < n; ++p)
+      wide.push_back(p == 2 ? hashref{} : hashref{p == 0 ? uint64_t(0xFFFFFFFFu) : 1000 + p, int(7 * p + 1)});
+    ComponentRec c;
+    c.pingatepins = wide;
+    EXPECT_EQ(c.pingatepins.heap_bytes() != 0, n > 5) << n;
+    const ComponentRec copy = c;
+    for (const ComponentRec* r : {&c, &copy}) {
+      ASSERT_EQ(r->pingatepins.size(), n);
+      for (size_t p = 0; p < n; ++p) {
+        EXPECT_EQ(r->pingatepin(int(p)), wide[p]) << n << " " << p;
+        EXPECT_EQ(r->pingatepin(int(p)).none(), p == 2) << n << " " << p;
+      }
+      EXPECT_TRUE(r->pingatepin(-1).none()) << n;
+      EXPECT_TRUE(r->pingatepin(int(n)).none()) << n;
+    }
+    c.pingatepins.assign(n, hashref{});
+    for (size_t p = 0; p < n; ++p) EXPECT_TRUE(c.pingatepin(int(p)).none()) << n << " " << p;
+  }
+}
