@@ -465,8 +465,8 @@ void component_connected_walk(const ReachContext& ctx, ReachVariant v, hashref c
     if (g.none()) continue;
     if (is_scanpinname(cell->pins[p].name)) continue;
     const GatepinRec& gr = d.gatepins[g];
-    hashref_list netmembers;
-    const hashref_list* members = nullptr;
+    compact_hashref_list netmembers;
+    const compact_hashref_list* members = nullptr;
     bool fromnet = false;
     hashref pinmodule;
     if (!gr.cons.empty()) {

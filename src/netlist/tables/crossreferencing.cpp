@@ -180,7 +180,7 @@ int gatepin_is_TopLevelIO(hashref g, int step) { return design[step].gatepins[g]
 
 int gatepin_is_connected_to_constant(hashref g, int step) {
   const DesignStep& d = design[step];
-  auto constant = [&](const hashref_list& list) {
+  auto constant = [&](const auto& list) {
     for (hashref h : list) {
       const auto& n = d.gatepins.name(h);
       if (n.find("1'b1") != std::string::npos || n.find("1'b0") != std::string::npos) return true;

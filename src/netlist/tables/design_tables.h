@@ -153,9 +153,9 @@ struct gatepin_extras {
 };
 
 // One pin of the design: a component pin, a module port or a top-level I/O pin.
-// Kept lean: this is the largest table of a design (80 bytes).
+// Kept lean: this is the largest table of a design (72 bytes).
 struct GatepinRec {
-  hashref_list cons;  // direct connections, in insertion order
+  compact_hashref_list cons;  // direct connections, in insertion order
   std::unique_ptr<gatepin_extras> extras;  // none for most gatepins
   // The flat-connection caches, indexed by direction: a timed design asks for one direction of
   // nearly every pin, so they are held here rather than behind the extras.
@@ -173,7 +173,7 @@ struct GatepinRec {
     return *extras;
   }
 };
-static_assert(sizeof(GatepinRec) <= 80, "one record per pin of the design: keep it small");
+static_assert(sizeof(GatepinRec) <= 72, "one record per pin of the design: keep it small");
 
 // component_orientation: 0 N, 1 S, 2 FN, 3 FS, 4 W, 5 E, 6 FW, 7 FE.
 struct ComponentRec {
