@@ -86,7 +86,8 @@ class Writer {
     i4(r.slot, what);
   }
   // An empty list is stored as absent: the tables keep no difference between the two.
-  void list(const hashref_list& l, const char* what) {
+  template <class R>
+  void list(const basic_hashref_list<R>& l, const char* what) {
     if (l.empty()) return raw("0");
     u8(l.size(), what);
     for (hashref r : l) ref(r, what);
@@ -362,7 +363,8 @@ class Reader {
     r = full;
     return true;
   }
-  bool list(hashref_list& l, uint64_t n, const char* what) {
+  template <class R>
+  bool list(basic_hashref_list<R>& l, uint64_t n, const char* what) {
     if (absent()) return true;
     uint64_t k = 0;
     if (!count(k, 12, what)) return false;
@@ -537,7 +539,8 @@ bool check_references(int step) {
 
 // A list that names one record twice. Most lists are short: those are compared pair by
 // pair without a sorted copy.
-bool has_duplicate(const hashref_list& l, hashref& twice) {
+template <class R>
+bool has_duplicate(const basic_hashref_list<R>& l, hashref& twice) {
   if (l.size() <= 16) {
     for (size_t i = 0; i < l.size(); ++i)
       for (size_t j = i + 1; j < l.size(); ++j)

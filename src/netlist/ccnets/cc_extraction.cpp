@@ -221,7 +221,7 @@ const libcell_record* cell_of(hashref c, int step) { return cell_of(design[step]
 
 hashref pin_gatepin(const ComponentRec& rec, size_t pin, int step) {
   const auto& pg = rec.pingatepins;
-  return pin < pg.size() && design[step].gatepins.valid(pg[pin]) ? pg[pin] : hashref{};
+  return pin < pg.size() && design[step].gatepins.valid(pg[pin]) ? hashref(pg[pin]) : hashref{};
 }
 hashref pin_gatepin(hashref c, size_t pin, int step) { return pin_gatepin(design[step].components[c], pin, step); }
 

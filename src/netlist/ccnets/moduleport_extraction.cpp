@@ -97,8 +97,8 @@ PortEntriesResult collect_port_entries(hashref module, uint64_t port, int step, 
                 key.c_str(), 1, 1);
     return PortEntriesResult::MutualExclusion;
   }
-  hashref_list netmembers;
-  const hashref_list* source = &gr.cons;
+  compact_hashref_list netmembers;
+  const compact_hashref_list* source = &gr.cons;
   if (gr.cons.empty() && !gr.net.none()) {
     net_members_of(g, step, netmembers);
     source = &netmembers;

@@ -189,7 +189,10 @@ int libpin_direction_of(hashref component, int index, int step) {
 
 }  // namespace
 
-void net_members_of(hashref g, int step, hashref_list& out) {
+namespace {
+
+template <class List>
+void append_net_members(hashref g, int step, List& out) {
   const DesignStep& d = design[step];
   const GatepinRec& gr = d.gatepins[g];
   if (!gr.net.none() && d.nets.valid(gr.net)) {
@@ -204,6 +207,11 @@ void net_members_of(hashref g, int step, hashref_list& out) {
       for (hashref h : d.nets[n].gatepins) out.push_back(h);
   }
 }
+
+}  // namespace
+
+void net_members_of(hashref g, int step, hashref_list& out) { append_net_members(g, step, out); }
+void net_members_of(hashref g, int step, compact_hashref_list& out) { append_net_members(g, step, out); }
 
 // ---- the walk ----------------------------------------------------------------------------
 
@@ -271,8 +279,8 @@ struct Walk {
     ctx.calledfromspecialnet = 0;
 
     const GatepinRec& gr = d.gatepins[g];
-    hashref_list members;
-    const hashref_list* neighbours = nullptr;
+    compact_hashref_list members;
+    const compact_hashref_list* neighbours = nullptr;
     if (!gr.cons.empty()) {
       if (!gr.net.none()) {
         ++reachmessages;

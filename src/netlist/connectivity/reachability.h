@@ -150,3 +150,4 @@ bool is_constant_gatepin(hashref g, std::string_view portname, int step);
 bool is_scanpinname(std::string_view pin);
 // Builds the members of g's net (what the net lookup of the database gives) into `out`.
 void net_members_of(hashref g, int step, hashref_list& out);
+void net_members_of(hashref g, int step, compact_hashref_list& out);

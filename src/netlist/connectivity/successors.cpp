@@ -409,7 +409,7 @@ hashref component_pin_gatepin(hashref c, size_t pin, const libcell_record& cell,
   const DesignStep& d = design[step];
   if (globalcrossreferencing == 1) {
     const auto& pg = d.components[c].pingatepins;
-    return pin < pg.size() && d.gatepins.valid(pg[pin]) ? pg[pin] : hashref{};
+    return pin < pg.size() && d.gatepins.valid(pg[pin]) ? hashref(pg[pin]) : hashref{};
   }
   hashref g;
   std::string name = d.components.name(c);
@@ -465,8 +465,8 @@ void component_connected_walk(const ReachContext& ctx, ReachVariant v, hashref c
     if (g.none()) continue;
     if (is_scanpinname(cell->pins[p].name)) continue;
     const GatepinRec& gr = d.gatepins[g];
-    hashref_list netmembers;
-    const hashref_list* members = nullptr;
+    compact_hashref_list netmembers;
+    const compact_hashref_list* members = nullptr;
     bool fromnet = false;
     hashref pinmodule;
     if (!gr.cons.empty()) {

@@ -179,7 +179,7 @@ bool specialnet_has_member(int step, hashref net, hashref g) {
 int replace_gatepin_connection(uint64_t b, int s, hashref from, hashref to, int step) {
   DesignStep& d = design[step];
   GatepinRec& g = d.gatepins[hashref{b, s}];
-  for (hashref& e : g.cons)
+  for (compact_hashref& e : g.cons)
     if (e == from) {
       e = to;
       return 1;
@@ -197,7 +197,8 @@ namespace {
 
 // Erases from `list` (and from the parallel delay array when it matches it) every entry
 // in `removal`.
-void erase_entries(hashref_list& list, gatepin_extras* extras, const std::unordered_set<hashref, hashref_hash>& removal) {
+template <class List>
+void erase_entries(List& list, gatepin_extras* extras, const std::unordered_set<hashref, hashref_hash>& removal) {
   const bool delays = extras && extras->delays.size() == list.size();
   size_t w = 0;
   for (size_t r = 0; r < list.size(); ++r) {
@@ -276,9 +277,11 @@ int get_gatepin_moduleport_or_component_output_predecessor(uint64_t b, int s, ui
   const hashref g{b, s};
   if (!d.gatepins.valid(g)) return -1;
   const GatepinRec& gr = d.gatepins[g];
+  // The candidates: the gatepin's own connections, or else its special net's gatepins.
+  const compact_hashref_list* cons = nullptr;
   const hashref_list* candidates = nullptr;
   if (!gr.cons.empty()) {
-    candidates = &gr.cons;
+    cons = &gr.cons;
   } else if (!gr.specialnet.none() && d.specialnets.valid(gr.specialnet)) {
     candidates = &d.specialnets[gr.specialnet].gatepins;
     // A module port that is the special net itself drives it unless it is an output port.
@@ -309,31 +312,34 @@ int get_gatepin_moduleport_or_component_output_predecessor(uint64_t b, int s, ui
       }
     }
   }
-  if (!candidates) return -1;
+  if (!cons && !candidates) return -1;
   hashref m;
   if (get_gatepin_module(step, g, m) != 1) return -1;
-  for (hashref c : *candidates) {
-    if (c == g || !d.gatepins.valid(c)) continue;
-    hashref p;
-    const int dir = direct_moduleport_direction(step, c, p);
-    if (dir >= 0) {
-      if ((dir == PORT_INPUT && p == m) || (dir != PORT_INPUT && p != m)) {
+  auto scan = [&](const auto& list) {
+    for (hashref c : list) {
+      if (c == g || !d.gatepins.valid(c)) continue;
+      hashref p;
+      const int dir = direct_moduleport_direction(step, c, p);
+      if (dir >= 0) {
+        if ((dir == PORT_INPUT && p == m) || (dir != PORT_INPUT && p != m)) {
+          outb = c.bucket;
+          outs = c.slot;
+          return 0;
+        }
+        continue;
+      }
+      if (component_pin_direction(step, c) != LIBPIN_OUTPUT) continue;
+      hashref cm;
+      if (get_gatepin_module(step, c, cm) == 1 && cm == m) {
         outb = c.bucket;
         outs = c.slot;
         return 0;
       }
-      continue;
-    }
-    if (component_pin_direction(step, c) != LIBPIN_OUTPUT) continue;
-    hashref cm;
-    if (get_gatepin_module(step, c, cm) == 1 && cm == m) {
-      outb = c.bucket;
-      outs = c.slot;
-      return 0;
+      return -1;
     }
     return -1;
-  }
-  return -1;
+  };
+  return cons ? scan(*cons) : scan(*candidates);
 }
 
 // ---- special nets ----------------------------------------------------------------------
@@ -354,7 +360,7 @@ hashref convert_net_to_specialnet(int step, const std::string& name, hashref hol
   if (!create_specialnet(step, name, net)) return hashref{};
   GatepinRec& hr = d.gatepins[holder];
   auto& members = d.specialnets[net].gatepins;
-  members.items = hr.cons.items;
+  members.items.assign(hr.cons.begin(), hr.cons.end());
   if (holderinlist) members.push_back(holder);
   for (hashref m : members) {
     if (m == holder) continue;

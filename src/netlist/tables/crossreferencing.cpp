@@ -33,7 +33,7 @@ bool fill_component_pins_from_gatepins(int step) {
     const GatepinRec& gr = sl.rec;
     if (!filled || (gr.kind != 2 && gr.kind != 3)) return;
     auto& entries = d.components[gr.owner].pingatepins;
-    hashref& entry = entries[size_t(gr.pinindex)];
+    compact_hashref& entry = entries[size_t(gr.pinindex)];
     if (!entry.none()) filled = false;
     entry = g;
   });
@@ -88,7 +88,7 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step, int t
     // one by one, every look-up waited on its own cache misses.
     struct Probe {
       hashref component;
-      hashref* target;  // the component's pingatepins entry
+      compact_hashref* target;  // the component's pingatepins entry
       uint64_t bucket;
       uint32_t keyend;  // the key runs from the previous probe's keyend
       int pin;
@@ -180,7 +180,7 @@ int gatepin_is_TopLevelIO(hashref g, int step) { return design[step].gatepins[g]
 
 int gatepin_is_connected_to_constant(hashref g, int step) {
   const DesignStep& d = design[step];
-  auto constant = [&](const hashref_list& list) {
+  auto constant = [&](const auto& list) {
     for (hashref h : list) {
       const auto& n = d.gatepins.name(h);
       if (n.find("1'b1") != std::string::npos || n.find("1'b0") != std::string::npos) return true;

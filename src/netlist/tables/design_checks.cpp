@@ -175,7 +175,7 @@ int check_design_component_pins(int step) {
       const int dir = cell->pins[p].direction;
       if (dir != LIBPIN_INPUT && dir != LIBPIN_OUTPUT) continue;
       const std::string formed = sl.name + "/" + cell->pins[p].name;
-      const hashref stored = p < sl.rec.pingatepins.size() ? sl.rec.pingatepins[p] : hashref{};
+      const hashref stored = p < sl.rec.pingatepins.size() ? hashref(sl.rec.pingatepins[p]) : hashref{};
       const hashref g = port_or_pin_gatepin(stored, formed, step);
       const int msg = dir == LIBPIN_OUTPUT ? 1 : 0;
       if (g.none())

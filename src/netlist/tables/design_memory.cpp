@@ -46,7 +46,8 @@ size_t owned_by_records(const KeyedTable<Rec>& t, Owned owned) {
   return bytes;
 }
 
-size_t list_bytes(const hashref_list& l) { return l.items.heap_bytes(); }
+template <class R>
+size_t list_bytes(const basic_hashref_list<R>& l) { return l.items.heap_bytes(); }
 
 size_t flatconns_bytes(const gatepinflatconns_ptr& p) {
   return p ? sizeof(gatepinflatconns_record) + p->gatepins.size() * (2 * sizeof(compact_hashref) + sizeof(int)) : 0;

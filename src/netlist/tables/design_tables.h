@@ -153,9 +153,9 @@ struct gatepin_extras {
 };
 
 // One pin of the design: a component pin, a module port or a top-level I/O pin.
-// Kept lean: this is the largest table of a design (80 bytes).
+// Kept lean: this is the largest table of a design (72 bytes).
 struct GatepinRec {
-  hashref_list cons;  // direct connections, in insertion order
+  compact_hashref_list cons;  // direct connections, in insertion order
   std::unique_ptr<gatepin_extras> extras;  // none for most gatepins
   // The flat-connection caches, indexed by direction: a timed design asks for one direction of
   // nearly every pin, so they are held here rather than behind the extras.
@@ -173,7 +173,7 @@ struct GatepinRec {
     return *extras;
   }
 };
-static_assert(sizeof(GatepinRec) <= 80, "one record per pin of the design: keep it small");
+static_assert(sizeof(GatepinRec) <= 72, "one record per pin of the design: keep it small");
 
 // component_orientation: 0 N, 1 S, 2 FN, 3 FS, 4 W, 5 E, 6 FW, 7 FE.
 struct ComponentRec {
@@ -183,15 +183,17 @@ struct ComponentRec {
   hashref libcell;                    // bucket 0: an I/O pin stand-in
   // Per library pin (cross-referencing); bucket 0 = unconnected. Most cells have at most five
   // pins, supply pins included: those fit in the record, saving a heap block per component.
-  inline_list<hashref, 5> pingatepins;
+  // The 8-byte references: a design holds one per component pin.
+  inline_list<compact_hashref, 5> pingatepins;
   std::vector<hashref> mlpingatepins; // per library pin, written by multi-level clustering
   hashref module;                     // owning module (cross-referencing)
 
   // The gatepin of library pin `libpin` (cross-referencing); bucket 0 when there is none.
   hashref pingatepin(int libpin) const {
-    return libpin >= 0 && size_t(libpin) < pingatepins.size() ? pingatepins[size_t(libpin)] : hashref{};
+    return libpin >= 0 && size_t(libpin) < pingatepins.size() ? hashref(pingatepins[size_t(libpin)]) : hashref{};
   }
 };
+static_assert(sizeof(ComponentRec) <= 120, "one record per component of the design: keep it small");
 
 // Nets and special nets share one layout.
 struct NetRec {

@@ -50,7 +50,18 @@ class inline_list {
     assign(values.begin(), values.end());
     return *this;
   }
+  // From a vector of another type that converts to T (a wide form of a packed element).
+  template <class U, class = std::enable_if_t<!std::is_same<U, T>::value && std::is_convertible<U, T>::value>>
+  inline_list& operator=(const std::vector<U>& values) {
+    assign(values.begin(), values.end());
+    return *this;
+  }
   operator std::vector<T>() const { return std::vector<T>(begin(), end()); }  // NOLINT
+  // To a vector of the wide form of a packed element.
+  template <class U, class = std::enable_if_t<!std::is_same<U, T>::value && std::is_convertible<T, U>::value>>
+  operator std::vector<U>() const {  // NOLINT
+    return std::vector<U>(begin(), end());
+  }
 
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }

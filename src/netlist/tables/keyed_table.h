@@ -82,20 +82,25 @@ inline bool operator!=(compact_hashref a, compact_hashref b) { return !(a == b);
 // A list of records held by another record. The count is the number of entries.
 // Most lists of a design hold a single entry (an input pin's driver, a one-pin net): that
 // one sits in the list itself, in the room a vector's header would take, with no heap block.
-struct hashref_list {
-  inline_list<hashref, 1> items;
+// R is the reference form the list stores: hashref, or compact_hashref for the lists every
+// pin holds (a gatepin's connections), 16 bytes in the record and 8 a further entry.
+template <class R>
+struct basic_hashref_list {
+  inline_list<R, 1> items;
 
   size_t size() const { return items.size(); }
   bool empty() const { return items.empty(); }
-  void push_back(hashref r) { items.push_back(r); }
-  const hashref& operator[](size_t i) const { return items[i]; }
-  hashref& operator[](size_t i) { return items[i]; }
-  void clear() { items = inline_list<hashref, 1>(); }
+  void push_back(hashref r) { items.push_back(R(r)); }
+  const R& operator[](size_t i) const { return items[i]; }
+  R& operator[](size_t i) { return items[i]; }
+  void clear() { items = inline_list<R, 1>(); }
   auto begin() const { return items.begin(); }
   auto end() const { return items.end(); }
   auto begin() { return items.begin(); }
   auto end() { return items.end(); }
 };
+using hashref_list = basic_hashref_list<hashref>;
+using compact_hashref_list = basic_hashref_list<compact_hashref>;
 
 // "ERROR: Unable to allocate hash memory space at depth %d." (printed in red; does not stop).
 void hasherror(int depth);

@@ -208,7 +208,7 @@ class Levelisation {
       const uint32_t begin = uint32_t(fanout_.size());
       fanfirst_[k] = begin;
       if (!(nodes_[k].state & PLAIN)) return;
-      const hashref_list& cons = sl.rec.cons;
+      const auto& cons = sl.rec.cons;
       const bool longlist = cons.size() > 16;
       if (longlist && seen.empty()) seen.assign(n, NONE);
       for (const hashref m : cons) {

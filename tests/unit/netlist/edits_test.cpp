@@ -206,7 +206,7 @@ TEST_F(Edits, SingleLoadBufferTakesTheLoadsPlace) {
   EXPECT_EQ(d0().gatepins[out].kind, GATEPIN_COMPONENT | GATEPIN_OUTPUT);
   EXPECT_EQ(d0().gatepins[out].pinindex, 1);
   ASSERT_EQ(d0().components[bc].pingatepins.size(), 2u);
-  EXPECT_EQ(d0().components[bc].pingatepins[0], in);
+  EXPECT_EQ(d0().components[bc].pingatepins[0], hashref(in));
   const auto& mc = d0().modules[d0().topmodule].components;
   EXPECT_NE(std::find(mc.begin(), mc.end(), bc), mc.end());
   hashref drv;
