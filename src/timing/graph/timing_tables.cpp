@@ -70,12 +70,15 @@ void reset_pin(TimingTable& table, hashref g, delaygatepinhash_record& r, int st
   }
   const bool annotated = r.sdc && r.sdc->annotated;
   if (r.sdc && !annotated) r.sdc.reset();
-  const int direction = toplevel_port_direction(g, step);
-  if (direction != PORT_UNKNOWN && direction != PORT_OUTPUT) r.rise_RAT = r.fall_RAT = none;
   if (!annotated) {
     r.rise_RAT = r.fall_RAT = none;
     r.rise_transition = r.fall_transition = 0.0;
     r.rise_arrival = r.fall_arrival = 0.0;
+  } else {
+    // An annotated top-level input keeps its arrival and slew but not a required time; only a
+    // pin with annotations needs its port looked up.
+    const int direction = toplevel_port_direction(g, step);
+    if (direction != PORT_UNKNOWN && direction != PORT_OUTPUT) r.rise_RAT = r.fall_RAT = none;
   }
   r.rise_slack = r.fall_slack = none;
   table.store_loads(g, driver_load_record{});
@@ -235,13 +238,13 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
     init_delaygatepinhash(table, step);
     return;
   }
-  // In bucket order, with the gatepin, timing and load records of the pins a few places on
-  // started before they are reset: the index entries first, then the records they point at.
+  // In bucket order, with the timing and load records of the pins a few places on started
+  // before they are reset: the index entries first, then the records they point at. The
+  // gatepin records themselves are read only for the few pins with annotations.
   const KeyedTable<GatepinRec>& pins = design[step].gatepins;
   LookaheadWindow<hashref> window;
   auto start = [&](hashref g, int stage) {
     if (stage == 0) {
-      pins.prefetch_slot(g);
       table.prefetch_index(g);
       table.prefetch_loads_index(g);
     } else {

@@ -87,6 +87,7 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   init_delaylongestgatepinhash(0);
   TimingTable& t = delaylongestgatepinhash;
   const hashref in = gatepin("c17/nx1"), out = gatepin("c17/nx22"), inner = gatepin("c17/inst_1/ZN"), queued = gatepin("c17/inst_2/ZN");
+  const hashref bare = gatepin("c17/nx2");
   // An annotated input (input transition and delay), an annotated output (a load and its
   // required time), a pin with a record that holds only queue positions, a plain cell pin.
   ASSERT_EQ(insert_delaylongestgatepinhash_rise_transition(in, 0.2), 0);
@@ -105,6 +106,10 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   t[inner].false_path_bits = 1;
   t[inner].constant_value = '1';
   t[inner].previous_rise_gatepin = in;
+  // A top-level input without annotations, written by a walk.
+  t[bare].rise_arrival = 0.5;
+  t[bare].rise_transition = 0.1;
+  t[bare].fall_RAT = 6.0;
   t.state = TABLE_REQUIRED;
   t.allpinsnegativeslack = -1.0;
   t.boolconstantsstate = 1;
@@ -134,6 +139,10 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   EXPECT_EQ(t[inner].false_path_bits, 0);
   EXPECT_EQ(t[inner].constant_value, 'x');
   EXPECT_EQ(hashref(t[inner].previous_rise_gatepin), in);
+  // An input without annotations loses its arrival, slew and required time alike.
+  EXPECT_EQ(t[bare].rise_arrival, 0.0);
+  EXPECT_EQ(t[bare].rise_transition, 0.0);
+  EXPECT_EQ(t[bare].fall_RAT, DBL_MAX);
 }
 
 TEST_F(TimingTables, HoldResetUsesTheLowestDouble) {
