@@ -20,9 +20,6 @@ int placement_loop_threads() {
 namespace {
 // 0: the solver kernels' grain.
 thread_local uint64_t loopgrain = 0;
-}  // namespace
-
-namespace {
 // The largest team a region of this thread has had.
 thread_local int teamhigh = 0;
 }  // namespace

@@ -87,10 +87,14 @@ class placement_state_binding {
 // arbiter's flow started 1,700 threads, each one waiting for a core on a busy machine before its
 // region could end. A team that only grows keeps its threads; a small design, whose regions want
 // two threads (the x and y solves), keeps a team of two rather than waking the whole thread limit
-// for work that does not pay for it. A thread of the team that finds no slice left passes straight
-// to the region's end.
+// for work that does not pay for it.
 int placement_team_threads(int wanted);
 
+// body(s) for s = 0..slices-1, the slices handed out one at a time to the team that
+// placement_team_threads gives for min(placement_loop_threads(records), slices) threads when that
+// is 2 or more, `records` the loop's whole count of records (left out: as many as can be);
+// otherwise on the calling thread alone. A thread of the team that finds no slice left passes
+// straight to the region's end. body must write only what its slice owns.
 template <class F>
 void run_slices(uint64_t slices, F&& body, uint64_t records = UINT64_MAX) {
   const int wanted = int(std::min<uint64_t>(uint64_t(placement_loop_threads(records)), slices));

@@ -96,6 +96,13 @@ static_assert(sizeof(gatepinflatconns_record) == flatconns_run<int, 0, 0>::RECOR
                   offsetof(gatepinflatconns_record, gatepins) == 5 && offsetof(gatepinflatconns_record, pins) == 6 &&
                   offsetof(gatepinflatconns_record, libpins) == 7,
               "each run knows its place in the record");
+// Starts the loads of a list's first two cache lines: its count and the entries of its first
+// three receivers, what a timing walk reads of it first. Nothing for no list.
+inline void prefetch_flatconns_head(const gatepinflatconns_record* r) {
+  if (!r) return;
+  __builtin_prefetch(r);
+  __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+}
 // A hold on one list: either a block of its own, freed with the hold (make_gatepinflatconns), or
 // a list in its step's pool (flatconns_pool.h), which the hold does not free: the lists of a
 // gatepin are given back through clear_gatepin_flatconns and netlist_connectivity_changed.

@@ -144,11 +144,7 @@ class ForwardPropagation {
     if (now + 5 < n) {
       const hashref g = frontier[now + 5];
       table.prefetch(g);
-      // The list's entries follow its count: two lines hold those of three receivers.
-      if (const gatepinflatconns_record* fanout = kept_fanout(g)) {
-        __builtin_prefetch(fanout);
-        __builtin_prefetch(reinterpret_cast<const char*>(fanout) + 64);
-      }
+      prefetch_flatconns_head(kept_fanout(g));
     }
     if (now + 4 < n)
       for_hinted_receivers(kept_fanout(frontier[now + 4]), [&](hashref r, hashref c) {

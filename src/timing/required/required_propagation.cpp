@@ -249,10 +249,7 @@ class RequiredPropagation {
     if (at + 6 < n) {
       const hashref g = frontier[at + 6];
       table.prefetch(g);
-      if (const gatepinflatconns_record* fanin = kept(g, 0)) {
-        __builtin_prefetch(fanin);
-        __builtin_prefetch(reinterpret_cast<const char*>(fanin) + 64);
-      }
+      prefetch_flatconns_head(kept(g, 0));
     }
     if (at + 4 < n) for_drivers(at + 4, [&](hashref D) { pins.prefetch_bucket(D.bucket); });
     if (at + 3 < n)
@@ -265,10 +262,7 @@ class RequiredPropagation {
     if (at + 2 < n)
       for_drivers(at + 2, [&](hashref D) {
         table.prefetch(D);
-        if (const gatepinflatconns_record* fanout = kept(D, 1)) {
-          __builtin_prefetch(fanout);
-          __builtin_prefetch(reinterpret_cast<const char*>(fanout) + 64);
-        }
+        prefetch_flatconns_head(kept(D, 1));
       });
   }
   int32_t& inverse(hashref g) {
