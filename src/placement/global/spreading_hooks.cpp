@@ -12,6 +12,7 @@
 #include "placement/clustering/mlclusters.h"
 #include "placement/quadratic/b2b_cellgroups.h"
 #include "placement/quadratic/b2b_mlclusters.h"
+#include "placement/netmetrics/pass_points.h"
 #include "placement/quadratic/ccbb_refresh.h"
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_parameters.h"
@@ -33,6 +34,9 @@ void components_back(int solver) {
 
 void flat_write_back(int solver, const spreading_frame&, int step) {
   components_back(solver);
+  // The components stand where they are until the loop's next write-back: the box refresh, the
+  // next iteration's wirelength measure and its B2B rebuild read one gathering of their points.
+  hold_points_until_moved();
   if (enableccBBs == 1) update_componentccBBshash(step);
 }
 

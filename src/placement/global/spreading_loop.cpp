@@ -23,6 +23,7 @@
 #include "placement/global/timing_passes.h"
 #include "placement/global/spreading_setup.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/netmetrics/pass_points.h"
 #include "placement/netmetrics/wirelength.h"
 #include "netlist/design/placement_positions.h"
 #include "placement/quadratic/b2b_resetup.h"
@@ -499,6 +500,8 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
   uint64_t finalnumber = s;
   uint64_t it = s;
   bool exited = false;
+  // The passes between a write-back that holds the points and the next move share a gathering.
+  const points_stretch stretch;
   for (; it < iterations; ++it) {
     finalnumber = it + 1;
     // 1-6. measure
@@ -714,6 +717,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
       move_fillers(fdx, fdy, m.moves.averagex, m.moves.averagey, step);
     }
     // 22-23. write-back and display
+    points_moving();
     h.write_back(solver, f, step);
     refresh_display(it + 1);
     // 24. target movement

@@ -39,3 +39,48 @@ bool pass_points::placed_pin(uint64_t port, double& x, double& y) const {
 void pass_points::pin(uint64_t port, double& x, double& y) const {
   if (!placed_pin(port, x, y)) moduleport_point(port, step_, x, y);
 }
+
+namespace {
+
+// This thread's stretch: open, holding, and the gathering held.
+struct points_hold {
+  bool open = false;
+  bool holding = false;
+  std::shared_ptr<const pass_points> held;
+  const anchor_view* view = nullptr;
+};
+thread_local points_hold hold;
+
+}  // namespace
+
+std::shared_ptr<const pass_points> points_for(int step) {
+  if (hold.holding && hold.held && hold.held->step() == step && hold.view == anchorview) return hold.held;
+  std::shared_ptr<const pass_points> p = std::make_shared<const pass_points>(step);
+  if (hold.holding) {
+    hold.held = p;
+    hold.view = anchorview;
+  }
+  return p;
+}
+
+points_stretch::points_stretch() : outer_(hold.open) {
+  hold.open = true;
+  hold.holding = false;
+  hold.held.reset();
+}
+
+points_stretch::~points_stretch() {
+  hold.open = outer_;
+  hold.holding = false;
+  hold.held.reset();
+}
+
+void hold_points_until_moved() {
+  hold.held.reset();
+  hold.holding = hold.open;
+}
+
+void points_moving() {
+  hold.holding = false;
+  hold.held.reset();
+}

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "netlist/design/placement_positions.h"
@@ -35,3 +36,26 @@ class pass_points {
   bool pinsplaced_ = false;
   std::vector<placement_position> pins_;  // by port, when placed
 };
+
+// The gathering for a pass on this thread: a fresh one, or, while a held stretch is open, the one
+// the first pass of the stretch made (for the same step and anchor view).
+std::shared_ptr<const pass_points> points_for(int step);
+
+// A stretch of a run in which the passes may share one gathering. The run opens it for the
+// lifetime of the object but holds nothing until hold_points_until_moved() says that the
+// components stand still; points_moving() drops the gathering before anything moves again.
+// Outside such a stretch, and on any other thread, every pass gathers for itself.
+class points_stretch {
+ public:
+  points_stretch();
+  ~points_stretch();
+  points_stretch(const points_stretch&) = delete;
+  points_stretch& operator=(const points_stretch&) = delete;
+
+ private:
+  bool outer_;
+};
+// Within a stretch: nothing moves from here until points_moving(); without one it does nothing.
+void hold_points_until_moved();
+// Within a stretch: the components are about to move; the gathering held is dropped.
+void points_moving();

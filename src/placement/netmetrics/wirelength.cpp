@@ -852,7 +852,7 @@ double measure_hpwl_terms(const hpwl_terms& t, int step) {
 }
 
 double compute_placement_connections_cost_CCs_HPWL(int step) {
-  measure_hpwl_terms(ccnet_terms(step, std::make_shared<const pass_points>(step)), step);
+  measure_hpwl_terms(ccnet_terms(step, points_for(step)), step);
   print_hpwl();
   return THPWL;
 }

@@ -30,7 +30,7 @@ namespace {
 // an end's two coordinates come with one memory access.
 std::vector<placement_position> rowpoints;
 // The components' and top-level pins' points while a rebuild runs; null outside one.
-std::unique_ptr<const pass_points> rebuildpoints;
+std::shared_ptr<const pass_points> rebuildpoints;
 
 }  // namespace
 
@@ -39,7 +39,7 @@ const pass_points* B2B_rebuild_points(int step) {
 }
 
 void B2B_cache_row_positions(int step) {
-  rebuildpoints = std::make_unique<const pass_points>(step);
+  rebuildpoints = points_for(step);
   rowpoints.assign(totalindexedcomponents, placement_position{0.0, 0.0});
   // Every row is numbered once, so the slices write apart.
   auto& components = design[step].components;

@@ -44,7 +44,8 @@ void update_componentccBBshash(int step) {
   // Each component writes only its own entry; the entry counts are integers, summed per slice.
   auto& components = design[step].components;
   // Nothing moves while the boxes are refreshed: every point is read from one gathering.
-  const pass_points points(step);
+  const std::shared_ptr<const pass_points> gathered = points_for(step);
+  const pass_points& points = *gathered;
   const uint64_t slices = table_slices(components);
   // The tie keys likewise, each component's once (by record number) rather than once per list
   // it is on; NaN for a record not keyed.
