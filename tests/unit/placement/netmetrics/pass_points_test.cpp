@@ -151,3 +151,40 @@ TEST_F(PassPoints, PinsAreTheLookedUpOnesAndStayAsGathered) {
 }
 
 }  // namespace
+
+// A stretch shares one gathering only between a hold and the next move: before the hold, after
+// points_moving, outside any stretch and for another step every pass gathers afresh.
+TEST_F(PassPoints, AHeldGatheringIsSharedOnlyUntilTheNextMove) {
+  placementlocationreference = 0;
+  const hashref u3 = component("top/u3");
+  // Without a stretch a hold does nothing.
+  hold_points_until_moved();
+  EXPECT_NE(points_for(0), points_for(0));
+  {
+    const points_stretch stretch;
+    EXPECT_NE(points_for(0), points_for(0)) << "open but not held";
+    hold_points_until_moved();
+    const std::shared_ptr<const pass_points> held = points_for(0);
+    EXPECT_EQ(points_for(0), held);
+    EXPECT_EQ(held->at(u3).x, 10);
+    points_moving();
+    place_components({"{25 12} top/u3"});
+    const std::shared_ptr<const pass_points> fresh = points_for(0);
+    EXPECT_NE(fresh, held);
+    EXPECT_EQ(fresh->at(u3).x, 25);
+    EXPECT_EQ(held->at(u3).x, 10) << "a pass still reading the old gathering keeps it";
+    hold_points_until_moved();
+    const std::shared_ptr<const pass_points> again = points_for(0);
+    EXPECT_EQ(again->at(u3).x, 25);
+    EXPECT_EQ(points_for(0), again);
+    {
+      // A nested stretch (a run inside a run) starts with nothing held and leaves nothing held.
+      const points_stretch inner;
+      EXPECT_NE(points_for(0), again);
+    }
+    EXPECT_NE(points_for(0), again);
+  }
+  // The stretch's end drops the hold.
+  hold_points_until_moved();
+  EXPECT_NE(points_for(0), points_for(0));
+}
