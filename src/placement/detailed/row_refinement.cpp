@@ -75,6 +75,11 @@ struct rf_cell {
   double x0 = 0;
   uint32_t row0 = 0;
   uint64_t examined = 0;       // the commit count when the swap pass last tried it (0 never)
+  // The run of three the reorder pass last found no better order for with this cell first: the
+  // commit count then plus one (0 never), the other two cells and the three left edges.
+  uint64_t reordered = 0;
+  std::array<uint32_t, 2> reorderrest{};
+  std::array<double, 3> reorderx{};
   std::vector<uint32_t> pins;  // indices into the pins
   std::vector<uint32_t> nets;  // distinct
 };
@@ -653,6 +658,17 @@ void refiner::reorder_pass() {
       const uint32_t id[3] = {uint32_t(v[i].cell), uint32_t(v[i + 1].cell), uint32_t(v[i + 2].cell)};
       if (ownmodule && !(cells[id[0]].module == cells[id[1]].module && cells[id[1]].module == cells[id[2]].module))
         continue;
+      // The same three cells at the same places, none of whose nets changed since they were last
+      // tried here, would find no better order again.
+      rf_cell& first = cells[id[0]];
+      const auto unchanged = [&](uint32_t c) {
+        return std::none_of(cells[c].nets.begin(), cells[c].nets.end(),
+                            [&](uint32_t n) { return netchanged[n] >= first.reordered; });
+      };
+      if (first.reordered > 0 && first.reorderrest[0] == id[1] && first.reorderrest[1] == id[2] &&
+          first.reorderx[0] == v[i].x && first.reorderx[1] == v[i + 1].x && first.reorderx[2] == v[i + 2].x &&
+          unchanged(id[0]) && unchanged(id[1]) && unchanged(id[2]))
+        continue;
       const double x0 = v[i].x;
       const double g1 = v[i + 1].x - (v[i].x + v[i].w), g2 = v[i + 2].x - (v[i + 1].x + v[i + 1].w);
       const double old[3] = {v[i].x, v[i + 1].x, v[i + 2].x};
@@ -676,7 +692,12 @@ void refiner::reorder_pass() {
         }
       }
       for (int k = 0; k < 3; ++k) restore(id[k], old[k], r);
-      if (bestp < 0) continue;
+      if (bestp < 0) {
+        first.reordered = commits + 1;
+        first.reorderrest = {id[1], id[2]};
+        first.reorderx = {old[0], old[1], old[2]};
+        continue;
+      }
       for (int k = 0; k < 3; ++k) {
         const uint32_t c = id[perms[bestp][k]];
         place(c, bx[k], r);
