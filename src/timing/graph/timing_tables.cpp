@@ -243,7 +243,7 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
   // gatepin records themselves are read only for the few pins with annotations.
   const KeyedTable<GatepinRec>& pins = design[step].gatepins;
   // A table that the constraint commands made without records (they write a few pins only)
-  // gets a record for every pin here: their storage is taken in one piece.
+  // gets a record for every pin here: their storage is taken in one block.
   table.reserve_records(pins.count());
   LookaheadWindow<hashref> window;
   auto start = [&](hashref g, int stage) {
