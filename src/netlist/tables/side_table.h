@@ -263,6 +263,15 @@ class SideRecords : public SideTableBase {
   }
   // Bytes of the index by record number.
   size_t index_bytes() const { return index_.capacity() * sizeof(uint32_t); }
+  // Storage for n records in all, in one block whose pages are mapped now: a pass about to make
+  // a record for nearly every slot then neither allocates a chunk at a time nor takes a page
+  // fault per page of fresh records.
+  void reserve(size_t n) {
+    if (n <= pool_.size() + free_.size()) return;
+    const size_t had = pool_.room();
+    pool_.reserve(n);
+    if (pool_.room() > had) pool_.populate(had, pool_.room() - had);
+  }
 
  private:
   static constexpr uint32_t NOREC = ~uint32_t(0);

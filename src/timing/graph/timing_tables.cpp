@@ -242,6 +242,9 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
   // before they are reset: the index entries first, then the records they point at. The
   // gatepin records themselves are read only for the few pins with annotations.
   const KeyedTable<GatepinRec>& pins = design[step].gatepins;
+  // A table that the constraint commands made without records (they write a few pins only)
+  // gets a record for every pin here: their storage is taken in one block.
+  table.reserve_records(pins.count());
   LookaheadWindow<hashref> window;
   auto start = [&](hashref g, int stage) {
     if (stage == 0) {
@@ -252,7 +255,15 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
       table.prefetch_loads(g);
     }
   };
-  auto reset = [&](hashref g) { reset_pin(table, g, table[g], step); };
+  auto reset = [&](hashref g) {
+    // A record made now holds what the reset would give it; only the pin's loads remain.
+    if (!table.has_record(g)) {
+      table[g];
+      table.store_loads(g, driver_load_record{});
+      return;
+    }
+    reset_pin(table, g, table[g], step);
+  };
   pins.for_each_number([&](hashref g, uint32_t) {
     if (pins.valid(g)) window.push(g, start, reset);
   });

@@ -168,6 +168,10 @@ class TimingTable {
   // Gives a record the initial values of this analysis (owned records released).
   void initialise(delaygatepinhash_record& r) const;
   size_t recordcount() const { return records_.count(); }
+  // True for a pin whose record has been made (a pin without one reads the initial values).
+  bool has_record(hashref g) const { return records_.find(g) != nullptr; }
+  // Room for records up to n in all, taken at once (see SideRecords::reserve).
+  void reserve_records(size_t n) { records_.reserve(n); }
   // Bytes of the index from gatepin records to timing records.
   size_t index_bytes() const { return records_.index_bytes(); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
@@ -16,20 +17,41 @@ bool check_library_loaded() {
 }
 
 bool check_components_timed(int step) {
-  size_t cells = 0, untimed = 0;
-  std::string first;
-  design[step].components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) {
-    const hashref cell = sl.rec.libcell;
+  const KeyedTable<ComponentRec>& components = design[step].components;
+  // A component's answer is its library cell's: each cell is asked once, and the components
+  // are read in the order their records lie in memory. Both analyses ask before and after
+  // their walks.
+  enum : int8_t { UNASKED = -1, NOTHING = 0, TIMED = 1, UNTIMED = 2 };
+  std::vector<int8_t> answers(library.libhash.record_numbers(), UNASKED);
+  auto answer = [&](hashref cell) -> int8_t {
+    const uint32_t k = cell.bucket != 0 ? library.libhash.record_number(cell) : KeyedIndex::NO_RECORD;
+    if (k < answers.size() && answers[k] != UNASKED) return answers[k];
     const libcell_record* lc = cell.bucket != 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
     // I/O stand-ins, fillers and other cells without signal pins have nothing to time.
-    if (!lc || std::none_of(lc->pins.begin(), lc->pins.end(), [](const libpin_record& p) {
+    int8_t a = NOTHING;
+    if (lc && std::any_of(lc->pins.begin(), lc->pins.end(), [](const libpin_record& p) {
           return p.direction == LIBPIN_INPUT || p.direction == LIBPIN_OUTPUT;
         }))
-      return;
-    ++cells;
-    if (cell_has_timing_data(cell.bucket, cell.slot)) return;
-    if (untimed++ == 0) first = library.libhash.name(cell);
+      a = cell_has_timing_data(cell.bucket, cell.slot) ? TIMED : UNTIMED;
+    if (k < answers.size()) answers[k] = a;
+    return a;
+  };
+  size_t cells = 0, untimed = 0;
+  components.for_each_record([&](uint32_t, const KeyedSlot<ComponentRec>& sl) {
+    if (sl.used != 1) return;
+    const int8_t a = answer(sl.rec.libcell);
+    cells += a != NOTHING;
+    untimed += a == UNTIMED;
   });
+  // The message names the first untimed cell in the table's own order.
+  std::string first;
+  bool named = false;
+  if (untimed != 0)
+    components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) {
+      if (named || answer(sl.rec.libcell) != UNTIMED) return;
+      first = library.libhash.name(sl.rec.libcell);
+      named = true;
+    });
   if (untimed == 0) return true;
   if (untimed == cells) {
     print_error(

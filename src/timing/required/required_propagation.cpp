@@ -111,6 +111,7 @@ struct PassScratch {
   SideTable<pass_pin> pins{SideTableKind::Gatepin};
   std::vector<gatepinref> receivers;
   std::vector<gatepinref> counted;  // the drivers counted, in order
+  std::vector<uint8_t> receiving;    // by gatepin record number (see RequiredPropagation::note_receivers)
   bool busy = false;
 };
 PassScratch& shared_scratch() {
@@ -121,7 +122,8 @@ PassScratch& shared_scratch() {
 // Kept between passes, so it is part of what a timed design holds.
 void scratch_bytes(int, MemoryParts& parts) {
   const PassScratch& s = shared_scratch();
-  parts.add("records", s.pins.value_bytes() + (s.receivers.capacity() + s.counted.capacity()) * sizeof(gatepinref));
+  parts.add("records", s.pins.value_bytes() + (s.receivers.capacity() + s.counted.capacity()) * sizeof(gatepinref) +
+                          s.receiving.capacity());
 }
 [[maybe_unused]] const bool scratch_registered = add_memory_account(33, "required-time scratch", scratch_bytes);
 
@@ -148,7 +150,8 @@ class RequiredPropagation {
  public:
   RequiredPropagation(TimingTable& table, int step, int corner)
       : table_(table), step_(step), corner_(corner), d_(design[step]), cells_(corner), longest_(table.longest()),
-        pins_(lease_.get().pins), receivers_(lease_.get().receivers), counted_(lease_.get().counted) {}
+        pins_(lease_.get().pins), receivers_(lease_.get().receivers), counted_(lease_.get().counted),
+        receiving_(lease_.get().receiving) {}
 
   double run() {
     if (!table_.at_step(step_) || table_.state <= TABLE_CYCLIC_SLEWS) {
@@ -193,6 +196,7 @@ class RequiredPropagation {
     fill_gatepin_flatconns(step_);
     // Fan-in lists not yet kept walk a high-fanout net once, not once per receiver.
     SpecialNetMemoScope memo(step_);
+    note_receivers();
     seed();
     while (replace_current_with_successors_BFS_arrays() > 0) {
       uint64_t b;
@@ -213,6 +217,54 @@ class RequiredPropagation {
 
  private:
   pass_pin& entry(hashref g) { return pins_[g]; }
+
+  // Which pins carry no constant, and which component pins the pass counts as receivers,
+  // noted once for every pin in the order the timing records lie: a driver's count then reads
+  // a byte a receiver, not the receiver's scattered timing record. Nothing the pass does moves
+  // a pin across either line: it clears constraints (a flag of 0 counts as one of 1 or 2),
+  // never marks a pin special, and writes no constant.
+  enum : uint8_t { NOTED = 1, UNTIED = 2, RECEIVING = 4 };
+  void note_receivers() {
+    receiving_.assign(d_.gatepins.record_numbers(), 0);
+    const TimingTable& table = table_;
+    d_.gatepins.for_each_number([&](hashref g, uint32_t k) {
+      const delaygatepinhash_record& r = table[g];
+      const bool untied = r.constant_value == 'x' || r.constant_value == 'd';
+      receiving_[k] = uint8_t(NOTED | (untied ? UNTIED : 0) | (untied && r.constraint_flag >= 0 ? RECEIVING : 0));
+    });
+  }
+  uint8_t noted(hashref g) const {
+    const uint32_t k = d_.gatepins.record_number(g);
+    return k < receiving_.size() ? receiving_[k] : 0;
+  }
+  bool receiving(hashref g) const {
+    if (globalcrossreferencing != 1) return counted_receiver(table_, g, step_);
+    const uint8_t n = noted(g);
+    return n ? (n & RECEIVING) != 0 : counted_component_receiver(table_, g, step_);
+  }
+  bool untied(hashref g) const {
+    const uint8_t n = noted(g);
+    if (n) return (n & UNTIED) != 0;
+    const char cv = table_[g].constant_value;
+    return cv == 'x' || cv == 'd';
+  }
+  // count_fanout_entries with the pass's own notes.
+  int32_t count_entries(const gatepinflatconns_record* fanout) {
+    int32_t n = 0;
+    for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
+      hashref r = flatconns_gatepin(*fanout, e, step_);
+      if (fanout->libpins[e] < 0) {
+        if (counted_receiver(table_, r, step_)) ++n;
+      } else if (!r.none()) {
+        if (receiving(r)) ++n;
+      } else {
+        receivers_.push_back(missing_receiver);
+        continue;
+      }
+      receivers_.push_back(r);
+    }
+    return n;
+  }
 
   // The records a take reads lie scattered over a large design and each waits on the one
   // before it (the pin's bucket, its gatepin and timing records, its fan-in list, then each
@@ -400,8 +452,7 @@ class RequiredPropagation {
   bool live_output(hashref c, int pin, hashref O, const gatepinflatconns_record* fanout = nullptr) {
     const hashref libcell = d_.components[c].libcell;
     if (!timing_pin(libcell.bucket, libcell.slot, corner_, pin)) return false;
-    const char cv = table_[O].constant_value;
-    if (cv != 'x' && cv != 'd') return false;
+    if (!untied(O)) return false;
     return count(O, fanout).fanouts > 0;
   }
 
@@ -413,7 +464,7 @@ class RequiredPropagation {
       p.first = uint32_t(receivers_.size());
       if (!fanout) get_gatepin_successors(D.bucket, D.slot, fanout, step_);
       p.entries = fanout ? uint32_t(fanout->gatepins.size()) : 0;
-      p.fanouts = count_fanout_entries(table_, fanout, step_, &receivers_);
+      p.fanouts = count_entries(fanout);
       p.processed = 0;
       counted_.push_back(D);
     }
@@ -518,6 +569,7 @@ class RequiredPropagation {
   SideTable<pass_pin>& pins_;
   std::vector<gatepinref>& receivers_;
   std::vector<gatepinref>& counted_;
+  std::vector<uint8_t>& receiving_;
   level_table* levels_ = nullptr;
   int32_t maxinverse_ = 0;
   double W_ = DBL_MAX;

@@ -54,3 +54,7 @@ set_output_delay 0 [all_outputs]
 set said [output_of {report_timing -corner 0 -longest -backannotate}]
 expect_in $said "WARNING: $missing of $all Components have no Timing Data"
 get_TNS
+# The cell the WARNING names is one of those left out.
+if {![regexp {Timing Library \(([A-Za-z0-9_]+), \.\.\.\)} $said -> named] || [lsearch -exact $kept $named] >= 0} {
+  error "the WARNING names no cell left out of the library: $said"
+}

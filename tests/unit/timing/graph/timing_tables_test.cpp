@@ -83,6 +83,71 @@ TEST_F(TimingTables, TableWithoutRecordsMakesThemAsPinsAreWrittenAndOnReset) {
   }
 }
 
+// The records a reset makes are the analysis's initial ones whatever state the table is in
+// (clocks marked, an event graph), and loads written to a pin that had no record yet go.
+TEST_F(TimingTables, RecordsMadeByAResetHoldTheInitialValues) {
+  const hashref out = gatepin("c17/nx22"), inner = gatepin("c17/inst_1/ZN");
+  struct Case {
+    const char* what;
+    int clocksstate;
+    bool graph;
+  };
+  const Case cases[] = {
+      {"clocks not marked", 0, false},
+      {"clocks marked", 1, false},
+      {"clocks marked, event graph", 1, true},
+  };
+  for (const Case& c : cases) {
+    for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
+      SCOPED_TRACE(std::string(c.what) + (t->longest() ? ", setup" : ", hold"));
+      init_delaygatepinhash(*t, 0, false);
+      ASSERT_EQ(insert_gatepin_SDC_pinload(*t, out, 0.02), 0);
+      t->write_loads(inner).total_load = 0.004;
+      t->write_loads(inner).net_hpwl = 12.0;
+      ASSERT_FALSE(t->has_record(inner));
+      t->clocksstate = c.clocksstate;
+      if (c.graph) eventgraph = std::make_unique<eventgraph_record>();
+      reset_delaygatepinhash(*t, 0);
+      eventgraph.reset();
+      EXPECT_EQ(t->recordcount(), design[0].gatepins.count());
+      EXPECT_EQ(t->loads(inner).total_load, 0.0);
+      EXPECT_EQ(t->loads(inner).net_hpwl, 0.0);
+      EXPECT_TRUE(t->loads(out).total_load == 0.0 && t->loads(out).rise_load == 0.0);
+      ASSERT_TRUE((*t)[out].sdc);
+      const delaygatepinhash_record& init = t->initial();
+      design[0].gatepins.for_each([&](hashref g, const auto&) {
+        if (g == out) return;
+        ASSERT_TRUE(t->has_record(g));
+        const delaygatepinhash_record& r = (*t)[g];
+        EXPECT_EQ(r.rise_transition, init.rise_transition);
+        EXPECT_EQ(r.fall_transition, init.fall_transition);
+        EXPECT_EQ(r.rise_arrival, init.rise_arrival);
+        EXPECT_EQ(r.fall_arrival, init.fall_arrival);
+        EXPECT_EQ(r.rise_RAT, t->none());
+        EXPECT_EQ(r.fall_RAT, t->none());
+        EXPECT_EQ(r.rise_slack, t->none());
+        EXPECT_EQ(r.fall_slack, t->none());
+        EXPECT_TRUE(r.previous_rise_gatepin.none() && r.previous_fall_gatepin.none());
+        EXPECT_TRUE(r.next_rise_gatepin.none() && r.next_fall_gatepin.none());
+        EXPECT_EQ(r.processed_fanouts, 0);
+        EXPECT_EQ(r.fanout_count, 0);
+        EXPECT_FALSE(r.sdc);
+        EXPECT_EQ(r.arcdelays_count, 0u);
+        EXPECT_EQ(r.constraint_flag, CONSTRAINT_NONE);
+        EXPECT_EQ(r.false_path_bits, 0);
+        EXPECT_EQ(r.constant_value, 'x');
+        EXPECT_EQ(r.rise_from_fall, 0);
+        EXPECT_EQ(r.fall_from_rise, 0);
+        EXPECT_EQ(r.launch_edges, 0);
+      });
+      // A second reset finds every record and leaves them as they are.
+      reset_delaygatepinhash(*t, 0);
+      EXPECT_EQ(t->recordcount(), design[0].gatepins.count());
+      EXPECT_EQ((*t)[inner].rise_RAT, t->none());
+    }
+  }
+}
+
 TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   init_delaylongestgatepinhash(0);
   TimingTable& t = delaylongestgatepinhash;
