@@ -727,6 +727,9 @@ class VerilogReader {
     int high, low;
   };
   std::unordered_map<const libcell_record*, std::vector<CellPort>> cellports_;
+  // The library cells the instances of this pass have named, by name: a netlist names its
+  // few dozen cell types again and again.
+  std::unordered_map<std::string, std::pair<hashref, const libcell_record*>> celltypes_;
   std::vector<CellPort>* portsofcell_ = nullptr;  // cell_'s
   long cell_port(std::string_view port, int& high, int& low);
   bool typemodule_ = false;
@@ -734,6 +737,7 @@ class VerilogReader {
   bool concat_ = false;
   uint64_t positional_ = 0;
   PortTarget concattarget_;
+  PortTarget positionaltarget_;  // the port of a positional connection
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
   std::string_view port_, conn_;  // views into the connection text of the instance
   std::string gpname_, wirebuf_, plain_, portbuf_;  // reused for every pin: no allocation per connection
@@ -1703,10 +1707,19 @@ int VerilogReader::instance_type(std::string_view type) {
   if (pass_ < 3) return 0;
   uint64_t b = 0;
   int s = 0;
+  const auto known = celltypes_.find(typename_);
+  if (known != celltypes_.end()) {
+    type_ = known->second.first;
+    typemodule_ = false;
+    cell_ = known->second.second;
+    portsofcell_ = &cellports_[cell_];
+    return 0;
+  }
   if (get_libhash_indices(typename_.c_str(), &b, &s) == 1) {
     type_ = hashref{b, s};
     typemodule_ = false;
     cell_ = get_libcell(b, s);
+    celltypes_.emplace(typename_, std::make_pair(type_, cell_));
     portsofcell_ = &cellports_[cell_];
     return 0;
   }
@@ -2119,7 +2132,9 @@ int VerilogReader::connection_piece(std::string_view piece) {
     return build_named(concattarget_, conn, concatbit_, concatstep_, "2");
   }
 
-  PortTarget t;
+  // The port of a named connection or of a concatenation's opening piece is the port of the
+  // pieces after it as well: it is found straight into their target.
+  PortTarget& t = named || opens ? concattarget_ : positionaltarget_;
   if (named || opens) {
     find_port(port_, port_.empty(), t);
     if (t.width == 0) {
@@ -2138,12 +2153,10 @@ int VerilogReader::connection_piece(std::string_view piece) {
       const int w = check_instance_gatepin_width(t, conn, 0, false);
       if (w < 0) return fail_code("Error Parsing Gatepin", "1");
       concatbits_ = w;
-      concattarget_ = t;
     } else if (t.width < 0) {
       return fail_code("Error Parsing Gatepin", "3");
     }
   } else if (named || opens) {
-    concattarget_ = t;
     concatbit_ = t.firstbit;
     concatstep_ = t.lastbit > t.firstbit ? 1 : -1;
     if (!conn.empty() && t.width > 0) {
