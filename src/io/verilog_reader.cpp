@@ -2132,8 +2132,8 @@ int VerilogReader::connection_piece(std::string_view piece) {
     return build_named(concattarget_, conn, concatbit_, concatstep_, "2");
   }
 
-  // The port of a named connection or of a concatenation's opening piece is the port of the
-  // pieces after it as well: it is found straight into their target.
+  // The port of a named connection, or of the first element of a concatenation, is also the
+  // port of the elements that follow it: it is found straight into their target.
   PortTarget& t = named || opens ? concattarget_ : positionaltarget_;
   if (named || opens) {
     find_port(port_, port_.empty(), t);
