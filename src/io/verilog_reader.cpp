@@ -727,6 +727,9 @@ class VerilogReader {
     int high, low;
   };
   std::unordered_map<const libcell_record*, std::vector<CellPort>> cellports_;
+  // The library cells the instances of this pass have named, by name: a netlist names its
+  // few dozen cell types again and again.
+  std::unordered_map<std::string, std::pair<hashref, const libcell_record*>> celltypes_;
   std::vector<CellPort>* portsofcell_ = nullptr;  // cell_'s
   long cell_port(std::string_view port, int& high, int& low);
   bool typemodule_ = false;
@@ -734,6 +737,7 @@ class VerilogReader {
   bool concat_ = false;
   uint64_t positional_ = 0;
   PortTarget concattarget_;
+  PortTarget positionaltarget_;  // the port of a positional connection
   int concatbit_ = 0, concatstep_ = 1, concatbits_ = 0;
   std::string_view port_, conn_;  // views into the connection text of the instance
   std::string gpname_, wirebuf_, plain_, portbuf_;  // reused for every pin: no allocation per connection
@@ -747,6 +751,7 @@ class VerilogReader {
   uint64_t filemoduleinstances_ = 0;  // pass 3: the instances of modules, which are no gates
   uint64_t moduleline_ = 0;  // the line of the module being read's `module` keyword
   uint64_t modulesseen_ = 0, fileinstances_ = 0, filegatepins_ = 0, maxwires_ = 0, specialnets_ = 0;
+  uint64_t surepins_ = 0;  // pass 3: see verilog_pass_counts
   uint64_t progresslines_ = 0, progresstotal_ = 0;
   int progress_ = 0;
 
@@ -1702,10 +1707,19 @@ int VerilogReader::instance_type(std::string_view type) {
   if (pass_ < 3) return 0;
   uint64_t b = 0;
   int s = 0;
+  const auto known = celltypes_.find(typename_);
+  if (known != celltypes_.end()) {
+    type_ = known->second.first;
+    typemodule_ = false;
+    cell_ = known->second.second;
+    portsofcell_ = &cellports_[cell_];
+    return 0;
+  }
   if (get_libhash_indices(typename_.c_str(), &b, &s) == 1) {
     type_ = hashref{b, s};
     typemodule_ = false;
     cell_ = get_libcell(b, s);
+    celltypes_.emplace(typename_, std::make_pair(type_, cell_));
     portsofcell_ = &cellports_[cell_];
     return 0;
   }
@@ -2118,7 +2132,9 @@ int VerilogReader::connection_piece(std::string_view piece) {
     return build_named(concattarget_, conn, concatbit_, concatstep_, "2");
   }
 
-  PortTarget t;
+  // The port of a named connection, or of the first element of a concatenation, is also the
+  // port of the elements that follow it: it is found straight into their target.
+  PortTarget& t = named || opens ? concattarget_ : positionaltarget_;
   if (named || opens) {
     find_port(port_, port_.empty(), t);
     if (t.width == 0) {
@@ -2137,12 +2153,10 @@ int VerilogReader::connection_piece(std::string_view piece) {
       const int w = check_instance_gatepin_width(t, conn, 0, false);
       if (w < 0) return fail_code("Error Parsing Gatepin", "1");
       concatbits_ = w;
-      concattarget_ = t;
     } else if (t.width < 0) {
       return fail_code("Error Parsing Gatepin", "3");
     }
   } else if (named || opens) {
-    concattarget_ = t;
     concatbit_ = t.firstbit;
     concatstep_ = t.lastbit > t.firstbit ? 1 : -1;
     if (!conn.empty() && t.width > 0) {
@@ -2152,6 +2166,9 @@ int VerilogReader::connection_piece(std::string_view piece) {
   } else if (!conn.empty()) {
     if (insert_instance_gatepin(t, conn) != 0) return fail_code("Error Parsing Gatepin", "3");
   }
+  // A wire or bit named to a pin of the instance makes at least that pin's gatepin; an
+  // empty or constant connection may make none.
+  if (pass_ == 3 && !opens && t.width > 0 && !conn.empty() && !looks_like_constant(conn)) ++surepins_;
   if (t.width > 0) connections_ += uint64_t(t.width);
   ++positional_;
   return 0;
@@ -2406,7 +2423,10 @@ int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
     recycle_processVERILOG_variables();
   counts.modules = modulesseen_;
   counts.instances = pass_ >= 3 ? fileinstances_ : 0;
-  if (pass_ == 3) counts.moduleinstances = filemoduleinstances_;
+  if (pass_ == 3) {
+    counts.moduleinstances = filemoduleinstances_;
+    counts.surepins = surepins_;
+  }
   counts.maxwires = maxwires_ + 2;
   counts.specialnets = specialnets_;
   counts.nets = 0;
@@ -2760,6 +2780,22 @@ void leave_out_modules_outside_top(int step, uint64_t& components, uint64_t& gat
   }
 }
 
+// The building pass makes its components and gatepins one by one, each table's records
+// then coming a chunk at a time, every chunk mapped a page at a time as it is first written.
+// Storage for the records the pass is sure to make is taken at once instead, in one block,
+// which the allocator can back with large pages: no more than that, so that each table ends
+// with the storage it would have had (the memory report shows it). Sure are the cell
+// instances (the instances less the instances of modules, which make no component), and,
+// when no module is left out, one gatepin per connection that names a wire.
+static void reserve_building_records(int step, uint64_t instances, uint64_t components,
+                                     const verilog_pass_counts& counts) {
+  DesignStep& d = design[step];
+  bool leftout = false;
+  d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>&) { leftout = leftout || moduleparsedata.left_out(m); });
+  if (components > counts.moduleinstances) d.components.reserve_records(size_t(components - counts.moduleinstances));
+  if (!leftout && components == instances) d.gatepins.reserve_records(size_t(counts.surepins));
+}
+
 int load_verilog_netlist(const std::string& path, int step) {
   if (!begin_verilog_load(step)) return -1;
   auto failed = [step]() { return verilog_load_failed(step); };
@@ -2786,6 +2822,7 @@ int load_verilog_netlist(const std::string& path, int step) {
   leave_out_modules_outside_top(step, components, gatepins);
   init_componenthash(step, components);
   init_gatepinhash(step, gatepins);
+  reserve_building_records(step, nc, components, c3);
   init_specialnets(step, SPECIALNETNUM);
   init_nets(step, c3.nets);
   verilog_pass_counts c4 = c3;

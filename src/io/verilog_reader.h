@@ -20,6 +20,7 @@ struct verilog_pass_counts {
   uint64_t nets = 0;         // always 0: the reader builds no nets
   uint64_t lines = 0;        // lines read (pass 4 reads the previous pass's value)
   bool pinslinked = false;   // pass 4: every cell pin's gatepin was linked as it was made
+  uint64_t surepins = 0;     // pass 3: connections each sure to make a gatepin if the load succeeds
 };
 
 // One pass over the file into flow step `step`. Returns -1 after an error (its message

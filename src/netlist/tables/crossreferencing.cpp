@@ -24,18 +24,24 @@ void link_component_pin_gatepin(int step, hashref component, int libpin, hashref
 
 bool fill_component_pins_from_gatepins(int step) {
   DesignStep& d = design[step];
-  d.components.for_each([&](hashref, KeyedSlot<ComponentRec>& sl) {
+  // Both tables are walked in the order their records lie in memory, not bucket by bucket:
+  // the loader made each component's gatepins right after it, so the walk over the gatepins
+  // reads the components in their order too. Each entry is set once, so the order of the
+  // walk does not show in the result.
+  d.components.for_each_record([&](uint32_t, KeyedSlot<ComponentRec>& sl) {
+    if (sl.used != 1) return;
     const libcell_record* cell = get_libcell(sl.rec.libcell.bucket, sl.rec.libcell.slot);
     sl.rec.pingatepins.assign(cell ? cell->pins.size() : 0, hashref{});
   });
+  const std::vector<hashref> refs = d.gatepins.refs_by_number();
   bool filled = true;
-  d.gatepins.for_each([&](hashref g, KeyedSlot<GatepinRec>& sl) {
+  d.gatepins.for_each_record([&](uint32_t i, KeyedSlot<GatepinRec>& sl) {
     const GatepinRec& gr = sl.rec;
-    if (!filled || (gr.kind != 2 && gr.kind != 3)) return;
+    if (!filled || sl.used != 1 || (gr.kind != 2 && gr.kind != 3)) return;
     auto& entries = d.components[gr.owner].pingatepins;
     compact_hashref& entry = entries[size_t(gr.pinindex)];
     if (!entry.none()) filled = false;
-    entry = g;
+    entry = refs[i];
   });
   return filled;
 }
