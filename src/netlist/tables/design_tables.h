@@ -231,8 +231,8 @@ struct ModuleRec {
   std::string hierarchyname;  // empty until set
   std::vector<ModulePortEntry> ports;
   std::unique_ptr<PortTable> porttable;  // N = porttable->bucketcount()
-  hashref_list components;
-  hashref_list gatepins;
+  compact_hashref_list components;
+  compact_hashref_list gatepins;
   hashref_list submodules;
   uint64_t owncomponents = 0;
   uint64_t owngatepins = 0;
