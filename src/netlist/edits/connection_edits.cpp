@@ -110,8 +110,9 @@ void create_component_pin_gatepins(int step, hashref component, hashref module, 
 
 namespace {
 
-void erase_from(hashref_list& list, hashref r) {
-  auto it = std::find(list.items.begin(), list.items.end(), r);
+template <class List>
+void erase_from(List& list, hashref r) {
+  auto it = std::find_if(list.items.begin(), list.items.end(), [r](hashref x) { return x == r; });
   if (it != list.items.end()) list.items.erase(it);
 }
 

@@ -276,7 +276,7 @@ int process_wires(int step, std::string_view modulename, int threads) {
   std::vector<hashref> flat(work);
   run_parts(ranges, [&](int part) {
     const Range& r = sorted[size_t(part)];
-    hashref* to = modgatepins.data() + joinat[size_t(part)];
+    compact_hashref* to = modgatepins.data() + joinat[size_t(part)];
     for (const hashref_list* l : r.joining) to = std::copy(l->begin(), l->end(), to);
     size_t at = flatat[size_t(part)], list = listat[size_t(part)];
     for (const hashref_list* l : r.small) {

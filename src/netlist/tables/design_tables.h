@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "netlist/tables/boxed_vector.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/keyed_table.h"
 
@@ -192,7 +193,7 @@ struct ComponentRec {
   // pins, supply pins included: those fit in the record, saving a heap block per component.
   // The 8-byte references: a design holds one per component pin.
   inline_list<compact_hashref, 5> pingatepins;
-  std::vector<hashref> mlpingatepins; // per library pin, written by multi-level clustering
+  boxed_vector<hashref> mlpingatepins;  // per library pin, written by multi-level clustering
   hashref module;                     // owning module (cross-referencing)
 
   // The gatepin of library pin `libpin` (cross-referencing); bucket 0 when there is none.
@@ -200,7 +201,7 @@ struct ComponentRec {
     return libpin >= 0 && size_t(libpin) < pingatepins.size() ? hashref(pingatepins[size_t(libpin)]) : hashref{};
   }
 };
-static_assert(sizeof(ComponentRec) <= 120, "one record per component of the design: keep it small");
+static_assert(sizeof(ComponentRec) <= 104, "one record per component of the design: keep it small");
 
 // Nets and special nets share one layout.
 struct NetRec {
@@ -231,8 +232,8 @@ struct ModuleRec {
   std::string hierarchyname;  // empty until set
   std::vector<ModulePortEntry> ports;
   std::unique_ptr<PortTable> porttable;  // N = porttable->bucketcount()
-  hashref_list components;
-  hashref_list gatepins;
+  compact_hashref_list components;
+  compact_hashref_list gatepins;
   hashref_list submodules;
   uint64_t owncomponents = 0;
   uint64_t owngatepins = 0;

@@ -27,8 +27,8 @@ const libcell_record* cell_of(const ComponentRec& c) {
 const KeyName& gatepin_name(int step, hashref g) { return design[step].gatepins.name(g); }
 
 // "a, b, c.\n": names of a list with ", " between them and ".\n" after the last.
-template <class NameOf>
-void print_name_list(const hashref_list& list, NameOf nameof) {
+template <class List, class NameOf>
+void print_name_list(const List& list, NameOf nameof) {
   for (size_t i = 0; i < list.size(); ++i) printf("%s%s", nameof(list[i]).c_str(), i + 1 < list.size() ? ", " : ".\n");
 }
 

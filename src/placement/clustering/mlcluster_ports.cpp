@@ -368,7 +368,7 @@ void clear_multilevelgatepinhash(int fs) {
   DesignStep& d = design[fs];
   for (const mlgatepin_entry& e : t->entries)
     if (e.kind == MLOBJECT_COMPONENT && d.components.valid(hashref{e.owner, e.slot}))
-      std::vector<hashref>().swap(d.components[hashref{e.owner, e.slot}].mlpingatepins);
+      d.components[hashref{e.owner, e.slot}].mlpingatepins.release();
   for (auto& r : mlclusters[fs]) std::vector<mlclusters_port_record>().swap(r.ports);
   t.reset();
 }

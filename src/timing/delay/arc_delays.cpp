@@ -1,6 +1,7 @@
 #include "timing/delay/arc_delays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "netlist/tables/crossreferencing.h"
@@ -14,8 +15,10 @@ namespace {
 // The pin's entries when it has `index`; null otherwise.
 double* entry_of(TimingTable& table, hashref g, int index) {
   if (!table.exists() || !table.in_range(g) || index < 0) return nullptr;
-  const delaygatepinhash_record& r = table[g];
-  return uint32_t(index) < r.arcdelays_count ? table.arcdelay_entries(r) + 2 * size_t(index) : nullptr;
+  delaygatepinhash_record& r = table[g];
+  if (uint32_t(index) >= r.arcdelays_count) return nullptr;
+  double* e = table.arcdelay_entries(r);
+  return e ? e + 2 * size_t(index) : nullptr;
 }
 
 arcdelays_view view_of(const TimingTable& table, hashref g) {
@@ -36,7 +39,19 @@ void clear_gatepin_arcdelays(TimingTable& table, hashref g) {
   table.drop_arcdelays(table[g]);
 }
 
+void set_gatepin_wire_arcdelay(TimingTable& table, hashref g, double risedelay, double falldelay) {
+  if (!table.exists() || !table.in_range(g)) return;
+  table.set_single_arcdelay(table[g], risedelay, falldelay);
+}
+
 void insert_gatepin_arcdelay(TimingTable& table, hashref g, int index, double risedelay, double falldelay) {
+  if (index == 0 && table.exists() && table.in_range(g)) {
+    // Zeroes written over a zero entry leave it without room of its own.
+    const delaygatepinhash_record& r = table[g];
+    if (TimingTable::zero_entry(r) && risedelay == 0.0 && !std::signbit(risedelay) && falldelay == 0.0 &&
+        !std::signbit(falldelay))
+      return;
+  }
   double* e = entry_of(table, g, index);
   if (!e) return;
   e[0] = risedelay;
@@ -45,6 +60,7 @@ void insert_gatepin_arcdelay(TimingTable& table, hashref g, int index, double ri
 
 void insert_gatepin_rewrite_non_zero_arcdelay(TimingTable& table, hashref g, int index, double risedelay,
                                               double falldelay) {
+  if (risedelay == 0.0 && falldelay == 0.0) return;  // nothing to write: a zero entry keeps no room
   double* e = entry_of(table, g, index);
   if (!e) return;
   if (risedelay != 0.0) e[0] = risedelay;

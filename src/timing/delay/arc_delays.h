@@ -13,6 +13,10 @@
 // gatepin outside it or for a count not above 0 (an existing record then stays).
 void init_gatepin_arcdelays(TimingTable& table, hashref g, int count);
 void clear_gatepin_arcdelays(TimingTable& table, hashref g);
+// Makes the pin's record with one entry holding these delays (a receiver's wire delay), as
+// init_gatepin_arcdelays with count 1 and an insert at index 0 do; nothing without a table or
+// for a gatepin outside it.
+void set_gatepin_wire_arcdelay(TimingTable& table, hashref g, double risedelay, double falldelay);
 void insert_gatepin_arcdelay(TimingTable& table, hashref g, int index, double risedelay, double falldelay);
 // Stores each value only when it is not 0 (NaN is stored), keeping the other.
 void insert_gatepin_rewrite_non_zero_arcdelay(TimingTable& table, hashref g, int index, double risedelay,

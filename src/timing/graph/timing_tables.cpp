@@ -1,6 +1,7 @@
 #include "timing/graph/timing_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -128,6 +129,10 @@ void TimingTable::initialise(delaygatepinhash_record& r) const {
 
 void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
   if (count == 0) return;
+  if (zero_entry(r)) {
+    if (count == 1) return;  // one zeroed entry already
+    r.arcdelays_first = r.arcdelays_count = 0;
+  }
   if (count <= r.arcdelays_count) {
     // Refilled in place; the entries beyond the new count are abandoned.
     arcabandoned_ += r.arcdelays_count - count;
@@ -142,7 +147,7 @@ void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
     std::vector<double> kept;
     kept.reserve(2 * (live + count));
     records_.for_each([&](hashref, delaygatepinhash_record& x) {
-      if (!x.arcdelays_count) return;
+      if (!x.arcdelays_count || zero_entry(x)) return;
       const double* from = arcdelay_entries(x);
       x.arcdelays_first = uint32_t(kept.size() / 2);
       kept.insert(kept.end(), from, from + 2 * size_t(x.arcdelays_count));
@@ -176,8 +181,19 @@ void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
 }
 
 void TimingTable::drop_arcdelays(delaygatepinhash_record& r) {
-  arcabandoned_ += r.arcdelays_count;
+  if (!zero_entry(r)) arcabandoned_ += r.arcdelays_count;
   r.arcdelays_first = r.arcdelays_count = 0;
+}
+
+void TimingTable::set_single_arcdelay(delaygatepinhash_record& r, double rise, double fall) {
+  const auto plain_zero = [](double v) { return v == 0.0 && !std::signbit(v); };
+  if ((r.arcdelays_count == 0 || zero_entry(r)) && plain_zero(rise) && plain_zero(fall)) {
+    r.arcdelays_first = ZEROENTRY;
+    r.arcdelays_count = 1;
+    return;
+  }
+  make_arcdelays(r, 1);
+  if (double* e = arcdelay_entries(r)) e[0] = rise, e[1] = fall;
 }
 
 int TimingTable::rcnet_side() const {

@@ -180,14 +180,26 @@ class TimingTable {
   // remade in place when they fit; the store is compacted when its abandoned entries
   // outnumber the live ones.
   arcdelays_view arcdelays(const delaygatepinhash_record& r) const {
+    if (zero_entry(r)) return arcdelays_view{ZEROS, 1};
     return r.arcdelays_count ? arcdelays_view{&arcstore_[2 * size_t(r.arcdelays_first)], r.arcdelays_count}
                              : arcdelays_view{};
   }
-  // The record's rise and fall entries side by side (null without any); valid until the next
-  // make_arcdelays of the table.
-  double* arcdelay_entries(const delaygatepinhash_record& r) {
+  // The record's rise and fall entries side by side, to write (null without any); valid until
+  // the next make_arcdelays of the table. A zero entry held in no room gets its room here.
+  double* arcdelay_entries(delaygatepinhash_record& r) {
+    if (zero_entry(r)) {
+      r.arcdelays_first = r.arcdelays_count = 0;
+      make_arcdelays(r, 1);
+    }
     return r.arcdelays_count ? &arcstore_[2 * size_t(r.arcdelays_first)] : nullptr;
   }
+  // A pin whose only entry is zero for both edges holds it in no room of the store: the wire
+  // delay of nearly every receiver of a run without parasitics or placement, about half the
+  // entries of such a run. The entry reads as zeroes and gets room when a value is written.
+  static bool zero_entry(const delaygatepinhash_record& r) { return r.arcdelays_first == ZEROENTRY; }
+  // Gives the record one entry holding these delays; a record without entries of its own in
+  // the store keeps a zero entry in no room (a negative zero is a value and takes room).
+  void set_single_arcdelay(delaygatepinhash_record& r, double rise, double fall);
   // The RC network of a driver that has one, for this table's analysis and flow step: the
   // interconnect analysis owns and stores the networks (a SPEF read for the hold analysis goes
   // to the hold table's side). Null without a table.
@@ -241,6 +253,10 @@ class TimingTable {
   SideRecords<delaygatepinhash_record> records_;
   SideRecords<driver_load_record> loads_;
   driver_load_record noloads_;
+  // arcdelays_first of a zero entry held in no room (the store never reaches it: its entries
+  // are numbered below 2^32 - 1).
+  static constexpr uint32_t ZEROENTRY = UINT32_MAX;
+  static constexpr double ZEROS[2] = {0.0, 0.0};
   std::vector<double> arcstore_;  // arc-delay entries of every record, two doubles each
   size_t arcabandoned_ = 0;       // entries no record refers to any more
 };

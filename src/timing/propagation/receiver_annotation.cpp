@@ -77,8 +77,7 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     }
     r.rise_arrival = d.rise_arrival + wire.risedelay;
     r.fall_arrival = d.fall_arrival + wire.falldelay;
-    init_gatepin_arcdelays(table, receiver, 1);
-    insert_gatepin_arcdelay(table, receiver, 0, wire.risedelay, wire.falldelay);
+    set_gatepin_wire_arcdelay(table, receiver, wire.risedelay, wire.falldelay);
     if (r.sdc) {
       // Setup pushes arrivals later by the uncertainty, hold earlier.
       const double sign = table.longest() ? 1.0 : -1.0;

@@ -101,6 +101,78 @@ TEST_F(ArcDelays, PinsKeepTheirEntriesWhileOthersAreRemade) {
   for (hashref g : pins) EXPECT_EQ(get_gatepin_arcdelays_count(t, g), 0);
 }
 
+// A receiver's wire delay of zero for both edges takes no room in the store; every other
+// value does, and a zero entry that is later written gets its room then.
+TEST_F(ArcDelays, ZeroWireDelaysTakeNoRoom) {
+  const hashref a = gatepin("top/u2/A"), b = gatepin("top/u1/B"), y = gatepin("top/u1/Y");
+  struct Case {
+    double rise, fall;
+    size_t room;  // entries the store holds for the pin
+  };
+  const Case cases[] = {{0.0, 0.0, 0}, {0.25, 0.0, 1}, {0.0, 0.5, 1}, {-0.0, 0.0, 1}, {0.0, -0.0, 1}, {NAN, 0.0, 1}};
+  for (const Case& c : cases) {
+    init_delaylongestgatepinhash(0);
+    set_gatepin_wire_arcdelay(t, a, c.rise, c.fall);
+    EXPECT_EQ(t.arclive(), c.room) << c.rise << " " << c.fall;
+    ASSERT_EQ(get_gatepin_arcdelays_count(t, a), 1);
+    const arcdelays_view v = get_gatepin_arcdelays(t, a);
+    // The same bits come back, a negative zero's sign and a NaN included.
+    EXPECT_EQ(std::signbit(v.rise(0)), std::signbit(c.rise));
+    EXPECT_EQ(std::signbit(v.fall(0)), std::signbit(c.fall));
+    EXPECT_EQ(std::isnan(v.rise(0)), std::isnan(c.rise));
+    if (!std::isnan(c.rise)) {
+      EXPECT_EQ(v.rise(0), c.rise);
+    }
+    EXPECT_EQ(v.fall(0), c.fall);
+  }
+
+  // No room: zeroes written again, a remake of one entry; a value written takes room.
+  init_delaylongestgatepinhash(0);
+  set_gatepin_wire_arcdelay(t, a, 0.0, 0.0);
+  insert_gatepin_arcdelay(t, a, 0, 0.0, 0.0);
+  init_gatepin_arcdelays(t, a, 1);
+  insert_gatepin_rewrite_non_zero_arcdelay(t, a, 0, 0.0, 0.0);
+  EXPECT_EQ(t.arclive(), 0u);
+  EXPECT_EQ(t.arcstore_bytes(), 0u);
+  insert_gatepin_rewrite_non_zero_arcdelay(t, a, 0, 0.0, 0.75);
+  EXPECT_EQ(t.arclive(), 1u);
+  EXPECT_EQ(get_gatepin_arcdelay(t, a, 0, 1), 0.0);
+  EXPECT_EQ(get_gatepin_arcdelay(t, a, 0, 0), 0.75);
+  // A pin with room of its own keeps it when its delay becomes zero (a rerun refills in place).
+  set_gatepin_wire_arcdelay(t, a, 0.0, 0.0);
+  EXPECT_EQ(t.arclive(), 1u);
+  EXPECT_EQ(get_gatepin_arcdelay(t, a, 0, 0), 0.0);
+
+  // More entries over a zero entry, and a dropped zero entry, abandon nothing.
+  set_gatepin_wire_arcdelay(t, b, 0.0, 0.0);
+  EXPECT_EQ(t.arclive(), 1u);
+  init_gatepin_arcdelays(t, b, 3);
+  EXPECT_EQ(get_gatepin_arcdelays_count(t, b), 3);
+  EXPECT_EQ(t.arclive(), 4u);
+  clear_gatepin_arcdelays(t, b);
+  set_gatepin_wire_arcdelay(t, b, 0.0, 0.0);
+  clear_gatepin_arcdelays(t, b);
+  EXPECT_EQ(get_gatepin_arcdelays_count(t, b), 0);
+  EXPECT_EQ(t.arclive(), 1u);
+
+  // A zero entry stays through the store's compactions, and so do the others' values.
+  set_gatepin_wire_arcdelay(t, b, 0.0, 0.0);
+  for (int round = 0; round < 3000; ++round) {
+    init_gatepin_arcdelays(t, y, 1 + round % 4);
+    insert_gatepin_arcdelay(t, y, 0, round, -round);
+  }
+  EXPECT_EQ(get_gatepin_arcdelays_count(t, b), 1);
+  EXPECT_EQ(get_gatepin_arcdelay(t, b, 0, 1), 0.0);
+  EXPECT_EQ(get_gatepin_arcdelay(t, a, 0, 0), 0.0);
+  EXPECT_EQ(get_gatepin_arcdelay(t, y, 0, 1), 2999.0);
+  EXPECT_EQ(get_gatepin_arcdelays_count(t, y), 4);
+  EXPECT_EQ(t.arclive(), 1u + 4u);
+  // A reset keeps it, like any other pin's entries.
+  reset_delaylongestgatepinhash(0);
+  EXPECT_EQ(get_gatepin_arcdelays_count(t, b), 1);
+  EXPECT_EQ(get_gatepin_arcdelay(t, b, 0, 0), 0.0);
+}
+
 TEST_F(ArcDelays, DumpNamesRelatedPinsOfOutputsOnly) {
   const hashref y = gatepin("top/u1/Y"), a = gatepin("top/u2/A");
   init_gatepin_arcdelays(t, y, 2);
