@@ -83,6 +83,10 @@ namespace eval placeflow {
   # The connections of the saved DEF's NETS section (def_connections), kept from the first save
   # that read them: the netlist does not change within the flow, only the places.
   variable connections {}
+  # The nets that reach a top-level pin, from the connections: {ports components} each, in the
+  # DEF's order, and the components they reach as a dict (the only ones pins_from_cells places).
+  variable portnets {}
+  variable portcells {}
   # The process's user and system time in seconds; -1 without /proc.
   proc cputime {} {
     if {[catch {open /proc/[pid]/stat} fh]} { return -1 }
@@ -351,7 +355,8 @@ namespace eval placeflow {
   # units): a record ("\n- <name> ...") runs to its ";", its location is the last "+ <kind> ( <x>
   # <y> )" after the name of the kinds given (whole numbers), and with follows given the name is
   # followed by it.
-  proc def_locations {section kinds {follows ""}} {
+  # With only 1 the records are those of the names in the dict wanted.
+  proc def_locations {section kinds {follows ""} {only 0} {wanted {}}} {
     set found {}
     set n [string length $follows]
     foreach record [split $section ";"] {
@@ -359,6 +364,7 @@ namespace eval placeflow {
       if {$a < 0} { continue }
       set b [string first " " $record $a+3]
       if {$b <= $a + 3 || ($n > 0 && [string range $record $b [expr {$b + $n - 1}]] ne $follows)} { continue }
+      if {$only && ![dict exists $wanted [string range $record $a+3 $b-1]]} { continue }
       set at -1
       foreach kind $kinds {
         set k [string last "+ $kind ( " $record]
@@ -406,8 +412,32 @@ namespace eval placeflow {
     set half [expr {$corew * $coreh * $place_flow(utilisation) / 100.0 / max($place_flow(cells), 1) /
                     $place_flow(rowheight) / 2.0}]
     set halfrow [expr {$place_flow(rowheight) / 2.0}]
+    # The nets of the ports and the components on them, once: the netlist does not change.
+    variable connections
+    if {$connections eq ""} {
+      set connections [def_connections [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]]
+    }
+    variable portnets
+    variable portcells
+    if {[llength $portnets] == 0} {
+      set ports {}
+      set cells {}
+      foreach item $connections {
+        if {$item ne ";"} {
+          lassign $item a b
+          if {$a eq "PIN"} { lappend ports $b } else { lappend cells $a }
+          continue
+        }
+        if {$ports ne ""} {
+          lappend portnets [list $ports $cells]
+          foreach c $cells { dict set portcells $c 1 }
+        }
+        set ports {}
+        set cells {}
+      }
+    }
     set section [string range $def [string first "\nCOMPONENTS " $def] [string first "\nEND COMPONENTS" $def]]
-    foreach record [def_locations $section {PLACED FIXED}] {
+    foreach record [def_locations $section {PLACED FIXED} "" 1 $portcells] {
       lassign $record name x y
       set centre($name) [list [expr {$x / $unit + $half}] [expr {$y / $unit + $halfrow}]]
     }
@@ -418,28 +448,19 @@ namespace eval placeflow {
       lappend old [list $name [expr {$x / $unit}] [expr {$y / $unit}]]
     }
     # The cells of each port's net: its box and the sum of their centres.
-    variable connections
-    if {$connections eq ""} {
-      set connections [def_connections [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]]
-    }
-    set ports {}
-    set cells {}
-    foreach item $connections {
-      if {$item ne ";"} {
-        lassign $item a b
-        if {$a eq "PIN"} { lappend ports $b } elseif {[info exists centre($a)]} { lappend cells $centre($a) }
-        continue
-      }
-      foreach port $ports {
-        if {$cells eq ""} { continue }
-        set xs [lsort -real [lmap c $cells {lindex $c 0}]]
-        set ys [lsort -real [lmap c $cells {lindex $c 1}]]
-        set n [llength $cells]
-        set net($port) [list [lindex $xs 0] [lindex $ys 0] [lindex $xs end] [lindex $ys end] \
-                          [expr {[tcl::mathop::+ {*}$xs] / $n}] [expr {[tcl::mathop::+ {*}$ys] / $n}]]
-      }
-      set ports {}
+    foreach portnet $portnets {
+      lassign $portnet ports names
       set cells {}
+      foreach a $names {
+        if {[info exists centre($a)]} { lappend cells $centre($a) }
+      }
+      if {$cells eq ""} { continue }
+      set xs [lsort -real [lmap c $cells {lindex $c 0}]]
+      set ys [lsort -real [lmap c $cells {lindex $c 1}]]
+      set n [llength $cells]
+      set box [list [lindex $xs 0] [lindex $ys 0] [lindex $xs end] [lindex $ys end] \
+                 [expr {[tcl::mathop::+ {*}$xs] / $n}] [expr {[tcl::mathop::+ {*}$ys] / $n}]]
+      foreach port $ports { set net($port) $box }
     }
     array set grid [side_slots $W $H]
     # The slots in use by the ports that stay: up(s,k) and dn(s,k) of a used slot lead to the
