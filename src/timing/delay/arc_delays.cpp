@@ -1,7 +1,6 @@
 #include "timing/delay/arc_delays.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "netlist/tables/crossreferencing.h"
@@ -48,9 +47,7 @@ void insert_gatepin_arcdelay(TimingTable& table, hashref g, int index, double ri
   if (index == 0 && table.exists() && table.in_range(g)) {
     // Zeroes written over a zero entry leave it without room of its own.
     const delaygatepinhash_record& r = table[g];
-    if (TimingTable::zero_entry(r) && risedelay == 0.0 && !std::signbit(risedelay) && falldelay == 0.0 &&
-        !std::signbit(falldelay))
-      return;
+    if (TimingTable::zero_entry(r) && TimingTable::plain_zeros(risedelay, falldelay)) return;
   }
   double* e = entry_of(table, g, index);
   if (!e) return;

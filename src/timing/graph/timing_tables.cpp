@@ -1,7 +1,6 @@
 #include "timing/graph/timing_tables.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -186,8 +185,7 @@ void TimingTable::drop_arcdelays(delaygatepinhash_record& r) {
 }
 
 void TimingTable::set_single_arcdelay(delaygatepinhash_record& r, double rise, double fall) {
-  const auto plain_zero = [](double v) { return v == 0.0 && !std::signbit(v); };
-  if ((r.arcdelays_count == 0 || zero_entry(r)) && plain_zero(rise) && plain_zero(fall)) {
+  if ((r.arcdelays_count == 0 || zero_entry(r)) && plain_zeros(rise, fall)) {
     r.arcdelays_first = ZEROENTRY;
     r.arcdelays_count = 1;
     return;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -197,6 +198,10 @@ class TimingTable {
   // delay of nearly every receiver of a run without parasitics or placement, about half the
   // entries of such a run. The entry reads as zeroes and gets room when a value is written.
   static bool zero_entry(const delaygatepinhash_record& r) { return r.arcdelays_first == ZEROENTRY; }
+  // Delays such an entry holds: both zero, neither a negative zero (which is a value of its own).
+  static bool plain_zeros(double rise, double fall) {
+    return rise == 0.0 && !std::signbit(rise) && fall == 0.0 && !std::signbit(fall);
+  }
   // Gives the record one entry holding these delays; a record without entries of its own in
   // the store keeps a zero entry in no room (a negative zero is a value and takes room).
   void set_single_arcdelay(delaygatepinhash_record& r, double rise, double fall);

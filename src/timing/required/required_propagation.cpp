@@ -33,10 +33,17 @@ int64_t maxllinverselevel = 0;
 int64_t maxlsinverselevel = 0;
 int propagateRATcomponentswithalloutputsunconnecteddetected = 0;
 
+namespace {
+
+// A pin tied to no constant (its value unknown or driven).
+bool untied_pin(const delaygatepinhash_record& r) { return r.constant_value == 'x' || r.constant_value == 'd'; }
+
+}  // namespace
+
 bool counted_receiver(const TimingTable& table, hashref pin, int step) {
   const delaygatepinhash_record& r = table[pin];
   if (r.constraint_flag < 0) return false;
-  if (design[step].gatepins[pin].kind & GATEPIN_COMPONENT) return r.constant_value == 'x' || r.constant_value == 'd';
+  if (design[step].gatepins[pin].kind & GATEPIN_COMPONENT) return untied_pin(r);
   return toplevel_port_direction(pin, step) == PORT_OUTPUT;
 }
 
@@ -47,7 +54,7 @@ namespace {
 bool counted_component_receiver(const TimingTable& table, hashref pin, int step) {
   if (globalcrossreferencing != 1) return counted_receiver(table, pin, step);
   const delaygatepinhash_record& r = table[pin];
-  return r.constraint_flag >= 0 && (r.constant_value == 'x' || r.constant_value == 'd');
+  return r.constraint_flag >= 0 && untied_pin(r);
 }
 
 }  // namespace
@@ -55,16 +62,18 @@ bool counted_component_receiver(const TimingTable& table, hashref pin, int step)
 namespace {
 
 // The counted receivers among a driver's fan-out entries; with `resolved`, the gatepin of every
-// entry (missing_receiver where there is none) is appended to it.
+// entry (missing_receiver where there is none) is appended to it. component_receiver(r) says
+// whether the component pin r counts (counted_component_receiver, or what a pass noted of it).
+template <class ComponentReceiver>
 int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_record* fanout, int step,
-                             std::vector<gatepinref>* resolved) {
+                             std::vector<gatepinref>* resolved, ComponentReceiver component_receiver) {
   int32_t n = 0;
   for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
     hashref r = flatconns_gatepin(*fanout, e, step);
     if (fanout->libpins[e] < 0) {
       if (counted_receiver(table, r, step)) ++n;
     } else if (!r.none()) {
-      if (counted_component_receiver(table, r, step)) ++n;
+      if (component_receiver(r)) ++n;
     } else {
       if (resolved) resolved->push_back(missing_receiver);
       continue;
@@ -79,7 +88,8 @@ int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_re
 int32_t counted_fanouts(const TimingTable& table, hashref driver, int step) {
   const gatepinflatconns_record* fanout = nullptr;
   get_gatepin_successors(driver.bucket, driver.slot, fanout, step);
-  return count_fanout_entries(table, fanout, step, nullptr);
+  return count_fanout_entries(table, fanout, step, nullptr,
+                              [&](hashref r) { return counted_component_receiver(table, r, step); });
 }
 
 namespace {
@@ -229,7 +239,7 @@ class RequiredPropagation {
     const TimingTable& table = table_;
     d_.gatepins.for_each_number([&](hashref g, uint32_t k) {
       const delaygatepinhash_record& r = table[g];
-      const bool untied = r.constant_value == 'x' || r.constant_value == 'd';
+      const bool untied = untied_pin(r);
       receiving_[k] = uint8_t(NOTED | (untied ? UNTIED : 0) | (untied && r.constraint_flag >= 0 ? RECEIVING : 0));
     });
   }
@@ -244,26 +254,7 @@ class RequiredPropagation {
   }
   bool untied(hashref g) const {
     const uint8_t n = noted(g);
-    if (n) return (n & UNTIED) != 0;
-    const char cv = table_[g].constant_value;
-    return cv == 'x' || cv == 'd';
-  }
-  // count_fanout_entries with the pass's own notes.
-  int32_t count_entries(const gatepinflatconns_record* fanout) {
-    int32_t n = 0;
-    for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
-      hashref r = flatconns_gatepin(*fanout, e, step_);
-      if (fanout->libpins[e] < 0) {
-        if (counted_receiver(table_, r, step_)) ++n;
-      } else if (!r.none()) {
-        if (receiving(r)) ++n;
-      } else {
-        receivers_.push_back(missing_receiver);
-        continue;
-      }
-      receivers_.push_back(r);
-    }
-    return n;
+    return n ? (n & UNTIED) != 0 : untied_pin(table_[g]);
   }
 
   // The records a take reads lie scattered over a large design and each waits on the one
@@ -464,7 +455,7 @@ class RequiredPropagation {
       p.first = uint32_t(receivers_.size());
       if (!fanout) get_gatepin_successors(D.bucket, D.slot, fanout, step_);
       p.entries = fanout ? uint32_t(fanout->gatepins.size()) : 0;
-      p.fanouts = count_entries(fanout);
+      p.fanouts = count_fanout_entries(table_, fanout, step_, &receivers_, [this](hashref r) { return receiving(r); });
       p.processed = 0;
       counted_.push_back(D);
     }
