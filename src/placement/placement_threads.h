@@ -31,7 +31,8 @@ int placement_loop_threads(uint64_t records);
 // net length) cost about a microsecond each, a solver kernel's row a few nanoseconds: at the
 // kernels' grain every loop of the passes on sqrt (16,760 cells) ran on one thread, 25 to 55 ms a
 // pass each. Detailed placement keeps the kernels' grain: at the finer one its passes on
-// big_osu018 took 6.2 to 7.2 s of CPU each against 4.5 to 5.8 s.
+// big_osu018 took 6.2 to 7.2 s of CPU each against 4.5 to 5.8 s. A grain of 0 is the kernels'
+// own, for work inside such a scope whose records cost what a kernel's do.
 class placement_loop_grain {
  public:
   explicit placement_loop_grain(uint64_t records);

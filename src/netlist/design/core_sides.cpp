@@ -23,13 +23,6 @@ bool at_least(double b, double limit, double g) { return b > limit || b == limit
 
 }  // namespace
 
-double pin_pitch(int pair) { return pinsize[pair] + minimumpinspacingincoreside[pair]; }
-
-double snap_to_pin_grid(double v, int pair) {
-  const double p = pin_pitch(pair);
-  return pinoffset[pair] + p * std::round((v - pinoffset[pair]) / p);
-}
-
 double side_length(int side, int step) { return side & 1 ? dieareax[step] : dieareay[step]; }
 
 void init_coresides_contents(int step) {
@@ -46,13 +39,21 @@ bool coresides_hold_pins(int step) {
   return false;
 }
 
-uint64_t get_nearest_coresides_element(int side, uint64_t /*lo*/, uint64_t /*hi*/, int step, double offset) {
-  const std::vector<coresides_record>& s = coresides[step][side];
-  if (s.empty()) {
-    print_error("ERROR: Core Side %d Contents are Empty!\n", side);
-    return 0;
+namespace {
+
+// The first slot of s whose offset is not below `offset`, looked for at `near` and the slot before
+// it first: the slots are in offset order, so a slot is the one when the slot before it is below
+// the offset and it is not. Elsewhere the side is searched.
+uint64_t insertion_position(const std::vector<coresides_record>& s, double offset, uint64_t near) {
+  const uint64_t n = s.size();
+  auto first_not_below = [&](uint64_t k) {
+    return (k == 0 || s[k - 1].offset < offset) && (k == n || !(s[k].offset < offset));
+  };
+  if (near <= n) {
+    if (first_not_below(near)) return near;
+    if (near > 0 && first_not_below(near - 1)) return near - 1;
   }
-  uint64_t lo = 0, hi = s.size();
+  uint64_t lo = 0, hi = n;
   while (lo < hi) {
     const uint64_t mid = lo + (hi - lo) / 2;
     if (s[mid].offset < offset)
@@ -61,6 +62,47 @@ uint64_t get_nearest_coresides_element(int side, uint64_t /*lo*/, uint64_t /*hi*
       hi = mid;
   }
   return lo;
+}
+
+// Whether a pin at offset b, of the pair's size e and spacing f, fits within the side's length.
+bool within_side(double b, double e, double f, double length) { return !(b < 0 || b + e > length + (e + f) / 2); }
+
+// The slot of the side's pins s (at least one) that a pin at offset b overlaps, and the kind of
+// overlap in type; null when it overlaps none. m is b's insertion position (unused with one slot).
+const coresides_record* overlapped_slot(const std::vector<coresides_record>& s, double b, double e, double f,
+                                        uint64_t m, const char*& type) {
+  const double g = (e + f) / 2;
+  auto after = [&](double q) { return at_least(b, q + e + f, g); };
+  auto before = [&](double q) { return at_least(q, b + e + f, g); };
+  type = nullptr;
+  if (s.size() == 1) {
+    if (b > s[0].offset ? !after(s[0].offset) : !before(s[0].offset)) {
+      type = b > s[0].offset ? "1a" : "1b";
+      return &s[0];
+    }
+    return nullptr;
+  }
+  if (m == 0) {
+    if (!before(s[0].offset)) return type = "2", &s[0];
+  } else if (m == s.size()) {
+    if (!after(s.back().offset)) return type = "3", &s.back();
+  } else if (!after(s[m - 1].offset)) {
+    return type = "4a", &s[m - 1];
+  } else if (!before(s[m].offset)) {
+    return type = "4b", &s[m];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint64_t get_nearest_coresides_element(int side, uint64_t /*lo*/, uint64_t /*hi*/, int step, double offset) {
+  const std::vector<coresides_record>& s = coresides[step][side];
+  if (s.empty()) {
+    print_error("ERROR: Core Side %d Contents are Empty!\n", side);
+    return 0;
+  }
+  return insertion_position(s, offset, s.size() + 1);
 }
 
 void insert_pin_to_coresides(int side, uint64_t port, int step, double offset) {
@@ -99,9 +141,8 @@ int find_pin_in_coresides(uint64_t port, int step, double& offset) {
 
 int check_pin_insertion_to_coresides_for_overlaps(int side, uint64_t port, int verbose, int step, double b) {
   const int i = side_pair(side);
-  const double e = pinsize[i], f = minimumpinspacingincoreside[i], g = (e + f) / 2;
-  const double length = side_length(side, step);
-  if (b < 0 || b + e > length + g) {
+  const double e = pinsize[i], f = minimumpinspacingincoreside[i];
+  if (!within_side(b, e, f, side_length(side, step))) {
     if (verbose == 1)
       print_info("INFO: Pin %s is Out of Core Side Bounds (offset = %.3f, Side = %d)\n", port_name(port, step).c_str(),
                  b, side);
@@ -109,32 +150,27 @@ int check_pin_insertion_to_coresides_for_overlaps(int side, uint64_t port, int v
   }
   const std::vector<coresides_record>& s = coresides[step][side];
   if (s.empty()) return 1;
-  auto after = [&](double q) { return at_least(b, q + e + f, g); };
-  auto before = [&](double q) { return at_least(q, b + e + f, g); };
   const char* type = nullptr;
-  const coresides_record* against = nullptr;
-  if (s.size() == 1) {
-    if (b > s[0].offset ? !after(s[0].offset) : !before(s[0].offset)) {
-      type = b > s[0].offset ? "1a" : "1b";
-      against = &s[0];
-    }
-  } else {
-    const uint64_t m = get_nearest_coresides_element(side, 0, 0, step, b);
-    if (m == 0) {
-      if (!before(s[0].offset)) type = "2", against = &s[0];
-    } else if (m == s.size()) {
-      if (!after(s.back().offset)) type = "3", against = &s.back();
-    } else if (!after(s[m - 1].offset)) {
-      type = "4a", against = &s[m - 1];
-    } else if (!before(s[m].offset)) {
-      type = "4b", against = &s[m];
-    }
-  }
-  if (!type) return 1;
+  const uint64_t m = s.size() == 1 ? 0 : get_nearest_coresides_element(side, 0, 0, step, b);
+  const coresides_record* against = overlapped_slot(s, b, e, f, m, type);
+  if (!against) return 1;
   if (verbose == 1)
     print_info("INFO: Overlap Detected (type %s) for Pin %s, with Placed Pin %s (offset = %.3f, Side %d).\n", type,
                port_name(port, step).c_str(), port_name(against->port, step).c_str(), b, side);
   return 0;
+}
+
+side_fit::side_fit(int side, int step)
+    : pins_(coresides[step][side]),
+      e_(pinsize[side_pair(side)]),
+      f_(minimumpinspacingincoreside[side_pair(side)]),
+      length_(side_length(side, step)) {}
+
+bool side_fit::operator()(double b, uint64_t near) const {
+  if (!within_side(b, e_, f_, length_)) return false;
+  if (pins_.empty()) return true;
+  const char* type = nullptr;
+  return !overlapped_slot(pins_, b, e_, f_, pins_.size() == 1 ? 0 : insertion_position(pins_, b, near), type);
 }
 
 int check_pin_insertion_against_adjacent_coresides_for_overlaps(int side, int& adjacent, int& corner, uint64_t port,

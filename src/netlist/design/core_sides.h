@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "netlist/design/pin_layers.h"
 #include "netlist/tables/flow_step.h"
 
 // core_side; loops over the sides run in this order.
@@ -25,9 +27,13 @@ extern per_flow_step<std::array<std::vector<coresides_record>, 4>> coresides;
 // The pin parameter pair a side uses: 1 (horizontal layer) for West and East, 0 for South and North.
 inline int side_pair(int side) { return (side & 1) ^ 1; }
 // The pin pitch of a pair: pin size plus minimum spacing.
-double pin_pitch(int pair);
-// A value snapped to the pin track grid of a pair (halves away from zero).
-double snap_to_pin_grid(double v, int pair);
+inline double pin_pitch(int pair) { return pinsize[pair] + minimumpinspacingincoreside[pair]; }
+// A value snapped to the pin track grid of a pair (halves away from zero). Inline: the pin
+// placer snaps a slot for every pin it steps over.
+inline double snap_to_pin_grid(double v, int pair) {
+  const double p = pin_pitch(pair);
+  return pinoffset[pair] + p * std::round((v - pinoffset[pair]) / p);
+}
 // Length of a side of the step's die.
 double side_length(int side, int step);
 
@@ -46,6 +52,20 @@ int check_pin_is_placed_in_coresides(const std::string& portname, int step);
 int find_pin_in_coresides(uint64_t port, int step, double& offset);
 // 1 when a pin of the port fits at the offset of the side, else 0 (with verbose 1 the reason).
 int check_pin_insertion_to_coresides_for_overlaps(int side, uint64_t port, int verbose, int step, double offset);
+// check_pin_insertion_to_coresides_for_overlaps(side, port, 0, step, offset) == 1 for a scan along
+// one side's pins, the side's pins and pin parameters taken once: fits(offset, near), near the
+// slot expected to be the first not below the offset (the one after the pin stepped from, going
+// up; that pin's, going down), tried with the slot before it before the side is searched. The
+// side's pins must not change while it is in use.
+class side_fit {
+ public:
+  side_fit(int side, int step);
+  bool operator()(double offset, uint64_t near) const;
+
+ private:
+  const std::vector<coresides_record>& pins_;
+  double e_, f_, length_;
+};
 // 1 when the pin is clear of the pins of the adjacent sides at the corners it reaches.
 int check_pin_insertion_against_adjacent_coresides_for_overlaps(int side, int& adjacent, int& corner, uint64_t port,
                                                                 int step, double offset, double x0, double height,

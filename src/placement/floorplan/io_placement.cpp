@@ -93,16 +93,20 @@ bool candidate_slot(int s, uint64_t port, double& t, const side_limits& lim, int
   uint64_t j = get_nearest_coresides_element(s, 0, 0, step, t);
   if (j == n) j = n - 1;
   if (j > 0 && std::fabs(t - pins[j].offset) > std::fabs(t - pins[j - 1].offset)) --j;
-  auto ok = [&](double c) {
+  // A slot a pitch past pins[k] comes before pins[k + 1] in the side's order, one a pitch short of
+  // it after pins[k - 1]: the fit test tries that place first (the side's packed pins are stepped
+  // over one by one, a search of the side each would cost most of io_place).
+  const side_fit fits_side(s, step);
+  auto ok = [&](double c, uint64_t near) {
     int a = -1, k = -1;
-    return check_pin_insertion_to_coresides_for_overlaps(s, port, 0, step, c) == 1 &&
+    return fits_side(c, near) &&
            check_pin_insertion_against_adjacent_coresides_for_overlaps(s, a, k, port, step, c, 0, H, W, 0) == 1;
   };
   double best = 0, bestdistance = DBL_MAX;
   bool found = false;
   for (uint64_t k = j; k < n; ++k) {
     const double c = snap_to_pin_grid(pins[k].offset + pinsize[i] + minimumpinspacingincoreside[i], i);
-    if (ok(c)) {
+    if (ok(c, k + 1)) {
       best = c;
       bestdistance = std::fabs(c - t);
       found = true;
@@ -112,7 +116,7 @@ bool candidate_slot(int s, uint64_t port, double& t, const side_limits& lim, int
   for (uint64_t k = j + 1; k-- > 0;) {
     const double c = snap_to_pin_grid(pins[k].offset - pinsize[i] - minimumpinspacingincoreside[i], i);
     if (c < 0) break;
-    if (ok(c)) {
+    if (ok(c, k)) {
       if (std::fabs(c - t) < bestdistance) {
         best = c;
         found = true;

@@ -323,7 +323,12 @@ namespace {
 // The triplets given, one after the other, each with a scratch of its own and merged on all
 // loop threads. False after the ERROR line of the first triplet that could not get its scratch
 // (that one left unmerged).
+// A merged entry costs a few nanoseconds, as a solver kernel's element does, not the microsecond
+// of a spreading pass's record: the merge takes its threads at the kernels' grain even inside the
+// spreading loop. At the passes' grain the adder's 7,900 entries a system woke a second thread
+// twice a merge, four times a rebuild, for blocks that take less time than the hand-off.
 bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triplets) {
+  const placement_loop_grain kernelgrain(0);
   if (!qpsystems->mergescratch) qpsystems->mergescratch = std::make_shared<triplet_merge_scratch>();
   std::vector<MergeScratch>& scratches = qpsystems->mergescratch->triplets;
   if (scratches.size() < triplets.size()) scratches.resize(triplets.size());

@@ -227,6 +227,14 @@ TEST_F(LoopThreads, AGrainScopeSetsTheRecordsPerThreadOfItsThreadAndItsTeams) {
       EXPECT_EQ(placement_loop_threads(4000), 4);
     }
     EXPECT_EQ(placement_loop_threads(4000), 2);
+    {
+      // A grain of 0 within the scope: the kernels' own (the triplet merge's 7,900 entries of the
+      // adder's systems stay on one thread inside the spreading loop).
+      const placement_loop_grain kernels(0);
+      EXPECT_EQ(placement_loop_threads(7900), 1);
+      EXPECT_EQ(placement_loop_threads(20000), 2);
+    }
+    EXPECT_EQ(placement_loop_threads(7900), 3);
   }
   // Outside the scope, the solver kernels' grain again.
   EXPECT_EQ(placement_loop_threads(16760), 1);

@@ -76,6 +76,27 @@ TEST_F(IoPins, SideQueries) {
   EXPECT_EQ(get_nearest_coreside_to_x_y(9.5, 5, 0, 10, 10, 0), SIDE_EAST);
 }
 
+// The placer's scan tests a slot with the side's pins read once and a guess of where the slot
+// falls among them: whatever the guess, the answer is the side query's, on an empty side, on one
+// of a single pin, and among packed pins, a repeated offset and a gap.
+TEST_F(IoPins, ScanFitTestAgreesWithTheSideQueryWhateverTheGuess) {
+  load_adder();
+  ASSERT_EQ(run("initialise_floorplan -corewidth 10 -coreheight 10 -exactcore").status, TCL_OK);
+  pinsize[1] = 0.05;
+  minimumpinspacingincoreside[1] = 0.05;
+  const std::vector<std::vector<double>> sides = {{}, {4.0}, {1.0, 1.1, 1.2, 1.2, 1.3, 2.0, 2.1, 5.0}};
+  for (const std::vector<double>& offsets : sides) {
+    clear_coresides_contents(0);
+    for (size_t k = 0; k < offsets.size(); ++k) insert_pin_to_coresides(SIDE_WEST, k, 0, offsets[k]);
+    const side_fit fits(SIDE_WEST, 0);
+    const uint64_t n = offsets.size();
+    for (double b = -0.1; b < 10.2; b += 0.025)
+      for (uint64_t near = 0; near <= n + 2; ++near)
+        EXPECT_EQ(fits(b, near), check_pin_insertion_to_coresides_for_overlaps(SIDE_WEST, 99, 0, 0, b) == 1)
+            << "offset " << b << ", guess " << near << ", " << n << " pins";
+  }
+}
+
 TEST_F(IoPins, EveryPortGetsItsOwnSlotAndFailuresKeepThePins) {
   load_adder();
   ASSERT_EQ(run("initialise_floorplan -utilisation 70 -aspectratio 1").status, TCL_OK);
