@@ -261,8 +261,57 @@ double liberty_tok::number() const {
   return decimal_value(text.data(), text.data() + text.size());
 }
 
+void LibertyScanner::keep_numbers() {
+  forget_numbers();
+  numbers_ = NUMBERS_KEPT;
+  kept_text_ = s_;
+  kept_size_ = n_;
+}
+
+void LibertyScanner::reuse_numbers() {
+  // Only over the buffer the runs were found in.
+  numbers_ = kept_text_ == s_ && kept_size_ == n_ && s_ != nullptr ? NUMBERS_REUSED : NUMBERS_READ;
+  nextrun_ = 0;
+}
+
+void LibertyScanner::forget_numbers() {
+  numbers_ = NUMBERS_READ;
+  kept_text_ = nullptr;
+  kept_size_ = 0;
+  std::vector<number_run>().swap(runs_);
+  std::vector<double>().swap(values_);
+  nextrun_ = 0;
+}
+
 size_t LibertyScanner::take_numbers(double* out, size_t cap, bool convert) {
   if (state_ != LIBSTATE_INITIAL) return 0;
+  if (numbers_ == NUMBERS_REUSED) {
+    // The runs are in the order of the text, as the calls are.
+    while (nextrun_ < runs_.size() && runs_[nextrun_].from < pos_) ++nextrun_;
+    if (nextrun_ < runs_.size() && runs_[nextrun_].from == pos_ && runs_[nextrun_].cap == cap) {
+      const number_run& r = runs_[nextrun_++];
+      if (convert) std::memcpy(out, values_.data() + r.first, r.count * sizeof(double));
+      pos_ = r.to;
+      yylineno += r.lines;
+      return r.count;
+    }
+    return scan_numbers(out, cap, convert);
+  }
+  if (numbers_ == NUMBERS_KEPT) {
+    number_run r{pos_, 0, cap, yylineno, values_.size(), 0};
+    values_.resize(r.first + cap);
+    r.count = scan_numbers(values_.data() + r.first, cap, true);
+    values_.resize(r.first + r.count);
+    r.to = pos_;
+    r.lines = yylineno - r.lines;
+    runs_.push_back(r);
+    if (convert) std::memcpy(out, values_.data() + r.first, r.count * sizeof(double));
+    return r.count;
+  }
+  return scan_numbers(out, cap, convert);
+}
+
+size_t LibertyScanner::scan_numbers(double* out, size_t cap, bool convert) {
   size_t count = 0;
   const char* p = s_ + pos_;
   const char* const end = s_ + n_;
