@@ -316,10 +316,39 @@ size_t LibertyScanner::scan_numbers(double* out, size_t cap, bool convert) {
   const char* p = s_ + pos_;
   const char* const end = s_ + n_;
   while (p < end && count < cap) {
-    switch (cc.inlist[uc(*p)]) {
-      case LIST_SEPARATOR:
-        ++p;
-        continue;
+    const unsigned char kind = cc.inlist[uc(*p)];
+    // Digits, and the blanks and commas between them, most of a list: tested before the jump
+    // through the table of the rarer cases, which the changing kinds would keep missing.
+    if (kind == LIST_SEPARATOR) {
+      ++p;
+      continue;
+    }
+    if (kind == LIST_DIGIT) {
+      // The digits are gathered while they are passed (they wrap past 19, when they are not used).
+      uint64_t digits = 0;
+      const char* q = p;
+      do digits = digits * 10 + unsigned(*q++ - '0');
+      while (q < end && cc.digit[uc(*q)]);
+      size_t fraction = 0, point = 0;
+      if (q < end && *q == '.') {
+        point = 1;
+        const char* const f = ++q;
+        while (q < end && cc.digit[uc(*q)]) digits = digits * 10 + unsigned(*q++ - '0');
+        fraction = size_t(q - f);
+      }
+      // Followed by what continues a longer token, or too long for a number: next() decides.
+      if ((q < end && (cc.id[uc(*q)] || *q == ':')) || q - p > 256) break;
+      // Digits that a double holds exactly over an exact power of ten: one rounding, as in
+      // short_decimal.
+      if (convert)
+        out[count] = size_t(q - p) - point <= 19 && digits <= (uint64_t(1) << 53) && fraction <= 22
+                         ? double(digits) / powers[fraction]
+                         : decimal_value(p, q);
+      ++count;
+      p = q;
+      continue;
+    }
+    switch (kind) {
       case LIST_NEWLINE:
         ++p;
         ++yylineno;
@@ -342,31 +371,6 @@ size_t LibertyScanner::scan_numbers(double* out, size_t cap, bool convert) {
         while (j < end && cc.id[uc(*j)]) ++j;
         if (j < end && *j == '"' && j > p + 1) break;
         ++p;
-        continue;
-      }
-      case LIST_DIGIT: {
-        // The digits are gathered while they are passed (they wrap past 19, when they are not used).
-        uint64_t digits = 0;
-        const char* q = p;
-        do digits = digits * 10 + unsigned(*q++ - '0');
-        while (q < end && cc.digit[uc(*q)]);
-        size_t fraction = 0, point = 0;
-        if (q < end && *q == '.') {
-          point = 1;
-          const char* const f = ++q;
-          while (q < end && cc.digit[uc(*q)]) digits = digits * 10 + unsigned(*q++ - '0');
-          fraction = size_t(q - f);
-        }
-        // Followed by what continues a longer token, or too long for a number: next() decides.
-        if ((q < end && (cc.id[uc(*q)] || *q == ':')) || q - p > 256) break;
-        // Digits that a double holds exactly over an exact power of ten: one rounding, as in
-        // short_decimal.
-        if (convert)
-          out[count] = size_t(q - p) - point <= 19 && digits <= (uint64_t(1) << 53) && fraction <= 22
-                           ? double(digits) / powers[fraction]
-                           : decimal_value(p, q);
-        ++count;
-        p = q;
         continue;
       }
       default:
