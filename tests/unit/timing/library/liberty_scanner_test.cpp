@@ -47,6 +47,39 @@ TEST(LibertyScanner, LongestMatchAndRulePriorities) {
   for (const auto& c : cases) EXPECT_EQ(liberty_token_dump(c.text), c.tokens) << c.text;
 }
 
+// Every keyword is found in each form it has, and only there; one more character makes it a
+// plain word.
+TEST(LibertyScanner, EveryKeywordInItsForms) {
+  struct entry {
+    const char* text;
+    int kind;
+    char form;
+  };
+  static const entry table[] = {
+#include "timing/library/liberty_keywords.inc"
+  };
+  auto first_kind = [](const std::string& text) {
+    LibertyScanner s;
+    s.reset(text);
+    return s.next().kind;
+  };
+  for (const entry& k : table) {
+    const std::string bare = k.text, quoted = "\"" + bare + "\"";
+    if (k.form != 'Q') {
+      EXPECT_EQ(first_kind(bare), k.kind) << bare;
+    } else {
+      EXPECT_NE(first_kind(bare), k.kind) << bare;
+    }
+    if (k.form != 'N') {
+      EXPECT_EQ(first_kind(quoted), k.kind) << quoted;
+    } else {
+      EXPECT_EQ(first_kind(quoted), LT_TQUOTES) << quoted;
+    }
+    EXPECT_NE(first_kind(bare + "x"), k.kind) << bare << "x";
+    EXPECT_NE(first_kind("\"" + bare + "x\""), k.kind) << bare << "x quoted";
+  }
+}
+
 TEST(LibertyScanner, FreeTextAfterFunctionLikeKeywords) {
   const scan_case cases[] = {
       {"function : A&B ;", "FUNCTION TCOLON STRING(A&B) TSCOLON"},
