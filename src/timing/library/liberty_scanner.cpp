@@ -333,8 +333,9 @@ void LibertyScanner::forget_numbers() {
   numbers_ = NUMBERS_READ;
   kept_text_ = nullptr;
   kept_size_ = 0;
-  std::vector<number_run>().swap(runs_);
-  std::vector<double>().swap(values_);
+  std::deque<number_run>().swap(runs_);
+  std::vector<std::unique_ptr<double[]>>().swap(valueblocks_);
+  blockused_ = VALUE_BLOCK;
   nextrun_ = 0;
 }
 
@@ -345,23 +346,27 @@ size_t LibertyScanner::take_numbers(double* out, size_t cap, bool convert) {
     while (nextrun_ < runs_.size() && runs_[nextrun_].from < pos_) ++nextrun_;
     if (nextrun_ < runs_.size() && runs_[nextrun_].from == pos_ && runs_[nextrun_].cap == cap) {
       const number_run& r = runs_[nextrun_++];
-      if (convert) std::memcpy(out, values_.data() + r.first, r.count * sizeof(double));
+      if (convert) std::memcpy(out, r.values, r.count * sizeof(double));
       pos_ = r.to;
       yylineno += r.lines;
       return r.count;
     }
     return scan_numbers(out, cap, convert);
   }
-  if (numbers_ == NUMBERS_KEPT) {
-    number_run r{pos_, 0, cap, yylineno, values_.size(), 0};
-    values_.resize(r.first + cap);
-    r.count = scan_numbers(values_.data() + r.first, cap, true);
-    values_.resize(r.first + r.count);
-    r.to = pos_;
-    r.lines = yylineno - r.lines;
-    runs_.push_back(r);
-    if (convert) std::memcpy(out, values_.data() + r.first, r.count * sizeof(double));
-    return r.count;
+  if (numbers_ == NUMBERS_KEPT && cap <= VALUE_BLOCK) {
+    // A run's values stay together in one block.
+    if (blockused_ + cap > VALUE_BLOCK) {
+      valueblocks_.emplace_back(new double[VALUE_BLOCK]);
+      blockused_ = 0;
+    }
+    double* values = valueblocks_.back().get() + blockused_;
+    const size_t from = pos_;
+    const int line = yylineno;
+    const size_t count = scan_numbers(values, cap, true);
+    blockused_ += count;
+    runs_.push_back(number_run{from, pos_, values, uint32_t(cap), uint32_t(count), yylineno - line});
+    if (convert) std::memcpy(out, values, count * sizeof(double));
+    return count;
   }
   return scan_numbers(out, cap, convert);
 }

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,17 +115,23 @@ class LibertyScanner {
   int state_ = LIBSTATE_INITIAL;
 
   // What one take_numbers call found: from where, with which cap, up to where, over how many
-  // line ends, and its values (values_[first], count of them).
+  // line ends, and its values (count of them at `values`).
   struct number_run {
-    size_t from, to, cap;
+    size_t from, to;
+    const double* values;
+    uint32_t cap, count;
     int lines;
-    size_t first, count;
   };
   enum { NUMBERS_READ, NUMBERS_KEPT, NUMBERS_REUSED } numbers_ = NUMBERS_READ;
   const char* kept_text_ = nullptr;  // the buffer the runs were found in
   size_t kept_size_ = 0;
-  std::vector<number_run> runs_;
-  std::vector<double> values_;
+  // Both kept in blocks well below the size the allocator maps on its own: a mapped block,
+  // once freed, raises the size from which it maps blocks for the rest of the process, and
+  // the heap then holds on to more memory.
+  static constexpr size_t VALUE_BLOCK = 4096;
+  std::deque<number_run> runs_;
+  std::vector<std::unique_ptr<double[]>> valueblocks_;
+  size_t blockused_ = VALUE_BLOCK;
   size_t nextrun_ = 0;
 };
 
