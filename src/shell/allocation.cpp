@@ -54,6 +54,17 @@ static void new_failed() { allocation_failure("new"); }
 
 void install_new_handler() { std::set_new_handler(new_failed); }
 
+namespace {
+
+bool has_setting(char** envp, const char* name) {
+  const size_t len = std::strlen(name);
+  for (char** e = envp; *e; ++e)
+    if (std::strncmp(*e, name, len) == 0 && (*e)[len] == '=') return true;
+  return false;
+}
+
+}  // namespace
+
 // A large netlist fills hundreds of megabytes of tables page by page while it loads, and
 // at 4 KiB a page the page faults cost as much as the reading (a 217,000-cell load spends
 // a third of its time in them). The allocator reads its settings from the environment
@@ -66,17 +77,6 @@ void install_new_handler() { std::set_new_handler(new_failed); }
 // cores of the threads still working: with the threads sleeping at once a spreading run of
 // 27,000 cells took half the wall and a third of the CPU time, with the same bits.
 // A user's own settings of either are left as they are.
-namespace {
-
-bool has_setting(char** envp, const char* name) {
-  const size_t len = std::strlen(name);
-  for (char** e = envp; *e; ++e)
-    if (std::strncmp(*e, name, len) == 0 && (*e)[len] == '=') return true;
-  return false;
-}
-
-}  // namespace
-
 void restart_with_runtime_settings(char** argv, char** envp) {
   static char tunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
   static char waitpolicy[] = "OMP_WAIT_POLICY=passive";
