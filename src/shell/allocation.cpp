@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "shell/backtrace.h"
@@ -53,6 +54,17 @@ static void new_failed() { allocation_failure("new"); }
 
 void install_new_handler() { std::set_new_handler(new_failed); }
 
+namespace {
+
+bool has_setting(char** envp, const char* name) {
+  const size_t len = std::strlen(name);
+  for (char** e = envp; *e; ++e)
+    if (std::strncmp(*e, name, len) == 0 && (*e)[len] == '=') return true;
+  return false;
+}
+
+}  // namespace
+
 // A large netlist fills hundreds of megabytes of tables page by page while it loads, and
 // at 4 KiB a page the page faults cost as much as the reading (a 217,000-cell load spends
 // a third of its time in them). The allocator reads its settings from the environment
@@ -65,10 +77,38 @@ void install_new_handler() { std::set_new_handler(new_failed); }
 // cores of the threads still working: with the threads sleeping at once a spreading run of
 // 27,000 cells took half the wall and a third of the CPU time, with the same bits.
 // A user's own settings of either are left as they are.
-void restart_with_runtime_settings(char** argv) {
-  bool changed = false;
-  if (getenv("GLIBC_TUNABLES") == nullptr) changed = setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 0) == 0;
-  if (getenv("OMP_WAIT_POLICY") == nullptr && getenv("GOMP_SPINCOUNT") == nullptr)
-    changed = setenv("OMP_WAIT_POLICY", "passive", 0) == 0 || changed;
-  if (changed) execv("/proc/self/exe", argv);
+void restart_with_runtime_settings(char** argv, char** envp) {
+  static char tunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+  static char waitpolicy[] = "OMP_WAIT_POLICY=passive";
+  char* added[2];
+  size_t nadded = 0;
+  if (!has_setting(envp, "GLIBC_TUNABLES")) added[nadded++] = tunables;
+  if (!has_setting(envp, "OMP_WAIT_POLICY") && !has_setting(envp, "GOMP_SPINCOUNT")) added[nadded++] = waitpolicy;
+  if (nadded == 0) return;
+  size_t count = 0;
+  while (envp[count]) ++count;
+  // Nothing of the C++ runtime yet when this runs before the libraries start: a plain array.
+  char** env = static_cast<char**>(std::malloc((count + nadded + 1) * sizeof(char*)));
+  if (!env) return;
+  std::memcpy(env, envp, count * sizeof(char*));
+  for (size_t i = 0; i < nadded; ++i) env[count + i] = added[i];
+  env[count + nadded] = nullptr;
+  execve("/proc/self/exe", argv, env);
+  std::free(env);
+}
+
+// A thread's heap, unlike the main one, grows by exactly what an allocation lacks, rounded to
+// a page, and each step is a system call that changes the mapping: the console thread, where
+// every command runs, made 2,130 of them in the timing run of a small design (TAU s1494 with
+// its SPEF), a twentieth of its time. Its first megabytes are made usable at once: blocks below
+// the size that the allocator maps on its own are taken and given back, and the heap keeps the
+// space (the pages themselves go back to the system, only the mapping stays writable). The
+// blocks are freed first to last, so that they merge into the free top once, with the last.
+void prepare_thread_heap() {
+  constexpr size_t block = 120 * 1024;  // the allocator maps blocks of 128 KiB and more itself
+  constexpr size_t count = (size_t(16) << 20) / block;
+  void* blocks[count];
+  size_t taken = 0;
+  while (taken < count && (blocks[taken] = std::malloc(block)) != nullptr) ++taken;
+  for (size_t i = 0; i < taken; ++i) std::free(blocks[i]);
 }

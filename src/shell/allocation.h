@@ -3,6 +3,8 @@
 // the wrappers below; C++ `new` reaches allocation_failure through the new-handler.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstddef>
 
 extern "C" {
@@ -19,6 +21,11 @@ void* __wrap_realloc(void* ptr, size_t size);
 void install_new_handler();
 
 // Starts the process again, once, with the allocator set to give the heap 2 MiB pages and
-// idle OpenMP threads set to sleep rather than spin (each unless the environment already sets
-// it). Returns when it did not.
-void restart_with_runtime_settings(char** argv);
+// idle OpenMP threads set to sleep rather than spin (each unless the environment `envp`
+// already sets it). Returns when it did not. Needs nothing but the C library: the program calls
+// it before its libraries initialise.
+void restart_with_runtime_settings(char** argv, char** envp = environ);
+
+// Makes the calling thread's heap writable for its first megabytes at once, rather than a page
+// at a time as it grows.
+void prepare_thread_heap();

@@ -17,6 +17,7 @@
 
 #include <tcl.h>
 
+#include "shell/allocation.h"
 #include "shell/command_registry.h"
 #include "shell/completion.h"
 #include "shell/console_jobs.h"
@@ -169,6 +170,7 @@ void prepare_interpreter_library() {
 }
 
 void start_console() {
+  prepare_thread_heap();
   mark_console_thread();
   print_welcome();
   temp_output_directory();  // the run's private folder, before anything may write into it

@@ -32,8 +32,13 @@ static void open_missing_standard_descriptors() {
   }
 }
 
+// The restart runs before the libraries initialise themselves and before the program's own
+// static tables are built: the first start then costs no more than loading the program.
+static void restart_before_start_up(int, char** argv, char** envp) { restart_with_runtime_settings(argv, envp); }
+__attribute__((section(".preinit_array"), used)) static void (*const restart_entry)(int, char**, char**) =
+    restart_before_start_up;
+
 int main(int argc, char** argv) {
-  restart_with_runtime_settings(argv);
   open_missing_standard_descriptors();
   install_new_handler();
   static char mkl_setting[] = "MKL_THREADING_LAYER=SEQUENTIAL";

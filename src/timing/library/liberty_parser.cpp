@@ -180,6 +180,14 @@ class liberty_grammar {
  public:
   int run(std::string_view text) {
     scanner.reset(text);
+    // The second pass reads the numbers the first one found; they go with it.
+    if (libparserpass == 1) {
+      scanner.keep_numbers();
+    } else if (libparserpass == 2) {
+      scanner.reuse_numbers();
+    } else {
+      scanner.forget_numbers();
+    }
     have_ = false;
     lib_parser_test = 0;
     componentfound = 0;
@@ -189,9 +197,11 @@ class liberty_grammar {
       library_group();
     } catch (const parse_abort&) {
       clear_attributes();
+      scanner.forget_numbers();
       return 1;
     }
     clear_attributes();
+    if (libparserpass != 1) scanner.forget_numbers();
     return 0;
   }
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -44,9 +44,63 @@ struct keyword_info {
   bool inreadable;  // still a keyword in READABLE_ACTIVE
 };
 
+// The keywords of one form, found by their text. Open addressing over a table four times the
+// keywords' count; a word is hashed from its length and its first and last eight characters,
+// two loads, where a general string hash would read it byte by byte (the reader looks up most
+// of a file's words).
+class keyword_set {
+ public:
+  void reserve(size_t n) {
+    size_t size = 16;
+    while (size < 4 * n) size *= 2;
+    slots_.assign(size, slot{});
+    mask_ = size - 1;
+  }
+  // The first entry of a text stays, as in a map's emplace.
+  void insert(std::string_view w, const keyword_info& info) {
+    for (size_t i = hash(w) & mask_;; i = (i + 1) & mask_) {
+      slot& s = slots_[i];
+      if (!s.text) {
+        s = slot{w.data(), w.size(), info};
+        return;
+      }
+      if (s.length == w.size() && std::memcmp(s.text, w.data(), w.size()) == 0) return;
+    }
+  }
+  const keyword_info* find(std::string_view w) const {
+    for (size_t i = hash(w) & mask_;; i = (i + 1) & mask_) {
+      const slot& s = slots_[i];
+      if (!s.text) return nullptr;
+      if (s.length == w.size() && std::memcmp(s.text, w.data(), w.size()) == 0) return &s.info;
+    }
+  }
+
+ private:
+  struct slot {
+    const char* text = nullptr;
+    size_t length = 0;
+    keyword_info info{};
+  };
+  static size_t hash(std::string_view w) {
+    uint64_t first = 0, last = 0;
+    if (w.size() >= 8) {
+      std::memcpy(&first, w.data(), 8);
+      std::memcpy(&last, w.data() + w.size() - 8, 8);
+    } else {
+      std::memcpy(&first, w.data(), w.size());
+    }
+    uint64_t h = (first * 0x9E3779B97F4A7C15u) ^ (last * 0xC2B2AE3D27D4EB4Fu) ^ w.size();
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9u;
+    return size_t(h ^ (h >> 32));
+  }
+  std::vector<slot> slots_;
+  size_t mask_ = 0;
+};
+
 struct keyword_maps {
-  std::unordered_map<std::string_view, keyword_info> bare;
-  std::unordered_map<std::string_view, keyword_info> quoted;  // keyed by the text inside the quotes
+  keyword_set bare;
+  keyword_set quoted;  // keyed by the text inside the quotes
   // Lengths of the bare keywords by first character: most words (numbers, names) are
   // ruled out without hashing them.
   uint64_t lengths[256] = {};
@@ -54,7 +108,8 @@ struct keyword_maps {
     return w.size() < 64 && (lengths[static_cast<unsigned char>(w[0])] >> w.size() & 1u);
   }
   keyword_maps() {
-    bare.reserve(2048);
+    bare.reserve(std::size(keywordtable));
+    quoted.reserve(std::size(keywordtable));
     for (const auto& k : keywordtable) {
       const size_t len = std::strlen(k.text);
       if (len < 64) lengths[static_cast<unsigned char>(k.text[0])] |= uint64_t(1) << len;
@@ -63,8 +118,8 @@ struct keyword_maps {
         if (std::string_view(w) == k.text) info.toreadable = true;
       for (const char* w : notreadablekeywords)
         if (std::string_view(w) == k.text) info.inreadable = false;
-      if (k.form != 'Q') bare.emplace(k.text, info);
-      if (k.form != 'N') quoted.emplace(k.text, info);
+      if (k.form != 'Q') bare.insert(std::string_view(k.text, len), info);
+      if (k.form != 'N') quoted.insert(std::string_view(k.text, len), info);
     }
   }
 };
@@ -261,16 +316,99 @@ double liberty_tok::number() const {
   return decimal_value(text.data(), text.data() + text.size());
 }
 
+void LibertyScanner::keep_numbers() {
+  forget_numbers();
+  numbers_ = NUMBERS_KEPT;
+  kept_text_ = s_;
+  kept_size_ = n_;
+}
+
+void LibertyScanner::reuse_numbers() {
+  // Only over the buffer the runs were found in.
+  numbers_ = kept_text_ == s_ && kept_size_ == n_ && s_ != nullptr ? NUMBERS_REUSED : NUMBERS_READ;
+  nextrun_ = 0;
+}
+
+void LibertyScanner::forget_numbers() {
+  numbers_ = NUMBERS_READ;
+  kept_text_ = nullptr;
+  kept_size_ = 0;
+  std::deque<number_run>().swap(runs_);
+  std::vector<std::unique_ptr<double[]>>().swap(valueblocks_);
+  blockused_ = VALUE_BLOCK;
+  nextrun_ = 0;
+}
+
 size_t LibertyScanner::take_numbers(double* out, size_t cap, bool convert) {
   if (state_ != LIBSTATE_INITIAL) return 0;
+  if (numbers_ == NUMBERS_REUSED) {
+    // The runs are in the order of the text, as the calls are.
+    while (nextrun_ < runs_.size() && runs_[nextrun_].from < pos_) ++nextrun_;
+    if (nextrun_ < runs_.size() && runs_[nextrun_].from == pos_ && runs_[nextrun_].cap == cap) {
+      const number_run& r = runs_[nextrun_++];
+      if (convert) std::memcpy(out, r.values, r.count * sizeof(double));
+      pos_ = r.to;
+      yylineno += r.lines;
+      return r.count;
+    }
+    return scan_numbers(out, cap, convert);
+  }
+  if (numbers_ == NUMBERS_KEPT && cap <= VALUE_BLOCK) {
+    // A run's values stay together in one block.
+    if (blockused_ + cap > VALUE_BLOCK) {
+      valueblocks_.emplace_back(new double[VALUE_BLOCK]);
+      blockused_ = 0;
+    }
+    double* values = valueblocks_.back().get() + blockused_;
+    const size_t from = pos_;
+    const int line = yylineno;
+    const size_t count = scan_numbers(values, cap, true);
+    blockused_ += count;
+    runs_.push_back(number_run{from, pos_, values, uint32_t(cap), uint32_t(count), yylineno - line});
+    if (convert) std::memcpy(out, values, count * sizeof(double));
+    return count;
+  }
+  return scan_numbers(out, cap, convert);
+}
+
+size_t LibertyScanner::scan_numbers(double* out, size_t cap, bool convert) {
   size_t count = 0;
   const char* p = s_ + pos_;
   const char* const end = s_ + n_;
   while (p < end && count < cap) {
-    switch (cc.inlist[uc(*p)]) {
-      case LIST_SEPARATOR:
-        ++p;
-        continue;
+    const unsigned char kind = cc.inlist[uc(*p)];
+    // Digits, and the blanks and commas between them, most of a list: tested before the jump
+    // through the table of the rarer cases, which the changing kinds would keep missing.
+    if (kind == LIST_SEPARATOR) {
+      ++p;
+      continue;
+    }
+    if (kind == LIST_DIGIT) {
+      // The digits are gathered while they are passed (they wrap past 19, when they are not used).
+      uint64_t digits = 0;
+      const char* q = p;
+      do digits = digits * 10 + unsigned(*q++ - '0');
+      while (q < end && cc.digit[uc(*q)]);
+      size_t fraction = 0, point = 0;
+      if (q < end && *q == '.') {
+        point = 1;
+        const char* const f = ++q;
+        while (q < end && cc.digit[uc(*q)]) digits = digits * 10 + unsigned(*q++ - '0');
+        fraction = size_t(q - f);
+      }
+      // Followed by what continues a longer token, or too long for a number: next() decides.
+      if ((q < end && (cc.id[uc(*q)] || *q == ':')) || q - p > 256) break;
+      // Digits that a double holds exactly over an exact power of ten: one rounding, as in
+      // short_decimal.
+      if (convert)
+        out[count] = size_t(q - p) - point <= 19 && digits <= (uint64_t(1) << 53) && fraction <= 22
+                         ? double(digits) / powers[fraction]
+                         : decimal_value(p, q);
+      ++count;
+      p = q;
+      continue;
+    }
+    switch (kind) {
       case LIST_NEWLINE:
         ++p;
         ++yylineno;
@@ -293,31 +431,6 @@ size_t LibertyScanner::take_numbers(double* out, size_t cap, bool convert) {
         while (j < end && cc.id[uc(*j)]) ++j;
         if (j < end && *j == '"' && j > p + 1) break;
         ++p;
-        continue;
-      }
-      case LIST_DIGIT: {
-        // The digits are gathered while they are passed (they wrap past 19, when they are not used).
-        uint64_t digits = 0;
-        const char* q = p;
-        do digits = digits * 10 + unsigned(*q++ - '0');
-        while (q < end && cc.digit[uc(*q)]);
-        size_t fraction = 0, point = 0;
-        if (q < end && *q == '.') {
-          point = 1;
-          const char* const f = ++q;
-          while (q < end && cc.digit[uc(*q)]) digits = digits * 10 + unsigned(*q++ - '0');
-          fraction = size_t(q - f);
-        }
-        // Followed by what continues a longer token, or too long for a number: next() decides.
-        if ((q < end && (cc.id[uc(*q)] || *q == ':')) || q - p > 256) break;
-        // Digits that a double holds exactly over an exact power of ten: one rounding, as in
-        // short_decimal.
-        if (convert)
-          out[count] = size_t(q - p) - point <= 19 && digits <= (uint64_t(1) << 53) && fraction <= 22
-                           ? double(digits) / powers[fraction]
-                           : decimal_value(p, q);
-        ++count;
-        p = q;
         continue;
       }
       default:
@@ -484,10 +597,10 @@ liberty_tok LibertyScanner::next() {
         size_t j = p + 1;
         while (j < n_ && cc.id[uc(s_[j])]) ++j;
         if (j < n_ && s_[j] == '"' && j > p + 1) {
-          auto it = kw.quoted.find(std::string_view(s_ + p + 1, j - p - 1));
-          if (it != kw.quoted.end() && (!readable || it->second.inreadable)) {
-            if (it->second.toreadable) state_ = LIBSTATE_READABLE_ACTIVE;
-            return make(it->second.kind, p, j + 1 - p);
+          const keyword_info* k = kw.quoted.find(std::string_view(s_ + p + 1, j - p - 1));
+          if (k && (!readable || k->inreadable)) {
+            if (k->toreadable) state_ = LIBSTATE_READABLE_ACTIVE;
+            return make(k->kind, p, j + 1 - p);
           }
         }
         if (readable) {
@@ -529,10 +642,10 @@ liberty_tok LibertyScanner::next() {
     if (run == best) {
       const std::string_view w(s_ + p, run);
       if (kw.may_be_keyword(w)) {
-        auto it = kw.bare.find(w);
-        if (it != kw.bare.end() && (!readable || it->second.inreadable)) {
-          if (it->second.toreadable) state_ = LIBSTATE_READABLE_ACTIVE;
-          return make(it->second.kind, p, run);
+        const keyword_info* k = kw.bare.find(w);
+        if (k && (!readable || k->inreadable)) {
+          if (k->toreadable) state_ = LIBSTATE_READABLE_ACTIVE;
+          return make(k->kind, p, run);
         }
       }
       if (run == 1 && c == '-') return make(LT_TMINUS, p, 1);

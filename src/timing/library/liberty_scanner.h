@@ -7,8 +7,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Token kinds. Values below 256 are single characters that no rule takes.
 enum liberty_token : int {
@@ -75,6 +79,14 @@ class LibertyScanner {
   // next() reads then. Returns how many numbers were taken; 0 outside INITIAL.
   size_t take_numbers(double* out, size_t cap, bool convert);
 
+  // Each file is parsed twice, and its tables' numbers are most of its text. The first parse
+  // keeps what take_numbers found at each place (all values converted); the second, over the
+  // same buffer, takes that back instead of reading the numbers again. A call the first parse
+  // did not make at that place reads the text, as always.
+  void keep_numbers();
+  void reuse_numbers();
+  void forget_numbers();
+
   int state() const { return state_; }
   void set_state_INITIAL() { state_ = LIBSTATE_INITIAL; }
   void set_state_READABLE_ACTIVE() { state_ = LIBSTATE_READABLE_ACTIVE; }
@@ -95,10 +107,32 @@ class LibertyScanner {
   liberty_tok make(int kind, size_t start, size_t len);
   void count_lines(size_t start, size_t len);
 
+  size_t scan_numbers(double* out, size_t cap, bool convert);
+
   const char* s_ = nullptr;
   size_t n_ = 0;
   size_t pos_ = 0;
   int state_ = LIBSTATE_INITIAL;
+
+  // What one take_numbers call found: from where, with which cap, up to where, over how many
+  // line ends, and its values (count of them at `values`).
+  struct number_run {
+    size_t from, to;
+    const double* values;
+    uint32_t cap, count;
+    int lines;
+  };
+  enum { NUMBERS_READ, NUMBERS_KEPT, NUMBERS_REUSED } numbers_ = NUMBERS_READ;
+  const char* kept_text_ = nullptr;  // the buffer the runs were found in
+  size_t kept_size_ = 0;
+  // Both kept in blocks well below the size the allocator maps on its own: a mapped block,
+  // once freed, raises the size from which it maps blocks for the rest of the process, and
+  // the heap then holds on to more memory.
+  static constexpr size_t VALUE_BLOCK = 4096;
+  std::deque<number_run> runs_;
+  std::vector<std::unique_ptr<double[]>> valueblocks_;
+  size_t blockused_ = VALUE_BLOCK;
+  size_t nextrun_ = 0;
 };
 
 // Tests and tools: every token of a text, with the state switches applied.

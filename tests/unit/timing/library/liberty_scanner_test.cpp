@@ -47,6 +47,39 @@ TEST(LibertyScanner, LongestMatchAndRulePriorities) {
   for (const auto& c : cases) EXPECT_EQ(liberty_token_dump(c.text), c.tokens) << c.text;
 }
 
+// Every keyword is found in each form it has, and only there; one more character makes it a
+// plain word.
+TEST(LibertyScanner, EveryKeywordInItsForms) {
+  struct entry {
+    const char* text;
+    int kind;
+    char form;
+  };
+  static const entry table[] = {
+#include "timing/library/liberty_keywords.inc"
+  };
+  auto first_kind = [](const std::string& text) {
+    LibertyScanner s;
+    s.reset(text);
+    return s.next().kind;
+  };
+  for (const entry& k : table) {
+    const std::string bare = k.text, quoted = "\"" + bare + "\"";
+    if (k.form != 'Q') {
+      EXPECT_EQ(first_kind(bare), k.kind) << bare;
+    } else {
+      EXPECT_NE(first_kind(bare), k.kind) << bare;
+    }
+    if (k.form != 'N') {
+      EXPECT_EQ(first_kind(quoted), k.kind) << quoted;
+    } else {
+      EXPECT_EQ(first_kind(quoted), LT_TQUOTES) << quoted;
+    }
+    EXPECT_NE(first_kind(bare + "x"), k.kind) << bare << "x";
+    EXPECT_NE(first_kind("\"" + bare + "x\""), k.kind) << bare << "x quoted";
+  }
+}
+
 TEST(LibertyScanner, FreeTextAfterFunctionLikeKeywords) {
   const scan_case cases[] = {
       {"function : A&B ;", "FUNCTION TCOLON STRING(A&B) TSCOLON"},
@@ -137,48 +170,84 @@ TEST(LibertyScanner, NumberValuesAreTheNearestDouble) {
   }
 }
 
+// Number lists of every kind the grammar meets: rows with line continuations, quotes, numbers
+// the fast path leaves to the tokens, comments, stray characters, long digit runs.
+const char* const numberlists[] = {
+    "( \\\n \"38.811, 42.823\", \\\n \"39.336, 43.348\" \\\n );",
+    "(\"1, 2\", \\\r\n\"3, 4\");",
+    "(\"0.5\") (\"1ps\", 2) (-0.5, 0.5)",
+    "(1.5e-3, 2e+5, 2.5e, 25ns, 3:4, 7.)",
+    "(1 /* x\n y */ 2 // z\n 3)",
+    "(1 \\ 2, 1\\2, 5 ; 6) function : 1 2",
+    "(12345678901234567890.5, 0.1234567890123456789, 9007199254740993, 000000000000000000000012.5)",
+    "(\"1, 2\nfunction : a:b\")",
+    "(1\t2\r\n3\f4)",
+    "(\"\", 1\"\"2)",
+};
+
+std::string number_bits(double v) {
+  char b[40];
+  snprintf(b, sizeof b, "%a", v);
+  return std::string(b);
+}
+
+// Reads `s` to its end as the grammar reads a list: with `fast`, the plain numbers straight from
+// the text `cap` at a time (converted when `convert`), the rest token by token.
+std::string read_list(LibertyScanner& s, bool fast, size_t cap = 4, bool convert = true) {
+  std::string out;
+  for (;;) {
+    if (fast) {
+      double v[64];
+      for (size_t n; (n = s.take_numbers(v, cap, convert)) > 0;)
+        for (size_t i = 0; i < n; ++i) out += convert ? "N(" + number_bits(v[i]) + ") " : "N ";
+    }
+    const liberty_tok t = s.next();
+    if (t.kind == LT_EOF) break;
+    if (t.kind == LT_S_DOUBLE || t.kind == LT_B_DOUBLE) {
+      out += convert ? "N(" + number_bits(t.number()) + ") " : "N ";
+    } else if (t.kind != LT_TCOMMA && t.kind != LT_TQUOTES) {
+      out += std::string(liberty_token_name(t.kind)) + "@" + std::to_string(t.line) + " ";
+    }
+  }
+  return out + "line " + std::to_string(s.yylineno) + " state " + std::to_string(s.state());
+}
+
 // A number list read the way the grammar reads it (plain numbers straight from the text, the rest
 // token by token) gives what reading it token by token gives: the same numbers, the same other
 // tokens in the same places and on the same lines, and the same line and state after it.
 TEST(LibertyScanner, NumbersTakenFromTheTextMatchTheTokens) {
-  auto bits = [](double v) {
-    char b[40];
-    snprintf(b, sizeof b, "%a", v);
-    return std::string(b);
-  };
-  auto by_tokens = [&](const std::string& text, bool fast) {
-    LibertyScanner s;
-    s.reset(text);
-    std::string out;
-    for (;;) {
-      if (fast) {
-        double v[4];
-        for (size_t n; (n = s.take_numbers(v, 4, true)) > 0;)
-          for (size_t i = 0; i < n; ++i) out += "N(" + bits(v[i]) + ") ";
-      }
-      const liberty_tok t = s.next();
-      if (t.kind == LT_EOF) break;
-      if (t.kind == LT_S_DOUBLE || t.kind == LT_B_DOUBLE) {
-        out += "N(" + bits(t.number()) + ") ";
-      } else if (t.kind != LT_TCOMMA && t.kind != LT_TQUOTES) {
-        out += std::string(liberty_token_name(t.kind)) + "@" + std::to_string(t.line) + " ";
-      }
+  for (const char* t : numberlists) {
+    LibertyScanner fast, tokens;
+    fast.reset(t);
+    tokens.reset(t);
+    EXPECT_EQ(read_list(fast, true), read_list(tokens, false)) << t;
+  }
+}
+
+// The second reading of a buffer takes the numbers the first one kept: the same numbers,
+// tokens, lines and state as reading the text, also when the first reading did not convert
+// them. A call made with another cap, or a reading of another buffer, reads the text.
+TEST(LibertyScanner, KeptNumbersReadAgainAsFromTheText) {
+  for (const char* t : numberlists) {
+    LibertyScanner tokens;
+    tokens.reset(t);
+    const std::string expected = read_list(tokens, false);
+    for (const size_t secondcap : {size_t(4), size_t(3)}) {
+      LibertyScanner s;
+      s.reset(t);
+      s.keep_numbers();
+      read_list(s, true, 4, false);
+      s.reset(t);
+      s.reuse_numbers();
+      EXPECT_EQ(read_list(s, true, secondcap), expected) << t << " cap " << secondcap;
+      // Another buffer of the same text: nothing kept applies.
+      const std::string copy(t);
+      s.reset(copy);
+      s.reuse_numbers();
+      EXPECT_EQ(read_list(s, true), expected) << t;
+      s.forget_numbers();
     }
-    return out + "line " + std::to_string(s.yylineno) + " state " + std::to_string(s.state());
-  };
-  const char* const texts[] = {
-      "( \\\n \"38.811, 42.823\", \\\n \"39.336, 43.348\" \\\n );",
-      "(\"1, 2\", \\\r\n\"3, 4\");",
-      "(\"0.5\") (\"1ps\", 2) (-0.5, 0.5)",
-      "(1.5e-3, 2e+5, 2.5e, 25ns, 3:4, 7.)",
-      "(1 /* x\n y */ 2 // z\n 3)",
-      "(1 \\ 2, 1\\2, 5 ; 6) function : 1 2",
-      "(12345678901234567890.5, 0.1234567890123456789, 9007199254740993, 000000000000000000000012.5)",
-      "(\"1, 2\nfunction : a:b\")",
-      "(1\t2\r\n3\f4)",
-      "(\"\", 1\"\"2)",
-  };
-  for (const char* t : texts) EXPECT_EQ(by_tokens(t, true), by_tokens(t, false)) << t;
+  }
 }
 
 }  // namespace
