@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
@@ -337,7 +338,7 @@ class EdgeSearch {
 // The wire delays and slews found before, by their inputs bit for bit. An analysis run again
 // (another report, or the same analysis after an edit elsewhere) asks for the same searches,
 // and a search depends on its inputs alone, so its result is taken from here. One result per
-// slot of the hash, the latest wins; a search that warned is not kept, so that it warns again.
+// hash, the latest wins; a search that warned is not kept, so that it warns again.
 class search_memo {
  public:
   // The inputs of a search: its waveform, edge, scale, absolute thresholds, node model and limits.
@@ -372,10 +373,11 @@ class search_memo {
   search_memo& operator=(const search_memo&) = delete;
 
   bool find(double& delay, double& slew) const {
-    const std::vector<slot>& slots = table();
-    if (slots.empty()) return false;
-    const slot& e = slots[size_t(hash_ % SLOTS)];
-    if (e.hash != hash_ || e.key.size() != size_t(words_) ||
+    const auto& results = table();
+    const auto found = results.find(hash_);
+    if (found == results.end()) return false;
+    const entry& e = found->second;
+    if (e.key.size() != size_t(words_) ||
         std::memcmp(e.key.data(), key_.data(), sizeof(uint64_t) * size_t(words_)) != 0)
       return false;
     delay = e.delay;
@@ -383,27 +385,26 @@ class search_memo {
     return true;
   }
   void keep(double delay, double slew) {
-    std::vector<slot>& slots = table();
-    if (slots.empty()) slots.resize(SLOTS);
-    slot& e = slots[size_t(hash_ % SLOTS)];
-    e.hash = hash_;
+    auto& results = table();
+    if (results.size() >= MAXENTRIES) results.clear();
+    entry& e = results[hash_];
     e.key.assign(key_.data(), key_.data() + words_);
     e.delay = delay;
     e.slew = slew;
   }
 
  private:
-  struct slot {
-    uint64_t hash = 0;
+  struct entry {
     std::vector<uint64_t> key;
     double delay = 0.0, slew = 0.0;
   };
-  // A few times the searches of one analysis of a design of some thousand nets.
-  static constexpr uint64_t SLOTS = 1 << 14;
+  // The searches of the setup and hold analyses of a design of some ten thousand nets, a few
+  // megabytes; a larger design starts the table again when it is full.
+  static constexpr size_t MAXENTRIES = size_t(1) << 16;
   static constexpr int FIXEDWORDS = 16;
-  static std::vector<slot>& table() {
-    thread_local std::vector<slot> slots;
-    return slots;
+  static std::unordered_map<uint64_t, entry>& table() {
+    thread_local std::unordered_map<uint64_t, entry> results;
+    return results;
   }
   int words_;
   scratch<uint64_t, FIXEDWORDS + 2 * FIXEDPOINTS> key_;
