@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
@@ -304,7 +302,6 @@ class EdgeSearch {
   }
 
   double lo_ = 0, lov_ = 0, hi_ = 0, hiv_ = 0;
-  bool warned() const { return warned_; }
 
  private:
   // A threshold that is never crossed is worth a warning with either model; the pi model's
@@ -335,82 +332,6 @@ class EdgeSearch {
   mutable int recentcount_ = 0, nextrecent_ = 0;
 };
 
-// The wire delays and slews found before, by their inputs bit for bit. An analysis run again
-// (another report, or the same analysis after an edit elsewhere) asks for the same searches,
-// and a search depends on its inputs alone, so its result is taken from here. One result per
-// hash, the latest wins; a search that warned is not kept, so that it warns again.
-class search_memo {
- public:
-  // The inputs of a search: its waveform, edge, scale, absolute thresholds, node model and limits.
-  search_memo(const double* times, const double* values, int n, int edge, double scale, const double levels[3],
-              const node_model& m, const threshold_search& s)
-      : words_(FIXEDWORDS + 2 * n), key_(words_) {
-    int k = 0;
-    auto put = [&](double x) { std::memcpy(&key_[k++], &x, sizeof x); };
-    key_[k++] = uint64_t(n);
-    key_[k++] = uint64_t(edge);
-    put(scale);
-    for (int i = 0; i < 3; ++i) put(levels[i]);
-    for (int j = 0; j < 2; ++j) {
-      put(m.pole[j]);
-      put(m.residue[j]);
-    }
-    key_[k++] = m.source ? 1 : 0;
-    put(s.tolerance);
-    key_[k++] = uint64_t(s.maxiterations);
-    key_[k++] = s.warn ? 1 : 0;
-    key_[k++] = uint64_t(s.stepmethod);
-    for (int i = 0; i < n; ++i) put(times[i]);
-    for (int i = 0; i < n; ++i) put(values[i]);
-    uint64_t h = 0x9e3779b97f4a7c15ULL;
-    for (int i = 0; i < words_; ++i) {
-      h = (h ^ key_[i]) * 0xff51afd7ed558ccdULL;
-      h ^= h >> 32;
-    }
-    hash_ = h;
-  }
-  search_memo(const search_memo&) = delete;
-  search_memo& operator=(const search_memo&) = delete;
-
-  bool find(double& delay, double& slew) const {
-    const auto& results = table();
-    const auto found = results.find(hash_);
-    if (found == results.end()) return false;
-    const entry& e = found->second;
-    if (e.key.size() != size_t(words_) ||
-        std::memcmp(e.key.data(), key_.data(), sizeof(uint64_t) * size_t(words_)) != 0)
-      return false;
-    delay = e.delay;
-    slew = e.slew;
-    return true;
-  }
-  void keep(double delay, double slew) {
-    auto& results = table();
-    if (results.size() >= MAXENTRIES) results.clear();
-    entry& e = results[hash_];
-    e.key.assign(key_.data(), key_.data() + words_);
-    e.delay = delay;
-    e.slew = slew;
-  }
-
- private:
-  struct entry {
-    std::vector<uint64_t> key;
-    double delay = 0.0, slew = 0.0;
-  };
-  // The searches of the setup and hold analyses of a design of some ten thousand nets, a few
-  // megabytes; a larger design starts the table again when it is full.
-  static constexpr size_t MAXENTRIES = size_t(1) << 16;
-  static constexpr int FIXEDWORDS = 16;
-  static std::unordered_map<uint64_t, entry>& table() {
-    thread_local std::unordered_map<uint64_t, entry> results;
-    return results;
-  }
-  int words_;
-  scratch<uint64_t, FIXEDWORDS + 2 * FIXEDPOINTS> key_;
-  uint64_t hash_ = 0;
-};
-
 }  // namespace
 
 bool rc_delay_and_slew(const double* times, const double* values, int n, int edge, double scale,
@@ -435,9 +356,6 @@ bool rc_delay_and_slew(const double* times, const double* values, int n, int edg
   const double lower = (rising ? slewlowerthresholdpctrise : slewlowerthresholdpctfall) * scale;
   const double middle = (rising ? outputthresholdpctrise : outputthresholdpctfall) * scale;
   const double upper = (rising ? slewupperthresholdpctrise : slewupperthresholdpctfall) * scale;
-  const double levels[3] = {lower, middle, upper};
-  search_memo memo(times, values, n, edge, scale, levels, model, search);
-  if (memo.find(delay, slew)) return true;
   scratch<double, FIXEDPOINTS> t(n), a(n), b(n);
   decompose_into(times, shifted.data(), n, t.data(), a.data(), b.data());
 
@@ -467,6 +385,5 @@ bool rc_delay_and_slew(const double* times, const double* values, int n, int edg
   const double tlast = s.search(lastlevel, 0.5 * (tmiddle + s.hi_));
   delay = (tmiddle - input) / 1e-9;
   slew = (tlast - tfirst) / 1e-9;
-  if (!s.warned()) memo.keep(delay, slew);
   return true;
 }

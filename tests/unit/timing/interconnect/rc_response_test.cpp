@@ -309,69 +309,6 @@ TEST_F(RcResponse, ThirdOrderStepsConvergeInAFewIterations) {
   }
 }
 
-// A search asked again with the same inputs gives the same result and the same warnings; an
-// input that differs in any part (a threshold, the edge, the model, the limits, a point) gives
-// the result of its own search, not one found before.
-TEST_F(RcResponse, RepeatedSearches) {
-  const double t[] = {0, 0.05, 0.2}, v[] = {0, 0.3, 1.0}, low[] = {0, 0.1, 0.3};
-  double twopoint[] = {0, 0.3, 1.0};
-  node_model twopoles;
-  twopoles.pole[0] = 1.0 / 0.4e-9;
-  twopoles.pole[1] = 1.0 / 0.05e-9;
-  twopoles.residue[0] = -1.1;
-  twopoles.residue[1] = 0.1;
-  struct Result {
-    bool ok;
-    double delay, slew;
-    std::string out;
-  };
-  auto run = [&](const double* values, int edge, const node_model& m, const threshold_search& s) {
-    Result r{false, -1.0, -1.0, ""};
-    r.out = captured([&] { r.ok = rc_delay_and_slew(t, values, 3, edge, 1.0, m, s, r.delay, r.slew); });
-    return r;
-  };
-  auto same = [](const Result& a, const Result& b) {
-    return a.ok == b.ok && std::memcmp(&a.delay, &b.delay, sizeof a.delay) == 0 &&
-           std::memcmp(&a.slew, &b.slew, sizeof a.slew) == 0 && a.out == b.out;
-  };
-  // Each first result comes from a search of inputs never seen before.
-  const Result rise = run(v, 1, twopoles, AWE_SEARCH);
-  outputthresholdpctrise = 0.4;
-  const Result rise40 = run(v, 1, twopoles, AWE_SEARCH);
-  outputthresholdpctrise = 0.5;
-  const Result fall = run(v, 0, twopoles, AWE_SEARCH);
-  const Result onepole = run(v, 1, single_pole_model(0.4e-9), AWE_SEARCH);
-  const Result bisected = run(v, 1, twopoles, threshold_search{1e-12, 100, true, 0});
-  const Result notreached = run(low, 1, twopoles, AWE_SEARCH);
-  twopoint[1] = 0.31;
-  const Result moved = run(twopoint, 1, twopoles, AWE_SEARCH);
-  EXPECT_TRUE(contains(notreached.out, "Threshold 0.5: it is not reached")) << notreached.out;
-  const Result* firsts[] = {&rise, &rise40, &fall, &onepole, &bisected, &notreached, &moved};
-  for (const Result* r : firsts) EXPECT_TRUE(r->ok);
-  for (const Result* r : {&rise40, &fall, &onepole, &moved}) EXPECT_NE(r->delay, rise.delay);
-
-  struct Case {
-    const char* what;
-    const double* values;
-    int edge;
-    node_model model;
-    threshold_search search;
-    double threshold;
-    const Result& first;
-  } cases[] = {{"rise", v, 1, twopoles, AWE_SEARCH, 0.5, rise},
-               {"rise at 40%", v, 1, twopoles, AWE_SEARCH, 0.4, rise40},
-               {"fall", v, 0, twopoles, AWE_SEARCH, 0.5, fall},
-               {"one pole", v, 1, single_pole_model(0.4e-9), AWE_SEARCH, 0.5, onepole},
-               {"bisection", v, 1, twopoles, threshold_search{1e-12, 100, true, 0}, 0.5, bisected},
-               {"a level not reached: warns again", low, 1, twopoles, AWE_SEARCH, 0.5, notreached},
-               {"a moved point", twopoint, 1, twopoles, AWE_SEARCH, 0.5, moved}};
-  for (int round = 0; round < 2; ++round)
-    for (const Case& c : cases) {
-      outputthresholdpctrise = c.threshold;
-      EXPECT_TRUE(same(run(c.values, c.edge, c.model, c.search), c.first)) << c.what << ", round " << round;
-    }
-}
-
 // A driver waveform that never moves (empty buffers: every point 0 at time 0, or a flat line)
 // has no edge: no delay or slew rather than the huge times of a bracket widened without end.
 TEST_F(RcResponse, FlatDriverWaveformHasNoEdge) {
