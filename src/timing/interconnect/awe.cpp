@@ -4,6 +4,7 @@
 #include <gsl/gsl_linalg.h>
 #include <gsl/gsl_poly.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -114,48 +115,67 @@ int perform_spefnet_tree_link_analysis(hashref driver, int step, int analysis) {
   return 1;
 }
 
-int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,
-                              int addpincapacitance, int analysis) {
-  spefnet_record* net = net_of(driver, step, analysis);
-  if (!net || !net->analysis || !net->analysis->tree) return -1;
-  const rcnet_tree& tree = *net->analysis->tree;
-  const size_t nodes = size_t(net->nodecount());
-  moments.assign(nodes, std::vector<long double>(size_t(n), 0.0L));
-  if (nodes == 0 || n <= 0) return 1;
+namespace {
+
+// The moments 0..n-1 (n > 0) of every node of a net's tree into m, node after node (node i's
+// from i n on), with pf the node capacitances in pF; the driver node is the source. One array
+// for the whole net: the admittance of every driver in every analysis asks for them.
+void tree_moments(const spefnet_record& net, const rcnet_tree& tree, const double* pf, int n,
+                  std::vector<long double>& m) {
+  const size_t nodes = size_t(net.nodecount()), order = size_t(n);
+  m.assign(nodes * order, 0.0L);
   std::vector<long double> farads(nodes, 0.0L);
   for (size_t i = 0; i < nodes; ++i) {
-    double c = net->node_capacitance(int(i));
-    if (addpincapacitance == 1) c += spefnode_named_load(*net, int(i), corner, step);
-    farads[i] = (long double)c * 1e-12L;
-    moments[i][0] = 1.0L;
+    farads[i] = (long double)pf[i] * 1e-12L;
+    m[i * order] = 1.0L;
   }
   // Each node's parent and the resistance to it, found once for all the orders.
   std::vector<int> parents(nodes, -1);
   std::vector<long double> ohms(nodes, 0.0L);
   for (int node : tree.preorder) {
-    const int parent = parent_of(*net, tree, node);
+    const int parent = parent_of(net, tree, node);
     parents[size_t(node)] = parent;
-    if (parent >= 0) ohms[size_t(node)] = (long double)net->resistors[size_t(tree.parentres[size_t(node)])].value * 1000.0L;
+    if (parent >= 0) ohms[size_t(node)] = (long double)net.resistors[size_t(tree.parentres[size_t(node)])].value * 1000.0L;
   }
   std::vector<long double> current(nodes, 0.0L);
-  for (int k = 1; k < n; ++k) {
+  for (size_t k = 1; k < order; ++k) {
     // Branch currents, children before parents.
     std::fill(current.begin(), current.end(), 0.0L);
     for (int node : tree.postorder) {
-      current[size_t(node)] -= moments[size_t(node)][size_t(k - 1)] * farads[size_t(node)];
+      current[size_t(node)] -= m[size_t(node) * order + k - 1] * farads[size_t(node)];
       const int parent = parents[size_t(node)];
       if (parent >= 0) current[size_t(parent)] += current[size_t(node)];
     }
-    // Moments, parents before children; the driver node is the source.
+    // Moments, parents before children.
     for (int node : tree.preorder) {
       const int parent = parents[size_t(node)];
       if (parent < 0) {
-        moments[size_t(node)][size_t(k)] = 0.0L;
+        m[size_t(node) * order + k] = 0.0L;
         continue;
       }
-      moments[size_t(node)][size_t(k)] = moments[size_t(parent)][size_t(k)] - current[size_t(node)] * ohms[size_t(node)];
+      m[size_t(node) * order + k] = m[size_t(parent) * order + k] - current[size_t(node)] * ohms[size_t(node)];
     }
   }
+}
+
+}  // namespace
+
+int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,
+                              int addpincapacitance, int analysis) {
+  spefnet_record* net = net_of(driver, step, analysis);
+  if (!net || !net->analysis || !net->analysis->tree) return -1;
+  const size_t nodes = size_t(net->nodecount());
+  moments.assign(nodes, std::vector<long double>(size_t(n), 0.0L));
+  if (nodes == 0 || n <= 0) return 1;
+  std::vector<double> pf(nodes);
+  for (size_t i = 0; i < nodes; ++i) {
+    double c = net->node_capacitance(int(i));
+    if (addpincapacitance == 1) c += spefnode_named_load(*net, int(i), corner, step);
+    pf[i] = c;
+  }
+  std::vector<long double> m;
+  tree_moments(*net, *net->analysis->tree, pf.data(), n, m);
+  for (size_t i = 0; i < nodes; ++i) std::copy(m.begin() + long(i * size_t(n)), m.begin() + long((i + 1) * size_t(n)), moments[i].begin());
   return 1;
 }
 
@@ -164,23 +184,31 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
   spefnet_record* net = net_of(driver, step, analysis);
   if (!net) return -1;
   perform_spefnet_tree_link_analysis(driver, step, analysis);
-  spefnet_moments moments;
-  if (calculate_spefnet_moments(driver, moments, 3, step, corner, 1, analysis) != 1) return -1;
+  if (!net->analysis || !net->analysis->tree) return -1;
+  // Each node's capacitance and pin load, looked up once for the moments and the sums.
+  const size_t nodes = size_t(net->nodecount());
+  std::vector<double> caps(nodes), loads(nodes), pf(nodes);
+  for (size_t i = 0; i < nodes; ++i) {
+    caps[i] = net->node_capacitance(int(i));
+    loads[i] = spefnode_named_load(*net, int(i), corner, step);
+    pf[i] = caps[i] + loads[i];
+  }
+  std::vector<long double> m;
+  if (nodes > 0) tree_moments(*net, *net->analysis->tree, pf.data(), 3, m);
   // The current into the net is the sum of s C_i V_i(s); with m_1 the Elmore delay the node
   // voltages are 1 - m_1 s + m_2 s^2 - ..., so the odd moments enter with their sign turned.
   long double y1 = 0.0L, y2 = 0.0L, y3 = 0.0L, pin = 0.0L;
-  for (int i = 0; i < net->nodecount(); ++i) {
-    if (size_t(i) >= moments.size()) break;
-    long double pf = (long double)net->node_capacitance(i);
-    if (i != net->drivernode) {
-      const double p = spefnode_named_load(*net, i, corner, step);
-      pf += p;
+  for (size_t i = 0; i < nodes; ++i) {
+    long double c = (long double)caps[i];
+    if (int(i) != net->drivernode) {
+      const double p = loads[i];
+      c += p;
       pin += p;
     }
-    const long double farads = pf * 1e-12L;
+    const long double farads = c * 1e-12L;
     y1 += farads;
-    y2 -= farads * moments[size_t(i)][1];
-    y3 += farads * moments[size_t(i)][2];
+    y2 -= farads * m[i * 3 + 1];
+    y3 += farads * m[i * 3 + 2];
   }
   y[0] = double(y1), y[1] = double(y2), y[2] = double(y3);
   pins = double(pin);

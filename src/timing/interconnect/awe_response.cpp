@@ -30,10 +30,12 @@ bool compute_awe_voltage_at_timepoints_multiramp(hashref driver, const double* t
   const multiramp w = decompose_multiramp(times, values, n);
   out1.assign(size_t(net->nodecount()), 0.0L);
   out2.assign(size_t(net->nodecount()), 0.0L);
+  const double ts[2] = {t1 * 1e-9, t2 * 1e-9};
   for (int i = 0; i < net->nodecount(); ++i) {
-    const node_model m = spefnode_model(*net, i);
-    out1[size_t(i)] = scale * node_response(w, m, t1 * 1e-9);
-    out2[size_t(i)] = scale * node_response(w, m, t2 * 1e-9);
+    long double v[2];
+    node_responses(w, spefnode_model(*net, i), ts, 2, v);
+    out1[size_t(i)] = scale * v[0];
+    out2[size_t(i)] = scale * v[1];
   }
   return true;
 }

@@ -16,10 +16,11 @@ void compute_pi_model_far_voltage_at_timepoints_multiramp(const double* times, c
                                                           double cfar, double t1, double t2) {
   out1 = out2 = 0.0;
   if (n <= 0) return;
-  const multiramp w = decompose_multiramp(times, values, n);
-  const node_model m = single_pole_model(pi_model_time_constant(r, cfar));
-  out1 = scale * double(node_response(w, m, t1 * 1e-9));
-  out2 = scale * double(node_response(w, m, t2 * 1e-9));
+  const double ts[2] = {t1 * 1e-9, t2 * 1e-9};
+  long double v[2];
+  node_responses(times, values, n, single_pole_model(pi_model_time_constant(r, cfar)), ts, 2, v);
+  out1 = scale * double(v[0]);
+  out2 = scale * double(v[1]);
 }
 
 double compute_pi_model_region_ceff_multiramp(const double* times, const double* values, int n, int /*edge*/,
@@ -37,9 +38,10 @@ void compute_pi_model_adjacent_region_ceffs_multiramp(const double* times, const
                                                       const double V[3], double& c1, double& c2) {
   double v[3] = {0.0, 0.0, 0.0};
   if (n > 0) {
-    const multiramp w = decompose_multiramp(times, values, n);
-    const node_model m = single_pole_model(pi_model_time_constant(r, cfar));
-    for (int i = 0; i < 3; ++i) v[i] = scale * double(node_response(w, m, t[i] * 1e-9));
+    const double ts[3] = {t[0] * 1e-9, t[1] * 1e-9, t[2] * 1e-9};
+    long double far[3];
+    node_responses(times, values, n, single_pole_model(pi_model_time_constant(r, cfar)), ts, 3, far);
+    for (int i = 0; i < 3; ++i) v[i] = scale * double(far[i]);
   }
   c1 = cnear + cfar * (v[1] - v[0]) / (V[1] - V[0]);
   if (std::isnan(c1)) print_error("ERROR: Ceff computed as NaN!\n");

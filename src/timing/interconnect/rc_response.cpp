@@ -8,29 +8,144 @@
 #include "shell/messages.h"
 #include "timing/library/timing_library.h"
 
+namespace {
+
+// Room for a waveform's points on the stack: the timing engine's waveforms have a handful, a
+// longer one goes to the heap.
+template <typename T, int N>
+class scratch {
+ public:
+  explicit scratch(int n) : data_(fixed_) {
+    if (n > N) {
+      heap_.resize(size_t(n));
+      data_ = heap_.data();
+    }
+  }
+  scratch(const scratch&) = delete;
+  scratch& operator=(const scratch&) = delete;
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T& operator[](int i) { return data_[i]; }
+  const T& operator[](int i) const { return data_[i]; }
+
+ private:
+  T fixed_[N];
+  std::vector<T> heap_;
+  T* data_;
+};
+constexpr int FIXEDPOINTS = 16;
+
+// The ramps of n > 0 points into t, a and b (n each).
+void decompose_into(const double* times_ns, const double* values, int n, double* t, double* a, double* b) {
+  for (int i = 0; i < n; ++i) {
+    t[i] = times_ns[i] * 1e-9;
+    a[i] = b[i] = 0.0;
+  }
+  if (n == 1) {
+    b[0] = values[0];
+    return;
+  }
+  double previous = 0.0, intercepts = 0.0;
+  for (int i = 0; i + 1 < n; ++i) {
+    const double dt = t[i + 1] - t[i];
+    const double slope = dt != 0.0 ? (values[i + 1] - values[i]) / dt : 0.0;
+    a[i] = slope - previous;
+    const double intercept = values[i + 1] - slope * t[i + 1];
+    b[i] = intercept - intercepts;
+    intercepts += b[i];
+    previous = slope;
+  }
+  a[n - 1] = -previous;
+  b[n - 1] = t[n - 1] * previous;
+}
+
+// What a ramp contributes through one pole, less the part that depends on t: its level H at
+// its own breakpoint, the derivatives' common factor h = k (p H - a), a k, and the settled
+// ramp's a / p in long double (all with the operations the response would spend on them per
+// evaluation, so the same bits).
+struct ramp_term {
+  long double settled;  // a / p
+  double T, a, H, h, ak, k, p;
+};
+
+// The response of one node to one waveform, with the terms computed once for the many
+// evaluations of a threshold search.
+class node_waveform_response {
+ public:
+  node_waveform_response(const double* t, const double* a, const double* b, int n, const node_model& m)
+      : t_(t), a_(a), b_(b), n_(n), source_(m.source), terms_(m.source ? 0 : 2 * n) {
+    if (source_) return;
+    for (int j = 0; j < 2; ++j)
+      if (m.residue[j] != 0.0) poles_[npoles_++] = j;
+    for (int i = 0; i < n; ++i)
+      for (int q = 0; q < npoles_; ++q) {
+        const int j = poles_[q];
+        ramp_term& r = terms_[i * npoles_ + q];
+        r.k = m.residue[j];
+        r.p = m.pole[j];
+        r.T = t[i];
+        r.a = a[i];
+        r.H = a[i] * t[i] + b[i];
+        r.h = r.k * (r.p * r.H - r.a);
+        r.ak = r.a * r.k;
+        r.settled = (long double)r.a / r.p;
+      }
+  }
+
+  // Each ramp switched on at T convolved with the node's impulse response:
+  // -k [(aT + b)(1 - e^(-pD)) + aD - a(1 - e^(-pD))/p], D = t - T, per pole.
+  long double at(double t, double* d1, double* d2, double* d3) const {
+    long double v = 0.0L;
+    for (int i = 0; i < n_; ++i) {
+      if (i > 0 && !(t > t_[i])) break;
+      if (source_) {
+        v += (long double)a_[i] * t + b_[i];
+        if (d1) *d1 += a_[i];
+        continue;
+      }
+      const double D = t - t_[i];
+      for (int q = 0; q < npoles_; ++q) {
+        const ramp_term& r = terms_[i * npoles_ + q];
+        const double x = -r.p * D;
+        double e;
+        if (x < EXP_IS_ZERO_BELOW) {
+          // e^x is +0: 1 - e is exactly 1, and a (1 - e) / p the settled a / p.
+          e = 0.0;
+          v += -(long double)r.k * ((long double)r.H + (long double)r.a * D - r.settled);
+        } else {
+          e = std::exp(x);
+          v += -(long double)r.k *
+               ((long double)r.H * (1.0L - e) + (long double)r.a * D - (long double)r.a * (1.0L - e) / r.p);
+        }
+        if (d1) *d1 += -(r.ak + e * r.h);
+        if (d2) *d2 += e * r.p * r.h;
+        if (d3) *d3 += -e * r.p * r.p * r.h;
+      }
+    }
+    return v;
+  }
+
+  int n() const { return n_; }
+  const double* t() const { return t_; }
+
+ private:
+  const double *t_, *a_, *b_;
+  int n_;
+  bool source_;
+  int poles_[2] = {0, 0};
+  int npoles_ = 0;
+  scratch<ramp_term, 2 * FIXEDPOINTS> terms_;
+};
+
+}  // namespace
+
 multiramp decompose_multiramp(const double* times_ns, const double* values, int n) {
   multiramp w;
   if (n <= 0) return w;
   w.t.resize(size_t(n));
-  w.a.assign(size_t(n), 0.0);
-  w.b.assign(size_t(n), 0.0);
-  for (int i = 0; i < n; ++i) w.t[size_t(i)] = times_ns[i] * 1e-9;
-  if (n == 1) {
-    w.b[0] = values[0];
-    return w;
-  }
-  double previous = 0.0, intercepts = 0.0;
-  for (int i = 0; i + 1 < n; ++i) {
-    const double dt = w.t[size_t(i) + 1] - w.t[size_t(i)];
-    const double slope = dt != 0.0 ? (values[i + 1] - values[i]) / dt : 0.0;
-    w.a[size_t(i)] = slope - previous;
-    const double intercept = values[i + 1] - slope * w.t[size_t(i) + 1];
-    w.b[size_t(i)] = intercept - intercepts;
-    intercepts += w.b[size_t(i)];
-    previous = slope;
-  }
-  w.a[size_t(n) - 1] = -previous;
-  w.b[size_t(n) - 1] = w.t[size_t(n) - 1] * previous;
+  w.a.resize(size_t(n));
+  w.b.resize(size_t(n));
+  decompose_into(times_ns, values, n, w.t.data(), w.a.data(), w.b.data());
   return w;
 }
 
@@ -43,33 +158,21 @@ node_model single_pole_model(double tau) {
   return m;
 }
 
-// Each ramp switched on at T convolved with the node's impulse response:
-// -k [(aT + b)(1 - e^(-pD)) + aD - a(1 - e^(-pD))/p], D = t - T, per pole.
 long double node_response(const multiramp& w, const node_model& m, double t, double* d1, double* d2, double* d3) {
-  const int n = w.n();
-  long double v = 0.0L;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && !(t > w.t[size_t(i)])) break;
-    const double a = w.a[size_t(i)], b = w.b[size_t(i)], T = w.t[size_t(i)];
-    const double D = t - T;
-    if (m.source) {
-      v += (long double)a * t + b;
-      if (d1) *d1 += a;
-      continue;
-    }
-    for (int j = 0; j < 2; ++j) {
-      const double k = m.residue[j], p = m.pole[j];
-      if (k == 0.0) continue;
-      const double e = std::exp(-p * D);
-      const double H = a * T + b;
-      v += -(long double)k * ((long double)H * (1.0L - e) + (long double)a * D - (long double)a * (1.0L - e) / p);
-      const double h = k * (p * H - a);
-      if (d1) *d1 += -(a * k + e * h);
-      if (d2) *d2 += e * p * h;
-      if (d3) *d3 += -e * p * p * h;
-    }
-  }
-  return v;
+  return node_waveform_response(w.t.data(), w.a.data(), w.b.data(), w.n(), m).at(t, d1, d2, d3);
+}
+
+void node_responses(const multiramp& w, const node_model& m, const double* ts, int count, long double* out) {
+  const node_waveform_response r(w.t.data(), w.a.data(), w.b.data(), w.n(), m);
+  for (int i = 0; i < count; ++i) out[i] = r.at(ts[i], nullptr, nullptr, nullptr);
+}
+
+void node_responses(const double* times_ns, const double* values, int n, const node_model& m, const double* ts,
+                    int count, long double* out) {
+  scratch<double, FIXEDPOINTS> t(n), a(n), b(n);
+  decompose_into(times_ns, values, n, t.data(), a.data(), b.data());
+  const node_waveform_response r(t.data(), a.data(), b.data(), n, m);
+  for (int i = 0; i < count; ++i) out[i] = r.at(ts[i], nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -77,19 +180,21 @@ namespace {
 // One threshold search over the response of a node to the shifted waveform plus the offset.
 class EdgeSearch {
  public:
-  EdgeSearch(const multiramp& w, const node_model& m, double offset, double scale, int edge,
+  EdgeSearch(const node_waveform_response& r, const node_model& m, double offset, double scale, int edge,
              const threshold_search& s)
-      : w_(w), m_(m), offset_(offset), scale_(scale), rising_(edge == 1), s_(s) {
+      : r_(r), offset_(offset), scale_(scale), rising_(edge == 1), s_(s) {
     // A hundred of the slowest time constants after the last breakpoint the response has
     // settled to double precision: a level it has not passed by then is never passed. Further
     // out the ramp terms cancel in rounding and the voltage is noise that can seem to cross.
-    horizon_ = w.t[size_t(w.n()) - 1];
+    const double* t = r.t();
+    const int n = r.n();
+    horizon_ = t[n - 1];
     double slowest = 0.0;
     if (!m.source)
       for (int j = 0; j < 2; ++j)
         if (m.residue[j] != 0.0 && m.pole[j] > 0.0 && (slowest == 0.0 || m.pole[j] < slowest)) slowest = m.pole[j];
     if (slowest > 0.0) horizon_ += 100.0 / slowest;
-    minwidth_ = (w.t[size_t(w.n()) - 1] - w.t[0]) / MINWIDTHPARTS;
+    minwidth_ = (t[n - 1] - t[0]) / MINWIDTHPARTS;
   }
 
   double voltage(double t, double* d1 = nullptr, double* d2 = nullptr, double* d3 = nullptr) const {
@@ -99,7 +204,7 @@ class EdgeSearch {
       for (int k = 0; k < recentcount_; ++k)
         if (std::memcmp(&recent_[k].t, &t, sizeof t) == 0) return recent_[k].v;
     double l1 = 0, l2 = 0, l3 = 0;
-    const double v = double((node_response(w_, m_, t, d1 ? &l1 : nullptr, d2 ? &l2 : nullptr, d3 ? &l3 : nullptr) +
+    const double v = double((r_.at(t, d1 ? &l1 : nullptr, d2 ? &l2 : nullptr, d3 ? &l3 : nullptr) +
                              offset_) * scale_);
     if (d1) *d1 = l1 * scale_;
     if (d2) *d2 = l2 * scale_;
@@ -116,7 +221,7 @@ class EdgeSearch {
   // Widens the bracket until it holds the crossing (each step doubles it), halves it once and
   // gives its midpoint.
   double refine(double threshold) {
-    const double first = w_.t[0];
+    const double first = r_.t()[0];
     lov_ = voltage(lo_);
     double width = hi_ - lo_;
     int steps = 0;
@@ -157,7 +262,7 @@ class EdgeSearch {
 
   // The crossing time of a threshold from an estimate.
   double search(double threshold, double t) {
-    const double first = w_.t[0];
+    const double first = r_.t()[0];
     for (int iteration = 0; iteration < s_.maxiterations; ++iteration) {
       double d1 = 0, d2 = 0, d3 = 0;
       const double v = voltage(t, &d1, &d2, &d3);
@@ -208,8 +313,7 @@ class EdgeSearch {
     print_warning("WARNING: Wire Delay and Slew Threshold %g: %s, the last estimate is used!\n", threshold, what);
   }
 
-  const multiramp& w_;
-  const node_model& m_;
+  const node_waveform_response& r_;
   double offset_, scale_;
   bool rising_;
   threshold_search s_;
@@ -236,11 +340,11 @@ bool rc_delay_and_slew(const double* times, const double* values, int n, int edg
   if (n < 2) return false;
   const bool rising = edge == 1;
   const double offset = values[0];
-  std::vector<double> shifted(values, values + n);
+  scratch<double, FIXEDPOINTS> shifted(n);
   bool swings = false;
-  for (double& v : shifted) {
-    v -= offset;
-    swings = swings || v != 0.0;
+  for (int i = 0; i < n; ++i) {
+    shifted[i] = values[i] - offset;
+    swings = swings || shifted[i] != 0.0;
   }
   // A driver waveform that never leaves its first value (one never filled by the driver's
   // annotation, for instance) has no edge to time: the search would widen its bracket to
@@ -252,23 +356,25 @@ bool rc_delay_and_slew(const double* times, const double* values, int n, int edg
   const double lower = (rising ? slewlowerthresholdpctrise : slewlowerthresholdpctfall) * scale;
   const double middle = (rising ? outputthresholdpctrise : outputthresholdpctfall) * scale;
   const double upper = (rising ? slewupperthresholdpctrise : slewupperthresholdpctfall) * scale;
-  const multiramp w = decompose_multiramp(times, shifted.data(), n);
+  scratch<double, FIXEDPOINTS> t(n), a(n), b(n);
+  decompose_into(times, shifted.data(), n, t.data(), a.data(), b.data());
 
   // The input crosses where it has moved by the output threshold from its first value.
   const double target = rising ? middle : -middle;
   double input = 0.0;
   for (int i = 0; i + 1 < n; ++i) {
-    const double v0 = shifted[size_t(i)], v1 = shifted[size_t(i) + 1];
+    const double v0 = shifted[i], v1 = shifted[i + 1];
     if (rising ? (v0 <= target && target <= v1) : (v0 >= target && target >= v1)) {
-      const double T0 = w.t[size_t(i)], T1 = w.t[size_t(i) + 1];
+      const double T0 = t[i], T1 = t[i + 1];
       input = T0 == T1 ? T0 : T0 + (target - v0) / (v1 - v0) * (T1 - T0);
     }
   }
 
   // The output's crossings in time order: a falling edge passes the upper level first.
-  EdgeSearch s(w, model, offset, scale, edge, search);
-  s.lo_ = w.t[0];
-  s.hi_ = 2.0 * w.t[size_t(n) - 1];
+  const node_waveform_response response(t.data(), a.data(), b.data(), n, model);
+  EdgeSearch s(response, model, offset, scale, edge, search);
+  s.lo_ = t[0];
+  s.hi_ = 2.0 * t[n - 1];
   const double firstlevel = rising ? lower : upper, lastlevel = rising ? upper : lower;
   const double tfirst = s.search(firstlevel, s.refine(firstlevel));
   s.lo_ = tfirst;

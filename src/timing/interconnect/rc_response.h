@@ -30,10 +30,22 @@ struct node_model {
 // The far node of a pi model: one pole 1/tau.
 node_model single_pole_model(double tau);
 
+// e^x is below half the least subnormal, 2^-1075, for x below -1075 ln 2 = -745.1332...: it
+// rounds to +0, and the responses take that value without calling exp (whose path for such
+// arguments is slow).
+constexpr double EXP_IS_ZERO_BELOW = -745.2;
+
 // The node's voltage at time t (s); the first three time derivatives are added to d1, d2, d3
 // when they are given.
 long double node_response(const multiramp& w, const node_model& m, double t, double* d1 = nullptr,
                           double* d2 = nullptr, double* d3 = nullptr);
+
+// The node's voltage at each of `count` times (s) into out, as node_response gives it; the
+// waveform's terms are made once for all of them.
+void node_responses(const multiramp& w, const node_model& m, const double* ts, int count, long double* out);
+// The same from a waveform's n > 0 points (times in ns), decomposed on the stack when it is short.
+void node_responses(const double* times_ns, const double* values, int n, const node_model& m, const double* ts,
+                    int count, long double* out);
 
 // How the threshold search steps.
 struct threshold_search {

@@ -92,6 +92,41 @@ TEST_F(Awe, PinLoadsFollowANetEditedAfterTheFirstMoments) {
   EXPECT_NEAR(double(with[size_t(u3)][1] - without[size_t(u3)][1]), 3 * 1.6642e-15 * 1000, 1e-20);
 }
 
+// The driving-point admittance moments are the capacitance-weighted sums of the node moments
+// with pin loads (the driver's own pin counted in the moments, not in the sums), to the bit, on
+// a tree with a branch.
+TEST_F(Awe, AdmittanceMomentsSumTheNodeMoments) {
+  spefnet_record* net = chain();
+  const int u3 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_3/A2", 0);
+  ASSERT_GE(u3, 0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, driver, n1, u3, 0, 2.0);
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, u3, 0, 0.5);
+  perform_spefnet_tree_link_analysis(driver, 0);
+  double y[3] = {0, 0, 0}, pins = 0;
+  ASSERT_EQ(calculate_spefnet_admittance_moments(driver, 0, 0, y, pins), 1);
+  spefnet_moments m;
+  ASSERT_EQ(calculate_spefnet_moments(driver, m, 3, 0, 0, 1), 1);
+  long double y1 = 0.0L, y2 = 0.0L, y3 = 0.0L, pin = 0.0L;
+  for (int i = 0; i < net->nodecount(); ++i) {
+    long double c = (long double)net->node_capacitance(i);
+    if (i != net->drivernode) {
+      const double p = spefnode_named_load(*net, i, 0, 0);
+      c += p;
+      pin += p;
+    }
+    y1 += c * 1e-12L;
+    y2 -= c * 1e-12L * m[size_t(i)][1];
+    y3 += c * 1e-12L * m[size_t(i)][2];
+  }
+  EXPECT_EQ(y[0], double(y1));
+  EXPECT_EQ(y[1], double(y2));
+  EXPECT_EQ(y[2], double(y3));
+  EXPECT_EQ(pins, double(pin));
+  EXPECT_NEAR(pins, 2 * 1.6642e-3, 1e-12);  // u2 and u3, pF
+  EXPECT_LT(y[1], 0.0);
+  EXPECT_GT(y[2], 0.0);
+}
+
 // Star nets: every receiver sees one time constant; it gets that one pole, without errors.
 TEST_F(Awe, SingleTimeConstantNodes) {
   spefnet_record* net = nullptr;

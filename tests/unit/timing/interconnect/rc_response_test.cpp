@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,112 @@ TEST_F(RcResponse, DecompositionRebuildsTheWaveform) {
     double t, v;
   } cases[] = {{1.5, 0.4}, {2.0, 0.6}, {2.5, 0.8 - 0.5 * 0.25}, {4.0, 0.3}, {9.0, 0.3}};
   for (const Case& c : cases) EXPECT_NEAR(double(node_response(w, source, c.t * 1e-9)), c.v, 1e-12) << c.t;
+}
+
+// The responses take e^x as +0 below a bound instead of calling exp: exp itself must give +0
+// there (volatile so that the calls are made at run time, not folded by the compiler).
+TEST(ExpZeroBound, ExpIsPositiveZeroAtAndBelowTheBound) {
+  const double below[] = {EXP_IS_ZERO_BELOW, std::nextafter(EXP_IS_ZERO_BELOW, -INFINITY), -745.5, -746.0, -900.0,
+                          -1023.999, -1024.0, -1e5, -DBL_MAX, -INFINITY};
+  for (double x : below) {
+    volatile double in = x;
+    const double e = std::exp(in);
+    EXPECT_EQ(e, 0.0) << x;
+    EXPECT_FALSE(std::signbit(e)) << x;
+  }
+  // Not far below the bound exp still gives the least subnormal: the bound is close to the edge.
+  volatile double edge = -745.1;
+  EXPECT_GT(std::exp(edge), 0.0);
+}
+
+// The response as a sum of terms, each evaluated in full: node_response, with its terms computed
+// once per waveform and exp skipped where it is +0, gives these bits exactly.
+long double termwise_response(const multiramp& w, const node_model& m, double t, double* d1, double* d2, double* d3) {
+  long double v = 0.0L;
+  for (int i = 0; i < w.n(); ++i) {
+    if (i > 0 && !(t > w.t[size_t(i)])) break;
+    const double a = w.a[size_t(i)], b = w.b[size_t(i)], T = w.t[size_t(i)];
+    const double D = t - T;
+    if (m.source) {
+      v += (long double)a * t + b;
+      *d1 += a;
+      continue;
+    }
+    for (int j = 0; j < 2; ++j) {
+      const double k = m.residue[j], p = m.pole[j];
+      if (k == 0.0) continue;
+      const double e = std::exp(-p * D);
+      const double H = a * T + b;
+      v += -(long double)k * ((long double)H * (1.0L - e) + (long double)a * D - (long double)a * (1.0L - e) / p);
+      const double h = k * (p * H - a);
+      *d1 += -(a * k + e * h);
+      *d2 += e * p * h;
+      *d3 += -e * p * p * h;
+    }
+  }
+  return v;
+}
+
+TEST_F(RcResponse, ResponseBitsMatchTheTermwiseSum) {
+  const double t5[] = {0, 0.01, 0.03, 0.08, 0.2}, v5[] = {0, 0.1, 0.4, 0.9, 1.0};
+  const double tstep[] = {0, 2, 2, 5}, vstep[] = {0, 0, 1, 1};
+  // More points than the responses keep on the stack.
+  std::vector<double> t40, v40;
+  for (int i = 0; i < 40; ++i) {
+    t40.push_back(0.005 * i);
+    v40.push_back(1.0 - std::exp(-0.1 * i));
+  }
+  node_model twopoles;  // a slow pole and one so fast that its old ramps have settled to +0
+  twopoles.pole[0] = 1.0 / 0.4e-9;
+  twopoles.pole[1] = 1.0 / 0.2e-12;
+  twopoles.residue[0] = -1.1;
+  twopoles.residue[1] = 0.1;
+  node_model secondonly = twopoles;
+  secondonly.residue[0] = 0.0;
+  node_model source;
+  source.source = true;
+  struct Wave {
+    const double *t, *v;
+    int n;
+  } waves[] = {{t5, v5, 5}, {tstep, vstep, 4}, {t40.data(), v40.data(), 40}};
+  const node_model models[] = {twopoles, secondonly, single_pole_model(1e-11), single_pole_model(0.0), source};
+  for (const Wave& wave : waves) {
+    const multiramp w = decompose_multiramp(wave.t, wave.v, wave.n);
+    for (const node_model& m : models)
+      for (double tns : {-1.0, 0.0, 0.004, 0.01, 0.0300001, 0.1, 0.5, 2.0, 2.0000001, 3.0, 40.0, 1e4}) {
+        const double t = tns * 1e-9;
+        double r1 = 0.25, r2 = 0.5, r3 = -1.0, n1 = 0.25, n2 = 0.5, n3 = -1.0;
+        const long double want = termwise_response(w, m, t, &r1, &r2, &r3);
+        const long double got = node_response(w, m, t, &n1, &n2, &n3);
+        const long double plain = node_response(w, m, t);
+        // Before the first point the fast pole's e^(-pD) overflows and the sum is not a number.
+        auto same = [](long double x, long double y) {
+          return std::isnan(x) ? std::isnan(y) : x == y && std::signbit(x) == std::signbit(y);
+        };
+        EXPECT_TRUE(same(got, want)) << wave.n << " points, t " << tns;
+        EXPECT_TRUE(same(plain, want)) << wave.n << " points, t " << tns;
+        EXPECT_EQ(std::memcmp(&n1, &r1, sizeof r1), 0) << wave.n << " points, t " << tns;
+        EXPECT_EQ(std::memcmp(&n2, &r2, sizeof r2), 0) << wave.n << " points, t " << tns;
+        EXPECT_EQ(std::memcmp(&n3, &r3, sizeof r3), 0) << wave.n << " points, t " << tns;
+      }
+  }
+}
+
+// A waveform of more points than fit the search's stack buffers times as the same ramp in two.
+TEST_F(RcResponse, LongWaveformTimesLikeItsTwoPoints) {
+  std::vector<double> t, v;
+  for (int i = 0; i <= 40; ++i) {
+    t.push_back(0.025 * i);
+    v.push_back(0.025 * i);
+  }
+  const double t2[] = {0, 1}, v2[] = {0, 1};
+  double delay = 0, slew = 0, delay2 = 0, slew2 = 0;
+  ASSERT_TRUE(rc_delay_and_slew(t.data(), v.data(), int(t.size()), 1, 1.0, single_pole_model(0.3e-9), AWE_SEARCH,
+                                delay, slew));
+  ASSERT_TRUE(rc_delay_and_slew(t2, v2, 2, 1, 1.0, single_pole_model(0.3e-9), AWE_SEARCH, delay2, slew2));
+  EXPECT_NEAR(delay, delay2, 1e-9);
+  EXPECT_NEAR(slew, slew2, 1e-9);
+  EXPECT_GT(delay, 0.1);
 }
 
 // A fast ramp through one time constant: the 50% point lies tau ln 2 after the input's.
