@@ -107,7 +107,7 @@ void incremental(benchmark::State& state, int which, bool walk) {
   design[0].components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
     if (seen++ != middle) return;
     for (const hashref g : sl.rec.pingatepins)
-      if (!g.none() && delaylongestgatepinhash[g].fanout_count > 1) target = g;
+      if (!g.none() && delaylongestgatepinhash.fanouts(g).fanout_count > 1) target = g;
     (void)c;
   });
   changed_driver = target;

@@ -189,6 +189,8 @@ class SideRecords : public SideTableBase {
   int depth(uint64_t b) const { return int(layout_.depth(b)); }
   bool in_range(hashref r) const { return layout_.in_range(r); }
   size_t count() const { return live_; }
+  // The slot's record number in the table followed (KeyedIndex::NO_RECORD as SideLayout::number).
+  uint32_t number(hashref r) const { return layout_.number(r); }
 
   // The slot's record, or nullptr when it has none (or lies outside the table).
   T* find(hashref r) {

@@ -35,6 +35,7 @@ void forget_gatepins(int step, const std::vector<hashref>& gatepins) {
       delaygatepinhash_record& r = (*table)[g];
       table->drop_arcdelays(r);
       table->initialise(r);
+      table->clear_fanouts(g);
     }
   }
   for (level_table* levels : {llgatepinhash.get(), lsgatepinhash.get()})

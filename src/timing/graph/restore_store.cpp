@@ -16,7 +16,7 @@ IncrementalRestoreStore incrementalrestorehashshortest(SideTableKind::Gatepin);
 
 namespace {
 // The values a save copies (and a plain restore writes back), shared by both forms.
-void copy_saved(const delaygatepinhash_record& from, const driver_load_record& loads,
+void copy_saved(const delaygatepinhash_record& from, const driver_load_record& loads, const fanout_counts& counts,
                 incrementalrestorehash_record& to) {
   to.rise_RAT = from.rise_RAT;
   to.fall_RAT = from.fall_RAT;
@@ -34,9 +34,18 @@ void copy_saved(const delaygatepinhash_record& from, const driver_load_record& l
   to.previous_fall_gatepin = from.previous_fall_gatepin;
   to.next_rise_gatepin = from.next_rise_gatepin;
   to.next_fall_gatepin = from.next_fall_gatepin;
-  to.processed_fanouts = from.processed_fanouts;
-  to.fanout_count = from.fanout_count;
+  to.processed_fanouts = counts.processed_fanouts;
+  to.fanout_count = counts.fanout_count;
   to.net_hpwl = loads.net_hpwl;
+}
+
+// The fan-out counts a restore writes back.
+void write_back_counts(const incrementalrestorehash_record& from, TimingTable& table, hashref g) {
+  const fanout_counts counts{from.processed_fanouts, from.fanout_count};
+  if (counts.zero())
+    table.clear_fanouts(g);
+  else
+    table.write_fanouts(g) = counts;
 }
 
 // Timing values, loads and the pin's markings: what every restore writes back; the driven
@@ -135,7 +144,7 @@ void save_gatepin_in_incrementalrestorehash(const TimingTable& table, hashref g,
   if (!table.at_step(step) || !table.in_range(g)) return;
   const delaygatepinhash_record& r = table[g];
   incrementalrestorehash_record& saved = store.make(g);
-  copy_saved(r, table.loads(g), saved);
+  copy_saved(r, table.loads(g), table.fanouts(g), saved);
   saved.rise_slack = r.rise_slack;
   saved.fall_slack = r.fall_slack;
   saved.rise_from_fall = r.rise_from_fall;
@@ -180,8 +189,7 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
     r.rise_from_fall = uint8_t(saved->rise_from_fall);
     r.fall_from_rise = uint8_t(saved->fall_from_rise);
     write_back_links(*saved, r);
-    r.processed_fanouts = saved->processed_fanouts;
-    r.fanout_count = saved->fanout_count;
+    write_back_counts(*saved, table, g);
     if (saved->arcdelays_count == 0) {
       if (r.arcdelays_count) table.drop_arcdelays(r);
     } else {
@@ -213,7 +221,7 @@ int restore_delaygatepinhash_values_skip_sequential_gatepins_reset_previousgatep
     delaygatepinhash_record& r = table[g];
     write_back_values(*saved, table, g, r, false);
     r.previous_rise_gatepin = r.previous_fall_gatepin = gatepinref{};
-    r.processed_fanouts = r.fanout_count = 0;
+    table.clear_fanouts(g);
   }
   return 0;
 }
@@ -223,7 +231,7 @@ void incrementalrestore_longest_queue_insert(std::vector<incrementalrestorehash_
   incrementalrestorehash_record saved;
   if (table.exists() && table.in_range(g)) {
     const delaygatepinhash_record& r = table[g];
-    copy_saved(r, table.loads(g), saved);
+    copy_saved(r, table.loads(g), table.fanouts(g), saved);
     saved.rise_slack = r.rise_slack;
     saved.fall_slack = r.fall_slack;
     saved.rise_from_fall = r.rise_from_fall;
@@ -248,8 +256,7 @@ int restore_gatepins_timing_values_longest(const hashref_list& gatepins,
     r.fall_slack = saved.fall_slack;
     r.rise_from_fall = uint8_t(saved.rise_from_fall);
     r.fall_from_rise = uint8_t(saved.fall_from_rise);
-    r.processed_fanouts = saved.processed_fanouts;
-    r.fanout_count = saved.fanout_count;
+    write_back_counts(saved, table, g);
   }
   return 0;
 }

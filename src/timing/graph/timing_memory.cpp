@@ -1,5 +1,6 @@
 // The memory accounts of the timing tables of the setup and hold analyses and of their level
-// tables: records (in whole chunks of the pool), their index, arc delays and user constraints.
+// tables: records (in whole chunks of the pool, with the pins' fan-out counts), their index, arc
+// delays and user constraints.
 #include <cstdint>
 
 #include "netlist/tables/design_tables.h"
@@ -13,7 +14,7 @@ void timing_table_bytes(const TimingTable& t, MemoryParts& parts) {
   if (!t.exists()) return;
   constexpr size_t CHUNK = 1024;  // the record pool's chunk
   const size_t records = (t.recordcount() + CHUNK - 1) / CHUNK * CHUNK;
-  parts.add("records", records * sizeof(delaygatepinhash_record));
+  parts.add("records", records * sizeof(delaygatepinhash_record) + t.fanouts_bytes());
   const int step = t.step();
   size_t constraints = 0;
   if (step >= 0 && step < int(design.size())) {

@@ -83,7 +83,7 @@ void reset_pin(TimingTable& table, hashref g, delaygatepinhash_record& r, int st
   r.rise_slack = r.fall_slack = none;
   table.store_loads(g, driver_load_record{});
   r.rise_from_fall = r.fall_from_rise = 0;
-  r.processed_fanouts = r.fanout_count = 0;
+  table.clear_fanouts(g);
   if (!r.sdc) r.false_path_bits = 0;
   r.constant_value = 'x';
 }
@@ -112,7 +112,8 @@ void print_names(const std::vector<hashref>& list, int step) {
 }  // namespace
 
 TimingTable::TimingTable(timing_analysis analysis)
-    : analysis_(analysis), records_(SideTableKind::Gatepin), loads_(SideTableKind::Gatepin) {
+    : analysis_(analysis), records_(SideTableKind::Gatepin), loads_(SideTableKind::Gatepin),
+      dense_(SideTableKind::Gatepin) {
   initialise(initial_);
 }
 
@@ -124,6 +125,24 @@ void TimingTable::initialise(delaygatepinhash_record& r) const {
   r = delaygatepinhash_record{};
   r.rise_RAT = r.fall_RAT = none();
   r.rise_slack = r.fall_slack = none();
+}
+
+void TimingTable::dense_fanouts() {
+  if (dense_.exists() || !exists()) return;
+  dense_.build_like(design[step()].gatepins, step());
+  for (const auto& [k, counts] : sparse_) dense_.by_number(k) = counts;
+  std::unordered_map<uint32_t, fanout_counts>().swap(sparse_);
+}
+
+void TimingTable::sparse_fanouts() {
+  if (!dense_.exists()) return;
+  std::unordered_map<uint32_t, fanout_counts> kept;
+  design[step()].gatepins.for_each_number([&](hashref, uint32_t k) {
+    const fanout_counts& counts = dense_.by_number(k);
+    if (!counts.zero()) kept.emplace(k, counts);
+  });
+  dense_.clear();
+  sparse_.swap(kept);
 }
 
 void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
@@ -207,6 +226,8 @@ void TimingTable::build(int step, bool records) {
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   records_.build_like(gatepins, step);
   loads_.build_like(gatepins, step);
+  dense_.clear();
+  std::unordered_map<uint32_t, fanout_counts>().swap(sparse_);
   std::vector<double>().swap(arcstore_);
   arcabandoned_ = 0;
   if (!records) return;
@@ -274,6 +295,7 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
     if (!table.has_record(g)) {
       table[g];
       table.store_loads(g, driver_load_record{});
+      table.clear_fanouts(g);
       return;
     }
     reset_pin(table, g, table[g], step);
@@ -324,7 +346,7 @@ void reset_delaygatepinhash_delays_slews(TimingTable& table, int step) {
     r.rise_arrival = r.fall_arrival = 0.0;
     r.rise_from_fall = r.fall_from_rise = 0;
     r.rise_transition = r.fall_transition = 0.0;
-    r.processed_fanouts = r.fanout_count = 0;
+    table.clear_fanouts(g);
   });
 }
 
@@ -397,7 +419,7 @@ int reinit_successors_list_visited_flags(TimingTable& table, const hashref_list&
       discard_analysis(table, step);
       return -1;
     }
-    table[g].processed_fanouts = 0;
+    table.write_fanouts(g).processed_fanouts = 0;
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -75,6 +76,16 @@ struct driver_load_record {
   double net_hpwl = 0.0;  // half-perimeter wirelength of the driven net
 };
 
+// What the walks count at a gatepin: a driver's fan-outs (and how many of them are done), a cell
+// output's live inputs (and how many have arrived); 1 in fanout_count marks an input counted.
+// Kept beside the records rather than in them: only a walk counts, and once the required pass
+// has finished nearly every pin is back at zero (see TimingTable::sparse_fanouts).
+struct fanout_counts {
+  int32_t processed_fanouts = 0;  // fan-outs (inputs) done so far
+  int32_t fanout_count = 0;       // done once processed >= count
+  bool zero() const { return processed_fanouts == 0 && fanout_count == 0; }
+};
+
 // One gatepin of a timing table. Times in ns. A missing required time or slack is the
 // table's none() marker.
 struct delaygatepinhash_record {
@@ -91,8 +102,6 @@ struct delaygatepinhash_record {
   packed_hashref previous_fall_gatepin;
   packed_hashref next_rise_gatepin;  // successors on the worst required-time paths
   packed_hashref next_fall_gatepin;
-  int32_t processed_fanouts = 0;  // fan-outs folded into the required time so far
-  int32_t fanout_count = 0;       // the required time is final once processed >= count
   sdc_handle sdc;                 // user constraints; none = empty
   // The pin's arc delays: entries [first, first + count) of the table's arc-delay store; they
   // stay through a reset, so that a rerun refills them in place.
@@ -106,7 +115,7 @@ struct delaygatepinhash_record {
   uint8_t launch_edges : 2;     // the clock edges whose signals reach the pin (launch_edges.h)
   delaygatepinhash_record() : rise_from_fall(0), fall_from_rise(0), launch_edges(0) {}
 };
-static_assert(sizeof(delaygatepinhash_record) <= 104, "one timing record per gatepin and analysis: keep it small");
+static_assert(sizeof(delaygatepinhash_record) <= 96, "one timing record per gatepin and analysis: keep it small");
 
 // One analysis: its table (absent until init) and the state kept beside it.
 class TimingTable {
@@ -176,6 +185,37 @@ class TimingTable {
   // Bytes of the index from gatepin records to timing records.
   size_t index_bytes() const { return records_.index_bytes(); }
 
+  // The fan-out counts of a pin (zeroes for one that has none), and the counts to write. Kept
+  // one entry per pin while the full walks run (dense_fanouts) and only the pins that are not at
+  // zero between them (sparse_fanouts); either way a pin reads what was last written to it. A
+  // reference written to stays valid until the next dense_fanouts or sparse_fanouts.
+  const fanout_counts& fanouts(hashref g) const {
+    if (dense_.exists()) return dense_[g];
+    if (sparse_.empty()) return nofanouts_;
+    const auto it = sparse_.find(records_.number(g));
+    return it == sparse_.end() ? nofanouts_ : it->second;
+  }
+  fanout_counts& write_fanouts(hashref g) {
+    if (dense_.exists()) return dense_[g];
+    const uint32_t k = records_.number(g);
+    if (k == KeyedIndex::NO_RECORD) return sparefanouts_ = fanout_counts{};
+    return sparse_[k];
+  }
+  void clear_fanouts(hashref g) {
+    if (dense_.exists())
+      dense_[g] = fanout_counts{};
+    else if (!sparse_.empty())
+      sparse_.erase(records_.number(g));
+  }
+  // An entry per pin, for a walk that counts at nearly every pin; the counts stay as they are.
+  void dense_fanouts();
+  // Only the pins whose counts are not zero keep an entry; the counts stay as they are.
+  void sparse_fanouts();
+  // Bytes of the fan-out counts.
+  size_t fanouts_bytes() const {
+    return dense_.value_bytes() + sparse_.size() * (sizeof(uint32_t) + sizeof(fanout_counts) + 2 * sizeof(void*));
+  }
+
   // Arc delays, kept flat for the whole table rather than in two lists per pin: most pins
   // hold one entry, and per-pin lists cost several times the values. A record's entries are
   // remade in place when they fit; the store is compacted when its abandoned entries
@@ -229,6 +269,8 @@ class TimingTable {
   void release() {
     records_.clear();
     loads_.clear();
+    dense_.clear();
+    std::unordered_map<uint32_t, fanout_counts>().swap(sparse_);
     std::vector<double>().swap(arcstore_);
     arcabandoned_ = 0;
   }
@@ -258,6 +300,9 @@ class TimingTable {
   SideRecords<delaygatepinhash_record> records_;
   SideRecords<driver_load_record> loads_;
   driver_load_record noloads_;
+  SideTable<fanout_counts> dense_;                       // while the full walks run
+  std::unordered_map<uint32_t, fanout_counts> sparse_;  // between them: by gatepin record number
+  fanout_counts nofanouts_, sparefanouts_;
   // arcdelays_first of a zero entry held in no room (the store never reaches it: its entries
   // are numbered below 2^32 - 1).
   static constexpr uint32_t ZEROENTRY = UINT32_MAX;
@@ -310,7 +355,7 @@ void clear_clock_network_marks(TimingTable& table, int step);
 // Releases the table and what it owns; whether or not it existed, the structures kept beside
 // it are released and the pins' negative-slack sum is set to not computed.
 void clear_delaygatepinhash(TimingTable& table, int step);
-// Zeroes arrivals, edge flags, slews and fan-out counters of every used gatepin that is not
+// Zeroes arrivals, edge flags, slews and fan-out counts of every used gatepin that is not
 // special (flag 0 or more).
 void reset_delaygatepinhash_delays_slews(TimingTable& table, int step);
 // Copies the timing of each cell output that drives a top-level output onto the port's

@@ -50,6 +50,8 @@ class ForwardPropagation {
       init_lsgatepinhash(step_);
     levels_ = longest ? llgatepinhash.get() : lsgatepinhash.get();
     if (!table_.at_step(step_)) init_delaygatepinhash(table_, step_);
+    // Every driver and nearly every input is counted: an entry per pin while the walks run.
+    table_.dense_fanouts();
     gatepins_ = d_.gatepins.bucketcount();
     waveform_.zero();
     latchgraph_build_begin(step_);
@@ -268,9 +270,9 @@ class ForwardPropagation {
       }
       ++live;
     }
-    delaygatepinhash_record& dr = table_[dp];
-    dr.fanout_count = live;
-    dr.processed_fanouts = 0;
+    fanout_counts& dc = table_.write_fanouts(dp);
+    dc.fanout_count = live;
+    dc.processed_fanouts = 0;
     return 0;
   }
 
@@ -291,12 +293,13 @@ class ForwardPropagation {
         print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", component_pin_name(c, p, step_).c_str());
         continue;
       }
-      delaygatepinhash_record& in = table_[g];
-      if (in.fanout_count == 1) break;  // counted at an earlier arrival
+      fanout_counts& counted = table_.write_fanouts(g);
+      if (counted.fanout_count == 1) break;  // counted at an earlier arrival
+      const delaygatepinhash_record& in = table_[g];
       if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
           (in.constant_value == 'x' || in.constant_value == 'd')) {
         ++expected;
-        in.fanout_count = 1;
+        counted.fanout_count = 1;
       }
     }
     for (const int o : cell.outputs) {
@@ -306,7 +309,7 @@ class ForwardPropagation {
         continue;
       }
       copy_clock_domains(r, g);
-      delaygatepinhash_record& out = table_[g];
+      fanout_counts& out = table_.write_fanouts(g);
       if (out.fanout_count == 0) out.fanout_count = expected;
       if (++out.processed_fanouts == out.fanout_count) {
         if (latchgraph_exists()) insert_latchlookup_predecessors_to_gatepin(g.bucket, g.slot, step_);

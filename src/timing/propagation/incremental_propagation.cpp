@@ -112,7 +112,7 @@ class IncrementalUpdate {
     // roll-back gives back its counter too.
     if (libpin < 0) {
       if (markreceiver && save_) save_gatepin_in_incrementalrestorehash(table_, c, step_);
-      if (markreceiver) table_[c].fanout_count = 1;
+      if (markreceiver) table_.write_fanouts(c).fanout_count = 1;
       timing_annotate_successor_input_gatepin(table_, dp, c, 0, step_, pi_, save_, waveform_);
       note_forward_flag(table_, c);
       queue_RAT(c);
@@ -126,12 +126,12 @@ class IncrementalUpdate {
       return hashref{};
     }
     if (markreceiver && save_) save_gatepin_in_incrementalrestorehash(table_, r, step_);
-    if (markreceiver) table_[r].fanout_count = 1;
+    if (markreceiver) table_.write_fanouts(r).fanout_count = 1;
     const cell_facts& cell = cells_.get(d_.components[c].libcell);
     if (cell.sequential()) {
       timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, save_, waveform_);
       note_forward_flag(table_, r);
-      table_[r].fanout_count = 1;
+      table_.write_fanouts(r).fanout_count = 1;
       queue_RAT(r);
       return hashref{};
     }
@@ -151,11 +151,11 @@ class IncrementalUpdate {
         print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", component_pin_name(c, p, step_).c_str());
         continue;
       }
-      delaygatepinhash_record& in = table_[g];
-      if (in.fanout_count == 1) break;
+      if (table_.fanouts(g).fanout_count == 1) break;
+      const delaygatepinhash_record& in = table_[g];
       if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
           (in.constant_value == 'x' || in.constant_value == 'd'))
-        in.fanout_count = 1;
+        table_.write_fanouts(g).fanout_count = 1;
     }
   }
 
@@ -245,7 +245,7 @@ int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, 
           u.mark_inputs(c, *cell);
           u.for_outputs(c, *cell, [](hashref g) { insert_successoroutputgatepin(g.bucket, g.slot); });
         }
-        table[dp].fanout_count = int32_t(fanout->gatepins.size());
+        table.write_fanouts(dp).fanout_count = int32_t(fanout->gatepins.size());
       }
     }
   }
@@ -271,7 +271,7 @@ int incremental_update_delay_levelised(TimingTable& table, int step, int corner,
     buckets[size_t(lvl)].push_back(g);
     // Kept before its listing mark, as every counter a roll-back gives back.
     if (save == 1) save_gatepin_in_incrementalrestorehash(table, g, step);
-    table[g].processed_fanouts = 1;
+    table.write_fanouts(g).processed_fanouts = 1;
   };
   for (const delayincrementalqueue_record& q : queue) list(q.gatepin, 0);
   const ForwardFlagsScope flags(table);
@@ -280,7 +280,7 @@ int incremental_update_delay_levelised(TimingTable& table, int step, int corner,
     std::vector<hashref>& current = buckets[size_t(lvl)];
     for (size_t i = 0; i < current.size(); ++i) {
       const hashref dp = current[i];
-      table[dp].processed_fanouts = 0;
+      table.write_fanouts(dp).processed_fanouts = 0;
       if (table[dp].constraint_flag < 0) continue;
       const gatepinflatconns_record* fanout = nullptr;
       const int changed = u.reannotate(dp, fanout);
@@ -293,10 +293,10 @@ int incremental_update_delay_levelised(TimingTable& table, int step, int corner,
         if (status < 0) return -1;
         if (!cell) continue;
         u.for_outputs(c, *cell, [&](hashref g) {
-          if (table[g].processed_fanouts == 0) list(g, lvl);
+          if (table.fanouts(g).processed_fanouts == 0) list(g, lvl);
         });
       }
-      table[dp].fanout_count = int32_t(fanout->gatepins.size());
+      table.write_fanouts(dp).fanout_count = int32_t(fanout->gatepins.size());
     }
     std::vector<hashref>().swap(buckets[size_t(lvl)]);
   }

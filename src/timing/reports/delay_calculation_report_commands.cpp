@@ -501,7 +501,7 @@ struct stored_values {
   // Keeping a copy of the arc delays.
   void copy(const TimingTable& table, hashref g) {
     const delaygatepinhash_record& r = table[g];
-    values(r, table.loads(g));
+    values(r, table.loads(g), table.fanouts(g));
     const arcdelays_view a = table.arcdelays(r);
     arcdelays.assign(a.entries, a.entries + 2 * a.size());
   }
@@ -510,7 +510,11 @@ struct stored_values {
     r.rise_arrival = rise_arrival, r.fall_arrival = fall_arrival;
     r.rise_transition = rise_transition, r.fall_transition = fall_transition;
     r.previous_rise_gatepin = previous_rise, r.previous_fall_gatepin = previous_fall;
-    r.processed_fanouts = processed_fanouts, r.fanout_count = fanout_count;
+    const fanout_counts counts{processed_fanouts, fanout_count};
+    if (counts.zero())
+      table.clear_fanouts(g);
+    else
+      table.write_fanouts(g) = counts;
     driver_load_record loads = table.loads(g);
     loads.total_load = total_load, loads.rise_load = rise_load, loads.fall_load = fall_load;
     table.store_loads(g, loads);
@@ -524,11 +528,11 @@ struct stored_values {
   }
 
  private:
-  void values(const delaygatepinhash_record& r, const driver_load_record& loads) {
+  void values(const delaygatepinhash_record& r, const driver_load_record& loads, const fanout_counts& counts) {
     rise_arrival = r.rise_arrival, fall_arrival = r.fall_arrival;
     rise_transition = r.rise_transition, fall_transition = r.fall_transition;
     previous_rise = r.previous_rise_gatepin, previous_fall = r.previous_fall_gatepin;
-    processed_fanouts = r.processed_fanouts, fanout_count = r.fanout_count;
+    processed_fanouts = counts.processed_fanouts, fanout_count = counts.fanout_count;
     total_load = loads.total_load, rise_load = loads.rise_load, fall_load = loads.fall_load;
     rise_from_fall = r.rise_from_fall, fall_from_rise = r.fall_from_rise;
   }

@@ -306,11 +306,11 @@ class RequiredUpdate {
     // Out of the constrained set now: its drivers may have lost their last constrained fanout.
     const bool out = after.constraint_flag == CONSTRAINT_NONE && !outputport && !sequential;
     if (!out && !outputport && !sequential && after.rise_RAT == rise && after.fall_RAT == fall &&
-        after.fanout_count == 0 && !references_moved(X))
+        table_.fanouts(X).fanout_count == 0 && !references_moved(X))
       return 0;
     // The forward update's mark (the pin's wire or arcs changed) is used up here, as the full
     // pass clears it: left set, every later update would walk on through the pin unchanged.
-    if (!outputport && !sequential) table_[X].fanout_count = 0;
+    if (!outputport && !sequential && table_.fanouts(X).fanout_count != 0) table_.write_fanouts(X).fanout_count = 0;
     return upstream(X, !out);
   }
 

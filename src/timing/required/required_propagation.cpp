@@ -98,29 +98,26 @@ enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8 };
 
 // What the pass keeps per gatepin: its marks and, for a counted driver, where its resolved
 // fan-out starts in the pass's receiver list (the count finds every receiver's gatepin, and
-// the fold at the driver's completion reads them from there instead of finding them again),
-// its counted fanouts and how many of them are finished. The counters live here rather than
-// in the timing record: a driver is counted on at every one of its fanouts, where the walk
-// has its entry here at hand already.
-// 16 bytes: the marks share a word with the fan-out's entry count, which is one net's and
+// the fold at the driver's completion reads them from there instead of finding them again).
+// A driver's counted fanouts and how many of them are finished are the table's fan-out counts,
+// written in place: they are what a driver the walk does not finish keeps for the incremental
+// updates, and a finished one has them cleared at its completion.
+// 8 bytes: the marks share a word with the fan-out's entry count, which is one net's and
 // stays far below 2^28 in any design the tables can hold (a reference covers tens of millions
-// of pins); a fifth word, for a byte of marks, took a quarter more for every gatepin.
+// of pins); a third word, for a byte of marks, took half as much again for every gatepin.
 struct pass_pin {
   uint32_t first = 0;
   uint32_t entries : 28;
   uint32_t marks : 4;
-  int32_t fanouts = 0;
-  int32_t processed = 0;
   pass_pin() : entries(0), marks(0) {}
 };
-static_assert(sizeof(pass_pin) == 16, "the pass's per-gatepin entry is four words");
+static_assert(sizeof(pass_pin) == 8, "the pass's per-gatepin entry is two words");
 
 // The per-gatepin table and the receiver list stay allocated from one pass to the next: a
 // pass over a large design would otherwise fault in fresh pages for them every time.
 struct PassScratch {
   SideTable<pass_pin> pins{SideTableKind::Gatepin};
   std::vector<gatepinref> receivers;
-  std::vector<gatepinref> counted;  // the drivers counted, in order
   std::vector<uint8_t> receiving;    // by gatepin record number (see RequiredPropagation::note_receivers)
   bool busy = false;
 };
@@ -132,8 +129,7 @@ PassScratch& shared_scratch() {
 // Kept between passes, so it is part of what a timed design holds.
 void scratch_bytes(int, MemoryParts& parts) {
   const PassScratch& s = shared_scratch();
-  parts.add("records", s.pins.value_bytes() + (s.receivers.capacity() + s.counted.capacity()) * sizeof(gatepinref) +
-                          s.receiving.capacity());
+  parts.add("records", s.pins.value_bytes() + s.receivers.capacity() * sizeof(gatepinref) + s.receiving.capacity());
 }
 [[maybe_unused]] const bool scratch_registered = add_memory_account(33, "required-time scratch", scratch_bytes);
 
@@ -144,7 +140,6 @@ class ScratchLease {
   ~ScratchLease() {
     s_.busy = false;
     s_.receivers.clear();
-    s_.counted.clear();
   }
   ScratchLease(const ScratchLease&) = delete;
   ScratchLease& operator=(const ScratchLease&) = delete;
@@ -160,8 +155,7 @@ class RequiredPropagation {
  public:
   RequiredPropagation(TimingTable& table, int step, int corner)
       : table_(table), step_(step), corner_(corner), d_(design[step]), cells_(corner), longest_(table.longest()),
-        pins_(lease_.get().pins), receivers_(lease_.get().receivers), counted_(lease_.get().counted),
-        receiving_(lease_.get().receiving) {}
+        pins_(lease_.get().pins), receivers_(lease_.get().receivers), receiving_(lease_.get().receiving) {}
 
   double run() {
     if (!table_.at_step(step_) || table_.state <= TABLE_CYCLIC_SLEWS) {
@@ -185,7 +179,8 @@ class RequiredPropagation {
     // A receiver is usually in one driver's fan-out: one entry a gatepin, taken at once rather
     // than doubled into (the blocks left behind would stay with the process).
     receivers_.reserve(d_.gatepins.count());
-    counted_.clear();
+    // Nearly every driver is counted: an entry per pin while the pass runs.
+    table_.dense_fanouts();
     for (const hashref g : bfsfrontiers.next) entry(g).marks |= QUEUED;
     table_.allpinsnegativeslack = 0.0;
     propagateRATcomponentswithalloutputsunconnecteddetected = 0;
@@ -214,12 +209,13 @@ class RequiredPropagation {
       while (get_currentoutputgatepin(b, s) == 1) {
         prefetch_ahead();
         if (!take(hashref{b, s})) {
-          leave_counts();
+          table_.sparse_fanouts();
           return -DBL_MAX;
         }
       }
     }
-    leave_counts();
+    // Only the drivers the walk did not finish, and the pins it never reached, keep counts.
+    table_.sparse_fanouts();
     (longest_ ? maxllinverselevel : maxlsinverselevel) = maxinverse_;
     table_.state = TABLE_REQUIRED;
     return W_;
@@ -429,7 +425,7 @@ class RequiredPropagation {
         delaygatepinhash_record& r = table_[g];
         if (lc.pins[p].direction == LIBPIN_OUTPUT && r.constraint_flag > 0) {
           r.constraint_flag = CONSTRAINT_NONE;
-          r.processed_fanouts = 0;
+          table_.write_fanouts(g).processed_fanouts = 0;
         } else if (lc.pins[p].direction == LIBPIN_INPUT && r.constraint_flag > 0) {
           r.constraint_flag = CONSTRAINT_NONE;
         }
@@ -444,7 +440,8 @@ class RequiredPropagation {
     const hashref libcell = d_.components[c].libcell;
     if (!timing_pin(libcell.bucket, libcell.slot, corner_, pin)) return false;
     if (!untied(O)) return false;
-    return count(O, fanout).fanouts > 0;
+    count(O, fanout);
+    return table_.fanouts(O).fanout_count > 0;
   }
 
   // The pass's entry of a pin is looked up once where it is used several times, and handed on.
@@ -455,23 +452,13 @@ class RequiredPropagation {
       p.first = uint32_t(receivers_.size());
       if (!fanout) get_gatepin_successors(D.bucket, D.slot, fanout, step_);
       p.entries = fanout ? uint32_t(fanout->gatepins.size()) : 0;
-      p.fanouts = count_fanout_entries(table_, fanout, step_, &receivers_, [this](hashref r) { return receiving(r); });
-      p.processed = 0;
-      counted_.push_back(D);
+      const int32_t n =
+          count_fanout_entries(table_, fanout, step_, &receivers_, [this](hashref r) { return receiving(r); });
+      fanout_counts& c = table_.write_fanouts(D);
+      c.fanout_count = n;
+      c.processed_fanouts = 0;
     }
     return p;
-  }
-
-  // A driver the walk counted but did not finish keeps its counts in its timing record, where
-  // the incremental updates find them (a finished one has them cleared at its completion).
-  void leave_counts() {
-    for (const hashref D : counted_) {
-      const pass_pin& p = pins_[D];
-      if (p.marks & COMPLETED) continue;
-      delaygatepinhash_record& r = table_[D];
-      r.fanout_count = p.fanouts;
-      r.processed_fanouts = p.processed;
-    }
   }
 
   bool take(hashref X) {
@@ -511,10 +498,11 @@ class RequiredPropagation {
       raise(D, L + 1);
       if (p.marks & COMPLETED) continue;
       count(D, p);
-      if (++p.processed >= p.fanouts) complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
+      fanout_counts& c = table_.write_fanouts(D);
+      if (++c.processed_fanouts >= c.fanout_count)
+        complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
     }
-    x.processed_fanouts = 0;
-    x.fanout_count = 0;
+    table_.clear_fanouts(X);
     return true;
   }
 
@@ -522,9 +510,7 @@ class RequiredPropagation {
   void complete(hashref D, pass_pin& p, hashref component) {
     p.marks |= COMPLETED;
     update_output_gatepin_worse_RAT_across_fanouts(table_, D, receivers_.data() + p.first, p.entries, step_);
-    delaygatepinhash_record& dr = table_[D];
-    dr.processed_fanouts = 0;
-    dr.fanout_count = 0;
+    table_.clear_fanouts(D);
     if (component.none()) return;
     const hashref libcell = d_.components[component].libcell;
     const cell_facts& cell = cells_.get(libcell);
@@ -559,7 +545,6 @@ class RequiredPropagation {
   ScratchLease lease_;
   SideTable<pass_pin>& pins_;
   std::vector<gatepinref>& receivers_;
-  std::vector<gatepinref>& counted_;
   std::vector<uint8_t>& receiving_;
   level_table* levels_ = nullptr;
   int32_t maxinverse_ = 0;

@@ -39,7 +39,7 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   timing(t, g, 3.0, 5.0);   // slack -2 on both edges
   timing(t, other, 9.0, 1.0);
   t.write_loads(g).total_load = 0.01;
-  t[g].processed_fanouts = 1;
+  t.write_fanouts(g).processed_fanouts = 1;
   init_gatepin_arcdelays(t, g, 2);
   insert_gatepin_arcdelay(t, g, 1, 0.25, 0.5);
   t.allpinsnegativeslack = -4.0;
@@ -51,7 +51,7 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   save_gatepin_in_incrementalrestorehashlongest(g, 0);
   timing(t, g, 3.0, 9.0);  // slack -6
   t.write_loads(g).total_load = 0.5;
-  t[g].processed_fanouts = 7;
+  t.write_fanouts(g).processed_fanouts = 7;
   insert_gatepin_arcdelay(t, g, 1, 0.75, 1.0);
   t.allpinsnegativeslack = -12.0;
   ASSERT_EQ(restore_delaylongestgatepinhash_values(0), 0);
@@ -61,7 +61,7 @@ TEST_F(RestoreStore, RollsBackToTheValuesBeforeTheFirstChangeWithTheTotalNegativ
   EXPECT_EQ(t.loads(g).total_load, 0.01);
   // The counters and arc delays too: later updates stop on the one and derive required times
   // from the other.
-  EXPECT_EQ(t[g].processed_fanouts, 1);
+  EXPECT_EQ(t.fanouts(g).processed_fanouts, 1);
   EXPECT_EQ(get_gatepin_arcdelay(t, g, 1, 1), 0.25);
   EXPECT_EQ(get_gatepin_arcdelay(t, g, 1, 0), 0.5);
   EXPECT_EQ(t.allpinsnegativeslack, -4.0);
@@ -135,7 +135,7 @@ TEST_F(RestoreStore, LatchRollBackSkipsSequentialPinsAndDropsLinks) {
     t.write_loads(g).net_hpwl = 2.0;
     save_gatepin_in_incrementalrestorehashlongest(g, 0);
     timing(t, g, 4.0, 6.0);
-    t[g].processed_fanouts = t[g].fanout_count = 3;
+    t.write_fanouts(g) = fanout_counts{3, 3};
     t.write_loads(g).net_hpwl = 9.0;
   }
   t.allpinsnegativeslack = -4.0;
@@ -146,12 +146,12 @@ TEST_F(RestoreStore, LatchRollBackSkipsSequentialPinsAndDropsLinks) {
     EXPECT_EQ(t[g].rise_slack, -2.0);  // not recomputed
     EXPECT_TRUE(t[g].previous_rise_gatepin.none());
     EXPECT_FALSE(t[g].next_rise_gatepin.none());
-    EXPECT_EQ(t[g].processed_fanouts, 0);
-    EXPECT_EQ(t[g].fanout_count, 0);
+    EXPECT_EQ(t.fanouts(g).processed_fanouts, 0);
+    EXPECT_EQ(t.fanouts(g).fanout_count, 0);
     EXPECT_EQ(t.loads(g).net_hpwl, 9.0);
   }
   EXPECT_EQ(t[flop].rise_arrival, 6.0);
-  EXPECT_EQ(t[flop].processed_fanouts, 3);
+  EXPECT_EQ(t.fanouts(flop).processed_fanouts, 3);
   EXPECT_EQ(t.allpinsnegativeslack, -4.0);
 }
 
@@ -161,7 +161,7 @@ TEST_F(RestoreStore, ListFormRestoresEveryFieldVerbatim) {
   timing(t, a, 3.0, 5.0);
   t[a].rise_slack = 7.0;  // not RAT - arrival: kept as saved
   t[a].rise_from_fall = 1;
-  t[a].processed_fanouts = 2;
+  t.write_fanouts(a).processed_fanouts = 2;
   timing(t, b, 1.0, 1.0);
   std::vector<incrementalrestorehash_record> list;
   hashref_list gatepins;
@@ -178,7 +178,7 @@ TEST_F(RestoreStore, ListFormRestoresEveryFieldVerbatim) {
   EXPECT_EQ(t[a].rise_slack, 7.0);
   EXPECT_EQ(t[a].rise_arrival, 5.0);
   EXPECT_EQ(t[a].rise_from_fall, 1);
-  EXPECT_EQ(t[a].processed_fanouts, 2);
+  EXPECT_EQ(t.fanouts(a).processed_fanouts, 2);
   EXPECT_EQ(t[b].rise_RAT, 1.0);
   EXPECT_EQ(t.allpinsnegativeslack, -1.0);
 }

@@ -1,6 +1,6 @@
 // The per-gatepin timing tables on the c17 netlist: initial values of both analyses, what a
 // reset keeps and drops, clear, growth with the gatepin table and holes left by deletes, the
-// copy onto top-level outputs, the fan-out counters, the error exits and the flag dump.
+// copy onto top-level outputs, the fan-out counts in both their forms, the error exits and the flag dump.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -129,8 +129,7 @@ TEST_F(TimingTables, RecordsMadeByAResetHoldTheInitialValues) {
         EXPECT_EQ(r.fall_slack, t->none());
         EXPECT_TRUE(r.previous_rise_gatepin.none() && r.previous_fall_gatepin.none());
         EXPECT_TRUE(r.next_rise_gatepin.none() && r.next_fall_gatepin.none());
-        EXPECT_EQ(r.processed_fanouts, 0);
-        EXPECT_EQ(r.fanout_count, 0);
+        EXPECT_TRUE(t->fanouts(g).zero());
         EXPECT_FALSE(r.sdc);
         EXPECT_EQ(r.arcdelays_count, 0u);
         EXPECT_EQ(r.constraint_flag, CONSTRAINT_NONE);
@@ -167,7 +166,7 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   t[inner].rise_arrival = 2.5;
   t[inner].rise_slack = -1.0;
   t.write_loads(inner).total_load = 0.004;
-  t[inner].fanout_count = 2;
+  t.write_fanouts(inner).fanout_count = 2;
   t[inner].false_path_bits = 1;
   t[inner].constant_value = '1';
   t[inner].previous_rise_gatepin = in;
@@ -200,7 +199,7 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   EXPECT_EQ(t[inner].rise_arrival, 0.0);
   EXPECT_EQ(t[inner].rise_slack, DBL_MAX);
   EXPECT_EQ(t.loads(inner).total_load, 0.0);
-  EXPECT_EQ(t[inner].fanout_count, 0);
+  EXPECT_EQ(t.fanouts(inner).fanout_count, 0);
   EXPECT_EQ(t[inner].false_path_bits, 0);
   EXPECT_EQ(t[inner].constant_value, 'x');
   EXPECT_EQ(hashref(t[inner].previous_rise_gatepin), in);
@@ -348,7 +347,7 @@ TEST_F(TimingTables, PartialResetSkipsSpecialPins) {
   for (hashref g : {plain, clock}) {
     t[g].rise_arrival = t[g].fall_transition = 1.0;
     t[g].rise_from_fall = 1;
-    t[g].processed_fanouts = 3;
+    t.write_fanouts(g).processed_fanouts = 3;
     t[g].rise_RAT = 6.0;
   }
   t[clock].constraint_flag = CONSTRAINT_CLOCK_TREE;
@@ -356,10 +355,10 @@ TEST_F(TimingTables, PartialResetSkipsSpecialPins) {
   EXPECT_EQ(t[plain].rise_arrival, 0.0);
   EXPECT_EQ(t[plain].fall_transition, 0.0);
   EXPECT_EQ(t[plain].rise_from_fall, 0);
-  EXPECT_EQ(t[plain].processed_fanouts, 0);
+  EXPECT_EQ(t.fanouts(plain).processed_fanouts, 0);
   EXPECT_EQ(t[plain].rise_RAT, 6.0);
   EXPECT_EQ(t[clock].rise_arrival, 1.0);
-  EXPECT_EQ(t[clock].processed_fanouts, 3);
+  EXPECT_EQ(t.fanouts(clock).processed_fanouts, 3);
 }
 
 TEST_F(TimingTables, TopLevelOutputsTakeTheTimingOfTheirDrivers) {
@@ -404,8 +403,8 @@ TEST_F(TimingTables, FanoutCountersOfReachedPinsAndTheMissingPinExit) {
   ASSERT_EQ(get_componenthash_indices("c17/inst_1", c1, 0), 1);
   ASSERT_EQ(get_componenthash_indices("c17/inst_2", c2, 0), 1);
   const hashref a1 = gatepin("c17/inst_1/A1"), a2 = gatepin("c17/inst_2/A2");
-  t[a1].processed_fanouts = 2;
-  t[a2].processed_fanouts = 5;
+  t.write_fanouts(a1).processed_fanouts = 2;
+  t.write_fanouts(a2).processed_fanouts = 5;
   // Library pins of NAND2_X1 by name.
   const auto& pins = library.libhash[design[0].components[c1].libcell].pins;
   int ia1 = -1, ia2 = -1;
@@ -418,8 +417,8 @@ TEST_F(TimingTables, FanoutCountersOfReachedPinsAndTheMissingPinExit) {
   components.push_back(c2);
   components.push_back(hashref{});
   EXPECT_EQ(reinit_successors_list_visited_flags_longest(components, {ia1, ia2, 0}, 0), 0);
-  EXPECT_EQ(t[a1].processed_fanouts, 0);
-  EXPECT_EQ(t[a2].processed_fanouts, 0);
+  EXPECT_EQ(t.fanouts(a1).processed_fanouts, 0);
+  EXPECT_EQ(t.fanouts(a2).processed_fanouts, 0);
   // A pin that is not there: the error line, and the analysis is discarded.
   ASSERT_EQ(delete_gatepin(0, "c17/inst_2/A2"), 0);
   int rc = 0;
@@ -429,6 +428,56 @@ TEST_F(TimingTables, FanoutCountersOfReachedPinsAndTheMissingPinExit) {
   EXPECT_TRUE(contains(out, "ERROR: Cannot Find Reachable Component Input Gatepin c17/inst_2/A2.\n")) << out;
   EXPECT_FALSE(t.exists());
   EXPECT_FALSE(gatepinhashv.exists());
+}
+
+// The fan-out counts read what was last written whether the table keeps an entry per pin (while
+// the walks run) or only the pins not at zero: each change of form keeps every count, a gatepin
+// added by an edit included, and a reset clears them in either form but on the clock network it
+// keeps.
+TEST_F(TimingTables, FanoutCountsKeepTheirValuesInEitherForm) {
+  for (const bool dense : {false, true}) {
+    SCOPED_TRACE(dense ? "an entry per pin" : "only the counts not at zero");
+    init_delaylongestgatepinhash(0);
+    TimingTable& t = delaylongestgatepinhash;
+    const hashref a = gatepin("c17/inst_1/ZN"), b = gatepin("c17/inst_1/A1"), zeroed = gatepin("c17/inst_2/ZN");
+    const hashref clock = gatepin("c17/inst_4/ZN");
+    if (dense) t.dense_fanouts();
+    hashref added;
+    ASSERT_EQ(insert_gatepin(0, dense ? "c17/extra_dense" : "c17/extra_sparse", added, 1), 0);
+    t.write_fanouts(a) = fanout_counts{2, 3};
+    t.write_fanouts(b).fanout_count = 1;
+    t.write_fanouts(added).processed_fanouts = 4;
+    t.write_fanouts(clock) = fanout_counts{1, 1};
+    t.write_fanouts(zeroed) = fanout_counts{5, 5};
+    t.write_fanouts(zeroed) = fanout_counts{};
+    t.clear_fanouts(b);
+    t.write_fanouts(b).fanout_count = 1;
+    auto expect_counts = [&](const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_EQ(t.fanouts(a).processed_fanouts, 2);
+      EXPECT_EQ(t.fanouts(a).fanout_count, 3);
+      EXPECT_EQ(t.fanouts(b).processed_fanouts, 0);
+      EXPECT_EQ(t.fanouts(b).fanout_count, 1);
+      EXPECT_EQ(t.fanouts(added).processed_fanouts, 4);
+      EXPECT_EQ(t.fanouts(added).fanout_count, 0);
+      EXPECT_EQ(t.fanouts(clock).fanout_count, 1);
+      EXPECT_TRUE(t.fanouts(zeroed).zero());
+      EXPECT_TRUE(t.fanouts(gatepin("c17/inst_3/ZN")).zero());
+    };
+    expect_counts("as written");
+    t.sparse_fanouts();
+    expect_counts("kept where not zero");
+    t.dense_fanouts();
+    expect_counts("an entry per pin again");
+    t.sparse_fanouts();
+    t.clocksstate = 1;
+    t[clock].constraint_flag = CONSTRAINT_CLOCK_TREE;
+    if (dense) t.dense_fanouts();
+    reset_delaylongestgatepinhash(0);
+    for (hashref g : {a, b, added, zeroed}) EXPECT_TRUE(t.fanouts(g).zero());
+    EXPECT_EQ(t.fanouts(clock).processed_fanouts, 1);
+    EXPECT_EQ(t.fanouts(clock).fanout_count, 1);
+  }
 }
 
 TEST_F(TimingTables, ErrorExitsDiscardTheirAnalysisOnly) {

@@ -78,8 +78,8 @@ TEST_F(ForwardPropagation, WalksInTopologicalOrderFromTheStartPoints) {
     EXPECT_EQ(level(c.pin), c.level) << c.pin;
   }
   // Drivers count their live receivers; the flip-flop data pin is annotated as an end point.
-  EXPECT_EQ(rec("top/u3/Y").fanout_count, 2);
-  EXPECT_EQ(rec("top/u3/Y").processed_fanouts, 0);
+  EXPECT_EQ(counts("top/u3/Y").fanout_count, 2);
+  EXPECT_EQ(counts("top/u3/Y").processed_fanouts, 0);
   EXPECT_EQ(rec("top/clk").constraint_flag, CONSTRAINT_CLOCK_TREE);
   EXPECT_EQ(hashref(rec("top/u4/A").previous_rise_gatepin), gatepin("top/u3/Y"));
 }
@@ -90,10 +90,10 @@ TEST_F(ForwardPropagation, ConstantsAndSpecialPinsAreNotReceivers) {
   delaylongestgatepinhash[gatepin("top/u1/B")].constant_value = '1';
   ASSERT_EQ(full(), 9);
   // u1 is released by its one live input; the constant pin is neither annotated nor counted.
-  EXPECT_EQ(rec("top/b").fanout_count, 0);
+  EXPECT_EQ(counts("top/b").fanout_count, 0);
   EXPECT_EQ(rec("top/u1/B").rise_arrival, 0.0);
   EXPECT_EQ(rec("top/u1/Y").rise_arrival, 1.0);
-  EXPECT_EQ(rec("top/u1/A").fanout_count, 1);  // the counted-input mark
+  EXPECT_EQ(counts("top/u1/A").fanout_count, 1);  // the counted-input mark
   // A constrained receiver with user values keeps its required times; others lose theirs.
   init_delaylongestgatepinhash(0);
   gatepin_sdc_record* kept = init_gatepin_SDC(delaylongestgatepinhash, gatepin("top/u2/A"));

@@ -81,6 +81,7 @@ class PropagationSession : public TimingSession {
     TimingSession::TearDown();
   }
   const delaygatepinhash_record& rec(const std::string& pin) { return delaylongestgatepinhash[gatepin(pin)]; }
+  const fanout_counts& counts(const std::string& pin) { return delaylongestgatepinhash.fanouts(gatepin(pin)); }
   arcdelays_view arcs(const std::string& pin) { return get_gatepin_arcdelays(delaylongestgatepinhash, gatepin(pin)); }
 
   // Arrivals and slews of every used gatepin of step 0, in table order.

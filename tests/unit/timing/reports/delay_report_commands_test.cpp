@@ -58,8 +58,9 @@ class DelayReports : public DesignSession {
     for (const char* name : {"top/u1/A", "top/u1/Y", "top/u2/A", "top/u3/A"}) {
       const delaygatepinhash_record& r = t[gatepin(name)];
       const driver_load_record& l = t.loads(gatepin(name));
+      const fanout_counts& c = t.fanouts(gatepin(name));
       v.insert(v.end(), {r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition, l.total_load,
-                         l.rise_load, l.fall_load, double(r.processed_fanouts), double(r.fanout_count),
+                         l.rise_load, l.fall_load, double(c.processed_fanouts), double(c.fanout_count),
                          double(r.constraint_flag), double(hashref(r.previous_rise_gatepin).bucket),
                          double(hashref(r.previous_fall_gatepin).bucket), double(r.arcdelays_count)});
       const arcdelays_view a = t.arcdelays(r);

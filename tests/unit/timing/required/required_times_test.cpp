@@ -257,8 +257,8 @@ TEST_F(RequiredTimes, FullPassFoldsFanoutsAndReleasesInputs) {
   EXPECT_EQ(rec("top/u2/A").fall_RAT, y2.rise_RAT - arcs("top/u2/Y").rise(0));
   // Counters are back at 0 and every driver on the path was reached once.
   for (const char* p : {"top/u1/Y", "top/u2/Y", "top/u3/Y", "top/u4/Y", "top/a", "top/b"}) {
-    EXPECT_EQ(rec(p).processed_fanouts, 0) << p;
-    EXPECT_EQ(rec(p).fanout_count, 0) << p;
+    EXPECT_EQ(counts(p).processed_fanouts, 0) << p;
+    EXPECT_EQ(counts(p).fanout_count, 0) << p;
     EXPECT_LT(rec(p).rise_RAT, 10.0) << p;
   }
   // Slack = RAT - AT on every constrained pin; the total is the sum of the negative ones over
@@ -305,16 +305,16 @@ endmodule
 )");
   full();
   EXPECT_EQ(delaylongestgatepinhash.state, TABLE_REQUIRED);
-  EXPECT_EQ(rec("top/u1/Y").fanout_count, 3);
-  EXPECT_EQ(rec("top/u1/Y").processed_fanouts, 2);
+  EXPECT_EQ(counts("top/u1/Y").fanout_count, 3);
+  EXPECT_EQ(counts("top/u1/Y").processed_fanouts, 2);
   for (const char* p : {"top/u3/Y", "top/u4/Y", "top/u3/A", "top/u4/A"}) {
-    EXPECT_EQ(rec(p).fanout_count, 0) << p;
-    EXPECT_EQ(rec(p).processed_fanouts, 0) << p;
+    EXPECT_EQ(counts(p).fanout_count, 0) << p;
+    EXPECT_EQ(counts(p).processed_fanouts, 0) << p;
   }
   // A second pass starts its counts afresh rather than from the record's.
   full();
-  EXPECT_EQ(rec("top/u1/Y").fanout_count, 3);
-  EXPECT_EQ(rec("top/u1/Y").processed_fanouts, 2);
+  EXPECT_EQ(counts("top/u1/Y").fanout_count, 3);
+  EXPECT_EQ(counts("top/u1/Y").processed_fanouts, 2);
 }
 
 // A receiver whose gatepin is gone while the lists naming it are kept is found missing, not
@@ -327,8 +327,8 @@ TEST_F(RequiredTimes, MissingReceiverOfKeptListsIsNotRead) {
   full(&out);
   EXPECT_TRUE(contains(out, "WARNING: Cannot Find Input Gatepin top/u2/A, Floating Input?")) << out;
   design[0].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>& sl) {
-    EXPECT_EQ(delaylongestgatepinhash[g].processed_fanouts, 0) << sl.name;
-    EXPECT_EQ(delaylongestgatepinhash[g].fanout_count, 0) << sl.name;
+    EXPECT_EQ(delaylongestgatepinhash.fanouts(g).processed_fanouts, 0) << sl.name;
+    EXPECT_EQ(delaylongestgatepinhash.fanouts(g).fanout_count, 0) << sl.name;
   });
 }
 
