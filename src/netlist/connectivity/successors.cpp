@@ -263,35 +263,44 @@ bool wire_only(const GatepinRec& gr, hashref g, const std::unordered_set<hashref
   return reachablecomponentsusespecialnets != 1 || (gr.specialnet.none() && !keyed.count(g));
 }
 
-bool has_duplicates(const std::vector<hashref>& w) {
-  if (w.size() <= 32) {
-    for (size_t i = 1; i < w.size(); ++i)
-      if (std::find(w.begin(), w.begin() + long(i), w[i]) != w.begin() + long(i)) return true;
+// A gatepin's connection list as the sweep reads it: in place, not copied out.
+struct Wire {
+  const compact_hashref* at;
+  size_t n;
+  explicit Wire(const compact_hashref_list& l) : at(l.items.data()), n(l.size()) {}
+  hashref operator[](size_t i) const { return at[i]; }
+};
+
+bool has_duplicates(Wire w, std::vector<hashref>& scratch) {
+  if (w.n <= 32) {
+    for (size_t i = 1; i < w.n; ++i)
+      if (std::find(w.at, w.at + i, w.at[i]) != w.at + i) return true;
     return false;
   }
-  std::vector<hashref> sorted(w);
-  std::sort(sorted.begin(), sorted.end());
-  return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+  scratch.assign(w.at, w.at + w.n);
+  std::sort(scratch.begin(), scratch.end());
+  return std::adjacent_find(scratch.begin(), scratch.end()) != scratch.end();
 }
 
 // True when r's connections are the wire w (in which r stands at position at) with r replaced
 // by the driver D: the wire as r sees it, in the same order.
-bool same_wire(const std::vector<hashref>& rcons, const std::vector<hashref>& w, size_t at, hashref D) {
-  if (rcons.size() != w.size()) return false;
+bool same_wire(Wire rcons, Wire w, size_t at, hashref D) {
+  if (rcons.n != w.n) return false;
   size_t a = 0;
   bool driver = false;
-  for (const hashref x : rcons) {
+  for (size_t k = 0; k < rcons.n; ++k) {
+    const hashref x = rcons[k];
     if (x == D) {
       if (driver) return false;
       driver = true;
       continue;
     }
     if (a == at) ++a;
-    if (a >= w.size() || w[a] != x) return false;
+    if (a >= w.n || w[a] != x) return false;
     ++a;
   }
   if (a == at) ++a;
-  return driver && a == w.size();
+  return driver && a == w.n;
 }
 
 // Keeps the n entries of one list of g (made by the sweep, so g's slot is free).
@@ -319,7 +328,7 @@ struct SweepScratch {
   FlatconnsPool::Share share;
   std::vector<uint8_t> uses;
   std::vector<const ComponentRec*> comps;
-  std::vector<hashref> entries, pins;
+  std::vector<hashref> entries, pins, sorted;
   std::vector<int> libpins;
 };
 
@@ -332,22 +341,22 @@ void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_s
   const ComponentRec* drivercomp = nullptr;
   const uint8_t own = member_use_of(d, &dr, &drivercomp);
   if (!(own & BACKWARD)) return;
-  const std::vector<hashref>& w = dr.cons.items;
-  uses.resize(w.size());
-  s.comps.resize(w.size());
+  const Wire w(dr.cons);
+  uses.resize(w.n);
+  s.comps.resize(w.n);
   size_t forward = 0;
-  for (size_t i = 0; i < w.size(); ++i) {
+  for (size_t i = 0; i < w.n; ++i) {
     if (w[i] == D) return;
     uses[i] = member_use_of(d, t.find_record(w[i]), &s.comps[i]);
     if (uses[i] & (BACKWARD | WALKS_ON)) return;
     if (uses[i] & FORWARD) ++forward;
   }
-  if (has_duplicates(w)) return;
+  if (has_duplicates(w, s.sorted)) return;
   if (missing(dr, 1)) {
     s.entries.clear();
     s.libpins.clear();
     s.pins.clear();
-    for (size_t i = 0; i < w.size(); ++i)
+    for (size_t i = 0; i < w.n; ++i)
       if (uses[i] & FORWARD) {
         const GatepinRec& nr = *t.find_record(w[i]);
         s.entries.push_back(nr.owner);
@@ -357,16 +366,67 @@ void sweep_wire(DesignStep& d, hashref D, GatepinRec& dr, const std::unordered_s
     store_lists(dr, 1, s.entries.data(), s.libpins.data(), s.pins.data(), forward, s.share);
   }
   const hashref driverpin = cross_referenced_gatepin(d, *drivercomp, dr.pinindex);
-  for (size_t i = 0; i < w.size(); ++i) {
+  for (size_t i = 0; i < w.n; ++i) {
     const GatepinRec* found = t.find_record(w[i]);
     if (!found) continue;
     GatepinRec& rr = t[w[i]];
     // Only this wire's driver gets past the wire checks (they read nothing the sweep writes),
     // so the lists of rr are read and written by this thread alone.
-    if (!wire_only(rr, w[i], keyed) || !same_wire(rr.cons.items, w, i, D) || !missing(rr, 0)) continue;
+    if (!wire_only(rr, w[i], keyed) || !same_wire(Wire(rr.cons), w, i, D) || !missing(rr, 0)) continue;
     const hashref owner = dr.owner;
     store_lists(rr, 0, &owner, &dr.pinindex, &driverpin, 1, s.share);
   }
+}
+
+// The gatepins that may drive a wire (component outputs), in bucket order. The records are
+// read in memory order to find them: in bucket order every record is a cache miss, and most
+// gatepins drive nothing.
+std::vector<hashref> wire_drivers(const KeyedTable<GatepinRec>& t) {
+  std::vector<bool> driver(t.record_numbers(), false);
+  size_t count = 0;
+  t.for_each_record([&](uint32_t i, const KeyedSlot<GatepinRec>& sl) {
+    if (sl.used == 1 && sl.rec.kind == (GATEPIN_COMPONENT | GATEPIN_OUTPUT)) {
+      driver[i] = true;
+      ++count;
+    }
+  });
+  std::vector<hashref> drivers;
+  drivers.reserve(count);
+  t.for_each_number([&](hashref r, uint32_t i) {
+    if (driver[i]) drivers.push_back(r);
+  });
+  return drivers;
+}
+
+// The sweep of a wire waits on memory at every step: the driver's record, its connection list,
+// the members' slots and records, their components and connection lists, each found through
+// the one before. Drivers some way ahead get each of those loads started in turn, so that
+// the sweep of driver k finds them arrived. Only the first members of a large wire are hinted.
+__attribute__((always_inline)) inline void prefetch_wires(const DesignStep& d, const std::vector<hashref>& drivers,
+                                                          size_t k, size_t last) {
+  constexpr size_t HINTED = 8;
+  const auto& t = d.gatepins;
+  auto members = [&](size_t ahead, auto&& hint) {
+    if (k + ahead >= last) return;
+    const GatepinRec* r = t.find_record(drivers[k + ahead]);
+    if (!r) return;
+    const size_t n = std::min(HINTED, r->cons.size());
+    for (size_t i = 0; i < n; ++i) hint(hashref(r->cons[i]));
+  };
+  if (k + 16 < last) t.prefetch_slot(drivers[k + 16]);
+  if (k + 12 < last)
+    if (const GatepinRec* r = t.find_record(drivers[k + 12])) __builtin_prefetch(r->cons.items.data());
+  members(8, [&](hashref m) { t.prefetch_bucket(m.bucket); });
+  members(6, [&](hashref m) { t.prefetch_slot(m); });
+  members(4, [&](hashref m) {
+    if (const GatepinRec* mr = t.find_record(m)) {
+      __builtin_prefetch(mr->cons.items.data());
+      d.components.prefetch_bucket(hashref(mr->owner).bucket);
+    }
+  });
+  members(2, [&](hashref m) {
+    if (const GatepinRec* mr = t.find_record(m)) d.components.prefetch_slot(hashref(mr->owner));
+  });
 }
 
 }  // namespace
@@ -389,13 +449,17 @@ void fill_gatepin_flatconns(int step) {
   // of the driver (forward) and of every member (backward) follow from that. A wire with a
   // second driver, a port, a repeated member, or a member whose own walk reads more than the
   // wire is left to the walks. A member belongs to the wire of one driver only, so the
-  // drivers can be split by bucket over the threads: each record is written by one thread.
-  const uint64_t span = t.bucketcount() + 1;
+  // drivers can be split into ranges over the threads: each record is written by one thread.
+  const std::vector<hashref> drivers = wire_drivers(t);
   const int parts = t.count() < 50000 ? 1 : std::max(1, maxthreads);
   run_parts(parts, [&](int part) {
     SweepScratch scratch(flatconns_pool(step));
-    t.for_each_in(part_begin(span, part, parts), part_begin(span, part + 1, parts),
-                  [&](hashref D, KeyedSlot<GatepinRec>& sl) { sweep_wire(d, D, sl.rec, keyed, scratch); });
+    const size_t last = size_t(part_begin(drivers.size(), part + 1, parts));
+    for (size_t k = size_t(part_begin(drivers.size(), part, parts)); k < last; ++k) {
+      prefetch_wires(d, drivers, k, last);
+      const hashref D = drivers[k];
+      sweep_wire(d, D, t[D], keyed, scratch);
+    }
   });
   mark = FillMark{true, t.bucketcount(), t.count()};
 }

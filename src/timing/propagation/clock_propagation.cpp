@@ -19,6 +19,10 @@ int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
   const DesignStep& d = design[step];
   clear_BFS_arrays();
   if (!table.at_step(step)) init_delaygatepinhash(table, step);
+  // A full analysis asks for the fan-out lists of the whole clock network here and for those
+  // of nearly every other pin right after: all of them come from the one sweep over the wires
+  // that the forward pass makes, made now, instead of a walk per clock-tree driver first.
+  if (timingmode == TIMINGMODE_FULL) fill_gatepin_flatconns(step);
   if (!gatepinclockdomainhash.exists()) init_gatepinclockdomainhash(step);
   driver_waveforms waveform(NLDM_WAVEFORM_POINTS);
   const pi_model pi;

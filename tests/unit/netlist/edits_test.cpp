@@ -488,7 +488,8 @@ TEST_F(Edits, EditsDropTheCachedSuccessorsOfTheirNets) {
 }
 
 // Each edit drops the kept lists that it makes stale, their resolved gatepins included: with
-// every list kept before it, each list kept after it is what a fresh walk gives.
+// every list kept before it, each list kept after it is what a fresh walk gives, and so is
+// every list of a fill made afresh after it.
 TEST_F(Edits, KeptListsStayFreshAcrossEdits) {
   const std::vector<std::pair<const char*, std::function<void()>>> edits = {
       {"buffer at a driver",
@@ -531,6 +532,10 @@ TEST_F(Edits, KeptListsStayFreshAcrossEdits) {
     ASSERT_GT(expect_kept_lists_fresh(0), 10u);
     captured(edit);
     EXPECT_GT(expect_kept_lists_fresh(0), 0u);
+    // A fill after the edit reads records that the edit erased or added: it still gives the walks' lists.
+    StepLists walked, filled;
+    EXPECT_GT(compare_fill_with_walks(0, walked, filled), 0u);
+    EXPECT_TRUE(filled == walked);
     b_ = NetlistBuilder();
   }
 }
