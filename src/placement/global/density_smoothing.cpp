@@ -1,7 +1,6 @@
 #include "placement/global/density_smoothing.h"
 
 #include <fftw3.h>
-#include <umfpack.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -13,6 +12,7 @@
 #include "placement/global/spreading_setup.h"
 #include "placement/placement_threads.h"
 #include "shell/messages.h"
+#include "shell/sparse_lu.h"
 
 int blurdensitymap = 0;
 int64_t maximumbluriteration = 10;
@@ -347,7 +347,7 @@ void poisson_solve(kw2_density_arrays& a, const spreading_frame& f) {
   const long n = long(N + 1), nz = T->nz;
   std::vector<long> Ap(static_cast<size_t>(n) + 1), Ai(static_cast<size_t>(nz));
   std::vector<double> Ax(static_cast<size_t>(nz));
-  long status = umfpack_dl_triplet_to_col(n, n, nz, T->i, T->p, T->x, Ap.data(), Ai.data(), Ax.data(), nullptr);
+  long status = sparse_lu::dl_triplet_to_col(n, n, nz, T->i, T->p, T->x, Ap.data(), Ai.data(), Ax.data(), nullptr);
   if (status != UMFPACK_OK) {
     print_error("ERROR: UMFPACK Reports Compressed Column Conversion Error!\n");
     if (status == UMFPACK_ERROR_n_nonpositive) print_error("ERROR: n_row <= 0 or n_col <= 0!\n");
@@ -365,28 +365,28 @@ void poisson_solve(kw2_density_arrays& a, const spreading_frame& f) {
   }
   cs_dl_spfree(T);
   double control[UMFPACK_CONTROL], info[UMFPACK_INFO];
-  umfpack_dl_defaults(control);
+  sparse_lu::dl_defaults(control);
   void* symbolic = nullptr;
   void* numeric = nullptr;
-  status = umfpack_dl_symbolic(n, n, Ap.data(), Ai.data(), Ax.data(), &symbolic, control, info);
+  status = sparse_lu::dl_symbolic(n, n, Ap.data(), Ai.data(), Ax.data(), &symbolic, control, info);
   if (status != UMFPACK_OK) {
     print_error("ERROR: UMFPACK Reports Symbolic Factorisation Error!\n");
     umfpack_detail(status);
-    umfpack_dl_free_symbolic(&symbolic);
+    sparse_lu::dl_free_symbolic(&symbolic);
     return;
   }
-  status = umfpack_dl_numeric(Ap.data(), Ai.data(), Ax.data(), symbolic, &numeric, control, info);
-  umfpack_dl_free_symbolic(&symbolic);
+  status = sparse_lu::dl_numeric(Ap.data(), Ai.data(), Ax.data(), symbolic, &numeric, control, info);
+  sparse_lu::dl_free_symbolic(&symbolic);
   if (status != UMFPACK_OK) {
     print_error("ERROR: UMFPACK Reports Numeric Factorisation Error!\n");
     if (status == UMFPACK_ERROR_out_of_memory) print_plain("ERROR: UMFPACK Reports Out of Memory Error!\n");
     if (status == UMFPACK_WARNING_singular_matrix) print_error("ERROR: UMFPACK Reports singular matrix!\n");
-    umfpack_dl_free_numeric(&numeric);
+    sparse_lu::dl_free_numeric(&numeric);
     return;
   }
   std::vector<double> x(static_cast<size_t>(n));
-  status = umfpack_dl_solve(UMFPACK_A, Ap.data(), Ai.data(), Ax.data(), x.data(), rhs.data(), numeric, control, info);
-  umfpack_dl_free_numeric(&numeric);
+  status = sparse_lu::dl_solve(UMFPACK_A, Ap.data(), Ai.data(), Ax.data(), x.data(), rhs.data(), numeric, control, info);
+  sparse_lu::dl_free_numeric(&numeric);
   if (status != UMFPACK_OK) {
     print_error("ERROR: UMFPACK Reports Solver Error!\n");
     if (status == UMFPACK_WARNING_singular_matrix) print_error("ERROR: UMFPACK Reports singular matrix!\n");

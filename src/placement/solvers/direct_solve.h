@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cs.h"
-#include "umfpack.h"
+#include "shell/sparse_lu.h"
 
 struct umf_system {
   std::vector<long> p, i;
@@ -19,7 +19,7 @@ struct umf_system {
   umf_system& operator=(const umf_system&) = delete;
   ~umf_system() { release(); }
   void release() {
-    if (numeric) umfpack_dl_free_numeric(&numeric);
+    if (numeric) sparse_lu::dl_free_numeric(&numeric);
     numeric = nullptr;
     std::vector<long>().swap(p);
     std::vector<long>().swap(i);

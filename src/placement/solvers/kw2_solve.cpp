@@ -80,7 +80,7 @@ int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
 
 int solve_umfpack(std::vector<double>& x, std::vector<double>& y) {
   double control[UMFPACK_CONTROL];
-  umfpack_dl_defaults(control);
+  sparse_lu::dl_defaults(control);
   control[UMFPACK_STRATEGY] = UMFPACK_STRATEGY_SYMMETRIC;
   const uint64_t m = x.size();
   auto fail = [] {

@@ -23,7 +23,7 @@
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
-#include "umfpack.h"
+#include "shell/sparse_lu.h"
 
 thread_local qp_solve_statistics lastqpsolve;
 
@@ -161,7 +161,7 @@ bool umf_factor(const cs_dl* t, uint64_t m, char axis, umf_system& u, double* co
   u.p.assign(m + 1, 0);
   u.i.assign(size_t(std::max<long>(nz, 1)), 0);
   u.x.assign(size_t(std::max<long>(nz, 1)), 0.0);
-  long status = umfpack_dl_triplet_to_col(long(m), long(m), nz, t->i, t->p, t->x, u.p.data(), u.i.data(),
+  long status = sparse_lu::dl_triplet_to_col(long(m), long(m), nz, t->i, t->p, t->x, u.p.data(), u.i.data(),
                                           u.x.data(), nullptr);
   if (status != UMFPACK_OK) {
     umfpack_error("Conversion", axis, status);
@@ -169,13 +169,13 @@ bool umf_factor(const cs_dl* t, uint64_t m, char axis, umf_system& u, double* co
   }
   void* symbolic = nullptr;
   const double start = now();
-  status = umfpack_dl_symbolic(long(m), long(m), u.p.data(), u.i.data(), u.x.data(), &symbolic, control, info);
+  status = sparse_lu::dl_symbolic(long(m), long(m), u.p.data(), u.i.data(), u.x.data(), &symbolic, control, info);
   if (status != UMFPACK_OK) {
     umfpack_error("Symbolic", axis, status);
     return false;
   }
-  status = umfpack_dl_numeric(u.p.data(), u.i.data(), u.x.data(), symbolic, &u.numeric, control, info);
-  umfpack_dl_free_symbolic(&symbolic);
+  status = sparse_lu::dl_numeric(u.p.data(), u.i.data(), u.x.data(), symbolic, &u.numeric, control, info);
+  sparse_lu::dl_free_symbolic(&symbolic);
   lastqpsolve.factorseconds += now() - start;
   ++lastqpsolve.factorisations;
   if (status != UMFPACK_OK && status != UMFPACK_WARNING_singular_matrix) {
@@ -190,7 +190,7 @@ bool umf_solve(const umf_system& u, const std::vector<double>& b, std::vector<do
                double* control) {
   double info[UMFPACK_INFO];
   const long status =
-      umfpack_dl_solve(UMFPACK_A, u.p.data(), u.i.data(), u.x.data(), x.data(), b.data(), u.numeric, control, info);
+      sparse_lu::dl_solve(UMFPACK_A, u.p.data(), u.i.data(), u.x.data(), x.data(), b.data(), u.numeric, control, info);
   if (status == UMFPACK_WARNING_singular_matrix) {
     print_info("INFO: UMFPACK Reports Solver Warning in %c Direction!\n", axis);
     print_warning("WARNING: UMFPACK Reports Singular Matrix!\n");
@@ -210,7 +210,7 @@ namespace {
 
 bool solve_umfpack(uint64_t m) {
   double control[UMFPACK_CONTROL];
-  umfpack_dl_defaults(control);
+  sparse_lu::dl_defaults(control);
   control[UMFPACK_STRATEGY] = UMFPACK_STRATEGY_SYMMETRIC;
   qpsystems->QPx_cs.assign(m, 0.0);
   qpsystems->QPy_cs.assign(m, 0.0);

@@ -1,7 +1,6 @@
 #include "timing/interconnect/simulation/transient_simulator.h"
 
 #include <cs.h>
-#include <umfpack.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -11,6 +10,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
+#include "shell/sparse_lu.h"
 #include "timing/interconnect/simulation/net_sources.h"
 #include "timing/library/timing_library.h"
 
@@ -207,7 +207,7 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
   std::vector<SuiteSparse_long> Ap(size_t(n) + 1), Ai(size_t(std::max<SuiteSparse_long>(nz, 1)));
   std::vector<double> Ax(Ai.size());
   double control[UMFPACK_CONTROL], info[UMFPACK_INFO];
-  umfpack_dl_defaults(control);
+  sparse_lu::dl_defaults(control);
   // The matrix is factorised with pivoting once; refinement steps would cost a residual per
   // time step for no visible gain on these well-conditioned systems.
   control[UMFPACK_IRSTEP] = 0;
@@ -215,7 +215,7 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
   // one chain of dependent divisions; nested dissection cuts them into independent pieces that
   // the processor overlaps (a 1,000-node ladder solves in 60% of the time).
   if (n >= 64) control[UMFPACK_ORDERING] = UMFPACK_ORDERING_METIS;
-  int status = int(umfpack_dl_triplet_to_col(n, n, nz, a.row.data(), a.col.data(), a.val.data(), Ap.data(),
+  int status = int(sparse_lu::dl_triplet_to_col(n, n, nz, a.row.data(), a.col.data(), a.val.data(), Ap.data(),
                                              Ai.data(), Ax.data(), nullptr));
   triplets().row.swap(a.row);
   if (status != UMFPACK_OK) {
@@ -240,17 +240,17 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
   void* numeric = nullptr;
   if (!cnumeric) {
     void* symbolic = nullptr;
-    status = int(umfpack_dl_symbolic(n, n, Ap.data(), Ai.data(), Ax.data(), &symbolic, control, info));
+    status = int(sparse_lu::dl_symbolic(n, n, Ap.data(), Ai.data(), Ax.data(), &symbolic, control, info));
     if (status != UMFPACK_OK) {
       umfpack_failure("Symbolic Factorisation", status);
-      umfpack_dl_free_symbolic(&symbolic);
+      sparse_lu::dl_free_symbolic(&symbolic);
       return result;
     }
-    status = int(umfpack_dl_numeric(Ap.data(), Ai.data(), Ax.data(), symbolic, &numeric, control, info));
-    umfpack_dl_free_symbolic(&symbolic);
+    status = int(sparse_lu::dl_numeric(Ap.data(), Ai.data(), Ax.data(), symbolic, &numeric, control, info));
+    sparse_lu::dl_free_symbolic(&symbolic);
     if (status != UMFPACK_OK && status != UMFPACK_WARNING_singular_matrix) {
       umfpack_failure("Numeric Factorisation", status);
-      umfpack_dl_free_numeric(&numeric);
+      sparse_lu::dl_free_numeric(&numeric);
       return result;
     }
   }
@@ -316,7 +316,7 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
       cs_dl_ipvec(csymbolic->q, w.data(), x.data(), n);
       status = UMFPACK_OK;
     } else {
-      status = int(umfpack_dl_wsolve(UMFPACK_A, Ap.data(), Ai.data(), Ax.data(), x.data(), b.data(), numeric, control,
+      status = int(sparse_lu::dl_wsolve(UMFPACK_A, Ap.data(), Ai.data(), Ax.data(), x.data(), b.data(), numeric, control,
                                      info, wi.data(), w.data()));
     }
     if (status == UMFPACK_WARNING_singular_matrix) {
@@ -343,7 +343,7 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
   ++transientwork.runs;
   transientwork.steps += result.steps;
   transientwork.unknownsteps += result.steps * n;
-  umfpack_dl_free_numeric(&numeric);
+  sparse_lu::dl_free_numeric(&numeric);
   cs_dl_nfree(cnumeric);
   cs_dl_sfree(csymbolic);
   return result;
