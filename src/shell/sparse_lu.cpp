@@ -10,7 +10,7 @@
 
 // The library's file name as the build found it (its SONAME), set by the build for this file.
 #ifndef TALVO_UMFPACK_SONAME
-#define TALVO_UMFPACK_SONAME "libumfpack.so.5"
+#error "TALVO_UMFPACK_SONAME: the build gives the sparse LU library's SONAME"
 #endif
 
 namespace sparse_lu {
@@ -26,7 +26,6 @@ struct functions {
   decltype(&::umfpack_dl_wsolve) wsolve = nullptr;
   decltype(&::umfpack_dl_free_symbolic) free_symbolic = nullptr;
   decltype(&::umfpack_dl_free_numeric) free_numeric = nullptr;
-  bool open = false;  // the library itself opened
   std::string why;  // why the library or a function is missing
 };
 
@@ -57,7 +56,6 @@ const functions& library() {
     find(library, "umfpack_dl_wsolve", f.wsolve, f.why);
     find(library, "umfpack_dl_free_symbolic", f.free_symbolic, f.why);
     find(library, "umfpack_dl_free_numeric", f.free_numeric, f.why);
-    f.open = true;
     opened = true;
   });
   return f;
