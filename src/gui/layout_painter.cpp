@@ -217,12 +217,47 @@ void blockage_cross(cairo_t* cr, const CanvasShape& c) {
   cairo_stroke(cr);
 }
 
+namespace {
+
+// What one frame draws, copied under the display-list lock: the drawing then runs without the
+// lock, so that an engine refreshing the list (a pin moved, a placement iteration) never waits
+// for a paint of the whole layout. The painter's own copy keeps its room from frame to frame.
+struct FrameCopy {
+  LayoutScene scene;
+  std::vector<drawbuffer_record> entries, highlights;
+  std::vector<ruler_segment> rulers;
+  mouse_region mouse;
+  int showflylines = 0, showcellflylines = 0, showdensitybins = 0, rulerenabled = 0;
+  double visibleleft = 0, visibleright = 0, visibletop = 0, visiblebottom = 0;  // the boundary rulers
+  int h0 = 0, h1 = 0, v0 = 0, v1 = 0;
+
+  // The caller holds g__drawbuffermutex_lock.
+  void take() {
+    scene = layoutscene;
+    if (drawbuffer)
+      entries = *drawbuffer;
+    else
+      entries.clear();
+    highlights = highlightdrawbuffer;
+    rulers = rulerdrawbuffer;
+    mouse = mouseregion;
+    showflylines = drawflylines;
+    showcellflylines = drawcomponentflylines;
+    showdensitybins = drawdensitybins;
+    rulerenabled = maincanvasrulerenabled;
+    visibleleft = visibleleftx, visibleright = visiblerightx, visibletop = visibletopy, visiblebottom = visiblebottomy;
+    h0 = horizontalrulerstartingpoint, h1 = horizontalrulerendingpoint;
+    v0 = verticalrulerstaritngpoint, v1 = verticalrulerendingpoint;
+  }
+};
+
+}  // namespace
+
 // The scale rulers along the top and left edges (drawboundaryruler).
-void drawboundaryruler(cairo_t* cr, int W, int H) {
-  (void)W;
-  (void)H;
-  const int h0 = horizontalrulerstartingpoint, h1 = horizontalrulerendingpoint;
-  const int v0 = verticalrulerstaritngpoint, v1 = verticalrulerendingpoint;
+void drawboundaryruler(cairo_t* cr, const FrameCopy& f) {
+  const int h0 = f.h0, h1 = f.h1, v0 = f.v0, v1 = f.v1;
+  const double visibleleftx = f.visibleleft, visiblerightx = f.visibleright;
+  const double visibletopy = f.visibletop, visiblebottomy = f.visiblebottom;
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_set_line_width(cr, 10);
   cairo_move_to(cr, h0, 0);
@@ -268,9 +303,9 @@ void drawboundaryruler(cairo_t* cr, int W, int H) {
   }
 }
 
-// drawmaincanvas and its tier variant, over the captured scene (lock held by the caller).
-void draw_design(cairo_t* cr, const ViewParams& p, const ViewMapping& m, bool tier) {
-  const LayoutScene& scene = layoutscene;
+// drawmaincanvas and its tier variant, over the frame's copy of the scene and the lists.
+void draw_design(cairo_t* cr, const ViewParams& p, const ViewMapping& m, bool tier, const FrameCopy& f) {
+  const LayoutScene& scene = f.scene;
   const int W = p.width, H = p.height;
   const bool clip = clipenabled.load() == 1;
   auto drawn = [&](const CanvasShape& c, bool rectangle, ClipResult* out = nullptr) {
@@ -304,10 +339,10 @@ void draw_design(cairo_t* cr, const ViewParams& p, const ViewMapping& m, bool ti
   }
 
   const bool names = m.rowpx > rowheightinpixelslimit;
-  const int showflylines = drawflylines, showcellflylines = drawcomponentflylines;
-  const size_t n = drawbuffer ? drawbuffer->size() : 0;
+  const int showflylines = f.showflylines, showcellflylines = f.showcellflylines;
+  const size_t n = f.entries.size();
   for (size_t i = 0; i < n; ++i) {
-    const drawbuffer_record& e = (*drawbuffer)[i];
+    const drawbuffer_record& e = f.entries[i];
     kind_style k;
     if (!kind_default(e.kind, e.weight, k)) continue;
     if ((e.kind == DRAW_FILLER || e.kind == DRAW_DENSITYBIN) && tier) continue;
@@ -327,7 +362,7 @@ void draw_design(cairo_t* cr, const ViewParams& p, const ViewMapping& m, bool ti
     if (e.kind == DRAW_MLCLUSTER && drawmlclusterbbs.load() != 1) continue;
     if (e.kind == DRAW_BLOCKAGE && drawblockages.load() != 1) continue;
     if (e.kind == DRAW_NETBIN && drawnetcongestionbins.load() != 1) continue;
-    if (e.kind == DRAW_DENSITYBIN && drawdensitybins != 1) continue;
+    if (e.kind == DRAW_DENSITYBIN && f.showdensitybins != 1) continue;
     const CanvasShape s = line ? map_segment(p, m, e.x, e.y, e.width, e.height) : map_box(p, m, e.x, e.y, e.width, e.height);
     ClipResult r;
     if (!drawn(s, !line, &r)) continue;
@@ -417,10 +452,10 @@ void draw_design(cairo_t* cr, const ViewParams& p, const ViewMapping& m, bool ti
     }
   }
 
-  if (!tier) drawboundaryruler(cr, W, H);
+  if (!tier) drawboundaryruler(cr, f);
 
   // Highlights over everything else, unclipped; the tier view shows no group members.
-  for (const drawbuffer_record& e : highlightdrawbuffer) {
+  for (const drawbuffer_record& e : f.highlights) {
     switch (e.kind) {
       case HIGHLIGHT_COMPONENT: cairo_set_source_rgba(cr, 1, 1, 0, 0.9); break;
       case HIGHLIGHT_CELLGROUP_CLUSTER:
@@ -439,8 +474,8 @@ void draw_design(cairo_t* cr, const ViewParams& p, const ViewMapping& m, bool ti
     outline(cr, map_box(p, m, e.x, e.y, e.width, e.height));
   }
 
-  if (!tier && maincanvasrulerenabled == 1) {
-    for (const ruler_segment& seg : rulerdrawbuffer) {
+  if (!tier && f.rulerenabled == 1) {
+    for (const ruler_segment& seg : f.rulers) {
       const CanvasShape s = map_segment(p, m, seg.x, seg.y, seg.x2, seg.y2);
       cairo_set_source_rgb(cr, 1, 1, 1);
       cairo_set_line_width(cr, 2.0 * seg.weight);
@@ -460,6 +495,7 @@ void draw_design(cairo_t* cr, const ViewParams& p, const ViewMapping& m, bool ti
     if (!r.degenerate && r.inside) drawBBmodulename(cr, "", 0, s, 4);
   }
 
+  const mouse_region& mouseregion = f.mouse;
   if (!tier && mouseregion.active == 1) {
     cairo_set_source_rgba(cr, 0.5, 0.6, 1, 0.5);
     cairo_rectangle(cr, std::min(mouseregion.x1, mouseregion.x2), std::min(mouseregion.y1, mouseregion.y2),
@@ -592,6 +628,8 @@ ViewParams current_view_params() {
 void paint_layout_frame(cairo_t* cr, int W, int H) {
   ViewParams p;
   ViewMapping m;
+  // Each painting thread draws from a copy of its own.
+  thread_local FrameCopy frame;
   {
     std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
     const LayoutScene& scene = layoutscene;
@@ -605,16 +643,17 @@ void paint_layout_frame(cairo_t* cr, int W, int H) {
       }
       return;
     }
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
     p = current_view_params();
     p.width = W;
     p.height = H;
     m = compute_view_mapping(p);
-    // A die without extent (a netlist without floorplan) has no scale: the background only.
-    if (!m.valid) return;
-    draw_design(cr, p, m, scene.vintegrationmode != 0);
+    if (m.valid) frame.take();
   }
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  // A die without extent (a netlist without floorplan) has no scale: the background only.
+  if (!m.valid) return;
+  draw_design(cr, p, m, frame.scene.vintegrationmode != 0, frame);
   // The path lock is taken only once the display-list lock is released: a timing command that
   // fills the path list never waits on a paint of the layout, nor the other way round.
   if (defpath.load() == 1) draw_timing_path(cr, p, m);

@@ -340,9 +340,10 @@ void display_list_changed(bool) {
   refresh();
 }
 
-// An engine rebuilt the display list (the spreading loop among them): the GP graph follows too.
-void engine_display_list_changed(bool wait) {
-  display_list_changed(wait);
+// The spreading loop refreshed the list, or its run ended: the GP graph follows, when shown. A pin
+// or cell that another engine moves changes nothing the graph shows, and drawing it runs the plot
+// scripts and gnuplot on the engine's thread.
+void progress_graphs_changed() {
   if (kessomode == 4 && gp_view_shown()) refreshgpresultsimage();
 }
 
@@ -502,7 +503,8 @@ bool start_gui() {
   drawbuffer_view_hooks hooks;
   hooks.shown = layout_view_shown;
   hooks.refresh_highlights = update_highlightdrawbuffer;
-  hooks.redraw = engine_display_list_changed;
+  hooks.redraw = display_list_changed;
+  hooks.progress_graphs = progress_graphs_changed;
   set_drawbuffer_view_hooks(hooks);
   after_console_command = console_command_done;
 

@@ -125,7 +125,11 @@ void refresh_view() {
   if (showgui == 1) eco_update_drawbuffer();
 }
 
-void paced_eco_update_drawbuffer() {
+void refresh_progress_graphs() {
+  if (drawbuffer_view_shown() && viewhooks.progress_graphs) viewhooks.progress_graphs();
+}
+
+void paced_eco_update_drawbuffer(bool graphs) {
   if (!drawbuffer_view_shown()) return;
   using clock = std::chrono::steady_clock;
   // The wall the last rebuild took and when it ended.
@@ -134,6 +138,7 @@ void paced_eco_update_drawbuffer() {
   const clock::time_point start = clock::now();
   if (cost > 0 && std::chrono::duration<double>(start - ended).count() < kRebuildWallShare * cost) return;
   eco_update_drawbuffer();
+  if (graphs) refresh_progress_graphs();
   ended = clock::now();
   cost = std::chrono::duration<double>(ended - start).count();
 }

@@ -89,6 +89,9 @@ struct drawbuffer_view_hooks {
   bool (*shown)() = nullptr;               // the layout view exists
   void (*refresh_highlights)() = nullptr;  // called with the lock held after a full rebuild
   void (*redraw)(bool immediate) = nullptr;  // called after the lock is released
+  // The graphs of a global placement run's progress, after the spreading loop refreshed the
+  // list (or the run ended): only the loop changes what they show.
+  void (*progress_graphs)() = nullptr;
 };
 void set_drawbuffer_view_hooks(const drawbuffer_view_hooks& hooks);
 bool drawbuffer_view_shown();
@@ -99,12 +102,15 @@ void request_drawbuffer_redraw(bool immediate);
 void update_drawbuffer();
 // The same, only while the view is shown, with an immediate redraw.
 void eco_update_drawbuffer();
-// The refresh after each iteration of a long run: eco_update_drawbuffer, skipped while the
-// wall since the last rebuild is under kRebuildWallShare times what that rebuild took, so that a
-// design whose rebuild is long (a few hundred ms for 10^5 cells) keeps the run near its console
-// speed and the view still moves. The run's own end refreshes in full.
+// The refresh after each iteration of a long run: eco_update_drawbuffer (with `graphs`, then the
+// progress graphs too), skipped while the wall since the last refresh is under kRebuildWallShare
+// times what that refresh took, so that a design whose rebuild is long (a few hundred ms for 10^5
+// cells), or a graph drawn by an outside program, keeps the run near its console speed and the
+// view still moves. The run's own end refreshes in full.
 constexpr double kRebuildWallShare = 20;
-void paced_eco_update_drawbuffer();
+void paced_eco_update_drawbuffer(bool graphs);
+// The progress graphs of the view, when it is shown (no rebuild of the list).
+void refresh_progress_graphs();
 // eco_update_drawbuffer when the main window is open (not with -no_gui).
 void refresh_view();
 // The tier list of the shown tier (currentflowstep) under the lock, then a redraw.

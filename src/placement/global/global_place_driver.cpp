@@ -63,6 +63,7 @@ int fail_run(const placement_run_objects& o, int solver, int savedstate, int ste
   GPsizedmatrix = 0;
   enablesorteddrawbuffer = 1;
   refresh_view();
+  refresh_progress_graphs();
   return 0;
 }
 
@@ -279,6 +280,8 @@ int global_place_flat_run(const flat_run_choice& choice, int solver, int gradien
     o.refresh_boxes(step);
   enablesorteddrawbuffer = 1;
   refresh_view();
+  // The graphs show the whole run, whatever the pacing of the loop's refreshes left out.
+  refresh_progress_graphs();
   KW2_reset_globals();
   o.release();
   GPsizedmatrix = 0;

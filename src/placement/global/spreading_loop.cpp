@@ -382,9 +382,10 @@ void move_fillers(const std::vector<double>& fdx, const std::vector<double>& fdy
   move_placement_fillers_in_corearea(step);
 }
 
-void refresh_display(uint64_t number) {
+// The view after an iteration; the main iterations' refresh also redraws the progress graphs.
+void refresh_display(uint64_t number, bool graphs) {
   if (showgui == 1 && uigpiterationinterval != 0 && number % uint64_t(uigpiterationinterval) == 0)
-    paced_eco_update_drawbuffer();
+    paced_eco_update_drawbuffer(graphs);
 }
 
 // The filler-only iterations that settle the fillers before the objects move.
@@ -411,7 +412,7 @@ void filler_preiterations(kw2_density_arrays& maps, int t, int step) {
     }
     move_fillers(fgx, fgy, kw2state->KW2targetavgmovex, kw2state->KW2targetavgmovey, step);
     dump_placement_fillers(temp_output_directory() + "fillerscoordinates.temp");
-    refresh_display(uint64_t(o) + 1);
+    refresh_display(uint64_t(o) + 1, false);
     if (dynamicbins == 1) {
       adjust_KW2binsxy(maps, t, 0);
       if (placementobjectinflationstrategy == 1) inflate_placement_objects(step);
@@ -719,7 +720,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     // 22-23. write-back and display
     points_moving();
     h.write_back(solver, f, step);
-    refresh_display(it + 1);
+    refresh_display(it + 1, true);
     // 24. target movement
     const int near = 2 * kw2state->KW2overlapmetric > m.density.overlap ? 1 : 0;
     decision = 0;

@@ -387,7 +387,7 @@ int KW2_lean_loop_hooked(const spreading_hooks& h, const spreading_frame& f, var
     }
     write_back(h, f, solver, dx, dy, step);
     if (showgui == 1 && uigpiterationinterval != 0 && i % uint64_t(uigpiterationinterval) == 0)
-      paced_eco_update_drawbuffer();
+      paced_eco_update_drawbuffer(true);
     if (qc != 0) KW2_quality_control_weight_adjustment(qc, qcx, qcy, moves.averagex, moves.averagey);
     files.qcmultipliers.row("%lu %.3f %.3f\n", (unsigned long)i, qcx, qcy);
     files.gradients.row("%lu %.3f %.3f %.3f %.3f %.3f %.3f\n", (unsigned long)i, g.minimumx, g.averagex, g.maximumx,

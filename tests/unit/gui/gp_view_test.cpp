@@ -170,6 +170,39 @@ TEST_F(GpView, GraphsOfARunInAFolderNamedForAShell) {
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(vpaths[0])), "Path 1");
 }
 
+// The graph follows the spreading loop only: a pin moved, io_place again or a legalisation
+// after the run change nothing it shows, and drawing it runs the plot scripts and gnuplot on
+// the engine's thread (a pin at a time, the flow's pins from the cells drew it 236 times).
+TEST_F(GpView, OnlyThePlacementLoopDrawsTheGraphAgain) {
+  ASSERT_EQ(run("set_tempoutputdirectory {" + scratch_.path + "/}").status, TCL_OK);
+  use_osu();
+  ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
+  ASSERT_EQ(run("initialise_floorplan -corewidth 181.6 -coreheight 130").status, TCL_OK);
+  ASSERT_EQ(run("io_place").status, TCL_OK);
+  Result r = run("global_place -solver 2 -gradient 3");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  ASSERT_TRUE(gp_view_shown());
+  const std::string graph = scratch_.path + "/TOPLOT.png", analytics = scratch_.path + "/placementanalytics.temp";
+  // The run's end drew the whole run.
+  ASSERT_TRUE(fs::exists(graph));
+  EXPECT_EQ(read_file(scratch_.path + "/TOPLOT"), cut_columns(analytics, {2}));
+
+  fs::remove(graph);
+  for (const char* command : {"set_port_location -forcecoordinates -coordinate {0 2} {\\a[0]}", "io_place",
+                              "legalise_components -order 0 -blockagesmethod 0"}) {
+    r = run(command);
+    ASSERT_EQ(r.status, TCL_OK) << command << "\n" << r.out;
+    EXPECT_FALSE(fs::exists(graph)) << command;
+  }
+  EXPECT_TRUE(gp_view_shown());
+
+  // A second run draws it again, from its own rows.
+  r = run("global_place -solver 2 -gradient 3");
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_TRUE(fs::exists(graph));
+  EXPECT_EQ(read_file(scratch_.path + "/TOPLOT"), cut_columns(analytics, {2}));
+}
+
 // Chosen from the menu while the SET panel shows: the panel goes first, one view at a time.
 TEST_F(GpView, FromTheSetViewAndBackToMultiStep) {
   ASSERT_EQ(run("set_tempoutputdirectory {" + scratch_.path + "/}").status, TCL_OK);

@@ -106,3 +106,47 @@ TEST_F(LayoutPainter, DieCoreAndBinBandsAtTheirPixels) {
     }
   }
 }
+
+// Each frame draws the list as it is when the frame starts: the painter draws from a copy, taken
+// afresh every frame, so a cell moved between two frames is drawn where it went, and only there.
+TEST_F(LayoutPainter, EachFrameDrawsTheListOfItsStart) {
+  LayoutScene s;
+  s.loaded = true;
+  s.diex = 100;
+  s.diey = 100;
+  s.core = {10, 10, 80, 80};
+  drawbuffer_record e;
+  e.kind = DRAW_NETBIN;
+  e.x = 20;
+  e.y = 40;
+  e.width = 10;
+  e.height = 10;
+  e.weight = 86;
+  set_scene(s, {e});
+  const int W = 330, H = 330;  // f = 3: die from 15 to 315
+  auto at = [](double x, double y) { return std::pair<int, int>{15 + int(3 * x), 15 + int(3 * y)}; };
+  const auto [ax, ay] = at(25, 45);
+  const auto [bx, by] = at(65, 45);
+  auto red = [](uint32_t v) { return (v >> 16) & 255; };
+  {
+    Frame f(W, H);
+    EXPECT_GT(red(f.rgb(ax, ay)), 150u);
+    EXPECT_LT(red(f.rgb(bx, by)), 40u);
+  }
+  {
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+    (*drawbuffer)[0].x = 60;
+  }
+  {
+    Frame f(W, H);
+    EXPECT_LT(red(f.rgb(ax, ay)), 40u);
+    EXPECT_GT(red(f.rgb(bx, by)), 150u);
+  }
+  // A list cleared between frames draws nothing of it.
+  {
+    std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+    drawbuffer.reset();
+  }
+  Frame f(W, H);
+  EXPECT_LT(red(f.rgb(bx, by)), 40u);
+}
