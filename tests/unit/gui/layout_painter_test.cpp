@@ -46,6 +46,26 @@ class LayoutPainter : public ::testing::Test {
     layoutscene = LayoutScene{};
     drawbuffer.reset();
   }
+  // A 100 x 100 um die with an 80 x 80 core 10 um in.
+  static LayoutScene die_and_core() {
+    LayoutScene s;
+    s.loaded = true;
+    s.diex = 100;
+    s.diey = 100;
+    s.core = {10, 10, 80, 80};
+    return s;
+  }
+  // A congestion bin of 10 x 10 um at (x, y).
+  static drawbuffer_record bin(double x, double y, int weight) {
+    drawbuffer_record e;
+    e.kind = DRAW_NETBIN;
+    e.x = x;
+    e.y = y;
+    e.width = 10;
+    e.height = 10;
+    e.weight = weight;
+    return e;
+  }
   static void set_scene(const LayoutScene& s, std::vector<drawbuffer_record> list = {}) {
     std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
     layoutscene = s;
@@ -68,25 +88,11 @@ TEST_F(LayoutPainter, DieWithoutExtentPaintsOnlyTheBackground) {
 }
 
 TEST_F(LayoutPainter, DieCoreAndBinBandsAtTheirPixels) {
-  LayoutScene s;
-  s.loaded = true;
-  s.diex = 100;
-  s.diey = 100;
-  s.core = {10, 10, 80, 80};
   // Congestion bins of four weights side by side inside the core.
   std::vector<drawbuffer_record> list;
   const int weights[4] = {15, 16, 85, 86};
-  for (int i = 0; i < 4; ++i) {
-    drawbuffer_record e;
-    e.kind = DRAW_NETBIN;
-    e.x = 20 + 15 * i;
-    e.y = 40;
-    e.width = 10;
-    e.height = 10;
-    e.weight = weights[i];
-    list.push_back(e);
-  }
-  set_scene(s, list);
+  for (int i = 0; i < 4; ++i) list.push_back(bin(20 + 15 * i, 40, weights[i]));
+  set_scene(die_and_core(), list);
   const int W = 330, H = 330;  // f = 3: die from 15 to 315
   Frame f(W, H);
   EXPECT_EQ(f.rgb(5, 200), 0x000000u);            // background
@@ -110,19 +116,7 @@ TEST_F(LayoutPainter, DieCoreAndBinBandsAtTheirPixels) {
 // Each frame draws the list as it is when the frame starts: the painter draws from a copy, taken
 // afresh every frame, so a cell moved between two frames is drawn where it went, and only there.
 TEST_F(LayoutPainter, EachFrameDrawsTheListOfItsStart) {
-  LayoutScene s;
-  s.loaded = true;
-  s.diex = 100;
-  s.diey = 100;
-  s.core = {10, 10, 80, 80};
-  drawbuffer_record e;
-  e.kind = DRAW_NETBIN;
-  e.x = 20;
-  e.y = 40;
-  e.width = 10;
-  e.height = 10;
-  e.weight = 86;
-  set_scene(s, {e});
+  set_scene(die_and_core(), {bin(20, 40, 86)});
   const int W = 330, H = 330;  // f = 3: die from 15 to 315
   auto at = [](double x, double y) { return std::pair<int, int>{15 + int(3 * x), 15 + int(3 * y)}; };
   const auto [ax, ay] = at(25, 45);
