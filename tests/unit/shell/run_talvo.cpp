@@ -112,11 +112,19 @@ bool TalvoProcess::read_some(int timeout_ms) {
   return true;
 }
 
-bool TalvoProcess::wait_for(const std::string& text, int timeout_s) {
+bool TalvoProcess::wait_for(const std::string& text, int timeout_s) { return wait_for_count(text, 1, timeout_s); }
+
+bool TalvoProcess::wait_for_count(const std::string& text, size_t count, int timeout_s) {
+  auto seen = [&] {
+    const std::string out = without_colour(raw_);
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos && n < count; at = out.find(text, at + text.size())) ++n;
+    return n >= count;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-  while (without_colour(raw_).find(text) == std::string::npos) {
+  while (!seen()) {
     if (std::chrono::steady_clock::now() >= deadline || out_ < 0) return false;
-    if (!read_some(100)) return without_colour(raw_).find(text) != std::string::npos;
+    if (!read_some(100)) return seen();
   }
   return true;
 }

@@ -43,6 +43,8 @@ class TalvoProcess {
   void send_signal(int signal);
   // Reads output until `text` has appeared (true) or the time is up (false).
   bool wait_for(const std::string& text, int timeout_s = 30);
+  // The same, until the text stands `count` times in the output (colour escapes removed).
+  bool wait_for_count(const std::string& text, size_t count, int timeout_s = 30);
   // What it printed so far, colour escapes removed.
   std::string output_so_far() const;
   // Reads the rest of the output and waits for the end; kills the process after timeout_s.

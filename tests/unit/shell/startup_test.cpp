@@ -390,14 +390,19 @@ TEST(Console, CommandsOverSeveralLines) {
   }
   {
     // At a terminal: the continuation prompt, and Ctrl-D there drops the unfinished command.
+    // Each line is typed once its prompt shows (the main and the continuation prompt both end
+    // in "> "): typed ahead, the Ctrl-D could reach the terminal between two reads of a line,
+    // where the console does not read keys.
     TalvoProcess talvo({"-no_gui"}, {false, 0, "", true});
     ASSERT_TRUE(talvo.wait_for("]%> "));
-    talvo.write_input("foreach x {1 2} {\r");
-    talvo.write_input("puts \"dropped $x\"\r");
-    talvo.write_input("\x04");
-    talvo.write_input("foreach y {3 4} {\r");
-    talvo.write_input("puts \"kept $y\"\r");
-    talvo.write_input("}\r");
+    const char* const lines[] = {"foreach x {1 2} {\r", "puts \"dropped $x\"\r", "\x04",
+                                 "foreach y {3 4} {\r", "puts \"kept $y\"\r", "}\r"};
+    size_t prompts = 1;
+    for (const char* line : lines) {
+      ASSERT_TRUE(talvo.wait_for_count("> ", prompts)) << talvo.output_so_far();
+      talvo.write_input(line);
+      ++prompts;
+    }
     ASSERT_TRUE(talvo.wait_for("kept 4"));
     talvo.write_input("exit\r");
     const TalvoRun run = talvo.finish();
