@@ -71,8 +71,10 @@ void lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container, d
 }
 
 // A straight full-swing ramp crossing the delay threshold at `delay`, whose lower-to-upper
-// threshold time is `slew`, moved later when it would start before 0.
+// threshold time is `slew`, moved later when it would start before 0. A slew of 0 or less (a
+// table extrapolated past its last index) is a step at the delay, not a ramp running backwards.
 void straight_ramp(double delay, double slew, double L, double O, double U, double* times, double* volts) {
+  if (!(slew > 0.0)) slew = 0.0;
   const double swing = std::fabs(U - L) > 0.0 ? slew / std::fabs(U - L) : slew;
   double start = delay - O * swing;
   const double shift = start < 0.0 ? -start : 0.0;
@@ -148,6 +150,10 @@ double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8
           }
         }
       }
+      // A table extrapolated far past its slews (an input slew of many times its last index) can
+      // give a transition below 0: a ramp running backwards, whose regions weigh nothing. The
+      // iteration then swings between ever larger negative values, so the load is taken whole.
+      if (s1 < 0.0 || s2 < 0.0) break;
       // The first ramp, from 0 to the delay threshold, must start at 0 or later.
       const double B = s1 * std::fabs(O) / A;
       const double S = B > d ? B - d : 0.0;

@@ -82,7 +82,8 @@ bool clock_source(Tcl_Interp* interp, Tcl_Obj* operand, std::string& source, int
     if (!list_first_words(interp, operand, names)) return false;
     if (names.size() != 1) {
       print_error("ERROR: create_clock takes one source object, given %zu.\n", names.size());
-      Tcl_SetObjResult(interp, Tcl_ObjPrintf("create_clock takes one source object, given %zu", names.size()));
+      // Tcl's own formatter has no %zu: the count goes as an int.
+      Tcl_SetObjResult(interp, Tcl_ObjPrintf("create_clock takes one source object, given %d", int(names.size())));
       return false;
     }
     source = names[0];

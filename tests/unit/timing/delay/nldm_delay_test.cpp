@@ -13,7 +13,8 @@
 namespace {
 
 // Slew on index_1, load on index_2. INV has all four tables; NORISE no cell_rise; SLOW a slew
-// far longer than its delay; FAST slews below 0.01 ns.
+// far longer than its delay; FAST slews below 0.01 ns; EXTRAP a transition that falls with the
+// input slew, below 0 past a slew of about 0.7 ns.
 const char* arc_library = R"(library (arcs) {
   time_unit : "1ns";
   capacitive_load_unit (1, pf);
@@ -49,6 +50,15 @@ const char* arc_library = R"(library (arcs) {
       timing () { related_pin : "A"; timing_sense : positive_unate;
         cell_rise (slew_load) { values ("0.01, 0.01, 0.01", "0.01, 0.01, 0.01"); }
         rise_transition (slew_load) { values ("0.5, 0.5, 0.5", "0.5, 0.5, 0.5"); }
+      }
+    }
+  }
+  cell (EXTRAP) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "A";
+      timing () { related_pin : "A"; timing_sense : positive_unate;
+        cell_rise (slew_load) { values ("0.10, 0.15, 0.25", "0.14, 0.19, 0.29"); }
+        rise_transition (slew_load) { values ("0.20, 0.30, 0.50", "0.10, 0.20, 0.40"); }
       }
     }
   }
@@ -199,6 +209,25 @@ TEST_F(NldmDelay, PiModelRefusesAndFallsBack) {
   }
 }
 
+// An input slew far past the table's last index: the extrapolated transition is below 0, so no
+// ramp has regions to weigh the far capacitance with. The delay is the lumped one at the whole
+// load (as lumpedRC gives it) and the waveform a step at the delay, not a ramp running backwards
+// (whose iteration swung to delays of -1e10 ns on a placed design's large nets).
+TEST_F(NldmDelay, PiModelTakesTheWholeLoadWhenTheTableSlewIsNotPositive) {
+  const Arc extrap = arc("EXTRAP");
+  struct Case {
+    double slew, cnear, r, cfar;
+  } cases[] = {{2.0, 0.005, 0.3, 0.035}, {5.0, 0.01, 1, 0.03}, {10.0, 0.001, 0.5, 0.04}};
+  for (const Case& c : cases) {
+    double slew = 0;
+    const double whole = lumped(extrap, c.slew, c.cnear + c.cfar, 1, &slew);
+    ASSERT_LT(slew, 0.0) << c.slew;  // the fixture: the table's own transition is below 0
+    const Pi p = pi(extrap, c.slew, c.cnear, c.r, c.cfar, 1);
+    EXPECT_DOUBLE_EQ(p.delay, whole) << c.slew;
+    EXPECT_DOUBLE_EQ(p.slew, slew) << c.slew;
+    for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(p.times[i], p.delay) << c.slew << " " << i;
+  }
+}
 
 // Both edges in one call: each edge read at its own slew and load, a missing table or arc as 0,
 // exactly what the two one-edge calls give.

@@ -370,6 +370,16 @@ TEST_F(ConstraintCommands, UsageFailuresPrintTheirTexts) {
     EXPECT_EQ(r.status, TCL_ERROR) << c.command << "\n" << r.out;
     EXPECT_TRUE(contains(r.out, c.text)) << c.command << "\n" << r.out;
   }
+  // A source list of other than one object: the Tcl result says so too, with the count.
+  const struct {
+    const char* command;
+    const char* result;
+  } sources[] = {{"create_clock -period 10 -name d [get_ports G0 G1]", "create_clock takes one source object, given 2"},
+                 {"create_clock -period 10 -name d [get_ports nope]", "create_clock takes one source object, given 0"}};
+  for (const auto& c : sources) {
+    EXPECT_EQ(run(c.command).status, TCL_ERROR) << c.command;
+    EXPECT_EQ(result(), c.result) << c.command;
+  }
 }
 
 TEST_F(ConstraintCommands, GuardsWithoutDesignOrLibrary) {
