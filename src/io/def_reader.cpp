@@ -1261,12 +1261,25 @@ double footprint_width(hashref component, int step) {
   return r.orientation >= 4 ? cell.height : cell.width;
 }
 
-void def_fill_row(hashref c, int step) {
-  if (plsite.height <= 0) return;
+// Puts a placed component into the row it stands on; false for one that stands on no row (off
+// the rows' grid, as another tool's DEF without ROW statements may leave it against the rows
+// laid from the core's edge): the rows do not hold it, so that it reads as illegal until it is
+// legalised, rather than as a cell of the nearest row.
+bool def_fill_row(hashref c, int step) {
+  if (plsite.height <= 0) return true;
   const ComponentRec& r = design[step].components[c];
   const double row = std::round((r.y - coreyoffset[step]) / plsite.height);
-  if (row < 0 || row >= double(rownum(step))) return;
+  if (row < 0 || row >= double(rownum(step))) return true;
+  if (std::fabs(coreyoffset[step] + row * plsite.height - r.y) > 1e-6) return false;
   insert_component_to_row(uint64_t(row), c.bucket, c.slot, ROWELEMENT_COMPONENT, step, r.x, footprint_width(c, step));
+  return true;
+}
+
+void warn_cells_between_rows(uint64_t count) {
+  if (count != 0)
+    print_warning("WARNING: %lu placed Components stand between the Rows and are not put into them: legalise the "
+                  "placement before detailed placement.\n",
+                  (unsigned long)count);
 }
 
 // How the file drew a placed pin, kept so that a DEF written later draws it the same.
@@ -1308,6 +1321,7 @@ int def_build(def_file& def, int step, bool fillrows) {
     r.orientation = c.orientation;
   }
   extract_componenthash_connected_components(CC_GATEOUT, 0, step);
+  uint64_t between = 0;
   for (size_t i = 0; i < def.components.size(); ++i) {
     const def_component& c = def.components[i];
     (*cccomponenthash[step])[comps[i]].state = c.placement ? CC_PLACED : CC_NOTPLACED;
@@ -1315,9 +1329,10 @@ int def_build(def_file& def, int step, bool fillrows) {
       double x = d.components[comps[i]].x, y = d.components[comps[i]].y;
       insert_plfixedcomponent(comps[i], x, y, step);
     } else if (c.placement == 1 && fillrows) {
-      def_fill_row(comps[i], step);
+      if (!def_fill_row(comps[i], step)) ++between;
     }
   }
+  warn_cells_between_rows(between);
   for (const def_rect& b : def.blockages)
     if (insert_plblockage(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u) != 1)
       return def_error(0, "DEF Blockage ERROR.");
@@ -1489,6 +1504,7 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
     return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
   }
   const DesignStep& d = design[step];
+  uint64_t between = 0;
   for (size_t i = 0; i < def.components.size(); ++i) {
     const def_component& c = def.components[i];
     const double x = c.placement ? g.x(c.x) : 0, y = c.placement ? g.y(c.y) : 0;
@@ -1498,7 +1514,7 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
       return def_error(c.line, "DEF (Incremental) Component ERROR.");
     hashref ref;
     d.components.find(keys[i], ref);
-    if (fillrows && c.placement == 1) def_fill_row(ref, step);
+    if (fillrows && c.placement == 1 && !def_fill_row(ref, step)) ++between;
     if (c.halo) {
       const ComponentRec& r = d.components[ref];
       const libcell_record& cell = library.libhash[r.libcell];
@@ -1510,6 +1526,7 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
         return def_error(c.line, "DEF Component HALO Blockage ERROR.");
     }
   }
+  warn_cells_between_rows(between);
   for (const def_pin& p : def.pins) {
     if (!p.placement) continue;
     std::string name = sv(p.name);

@@ -415,6 +415,52 @@ TEST_F(DefTest, IncrementalFileWhosePinsDoNotFitChangesNothing) {
   }
 }
 
+// -fillrows puts into the rows only the cells that stand on one: a cell between two rows (the
+// rows another tool's DEF leaves out, laid here from the core's edge) is not held by a row, so
+// the legality check names it and detailed placement, which moves cells along their rows,
+// refuses to start, where both took it for legal and the detailed placement overlapped cells.
+TEST_F(DefTest, FillrowsLeavesCellsBetweenTheRowsOutOfThem) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  const std::string head = "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 40000 40000 ) ;\n";
+  struct Case {
+    const char* what;
+    const char* y;      // of u2, in database units
+    bool ontonetlist;   // the file applied to the Verilog netlist of its two cells
+    bool legal;
+  };
+  const Case cases[] = {
+      {"on a row", "20000", false, true},
+      {"3.5 um above a row", "23500", false, false},
+      {"a thousandth of a micron below a row", "19999", false, false},
+      {"on a row, onto the netlist", "20000", true, true},
+      {"3.5 um above a row, onto the netlist", "23500", true, false},
+  };
+  for (const Case& c : cases) {
+    reset();
+    unitvalue = 1000;
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    if (c.ontonetlist) load_pin_netlist();
+    if (HasFatalFailure()) return;
+    const std::string def = def_path(head + "COMPONENTS 2 ;\n- u1 NAND2X1 + PLACED ( 8000 10000 ) N ;\n- u2 INVX1 + PLACED ( 16000 " +
+                                     c.y + " ) FS ;\nEND COMPONENTS\n");
+    const Result r = run("load_def " + def + " -fillrows");
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    const Result legal = run("check_placement_is_legal");
+    ASSERT_EQ(legal.status, TCL_OK) << c.what;
+    EXPECT_EQ(result(), c.legal ? "1" : "0") << c.what << "\n" << legal.out;
+    if (!c.legal) {
+      EXPECT_NE(legal.out.find("Current cell (t/u2) is not placed in any rows"), std::string::npos) << c.what;
+      EXPECT_EQ(legal.out.find("t/u1"), std::string::npos) << c.what;
+      ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0").status, TCL_OK);
+      const Result dp = run("detail_place -optmode 0");
+      EXPECT_EQ(dp.status, TCL_ERROR) << c.what << "\n" << dp.out;
+      EXPECT_NE(dp.out.find("Component t/u2 is not in the placement rows"), std::string::npos) << c.what << dp.out;
+    }
+  }
+}
+
 TEST_F(DefTest, SavedDefReadsBackToTheSameDesignAndWritesTheSameFile) {
   place_adder();
   if (HasFatalFailure()) return;
