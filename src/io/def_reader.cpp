@@ -1497,12 +1497,11 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
                 "Check DEF Rows and Core Height Statements\n");
     return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
   }
+  const bool floorplan = def.hasdie || def.hascorebox[0];
+  if (!floorplan && rownum(step) == 0) return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
   if (!def_pins_fit(def, g, step, forcecoordinates)) return -1;
-  if (def.hasdie || def.hascorebox[0]) {
-    if (def_floorplan(def, g, step) != 0) return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
-  } else if (rownum(step) == 0) {
+  if (floorplan && def_floorplan(def, g, step) != 0)
     return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
-  }
   const DesignStep& d = design[step];
   uint64_t between = 0;
   for (size_t i = 0; i < def.components.size(); ++i) {
