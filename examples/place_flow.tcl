@@ -4,6 +4,8 @@
 #                                      set_lefsitename named another after that load)
 #   set verilog    <netlist>           (empty: the design is loaded already)
 #   set corewidth  <um>; set coreheight <um>   (the core exactly; corewidth empty: utilisation)
+#                                      (covered by the nearest whole numbers of rows and sites: a size
+#                                      that rounds up, past the core, is refused)
 #   set def_out    <DEF to write, with nets>
 # and optionally
 #   set threads      <n>               (8)
@@ -836,6 +838,21 @@ placeflow::step "floorplan" $placeflow::floorplan {
   set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
   set place_flow(ports) [placeflow::logged {Starting Top-Level Pin Placement for ([0-9]+) Top-Level Pins}]
   set place_flow(rowheight) [placeflow::logged {LEF Placement Selected Site: \S+ \([0-9.]+ x ([0-9.]+)\)}]
+  # A core given exactly is covered by its nearest whole number of rows and of sites: one that
+  # rounds up reaches past the core, and the die, and the legaliser puts cells there.
+  if {$corewidth ne ""} {
+    set sitewidth [placeflow::logged {LEF Placement Selected Site: \S+ \(([0-9.]+) x [0-9.]+\)}]
+    foreach {var size unit what} [list coreheight $coreheight $place_flow(rowheight) rows \
+                                     corewidth $corewidth $sitewidth sites] {
+      set n [expr {round(double($size) / $unit)}]
+      if {$unit > 0 && $n * $unit > $size + 1e-6} {
+        puts "FAILED"
+        error "ERROR: place_flow.tcl: $var $size um is covered by $n $what of $unit um,\
+          [format %.3f [expr {$n * $unit}]] um, past the core: set it to a whole number of $what\
+          ([format %.3f [expr {($n - 1) * $unit}]] or [format %.3f [expr {$n * $unit}]] um)."
+      }
+    }
+  }
   # Without layers in the LEF no pitch is derived, and the multipliers would change nothing.
   if {![regexp {Effective Horizonal \S+ Pitch is ([0-9.]+), Vertical \S+ Pitch is ([0-9.]+)} [placeflow::logtext] \
           -> place_flow(pitchh) place_flow(pitchv)]} {

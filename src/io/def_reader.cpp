@@ -1261,12 +1261,25 @@ double footprint_width(hashref component, int step) {
   return r.orientation >= 4 ? cell.height : cell.width;
 }
 
-void def_fill_row(hashref c, int step) {
-  if (plsite.height <= 0) return;
+// Puts a placed component into the row it stands on; false for one that stands on no row (off
+// the rows' grid, as another tool's DEF without ROW statements may leave it against the rows
+// laid from the core's edge): the rows do not hold it, so that it reads as illegal until it is
+// legalised, rather than as a cell of the nearest row.
+bool def_fill_row(hashref c, int step) {
+  if (plsite.height <= 0) return true;
   const ComponentRec& r = design[step].components[c];
   const double row = std::round((r.y - coreyoffset[step]) / plsite.height);
-  if (row < 0 || row >= double(rownum(step))) return;
+  if (row < 0 || row >= double(rownum(step))) return true;
+  if (std::fabs(coreyoffset[step] + row * plsite.height - r.y) > 1e-6) return false;
   insert_component_to_row(uint64_t(row), c.bucket, c.slot, ROWELEMENT_COMPONENT, step, r.x, footprint_width(c, step));
+  return true;
+}
+
+void warn_cells_between_rows(uint64_t count) {
+  if (count != 0)
+    print_warning("WARNING: %lu placed Components stand between the Rows and are not put into them: legalise the "
+                  "placement before detailed placement.\n",
+                  (unsigned long)count);
 }
 
 // How the file drew a placed pin, kept so that a DEF written later draws it the same.
@@ -1308,6 +1321,7 @@ int def_build(def_file& def, int step, bool fillrows) {
     r.orientation = c.orientation;
   }
   extract_componenthash_connected_components(CC_GATEOUT, 0, step);
+  uint64_t between = 0;
   for (size_t i = 0; i < def.components.size(); ++i) {
     const def_component& c = def.components[i];
     (*cccomponenthash[step])[comps[i]].state = c.placement ? CC_PLACED : CC_NOTPLACED;
@@ -1315,9 +1329,10 @@ int def_build(def_file& def, int step, bool fillrows) {
       double x = d.components[comps[i]].x, y = d.components[comps[i]].y;
       insert_plfixedcomponent(comps[i], x, y, step);
     } else if (c.placement == 1 && fillrows) {
-      def_fill_row(comps[i], step);
+      if (!def_fill_row(comps[i], step)) ++between;
     }
   }
+  warn_cells_between_rows(between);
   for (const def_rect& b : def.blockages)
     if (insert_plblockage(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u) != 1)
       return def_error(0, "DEF Blockage ERROR.");
@@ -1402,6 +1417,55 @@ bool incremental_component_key(const std::string& instance, int step, std::strin
   return lookup(escaped);
 }
 
+// The file's placed pins tried in file order on the sides, as set_port_location will place
+// them: on the file's die and from empty sides when the file brings its floorplan, else on the
+// pins there are. The step's sides and die are put back afterwards; false (after the reason and
+// the ERROR lines) when a pin would find no slot.
+bool def_pins_fit(const def_file& def, const def_geometry& g, int step, bool forcecoordinates) {
+  if (forcecoordinates) return true;
+  check_pinlayers_in_liblayerhash();
+  pinlayernames_get_parameters();
+  const auto sides = coresides[step];
+  const double W = dieareax[step], H = dieareay[step];
+  const hashref record = moduleportspmhash[step];
+  moduleportspmhash[step] = design[step].topmodule;  // the pins' names in the reasons printed
+  if (def.hasdie || def.hascorebox[0]) {
+    init_coresides_contents(step);
+    dieareax[step] = g.diew;
+    dieareay[step] = g.dieh;
+  }
+  bool fit = true;
+  uint64_t line = 0;
+  for (const def_pin& p : def.pins) {
+    uint64_t port = 0;
+    std::string match;
+    if (!p.placement || !find_named_toplevel_port(sv(p.name), step, port, match)) continue;
+    double old = 0;
+    const int was = find_pin_in_coresides(port, step, old);
+    if (was >= 0) remove_pin_from_coresides(was, port, step);
+    // The point as the command below reads it, in its three decimals: a coordinate halfway
+    // between two slots rounds as the command's does.
+    double x = 0, y = 0;
+    sscanf(xy(g.x(p.x), g.y(p.y)).c_str(), "%lf %lf", &x, &y);
+    double offset = 0;
+    const int side = nearest_pin_slot(x, y, step, offset, true);
+    if (!check_pin_slot(side, port, step, offset, 1)) {
+      fit = false;
+      line = p.line;
+      break;
+    }
+    insert_pin_to_coresides(side, port, step, offset);
+  }
+  coresides[step] = sides;
+  dieareax[step] = W;
+  dieareay[step] = H;
+  moduleportspmhash[step] = record;
+  if (fit) return true;
+  print_error("ERROR: User-Specified Pin Location is Invalid.\n");
+  def_error(line, "DEF (Incremental) Top-Level I/O (PIN) ERROR.");
+  return false;
+}
+
 int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, bool forcecoordinates) {
   def_geometry g;
   double sw = 0, sh = 0;
@@ -1433,12 +1497,13 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
                 "Check DEF Rows and Core Height Statements\n");
     return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
   }
-  if (def.hasdie || def.hascorebox[0]) {
-    if (def_floorplan(def, g, step) != 0) return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
-  } else if (rownum(step) == 0) {
+  const bool floorplan = def.hasdie || def.hascorebox[0];
+  if (!floorplan && rownum(step) == 0) return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
+  if (!def_pins_fit(def, g, step, forcecoordinates)) return -1;
+  if (floorplan && def_floorplan(def, g, step) != 0)
     return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
-  }
   const DesignStep& d = design[step];
+  uint64_t between = 0;
   for (size_t i = 0; i < def.components.size(); ++i) {
     const def_component& c = def.components[i];
     const double x = c.placement ? g.x(c.x) : 0, y = c.placement ? g.y(c.y) : 0;
@@ -1448,7 +1513,7 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
       return def_error(c.line, "DEF (Incremental) Component ERROR.");
     hashref ref;
     d.components.find(keys[i], ref);
-    if (fillrows && c.placement == 1) def_fill_row(ref, step);
+    if (fillrows && c.placement == 1 && !def_fill_row(ref, step)) ++between;
     if (c.halo) {
       const ComponentRec& r = d.components[ref];
       const libcell_record& cell = library.libhash[r.libcell];
@@ -1460,6 +1525,7 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
         return def_error(c.line, "DEF Component HALO Blockage ERROR.");
     }
   }
+  warn_cells_between_rows(between);
   for (const def_pin& p : def.pins) {
     if (!p.placement) continue;
     std::string name = sv(p.name);
@@ -1487,10 +1553,16 @@ int load_def_into_step(def_file& def, const std::string& path, int step, Tcl_Int
                        bool forcecoordinates) {
   const bool incremental = verilogloaded[step] == 1;
   if (library.librarycompnum() == 0) return def_error(0, "No LEF information loaded");
+  // The file's units become those of the next save only with the file: a refused file keeps
+  // the units the design was loaded with.
+  const uint64_t units = unitvalue;
   if (def.units != 0) unitvalue = def.units;
   if (incremental) {
     print_coloured(COLOUR_SUCCESS, "INFO: Reading DEF design data in incremental mode.\n");
-    if (def_incremental(def, step, interp, fillrows, forcecoordinates) != 0) return -1;
+    if (def_incremental(def, step, interp, fillrows, forcecoordinates) != 0) {
+      unitvalue = units;
+      return -1;
+    }
   } else {
     if (def.design.empty()) return def_error(0, "DESIGN");
     // An ERROR line on the way (a net stored twice, say) refuses the file as a failure does.
@@ -1498,6 +1570,7 @@ int load_def_into_step(def_file& def, const std::string& path, int step, Tcl_Int
     if (def_build(def, step, fillrows) != 0 || error_lines_printed() != errors) {
       clear_designdata(step);
       reset_design_load_flags(step);
+      unitvalue = units;
       return -1;
     }
   }

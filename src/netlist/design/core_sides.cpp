@@ -220,11 +220,15 @@ int get_coreside_minimum_pins(int step) {
   return best;
 }
 
-int get_nearest_coreside_to_x_y(double x, double y, double xw, double ys, double xe, double yn) {
+int nearest_coreside(double x, double y, double xw, double ys, double xe, double yn) {
   const double dw = std::fabs(x - xw), de = std::fabs(x - xe), ds = std::fabs(y - ys), dn = std::fabs(y - yn);
   const int vertical = de < dw ? SIDE_EAST : SIDE_WEST;
   const int horizontal = dn < ds ? SIDE_NORTH : SIDE_SOUTH;
-  const int side = std::min(ds, dn) <= std::min(dw, de) ? horizontal : vertical;
+  return std::min(ds, dn) <= std::min(dw, de) ? horizontal : vertical;
+}
+
+int get_nearest_coreside_to_x_y(double x, double y, double xw, double ys, double xe, double yn) {
+  const int side = nearest_coreside(x, y, xw, ys, xe, yn);
   switch (side) {
     case SIDE_WEST: print_info("INFO: Pin Side is West/Left, Fixed Die Side Coordinate (x) is %.3f\n", xw); break;
     case SIDE_SOUTH: print_info("INFO: Pin Side is South/Bottom, Fixed Die Side Coordinate (y) is %.3f\n", ys); break;
@@ -232,6 +236,34 @@ int get_nearest_coreside_to_x_y(double x, double y, double xw, double ys, double
     default: print_info("INFO: Pin Side is North/Top, Fixed Die Side Coordinate (y) is %.3f\n", yn); break;
   }
   return side;
+}
+
+int nearest_pin_slot(double x, double y, int step, double& offset, bool quiet) {
+  const double W = dieareax[step], H = dieareay[step];
+  // The side from the point as given: snapped first, a point on one side within a pitch of a
+  // corner could land nearer the other side's line, at an offset past that side's end.
+  const int side = quiet ? nearest_coreside(x, y, 0, H, W, 0) : get_nearest_coreside_to_x_y(x, y, 0, H, W, 0);
+  const int i = side_pair(side);
+  const double v = side == SIDE_WEST || side == SIDE_EAST ? y : x;
+  const double p = pin_pitch(i), length = side_length(side, step);
+  double b = snap_to_pin_grid(v, i);
+  if (p > 0 && v >= 0 && v <= length) {
+    if (b < 0)
+      b += p;
+    else if (!within_side(b, pinsize[i], minimumpinspacingincoreside[i], length))
+      b -= p;
+  }
+  offset = b;
+  return side;
+}
+
+int check_pin_slot(int side, uint64_t port, int step, double offset, int verbose) {
+  const int fits = check_pin_insertion_to_coresides_for_overlaps(side, port, verbose, step, offset);
+  int adjacent = -1, corner = -1;
+  const int clear = check_pin_insertion_against_adjacent_coresides_for_overlaps(side, adjacent, corner, port, step,
+                                                                                offset, 0, dieareay[step],
+                                                                                dieareax[step], 0);
+  return fits && clear ? 1 : 0;
 }
 
 void dump_coreside_contents(int side, int step) {

@@ -72,6 +72,16 @@ int check_pin_insertion_against_adjacent_coresides_for_overlaps(int side, int& a
                                                                 double width, double y0);
 int get_coreside_minimum_pins(int step);
 int get_nearest_coreside_to_x_y(double x, double y, double westx, double southy, double eastx, double northy);
+// The core side nearest to the point, as get_nearest_coreside_to_x_y finds it, without its line.
+int nearest_coreside(double x, double y, double westx, double southy, double eastx, double northy);
+// The side of the step's die nearest to the point (x, y) and, in offset, the nearest slot of
+// the pin grid along it: the point's own side is kept, and a point on the side whose nearest
+// grid slot lies past one of its ends takes the slot a pitch inwards. quiet: without the side's
+// INFO line.
+int nearest_pin_slot(double x, double y, int step, double& offset, bool quiet);
+// 1 when a pin of the port fits at the offset of the side and clears the pins of the adjacent
+// sides at the corners it reaches (both checks run; verbose 1 prints the reasons).
+int check_pin_slot(int side, uint64_t port, int step, double offset, int verbose);
 void dump_coresides_contents(int step);
 // The pins of one side (core_side), without their directions.
 void dump_coreside_contents(int side, int step);

@@ -92,15 +92,9 @@ int set_port_location_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   int side = 0;
   double offset = 0;
   if (forcedat == 0) {
-    const double sx = snap_to_pin_grid(x, 0), sy = snap_to_pin_grid(y, 1);
-    side = get_nearest_coreside_to_x_y(sx, sy, 0, H, W, 0);
-    offset = side == SIDE_WEST || side == SIDE_EAST ? sy : sx;
+    side = nearest_pin_slot(x, y, step, offset, false);
     if (!processDEFactive) print_info("INFO: Metal Layer Pitch/Offset Quantised Offset is %.3f\n", offset);
-    const int fits = check_pin_insertion_to_coresides_for_overlaps(side, port, 1, step, offset);
-    int adjacent = -1, corner = -1;
-    const int clear =
-        check_pin_insertion_against_adjacent_coresides_for_overlaps(side, adjacent, corner, port, step, offset, 0, H, W, 0);
-    if (!fits || !clear) {
+    if (!check_pin_slot(side, port, step, offset, 1)) {
       print_error("ERROR: User-Specified Pin Location is Invalid.\n");
       // The port keeps the place it had.
       if (oldside >= 0) insert_pin_to_coresides(oldside, port, step, oldoffset);

@@ -98,3 +98,17 @@ if {![catch {source examples/place_flow.tcl} msg] || ![string match "*Legalisati
 }
 if {[file exists $def_out]} { error "an unlegalised placement was written" }
 report_placementstate
+
+# A core given exactly whose height or width rounds up to whole rows or sites (13.5 rows of
+# 10 um, 226.875 sites of 0.8 um) would get rows past the core and cells outside the die: the
+# flow stops at the floorplan, saying why, without a DEF.
+set lef ""
+set verilog ""
+foreach {pastw pasth pastvar} {181.6 135 coreheight 181.5 130 corewidth} {
+  set corewidth $pastw
+  set coreheight $pasth
+  set def_out $tmp/pastcore.def
+  if {![catch {source examples/place_flow.tcl} msg]} { error "a $pastw x $pasth core was placed" }
+  if {![string match "ERROR: place_flow.tcl: $pastvar * past the core*" $msg]} { error "$pastw x $pasth: $msg" }
+  if {[file exists $def_out]} { error "a placement past the $pastw x $pasth core was written" }
+}

@@ -21,6 +21,7 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/ccnets/cc_model.h"
 #include "netlist/design/blockages.h"
+#include "netlist/design/core_sides.h"
 #include "netlist/design/placeable_modules.h"
 
 namespace {
@@ -37,6 +38,16 @@ class DefTest : public PlacedAdderSession {
   void place_adder() {
     place_adder_cells(false);
     ASSERT_EQ(run("create_placement_blockage -bbox {30 30 40 50}").status, TCL_OK);
+  }
+  // The netlist of the pin tests: two cells and three ports, with the OSU pin layers named.
+  void load_pin_netlist() {
+    const std::string path = dir_.file("pins.v");
+    write_file(path,
+               "module t (a, b, y);\n  input a;\n  input b;\n  output y;\n  wire w;\n"
+               "  NAND2X1 u1 ( .A(a), .B(b), .Y(w) );\n  INVX1 u2 ( .A(w), .Y(y) );\nendmodule\n");
+    ASSERT_EQ(run("set_toplevelpinlayers {metal1 metal2}").status, TCL_OK);
+    ASSERT_EQ(run("reset_layers_info").status, TCL_OK);  // the pin grid from the two layers
+    ASSERT_EQ(run("load_verilog " + path).status, TCL_OK);
   }
   std::string def_path(const std::string& text) {
     const std::string p = dir_.file("t" + std::to_string(++files_) + ".def");
@@ -311,6 +322,143 @@ TEST_F(DefTest, IncrementalReportsComponentsTheNetlistLacksAndKeepsIt) {
   EXPECT_EQ(verilogloaded[0], 1);
   EXPECT_EQ(componentnum(0), components);
   EXPECT_EQ(run("list_component {adder/_0581_}").status, TCL_OK);
+}
+
+// The two cells of the pin netlist placed, and the pins given (one "- " statement each).
+std::string pin_def(const std::string& die, const std::string& pins) {
+  size_t count = 0;
+  for (size_t at = pins.find("- "); at != std::string::npos; at = pins.find("\n- ", at + 1)) ++count;
+  return "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) " + die +
+         " ;\nCOMPONENTS 2 ;\n- u1 NAND2X1 + PLACED ( 8000 10000 ) N ;\n- u2 INVX1 + PLACED ( 16000 20000 ) FS ;\n"
+         "END COMPONENTS\nPINS " + std::to_string(count) + " ;\n" + pins + "END PINS\n";
+}
+
+// A pin on a die edge within a pitch of a corner (where another tool's DEF, or this program's
+// own of such a file, puts it) stays on its edge: the point is not snapped off the die onto the
+// other side's line first, which left no slot there and refused the whole file.
+TEST_F(DefTest, IncrementalPinsOnAnEdgeNearACornerStayOnTheirEdge) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  load_pin_netlist();
+  if (HasFatalFailure()) return;
+  struct Case {
+    const char* what;
+    const char* point;
+    int side;
+    double offset;  // along the side, on the pin grid of its layer
+  };
+  const Case cases[] = {
+      {"the South edge 0.2 um from the East side", "( 39800 40000 )", SIDE_SOUTH, 39.6},
+      {"the South-East corner", "( 40000 40000 )", SIDE_SOUTH, 39.6},
+      {"the East edge 0.2 um from the South side", "( 40000 39800 )", SIDE_EAST, 39.5},
+      {"the West edge", "( 0 20000 )", SIDE_WEST, 20.5},
+  };
+  for (const Case& c : cases) {
+    const std::string def = def_path(pin_def("( 40000 40000 )",
+                                             std::string("- a + NET a + DIRECTION INPUT + PLACED ") + c.point +
+                                                 " N ;\n- b + NET b + DIRECTION INPUT + PLACED ( 20000 0 ) N ;\n"
+                                                 "- y + NET y + DIRECTION OUTPUT + PLACED ( 0 10000 ) N ;\n"));
+    const Result r = run("load_def " + def);
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    const auto& ports = design[0].modules[design[0].topmodule].ports;
+    uint64_t a = ports.size();
+    for (uint64_t p = 0; p < ports.size(); ++p)
+      if (ports[p].name == "a") a = p;
+    ASSERT_LT(a, ports.size()) << c.what;
+    double offset = -1;
+    EXPECT_EQ(find_pin_in_coresides(a, 0, offset), c.side) << c.what;
+    EXPECT_NEAR(offset, c.offset, 1e-9) << c.what;
+  }
+}
+
+// Pins that cannot all be placed refuse the file before anything changes: the placement, the
+// die, the rows, the pins of the design and the units of its next save stay as they were.
+TEST_F(DefTest, IncrementalFileWhosePinsDoNotFitChangesNothing) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  load_pin_netlist();
+  if (HasFatalFailure()) return;
+  const std::string pins =
+      "- a + NET a + DIRECTION INPUT + PLACED ( 0 5000 ) N ;\n- b + NET b + DIRECTION INPUT + PLACED ( 0 15000 ) N ;\n"
+      "- y + NET y + DIRECTION OUTPUT + PLACED ( 40000 10000 ) N ;\n";
+  const Result placed = run("load_def " + def_path(pin_def("( 40000 40000 )", pins)) + " -fillrows");
+  ASSERT_EQ(placed.status, TCL_OK) << placed.out;
+  const std::string before = design_snapshot(0);
+  const auto sides = coresides[0];
+  const std::string clash =
+      "- a + NET a + DIRECTION INPUT + PLACED ( 0 5000 ) N ;\n- b + NET b + DIRECTION INPUT + PLACED ( 0 5000 ) N ;\n"
+      "- y + NET y + DIRECTION OUTPUT + PLACED ( 30000 10000 ) N ;\n";
+  struct Case {
+    const char* what;
+    std::string def;
+  };
+  // In other units than the design's, which the next save keeps writing.
+  auto in_units = [](std::string def) {
+    return def.replace(def.find("MICRONS 1000"), 12, "MICRONS 2000");
+  };
+  const Case cases[] = {
+      {"two pins on one slot of a smaller die", in_units(pin_def("( 30000 30000 )", clash))},
+      {"a pin far past the end of its side",
+       in_units(pin_def("( 30000 30000 )", "- a + NET a + DIRECTION INPUT + PLACED ( -2000 90000 ) N ;\n"))},
+  };
+  for (const Case& c : cases) {
+    const Result r = run("load_def " + def_path(c.def) + " -fillrows");
+    EXPECT_EQ(unitvalue, 1000u) << c.what;
+    EXPECT_EQ(r.status, TCL_ERROR) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find("ERROR: User-Specified Pin Location is Invalid."), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find("DEF (Incremental) Top-Level I/O (PIN) ERROR."), std::string::npos) << c.what;
+    expect_same_lines(design_snapshot(0), before);
+    EXPECT_EQ(coresides[0], sides) << c.what;
+    EXPECT_EQ(run("check_placement_is_legal").status, TCL_OK) << c.what;
+  }
+}
+
+// -fillrows puts into the rows only the cells that stand on one: a cell between two rows (the
+// rows another tool's DEF leaves out, laid here from the core's edge) is not held by a row, so
+// the legality check names it and detailed placement, which moves cells along their rows,
+// refuses to start, where both took it for legal and the detailed placement overlapped cells.
+TEST_F(DefTest, FillrowsLeavesCellsBetweenTheRowsOutOfThem) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  const std::string head = "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 40000 40000 ) ;\n";
+  struct Case {
+    const char* what;
+    const char* y;      // of u2, in database units
+    bool ontonetlist;   // the file applied to the Verilog netlist of its two cells
+    bool legal;
+  };
+  const Case cases[] = {
+      {"on a row", "20000", false, true},
+      {"3.5 um above a row", "23500", false, false},
+      {"a thousandth of a micron below a row", "19999", false, false},
+      {"on a row, onto the netlist", "20000", true, true},
+      {"3.5 um above a row, onto the netlist", "23500", true, false},
+  };
+  for (const Case& c : cases) {
+    reset();
+    unitvalue = 1000;
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    if (c.ontonetlist) load_pin_netlist();
+    if (HasFatalFailure()) return;
+    const std::string def = def_path(head + "COMPONENTS 2 ;\n- u1 NAND2X1 + PLACED ( 8000 10000 ) N ;\n- u2 INVX1 + PLACED ( 16000 " +
+                                     c.y + " ) FS ;\nEND COMPONENTS\n");
+    const Result r = run("load_def " + def + " -fillrows");
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    const Result legal = run("check_placement_is_legal");
+    ASSERT_EQ(legal.status, TCL_OK) << c.what;
+    EXPECT_EQ(result(), c.legal ? "1" : "0") << c.what << "\n" << legal.out;
+    if (!c.legal) {
+      EXPECT_NE(legal.out.find("Current cell (t/u2) is not placed in any rows"), std::string::npos) << c.what;
+      EXPECT_EQ(legal.out.find("t/u1"), std::string::npos) << c.what;
+      ASSERT_EQ(run("set_detail_place_density_bins_constraints -horizontal 2 -vertical 2 -target 1.0").status, TCL_OK);
+      const Result dp = run("detail_place -optmode 0");
+      EXPECT_EQ(dp.status, TCL_ERROR) << c.what << "\n" << dp.out;
+      EXPECT_NE(dp.out.find("Component t/u2 is not in the placement rows"), std::string::npos) << c.what << dp.out;
+    }
+  }
 }
 
 TEST_F(DefTest, SavedDefReadsBackToTheSameDesignAndWritesTheSameFile) {
