@@ -1,5 +1,6 @@
 #include "timing/interconnect/sdf_writer.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -21,6 +22,36 @@
 #include "timing/library/timing_library.h"
 
 namespace {
+
+// A netlist name as an SDF identifier. A Verilog escaped identifier (the table keeps its leading
+// backslash and drops the closing blank) loses the backslash and has every character other than
+// a letter, a digit or '_' escaped, so "\d[0]" reads back as the scalar d[0] and "\u0.x" as
+// one name; a bus bit (name|N in the tables) is written as the bit reference name[N]. Every '/'
+// is the file's hierarchy divider.
+std::string sdf_identifier(const std::string& name) {
+  std::string out;
+  out.reserve(name.size() + 8);
+  bool escaped = false;
+  bool segment_start = true;
+  for (const char ch : name) {
+    if (ch == '/') {
+      out += ch;
+      escaped = false;
+      segment_start = true;
+      continue;
+    }
+    if (segment_start && ch == '\\') {
+      escaped = true;
+      segment_start = false;
+      continue;
+    }
+    segment_start = false;
+    if (escaped && !std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') out += '\\';
+    out += ch;
+  }
+  replace_busexpansion(out, 0);
+  return out;
+}
 
 class SdfWriter {
  public:
@@ -72,20 +103,22 @@ class SdfWriter {
 
   // The hierarchical instance name; false after the module error, repeated with the key.
   bool instance_name(hashref c, std::string& name) {
-    if (get_component_flat_module_hierarchy_name(c, name, step_) == 1) return true;
+    if (get_component_flat_module_hierarchy_name(c, name, step_) == 1) {
+      name = sdf_identifier(name);
+      return true;
+    }
     print_plain("ERROR: Unable to find Module of Component %s\n", d_.components.name(c).c_str());
     return false;
   }
 
   // A top-level port is named as a pin of the file's top cell, without the module's name (an
-  // SDF reader looks "top/q" up as pin q of an instance "top"); bus bits escaped.
+  // SDF reader looks "top/q" up as pin q of an instance "top").
   std::string port_name(hashref g) const {
     std::string name = d_.gatepins.name(g);
     const auto& top = d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule) : std::string();
     if (name.size() > top.size() && name.compare(0, top.size(), top) == 0 && name[top.size()] == '/')
       name.erase(0, top.size() + 1);
-    replace_busexpansion(name, 1);
-    return name;
+    return sdf_identifier(name);
   }
 
   // The INTERCONNECT lines of one driver; `source` is its written name.

@@ -29,10 +29,23 @@ INVX1 u2 (.A(n1), .Y(y));
 endmodule
 )";
 
+// A bus input, an escaped port and escaped instances, as synthesis writes them.
+const char* kEscaped = R"(module top (clk, a, \d[0] , y, \q[1] );
+input clk;
+input [1:0] a;
+input \d[0] ;
+output y, \q[1] ;
+wire n1;
+NAND2X1 \u[0] (.A(a[0]), .B(\d[0] ), .Y(n1));
+DFFPOSX1 \r.1 (.D(n1), .CLK(clk), .Q(\q[1] ));
+NAND2X1 u2 (.A(a[1]), .B(n1), .Y(y));
+endmodule
+)";
+
 class SdfWriter : public PropagationSession {
  protected:
-  void timed() {
-    ASSERT_EQ(load_text(kFlops).status, TCL_OK);
+  void timed(const char* netlist = kFlops) {
+    ASSERT_EQ(load_text(netlist).status, TCL_OK);
     ASSERT_EQ(insert_clock("clk", "", {0.0}, {5.0}, CLOCK_USER_DEFINED, 10.0, 0), 0);
     stand_in_delays()["top/u1"] = 0.125;
     captured([&] {
@@ -136,6 +149,28 @@ TEST_F(SdfWriter, ReadByTheReferenceAnalyser) {
   char total[64];
   snprintf(total, sizeof total, "%.4f   data arrival time", arrival);
   EXPECT_TRUE(contains(out, total)) << total << "\n" << out;
+}
+
+// Names as SDF spells them: an escaped identifier without its backslash and with its special
+// characters escaped, a bus bit as a bit reference; the reference analyser finds every one.
+TEST_F(SdfWriter, EscapedNamesAndBusBits) {
+  timed(kEscaped);
+  const std::string sdf = write();
+  for (const char* text : {" u\\[0\\]/Y r\\.1/D (", " u\\[0\\]/Y u2/B (", " r\\.1/Q q\\[1\\] (", " clk r\\.1/CLK (",
+                           " a[0] u\\[0\\]/A (", " a[1] u2/A (", " d\\[0\\] u\\[0\\]/B (", "(INSTANCE\tu\\[0\\])\n",
+                           "(INSTANCE\tr\\.1)\n"})
+    EXPECT_TRUE(contains(sdf, text)) << text << "\n" << sdf;
+  if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
+  write_file(scratch_.file("top.v"), kEscaped);
+  write_file(scratch_.file("run.tcl"),
+             "read_liberty " + kOsuLib + "\nread_verilog top.v\nlink_design top\nread_sdf top.sdf\nexit\n");
+  program_options options;
+  options.workdir = scratch_.path;
+  options.output = scratch_.file("sta.out");
+  EXPECT_EQ(run_program({"sta", "-no_init", "-no_splash", "-exit", "run.tcl"}, options), 0);
+  const std::string out = read_file(scratch_.file("sta.out"));
+  EXPECT_FALSE(contains(out, "Error")) << out;
+  EXPECT_FALSE(contains(out, "Warning")) << out;
 }
 
 TEST_F(SdfWriter, Failures) {
