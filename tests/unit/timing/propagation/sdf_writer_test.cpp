@@ -75,6 +75,19 @@ class SdfWriter : public PropagationSession {
     return ss.str();
   }
   std::string last_out_;
+  // The reference analyser's output after it has read `netlist` (as top.v) and the written
+  // top.sdf, then run `commands`; its status must be 0.
+  std::string reference_reads(const char* netlist, const std::string& commands = "") {
+    write_file(scratch_.file("top.v"), netlist);
+    write_file(scratch_.file("run.tcl"), "read_liberty " + kOsuLib +
+                                             "\nread_verilog top.v\nlink_design top\nread_sdf top.sdf\n" +
+                                             commands + "exit\n");
+    program_options options;
+    options.workdir = scratch_.path;
+    options.output = scratch_.file("sta.out");
+    EXPECT_EQ(run_program({"sta", "-no_init", "-no_splash", "-exit", "run.tcl"}, options), 0);
+    return read_file(scratch_.file("sta.out"));
+  }
 };
 
 // "(a:a:a)" with one value three times.
@@ -131,15 +144,7 @@ TEST_F(SdfWriter, ReadByTheReferenceAnalyser) {
   if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
   timed();
   write();
-  write_file(scratch_.file("top.v"), kFlops);
-  write_file(scratch_.file("run.tcl"), "read_liberty " + kOsuLib +
-                                           "\nread_verilog top.v\nlink_design top\nread_sdf top.sdf\n"
-                                           "report_checks -unconstrained -from a -to y -digits 4\nexit\n");
-  program_options options;
-  options.workdir = scratch_.path;
-  options.output = scratch_.file("sta.out");
-  EXPECT_EQ(run_program({"sta", "-no_init", "-no_splash", "-exit", "run.tcl"}, options), 0);
-  const std::string out = read_file(scratch_.file("sta.out"));
+  const std::string out = reference_reads(kFlops, "report_checks -unconstrained -from a -to y -digits 4\n");
   EXPECT_FALSE(contains(out, "Error")) << out;
   EXPECT_FALSE(contains(out, "Warning")) << out;
   // The path a (falling) -> u1 -> u2 -> y: the file's wire and cell delays, in ns.
@@ -161,14 +166,7 @@ TEST_F(SdfWriter, EscapedNamesAndBusBits) {
                            "(INSTANCE\tr\\.1)\n"})
     EXPECT_TRUE(contains(sdf, text)) << text << "\n" << sdf;
   if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
-  write_file(scratch_.file("top.v"), kEscaped);
-  write_file(scratch_.file("run.tcl"),
-             "read_liberty " + kOsuLib + "\nread_verilog top.v\nlink_design top\nread_sdf top.sdf\nexit\n");
-  program_options options;
-  options.workdir = scratch_.path;
-  options.output = scratch_.file("sta.out");
-  EXPECT_EQ(run_program({"sta", "-no_init", "-no_splash", "-exit", "run.tcl"}, options), 0);
-  const std::string out = read_file(scratch_.file("sta.out"));
+  const std::string out = reference_reads(kEscaped);
   EXPECT_FALSE(contains(out, "Error")) << out;
   EXPECT_FALSE(contains(out, "Warning")) << out;
 }
