@@ -22,6 +22,9 @@ struct gatepin_sdc_record {
   int32_t delay_queue_index = -1;  // position in the analysis's delay queue; -1 not queued
   int32_t RAT_queue_index = -1;    // position in the analysis's required-time queue; -1 not queued
   uint8_t annotated = 0;  // 1: user constraints that a timing reset keeps
+  // The edges (CONSTRAINT_RISE, CONSTRAINT_FALL) an input or output delay constrains: the pin's
+  // flag as the constraint gave it, which the timing passes may have cleared since.
+  uint8_t delay_edges = 0;
   double rise_uncertainty = 0.0;  // relative: values are scaled by 1 + uncertainty
   double fall_uncertainty = 0.0;
   double rise_output_delay = 0.0;  // ns; stored negated in the hold table

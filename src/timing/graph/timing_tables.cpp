@@ -70,6 +70,11 @@ void reset_pin(TimingTable& table, hashref g, delaygatepinhash_record& r, int st
   }
   const bool annotated = r.sdc && r.sdc->annotated;
   if (r.sdc && !annotated) r.sdc.reset();
+  // A port's input or output delay constrains it again, as when the delay was set: a pass
+  // since may have taken it out of the constrained set (nothing constrained behind it, or a
+  // driver not yet timed in an incremental update).
+  if (annotated && r.sdc->delay_edges && r.constraint_flag >= 0)
+    r.constraint_flag = int8_t(r.constraint_flag | r.sdc->delay_edges);
   if (!annotated) {
     r.rise_RAT = r.fall_RAT = none;
     r.rise_transition = r.fall_transition = 0.0;

@@ -41,17 +41,20 @@ int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int ste
   if (rise >= 0) r.rise_arrival = rise;
   if (fall >= 0) r.fall_arrival = fall;
   const long clocks = long(clocksnum());
+  uint8_t edges = 0;
   if (clocks == 0 || (clock >= 0 && clock < clocks)) {
     int flag = r.constraint_flag < 0 ? 0 : r.constraint_flag;
     if (rise >= 0) flag |= CONSTRAINT_RISE;
     if (fall >= 0) flag |= CONSTRAINT_FALL;
     if (r.constraint_flag >= 0) r.constraint_flag = int8_t(flag);
+    edges = uint8_t((rise >= 0 ? CONSTRAINT_RISE : 0) | (fall >= 0 ? CONSTRAINT_FALL : 0));
   } else {
     print_warning("WARNING: NO Associated Clock Specified For Input Gatepin %s Delay\n", name.c_str());
   }
   if (clocks > 1 && clock >= 0 && clock < clocks && ICVactive != 1) insert_clock_domain_to_gatepin(g, clock, step);
   if (gatepin_sdc_record* sdc = init_gatepin_SDC(table, g)) {
     sdc->annotated = 1;
+    sdc->delay_edges = uint8_t(sdc->delay_edges | edges);
     const int32_t edge = clock_fall && clock >= 0 ? int32_t(clock) : -1;
     if (rise >= 0) sdc->rise_clock_falling_index = edge;
     if (fall >= 0) sdc->fall_clock_falling_index = edge;
@@ -79,6 +82,7 @@ int insert_output_gatepin_delay(TimingTable& table, hashref g, int clock, int st
   if (hasrise) flag |= CONSTRAINT_RISE;
   if (hasfall) flag |= CONSTRAINT_FALL;
   if (r.constraint_flag >= 0) r.constraint_flag = int8_t(flag);
+  sdc->delay_edges = uint8_t(sdc->delay_edges | (hasrise ? CONSTRAINT_RISE : 0) | (hasfall ? CONSTRAINT_FALL : 0));
   if (clocksnum() > 0) {
     if (clock < 0 || uint64_t(clock) >= clocksnum()) {
       print_warning("WARNING: NO Associated Clock Specified For Output Gatepin %s Delay\n", name.c_str());

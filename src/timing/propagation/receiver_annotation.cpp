@@ -103,8 +103,9 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
   } else if (sequential == 1) {
     r.constraint_flag = int8_t(forward_flag(table, driver));
   } else if (is_toplevel_port(receiver, step)) {
-    // A top-level output is an end point only when it is constrained.
-    if (r.constraint_flag > 0) r.constraint_flag = int8_t(forward_flag(table, driver));
+    // A top-level output is an end point only when it is constrained: by its output delay, or
+    // by the flag the constraint commands gave it.
+    if (r.constraint_flag > 0 || (r.sdc && r.sdc->delay_edges)) r.constraint_flag = int8_t(forward_flag(table, driver));
   } else {
     r.constraint_flag = int8_t(forward_flag(table, driver));
   }
