@@ -838,8 +838,9 @@ placeflow::step "floorplan" $placeflow::floorplan {
   set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
   set place_flow(ports) [placeflow::logged {Starting Top-Level Pin Placement for ([0-9]+) Top-Level Pins}]
   set place_flow(rowheight) [placeflow::logged {LEF Placement Selected Site: \S+ \([0-9.]+ x ([0-9.]+)\)}]
-  # A core given exactly is covered by its nearest whole number of rows and of sites: one that
-  # rounds up reaches past the core, and the die, and the legaliser puts cells there.
+  # A core given exactly is covered by its nearest whole number of rows and of sites, as many as
+  # the die holds: a core that is not a whole number of them is either passed by its rows or,
+  # where the die has no room, not covered to its edge.
   if {$corewidth ne ""} {
     set sitewidth [placeflow::logged {LEF Placement Selected Site: \S+ \(([0-9.]+) x [0-9.]+\)}]
     foreach {var size unit what} [list coreheight $coreheight $place_flow(rowheight) rows \

@@ -1492,7 +1492,7 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
       return def_error(p.line, "DEF (Incremental) Top-Level I/O (PIN) ERROR.");
   }
   if ((def.hasdie || def.hascorebox[0]) && !def.rows.empty() && sh > 0 &&
-      std::round(g.coreh / sh) != double(def.rows.size())) {
+      rows_covering_core(g.coreh, g.corey, g.dieh, sh) != double(def.rows.size())) {
     print_error("ERROR: Top-level Module Floorplan Rows Number Times Row Height do not Match Module Height - Please "
                 "Check DEF Rows and Core Height Statements\n");
     return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");

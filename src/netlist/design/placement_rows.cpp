@@ -1,5 +1,6 @@
 #include "netlist/design/placement_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -94,6 +95,18 @@ bool row_counts_fit(double rows, double sites, const std::string& site) {
   return false;
 }
 
+double rows_covering_core(double length, double offset, double die, double unit) {
+  if (unit <= 0.0) return 0.0;
+  // Halves round away from zero.
+  const double n = std::round(length / unit);
+  // A core given exactly, not a whole number of rows, is covered by the rows up to its nearest
+  // row boundary; where that lies past the die, a row there would take cells outside the die,
+  // so the rows stop at the last one the die holds.
+  const double tolerance = 1e-6 * std::max(1.0, die);
+  if (die <= 0.0 || offset + n * unit <= die + tolerance) return n;
+  return std::max(0.0, std::floor((die - offset + tolerance) / unit));
+}
+
 int create_placement_rows(int step) { return create_placement_rows_3D(step, step); }
 
 int create_placement_rows_3D(int source, int step) {
@@ -115,9 +128,9 @@ int create_placement_rows_3D(int source, int step) {
     return -1;
   }
   plsite = {plsitename, w, h};
-  // Halves round away from zero; a site of zero size covers nothing.
-  const double sitesf = w > 0.0 ? std::round(coreareax[source] / w) : 0.0;
-  const double rowsf = h > 0.0 ? std::round(coreareay[source] / h) : 0.0;
+  // A site of zero size covers nothing.
+  const double sitesf = rows_covering_core(coreareax[source], corexoffset[source], dieareax[source], w);
+  const double rowsf = rows_covering_core(coreareay[source], coreyoffset[source], dieareay[source], h);
   if (!row_counts_fit(rowsf, sitesf, plsitename)) return -1;
   const uint64_t sites = sitesf > 0.0 ? uint64_t(sitesf) : 0;
   const uint64_t count = rowsf > 0.0 ? uint64_t(rowsf) : 0;

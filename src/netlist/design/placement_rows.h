@@ -53,6 +53,10 @@ bool check_placement_site(int step);
 // Whether `rows` rows of `sites` sites each of the named site fit the row tables: each count
 // within the 32-bit integers that row indices and DEF rows hold. False after the ERROR line.
 bool row_counts_fit(double rows, double sites, const std::string& site);
+// The number of rows (or of sites in a row) of size unit that cover a core side of the given
+// length from offset, on a die side of length die: the nearest whole number, but never so many
+// that the last reaches past the die (a die of 0 is not known yet and bounds nothing).
+double rows_covering_core(double length, double offset, double die, double unit);
 // Covers the core of the step with rows of the site. 0, or -1 after its ERROR line.
 int create_placement_rows(int step);
 // The same with the core, site and top-module test of step source and the rows made in slot

@@ -372,6 +372,51 @@ TEST_F(DefTest, IncrementalPinsOnAnEdgeNearACornerStayOnTheirEdge) {
   }
 }
 
+// A die that is not a whole number of rows high, from a DEF without ROW statements or with a
+// core box: the rows laid over it stop at the last one the die holds, so that the legaliser
+// keeps every cell inside the die, where the nearest whole number of rows put a row half past
+// it and cells in that row; the same file with its rows is taken onto a netlist, where the
+// rows of the core box were counted to the nearest whole number and the file refused.
+TEST_F(DefTest, RowsOfADieOfHalfARowKeepTheCellsInsideIt) {
+  // Site 0.8 x 10; a die 4.5 rows high; u2 and u3 nearest to the half row.
+  const std::string cells =
+      "COMPONENTS 3 ;\n- u1 NAND2X1 + PLACED ( 8000 10000 ) N ;\n- u2 INVX1 + PLACED ( 16000 38000 ) N ;\n"
+      "- u3 INVX1 + PLACED ( 24000 39000 ) N ;\nEND COMPONENTS\n";
+  const std::string head = "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 40000 45000 ) ;\n";
+  const Result r = run("load_def " + def_path(head + cells));
+  ASSERT_EQ(r.status, TCL_OK) << r.out;
+  EXPECT_EQ(rownum(0), 4u);
+  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  const DesignStep& d = design[0];
+  d.components.for_each([&](hashref h, const auto& slot) {
+    const ComponentRec& c = slot.rec;
+    EXPECT_LE(c.y + library.libhash[c.libcell].height, dieareay[0] + 1e-9) << d.components.name(h) << " at " << c.y;
+  });
+  // Onto the netlist of the three cells, the core box as high as the die and its four rows.
+  reset();
+  unitvalue = 1000;
+  ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+  const std::string v = dir_.file("three.v");
+  write_file(v, "module t (a, b, y);\n  input a, b;\n  output y;\n  wire w, x;\n"
+                "  NAND2X1 u1 ( .A(a), .B(b), .Y(w) );\n  INVX1 u2 ( .A(w), .Y(x) );\n  INVX1 u3 ( .A(x), .Y(y) );\n"
+                "endmodule\n");
+  ASSERT_EQ(run("load_verilog " + v).status, TCL_OK);
+  std::string rows;
+  for (int i = 0; i < 4; ++i)
+    rows += "ROW r" + std::to_string(i) + " core 0 " + std::to_string(i * 10000) + " N DO 50 BY 1 STEP 800 0 ;\n";
+  const std::string box =
+      "PROPERTYDEFINITIONS\nDESIGN FE_CORE_BOX_LL_X REAL 0 ;\nDESIGN FE_CORE_BOX_UR_X REAL 40 ;\n"
+      "DESIGN FE_CORE_BOX_LL_Y REAL 0 ;\nDESIGN FE_CORE_BOX_UR_Y REAL 45 ;\nEND PROPERTYDEFINITIONS\n";
+  const Result onto = run("load_def " + def_path(head + box + rows + cells));
+  ASSERT_EQ(onto.status, TCL_OK) << onto.out;
+  EXPECT_EQ(rownum(0), 4u);
+  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  d.components.for_each([&](hashref h, const auto& slot) {
+    const ComponentRec& c = slot.rec;
+    EXPECT_LE(c.y + library.libhash[c.libcell].height, dieareay[0] + 1e-9) << d.components.name(h) << " at " << c.y;
+  });
+}
+
 // Pins that cannot all be placed refuse the file before anything changes: the placement, the
 // die, the rows, the pins of the design and the units of its next save stay as they were.
 TEST_F(DefTest, IncrementalFileWhosePinsDoNotFitChangesNothing) {

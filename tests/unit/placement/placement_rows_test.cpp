@@ -20,7 +20,8 @@ class PlacementRows : public PlacementSession {
   void TearDown() override {
     plsitename = "CORE";
     minimumcellspacinginrow = 0;
-    for (int s = 0; s < FLOWSTEPNUM; ++s) coreareax[s] = coreareay[s] = corexoffset[s] = coreyoffset[s] = 0;
+    for (int s = 0; s < FLOWSTEPNUM; ++s)
+      coreareax[s] = coreareay[s] = corexoffset[s] = coreyoffset[s] = dieareax[s] = dieareay[s] = 0;
     PlacementSession::TearDown();
   }
   // A core of the given size at the given corner, with the top module laid out on it.
@@ -92,6 +93,50 @@ TEST_F(PlacementRows, CountsRoundHalvesUpAndRefusals) {
   EXPECT_TRUE(contains(captured([] { create_placement_rows(0); }), "ERROR: Site NOSITE is not Defined!"));
   EXPECT_TRUE(contains(captured([] { check_placement_site(0); }), "WARNING: Resetting Site to core"));
   EXPECT_EQ(plsitename, "core");
+}
+
+// A core given exactly that is not a whole number of rows (or sites) keeps its nearest whole
+// number while the die has room for the last one; where it has none the rows stop at the last
+// one the die holds, which kept the legaliser from putting cells past the die.
+TEST_F(PlacementRows, CountsNeverReachPastTheDie) {
+  load_adder();
+  // Site 0.8 x 10.
+  const struct {
+    const char* what;
+    double width, height, x, y, diewidth, dieheight;
+    uint64_t rows, sites;
+  } cases[] = {
+      {"10.5 rows on a die as high", 80, 105, 0, 0, 80, 105, 10, 100},
+      {"10.5 rows with room below", 80, 105, 0, 10, 80, 125, 11, 100},
+      {"10.5 rows with too little room below", 80, 105, 0, 2, 80, 109, 10, 100},
+      {"100.5 sites on a die as wide", 80.4, 100, 0, 0, 80.4, 100, 10, 100},
+      {"100.5 sites with room right", 80.4, 100, 4, 0, 88.4, 100, 10, 101},
+      {"whole rows and sites", 80, 100, 0, 0, 80, 100, 10, 100},
+      {"no die yet", 80, 105, 0, 0, 0, 0, 11, 100},
+  };
+  for (const auto& c : cases) {
+    clear_placement_rows(0);
+    set_core(c.width, c.height, c.x, c.y);
+    dieareax[0] = c.diewidth;
+    dieareay[0] = c.dieheight;
+    ASSERT_EQ(create_placement_rows(0), 0) << c.what;
+    EXPECT_EQ(rownum(0), c.rows) << c.what;
+    const defrows_record& last = design[0].rows[rownum(0) - 1];
+    EXPECT_NEAR(last.width, double(c.sites) * 0.8, 1e-9) << c.what;
+    if (c.dieheight > 0) {
+      EXPECT_LE(last.y + last.height, c.dieheight + 1e-9) << c.what;
+      EXPECT_LE(last.x + last.width, c.diewidth + 1e-9) << c.what;
+    }
+  }
+  // A core of less than a row that rounds to one, on a die no higher: no row at all.
+  clear_placement_rows(0);
+  set_core(80, 6);
+  dieareax[0] = 80;
+  dieareay[0] = 6;
+  const std::string out = captured([] { create_placement_rows(0); });
+  EXPECT_EQ(rownum(0), 0u);
+  EXPECT_TRUE(contains(out, "ERROR: Core Area cannot be Covered Vertically by Site core Rows.")) << out;
+  dieareax[0] = dieareay[0] = 0;
 }
 
 TEST_F(PlacementRows, ContentsStaySortedAndTakeTheRowsOrientation) {
