@@ -1255,6 +1255,24 @@ int core_side_of_pin(int orientation) {
   }
 }
 
+// The side of a placed pin of the file on a die of W x H at (x, y): the side its orientation
+// gives (N South, S North, E West, W East, as the writer draws them) unless the point stands
+// nearer to another side (another tool's pins, N on every side, say); then, and for an
+// orientation of no side, the nearest side, as set_port_location takes it.
+int def_pin_side(const def_pin& p, double x, double y, double W, double H, double tolerance) {
+  const int nearest = nearest_coreside(x, y, 0, H, W, 0);
+  const int side = core_side_of_pin(p.orientation);
+  auto distance = [&](int s) {
+    switch (s) {
+      case SIDE_WEST: return std::fabs(x);
+      case SIDE_EAST: return std::fabs(x - W);
+      case SIDE_NORTH: return std::fabs(y);
+      default: return std::fabs(y - H);
+    }
+  };
+  return side < 0 || distance(side) > distance(nearest) + tolerance ? nearest : side;
+}
+
 double footprint_width(hashref component, int step) {
   const ComponentRec& r = design[step].components[component];
   const libcell_record& cell = library.libhash[r.libcell];
@@ -1338,28 +1356,39 @@ int def_build(def_file& def, int step, bool fillrows) {
       return def_error(0, "DEF Blockage ERROR.");
   if (!def.blockages.empty()) insert_plblockages_to_rows(step);
   if (!plfixedcomponents[step].empty()) insert_plfixedcomponents_to_rows(step);
-  // The pins where the file puts them, on the side their orientation gives.
+  // The pins where the file puts them, on the side their orientation gives or the one they
+  // stand on.
   moduleportspmhash[step] = d.topmodule;
   plmodule_record& top = plmodule(step, d.topmodule);
   // Pins that none of them has a place stay unplaced.
   if (std::any_of(def.pins.begin(), def.pins.end(), [](const def_pin& p) { return p.placement != 0; }))
     ensure_port_pin_arrays(step);
+  uint64_t outside = 0;
+  size_t first = 0;
   for (size_t i = 0; i < def.pins.size(); ++i) {
     const def_pin& p = def.pins[i];
     if (!p.placement) continue;
-    int side = core_side_of_pin(p.orientation);
-    if (side < 0) {
+    if (core_side_of_pin(p.orientation) < 0)
       print_warning("WARNING: PIN %s has invalid orientation (not N, S, E or W)!\n", sv(p.name).c_str());
-      side = SIDE_SOUTH;
+    const double x = g.x(p.x), y = g.y(p.y), W = dieareax[step], H = dieareay[step], tolerance = 0.5 / g.u;
+    if (x < -tolerance || y < -tolerance || x > W + tolerance || y > H + tolerance) {
+      if (outside++ == 0) first = i;
     }
+    const int side = def_pin_side(p, x, y, W, H, tolerance);
     const size_t port = portofpin[i];
-    top.portpinx[port] = g.x(p.x);
-    top.portpiny[port] = g.y(p.y);
+    top.portpinx[port] = x;
+    top.portpiny[port] = y;
     top.portpinside[port] = side;
     insert_pin_to_coresides(side, port, step, side == SIDE_WEST || side == SIDE_EAST ? top.portpiny[port]
                                                                                      : top.portpinx[port]);
     keep_pin_shape(p, g, port, top.portpinx[port], top.portpiny[port], step);
   }
+  // Kept where the file has them (another tool's unplaced pins stand anywhere), but said.
+  if (outside != 0)
+    print_warning("WARNING: %lu placed PINs stand outside the Die (%.3f x %.3f), the first PIN %s at (%.3f, %.3f): "
+                  "place them again (io_place) before placement.\n",
+                  (unsigned long)outside, dieareax[step], dieareay[step], sv(def.pins[first].name).c_str(),
+                  g.x(def.pins[first].x), g.y(def.pins[first].y));
   extract_moduleports_connected_components(d.topmodule, step);
   coreutilisation = top.area / (coreareax[step] * coreareay[step]);
   print_info("INFO: Setting Utilisation from DEF to %.0f%%\n", shown_percent(100.0 * coreutilisation, 0));

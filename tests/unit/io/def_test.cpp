@@ -372,6 +372,76 @@ TEST_F(DefTest, IncrementalPinsOnAnEdgeNearACornerStayOnTheirEdge) {
   }
 }
 
+// A DEF that builds the design puts each pin on the side it stands on: where its orientation
+// names another side (another tool's N for every pin, say), the side of its point, as the load
+// onto a netlist takes it; the side's table had a pin of the North edge on the South side,
+// where it refused a later pin of that side as overlapping it. Pins outside the die stay where
+// the file has them (another tool's unplaced pins stand anywhere), with a WARNING, where they
+// were kept without a word.
+TEST_F(DefTest, BuiltPinsTakeTheSideTheyStandOnAndThoseOffTheDieAreSaid) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  ASSERT_EQ(run("set_toplevelpinlayers {metal1 metal2}").status, TCL_OK);
+  ASSERT_EQ(run("reset_layers_info").status, TCL_OK);
+  struct Case {
+    const char* what;
+    const char* place;  // of pin a, die 40 x 40
+    int side;
+    double x, y;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"the South edge, N as written here", "( 20000 40000 ) N", SIDE_SOUTH, 20, 40, nullptr},
+      {"the North edge, N as another tool writes it", "( 20000 0 ) N", SIDE_NORTH, 20, 0, nullptr},
+      {"the West edge, N", "( 0 20000 ) N", SIDE_WEST, 0, 20, nullptr},
+      {"the East edge, S", "( 40000 20000 ) S", SIDE_EAST, 40, 20, nullptr},
+      {"the East edge, W as written here", "( 40000 20000 ) W", SIDE_EAST, 40, 20, nullptr},
+      {"the North-West corner, E", "( 0 0 ) E", SIDE_WEST, 0, 0, nullptr},
+      {"the North-West corner, S", "( 0 0 ) S", SIDE_NORTH, 0, 0, nullptr},
+      {"an orientation of no side", "( 20000 0 ) FN", SIDE_NORTH, 20, 0,
+       "WARNING: PIN a has invalid orientation (not N, S, E or W)!"},
+      {"1 um below the die", "( 20000 41000 ) N", SIDE_SOUTH, 20, 41,
+       "WARNING: 1 placed PINs stand outside the Die (40.000 x 40.000), the first PIN a at (20.000, 41.000): place "
+       "them again (io_place) before placement."},
+      {"2 um left of the die", "( -2000 30000 ) E", SIDE_WEST, -2, 30,
+       "WARNING: 1 placed PINs stand outside the Die (40.000 x 40.000), the first PIN a at (-2.000, 30.000)"},
+      {"10 um beyond the die's East side", "( 50000 20000 ) N", SIDE_EAST, 50, 20,
+       "WARNING: 1 placed PINs stand outside the Die (40.000 x 40.000), the first PIN a at (50.000, 20.000)"},
+  };
+  const std::string other = "- b + NET b + DIRECTION INPUT + PLACED ( 10000 40000 ) N ;\n";
+  for (const Case& c : cases) {
+    const Result r =
+        run("load_def " + def_path(pin_def("( 40000 40000 )", std::string("- a + NET a + DIRECTION INPUT + PLACED ") +
+                                                              c.place + " ;\n" + other)));
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    EXPECT_EQ(r.out.find("outside the Die") != std::string::npos ||
+                  r.out.find("invalid orientation") != std::string::npos,
+              c.warning != nullptr)
+        << c.what << "\n" << r.out;
+    if (c.warning) {
+      EXPECT_NE(r.out.find(c.warning), std::string::npos) << c.what << "\n" << r.out;
+    }
+    const plmodule_record& top = plmodule(0, design[0].topmodule);
+    const auto& ports = design[0].modules[design[0].topmodule].ports;
+    ASSERT_EQ(ports.size(), 2u) << c.what;
+    const uint64_t a = ports[0].name == "a" ? 0 : 1;
+    double offset = -1;
+    EXPECT_EQ(find_pin_in_coresides(a, 0, offset), c.side) << c.what;
+    EXPECT_EQ(top.portpinside[a], c.side) << c.what;
+    EXPECT_NEAR(top.portpinx[a], c.x, 1e-9) << c.what;
+    EXPECT_NEAR(top.portpiny[a], c.y, 1e-9) << c.what;
+    // The South side's slot at x = 20 is free unless pin a holds it.
+    const Result moved = run("set_port_location -coordinate {20 40} b");
+    EXPECT_EQ(moved.status, c.side == SIDE_SOUTH && c.x == 20 ? TCL_ERROR : TCL_OK) << c.what << "\n" << moved.out;
+    reset();
+    unitvalue = 1000;
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    ASSERT_EQ(run("set_toplevelpinlayers {metal1 metal2}").status, TCL_OK);
+    ASSERT_EQ(run("reset_layers_info").status, TCL_OK);
+  }
+}
+
 // A die that is not a whole number of rows high, from a DEF without ROW statements or with a
 // core box: the rows laid over it stop at the last one the die holds, so that the legaliser
 // keeps every cell inside the die, where the nearest whole number of rows put a row half past
