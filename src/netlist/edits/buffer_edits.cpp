@@ -7,6 +7,7 @@
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/netlist_listings.h"
 #include "shell/messages.h"
 
 uint64_t specialnetid = 0;
@@ -226,8 +227,22 @@ int insert_buffer_at_gatepin(uint64_t db, int ds, const char* cellname, uint64_t
   hashref in, out;
   make_new_buffer(hashref{db, ds}, cellname, BUF_ALLF_PREFIX, counter, in, out, step);
   std::vector<hashref> touched{drv, in, out};
+  hashref portmodule;
+  const bool subport = ordinary && check_gatepin_is_direct_moduleport(step, drv, portmodule) == 1 &&
+                       portmodule != d.topmodule;
   GatepinRec& dr = d.gatepins[drv];
-  if (ordinary) {
+  if (subport) {
+    // A submodule's port lists the wire outside its module too, which another pin drives: only
+    // the wire inside, the pins it drives, moves to Out.
+    std::vector<hashref> inside;
+    for (hashref c : dr.cons) {
+      hashref cd;
+      if (gatepin_driver(c, cd, step) == 0 && cd == drv) inside.push_back(c);
+    }
+    for (hashref c : inside) replace_gatepin_connection(c.bucket, c.slot, drv, out, step);
+    remove_gatepin_connections(drv, inside, step);
+    for (hashref c : inside) d.gatepins[out].cons.push_back(c);
+  } else if (ordinary) {
     // Out takes D's place in the old net; D and In form a net of two.
     for (hashref c : dr.cons) replace_gatepin_connection(c.bucket, c.slot, drv, out, step);
     d.gatepins[out].cons = std::move(dr.cons);

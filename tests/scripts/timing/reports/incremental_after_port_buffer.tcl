@@ -44,3 +44,33 @@ if {![regexp {BUFX2 Vuruzavuvudar_BUF_ALLF_0 \( \.A\(a\), \.Y\((\w+)\) \)} $writ
 }
 expect_in $written "INVX1 u0 ( .A($wire)"
 expect_in $written "NAND2X1 g ( .A($wire)"
+
+# A buffer after a submodule's input port buffers the wire inside the submodule: the wire
+# outside (the top-level input and its other load) stays as it was. OpenSTA on the written
+# netlist: o0 setup 9.845840 ns, hold 0.058003 ns; o1 setup 9.978230 ns, hold 0.020614 ns.
+clear_design_data
+set f [open $tmp/hier.v w]
+puts $f "module sub (a, b, y);\n  input a, b;\n  output y;\n  wire n0;"
+puts $f "  NAND2X1 g0 (.A(a), .B(b), .Y(n0));\n  INVX1 g1 (.A(n0), .Y(y));\nendmodule"
+puts $f "module top (i0, i1, o0, o1);\n  input i0, i1;\n  output o0, o1;"
+puts $f "  sub u (.a(i0), .b(i1), .y(o0));\n  INVX1 g2 (.A(i0), .Y(o1));\nendmodule"
+close $f
+output_of [list load_verilog $tmp/hier.v]
+create_clock -name vclk -period 10
+set_input_delay 0 -clock vclk [all_inputs]
+set_output_delay 0 -clock vclk [all_outputs]
+full_timing
+output_of {eco_insert_buffer BUFX2 -from sub/a}
+set reach [output_of {list_gatepin_connections top/i0}]
+expect_in $reach "top/g2 (/A)"
+expect_in $reach "sub/Vuruzavuvudar_BUF_ALLF_0 (/A)"
+expect_in [output_of {list_gatepin_connections sub/Vuruzavuvudar_BUF_ALLF_0/Y}] "Successors:\nsub/g0 (/A).\n"
+expect_incremental_equals_full "buffer after sub/a"
+expect_pin_slacks "after the buffer in sub" top {
+  {o0 {i0, a, buffer, g0, g1} 9.845840 0.058003}
+  {o1 {i0, g2} 9.978230 0.020614}
+}
+save_verilog $tmp/hier_edited.v
+set written [read_text $tmp/hier_edited.v]
+expect_in $written "INVX1 g2 ( .A(i0)"
+expect_in $written "sub u ( .a(i0)"
