@@ -7,6 +7,7 @@
 #include "netlist/edits/connection_edits.h"
 #include "netlist/tables/library_tables.h"
 #include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/netlist_listings.h"
 #include "shell/messages.h"
 
 uint64_t specialnetid = 0;
@@ -211,8 +212,10 @@ int insert_buffer_at_gatepin(uint64_t db, int ds, const char* cellname, uint64_t
     for (hashref c : dr0.cons)
       if (!gatepin_lists(d.gatepins[c], drv)) consistent = false;
   } else if (!net.none()) {
-    // A top-level driver outside the member list cannot hand its place over.
-    consistent = specialnet_has_member(step, net, drv);
+    // A member hands its place over; a port drives the special net named after it from outside
+    // the member list.
+    consistent = specialnet_has_member(step, net, drv) ||
+                 (d.specialnets.valid(net) && d.gatepins.name(drv) == d.specialnets.name(net));
   }
   if (!consistent) {
     print_error("ERROR: Connection replacement failed!\n");
@@ -224,12 +227,43 @@ int insert_buffer_at_gatepin(uint64_t db, int ds, const char* cellname, uint64_t
   hashref in, out;
   make_new_buffer(hashref{db, ds}, cellname, BUF_ALLF_PREFIX, counter, in, out, step);
   std::vector<hashref> touched{drv, in, out};
+  hashref portmodule;
+  const bool subport = ordinary && check_gatepin_is_direct_moduleport(step, drv, portmodule) == 1 &&
+                       portmodule != d.topmodule;
   GatepinRec& dr = d.gatepins[drv];
-  if (ordinary) {
+  if (subport) {
+    // A submodule's port lists the wire outside its module too, which another pin drives: only
+    // the wire inside, the pins it drives, moves to Out.
+    std::vector<hashref> inside;
+    for (hashref c : dr.cons) {
+      hashref cd;
+      if (gatepin_driver(c, cd, step) == 0 && cd == drv) inside.push_back(c);
+    }
+    for (hashref c : inside) replace_gatepin_connection(c.bucket, c.slot, drv, out, step);
+    remove_gatepin_connections(drv, inside, step);
+    for (hashref c : inside) d.gatepins[out].cons.push_back(c);
+  } else if (ordinary) {
     // Out takes D's place in the old net; D and In form a net of two.
     for (hashref c : dr.cons) replace_gatepin_connection(c.bucket, c.slot, drv, out, step);
     d.gatepins[out].cons = std::move(dr.cons);
     release_gatepin_connections(dr);
+  } else if (!net.none() && !specialnet_has_member(step, net, drv)) {
+    // The net is named after the port, and a net's name finds its driving port: Out drives the
+    // same members on a net of a name of its own, and the port's net goes.
+    hashref module;
+    get_gatepin_module(step, drv, module);
+    const std::string base = d.modules.name(module) + "/" + SPNET_PREFIX + "ALLF_" + std::to_string(counter);
+    std::string name = base;
+    hashref taken;
+    for (uint64_t suffix = 0; d.specialnets.find(name, taken); suffix += 4) name = base + "_" + std::to_string(suffix);
+    const std::vector<hashref> members = d.specialnets[net].gatepins.items;
+    for (hashref m : members) d.gatepins[m].specialnet = hashref{};
+    d.specialnets.erase(net);
+    dr.specialnet = hashref{};
+    GatepinRec& orec = d.gatepins[out];
+    for (hashref m : members) orec.cons.push_back(m);
+    convert_net_to_specialnet(step, name, out, true);
+    touched.insert(touched.end(), members.begin(), members.end());
   } else if (!net.none()) {
     d.gatepins[out].specialnet = net;
     for (hashref& e : d.specialnets[net].gatepins)

@@ -94,7 +94,7 @@ class RequiredUpdate {
  public:
   RequiredUpdate(TimingTable& table, int step, int corner, int propagate, uint8_t save, update_form form)
       : table_(table), step_(step), corner_(corner), propagate_(propagate), save_(save), form_(form),
-        d_(design[step]), cells_(corner), longest_(table.longest()), scheduled_(d_.gatepins) {}
+        d_(design[step]), cells_(corner), longest_(table.longest()), scheduled_(d_.gatepins), folds_(d_.gatepins) {}
 
   int run() {
     if (!table_.at_step(step_) || table_.state <= TABLE_CYCLIC_SLEWS) {
@@ -122,7 +122,11 @@ class RequiredUpdate {
       for (size_t i = 0; i < queue.size(); ++i) seed(queue[i].gatepin);
       if (propagate_ && walk() < 0) return -1;
     } else {
-      // Highest level first; pins queued while seeding stay for a later call.
+      // Highest level first; pins queued while seeding stay for a later call. The seeds share
+      // one walk: a driver that many queued pins reach (a buffer's receivers after its edit) is
+      // then taken once in a wave rather than once per queued pin, each time across all its
+      // fanouts. A pin treated before a later change reaches it is taken again, so the walk
+      // ends where one walk per seed would.
       sort_RAT_incremental_queue(table_, 0, queue.size() - 1);
       for (size_t i = queue.size(); i-- > 0;) {
         const hashref P = queue[i].gatepin;
@@ -130,11 +134,11 @@ class RequiredUpdate {
         if (!propagate_) {
           for (const hashref g : next_) scheduled_.set(g, false);
           next_.clear();
-          continue;
         }
-        if (walk_waves() < 0) return -1;
       }
+      if (propagate_ && walk_waves() < 0) return -1;
     }
+    fold_pending();
     for (const delayincrementalqueue_record& e : queue)
       if (table_.in_range(e.gatepin) && table_[e.gatepin].sdc) table_[e.gatepin].sdc->RAT_queue_index = -1;
     clear_RAT_incremental_update_queue(table_);
@@ -249,8 +253,40 @@ class RequiredUpdate {
     if (form_ != QUEUE) count_negative_slacks(table_, r, flag, sign);
   }
 
+  // A driver takes its worst required time across its fanouts once all its receivers treated
+  // so far are in: folded at each one, a driver of n changed receivers costs n times its n
+  // fanouts. It is folded before its own cell's inputs (or itself) are treated, and at the end.
+  void defer_fold(hashref D) {
+    if (folds_.get(D)) return;
+    folds_.set(D, true);
+    pendingfolds_.push_back(D);
+  }
+  void fold_now(hashref D) {
+    if (!folds_.get(D)) return;
+    folds_.set(D, false);
+    update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
+  }
+  void fold_cell_outputs(hashref X) {
+    if (pendingfolds_.empty()) return;
+    fold_now(X);
+    hashref component;
+    if (!(d_.gatepins[X].kind & GATEPIN_COMPONENT) || get_component_from_gatepin(X, component, step_) != 1) return;
+    const hashref libcell = d_.components[component].libcell;
+    const libcell_record* lc = get_libcell(libcell.bucket, libcell.slot);
+    for (size_t o = 0; lc && o < lc->pins.size(); ++o) {
+      if (lc->pins[o].direction != LIBPIN_OUTPUT) continue;
+      hashref O;
+      if (component_pin_gatepin(component, int(o), O, step_)) fold_now(O);
+    }
+  }
+  void fold_pending() {
+    for (const hashref D : pendingfolds_) fold_now(D);
+    pendingfolds_.clear();
+  }
+
   int treat(hashref X) {
     scheduled_.set(X, false);
+    fold_cell_outputs(X);
     // A combinational cell's input taken out of the constrained set for want of a constrained
     // endpoint behind it comes back with the flag the forward pass gave it; its required time
     // puts it out again if it still has none. (A driver is decided by its receivers, in
@@ -289,8 +325,15 @@ class RequiredUpdate {
     // empty value of a pin without successors.
     const int mode = outputport || sequential ? 0 : 1;
     double rat;
-    if (annotate_input_required_times(table_, X, corner_, mode, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
+    if (portdirection == PORT_INPUT) {
+      // A top-level input drives its net: its required time is the worst across its fanouts, as
+      // the full pass gives it (the input rule leaves a pin without a cell none).
+      folds_.set(X, false);
+      update_output_gatepin_worse_RAT_across_fanouts(table_, X, 0, step_);
+    } else if (annotate_input_required_times(table_, X, corner_, mode, step_, timingmodel == TIMINGMODEL_CCS, rat) <
+               0) {
       return -1;
+    }
     if (!celloutput) count(table_[X], table_[X].constraint_flag, 1);
     if (outputport) {
       const delaygatepinhash_record& o = table_[X];
@@ -355,7 +398,7 @@ class RequiredUpdate {
         table_[D].constraint_flag = int8_t(forward_flag(table_, D));
       const int dflag = table_[D].constraint_flag;
       if (constrained ? !(table_[X].constraint_flag & dflag & (CONSTRAINT_RISE | CONSTRAINT_FALL)) : dflag <= 0) continue;
-      update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
+      defer_fold(D);
       if (libpin < 0) continue;
       const hashref component = fanin->gatepins[e];
       const hashref dcell = d_.components[component].libcell;
@@ -382,6 +425,8 @@ class RequiredUpdate {
   cell_facts_cache cells_;
   const bool longest_;
   ScheduleMarks scheduled_;
+  ScheduleMarks folds_;                // drivers whose fold waits
+  std::vector<hashref> pendingfolds_;  // every driver deferred in this update (some folded since)
   level_table* levels_ = nullptr;
   std::vector<std::vector<hashref>> buckets_;
   std::vector<hashref> next_;

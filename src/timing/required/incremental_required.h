@@ -20,8 +20,8 @@ void incremental_update_RAT_levelised_longest(int step, int corner, int propagat
 void incremental_update_RAT_levelised_shortest(int step, int corner, int propagate, uint8_t save);
 
 // Sorted form: the queued pins by descending level, each seeded as above and, with
-// `propagate`, followed by its own backward walk in waves (a pin is taken again when a later
-// change reaches it), the pins' negative-slack sum corrected pin by pin. Pins queued during the
+// `propagate`, followed by one backward walk in waves from them all (a pin is taken again when
+// a later change reaches it), the pins' negative-slack sum corrected pin by pin. Pins queued during the
 // seeding are left for a later call. Returns as the levelised form.
 int incremental_update_RAT_TopoSort(TimingTable& table, int step, int corner, int propagate, uint8_t save);
 void incremental_update_RAT_longest_TopoSort(int step, int corner, int propagate, uint8_t save);
