@@ -131,6 +131,14 @@ int set_false_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
       }
     }
   }
+  // The incremental updates walk on only where arrivals change, and a false path changes none:
+  // the next update of a timed table is a full one, clocks included, as after a clock edit.
+  for (const bool setup : {true, false}) {
+    TimingTable& table = setup ? delaylongestgatepinhash : delayshortestgatepinhash;
+    if (!(setup ? sides.setup : sides.hold) || !table.at_step(step) || table.state <= TABLE_CYCLIC_SLEWS) continue;
+    table.clocksstate = 0;
+    table.full_delay_due = table.full_slack_due = true;
+  }
   return TCL_OK;
 }
 

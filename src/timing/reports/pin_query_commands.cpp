@@ -25,7 +25,12 @@ double pin_timing_value(const TimingTable& table, hashref g, pin_value_field fie
   const delaygatepinhash_record& r = table[g];
   double rise = 0, fall = 0;
   switch (field) {
-    case PIN_SLACK: rise = r.rise_slack, fall = r.fall_slack; break;
+    case PIN_SLACK:
+      // The hold table marks an edge without a slack by the lowest double, which would read as
+      // the worst violation there is: it answers as the setup table does, with the largest.
+      rise = r.rise_slack == -DBL_MAX ? DBL_MAX : r.rise_slack;
+      fall = r.fall_slack == -DBL_MAX ? DBL_MAX : r.fall_slack;
+      break;
     case PIN_RAT: rise = r.rise_RAT, fall = r.fall_RAT; break;
     case PIN_ARRIVAL: rise = r.rise_arrival, fall = r.fall_arrival; break;
     case PIN_TRANSITION: rise = r.rise_transition, fall = r.fall_transition; break;

@@ -352,6 +352,14 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
   // A record that holds no user constraint (one an incremental queue made) constrains nothing:
   // a reset releases it, so a full run never sees it either.
   if (!r.sdc || !r.sdc->annotated) return;
+  // A port that no path reaches (driven by a constant, or only through false paths) is no end
+  // point, as a flip-flop's data pin is none without a constrained path: it keeps no required
+  // time and no slack, which would otherwise stand for the worst of the analysis.
+  if (r.constraint_flag == CONSTRAINT_NONE) {
+    r.rise_RAT = r.fall_RAT = table.none();
+    r.rise_slack = r.fall_slack = table.none();
+    return;
+  }
   const double od[2] = {r.sdc->rise_output_delay, r.sdc->fall_output_delay};
   const gatepinclockdomainhash_record* crec = get_gatepin_clockdomains(g);
   double stored[2] = {r.rise_slack, r.fall_slack};

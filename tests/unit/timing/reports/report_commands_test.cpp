@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,20 @@ TEST_F(ReportCommands, PinGetters) {
       {"get_TNS -shortest", "-0.125000"},  // its constrained edge only
   };
   for (const Case& c : cases) EXPECT_EQ(value_of(c.command), c.value) << c.command;
+
+  // An edge without a slack answers the largest double in both tables: the hold table's own
+  // mark, the lowest double, would read as the worst hold violation there is. G1 has a hold
+  // rise slack only, G0 none at all in either table.
+  delayshortestgatepinhash[gatepin("s27/G1")].rise_slack = 0.25;
+  char largest[400];
+  snprintf(largest, sizeof largest, "%lf", DBL_MAX);
+  const Case unset[] = {
+      {"get_pin_slack s27/G1 -shortest -min", "0.250000"}, {"get_pin_slack s27/G1 -shortest -rise", "0.250000"},
+      {"get_pin_slack s27/G1 -shortest -max", largest},    {"get_pin_slack s27/G1 -shortest -fall", largest},
+      {"get_pin_slack s27/G0 -shortest -min", largest},    {"get_pin_slack s27/G0 -shortest -max", largest},
+      {"get_pin_slack s27/G0 -longest -min", largest},     {"get_pin_slack s27/G0 -longest -max", largest},
+  };
+  for (const Case& c : unset) EXPECT_EQ(value_of(c.command), c.value) << c.command;
 
   struct Refusal {
     const char* command;
