@@ -43,6 +43,20 @@ int check_edge(bool longest, int type) {
   return -1;
 }
 
+// The library pin of flip-flop clock pin `clockpin` (a pin of `libcell`), or -1 when it cannot
+// be told.
+int clock_library_pin(hashref libcell, hashref clockpin, int step) {
+  hashref cell;
+  const int pin = get_gatepin_libindices(clockpin, cell, step);
+  return pin >= 0 && cell == libcell ? pin : -1;
+}
+
+// A check arc related to another input than the clock (the recovery of a reset after the
+// release of the set of the same cell) is no check against the clock's edge: timed with the
+// clock's slew and arrival it would replace the clock's own check of the pin.
+bool against_clock(const timinghash_arccontainer_record& arc, int clocklibpin) {
+  return arc.relatedpin < 0 || clocklibpin < 0 || arc.relatedpin == clocklibpin;
+}
 
 double start_worst(const TimingTable& table, int step) {
   if (table.worstslack.bucket == 0 || table.state < TABLE_ARRIVALS) return DBL_MAX;
@@ -93,6 +107,7 @@ int apply_ff_constraint_tables(TimingTable& table, hashref libcell, int datapin,
   const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner, datapin);
   if (!tp || tp->containercount() == 0) return -1;
   int seen = 0;
+  const int clocklibpin = clock_library_pin(libcell, clockpin, step);
   const uint8_t launches = launch_edges_of(table, data);
   const delaygatepinhash_record k = [&] {
     const delaygatepinhash_record& r = table[clockpin];
@@ -104,7 +119,7 @@ int apply_ff_constraint_tables(TimingTable& table, hashref libcell, int datapin,
   for (int a = 0; a < tp->containercount(); ++a) {
     const timinghash_arccontainer_record& arc = tp->containers[size_t(a)];
     const int edge = check_edge(longest, arc.timingtype);
-    if (edge < 0) continue;
+    if (edge < 0 || !against_clock(arc, clocklibpin)) continue;
     delaygatepinhash_record& d = table[data];
     d.rise_RAT = d.fall_RAT = table.none();
     for (int t = 0; t < arc.arccount(); ++t) {
@@ -164,6 +179,7 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
   if (rec->launchcount() == 0) return DBL_MAX;
   const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner, datapin);
   const delaygatepinhash_record& k = table[clockpin];
+  const int clocklibpin = clock_library_pin(libcell, clockpin, step);
   double best[2] = {DBL_MAX, DBL_MAX};
   for (int l = 0; l < rec->launchcount(); ++l) {
     const int L = rec->launchclocks[size_t(l)];
@@ -173,7 +189,7 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
     for (int a = 0; tp && a < tp->containercount(); ++a) {
       const timinghash_arccontainer_record& arc = tp->containers[size_t(a)];
       const int edge = check_edge(longest, arc.timingtype);
-      if (edge < 0) continue;
+      if (edge < 0 || !against_clock(arc, clocklibpin)) continue;
       seen[RISE] = seen[FALL] = false;
       for (int t = 0; t < arc.arccount(); ++t) {
         const std::string& name = arc.arcnames[size_t(t)];
