@@ -46,13 +46,10 @@ int refuse(const char* format, hashref g, int step) {
 int insert_false_path_gatepin(TimingTable& table, hashref g, int bits, int step) {
   if (!design[step].gatepins.valid(g)) {
     print_warning("ERROR: Cannot Find Component Gatepin!\n");
-    return table.longest() ? -1 : 1;
+    return -1;
   }
-  if (!table.longest()) {
-    if (!table.at_step(step)) init_delaygatepinhash(table, step);
-    table[g].false_path_bits |= uint8_t(bits);
-    return 1;
-  }
+  // The hold requests are applied to the hold analysis as the setup ones to the setup analysis:
+  // their pins are checked and marked alike.
   hashref cell, component;
   const int libpin = get_gatepin_libindices(g, cell, step);
   const int port = libpin < 0 ? toplevel_port_direction(g, step) : PORT_UNKNOWN;
@@ -86,6 +83,25 @@ int insert_false_path_gatepin(TimingTable& table, hashref g, int bits, int step)
 
 namespace {
 
+// The candidate marks of one entry of an accepted setup request, as insert_false_path_gatepin
+// left them: the pin's own bits and, for a pin that drives a net (a cell output, a top-level
+// input) and ends no path, its receivers' too. A pin an edit has removed since is passed over.
+void mark_entry(TimingTable& table, const falsepath_entry& e, int step) {
+  const hashref g = e.gatepin;
+  if (!design[step].gatepins.valid(g) || !table.in_range(g)) return;
+  table[g].false_path_bits |= uint8_t(e.bits);
+  if (e.bits & TO_BITS) return;
+  hashref cell;
+  const int libpin = get_gatepin_libindices(g, cell, step);
+  const bool drives = libpin >= 0 ? get_libcell(cell.bucket, cell.slot)->pins[size_t(libpin)].direction == LIBPIN_OUTPUT
+                                  : toplevel_port_direction(g, step) == PORT_INPUT;
+  if (drives) mark_fanout(table, g, e.bits, step);
+}
+
+}  // namespace
+
+namespace {
+
 // A pin's candidate bits of one kind become its false bits: rise candidate -> false rise,
 // fall candidate -> false fall. Only an exact candidate word converts; a pin that also
 // carries other marks keeps them and loses them at the masking.
@@ -103,8 +119,17 @@ void convert(TimingTable& table, const std::vector<falsepath_entry>& entries, in
 
 int propagate_false_paths_info(TimingTable& table, int step) {
   if (!table.at_step(step)) return 0;
-  if (table.longest()) {
-    for (const falsepathrequests_record& r : falsepathrequestslongest) {
+  {
+    const falsepath_requests& requests = false_path_requests(table);
+    // The reset before a full run keeps the marks of pins with constraints of their own (ports
+    // with delays) only: every request marks its pins again, so that one naming a flip-flop's
+    // input, a through pin or a flip-flop's output is not lost at the first full run.
+    for (const falsepathrequests_record& r : requests) {
+      if (r.active != 1) continue;
+      for (const std::vector<falsepath_entry>* entries : {&r.from, &r.through, &r.to})
+        for (const falsepath_entry& e : *entries) mark_entry(table, e, step);
+    }
+    for (const falsepathrequests_record& r : requests) {
       if (r.active != 1) continue;
       const bool from = !r.from.empty(), through = !r.through.empty(), to = !r.to.empty();
       if (!from && !through) convert(table, r.to, TO_CANDIDATE_RISE, TO_CANDIDATE_FALL);
@@ -113,7 +138,7 @@ int propagate_false_paths_info(TimingTable& table, int step) {
       if (!from || (!through && !to)) continue;
       init_BFS_arrays();
       for (const falsepath_entry& e : r.from) insert_successoroutputgatepin(e.gatepin.bucket, e.gatepin.slot);
-      const int status = forward_BFS_falsepath_candidates_longest(through, to, step);
+      const int status = forward_BFS_falsepath_candidates(table, through, to, step);
       clear_BFS_arrays();
       if (status != 0) return -1;
     }
