@@ -102,4 +102,22 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A line that names paths through two lists in turn is refused whole: the analysis keeps every
+// path, rather than all those through the first list.
+TEST_F(FalsePathTiming, PathsThroughTwoListsAreRefusedWhole) {
+  EXPECT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
+  ASSERT_EQ(load_text(kNetlist).status, TCL_OK);
+  const std::string sdc = scratch_.file("t.sdc");
+  write_file(sdc, kConstraints);
+  ASSERT_EQ(run("source " + sdc).status, TCL_OK);
+  const Result r = run("set_false_path -through [get_pins u4/ZN] -through [get_pins u5/ZN]");
+  EXPECT_EQ(r.status, TCL_ERROR) << r.out;
+  EXPECT_EQ(result(),
+            "ERROR: set_false_path: more than one through list; paths through several lists in turn are not "
+            "supported.");
+  ASSERT_EQ(run("report_timing -corner 0 -longest -backannotate").status, TCL_OK);
+  ASSERT_EQ(run("get_TNS -longest").status, TCL_OK);
+  EXPECT_NEAR(std::atof(result().c_str()), -0.359235, 2e-6);  // OpenSTA, both lists in turn
+}
+
 }  // namespace
