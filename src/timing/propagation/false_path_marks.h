@@ -17,7 +17,8 @@ int insert_false_path_gatepin_shortest(hashref g, int bits, int step);
 
 // Turns the candidate marks of the active requests of the table's analysis (the setup requests
 // on the setup table, the hold ones on the hold table) into false rise / fall bits before a
-// timing run: a request with only one kind of list marks its own pins; a request with start pins
-// and through or end pins walks forward from its start pins. Every candidate bit is then
-// dropped. 0, or -1 after the error exit of the table.
+// timing run: a request with only one kind of list marks its own pins; a request with two kinds
+// or more takes out of timing the pins all of whose paths are its paths (with edge lists, it
+// walks forward from its start pins instead). Every candidate bit is then dropped. 0, or -1
+// after the error exit of the table.
 int propagate_false_paths_info(TimingTable& table, int step);

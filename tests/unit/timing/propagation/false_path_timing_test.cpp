@@ -91,7 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
         FalsePathCase{"set_false_path -from [get_ports a]", -0.359235, -0.131989},
         // One edge of an end point: the other edge still ends its paths there.
         FalsePathCase{"set_false_path -rise_to [get_ports y]", -0.348753, -0.204455},
-        FalsePathCase{"set_false_path -setup -fall_to [get_ports z]", -0.351016, -0.204455}),
+        FalsePathCase{"set_false_path -setup -fall_to [get_ports z]", -0.351016, -0.204455},
+        // Start and end lists together: only the paths from one to the other, also where an end
+        // point has other paths (y from f1, f1/D from b, f2/D from f1) and from a port.
+        FalsePathCase{"set_false_path -from [get_ports a] -to [get_ports y]", -0.359235, -0.131989},
+        FalsePathCase{"set_false_path -from [get_ports c] -to [get_pins f2/D]", -0.359235, -0.130470},
+        FalsePathCase{"set_false_path -from [get_ports {a b}] -to [get_pins f1/D]", -0.345598, -0.204455},
+        FalsePathCase{"set_false_path -through [get_pins u4/ZN] -to [get_ports y]", -0.272964, -0.204455},
+        FalsePathCase{"set_false_path -from [get_ports a] -through [get_pins u7/ZN]", -0.359235, -0.131989},
+        // From a flip-flop's output (OpenSTA: -from f1/CK): f2/D's path from c is still timed.
+        FalsePathCase{"set_false_path -from [get_pins f1/Q] -to [get_pins f2/D]", -0.359235, -0.204455}),
     [](const ::testing::TestParamInfo<FalsePathCase>& info) {
       // The SDC line's words, letters and digits only ("set_false_path -to [get_pins f1/D]":
       // tof1D), the case number first.
