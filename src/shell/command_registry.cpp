@@ -199,7 +199,7 @@ namespace {
 // The commands are spelt the British way (legalise, optimise, analyse, centre): a name that is
 // unknown but names a command once spelt so gets that command named in its error, as a hint; it
 // is never run in its place. Tcl's own unknown handler (the auto-loader of its script library)
-// has the first word.
+// has the first word, after the bus bits.
 const char* const kUnknownWithHint = R"tcl(
 namespace eval ::talvo_unknown {}
 if {[llength [info commands ::unknown]] && ![llength [info commands ::talvo_unknown::tcl_unknown]]} {
@@ -210,6 +210,11 @@ proc ::talvo_unknown::british {name} {
                       center centre color colour behavior behaviour} $name]
 }
 proc ::unknown {args} {
+  # A bus bit written without braces ("get_ports y[0]", "a[*]", as constraint files have them)
+  # is its own text, as SDC readers take it, rather than a command named "0".
+  if {[llength $args] == 1 && [regexp {^([0-9]+|\*)$} [lindex $args 0]]} {
+    return "\[[lindex $args 0]\]"
+  }
   if {[llength [info commands ::talvo_unknown::tcl_unknown]]} {
     set code [catch {uplevel 1 [list ::talvo_unknown::tcl_unknown {*}$args]} result options]
     if {$code != 1 || ![string match "invalid command name *" $result]} {

@@ -123,10 +123,13 @@ void clear_false_path_requests_list(falsepath_requests* requests) {
 }
 
 int forward_BFS_falsepath_candidates_longest(bool hasthrough, bool hasto, int step) {
-  TimingTable& table = delaylongestgatepinhash;
+  return forward_BFS_falsepath_candidates(delaylongestgatepinhash, hasthrough, hasto, step);
+}
+
+int forward_BFS_falsepath_candidates(TimingTable& table, bool hasthrough, bool hasto, int step) {
   const DesignStep& d = design[step];
   init_gatepinhashv(step);
-  if (!table.at_step(step)) init_delaylongestgatepinhash(step);
+  if (!table.at_step(step)) init_delaygatepinhash(table, step);
   print_info("INFO: Initiating False Paths Forward BFS\n");
   replace_current_with_successors_BFS_arrays();
   const char mode = hasthrough ? (hasto ? 'A' : 'B') : 'C';
@@ -156,7 +159,7 @@ int forward_BFS_falsepath_candidates_longest(bool hasthrough, bool hasto, int st
         printf("DEBUG: Reachable Component Input Gatepin is %s\n", name.c_str());
         hashref q;
         if (!component_pin_gatepin(c, pins[k], q, step) || !table.in_range(q))
-          return gatepin_error_longest(step, "ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", name.c_str());
+          return gatepin_error(table, step, "ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", name.c_str());
         uint8_t& word = table[q].false_path_bits;
         if ((word & BOTH_FALSE) == BOTH_FALSE) continue;
         bool rise = false, fall = false;

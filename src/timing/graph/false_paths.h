@@ -64,6 +64,8 @@ void clear_false_path_requests_list(falsepath_requests* requests);
 // gatepin is expanded once per walk (the marks do not depend on the path that reached it). 0, or
 // -1 after the error exit of the setup table (a reached pin without gatepin).
 int forward_BFS_falsepath_candidates_longest(bool hasthrough, bool hasto, int step);
+// The same walk on the table of either analysis (the hold requests walk the hold table).
+int forward_BFS_falsepath_candidates(TimingTable& table, bool hasthrough, bool hasto, int step);
 // Keeps only the false rise and fall bits of every gatepin.
 void invalidate_false_path_candidates(TimingTable& table, int step);
 

@@ -8,16 +8,17 @@
 class TimingTable;
 
 // ORs `bits` (false_path_bit candidates) into the pin's word, building the table of the step when
-// absent. Setup: 1, or -1 after the ERROR line of a pin that is no component pin or top-level
-// port, or that cannot start (from bits) or end (to bits) a path; the bits stay on the pin and
-// are dropped by the next run's masking. Hold: no checks, no fan-out, always 1.
+// absent: 1, or -1 after the ERROR line of a pin that is no component pin or top-level port, or
+// that cannot start (from bits) or end (to bits) a path; the bits stay on the pin and are
+// dropped by the next run's masking. The same on the setup and the hold table.
 int insert_false_path_gatepin(TimingTable& table, hashref g, int bits, int step);
 int insert_false_path_gatepin_longest(hashref g, int bits, int step);
 int insert_false_path_gatepin_shortest(hashref g, int bits, int step);
 
-// Turns the candidate marks of the active setup requests into false rise / fall bits before a
-// timing run: a request with only one kind of list marks its own pins; a request with start pins
-// and through or end pins walks forward from its start pins. Every candidate bit is then
-// dropped. On the hold table only the masking runs: hold analysis keeps every path. 0, or -1
-// after the error exit of the setup table.
+// Turns the candidate marks of the active requests of the table's analysis (the setup requests
+// on the setup table, the hold ones on the hold table) into false rise / fall bits before a
+// timing run: a request with only one kind of list marks its own pins; a request with two kinds
+// or more takes out of timing the pins all of whose paths are its paths (with edge lists, it
+// walks forward from its start pins instead). Every candidate bit is then dropped. 0, or -1
+// after the error exit of the table.
 int propagate_false_paths_info(TimingTable& table, int step);

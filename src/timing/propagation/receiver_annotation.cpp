@@ -98,7 +98,11 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
   r.previous_fall_gatepin = driver;
 
   const DesignStep& ds = design[step];
-  if ((r.false_path_bits & (FALSE_RISE | FALSE_FALL)) || (d.false_path_bits & (FALSE_RISE | FALSE_FALL))) {
+  // A false edge of the driver (a constant, a false start or through pin) leaves the receiver
+  // unconstrained; the receiver's own false edge only that edge (set_false_path -rise_to), so
+  // that the other edge's paths still end there.
+  const int falseedges = r.false_path_bits & (FALSE_RISE | FALSE_FALL);
+  if ((d.false_path_bits & (FALSE_RISE | FALSE_FALL)) || falseedges == (FALSE_RISE | FALSE_FALL)) {
     r.constraint_flag = CONSTRAINT_NONE;
   } else if (sequential == 1) {
     r.constraint_flag = int8_t(forward_flag(table, driver));
@@ -109,6 +113,7 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
   } else {
     r.constraint_flag = int8_t(forward_flag(table, driver));
   }
+  if (falseedges != 0 && r.constraint_flag > 0) r.constraint_flag = int8_t(r.constraint_flag & ~falseedges);
 
   if (wire.risedelay < 0.0 || wire.falldelay < 0.0)
     print_error(

@@ -70,6 +70,26 @@ int set_false_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
       return TCL_ERROR;
     }
   }
+  // Paths through two through lists in turn, or a second list of one switch, would be read as
+  // one list alone, which declares more paths false than the line does: refused.
+  for (const false_path_list& l : FALSE_PATH_LISTS) {
+    int kind = 0;
+    for (const char* sw : {l.plain, l.rise, l.fall}) {
+      int given = 0;
+      for (int i = 1; i < objc; ++i) given += std::string(args.word(i)) == sw ? 1 : 0;
+      kind += given;
+      if (given > 1 && l.insert != insert_false_path_request_through_gatepin) {
+        print_error("ERROR: %s: %s is given more than once.\n", args.command(), sw);
+        return TCL_ERROR;
+      }
+      if (l.insert == insert_false_path_request_through_gatepin && kind > 1) {
+        print_error(
+            "ERROR: %s: more than one through list; paths through several lists in turn are not supported.\n",
+            args.command());
+        return TCL_ERROR;
+      }
+    }
+  }
   bool edgelists = false;
   for (const false_path_list& l : FALSE_PATH_LISTS) edgelists = edgelists || args.has(l.rise) || args.has(l.fall);
   if ((args.has("-rise") || args.has("-fall")) && edgelists) {

@@ -47,7 +47,9 @@ void append(Tcl_Obj* list, const std::string& text) {
 
 // One pattern of the pattern commands: equality (with -exact), a POSIX basic regular expression
 // searched anywhere (with -regexp, compiled once), or a whole-text glob in which "*" and "?" also
-// match "/" and a backslash is an ordinary character.
+// match "/" and a backslash is an ordinary character. Brackets in a glob are the brackets of a
+// bus bit, as constraint files write them ("get_ports {d[1]}", "y[*]"), not a set of characters;
+// a backslash before one ("d\[1\]") only escapes it.
 class pattern_test {
  public:
   enum kind { EXACT, REGEXP, GLOB };
@@ -62,9 +64,19 @@ class pattern_test {
     if (compiled_) regfree(&re_);
     compiled_ = false;
     text_ = text;
+    if (kind_ == GLOB) {
+      text_.clear();
+      glob_.clear();
+      for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '[' || text[i + 1] == ']')) continue;
+        text_ += c;
+        glob_ += c == '[' ? std::string("[[]") : std::string(1, c);
+      }
+    }
     // A glob without wildcards matches only itself: constraint files name their ports one by
     // one, thousands of times over, and each fnmatch call converts both texts to wide characters.
-    literal_ = kind_ == GLOB && !nocase_ && text.find_first_of("*?[") == std::string::npos;
+    literal_ = kind_ == GLOB && !nocase_ && text_.find_first_of("*?") == std::string::npos;
     if (kind_ != REGEXP) return true;
     if (regcomp(&re_, text.c_str(), REG_NOSUB | (nocase_ ? REG_ICASE : 0)) != 0) {
       print_error("Regular Expression Compile Error!\n");
@@ -82,14 +94,15 @@ class pattern_test {
       case REGEXP: return regexec(&re_, candidate.c_str(), 0, nullptr, 0) == 0;
       default:
         if (literal_) return candidate == text_;
-        return fnmatch(text_.c_str(), candidate.c_str(), FNM_NOESCAPE | (nocase_ ? FNM_CASEFOLD : 0)) == 0;
+        return fnmatch(glob_.c_str(), candidate.c_str(), FNM_NOESCAPE | (nocase_ ? FNM_CASEFOLD : 0)) == 0;
     }
   }
 
  private:
   kind kind_;
   bool nocase_;
-  std::string text_;
+  std::string text_;  // a glob's text with its escaping backslashes taken out
+  std::string glob_;  // the glob as fnmatch reads it
   regex_t re_{};
   bool compiled_ = false;
   bool literal_ = false;
@@ -183,14 +196,21 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
     for (const ModulePortEntry& port : mod.ports) {
       if (inputs && port.direction != PORT_INPUT) continue;
       if (outputs && port.direction != PORT_OUTPUT) continue;
+      // An escaped identifier ("\q$x") is also found by its name without the backslash, as
+      // constraint files write it ("get_ports {q$x}"); the answer keeps the backslash.
+      const bool escaped = !port.name.empty() && port.name[0] == '\\';
       if (plain || (literal && port.name.find('|') == std::string::npos)) {  // a name that needs no rewriting
-        if (same_name(port.name, rest)) append(result, mod.hierarchyname + "/" + port.name);
+        if (same_name(port.name, rest) || (escaped && same_name(port.name.substr(1), rest)))
+          append(result, mod.hierarchyname + "/" + port.name);
         continue;
       }
       std::string portname = port.name;
       replace_busexpansion(portname, 0);
       const std::string candidate = mod.hierarchyname + "/" + portname;
-      if (test(exact && !hierarchical ? portname : candidate)) append(result, candidate);
+      const std::string bare = escaped ? portname.substr(1) : std::string();
+      if (test(exact && !hierarchical ? portname : candidate) ||
+          (escaped && test(exact && !hierarchical ? bare : mod.hierarchyname + "/" + bare)))
+        append(result, candidate);
     }
   });
   return true;

@@ -348,6 +348,13 @@ TEST_F(ConstraintCommands, UsageFailuresPrintTheirTexts) {
       {"set_false_path -from {s27/G0} -to", "ERROR: No Gatepin Name Specified!"},
       {"set_false_path -from {s27/inst_1/ZN}", "ERROR: Gatepin s27/inst_1/ZN is NOT a Timing Path Startpoint!"},
       {"set_false_path -to {s27/G0}", "ERROR: Gatepin s27/G0 is NOT a Timing Path Endpoint!"},
+      // Paths through two lists in turn, or two lists of one switch: read as one list, the line
+      // would make false paths it does not name.
+      {"set_false_path -through {s27/inst_1/ZN} -through {s27/G17}",
+       "ERROR: set_false_path: more than one through list; paths through several lists in turn are not supported."},
+      {"set_false_path -rise_through {s27/inst_1/ZN} -fall_through {s27/G17}",
+       "ERROR: set_false_path: more than one through list"},
+      {"set_false_path -to {s27/G17} -from {s27/G0} -to {s27/G17}", "ERROR: set_false_path: -to is given more than once."},
       {"set_timing_derate 0.05 {s27/inst_1}", "ERROR: Derate Factor 0.050000 Out of Range!\n\tValid Range is [0.1, 10]"},
       {"set_timing_derate 12 -net_delay {s27/inst_1}", "ERROR: Derate Factor 12.000000 Out of Range!"},
       {"set_timing_derate -rise {s27/inst_1}", "ERROR: INVALID Derate Factor -rise Specified!"},

@@ -62,12 +62,53 @@ TEST_F(ObjectQueries, Ports) {
       {"get_ports top/y", {"top/y"}},  // a pattern naming the top module is matched as written
       {"get_ports y y", {"top/y", "top/y"}},
       {"get_ports -filter {direction==in} z", {"top/z"}},
+      // Brackets are those of a bus bit, as constraint files write them, escaped or not.
+      {"get_ports {a[1]}", {"top/a[1]"}},
+      {"get_ports {a[*]}", {"top/a[1]", "top/a[0]"}},
+      {"get_ports {a\\[0\\]}", {"top/a[0]"}},
+      {"get_ports {top/a[1]}", {"top/a[1]"}},
   };
   for (const Case& c : cases) EXPECT_EQ(list_of(c.command), c.expected) << c.command;
   // -hierarchical takes the ports of every module of the hierarchy.
   const Names all = list_of("get_ports -hierarchical *");
   EXPECT_GT(all.size(), top.size());
   EXPECT_NE(std::find(all.begin(), all.end(), "top/u_mid/c"), all.end());
+}
+
+// Escaped identifiers and bus bits as an SDC file names them: an escaped name without its
+// backslash, an escaped instance's pin by a bracketed pattern.
+class EscapedNameQueries : public TimingSession {};
+
+TEST_F(EscapedNameQueries, SdcNamesFindThePortsAndPins) {
+  const Result loaded = load_text(
+      "module e (d, \\q$x , y);\n"
+      "input [1:0] d;\n"
+      "output \\q$x ;\n"
+      "output y;\n"
+      "wire n0;\n"
+      "INV_X1 \\u1[0]  ( .A(d[0]), .ZN(n0) );\n"
+      "BUF_X1 \\reg.a  ( .A(d[1]), .Z(\\q$x ) );\n"
+      "BUF_X1 u3 ( .A(n0), .Z(y) );\n"
+      "endmodule\n");
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  struct Case {
+    const char* command;
+    const char* expected;
+  } cases[] = {
+      {"get_ports {q$x}", "{e/\\q$x}"},
+      {"get_ports {\\q$x}", "{e/\\q$x}"},
+      {"get_ports {q*}", "{e/\\q$x}"},
+      {"get_ports -exact {q$x}", "{e/\\q$x}"},
+      {"get_ports {d[1]}", "{e/d[1]}"},
+      {"get_pins {u1[0]/ZN}", "{e/\\u1[0]/ZN}"},
+      {"get_pins {reg.a/Z}", "{e/\\reg.a/Z}"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.command);
+    EXPECT_EQ(r.status, TCL_OK) << c.command;
+    EXPECT_EQ(result(), c.expected) << c.command;
+    EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << c.command << "\n" << r.out;
+  }
 }
 
 TEST_F(ObjectQueries, PortRefusals) {

@@ -1,0 +1,21 @@
+# Bus bits written without braces, as SDC files often have them ("[get_ports a[1]]", "a[*]"): Tcl
+# takes "[1]" for a command, which answers with its own text, so that the query names the bit
+# instead of the script stopping at an unknown command "1".
+source tests/common/script_helpers.tcl
+load_lib {{tests/data/tau2015/c17_Early.lib}}
+load_verilog tests/data/verilog/hier_bus_ports.v
+
+expect_equal "one bit" [get_ports a[1]] [get_ports {a[1]}]
+expect_equal "one bit found" [llength [get_ports a[1]]] 1
+expect_equal "every bit" [get_ports a[*]] [get_ports {a[*]}]
+expect_equal "every bit found" [llength [get_ports a[*]]] 2
+expect_equal "a bit alone" [0] {[0]}
+create_clock -name vclk -period 100
+set log [output_of {set_input_delay 7 -clock vclk [get_ports a[0]]}]
+if {[string first WARNING $log] >= 0} { error "the bit was not constrained: $log" }
+# Any other unknown name is still refused.
+expect_equal "unknown answer" [catch {no_such_command_here} answer] 1
+expect_equal "unknown" $answer {invalid command name "no_such_command_here"}
+expect_equal "a number and more" [catch {2x} answer] 1
+expect_equal "not a bit" $answer {invalid command name "2x"}
+puts "bus bits: ok"
