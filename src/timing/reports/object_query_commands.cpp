@@ -47,7 +47,9 @@ void append(Tcl_Obj* list, const std::string& text) {
 
 // One pattern of the pattern commands: equality (with -exact), a POSIX basic regular expression
 // searched anywhere (with -regexp, compiled once), or a whole-text glob in which "*" and "?" also
-// match "/" and a backslash is an ordinary character.
+// match "/" and a backslash is an ordinary character. A glob's brackets also stand for themselves,
+// as in SDC: the names of bus bits and of escaped instances hold brackets (x[0], \q_reg[3]), and
+// a constraint file names them so.
 class pattern_test {
  public:
   enum kind { EXACT, REGEXP, GLOB };
@@ -65,6 +67,9 @@ class pattern_test {
     // A glob without wildcards matches only itself: constraint files name their ports one by
     // one, thousands of times over, and each fnmatch call converts both texts to wide characters.
     literal_ = kind_ == GLOB && !nocase_ && text.find_first_of("*?[") == std::string::npos;
+    bracketed_.clear();
+    if (kind_ == GLOB && text.find('[') != std::string::npos)
+      for (char c : text) bracketed_ += c == '[' ? "[[]" : c == ']' ? "[]]" : std::string(1, c);
     if (kind_ != REGEXP) return true;
     if (regcomp(&re_, text.c_str(), REG_NOSUB | (nocase_ ? REG_ICASE : 0)) != 0) {
       print_error("Regular Expression Compile Error!\n");
@@ -82,7 +87,9 @@ class pattern_test {
       case REGEXP: return regexec(&re_, candidate.c_str(), 0, nullptr, 0) == 0;
       default:
         if (literal_) return candidate == text_;
-        return fnmatch(text_.c_str(), candidate.c_str(), FNM_NOESCAPE | (nocase_ ? FNM_CASEFOLD : 0)) == 0;
+        const int flags = FNM_NOESCAPE | (nocase_ ? FNM_CASEFOLD : 0);
+        return fnmatch(text_.c_str(), candidate.c_str(), flags) == 0 ||
+               (!bracketed_.empty() && fnmatch(bracketed_.c_str(), candidate.c_str(), flags) == 0);
     }
   }
 
@@ -90,6 +97,7 @@ class pattern_test {
   kind kind_;
   bool nocase_;
   std::string text_;
+  std::string bracketed_;  // a glob with brackets: text_ with each bracket a class of itself
   regex_t re_{};
   bool compiled_ = false;
   bool literal_ = false;

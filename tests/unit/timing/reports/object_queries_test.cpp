@@ -51,6 +51,13 @@ TEST_F(ObjectQueries, Ports) {
       {"get_ports top/c]", {}},
       // A bus bit is named with its brackets, never with the reader's bar.
       {"get_ports -exact {a[1]}", {"top/a[1]"}},
+      // A glob's brackets also stand for themselves, as in SDC: a bus bit is found by its name.
+      {"get_ports {a[1]}", {"top/a[1]"}},
+      {"get_ports {top/a[0]}", {"top/a[0]"}},
+      {"get_ports {a[*]}", {"top/a[1]", "top/a[0]"}},
+      {"get_ports {a[?]} c", {"top/a[1]", "top/a[0]", "top/c"}},
+      {"get_ports -nocase {A[0]}", {"top/a[0]"}},
+      {"get_ports {[yz]}", {"top/y", "top/z"}},  // and still make a class
       {"get_ports a|0", {}},
       {"get_ports -exact a|0", {}},
       {"get_ports -inputs *", {"top/a[1]", "top/a[0]", "top/c"}},
@@ -186,6 +193,16 @@ TEST_F(ObjectQueries, ComponentOutputsListFormatEscapesBrackets) {
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_EQ(plain[0], "e/\\q_reg[3]/ZN");
   EXPECT_EQ(list_of("all_component_outputs -list_format"), Names{"e/\\\\q_reg\\[3\\]/ZN"});
+}
+
+TEST_F(ObjectQueries, PinOfEscapedNameByItsPrintedName) {
+  currentflowstep = 1;
+  ASSERT_EQ(load_text("module e (a, y);\n input a;\n output y;\n INV_X1 \\q_reg[3] (.A(a), .ZN(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  // The brackets of the name stand for themselves in a glob.
+  for (const char* query : {"get_pins {\\q_reg[3]/ZN}", "get_pins {q_reg[3]/Z*}", "get_pins {*_reg[?]/ZN}"})
+    EXPECT_EQ(list_of(query), Names{"e/\\q_reg[3]/ZN"}) << query;
 }
 
 TEST_F(ObjectQueries, NoDesign) {
