@@ -16,6 +16,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_names.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
@@ -281,7 +282,7 @@ int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   const bool exact = args.has("-exact");
   pattern_test test(pattern_kind(args), args.has("-nocase"));
   const DesignStep& d = design[currentflowstep];
-  std::string candidate;
+  std::string candidate, path, pathcandidate;
   for (const std::string& name : names) {
     std::string text = name;
     if (!exact) text = objects > 0 ? "*" + name + "/*" : "*" + name;
@@ -292,13 +293,23 @@ int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     }
     int before = 0;
     Tcl_ListObjLength(nullptr, result, &before);
-    d.components.for_each([&](hashref, const KeyedSlot<ComponentRec>& slot) {
+    d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& slot) {
       if (slot.name.empty() || !library.libhash.valid(slot.rec.libcell)) return;
-      if (exact && objects > 0 && !test(slot.name)) return;
+      // A cell of a submodule is keyed by its module's name, but reports name it through the
+      // instances from the top (top/u_core/u_rs/_41_): it is found by either name, and listed
+      // by its key.
+      path.clear();
+      if (!d.modules.valid(slot.rec.module) || slot.rec.module != d.topmodule) {
+        path = get_component_hierarchy_path(c, currentflowstep);
+        if (path == slot.name) path.clear();
+      }
+      if (exact && objects > 0 && !test(slot.name) && (path.empty() || !test(path))) return;
       for (const libpin_record& pin : library.libhash[slot.rec.libcell].pins) {
         if (pin.direction == LIBPIN_UNKNOWN) continue;
         candidate.assign(slot.name).append("/").append(pin.name);
-        if ((exact && objects > 0) || test(candidate)) append(result, candidate);
+        bool match = (exact && objects > 0) || test(candidate);
+        if (!match && !path.empty()) match = test(pathcandidate.assign(path).append("/").append(pin.name));
+        if (match) append(result, candidate);
       }
     });
     warn_unmatched(args, "pin", name, result, before);

@@ -122,6 +122,14 @@ TEST_F(ObjectQueries, Pins) {
       {"get_pins -exact -of_objects {g2}", {}},
       {"get_pins -of_objects \"{\"", {}},  // not a list: nothing
       {"get_pins -regexp {g[12]/ZN$}", {"mid/g2/ZN", "leaf/g1/ZN"}},
+      // A submodule's cell by its name through the instances, as reports print it: listed by its key.
+      {"get_pins u_mid/u_leaf/g1/ZN", {"leaf/g1/ZN"}},
+      {"get_pins u_mid/g2/A*", {"mid/g2/A1", "mid/g2/A2"}},
+      {"get_pins -exact top/u_mid/g2/ZN", {"mid/g2/ZN"}},
+      {"get_pins -exact u_mid/g2/ZN", {}},
+      {"get_pins -of_objects {u_mid/u_leaf/g1}", {"leaf/g1/A1", "leaf/g1/A2", "leaf/g1/ZN"}},
+      {"get_pins -exact -of_objects {top/u_mid/g2}", {"mid/g2/A1", "mid/g2/A2", "mid/g2/ZN"}},
+      {"get_pins -quiet u_leaf/g2/ZN", {}},
   };
   for (const Case& c : cases) {
     Names got = list_of(c.command), want = c.expected;
