@@ -189,17 +189,24 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
     // per-port scan for a bar unnecessary.
     const bool plain = literal && rest.find('[') == std::string_view::npos;
     if (plain && rest.find('|') != std::string_view::npos) return;
+    // An escaped identifier's backslash is no part of its name (\a[3] is the port a[3] to a
+    // constraint file): a glob also takes the name without it. The port is listed as it is kept.
+    const bool unescaped = !exact && !args.has("-regexp");
     for (const ModulePortEntry& port : mod.ports) {
       if (inputs && port.direction != PORT_INPUT) continue;
       if (outputs && port.direction != PORT_OUTPUT) continue;
+      const bool escaped = unescaped && !port.name.empty() && port.name[0] == '\\';
       if (plain || (literal && port.name.find('|') == std::string::npos)) {  // a name that needs no rewriting
-        if (same_name(port.name, rest)) append(result, mod.hierarchyname + "/" + port.name);
+        if (same_name(port.name, rest) || (escaped && same_name(port.name.substr(1), rest)))
+          append(result, mod.hierarchyname + "/" + port.name);
         continue;
       }
       std::string portname = port.name;
       replace_busexpansion(portname, 0);
       const std::string candidate = mod.hierarchyname + "/" + portname;
-      if (test(exact && !hierarchical ? portname : candidate)) append(result, candidate);
+      if (test(exact && !hierarchical ? portname : candidate) ||
+          (escaped && test(mod.hierarchyname + "/" + portname.substr(1))))
+        append(result, candidate);
     }
   });
   return true;

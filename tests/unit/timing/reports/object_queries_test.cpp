@@ -213,6 +213,35 @@ TEST_F(ObjectQueries, PinOfEscapedNameByItsPrintedName) {
     EXPECT_EQ(list_of(query), Names{"e/\\q_reg[3]/ZN"}) << query;
 }
 
+TEST_F(ObjectQueries, EscapedPortsByTheirNames) {
+  currentflowstep = 1;
+  ASSERT_EQ(load_text("module e (\\a[0] , \\a[1] , \\x.y , y);\n input \\a[0] ;\n input \\a[1] ;\n input \\x.y ;\n"
+                      " output y;\n NAND2_X1 g (.A1(\\a[0] ), .A2(\\x.y ), .ZN(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  // The backslash of an escaped identifier is no part of its name: a glob finds the port without
+  // it, as constraint files write it, and the list gives the name as kept.
+  struct Case {
+    const char* command;
+    Names expected;
+  } cases[] = {
+      {"get_ports a*", {"e/\\a[0]", "e/\\a[1]"}},
+      {"get_ports {a[1]}", {"e/\\a[1]"}},
+      {"get_ports {\\a[1]}", {"e/\\a[1]"}},
+      {"get_ports -inputs {a[?]}", {"e/\\a[0]", "e/\\a[1]"}},
+      {"get_ports x.y", {"e/\\x.y"}},
+      {"get_ports {e/x.y}", {"e/\\x.y"}},
+      {"get_ports -exact {\\a[1]}", {"e/\\a[1]"}},
+      {"get_ports -exact {a[1]}", {}},
+      {"get_ports -outputs a*", {}},
+  };
+  for (const Case& c : cases) {
+    Names got = list_of(c.command);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.expected) << c.command;
+  }
+}
+
 TEST_F(ObjectQueries, NoDesign) {
   clear_design_and_library();
   for (const char* c : {"get_ports *", "get_pins *", "get_components", "get_modules", "get_gatepins",
