@@ -16,6 +16,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/tables/module_hierarchy.h"
 #include "netlist/tables/netlist_names.h"
 #include "shell/command_registry.h"
 #include "shell/evaluation.h"
@@ -47,9 +48,10 @@ void append(Tcl_Obj* list, const std::string& text) {
 
 // One pattern of the pattern commands: equality (with -exact), a POSIX basic regular expression
 // searched anywhere (with -regexp, compiled once), or a whole-text glob in which "*" and "?" also
-// match "/" and a backslash is an ordinary character. Brackets in a glob are the brackets of a
-// bus bit, as constraint files write them ("get_ports {d[1]}", "y[*]"), not a set of characters;
-// a backslash before one ("d\[1\]") only escapes it.
+// match "/" and a backslash is an ordinary character. A glob's brackets also stand for themselves,
+// as in SDC: the names of bus bits and of escaped instances hold brackets (x[0], \q_reg[3]), and a
+// constraint file names them so ("get_ports {d[1]}", "y[*]"); a backslash before a bracket
+// ("d\[1\]") only escapes it, and such a glob's brackets stand for nothing else.
 class pattern_test {
  public:
   enum kind { EXACT, REGEXP, GLOB };
@@ -64,19 +66,26 @@ class pattern_test {
     if (compiled_) regfree(&re_);
     compiled_ = false;
     text_ = text;
+    escapedbrackets_ = false;
     if (kind_ == GLOB) {
       text_.clear();
-      glob_.clear();
       for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '[' || text[i + 1] == ']')) continue;
+        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '[' || text[i + 1] == ']')) {
+          escapedbrackets_ = true;
+          continue;
+        }
         text_ += c;
-        glob_ += c == '[' ? std::string("[[]") : std::string(1, c);
       }
     }
     // A glob without wildcards matches only itself: constraint files name their ports one by
     // one, thousands of times over, and each fnmatch call converts both texts to wide characters.
-    literal_ = kind_ == GLOB && !nocase_ && text_.find_first_of("*?") == std::string::npos;
+    // Brackets that may make a class keep a glob from being one name.
+    literal_ = kind_ == GLOB && !nocase_ && text_.find_first_of("*?") == std::string::npos &&
+               (escapedbrackets_ || text_.find('[') == std::string::npos);
+    bracketed_.clear();
+    if (kind_ == GLOB && text_.find('[') != std::string::npos)
+      for (char c : text_) bracketed_ += c == '[' ? "[[]" : c == ']' ? "[]]" : std::string(1, c);
     if (kind_ != REGEXP) return true;
     if (regcomp(&re_, text.c_str(), REG_NOSUB | (nocase_ ? REG_ICASE : 0)) != 0) {
       print_error("Regular Expression Compile Error!\n");
@@ -94,15 +103,18 @@ class pattern_test {
       case REGEXP: return regexec(&re_, candidate.c_str(), 0, nullptr, 0) == 0;
       default:
         if (literal_) return candidate == text_;
-        return fnmatch(glob_.c_str(), candidate.c_str(), FNM_NOESCAPE | (nocase_ ? FNM_CASEFOLD : 0)) == 0;
+        const int flags = FNM_NOESCAPE | (nocase_ ? FNM_CASEFOLD : 0);
+        if (!bracketed_.empty() && fnmatch(bracketed_.c_str(), candidate.c_str(), flags) == 0) return true;
+        return !escapedbrackets_ && fnmatch(text_.c_str(), candidate.c_str(), flags) == 0;
     }
   }
 
  private:
   kind kind_;
   bool nocase_;
-  std::string text_;  // a glob's text with its escaping backslashes taken out
-  std::string glob_;  // the glob as fnmatch reads it
+  std::string text_;       // a glob's text with its escaping backslashes taken out
+  std::string bracketed_;  // a glob with brackets: text_ with each bracket a class of itself
+  bool escapedbrackets_ = false;  // a backslash escaped a bracket: the brackets are no classes
   regex_t re_{};
   bool compiled_ = false;
   bool literal_ = false;
@@ -293,7 +305,7 @@ int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   const bool exact = args.has("-exact");
   pattern_test test(pattern_kind(args), args.has("-nocase"));
   const DesignStep& d = design[currentflowstep];
-  std::string candidate;
+  std::string candidate, path, pathcandidate;
   for (const std::string& name : names) {
     std::string text = name;
     if (!exact) text = objects > 0 ? "*" + name + "/*" : "*" + name;
@@ -304,13 +316,23 @@ int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     }
     int before = 0;
     Tcl_ListObjLength(nullptr, result, &before);
-    d.components.for_each([&](hashref, const KeyedSlot<ComponentRec>& slot) {
+    d.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& slot) {
       if (slot.name.empty() || !library.libhash.valid(slot.rec.libcell)) return;
-      if (exact && objects > 0 && !test(slot.name)) return;
+      // A cell of a submodule is keyed by its module's name, but reports name it through the
+      // instances from the top (top/u_core/u_rs/_41_): it is found by either name, and listed
+      // by its key.
+      path.clear();
+      if (!d.modules.valid(slot.rec.module) || slot.rec.module != d.topmodule) {
+        path = get_component_hierarchy_path(c, currentflowstep);
+        if (path == slot.name) path.clear();
+      }
+      if (exact && objects > 0 && !test(slot.name) && (path.empty() || !test(path))) return;
       for (const libpin_record& pin : library.libhash[slot.rec.libcell].pins) {
         if (pin.direction == LIBPIN_UNKNOWN) continue;
         candidate.assign(slot.name).append("/").append(pin.name);
-        if ((exact && objects > 0) || test(candidate)) append(result, candidate);
+        bool match = (exact && objects > 0) || test(candidate);
+        if (!match && !path.empty()) match = test(pathcandidate.assign(path).append("/").append(pin.name));
+        if (match) append(result, candidate);
       }
     });
     warn_unmatched(args, "pin", name, result, before);

@@ -51,6 +51,13 @@ TEST_F(ObjectQueries, Ports) {
       {"get_ports top/c]", {}},
       // A bus bit is named with its brackets, never with the reader's bar.
       {"get_ports -exact {a[1]}", {"top/a[1]"}},
+      // A glob's brackets also stand for themselves, as in SDC: a bus bit is found by its name.
+      {"get_ports {a[1]}", {"top/a[1]"}},
+      {"get_ports {top/a[0]}", {"top/a[0]"}},
+      {"get_ports {a[*]}", {"top/a[1]", "top/a[0]"}},
+      {"get_ports {a[?]} c", {"top/a[1]", "top/a[0]", "top/c"}},
+      {"get_ports -nocase {A[0]}", {"top/a[0]"}},
+      {"get_ports {[yz]}", {"top/y", "top/z"}},  // and still make a class
       {"get_ports a|0", {}},
       {"get_ports -exact a|0", {}},
       {"get_ports -inputs *", {"top/a[1]", "top/a[0]", "top/c"}},
@@ -156,6 +163,14 @@ TEST_F(ObjectQueries, Pins) {
       {"get_pins -exact -of_objects {g2}", {}},
       {"get_pins -of_objects \"{\"", {}},  // not a list: nothing
       {"get_pins -regexp {g[12]/ZN$}", {"mid/g2/ZN", "leaf/g1/ZN"}},
+      // A submodule's cell by its name through the instances, as reports print it: listed by its key.
+      {"get_pins u_mid/u_leaf/g1/ZN", {"leaf/g1/ZN"}},
+      {"get_pins u_mid/g2/A*", {"mid/g2/A1", "mid/g2/A2"}},
+      {"get_pins -exact top/u_mid/g2/ZN", {"mid/g2/ZN"}},
+      {"get_pins -exact u_mid/g2/ZN", {}},
+      {"get_pins -of_objects {u_mid/u_leaf/g1}", {"leaf/g1/A1", "leaf/g1/A2", "leaf/g1/ZN"}},
+      {"get_pins -exact -of_objects {top/u_mid/g2}", {"mid/g2/A1", "mid/g2/A2", "mid/g2/ZN"}},
+      {"get_pins -quiet u_leaf/g2/ZN", {}},
   };
   for (const Case& c : cases) {
     Names got = list_of(c.command), want = c.expected;
@@ -227,6 +242,45 @@ TEST_F(ObjectQueries, ComponentOutputsListFormatEscapesBrackets) {
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_EQ(plain[0], "e/\\q_reg[3]/ZN");
   EXPECT_EQ(list_of("all_component_outputs -list_format"), Names{"e/\\\\q_reg\\[3\\]/ZN"});
+}
+
+TEST_F(ObjectQueries, PinOfEscapedNameByItsPrintedName) {
+  currentflowstep = 1;
+  ASSERT_EQ(load_text("module e (a, y);\n input a;\n output y;\n INV_X1 \\q_reg[3] (.A(a), .ZN(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  // The brackets of the name stand for themselves in a glob.
+  for (const char* query : {"get_pins {\\q_reg[3]/ZN}", "get_pins {q_reg[3]/Z*}", "get_pins {*_reg[?]/ZN}"})
+    EXPECT_EQ(list_of(query), Names{"e/\\q_reg[3]/ZN"}) << query;
+}
+
+TEST_F(ObjectQueries, EscapedPortsByTheirNames) {
+  currentflowstep = 1;
+  ASSERT_EQ(load_text("module e (\\a[0] , \\a[1] , \\x.y , y);\n input \\a[0] ;\n input \\a[1] ;\n input \\x.y ;\n"
+                      " output y;\n NAND2_X1 g (.A1(\\a[0] ), .A2(\\x.y ), .ZN(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  // The backslash of an escaped identifier is no part of its name: a glob finds the port without
+  // it, as constraint files write it, and the list gives the name as kept.
+  struct Case {
+    const char* command;
+    Names expected;
+  } cases[] = {
+      {"get_ports a*", {"e/\\a[0]", "e/\\a[1]"}},
+      {"get_ports {a[1]}", {"e/\\a[1]"}},
+      {"get_ports {\\a[1]}", {"e/\\a[1]"}},
+      {"get_ports -inputs {a[?]}", {"e/\\a[0]", "e/\\a[1]"}},
+      {"get_ports x.y", {"e/\\x.y"}},
+      {"get_ports {e/x.y}", {"e/\\x.y"}},
+      {"get_ports -exact {\\a[1]}", {"e/\\a[1]"}},
+      {"get_ports -exact {a[1]}", {"e/\\a[1]"}},  // the name without the backslash is the name
+      {"get_ports -outputs a*", {}},
+  };
+  for (const Case& c : cases) {
+    Names got = list_of(c.command);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.expected) << c.command;
+  }
 }
 
 TEST_F(ObjectQueries, NoDesign) {
