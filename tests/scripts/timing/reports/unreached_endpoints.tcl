@@ -3,7 +3,7 @@
 # inputs (input and output delays 0, no clock). OpenSTA (a virtual clock of 1,000 ns, setup output
 # delays of 1,000 ns) has the two reached ports as its only end points: setup slacks -63.840473 ps
 # (y) and -65.486694 ps (z), hold 58.003479 ps and 62.140343 ps; with a false path to z, y alone,
-# setup TNS -63.840474 ps. The constant ports had setup and hold slacks of 0, and the hold report
+# setup and hold, setup TNS -63.840474 ps. The constant ports had setup and hold slacks of 0, and the hold report
 # took one of them as its worst end point; z kept its slack under a false path, and a pin without
 # a hold slack answered the lowest double, which reads as the worst violation there is.
 source tests/common/script_helpers.tcl
@@ -53,7 +53,7 @@ foreach {label steps pins worst tns} {
     {k1 none none} {k0 none none} {ki none none} {u4/Y none none} {u4/A none none}
   } {z -0.065487 y 0.058003} -0.129327
   "false path to z" {set_false_path -to constout/z} {
-    {y -0.063840 0.058003} {z none 0.062140} {u3/Y none 0.062140} {k1 none none}
+    {y -0.063840 0.058003} {z none none} {u3/Y none none} {k1 none none}
   } {y -0.063840 y 0.058003} -0.063840
 } {
   output_of $steps
