@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
+#include "netlist/connectivity/reachability.h"
 #include "netlist/connectivity/successors.h"
 #include "netlist/tables/visit_marks.h"
 #include "netlist/design/placement_state.h"
@@ -202,6 +204,66 @@ class IncrementalUpdate {
 
 }  // namespace
 
+namespace {
+
+// The drivers waiting for their annotation, taken lowest key first (in the order they came
+// for equal keys). A driver's key is its level of the last full run; one the walk reaches
+// at or below the key being taken (a pin added by an edit since, a level the edit made stale)
+// comes right after it. A driver waits once however many of its cell's inputs change before
+// its turn: it is annotated after them all, where one walk per queued pin in waves would take
+// it once per changed input (a buffer on a wide net: each receiver's cone once per wave that
+// crosses it). One that is reached again after its turn waits again, so that the last
+// annotation of every driver follows the last change of its inputs.
+class DriverSchedule {
+ public:
+  explicit DriverSchedule(level_table* levels) : levels_(levels) {}
+
+  void push(hashref g, uint64_t key) {
+    const auto at = waiting_.find(g);
+    if (at != waiting_.end() && at->second <= key) return;
+    waiting_[g] = key;
+    heap_.push_back(entry{key, order_++, g});
+    std::push_heap(heap_.begin(), heap_.end(), later);
+  }
+  // A driver reached by the walk from the driver of key `current`.
+  void reach(hashref g, uint64_t current) {
+    const llgatepinhash_record* e = level_entry(levels_, g);
+    push(g, std::max<uint64_t>(e ? e->level : 0, current + 1));
+  }
+  // A queued driver: at its level.
+  void seed(hashref g) {
+    const llgatepinhash_record* e = level_entry(levels_, g);
+    push(g, e ? uint64_t(e->level) : 0);
+  }
+  bool pop(hashref& g, uint64_t& key) {
+    while (!heap_.empty()) {
+      std::pop_heap(heap_.begin(), heap_.end(), later);
+      const entry e = heap_.back();
+      heap_.pop_back();
+      const auto at = waiting_.find(e.g);
+      if (at == waiting_.end() || at->second != e.key) continue;  // taken earlier at a lower key
+      waiting_.erase(at);
+      g = e.g;
+      key = e.key;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  struct entry {
+    uint64_t key, order;
+    hashref g;
+  };
+  static bool later(const entry& a, const entry& b) { return a.key != b.key ? a.key > b.key : a.order > b.order; }
+  level_table* levels_;
+  std::vector<entry> heap_;
+  std::unordered_map<hashref, uint64_t, hashref_hash> waiting_;
+  uint64_t order_ = 0;
+};
+
+}  // namespace
+
 int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, int corner, uint8_t save) {
   incremental_queue& queue = delay_incremental_queue(table);
   if (queue.empty()) return 0;
@@ -215,39 +277,37 @@ int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, 
   }
   sort_delay_incremental_queue(table, 0, queue.size() - 1);
   init_gatepinhashv(step);
+  // A changed receiver of a high-fanout net asks for its fan-in (its cell's inputs are marked):
+  // the net's members are walked once for all of them, not once per receiver.
+  const SpecialNetMemoScope memo(step);
   const ForwardFlagsScope flags(table);
   IncrementalUpdate u(table, step, corner, save);
-  for (size_t i = 0; i < queue.size(); ++i) {
-    clear_BFS_arrays();
-    const hashref start = queue[i].gatepin;
-    const delaygatepinhash_record& sr = table[start];
-    if (!sr.sdc || sr.sdc->delay_queue_index == -1) continue;  // done by an earlier wave
-    insert_successoroutputgatepin(start.bucket, start.slot);
-    while (replace_current_with_successors_BFS_arrays() > 0) {
-      uint64_t b;
-      int s;
-      while (get_currentoutputgatepin(b, s) == 1) {
-        const hashref dp{b, s};
-        if (table[dp].constraint_flag < 0) continue;
-        const gatepinflatconns_record* fanout = nullptr;
-        const int changed = u.reannotate(dp, fanout);
-        if (changed < 0) {
-          clear_BFS_arrays();
-          return -1;
-        }
-        if (changed == 0) continue;
-        for (size_t k = 0; k < fanout->gatepins.size(); ++k) {
-          int status;
-          const cell_facts* cell;
-          const hashref c = u.receive(dp, *fanout, k, false, status, cell);
-          if (status < 0) return -1;
-          if (!cell) continue;
-          u.mark_inputs(c, *cell);
-          u.for_outputs(c, *cell, [](hashref g) { insert_successoroutputgatepin(g.bucket, g.slot); });
-        }
-        table.write_fanouts(dp).fanout_count = int32_t(fanout->gatepins.size());
-      }
+  DriverSchedule schedule(levels.get());
+  for (const delayincrementalqueue_record& q : queue) {
+    const delaygatepinhash_record& r = table[q.gatepin];
+    if (r.sdc && r.sdc->delay_queue_index != -1) schedule.seed(q.gatepin);
+  }
+  hashref dp;
+  uint64_t key;
+  while (schedule.pop(dp, key)) {
+    if (table[dp].constraint_flag < 0) continue;
+    const gatepinflatconns_record* fanout = nullptr;
+    const int changed = u.reannotate(dp, fanout);
+    if (changed < 0) {
+      clear_BFS_arrays();
+      return -1;
     }
+    if (changed == 0) continue;
+    for (size_t k = 0; k < fanout->gatepins.size(); ++k) {
+      int status;
+      const cell_facts* cell;
+      const hashref c = u.receive(dp, *fanout, k, false, status, cell);
+      if (status < 0) return -1;
+      if (!cell) continue;
+      u.mark_inputs(c, *cell);
+      u.for_outputs(c, *cell, [&](hashref g) { schedule.reach(g, key); });
+    }
+    table.write_fanouts(dp).fanout_count = int32_t(fanout->gatepins.size());
   }
   clear_BFS_arrays();
   u.finish();

@@ -4,6 +4,7 @@
 // the values of a fresh full run, with the restore store putting every saved value back.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,52 @@ TEST_P(IncrementalPropagation, AfterANetlistEditEqualsAFreshFullRun) {
       EXPECT_EQ(incremental_update_delay_longest_prepare_RAT_TopoSort(0, 0, 0), 0);
   });
   const std::vector<double> incremental = timing_values(delaylongestgatepinhash);
+  init_delaylongestgatepinhash(0);
+  ASSERT_GT(full(), 0);
+  EXPECT_EQ(incremental, timing_values(delaylongestgatepinhash));
+}
+
+// The drivers the stand-in annotator was asked for, in order.
+std::vector<hashref>& annotated_drivers() {
+  static std::vector<hashref> drivers;
+  return drivers;
+}
+int counting_annotate(TimingTable& table, hashref g, const gatepinflatconns_record* fanout, int corner, int step,
+                      uint8_t save, driver_waveforms& waveform, const pi_model& pi) {
+  annotated_drivers().push_back(g);
+  return stand_in_annotate(table, g, fanout, corner, step, save, waveform, pi);
+}
+
+// A ladder of reconvergent stages: each NAND takes the stage's net directly and through an
+// inverter, so a change at its start reaches every NAND by two paths of different length. The
+// sorted update takes each driver once, after all its inputs have their new values (taken once
+// per changed input in waves, the 25 drivers of twelve stages took 37 annotations, each NAND
+// two), and gives every pin the values of a fresh full run.
+TEST_F(ForwardPropagation, SortedIncrementalAnnotatesEachDriverOnce) {
+  const int stages = 12;
+  std::string text = "module top (a, y);\ninput a;\noutput y;\nINVX1 d (.A(a), .Y(n0));\n";
+  for (int i = 0; i < stages; ++i) {
+    const std::string n = "n" + std::to_string(i), m = "m" + std::to_string(i);
+    const std::string next = i + 1 == stages ? "y" : "n" + std::to_string(i + 1);
+    text += "INVX1 p" + std::to_string(i) + " (.A(" + n + "), .Y(" + m + "));\n";
+    text += "NAND2X1 g" + std::to_string(i) + " (.A(" + n + "), .B(" + m + "), .Y(" + next + "));\n";
+  }
+  text += "endmodule\n";
+  ASSERT_EQ(load_text(text).status, TCL_OK);
+  ASSERT_GT(full(), 0);
+  stand_in_delays()["top/d"] = 2.5;
+  ASSERT_EQ(insert_delay_incremental_queue_element(delaylongestgatepinhash, gatepin("top/d/Y"), 1, 1, 1, 1, 1, -1, 0), 0);
+  set_driver_annotator({stand_in_wirelength, counting_annotate});
+  annotated_drivers().clear();
+  captured([&] { EXPECT_EQ(incremental_update_delay_longest_prepare_RAT_TopoSort(0, 0, 0), 0); });
+  set_driver_annotator({stand_in_wirelength, stand_in_annotate});
+  std::map<std::string, int> times;
+  for (const hashref g : annotated_drivers()) ++times[design[0].gatepins.name(g)];
+  EXPECT_EQ(annotated_drivers().size(), size_t(1 + 2 * stages));
+  EXPECT_EQ(times.size(), size_t(1 + 2 * stages));
+  for (const auto& [name, n] : times) EXPECT_EQ(n, 1) << name;
+  const std::vector<double> incremental = timing_values(delaylongestgatepinhash);
+  EXPECT_EQ(rec("top/g11/Y").rise_arrival, rec("top/d/Y").rise_arrival + 2.0 * stages);
   init_delaylongestgatepinhash(0);
   ASSERT_GT(full(), 0);
   EXPECT_EQ(incremental, timing_values(delaylongestgatepinhash));
