@@ -79,6 +79,14 @@ proc expect_pin_slacks {when top cases} {
   }
 }
 
+# The verdict lines of a path report: {required arrival slack}.
+proc report_verdict {text} {
+  if {![regexp {Data required arrival time: (\S+)\nData arrival time: (\S+)\nSlack: \S+\s+(\S+)} $text -> required arrival slack]} {
+    error "no verdict in:\n$text"
+  }
+  return [list $required $arrival $slack]
+}
+
 # The timing endpoints of one analysis (-longest or -shortest), as list_timing_endpoints names them.
 proc timing_endpoints {side} {
   set list {}

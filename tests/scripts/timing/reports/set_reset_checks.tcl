@@ -22,9 +22,6 @@ full_timing
 expect_pin_slacks "full timing" set_reset $cases
 
 # The path report of a reset's check states the clock's required time.
-if {![regexp {Data required arrival time: (\S+)\nData arrival time: (\S+)\nSlack: \S+\s+(\S+)} \
-        [output_of {report_timing -corner 0 -longest -to set_reset/f0/R}] -> required arrival slack]} {
-  error "the path report of f0/R has no required time"
-}
+lassign [report_verdict [output_of {report_timing -corner 0 -longest -to set_reset/f0/R}]] required arrival slack
 expect_near "f0/R setup report: slack" $slack 3.632812 1e-5
 expect_near "f0/R setup report: required time less arrival" [expr {$required - $arrival}] $slack 1e-6

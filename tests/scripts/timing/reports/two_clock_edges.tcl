@@ -26,10 +26,7 @@ expect_pin_slacks "full timing" two_edges $cases
 
 # The path report of the end point both edges reach: the required time and arrival of the edge
 # whose check gave the slack (launched on the rising edge, captured half a period later).
-if {![regexp {Data required arrival time: (\S+)\nData arrival time: (\S+)\nSlack: \S+\s+(\S+)} \
-        [output_of {report_timing -corner 0 -longest -to two_edges/f2/D}] -> required arrival slack]} {
-  error "the path report of f2/D has no required time"
-}
+lassign [report_verdict [output_of {report_timing -corner 0 -longest -to two_edges/f2/D}]] required arrival slack
 expect_near "f2/D setup report: required time less arrival" [expr {$required - $arrival}] $slack 1e-6
 expect_near "f2/D setup report: slack" $slack 0.185419 1e-5
 

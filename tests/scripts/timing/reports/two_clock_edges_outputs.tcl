@@ -27,10 +27,7 @@ report_timing -corner 0 -shortest
 expect_pin_slacks "no back-annotation" two_edges_out $cases
 
 # The path report of y2: the required time the slack used, half a period after the rising edge.
-if {![regexp {Data required arrival time: (\S+)\nData arrival time: (\S+)\nSlack: \S+\s+(\S+)} \
-        [output_of {report_timing -corner 0 -longest -to two_edges_out/y2}] -> required arrival slack]} {
-  error "the path report of y2 has no required time"
-}
+lassign [report_verdict [output_of {report_timing -corner 0 -longest -to two_edges_out/y2}]] required arrival slack
 expect_near "y2 setup report: required time" $required 0.3 1e-6
 expect_near "y2 setup report: slack" $slack 0.063814 1e-5
 

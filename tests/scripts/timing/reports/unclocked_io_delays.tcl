@@ -8,14 +8,6 @@ load_lef tests/data/osu/osu018_stdcells.lef
 load_lib {{tests/data/osu/osu018_stdcells.lib}}
 load_verilog examples/adder_osu018.v
 
-# The verdict lines of a report: {required arrival slack}.
-proc verdict {text} {
-  if {![regexp {Data required arrival time: (\S+)\nData arrival time: (\S+)\nSlack: \((?:MET|VIOLATED)\)\s+(\S+)} \
-          $text -> required arrival slack]} {
-    error "no verdict in:\n$text"
-  }
-  return [list $required $arrival $slack]
-}
 
 # The output delay 0 of the usual script, and one that moves the hold required times off 0.
 foreach outputdelay {0 1.5} {
@@ -34,7 +26,7 @@ foreach outputdelay {0 1.5} {
     foreach switches $cases {
       set text [output_of [list report_timing {*}$switches]]
       if {[string first 17976931348623157 $text] >= 0} { error "report_timing $switches printed the largest double" }
-      lassign [verdict $text] required arrival slack
+      lassign [report_verdict $text] required arrival slack
       if {abs($slack) > 1e6} { error "report_timing $switches: slack $slack" }
       set expected [expr {$side eq "longest" ? $required - $arrival : $arrival - $required}]
       expect_near "report_timing $switches: slack against required and arrival" $slack $expected 2e-6
