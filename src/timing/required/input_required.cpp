@@ -133,39 +133,48 @@ class InputAnnotation {
     return true;
   }
 
-  // The input transition an arc feeds from output transition u; -1 when the arc gives none.
-  int fed(const timinghash_arccontainer_record& arc, int u) const {
+  // Whether output transition u of an arc is reached from input transition t. Either input
+  // edge of a non-unate arc reaches either output edge (its stored delay per output edge is the
+  // worse of the two).
+  bool fed(const timinghash_arccontainer_record& arc, int u, int t) const {
     const int flag = in_.constraint_flag;
     if (arc.timingtype == 1) {
-      if (arc.timingsense == TSENSE_POSITIVE) return u;
-      if (arc.timingsense == TSENSE_NEGATIVE) return 1 - u;
-      return -1;
+      if (arc.timingsense == TSENSE_POSITIVE) return t == u;
+      if (arc.timingsense == TSENSE_NEGATIVE) return t == 1 - u;
+      return arc.timingsense == TSENSE_NON_UNATE;
     }
-    if (arc.timingtype == 100) return (flag & CONSTRAINT_RISE) ? RISE : -1;
-    if (arc.timingtype == 101) return (flag & CONSTRAINT_FALL) ? FALL : -1;
-    return -1;
+    if (arc.timingtype == 100) return t == RISE && (flag & CONSTRAINT_RISE);
+    if (arc.timingtype == 101) return t == FALL && (flag & CONSTRAINT_FALL);
+    return false;
+  }
+  bool feeds(const timinghash_arccontainer_record& arc) const {
+    for (const int u : {RISE, FALL})
+      for (const int t : {RISE, FALL})
+        if (fed(arc, u, t)) return true;
+    return false;
   }
 
   void single_clock_rules(hashref O, const delaygatepinhash_record& o, const timinghash_arccontainer_record& arc, int k) {
-    if (fed(arc, RISE) < 0 && fed(arc, FALL) < 0) return;
+    if (!feeds(arc)) return;
     double d[2];
     if (!arc_delays(o, k, d)) {
       arc_delay_message(false);
       return;
     }
     for (const int u : {FALL, RISE}) {
-      const int t = fed(arc, u);
-      if (t < 0) continue;
-      const double c = RAT(o, u) - d[u];
-      if (tighter(longest_, c, w_.best[t])) {
-        w_.best[t] = c;
-        w_.successor[t] = O;
+      for (const int t : {RISE, FALL}) {
+        if (!fed(arc, u, t)) continue;
+        const double c = RAT(o, u) - d[u];
+        if (tighter(longest_, c, w_.best[t])) {
+          w_.best[t] = c;
+          w_.successor[t] = O;
+        }
       }
     }
   }
 
   void pair_rules(hashref O, delaygatepinhash_record& o, const timinghash_arccontainer_record& arc, int k) {
-    if (fed(arc, RISE) < 0 && fed(arc, FALL) < 0) return;
+    if (!feeds(arc)) return;
     if (!gatepinclockdomainhash.exists()) return;
     gatepinclockdomainhash_record* orec = get_gatepin_clockdomains(O);
     gatepinclockdomainhash_record* irec = get_gatepin_clockdomains(I_);
@@ -213,20 +222,21 @@ class InputAnnotation {
           continue;
         }
         for (const int u : {FALL, RISE}) {
-          const int t = fed(arc, u);
-          if (t < 0) continue;
-          const double c = R[u] - d[u];
-          const double at = A[t] + LE;
-          const double s = slack_of(longest_, c, at);
-          if (s == slack(o, u)) previous(o, u) = I_;
-          double& iref = t == RISE ? irec->RATreferencerise[size_t(j)] : irec->RATreferencefall[size_t(j)];
-          iref = longest_ ? std::min(iref, oref[u] + d[u]) : std::max(iref, oref[u] - d[u]);
-          if (s < w_.worst[t]) {
-            w_.worst[t] = s;
-            w_.successor[t] = O;
-            w_.best[t] = c;
-            w_.worstarrival[t] = at;
-            w_.worstfound[t] = true;
+          for (const int t : {RISE, FALL}) {
+            if (!fed(arc, u, t)) continue;
+            const double c = R[u] - d[u];
+            const double at = A[t] + LE;
+            const double s = slack_of(longest_, c, at);
+            if (s == slack(o, u)) previous(o, u) = I_;
+            double& iref = t == RISE ? irec->RATreferencerise[size_t(j)] : irec->RATreferencefall[size_t(j)];
+            iref = longest_ ? std::min(iref, oref[u] + d[u]) : std::max(iref, oref[u] - d[u]);
+            if (s < w_.worst[t]) {
+              w_.worst[t] = s;
+              w_.successor[t] = O;
+              w_.best[t] = c;
+              w_.worstarrival[t] = at;
+              w_.worstfound[t] = true;
+            }
           }
         }
       }

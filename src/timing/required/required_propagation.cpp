@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <unordered_map>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
@@ -518,16 +517,14 @@ class RequiredPropagation {
     const libcell_record* lc = get_libcell(libcell.bucket, libcell.slot);
     if (!lc) return;
     // With one output (D itself, counted already) the inputs are released now whatever it counts.
-    int live = 0;
+    // With more, they wait for every other output the walk finishes: an input's required time is
+    // the tightest over all the cell's outputs. A finished output has had its counts cleared, so
+    // it is known by its mark, not by live_output.
     for (size_t k = 0; cell.outputs.size() > 1 && k < cell.outputs.size(); ++k) {
       const int o = cell.outputs[k];
       hashref O;
-      if (pin_gatepin(component, o, O) && live_output(component, o, O)) ++live;
-    }
-    if (live > 1) {
-      const uint64_t key = (uint64_t(component.bucket) << 20) ^ uint64_t(component.slot);
-      if (++finished_[key] < live) return;
-      finished_.erase(key);
+      if (!pin_gatepin(component, o, O) || O == D || (entry(O).marks & COMPLETED)) continue;
+      if (live_output(component, o, O)) return;
     }
     const int32_t L = inverse(D);
     for_inputs(component, *lc, [&](hashref g) {
@@ -549,7 +546,6 @@ class RequiredPropagation {
   level_table* levels_ = nullptr;
   int32_t maxinverse_ = 0;
   double W_ = DBL_MAX;
-  std::unordered_map<uint64_t, int> finished_;
   // The pass adds no component, so a record found stays where it is.
   hashref lastcomponent_{~uint64_t(0), -1};
   const ComponentRec* lastrecord_ = nullptr;
