@@ -183,12 +183,15 @@ class PbaWalk {
     return true;
   }
 
-  // The path on the stack, checked at its end; kept (with slack 0) when the check fails.
+  // The path on the stack, checked at its end; kept (with slack 0) when the check fails, left out
+  // when its end checks only the other edge (no timing path).
   void record() {
     path p;
     p.reserve(stack_.size());
     for (const node& n : stack_) p.push_back(n.pt);
-    if (check_timing_path_setup_hold(*r_.table, p, r_.corner, r_.step) != 1) {
+    const int checked = check_timing_path_setup_hold(*r_.table, p, r_.corner, r_.step);
+    if (checked == 0) return;
+    if (checked != 1) {
       const auto& gatepins = design[r_.step].gatepins;
       print_error("ERROR: Cannot Calculate Path %lu: (%s -> %s) Slack!\n", (unsigned long)paths_.size(),
                   gatepins.name(p.front().gatepin).c_str(), gatepins.name(p.back().gatepin).c_str());

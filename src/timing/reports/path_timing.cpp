@@ -100,15 +100,18 @@ bool capture_period(const TimingTable& table, hashref clockpin, int step, double
 }
 
 // The constraint of the first group of the data pin whose type is one of `rising` (clock rise) or
-// `falling` (clock fall) and that has the arc of the path's last direction; false when none.
+// `falling` (clock fall) and that has the arc of the path's last direction: 1; 0 when the pin has
+// such groups but none checks that direction (a reset's release alone, say: a path ending on the
+// other edge is no timing path); -1 when it has none.
 template <size_t N>
-bool endpoint_constraint(const TimingTable& table, hashref cell, int datapin, hashref clockpin, int corner,
+int endpoint_constraint(const TimingTable& table, hashref cell, int datapin, hashref clockpin, int corner,
                          const timingpath_point_record& last, const int (&rising)[N], const int (&falling)[N],
                          double& constraint, double& clockarrival, bool& clockrise) {
   const timinghash_pin_record* pin = timing_pin(cell.bucket, cell.slot, corner, datapin);
-  if (!pin) return false;
+  if (!pin) return -1;
   const delaygatepinhash_record& clock = table[clockpin];
   const std::string arc = last.direction == 'r' ? "rise_constraint" : "fall_constraint";
+  bool checked = false;  // a group of the types, of either direction
   for (int g = 0; g < pin->containercount(); ++g) {
     const int type = pin->containers[size_t(g)].timingtype;
     bool rise = false, used = false;
@@ -117,6 +120,7 @@ bool endpoint_constraint(const TimingTable& table, hashref cell, int datapin, ha
       if (type == falling[k]) used = true;
     }
     if (!used) continue;
+    checked = true;
     const timinghash_arccontainer_record& c = pin->containers[size_t(g)];
     for (int a = 0; a < c.arccount(); ++a) {
       if (c.arcnames[size_t(a)] != arc) continue;
@@ -125,10 +129,10 @@ bool endpoint_constraint(const TimingTable& table, hashref cell, int datapin, ha
       clockrise = rise;
       constraint = get_LUT_constraint(cell.bucket, cell.slot, uint8_t(corner), datapin, g, a, clockslew,
                                       last.transition);
-      return true;
+      return 1;
     }
   }
-  return false;
+  return checked ? 0 : -1;
 }
 
 // The clock of an output port's check: the SDC record's clock of the direction when the port's
@@ -265,9 +269,9 @@ int timing_path_endpoint_ff_setup_check(timing_path& path, int corner, int step)
   static const int rising[] = {106, 108}, falling[] = {107, 109};  // setup, recovery
   double constraint = 0.0, clockarrival = 0.0;
   bool clockrise = true;
-  if (!endpoint_constraint(table, cell, datapin, clockpin, corner, path.back(), rising, falling, constraint,
-                           clockarrival, clockrise))
-    return -1;
+  const int found = endpoint_constraint(table, cell, datapin, clockpin, corner, path.back(), rising, falling,
+                                        constraint, clockarrival, clockrise);
+  if (found != 1) return found;
   const double shift = capture_shift(true, path_launch_edge(table, path, step),
                                      clock_edge_of(table, clockpin, clockrise, step), period);
   write_slack(path, clockarrival + shift - constraint - path.back().arrival);
@@ -283,9 +287,9 @@ int timing_path_endpoint_ff_hold_check(timing_path& path, int corner, int step) 
   static const int rising[] = {104, 112}, falling[] = {105, 113};  // hold, removal
   double constraint = 0.0, clockarrival = 0.0;
   bool clockrise = true;
-  if (!endpoint_constraint(table, cell, datapin, clockpin, corner, path.back(), rising, falling, constraint,
-                           clockarrival, clockrise))
-    return -1;
+  const int found = endpoint_constraint(table, cell, datapin, clockpin, corner, path.back(), rising, falling,
+                                        constraint, clockarrival, clockrise);
+  if (found != 1) return found;
   const double period = clocksnum() == 1 ? clocksarray[0].period : 0.0;
   const double shift = capture_shift(false, path_launch_edge(table, path, step),
                                      clock_edge_of(table, clockpin, clockrise, step), period);
@@ -317,5 +321,5 @@ int check_timing_path_setup_hold(const TimingTable& table, timing_path& path, in
                 design[step].gatepins.name(path.back().gatepin).c_str());
     return -1;
   }
-  return 1;
+  return result;
 }

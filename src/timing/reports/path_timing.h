@@ -19,9 +19,11 @@ int timing_annotate_from_gatepin_to_gatepin(const TimingTable& table, timingpath
 
 // The slack of the path's last point, written into every point: a flip-flop input gets the setup
 // check with the setup table and the hold check with the hold table, a top-level output port its
-// output-delay check. 1, or -1 after "ERROR: Path endpoint %s Slack calculation Failed!".
+// output-delay check. 1; 0 when the flip-flop input checks only the other edge than the one the
+// path ends on (no timing path, slacks unchanged); or -1 after "ERROR: Path endpoint %s Slack
+// calculation Failed!".
 int check_timing_path_setup_hold(const TimingTable& table, timing_path& path, int corner, int step);
-// The single checks; 1, or -1 (slacks unchanged).
+// The single checks; 1, 0 as above (flip-flop checks), or -1 (slacks unchanged).
 int timing_path_endpoint_ff_setup_check(timing_path& path, int corner, int step);
 int timing_path_endpoint_ff_hold_check(timing_path& path, int corner, int step);
 int timing_path_endpoint_moduleport_setup_check(timing_path& path);

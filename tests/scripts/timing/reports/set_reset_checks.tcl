@@ -25,3 +25,11 @@ expect_pin_slacks "full timing" set_reset $cases
 lassign [report_verdict [output_of {report_timing -corner 0 -longest -to set_reset/f0/R}]] required arrival slack
 expect_near "f0/R setup report: slack" $slack 3.632812 1e-5
 expect_near "f0/R setup report: required time less arrival" [expr {$required - $arrival}] $slack 1e-6
+
+# Path by path: a reset pin checks its release (the rising edge) alone, so the one path to it is
+# the rising one; the falling path is no timing path, neither an error nor a path of slack 0.
+foreach side {-longest -shortest} {
+  set text [output_of [list set ::paths [get_timing_paths $side -corner 0 -mode exhaustive -to set_reset/f0/R]]]
+  expect_equal "paths to f0/R ($side)" [llength $::paths] 1
+  if {[string first ERROR $text] >= 0} { error "paths to f0/R ($side) printed an error:\n$text" }
+}
