@@ -168,7 +168,7 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
   for (int l = 0; l < rec->launchcount(); ++l) {
     const int L = rec->launchclocks[size_t(l)];
     double CE, LE;
-    pair_edges(captureclock, L, CE, LE);
+    pair_edges(captureclock, L, longest, CE, LE);
     bool seen[2] = {false, false};
     for (int a = 0; tp && a < tp->containercount(); ++a) {
       const timinghash_arccontainer_record& arc = tp->containers[size_t(a)];
@@ -413,7 +413,7 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
           ref = longest ? std::min(ref, od[t]) : std::max(ref, od[t]);
         }
         double CE, LE;
-        pair_edges(capture, L, CE, LE);
+        pair_edges(capture, L, longest, CE, LE);
         for (const int t : {RISE, FALL}) {
           const double R = longest ? CE - od[t] : CE + od[t];
           const double A = A0[t] + LE;
