@@ -406,8 +406,9 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
       rec->RATreferencefall.assign(1, table.none());
       for (int k = 0; k < rec->launchcount(); ++k) {
         const int L = rec->launchclocks[size_t(k)];
-        const double A0[2] = {rec->launchcount() > 1 ? rec->delayrise[size_t(k)] : r.rise_arrival,
-                              rec->launchcount() > 1 ? rec->delayfall[size_t(k)] : r.fall_arrival};
+        // The port's arrival for this clock: its stored arrival, of data an input port launched,
+        // also holds the clock's edge, which LE adds.
+        const double A0[2] = {rec->delayrise[size_t(k)], rec->delayfall[size_t(k)]};
         for (const int t : {RISE, FALL}) {
           double& ref = t == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
           ref = longest ? std::min(ref, od[t]) : std::max(ref, od[t]);
