@@ -274,10 +274,15 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
             gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
             const int pi = pd ? get_clock_index_from_gatepin_clockdomainhash(g, clocks[ci], 0) : -1;
             if (pi >= 0) {
+              // From the input's arrival for this clock: of an input an input port drives, the
+              // stored arrival also holds the clock's edge, which the clock pair adds.
+              const double cr = qd->delayrise[ci], cf = qd->delayfall[ci];
+              const double crise = (dr + (sel.x ? cf : cr)) * derate.risedelay;
+              const double cfall = (df + (sel.y ? cr : cf)) * derate.falldelay;
               double& vr = pd->delayrise[size_t(pi)];
               double& vf = pd->delayfall[size_t(pi)];
-              if (rise) vr = vr == 0.0 ? arise : (longest ? std::max(vr, arise) : std::min(vr, arise));
-              if (fall) vf = vf == 0.0 ? afall : (longest ? std::max(vf, afall) : std::min(vf, afall));
+              if (rise) vr = vr == 0.0 ? crise : (longest ? std::max(vr, crise) : std::min(vr, crise));
+              if (fall) vf = vf == 0.0 ? cfall : (longest ? std::max(vf, cfall) : std::min(vf, cfall));
             }
           }
         }

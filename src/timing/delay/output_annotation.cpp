@@ -230,6 +230,10 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
         for (size_t ci = 0; ci < clockcount; ++ci) {
           double ar = Q.rise_arrival, af = Q.fall_arrival;
           if (qd && qd->launchcount() > 1) ar = qd->delayrise[ci], af = qd->delayfall[ci];
+          // The input's arrival for this clock, from which the output's is made: of an input an
+          // input port drives, the stored arrival also holds the clock's edge, which the clock
+          // pair adds.
+          const double cr = qd ? qd->delayrise[ci] : ar, cf = qd ? qd->delayfall[ci] : af;
           const arc_selection sel = select_arc(c, qr, qf, std::max(qr, qf), in.sir, in.sif);
           if (sel.skip) {
             if (q > 0)
@@ -270,7 +274,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
             }
           }
           bool risecomputed = false, fallcomputed = false;
-          double arise = 0.0, afall = 0.0;
+          double arise = 0.0, afall = 0.0, crise = 0.0, cfall = 0.0;
           if (!(queued && mode == 1)) {
             // The arc keeps one delay per output edge: of a non-unate arc's two, the worse.
             double dr = a.rise ? a.dr : get_gatepin_arcdelay(table, g, k, 1);
@@ -287,6 +291,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                 const bool x = from[0][i];
                 const double cand = (halves[i]->dr + (x ? af : ar)) * derate.risedelay;
                 if (i == 0 || better(cand, arise)) arise = cand;
+                const double clocked = (halves[i]->dr + (x ? cf : cr)) * derate.risedelay;
+                if (i == 0 || better(clocked, crise)) crise = clocked;
                 if (!has_constrained_bit(q, x ? 2 : 1) || !better(cand, worstrise)) continue;
                 P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_RISE);
                 if (replaces(cand, P.rise_arrival)) {
@@ -312,6 +318,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                 const bool y = from[1][i];
                 const double cand = (halves[i]->df + (y ? ar : af)) * derate.falldelay;
                 if (i == 0 || better(cand, afall)) afall = cand;
+                const double clocked = (halves[i]->df + (y ? cr : cf)) * derate.falldelay;
+                if (i == 0 || better(clocked, cfall)) cfall = clocked;
                 if (!has_constrained_bit(q, y ? 1 : 2) || !better(cand, worstfall)) continue;
                 P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_FALL);
                 if (replaces(cand, P.fall_arrival)) {
@@ -339,7 +347,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
               const double qclock = c.timingtype == TIMINGTYPE_RISING_EDGE    ? qd->delayrise[ci]
                                     : c.timingtype == TIMINGTYPE_FALLING_EDGE ? qd->delayfall[ci]
                                                                               : 0.0;
-              const double vr = risecomputed ? arise : qclock, vf = fallcomputed ? afall : qclock;
+              const double vr = risecomputed ? crise : qclock, vf = fallcomputed ? cfall : qclock;
               double& sr = pd->delayrise[size_t(pi)];
               double& sf = pd->delayfall[size_t(pi)];
               if (longest) {

@@ -14,8 +14,12 @@
 std::vector<clocksrelativearrivaltimes_record> clocksrelativearrivaltimesarray;
 
 namespace {
-// The clock list the table was built from.
+// The clock list the table was built from, and its relation (0 setup, 1 hold).
 uint64_t tableversion = 0;
+int tablerelation = 0;
+// The pairs of the other relation, built on demand for the analysis the table was not built for
+// (the table itself stays as its first build made it); of the same clock list as the table.
+std::vector<clocksrelativearrivaltimes_record> otherrelationtable;
 
 // Steps per ns of the pair computation's grid.
 int64_t grid_factor() {
@@ -78,6 +82,9 @@ double no_pair(double& launch, double captureperiod, double launchperiod) {
 void drop_stale_table() {
   if (!clocksrelativearrivaltimesarray.empty() && tableversion != clocksversion) clear_clocksrelativearrivaltimesarray();
 }
+
+// The pairs of every ordered pair of clocks: flag 0 the setup relation, any other the hold one.
+std::vector<clocksrelativearrivaltimes_record> build_pairs(int flag);
 
 bool valid_pair_indices(long capture, long launch, bool lookup) {
   const long n = long(clocksrelativearrivaltimesarray.size());
@@ -223,6 +230,15 @@ int init_clocksrelativearrivaltimesarray(int flag) {
     return -1;
   }
   if (!clocksrelativearrivaltimesarray.empty()) return 0;
+  clocksrelativearrivaltimesarray = build_pairs(flag);
+  tableversion = clocksversion;
+  tablerelation = flag == 0 ? 0 : 1;
+  return 0;
+}
+
+namespace {
+
+std::vector<clocksrelativearrivaltimes_record> build_pairs(int flag) {
   const size_t n = clocksarray.size();
   std::vector<clocksrelativearrivaltimes_record> table(n);
   for (size_t i = 0; i < n; ++i) {
@@ -245,10 +261,10 @@ int init_clocksrelativearrivaltimesarray(int flag) {
       }
     }
   }
-  clocksrelativearrivaltimesarray = std::move(table);
-  tableversion = clocksversion;
-  return 0;
+  return table;
 }
+
+}  // namespace
 
 bool clocksrelativearrivaltimesarray_built() {
   drop_stale_table();
@@ -265,6 +281,18 @@ int get_capture_launch_clocks_min_distance_arrival_times(long capture, long laun
   if (!valid_pair_indices(capture, launch, true)) return -1;
   capturetime = clocksrelativearrivaltimesarray[size_t(capture)].capture[size_t(launch)];
   launchtime = clocksrelativearrivaltimesarray[size_t(capture)].launch[size_t(launch)];
+  return 1;
+}
+
+int get_capture_launch_clocks_pair_of_relation(long capture, long launch, int hold, double& capturetime,
+                                                double& launchtime) {
+  if (!clocksrelativearrivaltimesarray_built() || (hold != 0) == (tablerelation != 0))
+    return get_capture_launch_clocks_min_distance_arrival_times(capture, launch, capturetime, launchtime);
+  capturetime = launchtime = DBL_MAX;
+  if (!valid_pair_indices(capture, launch, true)) return -1;
+  if (otherrelationtable.size() != clocksrelativearrivaltimesarray.size()) otherrelationtable = build_pairs(hold);
+  capturetime = otherrelationtable[size_t(capture)].capture[size_t(launch)];
+  launchtime = otherrelationtable[size_t(capture)].launch[size_t(launch)];
   return 1;
 }
 
@@ -303,6 +331,7 @@ void dump_clocksrelativearrivaltimesarray() {
 
 void clear_clocksrelativearrivaltimesarray() {
   std::vector<clocksrelativearrivaltimes_record>().swap(clocksrelativearrivaltimesarray);
+  std::vector<clocksrelativearrivaltimes_record>().swap(otherrelationtable);
 }
 
 int identify_clocks_edges_alignment(double& time, double edgeA, double periodA, double edgeB, double periodB,

@@ -42,6 +42,11 @@ int init_clocksrelativearrivaltimesarray(int flag);
 // there is no table or an index lies outside it.
 int get_capture_launch_clocks_min_distance_arrival_times(long capture, long launch, double& capturetime,
                                                          double& launchtime);
+// The same pair for one analysis (hold 0: setup, 1: hold): the table's own when it was built for
+// that relation, else the pair of that relation for the table's clocks, computed once for all
+// of them and kept until the table goes. -1 as above.
+int get_capture_launch_clocks_pair_of_relation(long capture, long launch, int hold, double& capturetime,
+                                                double& launchtime);
 // Stores one pair: 1, or -1 when there is no table or an index lies outside it.
 int insert_clock_relative_arrival_times_to_clocksrelativearrivaltimesarray(long capture, long launch,
                                                                           double capturetime, double launchtime);

@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/graph/clock_domains.h"
+#include "timing/graph/clocks.h"
 #include "timing/graph/false_paths.h"
 #include "timing/graph/forward_flags.h"
 #include "timing/graph/incremental_queues.h"
@@ -24,6 +25,26 @@ bool is_toplevel_port(hashref g, int step) {
   const DesignStep& d = design[step];
   if (globalcrossreferencing == 1 && !(d.gatepins[g].kind & GATEPIN_TOPLEVEL)) return false;
   return get_moduleport_index_from_gatepin(g, d.topmodule, step) >= 0;
+}
+
+// A top-level input with an input delay starts the data of its launch clocks: its clock-domain
+// arrival for each of them is its arrival in this analysis's table (the delay, from the clock's
+// first rising edge, which the clock pair adds back as the launch edge), so that the pins it
+// drives over a wire carry the delay as a gate's output does. The record itself is shared by the
+// setup and hold analyses; the table holds the delay of each.
+void refresh_input_clock_domain_arrivals(const TimingTable& table, hashref port, gatepinclockdomainhash_record& rec,
+                                         int step) {
+  const delaygatepinhash_record& p = table[port];
+  if (!p.sdc || !p.sdc->annotated || is_clocktree_flag(p.constraint_flag)) return;
+  if (toplevel_port_direction(port, step) != PORT_INPUT) return;
+  for (int k = 0; k < rec.launchcount(); ++k) {
+    const int32_t clock = rec.launchclocks[size_t(k)];
+    if (clock < 0 || uint64_t(clock) >= clocksnum()) continue;
+    const std::vector<double>& rising = clocksarray[size_t(clock)].waveform.rising;
+    const double edge = rising.empty() ? 0.0 : rising[0];
+    rec.delayrise[size_t(k)] = p.rise_arrival - edge;
+    rec.delayfall[size_t(k)] = p.fall_arrival - edge;
+  }
 }
 
 }  // namespace
@@ -65,6 +86,7 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     gatepinclockdomainhash_record* dc = get_gatepin_clockdomains(driver);
     gatepinclockdomainhash_record* rc = get_gatepin_clockdomains(receiver);
     std::vector<int> matched;
+    if (dc) refresh_input_clock_domain_arrivals(table, driver, *dc, step);
     if (dc && rc) {
       for (int j = 0; j < dc->launchcount(); ++j)
         for (int k = 0; k < rc->launchcount(); ++k) {

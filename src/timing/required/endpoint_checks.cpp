@@ -184,7 +184,7 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
   for (int l = 0; l < rec->launchcount(); ++l) {
     const int L = rec->launchclocks[size_t(l)];
     double CE, LE;
-    pair_edges(captureclock, L, CE, LE);
+    pair_edges(captureclock, L, longest, CE, LE);
     bool seen[2] = {false, false};
     for (int a = 0; tp && a < tp->containercount(); ++a) {
       const timinghash_arccontainer_record& arc = tp->containers[size_t(a)];
@@ -430,14 +430,15 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
       rec->RATreferencefall.assign(1, table.none());
       for (int k = 0; k < rec->launchcount(); ++k) {
         const int L = rec->launchclocks[size_t(k)];
-        const double A0[2] = {rec->launchcount() > 1 ? rec->delayrise[size_t(k)] : r.rise_arrival,
-                              rec->launchcount() > 1 ? rec->delayfall[size_t(k)] : r.fall_arrival};
+        // The port's arrival for this clock: its stored arrival, of data an input port launched,
+        // also holds the clock's edge, which LE adds.
+        const double A0[2] = {rec->delayrise[size_t(k)], rec->delayfall[size_t(k)]};
         for (const int t : {RISE, FALL}) {
           double& ref = t == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
           ref = longest ? std::min(ref, od[t]) : std::max(ref, od[t]);
         }
         double CE, LE;
-        pair_edges(capture, L, CE, LE);
+        pair_edges(capture, L, longest, CE, LE);
         for (const int t : {RISE, FALL}) {
           const double R = longest ? CE - od[t] : CE + od[t];
           const double A = A0[t] + LE;

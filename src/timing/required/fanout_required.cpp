@@ -140,7 +140,7 @@ void fold(TimingTable& table, hashref D, const gatepinref* receivers, size_t cou
           R[RISE] = f.rise_RAT - W[RISE];
           R[FALL] = f.fall_RAT - W[FALL];
         } else {
-          pair_edges(Ca, La, CE, LE);
+          pair_edges(Ca, La, longest, CE, LE);
           lastLE = LE;
           A[RISE] = frec->delayrise[size_t(k)] + LE;
           A[FALL] = frec->delayfall[size_t(k)] + LE;

@@ -200,7 +200,7 @@ class InputAnnotation {
           }
         }
         double CE, LE;
-        pair_edges(Ca, La, CE, LE);
+        pair_edges(Ca, La, longest_, CE, LE);
         double A[2];
         if (irec->launchcount() == 1 && La == Ca) {
           A[RISE] = in.rise_arrival;

@@ -9,7 +9,7 @@ namespace required {
 
 bool clock_pairs() { return clocksnum() >= 2 && ICVactive != 1; }
 
-void pair_edges(long capture, long launch, double& captureedge, double& launchedge) {
+void pair_edges(long capture, long launch, bool longest, double& captureedge, double& launchedge) {
   captureedge = launchedge = DBL_MAX;
   if (capture < 0 || uint64_t(capture) >= clocksnum()) {
     print_error(
@@ -20,7 +20,7 @@ void pair_edges(long capture, long launch, double& captureedge, double& launched
     print_error("ERROR: Invalid Launch Clock Index, cannot get Capture, Launch Clocks Minimum Distance Edges/ATs!\n");
     return;
   }
-  if (get_capture_launch_clocks_min_distance_arrival_times(capture, launch, captureedge, launchedge) != 1)
+  if (get_capture_launch_clocks_pair_of_relation(capture, launch, longest ? 0 : 1, captureedge, launchedge) != 1)
     captureedge = launchedge = DBL_MAX;
 }
 

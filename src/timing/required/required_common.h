@@ -37,9 +37,10 @@ inline double slack_of(bool longest, double rat, double at) { return longest ? r
 // Clock pairs are told apart only with two or more clocks outside the latch iteration.
 bool clock_pairs();
 
-// The launch and capture edge times of a (capture, launch) clock pair; both the largest double
-// after the index message when an index lies outside the clock list or there is no pair table.
-void pair_edges(long capture, long launch, double& captureedge, double& launchedge);
+// The launch and capture edge times of a (capture, launch) clock pair in the relation of the
+// analysis (longest: setup, else hold); both the largest double after the index message when an
+// index lies outside the clock list or there is no pair table.
+void pair_edges(long capture, long launch, bool longest, double& captureedge, double& launchedge);
 
 // Adds the negative slacks of the flagged transitions of a pin to the table's sum over all
 // constrained pins (sign -1 takes them out). Nothing while the sum is not computed.

@@ -604,7 +604,7 @@ int update_clock_input_gatepin_worst_arrival_time(TimingTable& table, hashref Q,
           }
         }
         double CE, LE;
-        pair_edges(Ca, La, CE, LE);
+        pair_edges(Ca, La, longest, CE, LE);
         if (longest) {
           const double distance = CE == DBL_MAX ? 0.0 : CE - LE;
           const double halfperiod = La >= 0 && uint64_t(La) < clocksnum() ? clocksarray[size_t(La)].period / 2 : 0.0;
