@@ -111,15 +111,35 @@ proc full_timing {} {
     report_timing -corner 0 -shortest -backannotate
   }
 }
-# Both analyses updated with -incremental, then a full timing: every endpoint of each analysis has
-# the slack of the full timing (label names the change in a failure).
-proc expect_incremental_equals_full {label} {
+# Both analyses updated with -incremental, their messages kept out of the test's output.
+proc incremental_update {} {
   output_of {
     foreach side {-longest -shortest} {
       compute_delay -corner 0 $side -incremental
       compute_slack -corner 0 $side -backannotate -incremental
     }
   }
+}
+# The setup and hold slacks (-min) of each pin in turn.
+proc pin_slacks_of {pins} {
+  set out {}
+  foreach pin $pins { lappend out [get_pin_slack $pin -longest -min] [get_pin_slack $pin -shortest -min] }
+  return $out
+}
+# An edit timed incrementally moves a slack of the pins and leaves each the slack of a full timing.
+proc expect_edit_equals_full {edit pins} {
+  set before [pin_slacks_of $pins]
+  output_of $edit
+  incremental_update
+  set incremental [pin_slacks_of $pins]
+  if {$incremental == $before} { error "$edit moved no slack of $pins" }
+  full_timing
+  expect_equal "$edit: incremental update against a full timing" $incremental [pin_slacks_of $pins]
+}
+# Both analyses updated with -incremental, then a full timing: every endpoint of each analysis has
+# the slack of the full timing (label names the change in a failure).
+proc expect_incremental_equals_full {label} {
+  incremental_update
   foreach side {-longest -shortest} { set incremental($side) [endpoint_slacks $side] }
   full_timing
   foreach side {-longest -shortest} {

@@ -61,23 +61,6 @@ foreach c $cases {
   }
 }
 
-proc pin_slacks {} {
-  set out {}
-  foreach c $::cases {
-    set pin [lindex $c 0]
-    lappend out [get_pin_slack nu/$pin -longest -min] [get_pin_slack nu/$pin -shortest -min]
-  }
-  return $out
-}
-set before [pin_slacks]
-output_of {
-  eco_upsize_component nu/i0
-  foreach side {-longest -shortest} {
-    compute_delay -corner 0 $side -incremental
-    compute_slack -corner 0 $side -backannotate -incremental
-  }
-}
-set incremental [pin_slacks]
-if {$incremental == $before} { error "the upsize moved no slack" }
-full_timing
-expect_equal "incremental update against a full timing" $incremental [pin_slacks]
+set pins {}
+foreach c $::cases { lappend pins nu/[lindex $c 0] }
+expect_edit_equals_full {eco_upsize_component nu/i0} $pins

@@ -34,20 +34,6 @@ foreach {pin slack} {r/Q -0.111362 h/A -0.111362 h/B 0.004145 h/YC -0.111362 h/Y
   expect_near "full timing: $pin setup slack" [get_pin_slack ha/$pin -longest -min] $slack 1e-5
 }
 
-proc pin_slacks {} {
-  set out {}
-  foreach pin $::pins { lappend out [get_pin_slack ha/$pin -longest -min] [get_pin_slack ha/$pin -shortest -min] }
-  return $out
-}
-set before [pin_slacks]
-output_of {
-  eco_upsize_component ha/c2
-  foreach side {-longest -shortest} {
-    compute_delay -corner 0 $side -incremental
-    compute_slack -corner 0 $side -backannotate -incremental
-  }
-}
-set incremental [pin_slacks]
-if {$incremental == $before} { error "the upsize moved no slack of $pins" }
-full_timing
-expect_equal "incremental update against a full timing" $incremental [pin_slacks]
+set full {}
+foreach pin $pins { lappend full ha/$pin }
+expect_edit_equals_full {eco_upsize_component ha/c2} $full
