@@ -85,7 +85,7 @@ int insert_false_path_gatepin(TimingTable& table, hashref g, int bits, int step)
 
 namespace {
 
-// The candidate marks of one entry of an accepted setup request, as insert_false_path_gatepin
+// The candidate marks of one entry of an accepted request, as insert_false_path_gatepin
 // left them: the pin's own bits and, for a pin that drives a net (a cell output, a top-level
 // input) and ends no path, its receivers' too. A pin an edit has removed since is passed over.
 void mark_entry(TimingTable& table, const falsepath_entry& e, int step) {
@@ -100,10 +100,6 @@ void mark_entry(TimingTable& table, const falsepath_entry& e, int step) {
   if (drives) mark_fanout(table, g, e.bits, step);
 }
 
-}  // namespace
-
-namespace {
-
 // A pin's candidate bits of one kind become its false bits: rise candidate -> false rise,
 // fall candidate -> false fall. Only an exact candidate word converts; a pin that also
 // carries other marks keeps them and loses them at the masking.
@@ -116,10 +112,6 @@ void convert(TimingTable& table, const std::vector<falsepath_entry>& entries, in
     else if (word == (risebit | fallbit)) word = FALSE_RISE | FALSE_FALL;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The pins whose every path is a path of one request of start, through and end lists (two kinds
 // or more): every start point behind such a pin is a start of the request (or it has none), every
