@@ -176,11 +176,12 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
   const std::string top = d.modules.valid(d.topmodule) ? d.modules[d.topmodule].hierarchyname : std::string();
   std::string text = pattern;
   if (!exact && !args.has("-regexp")) {
-    // A pattern that names the top module already is matched as written: candidates begin
-    // with the top module's name, never with "/".
+    // A pattern that names the top module already ("top/a", "*top/a*") is matched as written:
+    // candidates begin with the top module's name, never with "/". A port whose own name holds
+    // the module's (sqrt's asqrt[0]) is no such pattern.
     if (hierarchical)
       text = "*/" + pattern;
-    else if (top.empty() || pattern.find(top) == std::string::npos)
+    else if (top.empty() || pattern.find(top + "/") == std::string::npos)
       text = top + "/" + pattern;
   }
   pattern_test test(pattern_kind(args), args.has("-nocase"));

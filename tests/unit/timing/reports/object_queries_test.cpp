@@ -283,6 +283,31 @@ TEST_F(ObjectQueries, EscapedPortsByTheirNames) {
   }
 }
 
+TEST_F(ObjectQueries, PortsWhoseNamesHoldTheModulesName) {
+  currentflowstep = 1;
+  ASSERT_EQ(load_text("module sq (\\asq[0] , sq_in, y);\n input \\asq[0] ;\n input sq_in;\n output y;\n"
+                      " NAND2_X1 g (.A1(\\asq[0] ), .A2(sq_in), .ZN(y));\nendmodule\n")
+                .status,
+            TCL_OK);
+  // A pattern names the top module only with the module's name before a "/": the ports whose
+  // names hold "sq" are found by their names, as any other.
+  struct Case {
+    const char* command;
+    Names expected;
+  } cases[] = {
+      {"get_ports {asq[0]}", {"sq/\\asq[0]"}},
+      {"get_ports sq_*", {"sq/sq_in"}},
+      {"get_ports *sq*", {"sq/\\asq[0]", "sq/sq_in"}},
+      {"get_ports {sq/sq_in}", {"sq/sq_in"}},
+      {"get_ports {*sq/y}", {"sq/y"}},
+  };
+  for (const Case& c : cases) {
+    Names got = list_of(c.command);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.expected) << c.command;
+  }
+}
+
 TEST_F(ObjectQueries, NoDesign) {
   clear_design_and_library();
   for (const char* c : {"get_ports *", "get_pins *", "get_components", "get_modules", "get_gatepins",
