@@ -142,6 +142,15 @@ class LefParser {
 
  private:
   bool store() const { return pass_ == 2; }
+  // The value of a token that must be a number. Another word there (SIZE 1 BY two) is a syntax
+  // error that fails the file, instead of a 0 read into the tables; the first one is printed.
+  double number(const Token& t) {
+    double v = 0.0;
+    if (full_number(t.text, v)) return v;
+    if (!badnumber_) syntaxerror(t.line, t.text);
+    badnumber_ = true;
+    return 0.0;
+  }
   bool error(const Token& t) {
     syntaxerror(t.line, t.text);
     return false;
@@ -159,13 +168,13 @@ class LefParser {
   // would give a cell or row of negative width and a positive area, so the file is refused.
   bool size_statement(const Token& kw, const char* block, const std::string& name, double& w, double& h) {
     std::string_view wt, ht;
+    w = h = 0.0;
     if (!statement_tokens([&](int pos, const Token& v) {
-          if (pos == 1) wt = v.text;
-          else if (pos == 3) ht = v.text;
+          if (pos == 1) wt = v.text, w = number(v);
+          else if (pos == 3) ht = v.text, h = number(v);
         }))
       return eof_in(block, name);
-    w = to_double(wt);
-    h = to_double(ht);
+    if (badnumber_) return false;
     if (w < 0 || h < 0) {
       print_error("ERROR: Negative SIZE %.*s BY %.*s of %s %s at Line %lu.\n", int(wt.size()), wt.data(),
                   int(ht.size()), ht.data(), block, name.c_str(), static_cast<unsigned long>(kw.line));
@@ -247,12 +256,13 @@ class LefParser {
   lef_load_state& state_;
   lef_counts file_;
   std::vector<double> numbers_;  // the numbers of one shape, reused from shape to shape
+  bool badnumber_ = false;
   bool ndrwarned_ = false;
   bool maskwarned_ = false;
   double databaseunit_ = 0.0;  // microns, from UNITS DATABASE MICRONS; 0 when the file gives none
 };
 
-bool LefParser::run() { return toplevel(); }
+bool LefParser::run() { return toplevel() && !badnumber_; }
 
 // Top level: block keywords and MANUFACTURINGGRID start statements; every other statement is
 // skipped up to its ';' (so a PIN inside USEMINSPACING PIN OFF ; is no pin). A file that ends
@@ -446,8 +456,10 @@ bool LefParser::shape_numbers(std::vector<double>* coords) {
       lx_.next(t);
       continue;
     }
-    double v;
-    if (coords && full_number(t.text, v)) coords->push_back(v);
+    // The words of an ITERATE shape (RECT ITERATE ... DO n BY m STEP dx dy) are passed over.
+    if (t.text == "ITERATE" || t.text == "DO" || t.text == "BY" || t.text == "STEP") continue;
+    const double v = number(t);
+    if (coords) coords->push_back(v);
   }
   return false;
 }
@@ -579,8 +591,8 @@ bool LefParser::layer(const Token& kw) {
       int n = 0;
       complete = statement_tokens([&](int pos, const Token& v) {
         n = pos;
-        if (pos == 1) x = to_double(v.text);
-        else if (pos == 2) y = to_double(v.text);
+        if (pos == 1) x = number(v);
+        else if (pos == 2) y = number(v);
       });
       if (n < 2) y = x;
       if (k == "PITCH") {
@@ -603,23 +615,23 @@ bool LefParser::layer(const Token& kw) {
     } else if (k == "WIDTH" && !widthtaken) {
       widthtaken = true;
       complete = statement_tokens([&](int pos, const Token& v) {
-        if (pos == 1) R.width = to_double(v.text);
+        if (pos == 1) R.width = number(v);
       });
     } else if (k == "THICKNESS" || k == "HEIGHT" || k == "AREA" || k == "EDGECAPACITANCE") {
       double* field = k == "THICKNESS" ? &R.thickness
                       : k == "HEIGHT"  ? &R.height
                       : k == "AREA"    ? &R.area
                                        : &R.EdgeCperDIST;
-      complete = statement_tokens([&](int, const Token& v) { *field = to_double(v.text); });
+      complete = statement_tokens([&](int, const Token& v) { *field = number(v); });
     } else if (k == "RESISTANCE") {
       const bool cut = R.type == LAYER_CUT;
       complete = statement_tokens([&](int pos, const Token& v) {
-        if (cut && pos == 1) R.resistance = to_double(v.text);
-        else if (!cut && pos == 2) R.RperSQ = to_double(v.text);
+        if (cut && pos == 1) R.resistance = number(v);
+        else if (!cut && pos == 2) R.RperSQ = number(v);
       });
     } else if (k == "CAPACITANCE") {
       complete = statement_tokens([&](int pos, const Token& v) {
-        if (pos == 2) R.CperSQDIST = to_double(v.text);
+        if (pos == 2) R.CperSQDIST = number(v);
       });
     } else {
       complete = skip_statement();  // PROPERTY, SPACING, SPACINGTABLE, ANTENNA..., a later WIDTH ...
@@ -681,7 +693,7 @@ bool LefParser::via(const Token& kw) {
     }
     if (k == "RESISTANCE") {
       complete = statement_tokens([&](int pos, const Token& v) {
-        if (pos == 1 && V) V->resistance = to_double(v.text);
+        if (pos == 1 && V) V->resistance = number(v);
       });
     } else if (k == "LAYER") {
       Token ln;

@@ -9,6 +9,9 @@ set cases [list \
   $bad/cut_before_end_library.lef \
   $bad/cut_inside_statement.lef \
   $bad/negative_size.lef \
+  $bad/size_not_a_number.lef \
+  $bad/rect_not_a_number.lef \
+  $bad/width_not_a_number.lef \
   $bad/nothing_declared.lef \
   $bad/missing.lef \
   [list tests/data/nangate45/NangateOpenCellLibrary.tech.lef $bad/full_bucket.lef] \
