@@ -319,8 +319,9 @@ int list_gatepin_constraints_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_O
   CommandArgs args(interp, objc, objv, "<gatepinname> -longest | -shortest");
   if (objc != 3 || args.word(1)[0] == '-') return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
+  // Found as the constraint commands find it: a port bus bit top/a[0] is the gatepin top/a|0.
   hashref g;
-  if (!design[currentflowstep].gatepins.find(args.word(1), g)) {
+  if (!find_gatepin(args.word(1), g)) {
     print_error("ERROR: Specified Gatepin %s, does not exist!\n", args.word(1));
     return TCL_ERROR;
   }

@@ -13,6 +13,8 @@ expect_equal "a bit alone" [0] {[0]}
 create_clock -name vclk -period 100
 set log [output_of {set_input_delay 7 -clock vclk [get_ports a[0]]}]
 if {[string first WARNING $log] >= 0} { error "the bit was not constrained: $log" }
+# The bit's constraint record is listed under the name the constraint took.
+expect_in [output_of {list_gatepin_constraints {top/a[0]} -longest}] "Gatepin: top/a|0"
 # Any other unknown name is still refused.
 expect_equal "unknown answer" [catch {no_such_command_here} answer] 1
 expect_equal "unknown" $answer {invalid command name "no_such_command_here"}
