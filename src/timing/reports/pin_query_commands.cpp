@@ -4,12 +4,17 @@
 #include <tcl.h>
 
 #include <cfloat>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "netlist/design/design_guards.h"
+#include "netlist/edits/connection_edits.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
+#include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
@@ -71,6 +76,38 @@ const pin_getter PIN_GETTERS[] = {
     {"get_pin_capacitance", "<gatepinname> ?-longest | -shortest? ?-rise | -fall | -max | -min?", PIN_CAPACITANCE},
 };
 
+// A port of a submodule (its inner name or its instance's) is no node of the timing graph: its
+// table entry holds no values. It stands on the net of its driver, a component output or a
+// top-level input found among its connections, across the ports of the hierarchy (either side
+// of each); false when the net has none.
+bool timed_gatepin(hashref g, hashref& timed, int step) {
+  const DesignStep& d = design[step];
+  auto submodule_port = [&](hashref p) {
+    hashref component;
+    return get_component_from_gatepin(p, component, step) != 1 && toplevel_port_direction(p, step) == PORT_UNKNOWN;
+  };
+  timed = g;
+  if (!submodule_port(g)) return true;
+  std::vector<hashref> ports{g};
+  std::set<std::pair<uint64_t, int>> seen{{g.bucket, g.slot}};
+  for (size_t i = 0; i < ports.size(); ++i) {
+    const GatepinRec& r = d.gatepins[ports[i]];
+    std::vector<hashref> members(r.cons.begin(), r.cons.end());
+    if (members.empty() && !r.specialnet.none() && d.specialnets.valid(r.specialnet))
+      members.assign(d.specialnets[r.specialnet].gatepins.begin(), d.specialnets[r.specialnet].gatepins.end());
+    for (hashref c : members) {
+      if (!d.gatepins.valid(c) || !seen.insert({c.bucket, c.slot}).second) continue;
+      const int port = toplevel_port_direction(c, step);
+      if (port == PORT_INPUT || port == PORT_INOUT || component_pin_direction(step, c) == LIBPIN_OUTPUT) {
+        timed = c;
+        return true;
+      }
+      if (submodule_port(c)) ports.push_back(c);
+    }
+  }
+  return false;
+}
+
 int pin_getter_TCL(const pin_getter& getter, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, getter.usage);
   if (!args.count_between(2, 4)) return TCL_ERROR;
@@ -99,7 +136,12 @@ int pin_getter_TCL(const pin_getter& getter, Tcl_Interp* interp, int objc, Tcl_O
   }
   // The guard passes on either table; the one asked for must at least exist.
   if (!check_table_present(*table)) return TCL_ERROR;
-  const double value = pin_timing_value(*table, g, getter.field, pin_value_select(select));
+  hashref timed;
+  if (!timed_gatepin(g, timed, currentflowstep)) {
+    print_error("ERROR: Gatepin %s is a submodule port on a net without a driver: it has no timing values.\n", name);
+    return TCL_ERROR;
+  }
+  const double value = pin_timing_value(*table, timed, getter.field, pin_value_select(select));
   Tcl_SetObjResult(interp, Tcl_ObjPrintf("%lf", value));
   return TCL_OK;
 }
