@@ -19,6 +19,7 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/library/functional_classes.h"
 
 namespace {
 
@@ -483,7 +484,17 @@ int resize_command(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool up)
   }
   const int r = up ? upsize_component(c.bucket, c.slot, method, step) : downsize_component(c.bucket, c.slot, method, step);
   if (r != 0) {
-    if (r == 1) explain_cells_without_function({design[step].components[c].libcell});
+    // The failing line (the command's result when it is the first ERROR line) says why: a cell
+    // without functions is explained first; else, when no cell was found, that none is larger
+    // (smaller) than the component's own; other failures have printed their reason before.
+    const hashref cell = design[step].components[c].libcell;
+    if (r == 1 && libcell_outputs_have_functions(cell)) {
+      print_error(up ? "ERROR: Upsizing failed for component %s: no larger cell of the same function than %s\n"
+                     : "ERROR: Downsize failed for component %s: no smaller cell of the same function than %s\n",
+                  name.c_str(), get_libcell_name(cell.bucket, cell.slot).c_str());
+      return TCL_ERROR;
+    }
+    if (r == 1) explain_cells_without_function({cell});
     print_error(up ? "ERROR: Upsizing failed for component %s\n" : "ERROR: Downsize failed for component %s\n",
                 name.c_str());
     return TCL_ERROR;

@@ -51,6 +51,8 @@ eco_replicate_component -component adder/_0755_ -successors {}
 eco_replicate_component -component adder/_0755_ -successors {} -name twin
 eco_swap_component_pins adder/_1130_/A adder/_1130_/B
 eco_upsize_component adder/_0586_
+# AND2X2 is the largest AND2: the refusal's result says so, as the downsize's from AND2X1 did.
+refused {eco_upsize_component adder/_0586_}
 eco_downsize_component adder/Vuruzavuvudar_BUF_0
 eco_set_component_libcell_type -component adder/_0586_ -type AND2X2 -overlapsmethod 0 -order 1
 eco_tmr_component adder/_0755_
