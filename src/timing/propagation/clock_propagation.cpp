@@ -69,7 +69,12 @@ int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
       for (size_t k = 0; k < fanout->gatepins.size(); ++k) {
         const int libpin = fanout->libpins[k];
         if (libpin < 0) {  // a top-level port
-          extend_clock_domains_from_gatepin_to_gatepin(p, fanout->gatepins[k], step);
+          // The clock used as data: the data walk starts nowhere on the clock network, so the
+          // port's arrival is the clock's, timed here, not the 0 it would keep.
+          const hashref port = fanout->gatepins[k];
+          extend_clock_domains_from_gatepin_to_gatepin(p, port, step);
+          if (table.in_range(port) && table[port].constraint_flag >= 0)
+            timing_annotate_successor_input_gatepin(table, p, port, 0, step, pi, 0, waveform);
           continue;
         }
         const hashref c = fanout->gatepins[k];
