@@ -10,6 +10,8 @@
 #include "netlist/tables/library_tables.h"
 #include "netlist/connectivity/reachability.h"
 #include "netlist/connectivity/successors.h"
+#include "netlist/edits/connection_edits.h"
+#include "netlist/tables/record_table.h"
 #include "netlist/tables/visit_marks.h"
 #include "netlist/design/placement_state.h"
 #include "shell/messages.h"
@@ -384,4 +386,47 @@ int update_timing(TimingTable* table, int step, int corner, int ratflag, uint8_t
   const int forward = incremental_update_delay_levelised(*table, step, corner, saveflag);
   const int backward = incremental_update_RAT_levelised(*table, step, corner, ratflag, saveflag);
   return forward < 0 || backward < 0 ? -1 : 0;
+}
+
+bool incremental_cone_exceeds(const TimingTable& table, int step, int corner, double share, size_t minimum) {
+  const DesignStep& d = design[step];
+  const incremental_queue& queue = delay_incremental_queue(table);
+  if (queue.empty() || !table.at_step(step)) return false;
+  const size_t limit = std::max(minimum, size_t(share * double(d.gatepins.count())));
+  RecordTable<uint8_t, GatepinRec> seen;
+  seen.build_like(d.gatepins);
+  cell_facts_cache cells(corner);
+  std::vector<hashref> pending;
+  size_t count = 0;
+  auto visit = [&](hashref g) {
+    if (!seen.has(g) || seen[g]) return;
+    seen[g] = 1;
+    ++count;
+    pending.push_back(g);
+  };
+  for (const delayincrementalqueue_record& e : queue)
+    if (d.gatepins.valid(e.gatepin)) visit(e.gatepin);
+  // Drivers carry the change to their receivers, and a combinational cell's inputs to its
+  // outputs; a sequential cell's inputs end it (they are end points).
+  while (!pending.empty() && count <= limit) {
+    const hashref g = pending.back();
+    pending.pop_back();
+    hashref component;
+    if (get_component_from_gatepin(g, component, step) == 1 && component_pin_direction(step, g) != LIBPIN_OUTPUT) {
+      const cell_facts& cell = cells.get(d.components[component].libcell);
+      if (cell.sequential()) continue;
+      for (const int q : cell.outputs) {
+        hashref out;
+        if (component_pin_gatepin(component, q, out, step)) visit(out);
+      }
+      continue;
+    }
+    const gatepinflatconns_record* fanout = nullptr;
+    get_gatepin_successors(g.bucket, g.slot, fanout, step);
+    for (size_t k = 0; fanout && k < fanout->gatepins.size(); ++k) {
+      const hashref r = flatconns_gatepin(*fanout, k, step);
+      if (!r.none() && d.gatepins.valid(r)) visit(r);
+    }
+  }
+  return count > limit;
 }

@@ -4,6 +4,7 @@
 // where it stopped, and the end points it reached, are queued for the required-time update.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class TimingTable;
@@ -28,3 +29,9 @@ int incremental_update_delay_levelised_shortest(int step, int corner, uint8_t sa
 // slacks and the total negative slack are current on return. Any other table: nothing. 0, or
 // -1 when either update failed.
 int update_timing(TimingTable* table, int step, int corner, int ratflag, uint8_t saveflag);
+
+// True when the pins the queued drivers of the table's delay queue reach (forward, through
+// combinational cells, up to the end points) are more than `share` of the step's gatepins and
+// more than `minimum`: an incremental update of so large a cone costs more than a full analysis.
+// The walk stops once the count passes both.
+bool incremental_cone_exceeds(const TimingTable& table, int step, int corner, double share, size_t minimum);

@@ -29,6 +29,7 @@
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/clock_relations.h"
 #include "timing/graph/clocks.h"
+#include "timing/graph/incremental_queues.h"
 #include "timing/graph/slack_queries.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/spef_reader.h"
@@ -57,6 +58,12 @@ namespace {
 const char* const COMPUTE_DELAY_USAGE = "-corner <corner_number> -longest | -shortest ?-incremental? ?-ccs?";
 const char* const COMPUTE_SLACK_USAGE =
     "-corner <corner_number> -longest | -shortest ?-backannotate? ?-to <gatepin>? ?-incremental?";
+
+// An incremental update costs several times a full pass per pin it reaches: past this share of
+// the design's pins in the queued cone, the full pass is the cheaper. A cone of fewer pins than
+// the minimum is updated incrementally whatever its share: a full pass of so few costs little.
+constexpr double INCREMENTAL_CONE_SHARE = 0.2;
+constexpr size_t INCREMENTAL_CONE_MINIMUM = 50000;
 
 // The corner after "-corner": false after its refusal (with the usage for a word that is no
 // integer).
@@ -105,7 +112,17 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     return TCL_ERROR;
   }
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
-  const bool incremental = args.has("-incremental") && !table.full_delay_due;
+  bool incremental = args.has("-incremental") && !table.full_delay_due;
+  // An update whose queued cone holds a large share of the design costs more than a full pass:
+  // the full pass runs instead, and the next slack update, incremental or not, is a full one too.
+  if (incremental && incremental_cone_exceeds(table, step, corner, INCREMENTAL_CONE_SHARE, INCREMENTAL_CONE_MINIMUM)) {
+    print_info("INFO: The queued changes reach more than %.0f%% of the design's gatepins: full timing update.\n",
+               INCREMENTAL_CONE_SHARE * 100.0);
+    incremental = false;
+    clear_delay_incremental_update_queue(table);
+    clear_RAT_incremental_update_queue(table);
+    table.full_slack_due = true;
+  }
   if (table.at_step(step) && !incremental && !args.has("-asynclatch")) reset_delaygatepinhash(table, step);
   // After an edit of the clock network, and whatever a trial of an engine wrote back since
   // (gate sizing rolls back the marks of its window), the clocks are walked afresh.
