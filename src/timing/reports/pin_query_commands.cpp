@@ -79,15 +79,16 @@ const pin_getter PIN_GETTERS[] = {
 // A port of a submodule (its inner name or its instance's) is no node of the timing graph: its
 // table entry holds no values. It stands on the net of its driver, a component output or a
 // top-level input found among its connections, across the ports of the hierarchy (either side
-// of each); false when the net has none.
-bool timed_gatepin(hashref g, hashref& timed, int step) {
+// of each). Any other gatepin, and a port whose net has no driver, stands for itself.
+hashref timed_gatepin(hashref g, int step) {
   const DesignStep& d = design[step];
+  // Neither a component pin nor a top-level port (a constant's gatepin, which no driver's net
+  // holds, stays itself).
   auto submodule_port = [&](hashref p) {
     hashref component;
     return get_component_from_gatepin(p, component, step) != 1 && toplevel_port_direction(p, step) == PORT_UNKNOWN;
   };
-  timed = g;
-  if (!submodule_port(g)) return true;
+  if (!submodule_port(g)) return g;
   std::vector<hashref> ports{g};
   std::set<std::pair<uint64_t, int>> seen{{g.bucket, g.slot}};
   for (size_t i = 0; i < ports.size(); ++i) {
@@ -98,14 +99,11 @@ bool timed_gatepin(hashref g, hashref& timed, int step) {
     for (hashref c : members) {
       if (!d.gatepins.valid(c) || !seen.insert({c.bucket, c.slot}).second) continue;
       const int port = toplevel_port_direction(c, step);
-      if (port == PORT_INPUT || port == PORT_INOUT || component_pin_direction(step, c) == LIBPIN_OUTPUT) {
-        timed = c;
-        return true;
-      }
+      if (port == PORT_INPUT || port == PORT_INOUT || component_pin_direction(step, c) == LIBPIN_OUTPUT) return c;
       if (submodule_port(c)) ports.push_back(c);
     }
   }
-  return false;
+  return g;
 }
 
 int pin_getter_TCL(const pin_getter& getter, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
@@ -136,12 +134,7 @@ int pin_getter_TCL(const pin_getter& getter, Tcl_Interp* interp, int objc, Tcl_O
   }
   // The guard passes on either table; the one asked for must at least exist.
   if (!check_table_present(*table)) return TCL_ERROR;
-  hashref timed;
-  if (!timed_gatepin(g, timed, currentflowstep)) {
-    print_error("ERROR: Gatepin %s is a submodule port on a net without a driver: it has no timing values.\n", name);
-    return TCL_ERROR;
-  }
-  const double value = pin_timing_value(*table, timed, getter.field, pin_value_select(select));
+  const double value = pin_timing_value(*table, timed_gatepin(g, currentflowstep), getter.field, pin_value_select(select));
   Tcl_SetObjResult(interp, Tcl_ObjPrintf("%lf", value));
   return TCL_OK;
 }
