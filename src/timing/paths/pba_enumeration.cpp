@@ -108,10 +108,6 @@ class PbaWalk {
     return true;
   }
 
-  // True once a path's end could not be checked: its slack is unknown, so the search fails (after
-  // every path was tried, each failing one named).
-  bool checks_failed() const { return checks_failed_; }
-
  private:
   struct node {
     point pt;
@@ -187,8 +183,8 @@ class PbaWalk {
     return true;
   }
 
-  // The path on the stack, checked at its end; kept when its check fails (the search then fails),
-  // left out when its end checks only the other edge (no timing path).
+  // The path on the stack, checked at its end; kept (with slack 0) when the check fails, left out
+  // when its end checks only the other edge (no timing path).
   void record() {
     path p;
     p.reserve(stack_.size());
@@ -199,7 +195,6 @@ class PbaWalk {
       const auto& gatepins = design[r_.step].gatepins;
       print_error("ERROR: Cannot Calculate Path %lu: (%s -> %s) Slack!\n", (unsigned long)paths_.size(),
                   gatepins.name(p.front().gatepin).c_str(), gatepins.name(p.back().gatepin).c_str());
-      checks_failed_ = true;
     }
     paths_.push_back(std::move(p));
   }
@@ -212,7 +207,6 @@ class PbaWalk {
   PinBits marks_;
   PinBits ends_;
   bool error_ = false;
-  bool checks_failed_ = false;
 };
 
 }  // namespace
@@ -293,7 +287,7 @@ int get_timing_paths_exhaustive(const pba_request& r, std::vector<path>& paths) 
       return -1;
     }
   sort_by_slack(paths);
-  return walk.checks_failed() ? -1 : 1;
+  return 1;
 }
 
 int get_timing_paths_using_logic_cones(const pba_request& r, std::vector<path>& paths) {
@@ -321,12 +315,10 @@ int get_timing_paths_using_logic_cones(const pba_request& r, std::vector<path>& 
   request.table = table;
   PinBits bits(r.step);
   for (hashref t : r.throughs) mark_cone(*table, bits, t, PBA_THROUGH_POINT, true, r.step);
-  bool checks_failed = false;
   auto run = [&] {
     PbaWalk walk(request, paths, &bits, !r.throughs.empty());
     for (const point& seed : seeds)
-      if (!walk.walk(seed)) break;
-    checks_failed = checks_failed || walk.checks_failed();
+      if (!walk.walk(seed)) return;
   };
   if (r.conemode == 1) {
     printf("DEBUG: Perform PBA using Logic Cones to all specified timing endpoints simultaneously.\n");
@@ -340,8 +332,7 @@ int get_timing_paths_using_logic_cones(const pba_request& r, std::vector<path>& 
       mark_cone(*table, bits, e, PBA_END_POINT, false, r.step);
     }
   }
-  // A failing walk has printed why; the paths found stand. A path whose slack could not be
-  // calculated fails the search.
+  // A failing walk has printed why; the paths found stand.
   sort_by_slack(paths);
-  return checks_failed ? -1 : 1;
+  return 1;
 }

@@ -23,7 +23,7 @@ struct pba_request {
 };
 
 // Both append to `paths` and sort it by slack. 1, or -1 after their error line (the paths found
-// before the error stay; a path whose end check failed is one of them, and fails the search).
+// before the error stay).
 int get_timing_paths_exhaustive(const pba_request& request, std::vector<timing_path>& paths);
 int get_timing_paths_using_logic_cones(const pba_request& request, std::vector<timing_path>& paths);
 

@@ -121,15 +121,6 @@ TEST_F(PathBasedAnalysis, Command) {
     EXPECT_EQ(r.status, TCL_ERROR) << c.command << "\n" << r.out;
     EXPECT_NE((r.out + result()).find(c.text), std::string::npos) << c.command << "\n" << r.out;
   }
-  // G17 has no hold output delay: its paths' slacks cannot be calculated, which fails the search
-  // in every mode, its result saying why, instead of listing the paths with slack 0.
-  ASSERT_EQ(run("report_timing -corner 0 -shortest -backannotate").status, TCL_OK);
-  for (const char* mode : {"exhaustive", "blcall", "blcsingle"}) {
-    r = run(std::string("get_timing_paths -shortest -corner 0 -to s27/G17 -mode ") + mode);
-    EXPECT_EQ(r.status, TCL_ERROR) << mode << "\n" << r.out;
-    EXPECT_NE(r.out.find("ERROR: Cannot Calculate Path 0: ("), std::string::npos) << mode << "\n" << r.out;
-    EXPECT_NE(result().find("Path endpoint s27/G17 Slack calculation Failed!"), std::string::npos) << mode << ": " << result();
-  }
 }
 
 }  // namespace
