@@ -19,7 +19,7 @@
 #                                      and .legal.def in place of .def)
 # and, to try other settings than the recommended ones: overlap_exit (0.1), gp_iterations (200),
 # gp_block (50), gp_progress (0.02),
-# preconditioner (auto), cg_exit (auto), cg_iterations (auto), spread_pins (1), lg_method (0),
+# preconditioner (auto), cg_exit (auto), cg_iterations (auto), cg_droptol (auto), spread_pins (1), lg_method (0),
 # gp_bins (auto, or {<x> <y>}), lg_displacementweight (auto, or the weights to try in turn),
 # pins_from_cells (1; 0 keeps the pins where io_place dealt them and places the cells once),
 # pins_gp_iterations (200: a limit on the spreading iterations of the first global placement,
@@ -51,7 +51,7 @@
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
 # runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, pin_layers
 # (the pins' layers named: pin_layers, the LEF's two lowest by order, or empty for the LEF's own), ports,
-# preconditioner, cg_exit, cg_iterations, bins, dpbins (detailed placement's density bins each
+# preconditioner, cg_exit, cg_iterations, cg_droptol, bins, dpbins (detailed placement's density bins each
 # way), displacementweights (those to try) and
 # displacementweight (the one that legalised), legal, steps (the names), wall,<step> and, where
 # /proc gives it, cpu,<step> (seconds of user and system time of the process, all its threads).
@@ -59,7 +59,7 @@
 # The settings are the project's recommendation, chosen on the public EPFL designs; the built-in
 # defaults of the commands stay as they are.
 
-foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 pins_from_cells 1 pins_gp_iterations 200 lg_method 0 overlap_exit 0.1 gp_iterations 200 gp_block 50 gp_progress 0.02 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto} {
+foreach {var default} {threads 8 utilisation 70 pin_layers {} step_defs 0 spread_pins 1 pins_from_cells 1 pins_gp_iterations 200 lg_method 0 overlap_exit 0.1 gp_iterations 200 gp_block 50 gp_progress 0.02 preconditioner auto lg_displacementweight auto gp_bins auto cg_exit auto cg_iterations auto cg_droptol auto} {
   if {![info exists $var]} { set $var $default }
 }
 foreach var {lef verilog corewidth def_out} {
@@ -972,6 +972,17 @@ placeflow::step "global placement" {
   }
   set_global_place_cgerrorexitcondition $place_flow(cg_exit)
   set_global_place_cgmaxiterations $place_flow(cg_iterations)
+  # The incomplete Cholesky factor's drop tolerance. Every spreading iteration's systems are new,
+  # so each solve makes its factor, serially, and at the built-in 0.001 the fill of the wide
+  # nets' rows made the factorisation most of a solve (the arbiter: 4.3 s of factors against
+  # 1.6 s of iterations, 5.3 iterations a solve). A coarser factor costs a few iterations more
+  # and far less to make; the solves still stop at the same residual bound.
+  if {$cg_droptol eq "auto"} {
+    set place_flow(cg_droptol) [expr {$place_flow(preconditioner) == 3 ? 0.03 : 0.001}]
+  } else {
+    set place_flow(cg_droptol) $cg_droptol
+  }
+  set_global_place_cgicholdroptolerance $place_flow(cg_droptol)
   # The continuation rule of the head comment. An incremental run starts its loop afresh (the
   # gentle first step, new weights) from the positions the last one left: on the multiplier at
   # graywolf's core, 40 iterations and an incremental run to the exit took 94 iterations in all

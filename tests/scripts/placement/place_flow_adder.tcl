@@ -19,11 +19,11 @@ foreach s {global legal detailed} {
 if {$place_flow(hpwl,detailed) > $place_flow(hpwl,legal)} { error "detailed placement lengthened the wires" }
 if {$place_flow(overlap) > $place_flow(overlap_bound)} { error "overlap $place_flow(overlap)" }
 # A design this small keeps the incomplete Cholesky factor and with it the built-in bounds of
-# its solves; every step has its CPU time.
+# its solves, its factor the coarser one; every step has its CPU time.
 if {$place_flow(cells) != 710 || $place_flow(preconditioner) != 3 || $place_flow(cg_exit) != 1e-5 ||
-    $place_flow(cg_iterations) != 4000} {
+    $place_flow(cg_iterations) != 4000 || $place_flow(cg_droptol) != 0.03} {
   error "cells $place_flow(cells), preconditioner $place_flow(preconditioner),\
-    cg exit $place_flow(cg_exit) after $place_flow(cg_iterations)"
+    cg exit $place_flow(cg_exit) after $place_flow(cg_iterations), drop tolerance $place_flow(cg_droptol)"
 }
 # With room in the rows the bins are the built-in count, the square root of the cell count.
 if {$place_flow(bins) ne {27 27} || $place_flow(displacementweight) != 0.1} {
@@ -73,7 +73,8 @@ if {[file exists $def_out]} { error "an unspread placement was written" }
 if {$place_flow(overlap_bound) != 0.001 || $place_flow(overlap) <= 0.001 || $place_flow(gp_runs) < 2} {
   error "overlap $place_flow(overlap) against $place_flow(overlap_bound) after $place_flow(gp_runs) runs"
 }
-if {$place_flow(preconditioner) != 1 || $place_flow(cg_exit) != 0.01 || $place_flow(cg_iterations) != 50} {
+if {$place_flow(preconditioner) != 1 || $place_flow(cg_exit) != 0.01 || $place_flow(cg_iterations) != 50 ||
+    $place_flow(cg_droptol) != 0.001} {
   error "preconditioner $place_flow(preconditioner), cg exit $place_flow(cg_exit) after $place_flow(cg_iterations)"
 }
 set preconditioner auto
