@@ -5,7 +5,8 @@
 #   set verilog    <netlist>           (empty: the design is loaded already)
 #   set corewidth  <um>; set coreheight <um>   (the core exactly; corewidth empty: utilisation)
 #                                      (covered by the nearest whole numbers of rows and sites: a size
-#                                      that rounds up, past the core, is refused)
+#                                      that rounds up, past the core, is refused, and so is a core
+#                                      whose rows hold less than the cells' area)
 #   set def_out    <DEF to write, with nets>
 # and optionally
 #   set threads      <n>               (8)
