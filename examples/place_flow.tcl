@@ -5,7 +5,8 @@
 #   set verilog    <netlist>           (empty: the design is loaded already)
 #   set corewidth  <um>; set coreheight <um>   (the core exactly; corewidth empty: utilisation)
 #                                      (covered by the nearest whole numbers of rows and sites: a size
-#                                      that rounds up, past the core, is refused)
+#                                      that rounds up, past the core, is refused, and so is a core
+#                                      whose rows hold less than the cells' area)
 #   set def_out    <DEF to write, with nets>
 # and optionally
 #   set threads      <n>               (8)
@@ -854,6 +855,22 @@ placeflow::step "floorplan" $placeflow::floorplan {
       }
     }
   }
+  # The rows of the core: its nearest whole numbers of rows and sites (none past it, above).
+  # Cells of more area than theirs can never stand in them, however the core compares with the
+  # cells: refused here, with both areas, before any placement.
+  set cellarea [placeflow::logged {Top-Level Module Area = ([0-9.]+)um\^2}]
+  set sitewidth [placeflow::logged {LEF Placement Selected Site: \S+ \(([0-9.]+) x [0-9.]+\)}]
+  lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
+  if {$sitewidth > 0 && $place_flow(rowheight) > 0} {
+    set rowsarea [expr {round($corew / $sitewidth) * $sitewidth * round($coreh / $place_flow(rowheight)) *
+                        $place_flow(rowheight)}]
+    if {$cellarea > $rowsarea * (1.0 + 1e-9) + 1e-6} {
+      puts "FAILED"
+      error [format "ERROR: The Cells' Area (%.3f um^2) is larger than the Core's Rows' Area (%.3f um^2, a %.3f x %.3f\
+        Core at %.0f%% Utilisation): the Cells cannot be placed in it. Initialise the Floorplan with a lower\
+        Utilisation or a larger Core." $cellarea $rowsarea $corew $coreh [expr {100.0 * $cellarea / $rowsarea}]]
+    }
+  }
   # Without layers in the LEF no pitch is derived, and the multipliers would change nothing.
   if {![regexp {Effective Horizonal \S+ Pitch is ([0-9.]+), Vertical \S+ Pitch is ([0-9.]+)} [placeflow::logtext] \
           -> place_flow(pitchh) place_flow(pitchv)]} {
@@ -876,10 +893,26 @@ set placeflow::dealpins {
   # Per side ceil(ports / 4) pins and a free pitch at the ends; the West and East sides take the
   # horizontal layer's pitch along the core height, South and North the vertical one's along
   # its width.
+  # A side too short for its share at the layer's own pitch (a wide or a tall core) holds what it
+  # can, and the other two sides share the rest: spread for a quarter each, they would lack the
+  # slots for it.
   lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
-  set perside [expr {($place_flow(ports) + 3) / 4 + 1}]
-  set mx [expr {$place_flow(pitchv) > 0 ? int($corew / $perside / $place_flow(pitchv)) : 1}]
-  set my [expr {$place_flow(pitchh) > 0 ? int($coreh / $perside / $place_flow(pitchh)) : 1}]
+  set share [expr {($place_flow(ports) + 3) / 4}]
+  set sharew $share
+  set shares $share
+  if {$place_flow(pitchh) > 0 && $place_flow(pitchv) > 0} {
+    set fitw [expr {int($coreh / $place_flow(pitchh))}]
+    set fits [expr {int($corew / $place_flow(pitchv))}]
+    if {$fitw < $share} {
+      set sharew $fitw
+      set shares [expr {($place_flow(ports) - 2 * $fitw + 1) / 2}]
+    } elseif {$fits < $share} {
+      set shares $fits
+      set sharew [expr {($place_flow(ports) - 2 * $fits + 1) / 2}]
+    }
+  }
+  set mx [expr {$place_flow(pitchv) > 0 ? int($corew / ($shares + 1) / $place_flow(pitchv)) : 1}]
+  set my [expr {$place_flow(pitchh) > 0 ? int($coreh / ($sharew + 1) / $place_flow(pitchh)) : 1}]
   if {!$spread_pins || $place_flow(pitchh) == 0} { set mx 1; set my 1 }
   set_pitchmultipliers [list [expr {$mx > 1 ? $mx : 1}] [expr {$my > 1 ? $my : 1}]]
   reset_layers_info
@@ -937,17 +970,30 @@ placeflow::step "global placement" {
   # have no room to spare, and bins that straddle the row boundaries let the spreading leave rows
   # alternately over and under full (on the adder 0.87 and 1.12 of their length), which the
   # legaliser then pays for; there a whole number of bins fits a row (or of rows a bin).
+  # A core more than twice as wide as high (or high as wide) shares the count between the two
+  # ways as its sides: square counts there make bins many times longer one way than the other
+  # (on i2c in 1150.9 x 80 um, 41 um wide and 2.9 um high), and the spreading stalls far above its
+  # exit. The spreading takes 5 bins each way at least (fewer are refused).
   set nx [expr {$place_flow(cells) > 0 ? round(sqrt($place_flow(cells))) : 1}]
+  set ny $nx
+  lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
+  if {$corew > 2 * $coreh || $coreh > 2 * $corew} {
+    set nx [expr {round(sqrt($place_flow(cells) * $corew / $coreh))}]
+    set ny [expr {round(sqrt($place_flow(cells) * $coreh / $corew))}]
+  }
+  if {$nx < 5} { set nx 5 }
+  if {$ny < 5} { set ny 5 }
   if {$gp_bins ne "auto"} {
     set place_flow(bins) $gp_bins
   } elseif {$place_flow(utilisation) < 90} {
-    set place_flow(bins) [list $nx $nx]
+    set place_flow(bins) [list $nx $ny]
   } else {
-    set rows [expr {round([lindex [split $place_flow(core) ,] 1] / $place_flow(rowheight))}]
+    set rows [expr {round($coreh / $place_flow(rowheight))}]
     if {$rows < 1} { set rows 1 }
-    set r [expr {double($nx) / $rows}]
+    set r [expr {double($ny) / $rows}]
     set ny [expr {$r >= 1 ? $rows * round($r) : round($rows / round(1.0 / $r))}]
-    if {$ny < 1} { set ny 1 }
+    # The fewest whole bins a row (or rows a bin) that make 5.
+    if {$ny < 5} { set ny [expr {$rows >= 5 ? $rows : $rows * int(ceil(5.0 / $rows))}] }
     set place_flow(bins) [list $nx $ny]
   }
   set_global_place_binnum $place_flow(bins)

@@ -1,0 +1,57 @@
+# The recommended flow on cores of odd sizes and shapes, and on a design of a few cells.
+# A core whose rows hold less than the cells is refused at the floorplan with both areas, before
+# any placement, even where the core itself (a width that is no whole number of sites) would
+# hold them. A core 15 times as wide as high gets its top-level pins, bins shaped like it and a
+# legal placement; so does a design of five cells.
+source tests/common/script_helpers.tcl
+set tmp $env(TALVO_TEST_TMP)
+set_tempoutputdirectory $tmp/
+set pin_layers {metal1 metal2}
+set threads 2
+set lef tests/data/osu/osu018_stdcells.lef
+set verilog examples/adder_osu018.v
+set def_out $tmp/adder.def
+
+# The adder's cells take 23,520 um2. In 181 x 130 um the core holds 23,530 um2, its 13 rows of
+# 226 sites (180.8 um) 23,504.
+foreach {corewidth coreheight want_rows want_percent} {
+  181.0 130 23504.000 100
+  120.0 130 15600.000 151
+} {
+  set message [refused {source examples/place_flow.tcl}]
+  expect_in $message [format "ERROR: The Cells' Area (23520.000 um^2) is larger than the Core's Rows' Area (%s um^2,\
+    a %.3f x %.3f Core at %s%% Utilisation): the Cells cannot be placed in it." $want_rows $corewidth $coreheight $want_percent]
+  if {[lsearch -exact $place_flow(steps) "global placement"] >= 0} { error "$corewidth x $coreheight placed: $place_flow(steps)" }
+  if {[file exists $def_out]} { error "$corewidth x $coreheight: $def_out written" }
+  set lef ""
+  set verilog ""
+}
+
+# 4 rows of 743 sites: the West and East sides hold 40 pins each of the 385, and the South and
+# North sides must take the rest.
+proc check_legal {def} {
+  set check [exec python3 tests/tools/check_legal_placement.py --lef tests/data/osu/osu018_stdcells.lef $def]
+  expect_in $check "\noverlaps: 0"
+  expect_in $check "\nviolations: 0"
+}
+set corewidth 594.6
+set coreheight 40
+source examples/place_flow.tcl
+expect_equal "wide core, legal" $place_flow(legal) legal
+expect_equal "wide core, pins" $place_flow(ports) 385
+if {$place_flow(overlap) > $place_flow(overlap_bound)} { error "wide core: overlap $place_flow(overlap)" }
+lassign $place_flow(bins) nx ny
+if {$nx < 5 * $ny} { error "wide core: bins $place_flow(bins)" }
+check_legal $def_out
+
+# Five cells: fewer bins than the spreading takes by the square root of the count.
+clear_design_data -verilog
+set verilog tests/data/osu/five_cells/five_cells.v
+set corewidth ""
+set utilisation 70
+set def_out $tmp/five_cells.def
+source examples/place_flow.tcl
+expect_equal "five cells, legal" $place_flow(legal) legal
+expect_equal "five cells, bins" $place_flow(bins) {5 5}
+check_legal $def_out
+exit
