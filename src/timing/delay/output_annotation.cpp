@@ -452,6 +452,40 @@ bool detailed_rc_driver_waveform(TimingTable& table, hashref g, int corner, int 
   return found;
 }
 
+bool non_unate_arc_delays(const TimingTable& table, hashref g, int container, int corner, int step, double same[2],
+                          double opposite[2]) {
+  if (RCmode == RCMODE_PIMODEL) return false;
+  if (!table.exists() || !table.in_range(g) || !design[step].gatepins.valid(g)) return false;
+  hashref cell, component;
+  const int outpin = get_gatepin_libindices(g, cell, step);
+  const timinghash_pin_record* pinrec = outpin >= 0 ? timing_pin(cell.bucket, cell.slot, corner, outpin) : nullptr;
+  if (!pinrec || container < 0 || container >= pinrec->containercount() ||
+      get_component_from_gatepin(g, component, step) != 1)
+    return false;
+  const timinghash_arccontainer_record& c = pinrec->containers[size_t(container)];
+  if (c.timingtype != TIMINGTYPE_COMBINATIONAL || c.timingsense != TSENSE_NON_UNATE) return false;
+  const hashref qg = input_gatepin(component, c.relatedpin, step);
+  if (qg.none() || !table.in_range(qg)) return false;
+  const delaygatepinhash_record& Q = table[qg];
+  arc_inputs in;
+  in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner), in.container = container;
+  in.flag = table[g].constraint_flag;
+  const driver_load_record& loads = table.loads(g);
+  in.riseload = loads.rise_load, in.fallload = loads.fall_load;
+  if (std::fabs(in.riseload) <= DBL_THRSHLD && std::fabs(in.fallload) <= DBL_THRSHLD)
+    in.riseload = in.fallload = loads.total_load;
+  reduce_detailed_network(table, g, corner, step, in);
+  arc_result a, o;
+  in.sir = Q.rise_transition, in.sif = Q.fall_transition;
+  compute_arc(in, a);
+  in.sir = Q.fall_transition, in.sif = Q.rise_transition;
+  compute_arc(in, o);
+  if (!a.rise || !a.fall || !o.rise || !o.fall) return false;
+  same[0] = a.dr, same[1] = a.df;
+  opposite[0] = o.dr, opposite[1] = o.df;
+  return true;
+}
+
 int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int slot, int corner, int step,
                                                          double* risetimes, double cnear, double r, double cfar,
                                                          double* risevolts, int risepoints, double* falltimes,

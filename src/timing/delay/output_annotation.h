@@ -111,3 +111,11 @@ inline arc_selection select_arc(const timinghash_arccontainer_record& c, double 
   }
   return s;
 }
+
+// The delays of the non-unate arc `container` of output g, one per input edge as the annotation
+// times them (each input edge at its own slew), where the arc keeps only the worse of the two per
+// output edge: same[t] the output edge t (0 rise, 1 fall) from the same input edge, opposite[t]
+// from the other. False for another arc, or one the annotation times on a wire estimate's pi
+// (pi-model mode), whose pi it does not keep.
+bool non_unate_arc_delays(const TimingTable& table, hashref g, int container, int corner, int step, double same[2],
+                          double opposite[2]);

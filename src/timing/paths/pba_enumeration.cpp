@@ -213,8 +213,29 @@ class PbaWalk {
 
 namespace {
 
-// The seeds of a start point: its rise arrival and slew, and for a top-level input its fall too.
-std::vector<point> seeds_of(const TimingTable& table, hashref g, int step) {
+// Whether a flip-flop's clock pin launches its outputs on its fall: its clock-to-output arcs
+// are falling_edge ones (a cell clocked on the falling edge).
+bool launches_on_fall(hashref g, int corner, int step) {
+  hashref cell;
+  const int libpin = get_gatepin_libindices(g, cell, step);
+  const libcell_record* lc = libpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
+  if (!lc || size_t(libpin) >= lc->pins.size() || lc->pins[size_t(libpin)].direction != LIBPIN_INPUT) return false;
+  for (size_t o = 0; o < lc->pins.size(); ++o) {
+    if (lc->pins[o].direction != LIBPIN_OUTPUT) continue;
+    const timinghash_pin_record* tp = timing_pin(cell.bucket, cell.slot, corner, int(o));
+    for (int k = 0; tp && k < tp->containercount(); ++k) {
+      const timinghash_arccontainer_record& c = tp->containers[size_t(k)];
+      if (c.relatedpin != libpin) continue;
+      if (c.timingtype == TIMINGTYPE_FALLING_EDGE) return true;
+      if (c.timingtype == TIMINGTYPE_RISING_EDGE) return false;
+    }
+  }
+  return false;
+}
+
+// The seeds of a start point: its rise arrival and slew (a flip-flop clocked on the falling
+// edge: its clock pin's fall), and for a top-level input its fall too.
+std::vector<point> seeds_of(const TimingTable& table, hashref g, int corner, int step) {
   std::vector<point> seeds;
   const delaygatepinhash_record& r = table[g];
   point rise;
@@ -222,8 +243,13 @@ std::vector<point> seeds_of(const TimingTable& table, hashref g, int step) {
   rise.arrival = r.rise_arrival;
   rise.transition = r.rise_transition;
   rise.direction = 'r';
-  seeds.push_back(rise);
   hashref component;
+  if (get_component_from_gatepin(g, component, step) == 1 && launches_on_fall(g, corner, step)) {
+    rise.arrival = r.fall_arrival;
+    rise.transition = r.fall_transition;
+    rise.direction = 'f';
+  }
+  seeds.push_back(rise);
   if (get_component_from_gatepin(g, component, step) != 1) {
     point fall = rise;
     fall.arrival = r.fall_arrival;
@@ -269,7 +295,7 @@ int get_timing_paths_exhaustive(const pba_request& r, std::vector<path>& paths) 
       print_error("ERROR: Specified -from Gatepin %s is NOT Start Point gatepin!\n", gatepins.name(s).c_str());
       return -1;
     }
-    for (const point& p : seeds_of(*table, s, r.step)) seeds.push_back(p);
+    for (const point& p : seeds_of(*table, s, r.corner, r.step)) seeds.push_back(p);
   }
   for (hashref e : r.ends) {
     if (check_gatepin_is_timingpath_endpoint(e, r.step) != 1) {
@@ -301,7 +327,7 @@ int get_timing_paths_using_logic_cones(const pba_request& r, std::vector<path>& 
                   gatepins.name(s).c_str());
       return -1;
     }
-    for (const point& p : seeds_of(*table, s, r.step)) seeds.push_back(p);
+    for (const point& p : seeds_of(*table, s, r.corner, r.step)) seeds.push_back(p);
   }
   for (hashref e : r.ends) {
     if (check_gatepin_is_timingpath_endpoint(e, r.step) != 1) {

@@ -294,7 +294,11 @@ class EdgeArrivals {
       const edge_arrivals in = of(qg, depth + 1);
       double sir = 0.0, sif = 0.0;
       const arc_selection sel = select_arc(c, 0.0, 0.0, 0.0, sir, sif);
-      const double delay[2] = {get_gatepin_arcdelay(table_, g, k, 1), get_gatepin_arcdelay(table_, g, k, 0)};
+      // A non-unate arc stores the worse of its two input edges' delays; each edge's arrival
+      // takes the delay of its own input edge, as the annotation combined them.
+      const double stored[2] = {get_gatepin_arcdelay(table_, g, k, 1), get_gatepin_arcdelay(table_, g, k, 0)};
+      double halves[2][2] = {{stored[0], stored[1]}, {stored[0], stored[1]}};  // [same, opposite][t]
+      if (sel.both) non_unate_arc_delays(table_, g, k, memo_.corner, step_, halves[0], halves[1]);
       for (size_t t = 0; t < 2; ++t) {
         const size_t same = t, opposite = 1 - t;
         const bool swapped = t == 0 ? sel.x : sel.y;
@@ -302,7 +306,7 @@ class EdgeArrivals {
           const size_t from[2] = {swapped ? opposite : same, swapped ? same : opposite};
           for (int i = 0; i < (sel.both ? 2 : 1); ++i) {
             const double at = in[e][from[i]];
-            if (at != table_.none()) keep(a[e][t], (delay[t] + at) * scale[t]);
+            if (at != table_.none()) keep(a[e][t], (halves[i][t] + at) * scale[t]);
           }
         }
       }

@@ -63,6 +63,16 @@ foreach {analysis start} {longest two_edges/r0/CLK shortest two_edges/f1/CLK} {
   set worst [lindex [get_timing_paths -$analysis -corner 0 -mode exhaustive -to two_edges/f2/D] 0]
   expect_equal "the worst $analysis path to f2/D starts at" [lindex $worst 0] $start
 }
+# The falling-edge cell n4 launches on its clock pin's fall: the worst path to z, and its slack,
+# is the graph's, setup and hold.
+foreach {analysis slack} {longest 0.090830 shortest 0.898168} {
+  set text [output_of "get_timing_paths -$analysis -corner 0 -mode exhaustive -to two_edges/z"]
+  if {![regexp {Path 0: \((\S+) -> two_edges/z\)\. Slack = (\S+)} $text -> start worst]} {
+    error "no path to z in:\n$text"
+  }
+  expect_equal "the worst $analysis path to z starts at" $start two_edges/n4/CLK
+  expect_near "the worst $analysis path to z: slack" $worst $slack 1e-5
+}
 report_timing -corner 0 -longest -backannotate
 report_timing -corner 0 -shortest -backannotate
 
