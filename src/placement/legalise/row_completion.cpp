@@ -122,6 +122,56 @@ struct completion {
     return true;
   }
 
+  // make_room for rows filled to within a few sites, where no segment has room left for a whole
+  // cell: besides the moves of make_room, a cell of t may trade places with a narrower unlocked
+  // cell of a segment in the nearest rows that has room for the difference. The cheapest step
+  // first; false (the steps undone) when none is left.
+  bool make_room_trading(long t, long need) {
+    const long reach = 4;
+    const size_t mark = log.size();
+    const long rows = long(rowsegs.size());
+    while (segs[size_t(t)].free() < need) {
+      double best = std::numeric_limits<double>::max();
+      size_t givea = 0, takeb = 0;
+      bool trade = false;
+      long into = -1;
+      const long r0 = long(segs[size_t(t)].row - first);
+      for (const size_t a : segs[size_t(t)].cells) {
+        if (cs[a].locked) continue;
+        const long k = nearest_with_room(a, t);
+        if (k >= 0) {
+          const double cost = cost_into(cs[a].site, cs[a].row, cs[a].w, segs[size_t(k)]);
+          if (cost < best) best = cost, givea = a, trade = false, into = k;
+        }
+        for (long r = std::max(0L, r0 - reach); r <= std::min(rows - 1, r0 + reach); ++r)
+          for (const size_t u : rowsegs[size_t(r)]) {
+            if (long(u) == t) continue;
+            const segment& su = segs[u];
+            const double cost_a = cost_into(cs[a].site, cs[a].row, cs[a].w, su);
+            if (cost_a >= best) continue;
+            for (const size_t b : su.cells) {
+              if (cs[b].locked || cs[b].w >= cs[a].w || su.free() < cs[a].w - cs[b].w) continue;
+              const double cost = cost_a + cost_into(cs[b].site, cs[b].row, cs[b].w, segs[size_t(t)]);
+              if (cost < best) best = cost, givea = a, takeb = b, trade = true, into = long(u);
+            }
+          }
+      }
+      if (into < 0) {
+        undo(mark);
+        return false;
+      }
+      log.push_back(move{givea, t});
+      assign(givea, into);
+      cs[givea].locked = true;
+      if (trade) {
+        log.push_back(move{takeb, into});
+        assign(takeb, t);
+        cs[takeb].locked = true;
+      }
+    }
+    return true;
+  }
+
   void undo(size_t mark) {
     while (log.size() > mark) {
       const move m = log.back();
@@ -274,6 +324,10 @@ completion_result complete_row_placement(int step, const legal_region& g, std::v
         break;
       }
     }
+    // Rows full to within a few sites: room made by trading cells for narrower ones as well, in
+    // the same nearest few.
+    for (size_t k = 0; target < 0 && k < order.size() && k < tries; ++k)
+      if (p.make_room_trading(order[k].second, c.w)) target = order[k].second;
     if (target < 0) {
       res.error = formatted_text("No room could be made for the cells left over: they need %.3f um of row length, the "
                               "free rows hold %.3f um",

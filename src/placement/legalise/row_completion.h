@@ -2,10 +2,11 @@
 // (wide cells in nearly full rows, where the free length is there but cut into pieces narrower
 // than the cell): every cell left over goes to the free segment nearest to where global
 // placement put it, and when no segment has room enough, room is made in one by moving some of
-// its cells to the nearest segments (other rows) that have room for them. The cells of a
-// segment that took a cell are then laid out again in their row order, each pushed left or right
-// only as far as its neighbours need. Fixed cells, blockages and the cells of earlier phases are
-// never moved.
+// its cells to the nearest segments (other rows) that have room for them, or, in rows filled to
+// within a few sites, by trading some of its cells for narrower ones of the rows nearby. The
+// cells of a segment that took a cell are then laid out again in their row order, each pushed
+// left or right only as far as its neighbours need. Fixed cells, blockages and the cells of
+// earlier phases are never moved.
 #pragma once
 
 #include <cstdint>

@@ -80,17 +80,41 @@ if {$place_flow(preconditioner) != 1 || $place_flow(cg_exit) != 0.01 || $place_f
 set preconditioner auto
 
 # graywolf's core, 99.6 % full: the bins fit the 13 rows two to a row. With the pins as dealt,
-# displacement alone leaves a cell no row with room there; the legaliser restores the placement
-# and the next weight legalises it. A list that all fail stops the flow without a DEF. (With
-# the pins placed from the cells displacement alone legalises.)
+# displacement alone leaves some cells no row with room, and the last pass makes it by trading
+# cells for narrower ones of the rows nearby: legal at the first weight.
 set overlap_exit 0.1
 set gp_iterations 200
 set pins_from_cells 0
 set lg_displacementweight {1.0 0.9}
 set def_out $tmp/full.def
 source examples/place_flow.tcl
-if {$place_flow(bins) ne {27 26} || $place_flow(displacementweight) != 0.9 || $place_flow(legal) ne "legal"} {
+if {$place_flow(bins) ne {27 26} || $place_flow(displacementweight) != 1.0 || $place_flow(legal) ne "legal"} {
   error "bins $place_flow(bins), weight $place_flow(displacementweight), $place_flow(legal)"
+}
+# A weight that fails leaves the placement as global placement left it, and the next weight
+# legalises it: the first try here meets a blockage over the lowest row (the cells no longer fit),
+# taken away before the second.
+rename legalise_components ::real_legalise_components
+set legalise_tries 0
+proc legalise_components {args} {
+  if {[incr ::legalise_tries] == 1} { create_placement_blockage -bbox {0 0 181.6 10} -name lowest }
+  set failed [catch {uplevel 1 [list ::real_legalise_components {*}$args]} result]
+  if {$::legalise_tries == 1} { remove_placement_blockage -name lowest }
+  if {$failed} { error $result }
+  return $result
+}
+set def_out $tmp/second.def
+source examples/place_flow.tcl
+if {$legalise_tries != 2 || $place_flow(displacementweight) != 0.9 || $place_flow(legal) ne "legal"} {
+  error "tries $legalise_tries, weight $place_flow(displacementweight), $place_flow(legal)"
+}
+# A list that all fail stops the flow without a DEF.
+proc legalise_components {args} {
+  create_placement_blockage -bbox {0 0 181.6 10} -name lowest
+  set failed [catch {uplevel 1 [list ::real_legalise_components {*}$args]} result]
+  remove_placement_blockage -name lowest
+  if {$failed} { error $result }
+  return $result
 }
 set lg_displacementweight 1.0
 set def_out $tmp/unlegalised.def
@@ -98,6 +122,8 @@ if {![catch {source examples/place_flow.tcl} msg] || ![string match "*Legalisati
   error "the flow went on: $msg"
 }
 if {[file exists $def_out]} { error "an unlegalised placement was written" }
+rename legalise_components {}
+rename ::real_legalise_components legalise_components
 report_placementstate
 
 # A core given exactly whose height or width rounds up to whole rows or sites (13.5 rows of

@@ -1,8 +1,8 @@
 # The recommended flow on cores of odd sizes and shapes, and on a design of a few cells.
 # A core whose rows hold less than the cells is refused at the floorplan with both areas, before
 # any placement, even where the core itself (a width that is no whole number of sites) would
-# hold them. A core 15 times as wide as high gets its top-level pins, bins shaped like it and a
-# legal placement; so does a design of five cells.
+# hold them; rows the cells fill exactly get them all. A core 15 times as wide as high gets its
+# top-level pins, bins shaped like it and a legal placement; so does a design of five cells.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
@@ -27,13 +27,25 @@ foreach {corewidth coreheight want_rows want_percent} {
   set verilog ""
 }
 
-# 4 rows of 743 sites: the West and East sides hold 40 pins each of the 385, and the South and
-# North sides must take the rest.
 proc check_legal {def} {
   set check [exec python3 tests/tools/check_legal_placement.py --lef tests/data/osu/osu018_stdcells.lef $def]
   expect_in $check "\noverlaps: 0"
   expect_in $check "\nviolations: 0"
 }
+
+# Rows the cells fill exactly (2,940 sites in all): the orders leave cells that no row has room
+# for, and the last pass makes it by trading cells of the rows for narrower ones of rows nearby;
+# the legalisation's log names them.
+foreach {corewidth coreheight} {168 140  156.8 150  196 120} {
+  source examples/place_flow.tcl
+  expect_equal "$corewidth x $coreheight, legal" $place_flow(legal) legal
+  expect_equal "$corewidth x $coreheight, utilisation" $place_flow(utilisation) 100
+  expect_in [read_text [glob $logs/place_*_legalisation.log]] "Components without a subrow: room made for them in the rows"
+  check_legal $def_out
+}
+
+# 4 rows of 743 sites: the West and East sides hold 40 pins each of the 385, and the South and
+# North sides must take the rest.
 set corewidth 594.6
 set coreheight 40
 source examples/place_flow.tcl
