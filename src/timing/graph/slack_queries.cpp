@@ -124,6 +124,21 @@ double get_all_pins_negative_slack(const TimingTable& table, int step) {
   return round_tns(tns);
 }
 
+namespace {
+// The gatepin a cross reference names (a component's pin, a port), when cross references are
+// kept and it is one of the step's: the pin its name finds, without building and parsing the
+// name. False leaves the name look-up to the caller.
+bool cross_referenced(hashref ref, const DesignStep& d, hashref& g) {
+  if (globalcrossreferencing != 1 || ref.none() || !d.gatepins.valid(ref)) return false;
+  g = ref;
+  return true;
+}
+}  // namespace
+
+// The worst endpoint in the order of before: the flip-flops' inputs in component order, then
+// the top-level outputs; each pin through its cross reference where there is one (the
+// endpoints of a design number in the thousands, and a name look-up builds, parses and hashes
+// the full name).
 int update_worstslack_gatepin(TimingTable& table, int step, int /*corner*/) {
   if (!table.at_step(step)) return -1;
   const DesignStep& d = design[step];
@@ -134,13 +149,17 @@ int update_worstslack_gatepin(TimingTable& table, int step, int /*corner*/) {
     const hashref cell = sl.rec.libcell;
     if (!library.libhash.valid(cell)) return;
     if (!flipflop_cell(timing_cell(cell.bucket, cell.slot))) return;
-    for (const libpin_record& p : library.libhash[cell].pins) {
+    const auto& pins = library.libhash[cell].pins;
+    for (size_t i = 0; i < pins.size(); ++i) {
+      const libpin_record& p = pins[i];
       if (p.direction != LIBPIN_INPUT) continue;
-      name.assign(sl.name).append("/").append(p.name);
       hashref g;
-      if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
-        warn_missing_gatepin("Input", name, "Floating Input?");
-        continue;
+      if (!cross_referenced(sl.rec.pingatepin(int(i)), d, g)) {
+        name.assign(sl.name).append("/").append(p.name);
+        if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
+          warn_missing_gatepin("Input", name, "Floating Input?");
+          continue;
+        }
       }
       if (table[g].constraint_flag > 0) consider(table, g, worst, best);
     }
@@ -149,8 +168,12 @@ int update_worstslack_gatepin(TimingTable& table, int step, int /*corner*/) {
     const auto& topname = d.modules.name(d.topmodule);
     for (const ModulePortEntry& port : d.modules[d.topmodule].ports) {
       if (port.direction != PORT_OUTPUT) continue;
-      name.assign(topname).append("/").append(port.name);
       hashref g;
+      if (cross_referenced(port.gatepin, d, g)) {
+        consider(table, g, worst, best);
+        continue;
+      }
+      name.assign(topname).append("/").append(port.name);
       if (get_gatepinhash_indices(name.c_str(), g, step) != 1) {
         print_error("ERROR: Cannot Find Module Port Gatepin %s!\n", name.c_str());
         return -1;

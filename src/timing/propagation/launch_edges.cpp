@@ -59,13 +59,18 @@ bool is_clock_source(hashref g) {
 
 // The edge a sequential output launches on: that of its clock pin's active transition, the one
 // its arrival came from (the clock walk records the clock pin as the output's predecessor).
-int sequential_launch_edge(const TimingTable& table, hashref q, int step) {
+// `edge_of(pin, rise)`: clock_edge_of of the clock pin.
+template <class EdgeOf>
+int sequential_launch_edge_by(const TimingTable& table, hashref q, EdgeOf&& edge_of) {
   const delaygatepinhash_record& r = table[q];
   const hashref clockpin = r.previous_rise_gatepin;
   if (clockpin.none() || !table.in_range(clockpin)) return EDGE_RISING;
   const int flag = table[clockpin].constraint_flag;
   if (flag != -31 && flag != -30) return EDGE_RISING;  // a latch passing its data on
-  return clock_edge_of(table, clockpin, !r.rise_from_fall, step);
+  return edge_of(clockpin, !r.rise_from_fall);
+}
+int sequential_launch_edge(const TimingTable& table, hashref q, int step) {
+  return sequential_launch_edge_by(table, q, [&](hashref pin, bool rise) { return clock_edge_of(table, pin, rise, step); });
 }
 
 class EdgeMarks {
@@ -89,6 +94,20 @@ class EdgeMarks {
     });
     for (const unconnectedmoduleports_record& u : unconnectedmoduleports[step_])
       if (table_.in_range(u.gatepin)) start(u.gatepin, EDGES_RISING);
+    // A flip-flop's clock pin is walked back to the clock source for its check and again for
+    // its outputs' launch, mostly for the same transition: the last walk's answer is kept (the
+    // marks change nothing the walk reads).
+    hashref lastpin;
+    bool lastrise = false;
+    int lastedge = EDGE_RISING;
+    auto edge_of = [&](hashref pin, bool rise) {
+      if (lastpin.none() || pin != lastpin || rise != lastrise) {
+        lastedge = clock_edge_of(table_, pin, rise, step_);
+        lastpin = pin;
+        lastrise = rise;
+      }
+      return lastedge;
+    };
     d_.components.for_each([&](hashref c, const KeyedSlot<ComponentRec>& sl) {
       const cell_facts& cell = cells_.get(sl.rec.libcell);
       if (!cell.sequential()) return;
@@ -99,12 +118,12 @@ class EdgeMarks {
         const int flag = table_[g].constraint_flag;
         if (flag != -31 && flag != -30) continue;
         const int checked = checked_transition(sl.rec.libcell, cell);
-        falling = checked >= 0 && clock_edge_of(table_, g, checked == 1, step_) == EDGE_FALLING;
+        falling = checked >= 0 && edge_of(g, checked == 1) == EDGE_FALLING;
       }
       for (const int o : cell.outputs) {
         hashref g;
         if (!component_pin_gatepin(c, o, g, step_) || !table_.in_range(g)) continue;
-        const int edge = sequential_launch_edge(table_, g, step_);
+        const int edge = sequential_launch_edge_by(table_, g, edge_of);
         falling = falling || edge == EDGE_FALLING;
         start(g, edge_bit(edge));
       }

@@ -158,23 +158,39 @@ TEST_F(SlackQueries, WorstEndpointAmongFlipFlopInputsAndOutputs) {
 
   ASSERT_EQ(run("load_lib {{" + kDesignData + "tau2015/c17_Late.lib}}").status, TCL_OK);
   const hashref d15 = gatepin("s27/inst_15/D"), d16 = gatepin("s27/inst_16/D"), out = gatepin("s27/G17");
+  // The endpoints found through the components' and ports' cross references, and again by
+  // their names with the cross references off: the same pin either way.
+  auto worst = [&](TimingTable& table) {
+    captured([&] { EXPECT_EQ(update_worstslack_gatepin(table, 0, 0), 0); });
+    const hashref crossreferenced = table.worstslack;
+    const int kept = globalcrossreferencing;
+    globalcrossreferencing = 0;
+    table.worstslack = hashref{};
+    captured([&] { EXPECT_EQ(update_worstslack_gatepin(table, 0, 0), 0); });
+    globalcrossreferencing = kept;
+    EXPECT_EQ(table.worstslack, crossreferenced) << "by name";
+    return crossreferenced;
+  };
+  ASSERT_EQ(globalcrossreferencing, 1);
   // A flip-flop input counts only when constrained; earlier endpoints win ties.
   slacks(t, d15, 0, -5.0, -5.0);
   slacks(t, d16, 1, -2.0, 1.0);
-  captured([&] { EXPECT_EQ(update_worstslack_gatepin(t, 0, 0), 0); });
-  EXPECT_EQ(t.worstslack, d16);
+  EXPECT_EQ(worst(t), d16);
   slacks(t, out, 0, 4.0, -2.0);
-  captured([&] { update_worstslack_gatepin(t, 0, 0); });
-  EXPECT_EQ(t.worstslack, d16);
+  EXPECT_EQ(worst(t), d16);
   // An output port takes part without a flag test.
   slacks(t, out, 0, 4.0, -3.0);
-  captured([&] { update_worstslack_gatepin(t, 0, 0); });
-  EXPECT_EQ(t.worstslack, out);
+  EXPECT_EQ(worst(t), out);
   // In the hold table a missing slack (the lowest double) is no endpoint either.
   TimingTable& h = delayshortestgatepinhash;
   slacks(h, d16, 1, 0.5, 0.25);
-  captured([&] { update_worstslack_gatepin(h, 0, 0); });
-  EXPECT_EQ(h.worstslack, d16);
+  EXPECT_EQ(worst(h), d16);
+  // A flip-flop input whose gatepin is gone since: its cross reference names no pin, and
+  // the name finds none either ("Floating Input?"), so the other endpoints decide.
+  slacks(h, d15, 1, 0.125, 0.125);
+  EXPECT_EQ(worst(h), d15);
+  ASSERT_EQ(delete_gatepin(0, "s27/inst_15/D"), 0);
+  EXPECT_EQ(worst(h), d16);
 }
 
 }  // namespace
