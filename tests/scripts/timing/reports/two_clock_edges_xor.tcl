@@ -24,29 +24,12 @@ report_timing -corner 0 -shortest -backannotate
 expect_pin_slacks "full timing" two_edges_counter $cases
 
 # Edits before the XOR cells, each timed incrementally, give what a full timing gives.
-proc slacks {} {
-  set all {}
-  foreach c $::cases {
-    set pin two_edges_counter/[lindex $c 0]
-    lappend all [get_pin_slack $pin -longest -min] [get_pin_slack $pin -shortest -min]
-  }
-  return $all
-}
-set before [slacks]
+set pins {}
+foreach c $::cases { lappend pins two_edges_counter/[lindex $c 0] }
 foreach edit {
   {eco_insert_buffer BUFX2 -from two_edges_counter/_19_/Y}
   {eco_insert_buffer BUFX4 -from two_edges_counter/_26_/Q}
   {eco_upsize_component two_edges_counter/_13_}
 } {
-  eval $edit
-  foreach analysis {longest shortest} {
-    compute_delay -corner 0 -$analysis -incremental
-    compute_slack -corner 0 -$analysis -backannotate -incremental
-  }
-  set incremental [slacks]
-  if {$incremental eq $before} { error "$edit: no slack moved" }
-  report_timing -corner 0 -longest -backannotate
-  report_timing -corner 0 -shortest -backannotate
-  expect_equal "$edit: incremental slacks against a full timing" $incremental [slacks]
-  set before $incremental
+  expect_edit_equals_full $edit $pins
 }
