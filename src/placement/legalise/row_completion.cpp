@@ -97,36 +97,11 @@ struct completion {
   }
 
   // Frees `need` sites in segment t by moving its unlocked cells, the cheapest move first, to
-  // the nearest segments with room. False (the moves undone) when it cannot.
-  bool make_room(long t, long need) {
-    const size_t mark = log.size();
-    while (segs[size_t(t)].free() < need) {
-      double best = std::numeric_limits<double>::max();
-      size_t bestcell = 0;
-      long bestseg = -1;
-      for (const size_t i : segs[size_t(t)].cells) {
-        if (cs[i].locked) continue;
-        const long k = nearest_with_room(i, t);
-        if (k < 0) continue;
-        const double cost = cost_into(cs[i].site, cs[i].row, cs[i].w, segs[size_t(k)]);
-        if (cost < best) best = cost, bestcell = i, bestseg = k;
-      }
-      if (bestseg < 0) {
-        undo(mark);
-        return false;
-      }
-      log.push_back(move{bestcell, t});
-      assign(bestcell, bestseg);
-      cs[bestcell].locked = true;
-    }
-    return true;
-  }
-
-  // make_room for rows filled to within a few sites, where no segment has room left for a whole
-  // cell: besides the moves of make_room, a cell of t may trade places with a narrower unlocked
-  // cell of a segment in the nearest rows that has room for the difference. The cheapest step
-  // first; false (the steps undone) when none is left.
-  bool make_room_trading(long t, long need) {
+  // the nearest segments with room; with `trading` (rows filled to within a few sites, where no
+  // segment has room left for a whole cell) a cell of t may also trade places with a narrower
+  // unlocked cell of a segment in the nearest rows that has room for the difference. False (the
+  // steps undone) when none is left.
+  bool make_room(long t, long need, bool trading) {
     const long reach = 4;
     const size_t mark = log.size();
     const long rows = long(rowsegs.size());
@@ -143,6 +118,7 @@ struct completion {
           const double cost = cost_into(cs[a].site, cs[a].row, cs[a].w, segs[size_t(k)]);
           if (cost < best) best = cost, givea = a, trade = false, into = k;
         }
+        if (!trading) continue;
         for (long r = std::max(0L, r0 - reach); r <= std::min(rows - 1, r0 + reach); ++r)
           for (const size_t u : rowsegs[size_t(r)]) {
             if (long(u) == t) continue;
@@ -319,7 +295,7 @@ completion_result complete_row_placement(int step, const legal_region& g, std::v
     long target = -1;
     size_t tried = 0;
     for (const auto& o : order) {
-      if (p.segs[size_t(o.second)].free() >= c.w || (tried++ < tries && p.make_room(o.second, c.w))) {
+      if (p.segs[size_t(o.second)].free() >= c.w || (tried++ < tries && p.make_room(o.second, c.w, false))) {
         target = o.second;
         break;
       }
@@ -327,7 +303,7 @@ completion_result complete_row_placement(int step, const legal_region& g, std::v
     // Rows full to within a few sites: room made by trading cells for narrower ones as well, in
     // the same nearest few.
     for (size_t k = 0; target < 0 && k < order.size() && k < tries; ++k)
-      if (p.make_room_trading(order[k].second, c.w)) target = order[k].second;
+      if (p.make_room(order[k].second, c.w, true)) target = order[k].second;
     if (target < 0) {
       res.error = formatted_text("No room could be made for the cells left over: they need %.3f um of row length, the "
                               "free rows hold %.3f um",
