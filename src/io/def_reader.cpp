@@ -1535,7 +1535,15 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
   uint64_t between = 0;
   for (size_t i = 0; i < def.components.size(); ++i) {
     const def_component& c = def.components[i];
-    const double x = c.placement ? g.x(c.x) : 0, y = c.placement ? g.y(c.y) : 0;
+    // A component the file gives no place stays unplaced, as a DEF read alone leaves it: placed at
+    // the origin, it would be counted as placed and the legaliser would not place it.
+    if (c.placement == 0) {
+      hashref ref;
+      if (cccomponenthash_exists(step) && d.components.find(keys[i], ref))
+        (*cccomponenthash[step])[ref].state = CC_NOTPLACED;
+      continue;
+    }
+    const double x = g.x(c.x), y = g.y(c.y);
     const char* command = c.placement == 2 ? "set_component_fixed_constraint" : "set_component_location";
     if (eval_words(interp, {command, "-coordinate", xy(x, y), "-orientation", def_orientation_words[c.orientation],
                             keys[i]}) != TCL_OK)
