@@ -80,11 +80,12 @@ step "time the netlist" {
 }
 set wns(netlist) [logged_slack]
 set highfanout {}
-foreach {line pin fanout} [regexp -all -inline -line {^Component Net [0-9]+: [^/]+/(\S+) \(([0-9]+)\)$} [lastlog_text]] {
-  if {$fanout > 128} { lappend highfanout $pin }
+# A net's size counts its driver with its receivers; the repair counts receivers.
+foreach {line pin size} [regexp -all -inline -line {^Component Net [0-9]+: [^/]+/(\S+) \(([0-9]+)\)$} [lastlog_text]] {
+  if {$size - 1 > 128} { lappend highfanout $pin }
 }
 
-# Buffer trees (at most 128 receivers a buffer) for every cell output driving more than 128 pins,
+# Buffer trees (at most 128 receivers a buffer) for every cell output driving more than 128 receivers,
 # before placement: the repair deals each net's receivers to its buffers by capacitance, not by
 # place, so every buffer's net spans about as much of the core as the net it replaces, and each
 # buffer adds wire. Few buffers pay: on picorv32 at 70 % the cell-pin wirelength is 1.07x that of
