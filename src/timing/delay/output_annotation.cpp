@@ -394,6 +394,18 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
   return result;
 }
 
+// The arc inputs of driver g's timing: its cell and output pin, the corner, its constraint flag,
+// its loads (the total where no edge has its own) and its reduced detailed network.
+static void driver_arc_inputs(const TimingTable& table, hashref g, hashref cell, int outpin, int corner, int step,
+                              arc_inputs& in) {
+  in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner), in.flag = table[g].constraint_flag;
+  const driver_load_record& loads = table.loads(g);
+  in.riseload = loads.rise_load, in.fallload = loads.fall_load;
+  if (std::fabs(in.riseload) <= DBL_THRSHLD && std::fabs(in.fallload) <= DBL_THRSHLD)
+    in.riseload = in.fallload = loads.total_load;
+  reduce_detailed_network(table, g, corner, step, in);
+}
+
 bool detailed_rc_driver_waveform(TimingTable& table, hashref g, int corner, int step, int edge, double* times,
                                  double* volts) {
   if (RCmode != RCMODE_DETAILED || !times || !volts) return false;
@@ -414,12 +426,7 @@ bool detailed_rc_driver_waveform(TimingTable& table, hashref g, int corner, int 
   if (libpin < 0) return false;
 
   arc_inputs in;
-  in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner), in.flag = P.constraint_flag;
-  const driver_load_record& loads = table.loads(g);
-  in.riseload = loads.rise_load, in.fallload = loads.fall_load;
-  if (std::fabs(in.riseload) <= DBL_THRSHLD && std::fabs(in.fallload) <= DBL_THRSHLD)
-    in.riseload = in.fallload = loads.total_load;
-  reduce_detailed_network(table, g, corner, step, in);
+  driver_arc_inputs(table, g, cell, outpin, corner, step, in);
   if (!in.network) return false;
   const delaygatepinhash_record& Q = table[from];
   const double qr = Q.rise_transition, qf = Q.fall_transition;
@@ -468,13 +475,8 @@ bool non_unate_arc_delays(const TimingTable& table, hashref g, int container, in
   if (qg.none() || !table.in_range(qg)) return false;
   const delaygatepinhash_record& Q = table[qg];
   arc_inputs in;
-  in.cell = cell, in.pin = outpin, in.corner = uint8_t(corner), in.container = container;
-  in.flag = table[g].constraint_flag;
-  const driver_load_record& loads = table.loads(g);
-  in.riseload = loads.rise_load, in.fallload = loads.fall_load;
-  if (std::fabs(in.riseload) <= DBL_THRSHLD && std::fabs(in.fallload) <= DBL_THRSHLD)
-    in.riseload = in.fallload = loads.total_load;
-  reduce_detailed_network(table, g, corner, step, in);
+  driver_arc_inputs(table, g, cell, outpin, corner, step, in);
+  in.container = container;
   arc_result a, o;
   in.sir = Q.rise_transition, in.sif = Q.fall_transition;
   compute_arc(in, a);

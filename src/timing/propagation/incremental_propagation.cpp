@@ -391,7 +391,8 @@ int update_timing(TimingTable* table, int step, int corner, int ratflag, uint8_t
 bool incremental_cone_exceeds(const TimingTable& table, int step, int corner, double share, size_t minimum) {
   const DesignStep& d = design[step];
   const incremental_queue& queue = delay_incremental_queue(table);
-  if (queue.empty() || !table.at_step(step)) return false;
+  // A design of no more pins than the minimum has no cone above it: nothing to walk.
+  if (queue.empty() || !table.at_step(step) || d.gatepins.count() <= minimum) return false;
   const size_t limit = std::max(minimum, size_t(share * double(d.gatepins.count())));
   RecordTable<uint8_t, GatepinRec> seen;
   seen.build_like(d.gatepins);
