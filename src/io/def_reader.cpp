@@ -1352,7 +1352,7 @@ int def_build(def_file& def, int step, bool fillrows) {
   }
   warn_cells_between_rows(between);
   for (const def_rect& b : def.blockages)
-    if (insert_plblockage(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u) != 1)
+    if (insert_plblockage_on_rows(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u) != 1)
       return def_error(0, "DEF Blockage ERROR.");
   if (!def.blockages.empty()) insert_plblockages_to_rows(step);
   if (!plfixedcomponents[step].empty()) insert_plfixedcomponents_to_rows(step);
@@ -1407,6 +1407,25 @@ int eval_words(Tcl_Interp* interp, std::initializer_list<std::string> words) {
   processDEFactive = 0;
   for (Tcl_Obj* o : objs) Tcl_DecrRefCount(o);
   return rc;
+}
+
+// A blockage of the file onto a netlist, through the blockage command. The command snaps to
+// a grid from 0; a core whose corner is not on that grid has its rows off it too, and there the
+// blockage goes onto the rows the file puts it on, snapped from the core corner.
+int def_blockage_onto_netlist(Tcl_Interp* interp, int step, double x1, double y1, double x2, double y2) {
+  double sw = 0, sh = 0;
+  const auto on_grid = [](double v, double pitch) { return std::fabs(v / pitch - std::round(v / pitch)) < 1e-9; };
+  if (currentvintegrationmode != 0 || !lefsite_getsite(plsitename.c_str(), &sw, &sh) ||
+      (on_grid(corexoffset[step], sw) && on_grid(coreyoffset[step], sh))) {
+    char box[160];
+    snprintf(box, sizeof box, "%.3f %.3f %.3f %.3f", x1, y1, x2, y2);
+    return eval_words(interp, {"create_placement_blockage", "-bbox", box});
+  }
+  print_info("INFO: Attempting to Add a New Placement Blockage as (%.3f, %.3f)-(%.3f, %.3f).\n", x1, y1, x2 - x1,
+             y2 - y1);
+  if (insert_plblockage_on_rows(nullptr, step, x1, y1, x2 - x1, y2 - y1) != 1) return TCL_ERROR;
+  if (rownum(step) != 0) insert_plblockages_to_rows(step);
+  return TCL_OK;
 }
 
 std::string xy(double x, double y) {
@@ -1555,10 +1574,8 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
       const ComponentRec& r = d.components[ref];
       const libcell_record& cell = library.libhash[r.libcell];
       const double w = r.orientation >= 4 ? cell.height : cell.width, h = r.orientation >= 4 ? cell.width : cell.height;
-      char box[160];
-      snprintf(box, sizeof box, "%.3f %.3f %.3f %.3f", x - c.halovalues[0] / g.u, y - c.halovalues[3] / g.u,
-               x + w + c.halovalues[2] / g.u, y + h + c.halovalues[1] / g.u);
-      if (eval_words(interp, {"create_placement_blockage", "-bbox", box}) != TCL_OK)
+      if (def_blockage_onto_netlist(interp, step, x - c.halovalues[0] / g.u, y - c.halovalues[3] / g.u,
+                                    x + w + c.halovalues[2] / g.u, y + h + c.halovalues[1] / g.u) != TCL_OK)
         return def_error(c.line, "DEF Component HALO Blockage ERROR.");
     }
   }
@@ -1576,9 +1593,7 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
     if (find_named_toplevel_port(name, step, port, match)) keep_pin_shape(p, g, port, g.x(p.x), g.y(p.y), step);
   }
   for (const def_rect& b : def.blockages) {
-    char box[160];
-    snprintf(box, sizeof box, "%.3f %.3f %.3f %.3f", g.x(b.x1), g.y(b.y1), g.x(b.x2), g.y(b.y2));
-    if (eval_words(interp, {"create_placement_blockage", "-bbox", box}) != TCL_OK)
+    if (def_blockage_onto_netlist(interp, step, g.x(b.x1), g.y(b.y1), g.x(b.x2), g.y(b.y2)) != TCL_OK)
       return def_error(0, "DEF Blockage ERROR.");
   }
   return 0;

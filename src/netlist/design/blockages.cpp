@@ -74,6 +74,15 @@ int insert_plblockage_3D(const std::string* name, int step, double x, double y, 
 }
 
 int insert_plblockage_from(int core, const std::string* name, int step, double x, double y, double w, double h) {
+  return insert_plblockage_gridded(core, name, step, x, y, w, h, false);
+}
+
+int insert_plblockage_on_rows(const std::string* name, int step, double x, double y, double w, double h) {
+  return insert_plblockage_gridded(step, name, step, x, y, w, h, true);
+}
+
+int insert_plblockage_gridded(int core, const std::string* name, int step, double x, double y, double w, double h,
+                              bool coregrid) {
   if (!floorplan_exists(core)) {
     print_error("ERROR: Floorplan NOT Initialised! Cannot Insert Placement Blockage.\n");
     return 0;
@@ -87,20 +96,21 @@ int insert_plblockage_from(int core, const std::string* name, int step, double x
     print_error("ERROR: Site %s is not Defined! Unable to Insert Placement Blockage\n", plsitename.c_str());
     return 0;
   }
-  // The grid starts at 0, not at the core corner.
-  double bx = nearest(x / sw) * sw, by = nearest(y / sh) * sh;
-  const double x1 = nearest((x + w) / sw), y1 = nearest((y + h) / sh);
-  const double nw = nearest(w / sw), nh = nearest(h / sh);
   const double cx = corexoffset[core], cw = coreareax[core], cy = coreyoffset[core], ch = coreareay[core];
+  // The command's grid starts at 0, not at the core corner; the rows' grid starts there.
+  const double gx = coregrid ? cx : 0, gy = coregrid ? cy : 0;
+  double bx = gx + nearest((x - gx) / sw) * sw, by = gy + nearest((y - gy) / sh) * sh;
+  const double x1 = gx + nearest((x + w - gx) / sw) * sw, y1 = gy + nearest((y + h - gy) / sh) * sh;
+  const double nw = nearest(w / sw), nh = nearest(h / sh);
   double bw = nw * sw, bh = nh * sh;
   if (bx < cx) {
     bx = cx;
-    bw = x1 * sw - cx;
+    bw = x1 - cx;
   }
   if (bx + bw > cx + cw) bw = cx + cw - bx;
   if (by < cy) {
     by = cy;
-    bh = y1 * sh - cy;
+    bh = y1 - cy;
   }
   if (by + bh > cy + ch) bh = cy + ch - by;
   if (bw < sw) {

@@ -34,6 +34,12 @@ int insert_plblockage_3D(const std::string* name, int step, double x, double y, 
 // The one body of both: clipped to the core of step `core`, stored into the list of `step`.
 int insert_plblockage_from(int core, const std::string* name, int step, double x, double y, double width,
                            double height);
+// A blockage that a file places on the rows: snapped to the sites and rows counted from the
+// core corner, where the rows lie, instead of from 0 as the command snaps.
+int insert_plblockage_on_rows(const std::string* name, int step, double x, double y, double width, double height);
+// The body of all three.
+int insert_plblockage_gridded(int core, const std::string* name, int step, double x, double y, double width,
+                              double height, bool coregrid);
 int64_t find_plblockage(const std::string& name, int step);
 // 1 removed (with its row elements; the later blockages' row elements renumbered), 0 when no
 // blockage has the name.

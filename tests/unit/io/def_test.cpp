@@ -23,6 +23,7 @@
 #include "netlist/design/blockages.h"
 #include "netlist/design/core_sides.h"
 #include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
 
 namespace {
 
@@ -485,6 +486,58 @@ TEST_F(DefTest, RowsOfADieOfHalfARowKeepTheCellsInsideIt) {
     const ComponentRec& c = slot.rec;
     EXPECT_LE(c.y + library.libhash[c.libcell].height, dieareay[0] + 1e-9) << d.components.name(h) << " at " << c.y;
   });
+}
+
+// Placement blockages of a file whose rows do not start at a multiple of the row height from
+// the die corner (another tool's die origin): each blocks the rows the file puts it on, counted
+// from the core corner as the rows are, and one on the top row is not cut to half a row and
+// refused. Site 0.8 x 10; the die from (2, 4) um, the rows at 9, 19, 29 and 39 um (5 to 35 um
+// from the die corner), 25 sites from x = 3 um.
+TEST_F(DefTest, BlockagesLandOnTheRowsTheFileGivesThem) {
+  std::string rowtext;
+  for (int i = 0; i < 4; ++i)
+    rowtext += "ROW r" + std::to_string(i) + " core 3000 " + std::to_string(9000 + i * 10000) +
+            (i % 2 ? " N" : " FS") + " DO 25 BY 1 STEP 800 0 ;\n";
+  const std::string head = "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 2000 4000 ) ( 26000 54000 ) ;\n" +
+                           rowtext + "COMPONENTS 1 ;\n- u1 INVX1 + PLACED ( 3000 9000 ) FS ;\nEND COMPONENTS\n";
+  struct Case {
+    const char* what;
+    const char* rect;  // in database units
+    double y, height;  // from the die corner, um
+    size_t row;        // the one row it blocks
+  } cases[] = {
+      {"the second row exactly", "( 15000 19000 ) ( 20000 29000 )", 15, 10, 1},
+      {"the top row exactly", "( 15000 39000 ) ( 20000 49000 )", 35, 10, 3},
+      {"the first row, a little off", "( 15000 9400 ) ( 20000 18600 )", 5, 10, 0},
+  };
+  // Onto a netlist the core is the file's core box.
+  const std::string box =
+      "PROPERTYDEFINITIONS\nDESIGN FE_CORE_BOX_LL_X REAL 3 ;\nDESIGN FE_CORE_BOX_UR_X REAL 23 ;\n"
+      "DESIGN FE_CORE_BOX_LL_Y REAL 9 ;\nDESIGN FE_CORE_BOX_UR_Y REAL 49 ;\nEND PROPERTYDEFINITIONS\n";
+  const std::string v = dir_.file("one.v");
+  write_file(v, "module t (a, y);\n  input a;\n  output y;\n  INVX1 u1 ( .A(a), .Y(y) );\nendmodule\n");
+  for (const Case& c : cases) {
+    for (bool onto : {false, true}) {
+      reset();
+      unitvalue = 1000;
+      ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+      if (onto) {
+        ASSERT_EQ(run("load_verilog " + v).status, TCL_OK);
+      }
+      const Result r = run("load_def " + def_path((onto ? box : "") + head + "BLOCKAGES 1 ;\n- PLACEMENT RECT " +
+                                                  c.rect + " ;\nEND BLOCKAGES\nEND DESIGN\n"));
+      ASSERT_EQ(r.status, TCL_OK) << c.what << (onto ? " onto the netlist" : "") << "\n" << r.out;
+      ASSERT_NEAR(coreyoffset[0], 5.0, 1e-9) << c.what;
+      ASSERT_EQ(plblockages[0].size(), 1u) << c.what;
+      EXPECT_NEAR(plblockages[0][0].y, c.y, 1e-9) << c.what << (onto ? " onto the netlist" : "");
+      EXPECT_NEAR(plblockages[0][0].height, c.height, 1e-9) << c.what << (onto ? " onto the netlist" : "");
+      std::vector<size_t> blocked;
+      for (size_t k = 0; k < rows[0].size(); ++k)
+        for (const rows_element_record& e : rows[0][k].elements)
+          if (e.kind == ROWELEMENT_BLOCKAGE) blocked.push_back(k);
+      EXPECT_EQ(blocked, std::vector<size_t>{c.row}) << c.what << (onto ? " onto the netlist" : "");
+    }
+  }
 }
 
 // Pins that cannot all be placed refuse the file before anything changes: the placement, the
