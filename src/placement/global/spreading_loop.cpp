@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "cs.h"
 #include "netlist/design/design_state.h"
@@ -15,6 +16,7 @@
 #include "placement/global/density_bins.h"
 #include "placement/global/density_gradients.h"
 #include "placement/global/density_smoothing.h"
+#include "placement/global/fft_plans.h"
 #include "placement/global/loop_parameters.h"
 #include "placement/global/placement_fillers.h"
 #include "placement/global/progress_files.h"
@@ -81,9 +83,19 @@ struct tentative_box {
   int64_t xminindex = -1, xmaxindex = -1, yminindex = -1, ymaxindex = -1;
 };
 
-// Fresh map of the tentative positions, smoothed; the sums of its slope magnitudes.
+// The smoothed map of a move's tentative positions, kept with what it was made from: when the
+// move is taken as it was measured, the next iteration's map of the same positions is this one.
+struct tentative_density {
+  bool held = false;
+  std::vector<double> xy, wh, whoriginal;
+  kw2_density_arrays maps;
+  kw2_density_metrics metrics;
+};
+
+// Fresh map of the tentative positions, smoothed; the sums of its slope magnitudes. With keep,
+// the map, its metrics and the positions and sizes it was made from go there.
 void tentative_gradient_sums(const std::vector<double>& dx, const std::vector<double>& dy, int t, int step,
-                             double& sx, double& sy) {
+                             double& sx, double& sy, tentative_density* keep) {
   const uint64_t n = KW2_object_count();
   std::vector<double> saved = kw2state->KW2xy;
   for (uint64_t r = 0; r < n; ++r) {
@@ -95,9 +107,64 @@ void tentative_gradient_sums(const std::vector<double>& dx, const std::vector<do
   kw2_density_metrics ignored;
   compute_density_demand_supply(fresh, t, ignored, step);
   smooth_density_demand_supply(fresh, t, step);
+  if (keep) {
+    keep->xy = kw2state->KW2xy;
+    keep->wh = kw2state->KW2wh;
+    keep->whoriginal = kw2state->KW2whoriginal;
+    keep->metrics = ignored;
+  }
   kw2state->KW2xy.swap(saved);
   gradient_sums(fresh, t, sx, sy);
+  if (keep) {
+    keep->maps = std::move(fresh);
+    keep->held = true;
+  }
 }
+
+bool same_doubles(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+bool same_alignment(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && (a.empty() || fftw_alignment_of(const_cast<double*>(a.data())) ==
+                                                   fftw_alignment_of(const_cast<double*>(b.data())));
+}
+
+// The flat spectral map (smoothing type 3) of the present positions taken from the last move's
+// tentative one instead of being made again: only where it is the same map to the bit. The
+// positions and sizes are those it was made from, the grid is the same, no blur, state smoothing
+// or fillers come between the map and its solve, the frame is the core's (the tentative map's),
+// and the buffers have the alignments of the loop's own, so that the transforms run the same
+// plans. The loop's buffers keep their places: the values are copied in. False: nothing done.
+bool take_tentative_density(tentative_density& tentative, kw2_density_arrays& maps, const spreading_frame& f,
+                            int gradient, int step, kw2_density_metrics& out) {
+  if (!tentative.held) return false;
+  tentative.held = false;
+  if (gradient != 3 || blurdensitymap == 1 || statesmoothing == 1 || densitymapinflation == 2) return false;
+  kw2_density_arrays& t = tentative.maps;
+  if (t.binsx != maps.binsx || t.binsy != maps.binsy ||
+      maps.binsx != uint64_t(std::max<int64_t>(0, kw2state->KW2binsx)) ||
+      maps.binsy != uint64_t(std::max<int64_t>(0, kw2state->KW2binsy)))
+    return false;
+  const spreading_frame core = core_spreading_frame(step);
+  if (f.x != core.x || f.y != core.y || f.width != core.width || f.height != core.height ||
+      f.objects != core.objects || f.components != core.components || f.obstacles != core.obstacles)
+    return false;
+  if (!same_doubles(tentative.xy, kw2state->KW2xy) || !same_doubles(tentative.wh, kw2state->KW2wh) ||
+      !same_doubles(tentative.whoriginal, kw2state->KW2whoriginal))
+    return false;
+  if (!same_alignment(t.map, maps.map) || !same_alignment(t.gx, maps.gx) || !same_alignment(t.gy, maps.gy))
+    return false;
+  std::copy(t.map.begin(), t.map.end(), maps.map.begin());
+  std::copy(t.gx.begin(), t.gx.end(), maps.gx.begin());
+  std::copy(t.gy.begin(), t.gy.end(), maps.gy.begin());
+  out = tentative.metrics;
+  return true;
+}
+
+double iteration_QOR(uint64_t iteration, const std::vector<double>& dx, const std::vector<double>& dy, int track,
+                     std::vector<double>& xstable, std::vector<double>& ystable, const kw2_density_arrays& current,
+                     int& xflag, int& yflag, iteration_quality& q, int gradient, int step, tentative_density* keep);
 
 }  // namespace
 
@@ -105,6 +172,15 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
                                 int track, std::vector<double>& xstable, std::vector<double>& ystable,
                                 const kw2_density_arrays& current, int& xflag, int& yflag, iteration_quality& q,
                                 int gradient, int step) {
+  return iteration_QOR(iteration, dx, dy, track, xstable, ystable, current, xflag, yflag, q, gradient, step, nullptr);
+}
+
+namespace {
+
+double iteration_QOR(uint64_t iteration, const std::vector<double>& dx, const std::vector<double>& dy, int track,
+                     std::vector<double>& xstable, std::vector<double>& ystable, const kw2_density_arrays& current,
+                     int& xflag, int& yflag, iteration_quality& q, int gradient, int step, tentative_density* keep) {
+  if (keep) keep->held = false;
   const CCBBTable* boxes = componentccBBshash[step].get();
   const CCComponentTable* ccs = cccomponenthash[step].get();
   if (!boxes || !ccs) {
@@ -191,13 +267,15 @@ double compute_GP_iteration_QOR(uint64_t iteration, const std::vector<double>& d
   }
   double gx = 0, gy = 0, fx = 0, fy = 0;
   gradient_sums(current, gradient, gx, gy);
-  tentative_gradient_sums(dx, dy, gradient, step, fx, fy);
+  tentative_gradient_sums(dx, dy, gradient, step, fx, fy, keep);
   q.Dgradx = gx - fx;
   q.Dgrady = gy - fy;
   xflag = q.Dgradx > q.DHPWLx ? 1 : 0;
   yflag = q.Dgrady > q.DHPWLy ? 1 : 0;
   return N == 0 ? 1.0 : double(N - C) / double(N);
 }
+
+}  // namespace
 
 namespace {
 
@@ -503,6 +581,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
   bool exited = false;
   // The passes between a write-back that holds the points and the next move share a gathering.
   const points_stretch stretch;
+  tentative_density tentative;
   for (; it < iterations; ++it) {
     finalnumber = it + 1;
     // 1-6. measure
@@ -514,7 +593,8 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     }
     print_info("INFO: Number of Global Placement Bins = (%lu, %lu)\n", (unsigned long)kw2state->KW2binsx,
                (unsigned long)kw2state->KW2binsy);
-    compute_density_demand_supply(maps, gradient, m.density, f, step);
+    const bool reused = take_tentative_density(tentative, maps, f, gradient, step, m.density);
+    if (!reused) compute_density_demand_supply(maps, gradient, m.density, f, step);
     m.hpwl = h.hpwl(step);
     measuredany = true;
     if (it == s) {
@@ -556,7 +636,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
                        gradient == 3 ? uint64_t(kw2state->KW2binsy) : uint64_t(kw2state->KW2binsy) + 1,
                        kw2state->KW2gaussianblurradius);
     }
-    smooth_density_demand_supply(maps, gradient, f, step);
+    if (!reused) smooth_density_demand_supply(maps, gradient, f, step);
     if (statesmoothing == 1) {
       state_space_smooth_density_demand_supply(maps, gradient, step);
       if (maximumbiniteration >= 0 && c <= uint64_t(maximumbiniteration)) adjust_KW2statesmoothingfactor(c);
@@ -604,7 +684,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
         if (!std::isfinite(dy[r])) dy[r] = 0;
       }
       int fx = 0, fy = 0;
-      compute_GP_iteration_QOR(it, dx, dy, 0, unused, unused, maps, fx, fy, m.quality, gradient, step);
+      iteration_QOR(it, dx, dy, 0, unused, unused, maps, fx, fy, m.quality, gradient, step, &tentative);
       if (!m.quality.measured) m.quality = iteration_quality{};
       // Delta control: only measured moves can be judged.
       if (m.quality.measured && DHPWLcontrol == 1 && it > s && k <= 1 &&
