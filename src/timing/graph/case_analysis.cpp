@@ -251,6 +251,8 @@ bool gatepin_can_switch(const TimingTable& table, hashref g) {
   return pins.empty() || pins.count(g) == 0;
 }
 
+bool table_has_still_pins(const TimingTable& table) { return !still_pins(table).empty(); }
+
 void insert_constant_PI_to_case_analysis(int step, hashref gatepin, char value) {
   constantPIs.push_back(case_analysis_constant{step, gatepin, value});
   delaylongestgatepinhash.boolconstantsstate = 1;

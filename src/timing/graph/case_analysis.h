@@ -43,6 +43,8 @@ int propagate_constants(TimingTable& table, int step, int corner);
 // whose inputs are constant while its own value is unknown (a cell without a function): such an
 // output never switches, so the cells it feeds wait for no arrival from it.
 bool gatepin_can_switch(const TimingTable& table, hashref g);
+// Whether the last constant propagation into the table found such pins.
+bool table_has_still_pins(const TimingTable& table);
 
 // The constant of an output gatepin under its inputs' constants: '0', '1', 'x', 'z', or 0 when it
 // cannot be evaluated (sequential cell, no function). A gatepin that is no component pin gives
