@@ -128,8 +128,27 @@ class ConstantPropagation {
     });
     if (failed) return -1;
     for (const case_analysis_constant& k : constantPIs)
-      if (k.step == step_ && d_.gatepins.valid(k.gatepin) && table_.in_range(k.gatepin)) set(k.gatepin, k.value);
+      if (k.step == step_ && d_.gatepins.valid(k.gatepin) && table_.in_range(k.gatepin)) {
+        set(k.gatepin, k.value);
+        queue_outputs_of_input(k.gatepin);
+      }
     return 0;
+  }
+
+  // A constant given on a component's input pin (get_pins names one) is evaluated through its
+  // cell as one that reached the pin over a net: the cell's outputs are looked at.
+  void queue_outputs_of_input(hashref g) {
+    hashref libcell, component;
+    const int libpin = get_gatepin_libindices(g, libcell, step_);
+    if (libpin < 0 || get_component_from_gatepin(g, component, step_) != 1) return;
+    if (celltype_of(libcell) == CELLTYPE_SEQUENTIAL) return;
+    const libcell_record* cell = component_libcell(component, step_);
+    if (!cell || size_t(libpin) >= cell->pins.size() || cell->pins[size_t(libpin)].direction != LIBPIN_INPUT) return;
+    for (size_t o = 0; o < cell->pins.size(); ++o) {
+      if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
+      hashref out;
+      if (component_pin_gatepin(component, int(o), out, step_)) insert_successoroutputgatepin(out.bucket, out.slot);
+    }
   }
 
   // A pin takes a constant; the cell behind it is evaluated again only when its value changed
