@@ -57,9 +57,11 @@ expect_near "hold slack of y" [dict get [lindex $case 1] caf/y] 0.268756 0.0001
 # Every connected pin's slews are compared too: the pins that never switch keep none.
 proc pin_slews {} {
   set result {}
-  foreach pin [get_pins */*] {
-    foreach side {-longest -shortest} {
-      if {![catch {get_pin_transition $pin $side -max} slew]} { dict set result "$pin $side" $slew }
+  output_of {
+    foreach pin [get_pins */*] {
+      foreach side {-longest -shortest} {
+        if {![catch {get_pin_transition $pin $side -max} slew]} { dict set result "$pin $side" $slew }
+      }
     }
   }
   return $result
