@@ -386,8 +386,10 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
     }
   };
   // An edge a false path ends on (set_false_path -rise_to / -fall_to) is no check of the port: it
-  // keeps no required time and no slack, and is no candidate for the worst end point.
-  const bool checked[2] = {(r.constraint_flag & CONSTRAINT_RISE) != 0, (r.constraint_flag & CONSTRAINT_FALL) != 0};
+  // keeps no required time and no slack, and is no candidate for the worst end point. (A port
+  // the clock network reaches, its flag negative, is checked on both edges.)
+  const int flag = r.constraint_flag;
+  const bool checked[2] = {flag < 0 || (flag & CONSTRAINT_RISE) != 0, flag < 0 || (flag & CONSTRAINT_FALL) != 0};
   auto checked_worst = [&]() {
     for (const int t : {RISE, FALL})
       if (!checked[t]) RAT(r, t) = stored[t] = table.none();
