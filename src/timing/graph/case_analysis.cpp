@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
 #include "netlist/design/design_state.h"
 #include "netlist/tables/crossreferencing.h"
@@ -22,6 +23,19 @@
 std::vector<case_analysis_constant> constantPIs;
 
 namespace {
+
+// Per analysis, the pins that never switch though their value is unknown: the outputs of
+// combinational cells whose every input is constant or itself never switches, and the pins they
+// drive. Filled by the constant propagation, emptied with the table's constants.
+using pin_set = std::unordered_set<hashref, hashref_hash>;
+pin_set& still_pins(const TimingTable& table) {
+  static pin_set longest, shortest;
+  return table.longest() ? longest : shortest;
+}
+void on_timing_table_event(TimingTable& table, TimingTableEvent, int) { pin_set().swap(still_pins(table)); }
+[[maybe_unused]] const bool registered = add_timing_table_listener(on_timing_table_event);
+
+bool tied_value(char v) { return v != 'x' && v != 'd'; }
 
 int celltype_of(hashref libcell) {
   const timinghash_slot* ts = libcell.none() ? nullptr : timing_cell(libcell.bucket, libcell.slot);
@@ -114,8 +128,27 @@ class ConstantPropagation {
     });
     if (failed) return -1;
     for (const case_analysis_constant& k : constantPIs)
-      if (k.step == step_ && d_.gatepins.valid(k.gatepin) && table_.in_range(k.gatepin)) set(k.gatepin, k.value);
+      if (k.step == step_ && d_.gatepins.valid(k.gatepin) && table_.in_range(k.gatepin)) {
+        set(k.gatepin, k.value);
+        queue_outputs_of_input(k.gatepin);
+      }
     return 0;
+  }
+
+  // A constant given on a component's input pin (get_pins names one) is evaluated through its
+  // cell as one that reached the pin over a net: the cell's outputs are looked at.
+  void queue_outputs_of_input(hashref g) {
+    hashref libcell, component;
+    const int libpin = get_gatepin_libindices(g, libcell, step_);
+    if (libpin < 0 || get_component_from_gatepin(g, component, step_) != 1) return;
+    if (celltype_of(libcell) == CELLTYPE_SEQUENTIAL) return;
+    const libcell_record* cell = component_libcell(component, step_);
+    if (!cell || size_t(libpin) >= cell->pins.size() || cell->pins[size_t(libpin)].direction != LIBPIN_INPUT) return;
+    for (size_t o = 0; o < cell->pins.size(); ++o) {
+      if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
+      hashref out;
+      if (component_pin_gatepin(component, int(o), out, step_)) insert_successoroutputgatepin(out.bucket, out.slot);
+    }
   }
 
   // A pin takes a constant; the cell behind it is evaluated again only when its value changed
@@ -130,7 +163,10 @@ class ConstantPropagation {
         if (is_clocktree_flag(table_[p].constraint_flag)) continue;
         char v = 0;
         if (calculate_output_gatepin_constant_value(table_, p, corner_, step_, v) != 0) return -1;
-        if (v != '0' && v != '1') continue;
+        if (v != '0' && v != '1') {
+          if (never_switches(p) && !still(p)) mark_still(p);
+          continue;
+        }
         delaygatepinhash_record& rec = table_[p];
         rec.constant_value = v;
         rec.false_path_bits |= v == '0' ? 2 : 1;
@@ -173,6 +209,53 @@ class ConstantPropagation {
     return 0;
   }
 
+  bool still(hashref g) const { return still_pins(table_).count(g) != 0; }
+
+  // A combinational cell output of unknown value whose inputs are all constant or still.
+  bool never_switches(hashref out) {
+    hashref component;
+    hashref libcell;
+    if (get_gatepin_libindices(out, libcell, step_) < 0 || get_component_from_gatepin(out, component, step_) != 1)
+      return false;
+    if (celltype_of(libcell) != CELLTYPE_COMBINATIONAL) return false;
+    const libcell_record* cell = component_libcell(component, step_);
+    if (!cell) return false;
+    bool inputs = false;
+    for (size_t p = 0; p < cell->pins.size(); ++p) {
+      if (cell->pins[p].direction != LIBPIN_INPUT) continue;
+      hashref g;
+      if (!component_pin_gatepin(component, int(p), g, step_) || !table_.in_range(g)) return false;
+      if (!tied_value(table_[g].constant_value) && !still(g)) return false;
+      inputs = true;
+    }
+    return inputs;
+  }
+
+  // A still output and the pins it drives; the cells behind those pins are looked at again.
+  void mark_still(hashref out) {
+    pin_set& pins = still_pins(table_);
+    pins.insert(out);
+    const gatepinflatconns_record* successors = nullptr;
+    get_gatepin_successors(out.bucket, out.slot, successors, step_);
+    if (!successors) return;
+    for (size_t k = 0; k < successors->gatepins.size(); ++k) {
+      const int libpin = successors->libpins[k];
+      hashref q = successors->gatepins[k];
+      if (libpin >= 0) {
+        if (!component_pin_gatepin(q, libpin, q, step_)) continue;
+      }
+      if (!table_.in_range(q) || !pins.insert(q).second || libpin < 0) continue;
+      const hashref c = successors->gatepins[k];
+      if (celltype_of(d_.components[c].libcell) == CELLTYPE_SEQUENTIAL) continue;
+      const libcell_record* cell = component_libcell(c, step_);
+      for (size_t o = 0; cell && o < cell->pins.size(); ++o) {
+        if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
+        hashref g;
+        if (component_pin_gatepin(c, int(o), g, step_)) insert_successoroutputgatepin(g.bucket, g.slot);
+      }
+    }
+  }
+
   TimingTable& table_;
   int step_;
   int corner_;
@@ -180,6 +263,14 @@ class ConstantPropagation {
 };
 
 }  // namespace
+
+bool gatepin_can_switch(const TimingTable& table, hashref g) {
+  if (tied_value(table[g].constant_value)) return false;
+  const pin_set& pins = still_pins(table);
+  return pins.empty() || pins.count(g) == 0;
+}
+
+bool table_has_still_pins(const TimingTable& table) { return !still_pins(table).empty(); }
 
 void insert_constant_PI_to_case_analysis(int step, hashref gatepin, char value) {
   constantPIs.push_back(case_analysis_constant{step, gatepin, value});

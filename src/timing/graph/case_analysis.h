@@ -39,6 +39,13 @@ void clear_case_analysis_of_step(int step);
 // 0, or -1 after an error exit.
 int propagate_constants(TimingTable& table, int step, int corner);
 
+// Whether an input gatepin can carry a transition: not a constant, and not behind a cell all of
+// whose inputs are constant while its own value is unknown (a cell without a function): such an
+// output never switches, so the cells it feeds wait for no arrival from it.
+bool gatepin_can_switch(const TimingTable& table, hashref g);
+// Whether the last constant propagation into the table found such pins.
+bool table_has_still_pins(const TimingTable& table);
+
 // The constant of an output gatepin under its inputs' constants: '0', '1', 'x', 'z', or 0 when it
 // cannot be evaluated (sequential cell, no function). A gatepin that is no component pin gives
 // its stored constant. 0, or -1 after an error exit.

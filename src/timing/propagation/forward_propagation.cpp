@@ -14,6 +14,7 @@
 #include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/case_analysis.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/forward_flags.h"
@@ -295,9 +296,7 @@ class ForwardPropagation {
       }
       fanout_counts& counted = table_.write_fanouts(g);
       if (counted.fanout_count == 1) break;  // counted at an earlier arrival
-      const delaygatepinhash_record& in = table_[g];
-      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
-          (in.constant_value == 'x' || in.constant_value == 'd')) {
+      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 && gatepin_can_switch(table_, g)) {
         ++expected;
         counted.fanout_count = 1;
       }

@@ -16,6 +16,7 @@
 #include "netlist/design/placement_state.h"
 #include "shell/messages.h"
 #include "timing/graph/bfs_frontiers.h"
+#include "timing/graph/case_analysis.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/forward_flags.h"
@@ -156,9 +157,7 @@ class IncrementalUpdate {
         continue;
       }
       if (table_.fanouts(g).fanout_count == 1) break;
-      const delaygatepinhash_record& in = table_[g];
-      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
-          (in.constant_value == 'x' || in.constant_value == 'd'))
+      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 && gatepin_can_switch(table_, g))
         table_.write_fanouts(g).fanout_count = 1;
     }
   }

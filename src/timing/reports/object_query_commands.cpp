@@ -160,6 +160,17 @@ void warn_unmatched(const CommandArgs& args, const char* objects, const std::str
     print_warning("WARNING: %s: no %s matches %s.\n", args.command(), objects, pattern.c_str());
 }
 
+// The queries match names only: a -filter expression selects nothing, so every object the
+// patterns match is answered. Said, since a constraint given the answer then also lands on the
+// objects the expression was to leave out (get_ports -filter "direction==in" * is every port).
+void warn_filter_not_applied(const CommandArgs& args) {
+  const int filter = args.find("-filter");
+  if (filter <= 0) return;
+  print_warning("WARNING: %s: -filter is not supported; the expression \"%s\" is not applied, every object the "
+                "patterns match is answered.\n",
+                args.command(), filter + 1 < args.count() ? args.word(filter + 1) : "");
+}
+
 // Equality of a port's name with a wanted one. Constraint files name ports that differ mostly
 // in their last characters and share their length: those are compared before the whole text.
 bool same_name(const std::string& name, std::string_view wanted) {
@@ -245,6 +256,7 @@ int get_ports_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     print_error("ERROR: Parameters -exact and -regex are Mutually Exclusive.\n");
     return TCL_ERROR;
   }
+  warn_filter_not_applied(args);
   Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
   Tcl_SetObjResult(interp, result);
   const DesignStep& d = design[currentflowstep];
@@ -284,6 +296,7 @@ int get_pins_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     print_error("ERROR: Parameters -exact and -regex are Mutually Exclusive.\n");
     return TCL_ERROR;
   }
+  warn_filter_not_applied(args);
   Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
   Tcl_SetObjResult(interp, result);
   const int objects = args.find("-of_objects");

@@ -123,6 +123,14 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
     clear_RAT_incremental_update_queue(table);
     table.full_slack_due = true;
   }
+  // Pins that never switch are found by the constant propagation of a full pass only: the pins an
+  // edit adds behind them, and the walks from them, would be timed as live by an incremental one.
+  if (incremental && table_has_still_pins(table)) {
+    incremental = false;
+    clear_delay_incremental_update_queue(table);
+    clear_RAT_incremental_update_queue(table);
+    table.full_slack_due = true;
+  }
   if (table.at_step(step) && !incremental && !args.has("-asynclatch")) reset_delaygatepinhash(table, step);
   // After an edit of the clock network, and whatever a trial of an engine wrote back since
   // (gate sizing rolls back the marks of its window), the clocks are walked afresh.

@@ -385,6 +385,17 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
       table.worstslack = g;
     }
   };
+  // An edge a false path ends on (set_false_path -rise_to / -fall_to) is no check of the port: it
+  // keeps no required time and no slack, and is no candidate for the worst end point. (A port
+  // the clock network reaches, its flag negative, is checked on both edges.)
+  const int flag = r.constraint_flag;
+  const bool checked[2] = {flag < 0 || (flag & CONSTRAINT_RISE) != 0, flag < 0 || (flag & CONSTRAINT_FALL) != 0};
+  auto checked_worst = [&]() {
+    for (const int t : {RISE, FALL})
+      if (!checked[t]) RAT(r, t) = stored[t] = table.none();
+    if (checked[RISE]) consider(stored[RISE]);
+    if (checked[FALL]) consider(stored[FALL]);
+  };
   if (clocksnum() == 0) {
     // Unclocked input and output delays are relative to one capture at time 0; the port's slacks
     // follow from them as they would with a clock, so that a report without back-annotation
@@ -393,7 +404,7 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
       RAT(r, t) = longest ? 0.0 - od[t] : od[t];
       stored[t] = slack_of(longest, RAT(r, t), arrival(r, t));
     }
-    consider(std::min(stored[RISE], stored[FALL]));
+    checked_worst();
   } else if (!pairs) {
     for (const int t : {RISE, FALL}) {
       const int wanted = t == RISE ? r.sdc->rise_clock_index : r.sdc->fall_clock_index;
@@ -419,7 +430,7 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
                                         table.step(), RAT(r, t));
       stored[t] = s == DBL_MAX ? slack_of(longest, RAT(r, t), arrival(r, t)) : s;
     }
-    consider(std::min(stored[RISE], stored[FALL]));
+    checked_worst();
   } else {
     double best[2] = {DBL_MAX, DBL_MAX};
     gatepinclockdomainhash_record* rec = get_gatepin_clockdomains(g);
@@ -448,12 +459,12 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
             RAT(r, t) = R;
             (t == RISE ? rec->worsecdcslackarrivalrise : rec->worsecdcslackarrivalfall) = A;
           }
-          consider(S);
         }
       }
     }
     stored[RISE] = best[RISE];
     stored[FALL] = best[FALL];
+    checked_worst();
   }
   count_negative_slacks(table, r, r.constraint_flag, -1);
   r.rise_slack = stored[RISE];

@@ -23,6 +23,14 @@ expect_equal "without the unknown" $some [concat [get_ports G0] [get_ports G1]]
 expect_in [output_of {get_pins {inst_16/D nosuch/A}}] "WARNING: get_pins: no pin matches nosuch/A."
 set log [output_of {get_ports -quiet nosuch}]
 if {[string first WARNING $log] >= 0} { error "-quiet still warned: $log" }
+# A -filter expression selects nothing: the answer is every port or pin the patterns match, and
+# the query says the expression was not applied (it answered the outputs too, unseen).
+foreach {query objects} {{get_ports -filter "direction==in" G*} {get_ports G*}
+                         {get_pins -filter {direction==output} inst_1/*} {get_pins inst_1/*}} {
+  set log [output_of "set answer \[$query\]"]
+  expect_in $log "WARNING: [lindex $query 0]: -filter is not supported; the expression \"[lindex $query 2]\" is not applied"
+  expect_equal $query $answer [eval $objects]
+}
 
 create_clock clk_net -period 1000 -name clk
 # A constraint on an empty list constrains nothing, and says so.
