@@ -262,9 +262,12 @@ TEST(SideTable, NumberedRecordsFindOnlyWhatWasMade) {
   EXPECT_EQ(seen.size(), made);
   EXPECT_EQ(seen, expected);
   // Outside the table: nothing found, and a write goes nowhere that is read back.
-  EXPECT_EQ(records.find(hashref{1, 99}), nullptr);
-  records.make(hashref{1, 99}, [](int& v) { v = 7; });
+  const hashref outside{t.bucketcount() + 1, 0};
+  EXPECT_FALSE(records.in_range(outside));
+  EXPECT_EQ(records.find(outside), nullptr);
+  records.make(outside, [](int& v) { v = 7; });
   EXPECT_EQ(records.count(), made);
+  EXPECT_EQ(records.find(outside), nullptr);
   records.build_like(t, 0);
   EXPECT_EQ(records.count(), 0u);
   EXPECT_EQ(records.find(refs[11]), nullptr);
