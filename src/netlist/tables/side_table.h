@@ -287,6 +287,111 @@ class SideRecords : public SideTableBase {
   bool built_ = false;
 };
 
+// Optional records per record of the shadowed table, kept at the shadowed record's number
+// itself: for side data that nearly every record has once it is in use. A look-up reads the
+// record where SideRecords reads an index entry first, and the records lie in the shadowed
+// table's record order (a cell's pins side by side). A record that was never made costs its
+// room (made when a later number is) and a bit; what it holds is not read. Records never move,
+// so a reference stays valid while others are made or the table grows.
+template <class T>
+class NumberedRecords : public SideTableBase {
+ public:
+  explicit NumberedRecords(SideTableKind kind, int step = -1) : SideTableBase(kind, step) {}
+
+  // Follows `table`, the table of flow step `step`; no record.
+  template <class Rec>
+  void build_like(const KeyedTable<Rec>& table, int step) {
+    clear();
+    set_step(step);
+    layout_.build(table);
+    built_ = true;
+  }
+  // Releases every record.
+  void clear() {
+    layout_.clear();
+    std::vector<bool>().swap(made_);
+    pool_.clear();
+    live_ = 0;
+    built_ = false;
+  }
+
+  bool exists() const override { return built_; }
+  // Record numbers stay through growth: nothing moves.
+  void grow_bucket(uint64_t, int, int) override {}
+
+  bool in_range(hashref r) const { return layout_.in_range(r); }
+  size_t count() const { return live_; }
+  // The slot's record number in the table followed (KeyedIndex::NO_RECORD as SideLayout::number).
+  uint32_t number(hashref r) const { return layout_.number(r); }
+
+  // The slot's record, or nullptr when it has none (or lies outside the table).
+  T* find(hashref r) {
+    const uint32_t k = layout_.number(r);
+    return k < made_.size() && made_[k] ? &pool_[k] : nullptr;
+  }
+  const T* find(hashref r) const { return const_cast<NumberedRecords*>(this)->find(r); }
+  // A hint for walks that know the slots they will reach some steps ahead: once the shadowed
+  // table's bucket has arrived (its prefetch_bucket), starts the load of the record, every
+  // cache line of it. Changes nothing.
+  __attribute__((always_inline)) void prefetch(hashref r) const {
+    const uint32_t k = layout_.number(r);
+    if (k >= pool_.size()) return;
+    const char* p = reinterpret_cast<const char*>(&pool_[k]);
+    for (size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(p + at);
+    if (sizeof(T) % 64 != 0) __builtin_prefetch(p + sizeof(T) - 1);
+  }
+  // The slot's record; when it has none, a value-initialised one passed through init(T&)
+  // first. A slot that never held a record of the table gets a spare record that nothing
+  // finds again.
+  template <class Init>
+  T& make(hashref r, Init&& init) {
+    const uint32_t k = layout_.number(r);
+    if (k == KeyedIndex::NO_RECORD) {
+      spare_ = T{};
+      init(spare_);
+      return spare_;
+    }
+    if (k >= pool_.size()) {
+      const size_t first = pool_.append_raw(size_t(k) + 1 - pool_.size());
+      for (size_t i = first; i <= k; ++i) pool_.construct(i);
+      made_.resize(pool_.size(), false);
+    }
+    if (!made_[k]) {
+      made_[k] = true;
+      ++live_;
+      T& x = pool_[k];
+      x = T{};
+      init(x);
+    }
+    return pool_[k];
+  }
+  // Visits every record in bucket order, then slot order: f(hashref, T&).
+  template <class F>
+  void for_each(F&& f) {
+    layout_.for_each_number([&](hashref r, uint32_t k) {
+      if (k < made_.size() && made_[k]) f(r, pool_[k]);
+    });
+  }
+  // Bytes of the marks of the records made.
+  size_t index_bytes() const { return made_.capacity() / 8; }
+  // Storage for the records of numbers below n, in one block whose pages are mapped now (see
+  // SideRecords::reserve).
+  void reserve(size_t n) {
+    const size_t had = pool_.room();
+    pool_.reserve(n);
+    if (pool_.room() > had) pool_.populate(had, pool_.room() - had);
+    made_.reserve(n);
+  }
+
+ private:
+  SideLayout layout_;
+  std::vector<bool> made_;  // by record number
+  RecordPool<T> pool_;
+  T spare_{};
+  size_t live_ = 0;
+  bool built_ = false;
+};
+
 // Grow bucket b of every existing side table kept parallel to gatepinhash / componenthash.
 void gatepinhash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth, int flowstep);
 void componenthash_resize_hashdepth_for_all_related_hash_tables(uint64_t b, int olddepth, int newdepth, int flowstep);

@@ -236,6 +236,7 @@ void TimingTable::build(int step, bool records) {
   std::vector<double>().swap(arcstore_);
   arcabandoned_ = 0;
   if (!records) return;
+  reserve_records(gatepins.record_numbers());
   // Records in walk order, so that walks over the table read memory in order. A gatepin's
   // use is told by the bucket index: reading each gatepin's record for it cost a cache miss
   // per gatepin on a large design.
@@ -284,7 +285,7 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
   const KeyedTable<GatepinRec>& pins = design[step].gatepins;
   // A table that the constraint commands made without records (they write a few pins only)
   // gets a record for every pin here: their storage is taken in one block.
-  table.reserve_records(pins.count());
+  table.reserve_records(pins.record_numbers());
   LookaheadWindow<hashref> window;
   auto start = [&](hashref g, int stage) {
     if (stage == 0) {

@@ -149,9 +149,10 @@ class TimingTable {
     return r ? *r : initial_;
   }
   // Hints for the walks, which know the pins they will reach some steps ahead (see the side
-  // records' hints): the pin's index entry, once the gatepin table's bucket has arrived; its
-  // record, once the index entry has. Neither changes anything.
-  __attribute__((always_inline)) void prefetch_index(hashref g) const { records_.prefetch_index(g); }
+  // records' hints): the pin's record, once the gatepin table's bucket has arrived. The records
+  // lie at the gatepins' record numbers, so there is no index entry to start before it: the
+  // first hint does nothing (the walks give it a step of their own). Neither changes anything.
+  __attribute__((always_inline)) void prefetch_index(hashref) const {}
   __attribute__((always_inline)) void prefetch(hashref g) const { records_.prefetch(g); }
   // The same for the pin's driver loads.
   __attribute__((always_inline)) void prefetch_loads_index(hashref g) const { loads_.prefetch_index(g); }
@@ -180,7 +181,7 @@ class TimingTable {
   size_t recordcount() const { return records_.count(); }
   // True for a pin whose record has been made (a pin without one reads the initial values).
   bool has_record(hashref g) const { return records_.find(g) != nullptr; }
-  // Room for records up to n in all, taken at once (see SideRecords::reserve).
+  // Room for the records of the gatepin numbers below n, taken at once (see SideRecords::reserve).
   void reserve_records(size_t n) { records_.reserve(n); }
   // Bytes of the index from gatepin records to timing records.
   size_t index_bytes() const { return records_.index_bytes(); }
@@ -297,7 +298,7 @@ class TimingTable {
 
   timing_analysis analysis_;
   delaygatepinhash_record initial_;
-  SideRecords<delaygatepinhash_record> records_;
+  NumberedRecords<delaygatepinhash_record> records_;
   SideRecords<driver_load_record> loads_;
   driver_load_record noloads_;
   SideTable<fanout_counts> dense_;                       // while the full walks run

@@ -207,6 +207,74 @@ TEST(SideTable, BucketsMovedByGrowthKeepEverySlot) {
   EXPECT_FALSE(late.in_range(hashref{1, 99}));
 }
 
+// Records kept at the shadowed records' numbers: a slot reads a record only once one was made
+// for it (numbers below a made one hold room, not records), a reference stays where it is while
+// thousands more are made and buckets deepen, a visit sees the made records alone in bucket
+// order, and a reset of the table followed drops them all.
+TEST(SideTable, NumberedRecordsFindOnlyWhatWasMade) {
+  KeyedTable<Rec> t;
+  t.build(5);
+  t.set_growth_hook(grow_side_tables, nullptr);
+  std::vector<hashref> refs;
+  auto add = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      hashref r;
+      t.insert("p" + std::to_string(refs.size()), r);
+      refs.push_back(r);
+    }
+  };
+  add(12);
+  NumberedRecords<int> records(SideTableKind::Gatepin);
+  records.build_like(t, 0);
+  EXPECT_TRUE(records.exists());
+  EXPECT_EQ(records.find(refs[3]), nullptr);
+  // The last number first: the room below it holds no record.
+  int& last = records.make(refs[11], [](int& v) { v = 11; });
+  EXPECT_EQ(records.count(), 1u);
+  for (size_t i = 0; i < 11; ++i) EXPECT_EQ(records.find(refs[i]), nullptr) << i;
+  // A record made again keeps its value: init runs only for a new one.
+  EXPECT_EQ(records.make(refs[11], [](int& v) { v = -5; }), 11);
+  int& third = records.make(refs[2], [](int& v) { v = 2; });
+  add(3000);  // deepens buckets; numbers past the pool's first chunk
+  for (size_t i = 12; i < refs.size(); i += 7) records.make(refs[i], [&](int& v) { v = int(i); });
+  EXPECT_EQ(&last, records.find(refs[11]));
+  EXPECT_EQ(&third, records.find(refs[2]));
+  EXPECT_EQ(last, 11);
+  EXPECT_EQ(third, 2);
+  size_t made = 2;
+  for (size_t i = 12; i < refs.size(); ++i) {
+    const int* v = records.find(refs[i]);
+    if ((i - 12) % 7 == 0) {
+      ++made;
+      ASSERT_NE(v, nullptr) << i;
+      EXPECT_EQ(*v, int(i)) << i;
+    } else {
+      EXPECT_EQ(v, nullptr) << i;
+    }
+  }
+  EXPECT_EQ(records.count(), made);
+  // The visit: every made record once, in the order the table's numbers are visited.
+  std::vector<int> seen, expected;
+  records.for_each([&](hashref, int& v) { seen.push_back(v); });
+  t.for_each_number([&](hashref r, uint32_t) {
+    if (const int* v = records.find(r)) expected.push_back(*v);
+  });
+  EXPECT_EQ(seen.size(), made);
+  EXPECT_EQ(seen, expected);
+  // Outside the table: nothing found, and a write goes nowhere that is read back.
+  const hashref outside{t.bucketcount() + 1, 0};
+  EXPECT_FALSE(records.in_range(outside));
+  EXPECT_EQ(records.find(outside), nullptr);
+  records.make(outside, [](int& v) { v = 7; });
+  EXPECT_EQ(records.count(), made);
+  EXPECT_EQ(records.find(outside), nullptr);
+  records.build_like(t, 0);
+  EXPECT_EQ(records.count(), 0u);
+  EXPECT_EQ(records.find(refs[11]), nullptr);
+  records.clear();
+  EXPECT_FALSE(records.exists());
+}
+
 // Threaded placement steps make and drop side tables of their own side by side: the registry
 // keeps every live table, so a growth afterwards still reaches the one that stayed.
 TEST(SideTable, TablesMadeAndDroppedOnSeveralThreadsStayRegistered) {
