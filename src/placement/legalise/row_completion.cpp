@@ -148,6 +148,138 @@ struct completion {
     return true;
   }
 
+  // The sums of widths up to `top` sites that sets of the unlocked cells of segment s make, with
+  // for each sum reached the last cell of the first set found (-1 for the empty set, -2 for a sum
+  // not reached); the cells nearest the middle of the span [lo, hi) are taken first.
+  struct width_sums {
+    std::vector<size_t> cells;
+    std::vector<long> by;
+    bool reached(long v) const { return v >= 0 && v < long(by.size()) && by[size_t(v)] != -2; }
+    std::vector<size_t> set(long v, const std::vector<cell_state>& cs) const {
+      std::vector<size_t> out;
+      while (v > 0) {
+        const size_t c = cells[size_t(by[size_t(v)])];
+        out.push_back(c);
+        v -= cs[c].w;
+      }
+      return out;
+    }
+  };
+  width_sums sums_of(size_t s, long top, long lo, long hi) const {
+    width_sums w;
+    const long mid = (lo + hi) / 2;
+    for (const size_t c : segs[s].cells)
+      if (!cs[c].locked && cs[c].w <= top) w.cells.push_back(c);
+    std::stable_sort(w.cells.begin(), w.cells.end(), [&](size_t p, size_t q) {
+      return std::labs(cs[p].site - mid) < std::labs(cs[q].site - mid);
+    });
+    w.by.assign(size_t(top) + 1, -2);
+    w.by[0] = -1;
+    for (size_t k = 0; k < w.cells.size(); ++k)
+      for (long v = top; v >= cs[w.cells[k]].w; --v) {
+        const long from = w.by[size_t(v - cs[w.cells[k]].w)];
+        if (w.by[size_t(v)] == -2 && from != -2 && from < long(k)) w.by[size_t(v)] = long(k);
+      }
+    return w;
+  }
+
+  // The trade that carries the most of y's free room (up to `most` sites, and to `want`) into x:
+  // a set of unlocked cells of x for a narrower set of unlocked cells of y (or none: a plain move),
+  // the fewest sites moved breaking ties. False when there is none.
+  bool best_trade(size_t x, size_t y, long most, long want, std::vector<size_t>& gives,
+                  std::vector<size_t>& takes) const {
+    const long top = 64;
+    const long lo = std::max(segs[x].a, segs[y].a), hi = std::min(segs[x].b, segs[y].b);
+    const width_sums sx = sums_of(x, top, lo, hi), sy = sums_of(y, top, lo, hi);
+    long bestd = 0, bestu = 0, bestv = 0;
+    for (long u = 1; u <= top; ++u) {
+      if (!sx.reached(u)) continue;
+      for (long v = std::max(0L, u - most); v < u; ++v) {
+        if (!sy.reached(v)) continue;
+        const long d = std::min(u - v, want);
+        if (d > bestd || (d == bestd && u < bestu)) bestd = d, bestu = u, bestv = v;
+      }
+    }
+    if (bestd == 0) return false;
+    gives = sx.set(bestu, cs);
+    takes = sy.set(bestv, cs);
+    return true;
+  }
+
+  bool trade_within(size_t x, size_t y, long most) const {
+    std::vector<size_t> g, k;
+    return best_trade(x, y, most, 1, g, k);
+  }
+
+  // Frees `need` sites in segment t with room brought from segments any number of rows away,
+  // where no segment nearby has room left: the nearest segment with free sites is found over
+  // segments of neighbouring rows whose spans overlap, and its room is handed on row by row
+  // towards t, each hop a trade of cells of the nearer segment for narrower cells (or none) of
+  // the farther that its room takes. The cells moved are locked once t has the room; false (the
+  // steps undone) when no room is left to bring, or it does not arrive within a bound of searches.
+  bool pull_room(long t, long need) {
+    const size_t mark = log.size();
+    const size_t n = segs.size();
+    const long rows = long(rowsegs.size());
+    for (size_t round = 0; segs[size_t(t)].free() < need; ++round) {
+      if (round > 4 * n + 100) {
+        undo(mark);
+        return false;
+      }
+      // The most room a trade can carry on: the most any segment has to give.
+      long most = 0;
+      for (size_t k = 0; k < n; ++k)
+        if (long(k) != t) most = std::max(most, segs[k].free());
+      if (most <= 0) {
+        undo(mark);
+        return false;
+      }
+      std::vector<long> parent(n, -2);
+      std::vector<size_t> queue{size_t(t)};
+      parent[size_t(t)] = -1;
+      long found = -1;
+      for (size_t q = 0; q < queue.size() && found < 0; ++q) {
+        const size_t x = queue[q];
+        const long r = long(segs[x].row - first);
+        for (const long nr : {r - 1, r + 1}) {
+          if (nr < 0 || nr >= rows || found >= 0) continue;
+          for (const size_t y : rowsegs[size_t(nr)]) {
+            if (parent[y] != -2 || segs[y].b <= segs[x].a || segs[y].a >= segs[x].b) continue;
+            if (segs[y].free() > 0 && trade_within(x, y, segs[y].free())) {
+              parent[y] = long(x);
+              found = long(y);
+              break;
+            }
+            if (!trade_within(x, y, most)) continue;
+            parent[y] = long(x);
+            queue.push_back(y);
+          }
+        }
+      }
+      if (found < 0) {
+        undo(mark);
+        return false;
+      }
+      for (long y = found; y != t; y = parent[size_t(y)]) {
+        const size_t x = size_t(parent[size_t(y)]);
+        std::vector<size_t> gives, takes;
+        if (!best_trade(x, size_t(y), segs[size_t(y)].free(), std::max(1L, need - segs[size_t(t)].free()), gives,
+                        takes))
+          break;  // the room stays where it got to, nearer t for the next search
+        for (const size_t a : gives) {
+          log.push_back(move{a, long(x)});
+          assign(a, y);
+        }
+        for (const size_t b : takes) {
+          log.push_back(move{b, y});
+          assign(b, long(x));
+        }
+      }
+    }
+    for (size_t k = mark; k < log.size(); ++k) cs[log[k].cell].locked = true;
+    return true;
+  }
+
   void undo(size_t mark) {
     while (log.size() > mark) {
       const move m = log.back();
@@ -304,6 +436,10 @@ completion_result complete_row_placement(int step, const legal_region& g, std::v
     // the same nearest few.
     for (size_t k = 0; target < 0 && k < order.size() && k < tries; ++k)
       if (p.make_room(order[k].second, c.w, true)) target = order[k].second;
+    // Rows full to within a site or so: the room left is spread over rows too far for a trade,
+    // and is brought to the nearest segments hop by hop.
+    for (size_t k = 0; target < 0 && k < order.size() && k < tries; ++k)
+      if (p.pull_room(order[k].second, c.w)) target = order[k].second;
     if (target < 0) {
       res.error = formatted_text("No room could be made for the cells left over: they need %.3f um of row length, the "
                               "free rows hold %.3f um",

@@ -2,7 +2,8 @@
 # A core whose rows hold less than the cells is refused at the floorplan with both areas, before
 # any placement, even where the core itself (a width that is no whole number of sites) would
 # hold them; rows the cells fill exactly get them all. A core 15 times as wide as high gets its
-# top-level pins, bins shaped like it and a legal placement; so does a design of five cells.
+# top-level pins, bins shaped like it and a legal placement; so does a design of five cells, and one
+# of set/reset flip-flops and narrow gates on rows within a site of full.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
@@ -66,4 +67,22 @@ source examples/place_flow.tcl
 expect_equal "five cells, legal" $place_flow(legal) legal
 expect_equal "five cells, bins" $place_flow(bins) {5 5}
 check_legal $def_out
+
+# 40 set/reset flip-flops (DFFSR, 22 sites) among 171 gates of 2 to 7 sites, 1,699 sites in all,
+# on rows within a site of full (20 rows of 85 sites, 25 of 68): the rows round the cells the
+# orders leave over are full, and what room is left lies rows away, where no trade with a row
+# nearby reaches it; the last pass brings it over row by row.
+clear_design_data -verilog
+set verilog tests/data/osu/reset_regs/reset_regs.v
+set def_out $tmp/reset_regs.def
+foreach {corewidth coreheight} {68 200  54.4 250} {
+  set logs $tmp/reset_regs_${corewidth}_logs
+  source examples/place_flow.tcl
+  expect_equal "reset_regs $corewidth x $coreheight, legal" $place_flow(legal) legal
+  expect_in [read_text [glob $logs/place_*_legalisation.log]] "Components without a subrow: room made for them in the rows"
+  check_legal $def_out
+  expect_equal "reset_regs $corewidth x $coreheight, placed cells" \
+    [llength [regexp -all -inline {\+ PLACED} [def_components $def_out]]] 211
+  set verilog ""
+}
 exit
