@@ -150,6 +150,14 @@ class SideTable : public SideTableBase {
 // made or the table grows. Absent records cost only their index entry, and the index itself is
 // made with the first record (a table that may stay empty costs nothing); released records are
 // reused.
+// Starts the load of every cache line of a record.
+template <class T>
+__attribute__((always_inline)) inline void prefetch_record_lines(const T* record) {
+  const char* p = reinterpret_cast<const char*>(record);
+  for (size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(p + at);
+  if (sizeof(T) % 64 != 0) __builtin_prefetch(p + sizeof(T) - 1);
+}
+
 template <class T>
 class SideRecords : public SideTableBase {
  public:
@@ -211,9 +219,7 @@ class SideRecords : public SideTableBase {
   __attribute__((always_inline)) void prefetch(hashref r) const {
     const uint32_t k = layout_.number(r);
     if (k >= index_.size() || index_[k] == NOREC) return;
-    const char* p = reinterpret_cast<const char*>(&pool_[index_[k]]);
-    for (size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(p + at);
-    if (sizeof(T) % 64 != 0) __builtin_prefetch(p + sizeof(T) - 1);
+    prefetch_record_lines(&pool_[index_[k]]);
   }
   // The slot's record; when it has none, a value-initialised one passed through init(T&)
   // first. r must be in range; a slot that never held a record of the table gets a spare
@@ -336,9 +342,7 @@ class NumberedRecords : public SideTableBase {
   __attribute__((always_inline)) void prefetch(hashref r) const {
     const uint32_t k = layout_.number(r);
     if (k >= pool_.size()) return;
-    const char* p = reinterpret_cast<const char*>(&pool_[k]);
-    for (size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(p + at);
-    if (sizeof(T) % 64 != 0) __builtin_prefetch(p + sizeof(T) - 1);
+    prefetch_record_lines(&pool_[k]);
   }
   // The slot's record; when it has none, a value-initialised one passed through init(T&)
   // first. A slot that never held a record of the table gets a spare record that nothing
