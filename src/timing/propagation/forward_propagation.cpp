@@ -84,7 +84,9 @@ class ForwardPropagation {
         }
       }
     }
-    table_.clock_gate_data = !clockentries_.empty() && ICVactive != 1;
+    // With several clocks an output's arrivals are those of each launch clock (the clock-pair
+    // table's); the data through the gates are not among them.
+    table_.clock_gate_data = !clockentries_.empty() && ICVactive != 1 && clocksnum() < 2;
     if (table_.clock_gate_data && clock_network_data() < 0) {
       clear_gatepinhashv();
       clear_BFS_arrays();
