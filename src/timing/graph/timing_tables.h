@@ -284,6 +284,9 @@ class TimingTable {
   // the incremental updates have no values to start from, and the next delay (slack) update,
   // incremental or not, is a full one.
   bool full_delay_due = false, full_slack_due = false;
+  // The last full forward pass carried data through gates of the clock network to the outputs
+  // behind them, which the incremental updates do not: a delay update is then a full one.
+  bool clock_gate_data = false;
   // The negative rise and fall slacks of every constrained pin, summed: a violation counts once
   // per pin of its path. The timing-driven engines minimise it as their cost; it is not the total
   // negative slack (get_total_negative_slack). DBL_MAX = not computed.

@@ -73,8 +73,10 @@ int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
           // port's arrival is the clock's, timed here, not the 0 it would keep.
           const hashref port = fanout->gatepins[k];
           extend_clock_domains_from_gatepin_to_gatepin(p, port, step);
-          if (table.in_range(port) && table[port].constraint_flag >= 0)
+          if (table.in_range(port) && table[port].constraint_flag >= 0) {
             timing_annotate_successor_input_gatepin(table, p, port, 0, step, pi, 0, waveform);
+            constrain_clock_as_data_output(table, port);
+          }
           continue;
         }
         const hashref c = fanout->gatepins[k];

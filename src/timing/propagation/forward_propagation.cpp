@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_checks.h"
@@ -13,6 +17,7 @@
 #include "netlist/tables/visit_marks.h"
 #include "netlist/design/placement_state.h"
 #include "shell/messages.h"
+#include "timing/delay/arc_delays.h"
 #include "timing/graph/bfs_frontiers.h"
 #include "timing/graph/case_analysis.h"
 #include "timing/graph/clock_domains.h"
@@ -79,6 +84,14 @@ class ForwardPropagation {
           return -1;
         }
       }
+    }
+    // With several clocks an output's arrivals are those of each launch clock (the clock-pair
+    // table's); the data through the gates are not among them.
+    table_.clock_gate_data = !clockentries_.empty() && ICVactive != 1 && clocksnum() < 2;
+    if (table_.clock_gate_data && clock_network_data() < 0) {
+      clear_gatepinhashv();
+      clear_BFS_arrays();
+      return -1;
     }
     clear_gatepinhashv();
     clear_BFS_arrays();
@@ -307,6 +320,9 @@ class ForwardPropagation {
         warn_missing_gatepin("Output", component_pin_name(c, o, step_), "Floating Output?");
         continue;
       }
+      // Data into a gate of the clock network: carried on after this walk (clock_network_data).
+      if (table_[g].constraint_flag == CONSTRAINT_CLOCK_TREE && !is_clock_source(g) && clockentryset_.insert(g).second)
+        clockentries_.push_back(g);
       copy_clock_domains(r, g);
       fanout_counts& out = table_.write_fanouts(g);
       if (out.fanout_count == 0) out.fanout_count = expected;
@@ -316,6 +332,238 @@ class ForwardPropagation {
         insert_successoroutputgatepin(g.bucket, g.slot);
       }
     }
+  }
+
+  // Data on the clock network. A gate of the clock network (a clock ANDed with an enable, a
+  // clock multiplexer's select) passes the arrivals of its data inputs on as well as the
+  // clock's. The table keeps the clock's arrivals on the clock network, which the flip-flops
+  // behind it are clocked by; the data's are worked out here apart, from the gates whose data
+  // inputs the walk reached, through the clock network to the top-level outputs it drives, where
+  // the worse of the clock's and the data's arrival is the output's. The clock pins of the
+  // flip-flops end the data's paths.
+  static bool is_clock_source(hashref g) {
+    for (const clocksarray_record& c : clocksarray)
+      if (c.source == g) return true;
+    return false;
+  }
+
+  // What the annotations write of a pin's record, kept to be put back.
+  struct pin_timing {
+    hashref pin;
+    double rise_transition = 0.0, fall_transition = 0.0, rise_arrival = 0.0, fall_arrival = 0.0;
+    packed_hashref previous_rise_gatepin, previous_fall_gatepin;
+    int8_t constraint_flag = 0;
+    uint8_t rise_from_fall = 0, fall_from_rise = 0;
+    std::vector<std::pair<double, double>> arcdelays;  // rise, fall
+    bool domains = false;
+    gatepinclockdomainhash_record clockdomains;
+  };
+  pin_timing timing_of(hashref g) const {
+    pin_timing t;
+    const delaygatepinhash_record& r = table_[g];
+    t.pin = g;
+    t.rise_transition = r.rise_transition, t.fall_transition = r.fall_transition;
+    t.rise_arrival = r.rise_arrival, t.fall_arrival = r.fall_arrival;
+    t.previous_rise_gatepin = r.previous_rise_gatepin, t.previous_fall_gatepin = r.previous_fall_gatepin;
+    t.constraint_flag = r.constraint_flag;
+    t.rise_from_fall = r.rise_from_fall, t.fall_from_rise = r.fall_from_rise;
+    return t;
+  }
+  // With its arc delays and clock domains too.
+  pin_timing whole_timing_of(hashref g) const {
+    pin_timing t = timing_of(g);
+    const int n = get_gatepin_arcdelays_count(table_, g);
+    for (int k = 0; k < n; ++k)
+      t.arcdelays.emplace_back(get_gatepin_arcdelay(table_, g, k, 1), get_gatepin_arcdelay(table_, g, k, 0));
+    if (const gatepinclockdomainhash_record* cd = get_gatepin_clockdomains(g)) t.domains = true, t.clockdomains = *cd;
+    return t;
+  }
+  void put_timing(const pin_timing& t) {
+    delaygatepinhash_record& r = table_[t.pin];
+    r.rise_transition = t.rise_transition, r.fall_transition = t.fall_transition;
+    r.rise_arrival = t.rise_arrival, r.fall_arrival = t.fall_arrival;
+    r.previous_rise_gatepin = t.previous_rise_gatepin, r.previous_fall_gatepin = t.previous_fall_gatepin;
+    r.constraint_flag = t.constraint_flag;
+    r.rise_from_fall = t.rise_from_fall, r.fall_from_rise = t.fall_from_rise;
+  }
+  void put_whole_timing(const pin_timing& t) {
+    put_timing(t);
+    for (size_t k = 0; k < t.arcdelays.size(); ++k)
+      insert_gatepin_arcdelay(table_, t.pin, int(k), t.arcdelays[k].first, t.arcdelays[k].second);
+    if (t.domains)
+      if (gatepinclockdomainhash_record* cd = get_gatepin_clockdomains(t.pin)) *cd = t.clockdomains;
+  }
+
+  // The clock-network outputs a clock-network output's data reach through one gate.
+  void clock_data_successors(hashref o, std::vector<hashref>& next) {
+    next.clear();
+    const gatepinflatconns_record* fanout = nullptr;
+    get_gatepin_successors(o.bucket, o.slot, fanout, step_);
+    const size_t n = fanout ? fanout->gatepins.size() : 0;
+    for (size_t k = 0; k < n; ++k) {
+      const int libpin = fanout->libpins[k];
+      if (libpin < 0) continue;
+      const hashref r = flatconns_gatepin(*fanout, k, step_);
+      if (r.none() || !table_.in_range(r) || table_[r].constraint_flag != CONSTRAINT_CLOCK_TREE) continue;
+      const hashref c = fanout->gatepins[k];
+      for (const int q : cells_.get(d_.components[c].libcell).outputs) {
+        hashref g;
+        if (component_pin_gatepin(c, q, g, step_) && table_.in_range(g) &&
+            table_[g].constraint_flag == CONSTRAINT_CLOCK_TREE && !is_clock_source(g))
+          next.push_back(g);
+      }
+    }
+  }
+
+  // The clock-network outputs the data reach, each after those that feed its gate (a loop of
+  // the clock network is broken where it closes).
+  std::vector<hashref> clock_data_order() {
+    std::unordered_map<hashref, uint8_t, hashref_hash> state;  // 1 open, 2 done
+    std::vector<hashref> done;
+    struct frame {
+      hashref pin;
+      std::vector<hashref> next;
+      size_t at = 0;
+    };
+    std::vector<frame> stack;
+    for (const hashref entry : clockentries_) {
+      if (state[entry] != 0) continue;
+      state[entry] = 1;
+      stack.push_back(frame{entry, {}, 0});
+      clock_data_successors(entry, stack.back().next);
+      while (!stack.empty()) {
+        frame& f = stack.back();
+        if (f.at == f.next.size()) {
+          state[f.pin] = 2;
+          done.push_back(f.pin);
+          stack.pop_back();
+          continue;
+        }
+        const hashref g = f.next[f.at++];
+        uint8_t& s = state[g];
+        if (s != 0) continue;
+        s = 1;
+        stack.push_back(frame{g, {}, 0});
+        clock_data_successors(g, stack.back().next);
+      }
+    }
+    return std::vector<hashref>(done.rbegin(), done.rend());
+  }
+
+  int clock_network_data() {
+    for (const hashref o : clock_data_order())
+      if (drive_clock_data(o) < 0) return -1;
+    clockdata_.clear();
+    return 0;
+  }
+
+  // The worse of the clock's arrival (c) and the data's (t) at a top-level output, edge by edge,
+  // of those constrained.
+  void keep_worse(const pin_timing& c, pin_timing& t) const {
+    const bool longest = table_.longest();
+    auto worse = [&](double a, double than) { return longest ? a > than : a < than; };
+    auto has = [](int flag, int bit) { return flag > 0 && (flag & bit) != 0; };
+    if (has(c.constraint_flag, CONSTRAINT_RISE) &&
+        (!has(t.constraint_flag, CONSTRAINT_RISE) || worse(c.rise_arrival, t.rise_arrival))) {
+      t.rise_arrival = c.rise_arrival, t.rise_transition = c.rise_transition;
+      t.previous_rise_gatepin = c.previous_rise_gatepin, t.rise_from_fall = c.rise_from_fall;
+      if (!t.arcdelays.empty() && !c.arcdelays.empty()) t.arcdelays[0].first = c.arcdelays[0].first;
+    }
+    if (has(c.constraint_flag, CONSTRAINT_FALL) &&
+        (!has(t.constraint_flag, CONSTRAINT_FALL) || worse(c.fall_arrival, t.fall_arrival))) {
+      t.fall_arrival = c.fall_arrival, t.fall_transition = c.fall_transition;
+      t.previous_fall_gatepin = c.previous_fall_gatepin, t.fall_from_rise = c.fall_from_rise;
+      if (!t.arcdelays.empty() && !c.arcdelays.empty()) t.arcdelays[0].second = c.arcdelays[0].second;
+    }
+    if (c.constraint_flag > 0) t.constraint_flag = int8_t(t.constraint_flag | c.constraint_flag);
+  }
+
+  // The data's arrival at clock-network output o, from its gate's data inputs and the data on
+  // its clock-network inputs, and on to o's receivers; the clock's timing of every pin stays.
+  int drive_clock_data(hashref o) {
+    hashref c;
+    if (get_component_from_gatepin(o, c, step_) != 1) return 0;
+    const cell_facts& cell = cells_.get(d_.components[c].libcell);
+    // The gate's clock-network inputs offer the data they carry, or nothing.
+    std::vector<pin_timing> inputs;
+    bool data = false;
+    for (const int p : cell.inputs) {
+      hashref g;
+      if (!component_pin_gatepin(c, p, g, step_) || !table_.in_range(g)) continue;
+      delaygatepinhash_record& in = table_[g];
+      if (!is_clocktree_flag(in.constraint_flag)) {
+        data = data || (in.constraint_flag > 0 && !in.previous_rise_gatepin.none());
+        continue;
+      }
+      inputs.push_back(timing_of(g));
+      const auto found = clockdata_.find(g);
+      if (found != clockdata_.end()) {
+        put_timing(found->second);
+        data = true;
+      } else {
+        in.previous_rise_gatepin = in.previous_fall_gatepin = packed_hashref{};
+      }
+    }
+    auto put_inputs_back = [&] {
+      for (const pin_timing& t : inputs) put_timing(t);
+    };
+    if (!data) return put_inputs_back(), 0;
+
+    const pin_timing clock = whole_timing_of(o);
+    {
+      delaygatepinhash_record& r = table_[o];
+      r.rise_transition = r.fall_transition = r.rise_arrival = r.fall_arrival = 0.0;
+      r.previous_rise_gatepin = r.previous_fall_gatepin = packed_hashref{};
+      r.rise_from_fall = r.fall_from_rise = 0;
+      r.constraint_flag = CONSTRAINT_NONE;
+    }
+    const gatepinflatconns_record* fanout = nullptr;
+    get_gatepin_successors(o.bucket, o.slot, fanout, step_);
+    int status = 0;
+    if (placementstate[step_] > 1) {
+      if (annotator_.net_wirelength(table_, o, fanout, step_) != 0) status = -1;
+      if (RCmode == RCMODE_PIMODEL && library.liblayerhash.built() && lowestmetalh != 0)
+        pi_ = get_BB_HPWL_pi_model_parameters(lowestmetalh, lowestmetald, table_.loads(o).net_hpwl);
+    }
+    if (status == 0 && annotator_.annotate(table_, o, fanout, corner_, step_, 0, waveform_, pi_) != 0) status = -1;
+    const pin_timing timed = timing_of(o);
+    put_inputs_back();
+    if (status == 0 && timed.constraint_flag > 0) {
+      const size_t n = fanout ? fanout->gatepins.size() : 0;
+      for (size_t k = 0; k < n; ++k) {
+        const int libpin = fanout->libpins[k];
+        const hashref r = flatconns_gatepin(*fanout, k, step_);
+        if (r.none() || !table_.in_range(r)) continue;
+        const int flag = table_[r].constraint_flag;
+        if (libpin >= 0) {
+          // A gate of the clock network takes the data on; a sequential cell's clock pin ends it.
+          if (flag != CONSTRAINT_CLOCK_TREE) continue;
+          const pin_timing before = whole_timing_of(r);
+          timing_annotate_successor_input_gatepin(table_, o, r, 0, step_, pi_, 0, waveform_);
+          clockdata_[r] = timing_of(r);
+          put_whole_timing(before);
+        } else if (flag >= 0 && table_[r].constant_value == 'x') {
+          // A top-level output: the clock's arrival there as the clock walk gives it, then the
+          // data's; the worse of each edge stays.
+          const pin_timing data = timing_of(o);
+          put_timing(clock);
+          timing_annotate_successor_input_gatepin(table_, o, r, 0, step_, pi_model{}, 0, waveform_);
+          constrain_clock_as_data_output(table_, r);
+          const pin_timing fromclock = whole_timing_of(r);
+          put_timing(data);
+          timing_annotate_successor_input_gatepin(table_, o, r, 0, step_, pi_, 0, waveform_);
+          pin_timing fromdata = whole_timing_of(r);
+          if (fromdata.constraint_flag > 0) {
+            keep_worse(fromclock, fromdata);
+            put_whole_timing(fromdata);
+          } else {
+            put_whole_timing(fromclock);
+          }
+        }
+      }
+    }
+    put_whole_timing(clock);
+    return status;
   }
 
   TimingTable& table_;
@@ -332,6 +580,11 @@ class ForwardPropagation {
   uint64_t sinceline_ = 0;
   uint64_t largest_ = 0;
   hashref deepest_;
+  // Clock-network outputs that data reached, in the order reached, and the data's timing of the
+  // clock-network pins it reaches behind them.
+  std::vector<hashref> clockentries_;
+  std::unordered_set<hashref, hashref_hash> clockentryset_;
+  std::unordered_map<hashref, pin_timing, hashref_hash> clockdata_;
 };
 
 }  // namespace

@@ -144,6 +144,11 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
         ds.gatepins.name(receiver).c_str(), wire.risedelay, wire.falldelay);
 }
 
+void constrain_clock_as_data_output(TimingTable& table, hashref port) {
+  delaygatepinhash_record& r = table[port];
+  if (is_clocktree_flag(r.constraint_flag)) r.constraint_flag = int8_t(CONSTRAINT_RISE | CONSTRAINT_FALL);
+}
+
 void timing_annotate_successor_input_gatepin_longest(hashref driver, hashref receiver, int sequential, int step,
                                                      const pi_model& pi, uint8_t save, driver_waveforms& waveform) {
   timing_annotate_successor_input_gatepin(delaylongestgatepinhash, driver, receiver, sequential, step, pi, save,

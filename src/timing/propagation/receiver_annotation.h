@@ -23,3 +23,8 @@ void timing_annotate_successor_input_gatepin_longest(hashref driver, hashref rec
                                                      const pi_model& pi, uint8_t save, driver_waveforms& waveform);
 void timing_annotate_successor_input_gatepin_shortest(hashref driver, hashref receiver, int sequential, int step,
                                                       const pi_model& pi, uint8_t save, driver_waveforms& waveform);
+
+// A constrained top-level output that a clock-network driver reaches: the receiver annotation
+// hands it the driver's clock-network flag; it is an end point of both edges of the clock (used
+// as data there), counted among the constrained end points like any other output.
+void constrain_clock_as_data_output(TimingTable& table, hashref port);

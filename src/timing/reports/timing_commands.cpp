@@ -115,6 +115,14 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   bool incremental = args.has("-incremental") && !table.full_delay_due;
   // An update whose queued cone holds a large share of the design costs more than a full pass:
   // the full pass runs instead, and the next slack update, incremental or not, is a full one too.
+  // Changes queued in a design whose data enter gates of the clock network: the outputs behind the
+  // gates are timed by the full pass only.
+  if (incremental && table.clock_gate_data && !delay_incremental_queue(table).empty()) {
+    incremental = false;
+    clear_delay_incremental_update_queue(table);
+    clear_RAT_incremental_update_queue(table);
+    table.full_slack_due = true;
+  }
   if (incremental && incremental_cone_exceeds(table, step, corner, INCREMENTAL_CONE_SHARE, INCREMENTAL_CONE_MINIMUM)) {
     print_info("INFO: The queued changes reach more than %.0f%% of the design's gatepins: full timing update.\n",
                INCREMENTAL_CONE_SHARE * 100.0);
