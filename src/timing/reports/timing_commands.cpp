@@ -113,31 +113,27 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   }
   TimingTable& table = longest ? delaylongestgatepinhash : delayshortestgatepinhash;
   bool incremental = args.has("-incremental") && !table.full_delay_due;
-  // An update whose queued cone holds a large share of the design costs more than a full pass:
-  // the full pass runs instead, and the next slack update, incremental or not, is a full one too.
-  // Changes queued in a design whose data enter gates of the clock network: the outputs behind the
-  // gates are timed by the full pass only.
-  if (incremental && table.clock_gate_data && !delay_incremental_queue(table).empty()) {
-    incremental = false;
-    clear_delay_incremental_update_queue(table);
-    clear_RAT_incremental_update_queue(table);
-    table.full_slack_due = true;
-  }
-  if (incremental && incremental_cone_exceeds(table, step, corner, INCREMENTAL_CONE_SHARE, INCREMENTAL_CONE_MINIMUM)) {
-    print_info("INFO: The queued changes reach more than %.0f%% of the design's gatepins: full timing update.\n",
-               INCREMENTAL_CONE_SHARE * 100.0);
-    incremental = false;
-    clear_delay_incremental_update_queue(table);
-    clear_RAT_incremental_update_queue(table);
-    table.full_slack_due = true;
-  }
-  // Pins that never switch are found by the constant propagation of a full pass only: the pins an
-  // edit adds behind them, and the walks from them, would be timed as live by an incremental one.
-  if (incremental && table_has_still_pins(table)) {
-    incremental = false;
-    clear_delay_incremental_update_queue(table);
-    clear_RAT_incremental_update_queue(table);
-    table.full_slack_due = true;
+  // Where an incremental update would not give a full timing's figures, the full pass runs
+  // instead, and the next slack update, incremental or not, is a full one too:
+  // - changes queued in a design whose data enter gates of the clock network: the outputs behind
+  //   the gates are timed by the full pass only;
+  // - a queued cone that holds a large share of the design: it costs more than a full pass;
+  // - pins that never switch: they are found by the constant propagation of a full pass only, and
+  //   an incremental one would time the pins an edit adds behind them, and the walks from them, as
+  //   live.
+  if (incremental) {
+    bool full = table.clock_gate_data && !delay_incremental_queue(table).empty();
+    if (!full && incremental_cone_exceeds(table, step, corner, INCREMENTAL_CONE_SHARE, INCREMENTAL_CONE_MINIMUM)) {
+      print_info("INFO: The queued changes reach more than %.0f%% of the design's gatepins: full timing update.\n",
+                 INCREMENTAL_CONE_SHARE * 100.0);
+      full = true;
+    }
+    if (full || table_has_still_pins(table)) {
+      incremental = false;
+      clear_delay_incremental_update_queue(table);
+      clear_RAT_incremental_update_queue(table);
+      table.full_slack_due = true;
+    }
   }
   if (table.at_step(step) && !incremental && !args.has("-asynclatch")) reset_delaygatepinhash(table, step);
   // After an edit of the clock network, and whatever a trial of an engine wrote back since
