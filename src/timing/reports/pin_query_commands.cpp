@@ -21,6 +21,7 @@
 #include "timing/graph/slack_queries.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/reports/component_output.h"
+#include "timing/reports/constraint_args.h"
 #include "timing/reports/pin_queries.h"
 #include "timing/reports/report_units.h"
 #include "timing/reports/timing_guards.h"
@@ -115,8 +116,9 @@ int pin_getter_TCL(const pin_getter& getter, Tcl_Interp* interp, int objc, Tcl_O
     print_error("ERROR: Invalid argument \"%s\"\n", name);
     return TCL_ERROR;
   }
+  // Found as the constraint commands find it: a port bus bit top/a[0] is the gatepin top/a|0.
   hashref g;
-  if (get_gatepinhash_indices(name, g, currentflowstep) != 1) {
+  if (!find_gatepin(name, g)) {
     print_error("ERROR: Gatepin %s NOT Found!\n", name);
     return TCL_ERROR;
   }

@@ -15,6 +15,11 @@ set log [output_of {set_input_delay 7 -clock vclk [get_ports a[0]]}]
 if {[string first WARNING $log] >= 0} { error "the bit was not constrained: $log" }
 # The bit's constraint record is listed under the name the constraint took.
 expect_in [output_of {list_gatepin_constraints {top/a[0]} -longest}] "Gatepin: top/a|0"
+# The pin getters take the bit by the same name.
+set_output_delay 0 -clock vclk [get_ports z]
+output_of {report_timing -corner 0 -longest -backannotate}
+expect_equal "a bit's slack" [get_pin_slack {top/a[0]} -longest -min] [get_pin_slack top/a|0 -longest -min]
+expect_equal "a bit's arrival" [get_pin_AT {top/a[0]} -longest -rise] [get_pin_AT top/a|0 -longest -rise]
 # Any other unknown name is still refused.
 expect_equal "unknown answer" [catch {no_such_command_here} answer] 1
 expect_equal "unknown" $answer {invalid command name "no_such_command_here"}
