@@ -46,8 +46,9 @@ void forget_gatepins(int step, const std::vector<hashref>& gatepins) {
 
 // An edit that touches a clock-network or asynchronous pin changes what the incremental updates
 // never walk: the analysis of each table that has one is reset, and the clock network, which
-// the edit changed, goes with it, so that the next update, incremental or not, is a full one
-// that propagates the clocks through the edited network as on a fresh table.
+// the edit changed, goes with it, with what the data walk left on the gates' other inputs, so
+// that the next update, incremental or not, is a full one that propagates the clocks through the
+// edited network as on a fresh table.
 void reset_after_clock_network_edit(int step, const std::vector<hashref>& gatepins) {
   for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
     // A table reset already (eco_optimise_gatepin_timing resets for a clock pin) still holds
@@ -59,6 +60,7 @@ void reset_after_clock_network_edit(int step, const std::vector<hashref>& gatepi
     if (!clockpin) continue;
     table->clocksstate = 0;
     reset_delaygatepinhash(*table, step);
+    forget_data_walk_links(*table, step);
     table->full_delay_due = table->full_slack_due = true;
   }
 }

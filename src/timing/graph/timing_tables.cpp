@@ -325,6 +325,17 @@ void clear_clock_network_marks(TimingTable& table, int step) {
   });
 }
 
+void forget_data_walk_links(TimingTable& table, int step) {
+  if (!table.at_step(step)) return;
+  design[step].gatepins.for_each([&](hashref g, const auto&) {
+    if (!table.has_record(g)) return;
+    delaygatepinhash_record& r = table[g];
+    if (r.constraint_flag < 0 || (r.sdc && r.sdc->annotated)) return;
+    r.constraint_flag = CONSTRAINT_NONE;
+    r.previous_rise_gatepin = r.previous_fall_gatepin = gatepinref{};
+  });
+}
+
 void forget_clock_network_timing() {
   for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
     // The clock walk expands only pins not yet marked as clock network.

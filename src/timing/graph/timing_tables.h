@@ -356,6 +356,12 @@ void forget_clock_network_timing();
 // pins), so that the next propagation walks the network as it stands now; for a table whose
 // clock network an edit changed.
 void clear_clock_network_marks(TimingTable& table, int step);
+// Takes off the data pins (not the clock network's, not annotated ports) the marks and the links
+// to the pins their arrivals came from that the last data walk left, as on a fresh table: the
+// clock walk times a gate of the clock network from every input that has a link, so that an
+// enable or a select left from the last analysis would set the clock's arrival behind the gate.
+// For a table whose clocks are to be walked again after an edit of the clock network.
+void forget_data_walk_links(TimingTable& table, int step);
 // Releases the table and what it owns; whether or not it existed, the structures kept beside
 // it are released and the pins' negative-slack sum is set to not computed.
 void clear_delaygatepinhash(TimingTable& table, int step);
