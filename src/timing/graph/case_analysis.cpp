@@ -141,13 +141,24 @@ class ConstantPropagation {
     hashref libcell, component;
     const int libpin = get_gatepin_libindices(g, libcell, step_);
     if (libpin < 0 || get_component_from_gatepin(g, component, step_) != 1) return;
-    if (celltype_of(libcell) == CELLTYPE_SEQUENTIAL) return;
     const libcell_record* cell = component_libcell(component, step_);
     if (!cell || size_t(libpin) >= cell->pins.size() || cell->pins[size_t(libpin)].direction != LIBPIN_INPUT) return;
-    for (size_t o = 0; o < cell->pins.size(); ++o) {
+    revisit_outputs(component, false);
+  }
+
+  // The outputs of a combinational component, queued to be evaluated again (with warn, an
+  // output without a gatepin is said).
+  void revisit_outputs(hashref c, bool warn) {
+    if (celltype_of(d_.components[c].libcell) == CELLTYPE_SEQUENTIAL) return;
+    const libcell_record* cell = component_libcell(c, step_);
+    for (size_t o = 0; cell && o < cell->pins.size(); ++o) {
       if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
       hashref out;
-      if (component_pin_gatepin(component, int(o), out, step_)) insert_successoroutputgatepin(out.bucket, out.slot);
+      if (!component_pin_gatepin(c, int(o), out, step_)) {
+        if (warn) warn_missing_gatepin("Output", component_pin_name(c, int(o), step_), "Floating Output?");
+        continue;
+      }
+      insert_successoroutputgatepin(out.bucket, out.slot);
     }
   }
 
@@ -191,18 +202,7 @@ class ConstantPropagation {
           r.false_path_bits = 3;
           r.constraint_flag = CONSTRAINT_NONE;
           if (libpin < 0 || !changed) continue;
-          const hashref c = successors->gatepins[k];
-          if (celltype_of(d_.components[c].libcell) == CELLTYPE_SEQUENTIAL) continue;
-          const libcell_record* cell = component_libcell(c, step_);
-          for (size_t o = 0; cell && o < cell->pins.size(); ++o) {
-            if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
-            hashref out;
-            if (!component_pin_gatepin(c, int(o), out, step_)) {
-              warn_missing_gatepin("Output", component_pin_name(c, int(o), step_), "Floating Output?");
-              continue;
-            }
-            insert_successoroutputgatepin(out.bucket, out.slot);
-          }
+          revisit_outputs(successors->gatepins[k], true);
         }
       }
     } while (replace_current_with_successors_BFS_arrays() > 0);
@@ -245,14 +245,7 @@ class ConstantPropagation {
         if (!component_pin_gatepin(q, libpin, q, step_)) continue;
       }
       if (!table_.in_range(q) || !pins.insert(q).second || libpin < 0) continue;
-      const hashref c = successors->gatepins[k];
-      if (celltype_of(d_.components[c].libcell) == CELLTYPE_SEQUENTIAL) continue;
-      const libcell_record* cell = component_libcell(c, step_);
-      for (size_t o = 0; cell && o < cell->pins.size(); ++o) {
-        if (cell->pins[o].direction != LIBPIN_OUTPUT) continue;
-        hashref g;
-        if (component_pin_gatepin(c, int(o), g, step_)) insert_successoroutputgatepin(g.bucket, g.slot);
-      }
+      revisit_outputs(successors->gatepins[k], false);
     }
   }
 
