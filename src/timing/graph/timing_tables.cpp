@@ -341,6 +341,11 @@ void forget_clock_network_timing() {
     // The clock walk expands only pins not yet marked as clock network.
     if (table->exists() && table->clocksstate == 1) clear_clock_network_marks(*table, table->step());
     table->clocksstate = 0;
+    if (!table->exists()) continue;
+    // Every wire may have changed: the data walk starts again from the clocks, and the clock
+    // walk times the gates of the clock network from the clock alone, as on a fresh table.
+    forget_data_walk_links(*table, table->step());
+    table->full_delay_due = table->full_slack_due = true;
   }
 }
 

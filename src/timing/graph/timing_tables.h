@@ -350,7 +350,8 @@ void init_delaygatepinhash(TimingTable& table, int step, bool records = true);
 // propagated, the clock network. Nothing without a table.
 void reset_delaygatepinhash(TimingTable& table, int step);
 // The interconnect the clock network was timed on changed (parasitics loaded or cleared, another RC
-// mode): the next run of either analysis times the clock network again instead of keeping it.
+// mode): the next run of either analysis, incremental or not, is a full one that times the clock
+// network again from the clocks alone instead of keeping it.
 void forget_clock_network_timing();
 // Takes the marks of the last clock propagation off the clock network (its pins become ordinary
 // pins), so that the next propagation walks the network as it stands now; for a table whose
