@@ -266,6 +266,7 @@ void init_delaygatepinhash(TimingTable& table, int step, bool records) {
   table.build(step, records);
   table.state = TABLE_RESET;
   table.clocksstate = 0;
+  table.clock_data_inputs.clear();
   table.full_delay_due = table.full_slack_due = false;
   table.allpinsnegativeslack = DBL_MAX;
   incrementaltimingoverwritemode = 3;
@@ -310,6 +311,17 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
     if (pins.valid(g)) window.push(g, start, reset);
   });
   window.finish(reset);
+  // The clock network keeps its timing, and so do the flip-flop data pins the clock reaches.
+  if (table.clocksstate == 1 && !eventgraph)
+    for (const clock_data_input& c : table.clock_data_inputs) {
+      if (!pins.valid(c.pin) || !table.in_range(c.pin)) continue;
+      delaygatepinhash_record& r = table[c.pin];
+      r.rise_transition = c.rise_transition, r.fall_transition = c.fall_transition;
+      r.rise_arrival = c.rise_arrival, r.fall_arrival = c.fall_arrival;
+      r.previous_rise_gatepin = c.previous_rise_gatepin, r.previous_fall_gatepin = c.previous_fall_gatepin;
+      r.constraint_flag = c.constraint_flag;
+      r.rise_from_fall = c.rise_from_fall, r.fall_from_rise = c.fall_from_rise;
+    }
   tell(table, TimingTableEvent::Reset, step);
   table.state = TABLE_RESET;
   table.boolconstantsstate = 0;
@@ -341,6 +353,11 @@ void forget_clock_network_timing() {
     // The clock walk expands only pins not yet marked as clock network.
     if (table->exists() && table->clocksstate == 1) clear_clock_network_marks(*table, table->step());
     table->clocksstate = 0;
+    if (!table->exists()) continue;
+    // Every wire may have changed: the data walk starts again from the clocks, and the clock
+    // walk times the gates of the clock network from the clock alone, as on a fresh table.
+    forget_data_walk_links(*table, table->step());
+    table->full_delay_due = table->full_slack_due = true;
   }
 }
 
@@ -349,6 +366,7 @@ void clear_delaygatepinhash(TimingTable& table, int step) {
     table.release();
     table.state = TABLE_RESET;
     table.clocksstate = 0;
+    table.clock_data_inputs.clear();
     table.worstslack = hashref{};
   }
   tell(table, TimingTableEvent::Clear, step);

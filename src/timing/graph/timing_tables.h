@@ -117,6 +117,17 @@ struct delaygatepinhash_record {
 };
 static_assert(sizeof(delaygatepinhash_record) <= 96, "one timing record per gatepin and analysis: keep it small");
 
+// The data pin of a flip-flop that the clock walk reached (the clock used as data) and the timing
+// that walk gave it: an end point the data walk does not start, whose clock arrival a reset that
+// keeps the clock network puts back.
+struct clock_data_input {
+  hashref pin;
+  double rise_transition = 0.0, fall_transition = 0.0, rise_arrival = 0.0, fall_arrival = 0.0;
+  packed_hashref previous_rise_gatepin, previous_fall_gatepin;
+  int8_t constraint_flag = CONSTRAINT_NONE;
+  uint8_t rise_from_fall = 0, fall_from_rise = 0;
+};
+
 // One analysis: its table (absent until init) and the state kept beside it.
 class TimingTable {
  public:
@@ -295,6 +306,8 @@ class TimingTable {
   // The records' launch_edges stand: some path of the one clock is launched or captured on its
   // falling edge (mark_launch_edges).
   bool falling_edges = false;
+  // The flip-flop data pins the last clock walk reached, with the timing it gave them.
+  std::vector<clock_data_input> clock_data_inputs;
 
  private:
   delaygatepinhash_record& make_record(hashref g);
@@ -350,7 +363,8 @@ void init_delaygatepinhash(TimingTable& table, int step, bool records = true);
 // propagated, the clock network. Nothing without a table.
 void reset_delaygatepinhash(TimingTable& table, int step);
 // The interconnect the clock network was timed on changed (parasitics loaded or cleared, another RC
-// mode): the next run of either analysis times the clock network again instead of keeping it.
+// mode): the next run of either analysis, incremental or not, is a full one that times the clock
+// network again from the clocks alone instead of keeping it.
 void forget_clock_network_timing();
 // Takes the marks of the last clock propagation off the clock network (its pins become ordinary
 // pins), so that the next propagation walks the network as it stands now; for a table whose

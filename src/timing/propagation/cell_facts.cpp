@@ -2,6 +2,7 @@
 
 #include "netlist/tables/library_tables.h"
 #include "timing/library/timing_library.h"
+#include "timing/required/sequential_pins.h"
 
 const cell_facts& cell_facts_cache::get(hashref libcell) {
   static const cell_facts none;
@@ -21,6 +22,19 @@ const cell_facts& cell_facts_cache::get(hashref libcell) {
       for (int k = 0; k < t->seqgroup.attributecount() && k < int(t->seqgroup.attributevalues.size()); ++k)
         if (t->seqgroup.attributecodes[size_t(k)] == 1) {
           f.risingflipflop = t->seqgroup.attributevalues[size_t(k)].find('!') == std::string::npos;
+          break;
+        }
+    // The data pin as the flip-flop checks find it (get_ff_data_gatepin).
+    if (t->seqgroup.type == SEQ_FF)
+      for (int k = 0; k < t->seqgroup.attributecount() && k < int(t->seqgroup.attributevalues.size()); ++k)
+        if (t->seqgroup.attributecodes[size_t(k)] == SEQATTR_NEXT_STATE) {
+          const std::string& text = t->seqgroup.attributevalues[size_t(k)];
+          const std::string name = text.size() > 1 ? std::string("D") : text;
+          for (size_t p = 0; p < cell->pins.size(); ++p)
+            if (cell->pins[p].name == name) {
+              f.datapin = int(p);
+              break;
+            }
           break;
         }
   }

@@ -12,6 +12,7 @@ struct cell_facts {
   int celltype = 2;           // timinghash_cell_type; combinational without timing data
   int seqtype = 0;            // liberty_seqgroup_type
   bool risingflipflop = false;  // a flip-flop group whose clocked_on has no "!"
+  int datapin = -1;           // a flip-flop group's next_state pin (a longer next_state: D); -1 none
   std::vector<int> inputs;    // library input pins with timing data at the corner
   std::vector<int> outputs;   // library output pins
   std::vector<int> pins;      // library input and output pins

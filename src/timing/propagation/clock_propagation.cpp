@@ -1,6 +1,7 @@
 #include "timing/propagation/clock_propagation.h"
 
 #include <string>
+#include <vector>
 
 #include "netlist/tables/design_tables.h"
 #include "netlist/connectivity/successors.h"
@@ -28,6 +29,8 @@ int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
   const pi_model pi;
   const driver_annotator& annotator = current_driver_annotator();
   cell_facts_cache cells(corner);
+  table.clock_data_inputs.clear();
+  std::vector<hashref> datainputs;
 
   for (size_t i = 0; i < clocksarray.size(); ++i) {
     const clocksarray_record& clock = clocksarray[i];
@@ -86,7 +89,15 @@ int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
                                component_pin_name(c, libpin, step).c_str());
         extend_clock_domains_from_gatepin_to_gatepin(p, sp, step);
         const cell_facts& cell = cells.get(d.components[c].libcell);
-        if (cell.sequential() && cell.seqtype != 5) {
+        if (cell.sequential() && cell.seqtype != 5 && libpin == cell.datapin) {
+          // The clock used as data into a flip-flop: its data pin is an end point, checked
+          // against the flip-flop's clock pin, and no clock of the cell's outputs. The data walk
+          // starts nowhere on the clock network, so the arrival there is the clock's, timed here.
+          if (table[sp].constraint_flag < 0) continue;
+          timing_annotate_successor_input_gatepin(table, p, sp, 0, step, pi, 0, waveform);
+          constrain_clock_as_data_output(table, sp);
+          datainputs.push_back(sp);
+        } else if (cell.sequential() && cell.seqtype != 5) {
           timing_annotate_successor_input_gatepin(table, p, sp, 1, step, pi, 0, waveform);
           table[sp].constraint_flag = cell.risingflipflop ? -31 : -30;
           for (const int q : cell.pins) {
@@ -119,6 +130,17 @@ int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
     }
   }
   clear_BFS_arrays();
+  for (const hashref g : datainputs) {
+    const delaygatepinhash_record& r = table[g];
+    clock_data_input saved;
+    saved.pin = g;
+    saved.rise_transition = r.rise_transition, saved.fall_transition = r.fall_transition;
+    saved.rise_arrival = r.rise_arrival, saved.fall_arrival = r.fall_arrival;
+    saved.previous_rise_gatepin = r.previous_rise_gatepin, saved.previous_fall_gatepin = r.previous_fall_gatepin;
+    saved.constraint_flag = r.constraint_flag;
+    saved.rise_from_fall = r.rise_from_fall, saved.fall_from_rise = r.fall_from_rise;
+    table.clock_data_inputs.push_back(saved);
+  }
   table.clocksstate = 1;
   return 0;
 }

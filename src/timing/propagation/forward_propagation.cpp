@@ -535,7 +535,7 @@ class ForwardPropagation {
         const hashref r = flatconns_gatepin(*fanout, k, step_);
         if (r.none() || !table_.in_range(r)) continue;
         const int flag = table_[r].constraint_flag;
-        if (libpin >= 0) {
+        if (libpin >= 0 && flag < 0) {
           // A gate of the clock network takes the data on; a sequential cell's clock pin ends it.
           if (flag != CONSTRAINT_CLOCK_TREE) continue;
           const pin_timing before = whole_timing_of(r);
@@ -543,8 +543,9 @@ class ForwardPropagation {
           clockdata_[r] = timing_of(r);
           put_whole_timing(before);
         } else if (flag >= 0 && table_[r].constant_value == 'x') {
-          // A top-level output: the clock's arrival there as the clock walk gives it, then the
-          // data's; the worse of each edge stays.
+          // A top-level output, or a flip-flop's data pin (the clock walk marks every other input
+          // it reaches): the clock's arrival there as the clock walk gives it, then the data's;
+          // the worse of each edge stays.
           const pin_timing data = timing_of(o);
           put_timing(clock);
           timing_annotate_successor_input_gatepin(table_, o, r, 0, step_, pi_model{}, 0, waveform_);

@@ -94,6 +94,13 @@ class EdgeMarks {
     });
     for (const unconnectedmoduleports_record& u : unconnectedmoduleports[step_])
       if (table_.in_range(u.gatepin)) start(u.gatepin, EDGES_RISING);
+    // A flip-flop's data pin that the clock reaches: each transition from the edge it came from.
+    for (const clock_data_input& c : table_.clock_data_inputs) {
+      if (!table_.in_range(c.pin) || table_[c.pin].constraint_flag < 0) continue;
+      const int rise = clock_edge_of(table_, c.pin, true, step_), fall = clock_edge_of(table_, c.pin, false, step_);
+      falling = falling || rise == EDGE_FALLING || fall == EDGE_FALLING;
+      start(c.pin, uint8_t(edge_bit(rise) | edge_bit(fall)));
+    }
     // A flip-flop's clock pin is walked back to the clock source for its check and again for
     // its outputs' launch, mostly for the same transition: the last walk's answer is kept (the
     // marks change nothing the walk reads).
@@ -224,6 +231,12 @@ class EdgeArrivals {
     const delaygatepinhash_record& r = table_[g];
     const double none = table_.none();
     edge_arrivals a{{{none, none}, {none, none}}};
+    if (r.constraint_flag < 0) {
+      // The clock network (the clock used as data): each transition comes from one edge.
+      a[size_t(clock_edge_of(table_, g, true, step_))][0] = r.rise_arrival;
+      a[size_t(clock_edge_of(table_, g, false, step_))][1] = r.fall_arrival;
+      return a;
+    }
     const uint8_t edges = r.launch_edges ? r.launch_edges : EDGES_RISING;
     if (edges != (EDGES_RISING | EDGES_FALLING) || toplevel_port_direction(g, step_) == PORT_INPUT) {
       int rise = edges == EDGES_FALLING ? EDGE_FALLING : EDGE_RISING, fall = rise;

@@ -152,11 +152,14 @@ int set_false_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
     }
   }
   // The incremental updates walk on only where arrivals change, and a false path changes none:
-  // the next update of a timed table is a full one, clocks included, as after a clock edit.
+  // the next update of a timed table is a full one, clocks included, as after a clock edit: the
+  // clock walk times the gates of the clock network from the clock alone, without the data the
+  // last walk left on their other inputs.
   for (const bool setup : {true, false}) {
     TimingTable& table = setup ? delaylongestgatepinhash : delayshortestgatepinhash;
     if (!(setup ? sides.setup : sides.hold) || !table.at_step(step) || table.state <= TABLE_CYCLIC_SLEWS) continue;
     table.clocksstate = 0;
+    forget_data_walk_links(table, step);
     table.full_delay_due = table.full_slack_due = true;
   }
   return TCL_OK;
