@@ -632,11 +632,28 @@ int def_floorplan(const def_file& def, const def_geometry& g, int step) {
   std::vector<const def_row*> order;
   for (const def_row& r : def.rows) order.push_back(&r);
   std::stable_sort(order.begin(), order.end(), [](const def_row* a, const def_row* b) { return a->y < b->y; });
+  // So do their extents: a row shorter than the core (cut around a macro, or the core box wider)
+  // holds cells only where the file has it, where it was laid across the whole core and the
+  // legaliser put cells past its end.
+  uint64_t narrowed = 0;
   for (size_t i = 0; i < order.size(); ++i) {
-    design[step].rows[i].name = sv(order[i]->name);
+    defrows_record& row = design[step].rows[i];
+    row.name = sv(order[i]->name);
     if (order[i]->orientation >= 0 && order[i]->orientation < 4 && i < rows[step].size())
       rows[step][i].orientation = order[i]->orientation;
+    double sw = 0, sh = 0;
+    if (!lefsite_getsite(sv(order[i]->site).c_str(), &sw, &sh) || sw <= 0) continue;
+    const double from = g.x(order[i]->x), to = from + double(order[i]->across) * sw;
+    const double lo = std::max(row.x, from), hi = std::min(row.x + row.width, to);
+    const double tolerance = sw / 2;
+    if (hi - lo < tolerance || (lo < row.x + tolerance && hi > row.x + row.width - tolerance)) continue;
+    row.x = lo;
+    row.width = hi - lo;
+    ++narrowed;
   }
+  if (narrowed != 0)
+    print_info("INFO: %lu DEF Rows are shorter than the Core: each holds cells only where the file has it.\n",
+               (unsigned long)narrowed);
   return 0;
 }
 

@@ -1069,20 +1069,23 @@ TEST_F(DefTest, PinsAreWrittenBackAsTheFileDrewThem) {
 // orientation the file gives it and the rows are written back as read, where the rows came back
 // flipped, and the fixed cell with them, off the file's supply rails. A cell the file turned a
 // quarter (E) is legalised upright in its row's orientation: kept turned, it stood in the row
-// at its upright width, checked at its turned width, and overlapped its neighbour.
+// at its upright width, checked at its turned width, and overlapped its neighbour. A row shorter
+// than the core holds cells only where the file has it, where it was laid across the core and
+// written back so, and the legaliser put a cell past its end.
 TEST_F(DefTest, RowsKeepTheFileOrientationsAndHoldTheirCellsUpright) {
   const std::string text =
       "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n"
-      "ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 20 BY 1 STEP 800 0 ;\n"
+      "ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 12 BY 1 STEP 800 0 ;\n"
       "COMPONENTS 4 ;\n- u1 INVX1 + FIXED ( 4800 0 ) N ;\n- u2 INVX1 + FIXED ( 1600 10000 ) FS ;\n"
-      "- u3 INVX1 + PLACED ( 3200 1000 ) E ;\n- u4 NAND2X1 + PLACED ( 8000 11000 ) FW ;\nEND COMPONENTS\n"
+      "- u3 INVX1 + PLACED ( 3200 1000 ) E ;\n- u4 NAND2X1 + PLACED ( 12000 11000 ) FW ;\nEND COMPONENTS\n"
       "NETS 1 ;\n- n ( u1 Y ) ( u3 A ) ( u4 A ) ;\nEND NETS\nEND DESIGN\n";
   const Result loaded = run("load_def " + def_path(text));
   ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
   const std::string out = dir_.file("rows.def");
   ASSERT_EQ(run("save_def " + out).status, TCL_OK);
   const std::string saved = read_file(out);
-  EXPECT_NE(saved.find("ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 20"), std::string::npos)
+  EXPECT_NE(saved.find("ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 12 BY 1 STEP 800 0 ;"),
+            std::string::npos)
       << saved;
   EXPECT_NE(saved.find("- u1 INVX1 \n  + FIXED ( 4800 0 ) N ;"), std::string::npos) << saved;
   EXPECT_NE(saved.find("- u2 INVX1 \n  + FIXED ( 1600 10000 ) FS ;"), std::string::npos) << saved;
@@ -1100,6 +1103,9 @@ TEST_F(DefTest, RowsKeepTheFileOrientationsAndHoldTheirCellsUpright) {
     const int row = int(std::lround(c.y / 10.0));
     ASSERT_TRUE(row == 0 || row == 1) << name << " at " << c.y;
     EXPECT_EQ(upright[row].count(c.orientation), 1u) << name << " in row " << row << ": " << c.orientation;
+    if (row == 1) {
+      EXPECT_LE(c.x + library.libhash[c.libcell].width, 9.6 + 1e-9) << name << " at " << c.x;
+    }
   }
 }
 
