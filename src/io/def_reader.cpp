@@ -502,7 +502,15 @@ class DefParser {
     n.name = toks_[0];
     n.firstpair = d_.pairs.size();
     size_t k = 1;
-    for (; k + 1 < toks_.size() && toks_[k][0] != '+'; k += 2) d_.pairs.emplace_back(toks_[k], toks_[k + 1]);
+    // A pin may carry "+ SYNTHESIZED" inside its parentheses; the pins after it are the net's too.
+    for (;;) {
+      for (; k + 1 < toks_.size() && toks_[k][0] != '+'; k += 2) d_.pairs.emplace_back(toks_[k], toks_[k + 1]);
+      if (k + 1 < toks_.size() && toks_[k] == "+" && toks_[k + 1] == "SYNTHESIZED" && k > 1) {
+        k += 2;
+        continue;
+      }
+      break;
+    }
     n.pairs = d_.pairs.size() - n.firstpair;
     for (size_t j = k; j + 1 < toks_.size(); ++j)
       if (toks_[j] == "+" && (toks_[j + 1] == "ROUTED" || toks_[j + 1] == "FIXED" || toks_[j + 1] == "COVER")) {

@@ -1153,6 +1153,27 @@ TEST_F(DefTest, EscapedPinNamesAndPinsOfSeveralPortsAreWrittenAsKept) {
   EXPECT_EQ(saved2.substr(saved2.find("DESIGN t")), saved.substr(saved.find("DESIGN t")));
 }
 
+// A net's pin marked "+ SYNTHESIZED" (inside its parentheses, as DEF allows) ends nothing: the
+// pins after it are on the net, where the net stopped at the mark and they were left unconnected
+// without a word.
+TEST_F(DefTest, PinsAfterASynthesizedPinStayOnTheNet) {
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n"
+      "COMPONENTS 3 ;\n- u1 INVX1 + PLACED ( 4800 0 ) N ;\n- u2 INVX1 + PLACED ( 1600 10000 ) FS ;\n"
+      "- u3 INVX1 + PLACED ( 8000 0 ) N ;\nEND COMPONENTS\n"
+      "PINS 1 ;\n- y + NET y + DIRECTION OUTPUT + USE SIGNAL + PLACED ( 16000 5000 ) W ;\nEND PINS\n"
+      "NETS 3 ;\n- n ( u1 Y ) ( u2 A + SYNTHESIZED ) ( u3 A ) + USE SIGNAL ;\n"
+      "- w ( u2 Y + SYNTHESIZED ) ( u1 A ) ;\n- y ( PIN y ) ( u3 Y + SYNTHESIZED ) ;\nEND NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  const std::string out = dir_.file("synth.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  const std::string saved = read_file(out);
+  EXPECT_NE(saved.find("- u1_net_Y\n  ( u1 Y )\n  ( u2 A )\n  ( u3 A ) ;"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("- u2_net_Y\n  ( u2 Y )\n  ( u1 A ) ;"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("- y\n  ( PIN y )\n  ( u3 Y ) ;"), std::string::npos) << saved;
+}
+
 // What a file holds that the load does not keep is said, one WARNING a kind, where it was read
 // past without a word: the sections of routing, regions and groups, the nets' wiring, routing
 // blockages, and soft or partial placement blockages (kept as full ones).
