@@ -62,6 +62,14 @@ namespace {
 
 std::string sv(std::string_view s) { return std::string(s); }
 
+// A DEF name of a PIN or NET to the internal form of a bus bit ("d[3]" -> "d|3"). Brackets the
+// file escapes ("d\[3\]") are part of the name, not a bit: such a name stays as the file has it,
+// as a component's does, and is written back so.
+void def_busbit_name(std::string& s) {
+  if (s.size() >= 2 && s.back() == ']' && s[s.size() - 2] == '\\') return;
+  convert_busexpansion(s);
+}
+
 // Threads for a loop over n independent items: one below a size where starting them costs more.
 int threads_for(size_t n, int threads) { return n < 20000 ? 1 : threads; }
 
@@ -171,7 +179,15 @@ class DefParser {
  public:
   explicit DefParser(def_file& d) : d_(d), lex_(d.text) {}
 
+  // The file read, with a WARNING for each kind of content it holds that is not kept.
   int run() {
+    const int rc = parse();
+    if (rc == 0) warn_not_kept();
+    return rc;
+  }
+
+ private:
+  int parse() {
     std::string_view t;
     while (lex_.next(t)) {
       if (t == "DESIGN") {
@@ -194,17 +210,39 @@ class DefParser {
         if (t == "DESIGN") return 0;
       } else if (skipped_block(t)) {
         const std::string block = sv(t);
+        not_kept(block);
         if (skip_block(block) != 0) return -1;
       } else if (t == "BEGINEXT") {
         while (lex_.next(t) && t != "ENDEXT") {}
       } else if (t != ";") {
+        // TRACKS are written again, from the LEF's layers.
+        if (t == "GCELLGRID") not_kept(sv(t));
         skip_statement();
       }
     }
     return 0;
   }
-
- private:
+  void not_kept(const std::string& what) {
+    if (std::find(notkept_.begin(), notkept_.end(), what) == notkept_.end()) notkept_.push_back(what);
+  }
+  void warn_not_kept() {
+    if (!notkept_.empty()) {
+      std::string list;
+      for (size_t k = 0; k < notkept_.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == notkept_.size() ? " and " : ", ") + notkept_[k];
+      print_warning("WARNING: DEF %s read past: not kept, and not written by save_def.\n", list.c_str());
+    }
+    if (wirednets_ != 0)
+      print_warning("WARNING: %lu DEF NETS have wiring (ROUTED, FIXED or COVER): only their connections are kept.\n",
+                    (unsigned long)wirednets_);
+    if (layerblockages_ != 0)
+      print_warning("WARNING: %lu DEF LAYER BLOCKAGES (of routing layers) are not kept.\n",
+                    (unsigned long)layerblockages_);
+    if (partialblockages_ != 0)
+      print_warning("WARNING: %lu DEF PLACEMENT BLOCKAGES are SOFT or PARTIAL: each is kept as a full placement "
+                    "blockage.\n",
+                    (unsigned long)partialblockages_);
+  }
   int fail(const std::string& message) {
     syntaxerror(lex_.line(), message);
     return -1;
@@ -262,13 +300,17 @@ class DefParser {
     static const char* const names[4] = {"FE_CORE_BOX_LL_X", "FE_CORE_BOX_UR_X", "FE_CORE_BOX_LL_Y",
                                          "FE_CORE_BOX_UR_Y"};
     std::string_view t;
+    uint64_t statements = 0, kept = 0;
     while (lex_.next(t)) {
       if (t == "END") {
+        if (statements > kept) not_kept("PROPERTYDEFINITIONS");
         if (lex_.next(t) && t == "PROPERTYDEFINITIONS") return 0;
         return fail("Missing END PROPERTYDEFINITIONS");
       }
+      if (t == ";") ++statements;
       for (int k = 0; k < 4; ++k)
         if (t == names[k]) {
+          ++kept;
           std::string_view type, value;
           if (!lex_.next(type) || !lex_.next(value) || !number(value, d_.corebox[k])) return fail(sv(t));
           d_.hascorebox[k] = true;
@@ -284,6 +326,7 @@ class DefParser {
     r.site = toks_[1];
     if (!coordinate(toks_[2], r.x)) return fail(sv(toks_[2]));
     if (!coordinate(toks_[3], r.y)) return fail(sv(toks_[3]));
+    r.orientation = def_orientation_code(toks_[4]);
     for (size_t k = 5; k + 3 < toks_.size(); ++k) {
       if (toks_[k] == "DO" && toks_[k + 2] == "BY") {
         if (!site_count(toks_[k + 1], r.across)) return fail(sv(toks_[k + 1]));
@@ -392,7 +435,17 @@ class DefParser {
     def_pin p;
     p.line = line;
     p.name = toks_[0];
+    // A pin of several PORTs (DEF 5.7) keeps the first: its shapes and its place. The others'
+    // shapes would otherwise be drawn at the first one's place and their places lost.
+    uint64_t ports = 0;
     for (size_t k = 1; k < toks_.size(); ++k) {
+      if (toks_[k] == "PORT" && toks_[k - 1] == "+" && ++ports > 1) {
+        for (size_t j = k + 1; j < toks_.size(); ++j)
+          if (toks_[j] == "PORT" && toks_[j - 1] == "+") ++ports;
+        print_warning("WARNING: PIN %s has %lu PORTs: only the first is kept.\n", sv(p.name).c_str(),
+                      (unsigned long)ports);
+        break;
+      }
       if (toks_[k] == "DIRECTION" && k + 1 < toks_.size() && p.direction.empty()) {
         p.direction = toks_[++k];
       } else if (toks_[k] == "LAYER" && toks_[k - 1] == "+") {
@@ -425,7 +478,13 @@ class DefParser {
     return 0;
   }
   int blockage() {
+    if (!toks_.empty() && toks_[0] == "LAYER") ++layerblockages_;
     if (toks_.empty() || toks_[0] != "PLACEMENT") return 0;
+    for (size_t k = 1; k + 1 < toks_.size(); ++k)
+      if (toks_[k] == "+" && (toks_[k + 1] == "SOFT" || toks_[k + 1] == "PARTIAL")) {
+        ++partialblockages_;
+        break;
+      }
     for (size_t k = 1; k < toks_.size(); ++k) {
       if (toks_[k] != "RECT") continue;
       double v[4];
@@ -443,8 +502,21 @@ class DefParser {
     n.name = toks_[0];
     n.firstpair = d_.pairs.size();
     size_t k = 1;
-    for (; k + 1 < toks_.size() && toks_[k][0] != '+'; k += 2) d_.pairs.emplace_back(toks_[k], toks_[k + 1]);
+    // A pin may carry "+ SYNTHESIZED" inside its parentheses; the pins after it are the net's too.
+    for (;;) {
+      for (; k + 1 < toks_.size() && toks_[k][0] != '+'; k += 2) d_.pairs.emplace_back(toks_[k], toks_[k + 1]);
+      if (k + 1 < toks_.size() && toks_[k] == "+" && toks_[k + 1] == "SYNTHESIZED" && k > 1) {
+        k += 2;
+        continue;
+      }
+      break;
+    }
     n.pairs = d_.pairs.size() - n.firstpair;
+    for (size_t j = k; j + 1 < toks_.size(); ++j)
+      if (toks_[j] == "+" && (toks_[j + 1] == "ROUTED" || toks_[j + 1] == "FIXED" || toks_[j + 1] == "COVER")) {
+        ++wirednets_;
+        break;
+      }
     for (; k + 2 < toks_.size(); ++k)
       if (toks_[k] == "+" && toks_[k + 1] == "USE")
         n.tie = toks_[k + 2] == "POWER" ? 1 : toks_[k + 2] == "GROUND" ? 0 : -1;
@@ -456,6 +528,10 @@ class DefParser {
   DefLexer lex_;
   std::vector<std::string_view> toks_;
   unsigned seen_ = 0;  // the sections read, a bit each
+  // What the file holds that is not kept: the sections and statements read past, in the order
+  // met, the nets with wiring, the routing blockages and the placement blockages kept whole.
+  std::vector<std::string> notkept_;
+  uint64_t wirednets_ = 0, layerblockages_ = 0, partialblockages_ = 0;
 };
 
 }  // namespace
@@ -558,11 +634,34 @@ int def_floorplan(const def_file& def, const def_geometry& g, int step) {
                 "Check DEF Rows and Core Height Statements\n");
     return -1;
   }
-  // The rows keep the file's names, in ascending y as the row indices run.
+  // The rows keep the file's names and orientations, in ascending y as the row indices run: the
+  // cells the file places stand in its rows' orientations, and its supply rails follow them. A
+  // row turned a quarter (W, E, FW, FE) or of a word not known keeps the alternation laid here.
   std::vector<const def_row*> order;
   for (const def_row& r : def.rows) order.push_back(&r);
   std::stable_sort(order.begin(), order.end(), [](const def_row* a, const def_row* b) { return a->y < b->y; });
-  for (size_t i = 0; i < order.size(); ++i) design[step].rows[i].name = sv(order[i]->name);
+  // So do their extents: a row shorter than the core (cut around a macro, or the core box wider)
+  // holds cells only where the file has it, where it was laid across the whole core and the
+  // legaliser put cells past its end.
+  uint64_t narrowed = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    defrows_record& row = design[step].rows[i];
+    row.name = sv(order[i]->name);
+    if (order[i]->orientation >= 0 && order[i]->orientation < 4 && i < rows[step].size())
+      rows[step][i].orientation = order[i]->orientation;
+    double sw = 0, sh = 0;
+    if (!lefsite_getsite(sv(order[i]->site).c_str(), &sw, &sh) || sw <= 0) continue;
+    const double from = g.x(order[i]->x), to = from + double(order[i]->across) * sw;
+    const double lo = std::max(row.x, from), hi = std::min(row.x + row.width, to);
+    const double tolerance = sw / 2;
+    if (hi - lo < tolerance || (lo < row.x + tolerance && hi > row.x + row.width - tolerance)) continue;
+    row.x = lo;
+    row.width = hi - lo;
+    ++narrowed;
+  }
+  if (narrowed != 0)
+    print_info("INFO: %lu DEF Rows are shorter than the Core: each holds cells only where the file has it.\n",
+               (unsigned long)narrowed);
   return 0;
 }
 
@@ -573,7 +672,7 @@ void def_build_ports(const def_file& def, ModuleRec& top, std::vector<size_t>& p
   std::vector<std::string> bases;
   for (const def_pin& p : def.pins) {
     std::string n = sv(p.name);
-    convert_busexpansion(n);
+    def_busbit_name(n);
     const size_t bar = n.rfind('|');
     bases.push_back(bar == std::string::npos ? n : n.substr(0, bar));
     names.push_back(std::move(n));
@@ -682,7 +781,7 @@ int def_nets_direct(const def_file& def, int step, const std::string& top, const
     const net_plan& p = plan.nets[ni];
     if (p.ignored) continue;
     std::string w = sv(p.port ? def.pairs[p.portpair].second : def.nets[ni].name);
-    convert_busexpansion(w);
+    def_busbit_name(w);
     if (p.port) {
       const auto at = portwire.find(w);
       if (at == portwire.end()) return 0;
@@ -828,7 +927,7 @@ int def_nets_through_wires(const def_file& def, int step, const std::string& top
   auto wire_of = [&](size_t ni, std::string& w) {
     const net_plan& p = plans[ni];
     w = sv(p.port ? def.pairs[p.portpair].second : def.nets[ni].name);
-    convert_busexpansion(w);
+    def_busbit_name(w);
   };
   std::string ahead;
   for (size_t ni = 0; ni < def.nets.size(); ++ni) {
@@ -900,7 +999,7 @@ int def_join_nets(const def_file& def, int step, const std::string& top, const d
   std::string name;
   auto port_gatepin = [&](std::string_view port, hashref& g) {
     name.assign(port);
-    convert_busexpansion(name);
+    def_busbit_name(name);
     return d.gatepins.find(top + "/" + name, g);
   };
   for (const net_join& j : plan.joins) {

@@ -26,6 +26,7 @@ struct def_row {
   std::string_view name, site;
   double x = 0, y = 0;  // database units
   uint64_t across = 1, up = 1;
+  int orientation = -1;  // component_orientation code, -1 when unrecognised
   uint64_t line = 0;
 };
 

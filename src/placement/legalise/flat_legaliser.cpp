@@ -737,12 +737,34 @@ void print_prephase_summary(int step, const run_totals& t, const legalisation_pr
 
 }  // namespace
 
+// A movable cell another tool's file turned a quarter (W, E, FW, FE) is stood upright (N, or FN
+// where it was mirrored) before it is legalised into rows that hold their cells upright: the row
+// gives it its mirroring, and it takes its upright width, where kept turned it was packed at one
+// width and checked at the other, overlapping a neighbour or running past its row's end.
+static void stand_turned_cells_upright(int step) {
+  if (rows[step].empty()) return;
+  for (const rows_record& r : rows[step])
+    if (r.orientation > 3) return;
+  uint64_t turned = 0;
+  design[step].components.for_each([&](hashref h, KeyedSlot<ComponentRec>& s) {
+    if (s.rec.orientation < 4 || s.rec.orientation > 7) return;
+    if (cc_state_is_fixed(cc_component_state(step, h))) return;
+    s.rec.orientation = s.rec.orientation < 6 ? 0 : 2;
+    ++turned;
+  });
+  if (turned != 0)
+    print_warning("WARNING: %lu Movable Components stand turned a quarter (W, E, FW or FE): they are legalised "
+                  "upright, in their rows' orientations.\n",
+                  (unsigned long)turned);
+}
+
 bool legalise_components_after_prephase_2D(int step, int order, int method, const legalisation_prephase& prephase) {
   placement_backup backup;
   backup.take(step);
   warn_unplaced_movable_components(step);
   // Every movable cell is placed afresh, as by the flat legaliser.
   remove_non_fixed_components_from_rows(step);
+  stand_turned_cells_upright(step);
   // Costs are displacement and wirelength only; the timing mode of an earlier command comes back after.
   const int timingmode = lgtimingdrivenmodeflag;
   lgtimingdrivenmodeflag = 0;
@@ -835,6 +857,7 @@ bool legalise_components_2D(int step, int order, int method, FILE* report) {
   backup.take(step);
   warn_unplaced_movable_components(step);
   remove_non_fixed_components_from_rows(step);
+  stand_turned_cells_upright(step);
   // A floorplan of several modules is legalised container by container, without timing.
   const bool hierarchical = fptreesize() != 2;
   const int timingmode = lgtimingdrivenmodeflag;

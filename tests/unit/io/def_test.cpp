@@ -1064,6 +1064,167 @@ TEST_F(DefTest, PinsAreWrittenBackAsTheFileDrewThem) {
   EXPECT_EQ(again.substr(0, again.find("- y ")), pins.substr(0, pins.find("- y ")));
 }
 
+// Another tool's rows start the other way up from the rows laid here (N at the bottom, where
+// these start FS): the rows keep the file's orientations, so that a fixed cell keeps the
+// orientation the file gives it and the rows are written back as read, where the rows came back
+// flipped, and the fixed cell with them, off the file's supply rails. A cell the file turned a
+// quarter (E) is legalised upright in its row's orientation: kept turned, it stood in the row
+// at its upright width, checked at its turned width, and overlapped its neighbour. A row shorter
+// than the core holds cells only where the file has it, where it was laid across the core and
+// written back so, and the legaliser put a cell past its end.
+TEST_F(DefTest, RowsKeepTheFileOrientationsAndHoldTheirCellsUpright) {
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n"
+      "ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 12 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 4 ;\n- u1 INVX1 + FIXED ( 4800 0 ) N ;\n- u2 INVX1 + FIXED ( 1600 10000 ) FS ;\n"
+      "- u3 INVX1 + PLACED ( 3200 1000 ) E ;\n- u4 NAND2X1 + PLACED ( 12000 11000 ) FW ;\nEND COMPONENTS\n"
+      "NETS 1 ;\n- n ( u1 Y ) ( u3 A ) ( u4 A ) ;\nEND NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  const std::string out = dir_.file("rows.def");
+  ASSERT_EQ(run("save_def " + out).status, TCL_OK);
+  const std::string saved = read_file(out);
+  EXPECT_NE(saved.find("ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 12 BY 1 STEP 800 0 ;"),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("- u1 INVX1 \n  + FIXED ( 4800 0 ) N ;"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("- u2 INVX1 \n  + FIXED ( 1600 10000 ) FS ;"), std::string::npos) << saved;
+  ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+  const Result legal = run("check_placement_is_legal");
+  ASSERT_EQ(legal.status, TCL_OK);
+  EXPECT_EQ(result(), "1") << legal.out;
+  // Per row its two orientations: the row's and the row's mirrored about the vertical axis.
+  const std::set<int> upright[2] = {{0, 2}, {3, 1}};  // N, FN; FS, S
+  const DesignStep& d = design[0];
+  for (const char* name : {"t/u1", "t/u2", "t/u3", "t/u4"}) {
+    hashref h;
+    ASSERT_TRUE(d.components.find(name, h)) << name;
+    const ComponentRec& c = d.components[h];
+    const int row = int(std::lround(c.y / 10.0));
+    ASSERT_TRUE(row == 0 || row == 1) << name << " at " << c.y;
+    EXPECT_EQ(upright[row].count(c.orientation), 1u) << name << " in row " << row << ": " << c.orientation;
+    if (row == 1) {
+      EXPECT_LE(c.x + library.libhash[c.libcell].width, 9.6 + 1e-9) << name << " at " << c.x;
+    }
+  }
+}
+
+// Names and pins as other tools write them: a PIN whose name escapes its brackets (a name, not a
+// bus bit) is written back as read, where "d\[0\]" came back as "d\[0]\"; a PIN of two PORTs
+// keeps the first (its shape and place) and says so, where the second port's shape was drawn at
+// the first one's place and its own place lost without a word.
+TEST_F(DefTest, EscapedPinNamesAndPinsOfSeveralPortsAreWrittenAsKept) {
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n"
+      "COMPONENTS 1 ;\n- u1 NAND2X1 + PLACED ( 1600 0 ) N ;\nEND COMPONENTS\n"
+      "PINS 3 ;\n- d\\[0\\] + NET d\\[0\\] + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n"
+      "  + PLACED ( 3200 0 ) N ;\n"
+      "- b[1] + NET b[1] + DIRECTION INPUT + USE SIGNAL\n"
+      "  + PORT\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n  + FIXED ( 0 8000 ) E\n"
+      "  + PORT\n  + LAYER metal2 ( -70 0 ) ( 70 100 )\n  + FIXED ( 16000 8000 ) W ;\n"
+      "- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n"
+      "  + PLACED ( 9600 20000 ) S ;\nEND PINS\n"
+      "NETS 3 ;\n- d\\[0\\] ( PIN d\\[0\\] ) ( u1 A ) ;\n- b[1] ( PIN b[1] ) ( u1 B ) ;\n- y ( PIN y ) ( u1 Y ) ;\n"
+      "END NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  EXPECT_NE(loaded.out.find("WARNING: PIN b[1] has 2 PORTs: only the first is kept.\n"), std::string::npos)
+      << loaded.out;
+  const std::string out = dir_.file("names.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  const std::string saved = read_file(out);
+  EXPECT_NE(saved.find("- d\\[0\\] + NET d\\[0\\] + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n"
+                       "  + PLACED ( 3200 0 ) N ;\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("- d\\[0\\]\n  ( PIN d\\[0\\] )\n  ( u1 A ) ;"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("- b[1] + NET b[1] + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n"
+                       "  + FIXED ( 0 8000 ) E ;\n"),
+            std::string::npos)
+      << saved;
+  // The file written reads back to itself.
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+  const Result again = run("load_def " + out);
+  ASSERT_EQ(again.status, TCL_OK) << again.out;
+  const std::string out2 = dir_.file("names2.def");
+  ASSERT_EQ(run("save_def -nets " + out2).status, TCL_OK);
+  const std::string saved2 = read_file(out2);
+  EXPECT_EQ(saved2.substr(saved2.find("DESIGN t")), saved.substr(saved.find("DESIGN t")));
+}
+
+// A net's pin marked "+ SYNTHESIZED" (inside its parentheses, as DEF allows) ends nothing: the
+// pins after it are on the net, where the net stopped at the mark and they were left unconnected
+// without a word.
+TEST_F(DefTest, PinsAfterASynthesizedPinStayOnTheNet) {
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n"
+      "COMPONENTS 3 ;\n- u1 INVX1 + PLACED ( 4800 0 ) N ;\n- u2 INVX1 + PLACED ( 1600 10000 ) FS ;\n"
+      "- u3 INVX1 + PLACED ( 8000 0 ) N ;\nEND COMPONENTS\n"
+      "PINS 1 ;\n- y + NET y + DIRECTION OUTPUT + USE SIGNAL + PLACED ( 16000 5000 ) W ;\nEND PINS\n"
+      "NETS 3 ;\n- n ( u1 Y ) ( u2 A + SYNTHESIZED ) ( u3 A ) + USE SIGNAL ;\n"
+      "- w ( u2 Y + SYNTHESIZED ) ( u1 A ) ;\n- y ( PIN y ) ( u3 Y + SYNTHESIZED ) ;\nEND NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  const std::string out = dir_.file("synth.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  const std::string saved = read_file(out);
+  EXPECT_NE(saved.find("- u1_net_Y\n  ( u1 Y )\n  ( u2 A )\n  ( u3 A ) ;"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("- u2_net_Y\n  ( u2 Y )\n  ( u1 A ) ;"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("- y\n  ( PIN y )\n  ( u3 Y ) ;"), std::string::npos) << saved;
+}
+
+// What a file holds that the load does not keep is said, one WARNING a kind, where it was read
+// past without a word: the sections of routing, regions and groups, the nets' wiring, routing
+// blockages, and soft or partial placement blockages (kept as full ones).
+TEST_F(DefTest, WhatAFileHoldsThatIsNotKeptIsSaid) {
+  const std::string head = "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n";
+  const std::string cells = "COMPONENTS 2 ;\n- u1 INVX1 + PLACED ( 1600 0 ) N ;\n- u2 INVX1 + PLACED ( 8000 0 ) N ;\n"
+                            "END COMPONENTS\n";
+  const std::string net = "- n ( u1 Y ) ( u2 A )";
+  struct Case {
+    const char* what;
+    std::string before, netplus, after, warning;
+  } cases[] = {
+      {"special nets, vias, rules", "VIAS 1 ;\n- v + RECT metal1 ( -100 -100 ) ( 100 100 ) ;\nEND VIAS\n"
+       "NONDEFAULTRULES 1 ;\n- w + LAYER metal1 WIDTH 400 ;\nEND NONDEFAULTRULES\n", "",
+       "SPECIALNETS 1 ;\n- vdd ( * vdd ) + ROUTED metal1 600 ( 0 10000 ) ( 16000 * ) + USE POWER ;\nEND SPECIALNETS\n",
+       "WARNING: DEF VIAS, NONDEFAULTRULES and SPECIALNETS read past: not kept, and not written by save_def.\n"},
+      {"regions and groups", "REGIONS 1 ;\n- r ( 0 0 ) ( 8000 10000 ) + TYPE FENCE ;\nEND REGIONS\n", "",
+       "GROUPS 1 ;\n- g u1 + REGION r ;\nEND GROUPS\n",
+       "WARNING: DEF REGIONS and GROUPS read past: not kept, and not written by save_def.\n"},
+      {"properties", "PROPERTYDEFINITIONS\nDESIGN FE_CORE_BOX_LL_X REAL 0 ;\nCOMPONENT weight INTEGER ;\n"
+       "END PROPERTYDEFINITIONS\nGCELLGRID X 0 DO 3 STEP 8000 ;\n", "", "",
+       "WARNING: DEF PROPERTYDEFINITIONS and GCELLGRID read past: not kept, and not written by save_def.\n"},
+      {"routed net", "", " + ROUTED metal1 ( 2400 1000 ) ( 8800 * ) M2_M1", "",
+       "WARNING: 1 DEF NETS have wiring (ROUTED, FIXED or COVER): only their connections are kept.\n"},
+      {"routing blockage", "BLOCKAGES 1 ;\n- LAYER metal1 RECT ( 0 0 ) ( 800 800 ) ;\nEND BLOCKAGES\n", "", "",
+       "WARNING: 1 DEF LAYER BLOCKAGES (of routing layers) are not kept.\n"},
+      {"soft and partial blockages",
+       "BLOCKAGES 2 ;\n- PLACEMENT + SOFT RECT ( 0 10000 ) ( 4000 20000 ) ;\n"
+       "- PLACEMENT + PARTIAL 50 RECT ( 8000 10000 ) ( 12000 20000 ) ;\nEND BLOCKAGES\n", "", "",
+       "WARNING: 2 DEF PLACEMENT BLOCKAGES are SOFT or PARTIAL: each is kept as a full placement blockage.\n"},
+  };
+  for (const Case& c : cases) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    const std::string text = head + c.before + cells + "NETS 1 ;\n" + net + c.netplus + " ;\nEND NETS\n" + c.after +
+                             "END DESIGN\n";
+    const Result r = run("load_def " + def_path(text));
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.warning), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_EQ(design[0].components.count(), 2u) << c.what;
+  }
+  // A file of this program's own (its core box alone among the properties) has nothing to say.
+  const std::string out = dir_.file("own.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+  const Result own = run("load_def " + out);
+  ASSERT_EQ(own.status, TCL_OK) << own.out;
+  EXPECT_EQ(own.out.find("not kept"), std::string::npos) << own.out;
+}
+
 TEST_F(DefTest, SaveDefWordsGuardsAndUnwritableFiles) {
   EXPECT_EQ(run("save_def " + dir_.file("x.def")).status, TCL_ERROR);  // nothing loaded
   const std::string def = def_path(
