@@ -103,11 +103,19 @@ double spefnode_named_load(spefnet_record& net, int node, int corner, int step) 
       receivers = gatepin_net_receivers(net.driver, step);
       std::sort(receivers.begin(), receivers.end());
     }
+    // The first look at a net as read: a pin it names off the driver's net is a file that does
+    // not match the netlist, which is said once.
+    const bool first = an.namedgatepinsstep < 0;
     an.namedgatepins.assign(net.nodes.size(), hashref{});
     for (size_t i = 0; i < net.nodes.size(); ++i) {
       hashref g;
       if (get_gatepinhash_indices(net.nodename(int(i)), g, step) != 1) continue;
-      if (driven && g != net.driver && !std::binary_search(receivers.begin(), receivers.end(), g)) continue;
+      if (driven && g != net.driver && !std::binary_search(receivers.begin(), receivers.end(), g)) {
+        if (first)
+          print_warning("WARNING: SPEF Net of %s names %s, which is not on its net: its pin load is left out.\n",
+                        design[step].gatepins.name(net.driver).c_str(), net.nodename(int(i)));
+        continue;
+      }
       an.namedgatepins[i] = g;
     }
     an.namedgatepinschanges = changes;
