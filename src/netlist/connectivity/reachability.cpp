@@ -90,14 +90,13 @@ bool gatepin_direct_moduleport(hashref g, int step, hashref& module) {
     return false;
   }
   if (find_module(step, std::string_view(key).substr(0, cut), module)) return true;
-  // An escaped port name may itself hold '/': cut before its backslash instead.
-  const size_t bs = key.find('\\');
-  if (bs == std::string::npos) return false;
-  const size_t cut2 = key.rfind('/', bs);
+  // An escaped port name may itself hold '/': cut before the '/' its backslash follows (a module's
+  // own name may open with a backslash).
+  const size_t cut2 = key.find("/\\");
   if (cut2 == std::string::npos) return false;
   hashref m;
   if (!find_module(step, std::string_view(key).substr(0, cut2), m)) return false;
-  const std::string_view port = std::string_view(key).substr(bs);
+  const std::string_view port = std::string_view(key).substr(cut2 + 1);
   const ModuleRec& mr = design[step].modules[m];
   for (const auto& p : mr.ports)
     if (p.name == port) {

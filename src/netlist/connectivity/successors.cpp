@@ -200,6 +200,7 @@ struct FillMark {
   size_t records = 0;
 };
 per_flow_step<FillMark> fillmarks;
+per_flow_step<uint64_t> connectivitygenerations;
 
 }  // namespace
 
@@ -207,11 +208,16 @@ void clear_gatepin_flatconns(uint64_t b, int s, int step) {
   auto& t = design[step].gatepins;
   const hashref g{b, s};
   if (step >= 0 && step < FLOWSTEPNUM) fillmarks[size_t(step)].complete = false;
+  if (step >= 0 && step < FLOWSTEPNUM) ++connectivitygenerations[size_t(step)];
   if (!t.built() || !t.in_range(g)) return;
   GatepinRec& gr = t[g];
   drop_gatepinflatconns(gr.flatconns[0], step);
   drop_gatepinflatconns(gr.flatconns[1], step);
   gr.noflatconns = 0;
+}
+
+uint64_t netlist_connectivity_generation(int step) {
+  return step >= 0 && step < FLOWSTEPNUM ? connectivitygenerations[size_t(step)] : 0;
 }
 
 int input_gatepin_is_unconnected(uint64_t b, int s, int step) { return request({b, s}, 0, step) ? 0 : 1; }
@@ -220,6 +226,7 @@ int output_gatepin_is_unconnected(uint64_t b, int s, int step) { return request(
 void netlist_connectivity_changed(int step) {
   auto& t = design[step].gatepins;
   if (step >= 0 && step < FLOWSTEPNUM) fillmarks[size_t(step)].complete = false;
+  if (step >= 0 && step < FLOWSTEPNUM) ++connectivitygenerations[size_t(step)];
   if (t.built())
     t.for_each([](hashref, KeyedSlot<GatepinRec>& sl) {
       sl.rec.flatconns[0].reset();

@@ -50,6 +50,10 @@ int output_gatepin_is_unconnected(uint64_t b, int s, int step);
 // gatepins and the unconnected-module-port analysis). Every netlist edit calls it (or drops
 // the records of the pins it rewired).
 void netlist_connectivity_changed(int step);
+// Counts the connectivity changes of a step (netlist_connectivity_changed and the dropped lists of
+// clear_gatepin_flatconns): an answer derived from the wiring and stamped with the count is stale
+// once the count moves.
+uint64_t netlist_connectivity_generation(int step);
 
 // ---- components ---------------------------------------------------------------------------
 // Caller contract: marks made for the step, empty lists passed, marks reset after each call.

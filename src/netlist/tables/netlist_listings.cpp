@@ -136,14 +136,10 @@ int check_gatepin_is_direct_moduleport(int step, hashref gatepin, hashref& modul
     module = m;
     return 1;
   }
-  // An escaped port name may itself hold "/": the module is named before the backslash.
-  const size_t backslash = name.find('\\');
-  if (backslash == std::string::npos) return 0;
-  const size_t cut2 = name.rfind('/', backslash);
-  if (cut2 == std::string::npos) {
-    print_plain("ERROR: Could not determine the Module Port name for Gatepin %s\n", name.c_str());
-    return 0;
-  }
+  // An escaped port name may itself hold "/": the module is named before the "/" that the port's
+  // backslash follows (the module's own name may open with a backslash, as "\$paramod\..." does).
+  const size_t cut2 = name.find("/\\");
+  if (cut2 == std::string::npos) return 0;
   if (!d.modules.find(std::string_view(name).substr(0, cut2), m) || !placeable(m)) return 0;
   const std::string_view port = std::string_view(name).substr(cut2 + 1);
   const bool isport = m == d.topmodule ? get_topmoduleport_index_from_portname(name, step) >= 0

@@ -19,6 +19,7 @@
 #include "shell/command_registry.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/interconnect/rc_net.h"
 #include "timing/library/functional_classes.h"
 
 namespace {
@@ -217,6 +218,12 @@ int eco_insert_buffer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
   hashref buffer;
   get_component_from_gatepin(in, buffer, step);
   print_info("INFO: ECO Buffer insertion complete. Buffer %s added to netlist.\n", d.components.name(buffer).c_str());
+  // The parasitics read for the driver's net are not redrawn: they keep the wire as it was,
+  // without the loads of the receivers that moved, and the buffer is on no extracted wire.
+  if (get_gatepin_spefnet(RCNET_LONGEST, source, step) || get_gatepin_spefnet(RCNET_SHORTEST, source, step))
+    print_warning("WARNING: SPEF Net of %s kept as read: the receivers moved behind Buffer %s no longer load it, its "
+                  "input pin is none of the net's nodes and its own net has no SPEF.\n",
+                  sourcename.c_str(), d.components.name(buffer).c_str());
   return TCL_OK;
 }
 

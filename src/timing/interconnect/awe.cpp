@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "netlist/connectivity/successors.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "shell/gsl_handler.h"
@@ -91,14 +92,34 @@ double named_node_load(const char* name, int corner, int step) {
 double spefnode_named_load(spefnet_record& net, int node, int corner, int step) {
   spefnet_analysis& an = net.analysis_data();
   const uint64_t changes = design[step].gatepins.changes();
+  const uint64_t wiring = netlist_connectivity_generation(step);
   if (an.namedgatepins.size() != net.nodes.size() || an.namedgatepinschanges != changes ||
-      an.namedgatepinsstep != step) {
+      an.namedgatepinswiring != wiring || an.namedgatepinsstep != step) {
+    // A pin the file names but the driver no longer reaches (its receivers moved behind a
+    // buffer) loads another net now: it is no load of this one.
+    std::vector<hashref> receivers;
+    const bool driven = design[step].gatepins.valid(net.driver);
+    if (driven) {
+      receivers = gatepin_net_receivers(net.driver, step);
+      std::sort(receivers.begin(), receivers.end());
+    }
+    // The first look at a net as read: a pin it names off the driver's net is a file that does
+    // not match the netlist, which is said once.
+    const bool first = an.namedgatepinsstep < 0;
     an.namedgatepins.assign(net.nodes.size(), hashref{});
     for (size_t i = 0; i < net.nodes.size(); ++i) {
       hashref g;
-      if (get_gatepinhash_indices(net.nodename(int(i)), g, step) == 1) an.namedgatepins[i] = g;
+      if (get_gatepinhash_indices(net.nodename(int(i)), g, step) != 1) continue;
+      if (driven && g != net.driver && !std::binary_search(receivers.begin(), receivers.end(), g)) {
+        if (first)
+          print_warning("WARNING: SPEF Net of %s names %s, which is not on its net: its pin load is left out.\n",
+                        design[step].gatepins.name(net.driver).c_str(), net.nodename(int(i)));
+        continue;
+      }
+      an.namedgatepins[i] = g;
     }
     an.namedgatepinschanges = changes;
+    an.namedgatepinswiring = netlist_connectivity_generation(step);
     an.namedgatepinsstep = step;
   }
   const hashref g = an.namedgatepins[size_t(node)];
@@ -192,6 +213,12 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
     caps[i] = net->node_capacitance(int(i));
     loads[i] = spefnode_named_load(*net, int(i), corner, step);
     pf[i] = caps[i] + loads[i];
+  }
+  // The wire responses of the receivers come from fits made with these pin loads.
+  spefnet_analysis& an = net->analysis_data();
+  if (an.fitloads != loads) {
+    std::vector<spefnode_awe>().swap(an.awe);
+    an.fitloads = loads;
   }
   std::vector<long double> m;
   if (nodes > 0) tree_moments(*net, *net->analysis->tree, pf.data(), 3, m);

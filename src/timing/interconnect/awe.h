@@ -27,7 +27,8 @@ int perform_spefnet_tree_link_analysis(hashref driver, int step, int analysis = 
 // 0 for other names.
 double named_node_load(const char* name, int corner, int step);
 // The same load for a node of a net, its name looked up once per net (kept until the net's shape
-// changes or the step's netlist gains or loses gatepins).
+// changes, the step's netlist gains or loses gatepins or is rewired); 0 for a pin that is not the
+// driver or one of its receivers now (an edit moved it to another net).
 double spefnode_named_load(spefnet_record& net, int node, int corner, int step);
 
 // Moments m_0 .. m_(n-1) of every node, with each node's pin load (named_node_load) added when

@@ -109,13 +109,18 @@ struct spefnet_analysis {
   std::unique_ptr<rcnet_tree> tree;  // built once per net by the AWE orders, kept until an edit
   std::vector<spefnode_awe> awe;     // per node once fitted; shorter means not fitted
   std::vector<std::unique_ptr<nodeceffinfo_record>> ceff;  // per node once levelised
-  // Per node the gatepin its name finds in the step's netlist (none when it finds none), so that
-  // the pin loads of the moments and the effective capacitance are not looked up by name on
-  // every call. Resolved again when the step differs or its gatepins changed since (a gatepin
-  // inserted or erased: the table's change count).
+  // Per node the gatepin its name finds in the step's netlist among the driver and the receivers
+  // the driver has now (none when it finds none, or a pin an edit took off the net), so that the
+  // pin loads of the moments and the effective capacitance are not looked up by name on every
+  // call. Resolved again when the step differs, its gatepins changed since (a gatepin inserted or
+  // erased: the table's change count) or its wiring did (netlist_connectivity_generation).
   std::vector<hashref> namedgatepins;
   uint64_t namedgatepinschanges = 0;
+  uint64_t namedgatepinswiring = 0;
   int namedgatepinsstep = -1;
+  // The node pin loads the AWE fits of `awe` were made with: the fits are made again when the
+  // loads differ (a receiver given another cell, or taken off the net).
+  std::vector<double> fitloads;
 };
 
 // A source attached to a net for the transient simulator: independent ('V', 'I', diode 'D')
