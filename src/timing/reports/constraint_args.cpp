@@ -66,8 +66,9 @@ bool constraint_objects(Tcl_Interp* interp, const CommandArgs& args, Tcl_Obj* li
   return true;
 }
 
-bool find_gatepin(const std::string& name, hashref& g) {
-  const int step = currentflowstep;
+bool find_gatepin(const std::string& name, hashref& g) { return find_gatepin(name, g, currentflowstep); }
+
+bool find_gatepin(const std::string& name, hashref& g, int step) {
   if (get_gatepinhash_indices(name.c_str(), g, step) == 1) return true;
   if (name.find('[') == std::string::npos) return false;
   std::string bus = name;

@@ -38,6 +38,8 @@ bool constraint_objects(Tcl_Interp* interp, const CommandArgs& args, Tcl_Obj* li
 // key "top/a|1"), or in the escaped form the Verilog reader gives to such names.
 struct hashref;
 bool find_gatepin(const std::string& name, hashref& g);
+// The same in the tables of flow step `step`.
+bool find_gatepin(const std::string& name, hashref& g, int step);
 
 // The table of the current flow step, built when absent (or built for another step).
 TimingTable& current_table(bool setup);

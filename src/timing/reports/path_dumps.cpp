@@ -18,6 +18,7 @@
 #include "timing/library/lowest_metal.h"
 #include "timing/propagation/launch_edges.h"
 #include "timing/reports/column_report.h"
+#include "timing/reports/constraint_args.h"
 
 int columnformattedtimingreport = 0;
 int gatepinnametype = 1;
@@ -283,7 +284,7 @@ int check_gatepin_hold_slack(uint64_t bucket, int slot) {
 bool dump_slack_path_longest_from_gatepin_name(const char* name, int step) {
   if (!name) return true;
   hashref g;
-  if (get_gatepinhash_indices(name, g, step) != 1) {
+  if (!find_gatepin(name, g, step)) {
     print_error("ERROR: Gatepin %s not found.\n", name);
     return false;
   }
@@ -297,7 +298,7 @@ bool dump_slack_path_longest_from_gatepin_name(const char* name, int step) {
 bool dump_slack_path_shortest_from_gatepin_name(const char* name, int step) {
   if (!name) return true;
   hashref g;
-  if (get_gatepinhash_indices(name, g, step) != 1) {
+  if (!find_gatepin(name, g, step)) {
     print_error("ERROR: Gatepin %s not found.\n", name);
     return false;
   }

@@ -20,6 +20,11 @@ set_output_delay 0 -clock vclk [get_ports z]
 output_of {report_timing -corner 0 -longest -backannotate}
 expect_equal "a bit's slack" [get_pin_slack {top/a[0]} -longest -min] [get_pin_slack top/a|0 -longest -min]
 expect_equal "a bit's arrival" [get_pin_AT {top/a[0]} -longest -rise] [get_pin_AT top/a|0 -longest -rise]
+# So do the path reports.
+foreach side {-longest -shortest} {
+  expect_equal "a bit's path $side" [output_of "report_timing -corner 0 $side -backannotate -to {top/a\[0\]}"] \
+    [output_of "report_timing -corner 0 $side -backannotate -to top/a|0"]
+}
 # Any other unknown name is still refused.
 expect_equal "unknown answer" [catch {no_such_command_here} answer] 1
 expect_equal "unknown" $answer {invalid command name "no_such_command_here"}
