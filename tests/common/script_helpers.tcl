@@ -151,6 +151,25 @@ proc expect_incremental_equals_full {label} {
   }
 }
 
+# Both analyses' endpoint slacks ([list <endpoint_slacks -longest> <endpoint_slacks -shortest>]) at
+# the end of a script run in a fresh process of this program.
+proc fresh_endpoint_slacks {script} {
+  set f [open $::env(TALVO_TEST_TMP)/fresh_slacks.tcl w]
+  puts $f "source tests/common/script_helpers.tcl\n$script"
+  puts $f {puts "SLACKS [list [endpoint_slacks -longest] [endpoint_slacks -shortest]]"}
+  close $f
+  set log [exec [talvo_binary] -no_gui -qamode -f $::env(TALVO_TEST_TMP)/fresh_slacks.tcl < /dev/null]
+  if {![regexp {SLACKS ([^\n]*)} $log -> slacks]} { error "no slacks from $script" }
+  return $slacks
+}
+# Two such lists alike: the same endpoints in each analysis, each with the same slack.
+proc expect_same_endpoint_slacks {label got want} {
+  foreach side {-longest -shortest} gotfigures $got figures $want {
+    expect_equal "$label $side: endpoints" [lsort [dict keys $gotfigures]] [lsort [dict keys $figures]]
+    dict for {pin slack} $figures { expect_equal "$label $side: $pin" [dict get $gotfigures $pin] $slack }
+  }
+}
+
 # This program's own binary, for a second run in a fresh process: the build that runs the test
 # (a sanitizer build, or one in another folder), not whatever sits in build/.
 proc talvo_binary {} { file readlink /proc/self/exe }

@@ -313,15 +313,8 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
   window.finish(reset);
   // The clock network keeps its timing, and so do the flip-flop data pins the clock reaches.
   if (table.clocksstate == 1 && !eventgraph)
-    for (const clock_data_input& c : table.clock_data_inputs) {
-      if (!pins.valid(c.pin) || !table.in_range(c.pin)) continue;
-      delaygatepinhash_record& r = table[c.pin];
-      r.rise_transition = c.rise_transition, r.fall_transition = c.fall_transition;
-      r.rise_arrival = c.rise_arrival, r.fall_arrival = c.fall_arrival;
-      r.previous_rise_gatepin = c.previous_rise_gatepin, r.previous_fall_gatepin = c.previous_fall_gatepin;
-      r.constraint_flag = c.constraint_flag;
-      r.rise_from_fall = c.rise_from_fall, r.fall_from_rise = c.fall_from_rise;
-    }
+    for (const clock_data_input& c : table.clock_data_inputs)
+      if (pins.valid(c.pin) && table.in_range(c.pin)) c.put(table[c.pin]);
   tell(table, TimingTableEvent::Reset, step);
   table.state = TABLE_RESET;
   table.boolconstantsstate = 0;

@@ -117,16 +117,38 @@ struct delaygatepinhash_record {
 };
 static_assert(sizeof(delaygatepinhash_record) <= 96, "one timing record per gatepin and analysis: keep it small");
 
-// The data pin of a flip-flop that the clock walk reached (the clock used as data) and the timing
-// that walk gave it: an end point the data walk does not start, whose clock arrival a reset that
-// keeps the clock network puts back.
-struct clock_data_input {
+// What a walk writes of a pin's record (its slews and arrivals, their links and flags), kept to be
+// put back.
+struct kept_pin_timing {
   hashref pin;
   double rise_transition = 0.0, fall_transition = 0.0, rise_arrival = 0.0, fall_arrival = 0.0;
   packed_hashref previous_rise_gatepin, previous_fall_gatepin;
   int8_t constraint_flag = CONSTRAINT_NONE;
   uint8_t rise_from_fall = 0, fall_from_rise = 0;
+
+  static kept_pin_timing of(hashref g, const delaygatepinhash_record& r) {
+    kept_pin_timing t;
+    t.pin = g;
+    t.rise_transition = r.rise_transition, t.fall_transition = r.fall_transition;
+    t.rise_arrival = r.rise_arrival, t.fall_arrival = r.fall_arrival;
+    t.previous_rise_gatepin = r.previous_rise_gatepin, t.previous_fall_gatepin = r.previous_fall_gatepin;
+    t.constraint_flag = r.constraint_flag;
+    t.rise_from_fall = r.rise_from_fall, t.fall_from_rise = r.fall_from_rise;
+    return t;
+  }
+  void put(delaygatepinhash_record& r) const {
+    r.rise_transition = rise_transition, r.fall_transition = fall_transition;
+    r.rise_arrival = rise_arrival, r.fall_arrival = fall_arrival;
+    r.previous_rise_gatepin = previous_rise_gatepin, r.previous_fall_gatepin = previous_fall_gatepin;
+    r.constraint_flag = constraint_flag;
+    r.rise_from_fall = rise_from_fall, r.fall_from_rise = fall_from_rise;
+  }
 };
+
+// The data pin of a flip-flop that the clock walk reached (the clock used as data) and the timing
+// that walk gave it: an end point the data walk does not start, whose clock arrival a reset that
+// keeps the clock network puts back.
+using clock_data_input = kept_pin_timing;
 
 // One analysis: its table (absent until init) and the state kept beside it.
 class TimingTable {

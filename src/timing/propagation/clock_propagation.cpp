@@ -130,17 +130,7 @@ int propagate_clocks(TimingTable& table, int step, int corner, int annotate) {
     }
   }
   clear_BFS_arrays();
-  for (const hashref g : datainputs) {
-    const delaygatepinhash_record& r = table[g];
-    clock_data_input saved;
-    saved.pin = g;
-    saved.rise_transition = r.rise_transition, saved.fall_transition = r.fall_transition;
-    saved.rise_arrival = r.rise_arrival, saved.fall_arrival = r.fall_arrival;
-    saved.previous_rise_gatepin = r.previous_rise_gatepin, saved.previous_fall_gatepin = r.previous_fall_gatepin;
-    saved.constraint_flag = r.constraint_flag;
-    saved.rise_from_fall = r.rise_from_fall, saved.fall_from_rise = r.fall_from_rise;
-    table.clock_data_inputs.push_back(saved);
-  }
+  for (const hashref g : datainputs) table.clock_data_inputs.push_back(clock_data_input::of(g, table[g]));
   table.clocksstate = 1;
   return 0;
 }

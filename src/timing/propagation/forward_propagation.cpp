@@ -348,25 +348,14 @@ class ForwardPropagation {
   }
 
   // What the annotations write of a pin's record, kept to be put back.
-  struct pin_timing {
-    hashref pin;
-    double rise_transition = 0.0, fall_transition = 0.0, rise_arrival = 0.0, fall_arrival = 0.0;
-    packed_hashref previous_rise_gatepin, previous_fall_gatepin;
-    int8_t constraint_flag = 0;
-    uint8_t rise_from_fall = 0, fall_from_rise = 0;
+  struct pin_timing : kept_pin_timing {
     std::vector<std::pair<double, double>> arcdelays;  // rise, fall
     bool domains = false;
     gatepinclockdomainhash_record clockdomains;
   };
   pin_timing timing_of(hashref g) const {
     pin_timing t;
-    const delaygatepinhash_record& r = table_[g];
-    t.pin = g;
-    t.rise_transition = r.rise_transition, t.fall_transition = r.fall_transition;
-    t.rise_arrival = r.rise_arrival, t.fall_arrival = r.fall_arrival;
-    t.previous_rise_gatepin = r.previous_rise_gatepin, t.previous_fall_gatepin = r.previous_fall_gatepin;
-    t.constraint_flag = r.constraint_flag;
-    t.rise_from_fall = r.rise_from_fall, t.fall_from_rise = r.fall_from_rise;
+    static_cast<kept_pin_timing&>(t) = kept_pin_timing::of(g, table_[g]);
     return t;
   }
   // With its arc delays and clock domains too.
@@ -379,12 +368,7 @@ class ForwardPropagation {
     return t;
   }
   void put_timing(const pin_timing& t) {
-    delaygatepinhash_record& r = table_[t.pin];
-    r.rise_transition = t.rise_transition, r.fall_transition = t.fall_transition;
-    r.rise_arrival = t.rise_arrival, r.fall_arrival = t.fall_arrival;
-    r.previous_rise_gatepin = t.previous_rise_gatepin, r.previous_fall_gatepin = t.previous_fall_gatepin;
-    r.constraint_flag = t.constraint_flag;
-    r.rise_from_fall = t.rise_from_fall, r.fall_from_rise = t.fall_from_rise;
+    t.put(table_[t.pin]);
   }
   void put_whole_timing(const pin_timing& t) {
     put_timing(t);

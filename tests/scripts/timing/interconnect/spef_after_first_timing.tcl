@@ -6,16 +6,7 @@
 # 0.854 ns); an incremental update kept the data's arrivals of the old wires (s27 and the gated
 # netlist alike).
 source tests/common/script_helpers.tcl
-set tmp $env(TALVO_TEST_TMP)
-set gates {
-  load_lib {{tests/data/osu/osu018_stdcells.lib}}
-  load_verilog tests/data/verilog/clock_gates_with_data_osu018.v
-  create_clock clk -period 10 -name clk
-  set_input_delay 1 -clock clk [get_ports {en d sel}]
-  set_input_delay 7 -clock clk [get_ports d2]
-  set_input_delay 0 -clock clk [get_ports d3]
-  set_output_delay 1 -clock clk [get_ports {gout qout o2 o3 o4}]
-}
+set gates {source tests/data/verilog/clock_gates_with_data_osu018.tcl}
 set gatesspef tests/data/verilog/clock_gates_with_data_osu018.spef
 set s27 {
   load_lib {{tests/data/tau2015/c17_Late.lib}}
@@ -34,28 +25,12 @@ set cases [list \
   [list "s27, SPEF loaded" $s27 {} \
      "load_spef -longest $s27spef; load_spef -shortest $s27spef; set_timing_RC_mode detailedRC"] \
 ]
-# Every endpoint's setup and hold slack (and the TNS) of a script run in a fresh process.
-proc slacks_of {script} {
-  global tmp
-  set f [open $tmp/run.tcl w]
-  puts $f "source tests/common/script_helpers.tcl\n$script"
-  puts $f {puts "SLACKS [list [endpoint_slacks -longest] [endpoint_slacks -shortest]]"}
-  close $f
-  set log [exec [talvo_binary] -no_gui -qamode -f $tmp/run.tcl < /dev/null]
-  if {![regexp {SLACKS ([^\n]*)} $log -> slacks]} { error "no slacks from $script" }
-  return $slacks
-}
 foreach c $cases {
   lassign $c label design before after
-  set fresh [slacks_of "$design\n$before\n$after\nfull_timing"]
+  set fresh [fresh_endpoint_slacks "$design\n$before\n$after\nfull_timing"]
   foreach update {full_timing incremental_update} {
-    set got [slacks_of "$design\n$before\nfull_timing\n$after\n$update"]
-    foreach side {-longest -shortest} figures $fresh gotfigures $got {
-      expect_equal "$label, $update $side: endpoints" [lsort [dict keys $gotfigures]] [lsort [dict keys $figures]]
-      dict for {pin slack} $figures {
-        expect_equal "$label, $update $side: $pin" [dict get $gotfigures $pin] $slack
-      }
-    }
+    expect_same_endpoint_slacks "$label, $update" \
+      [fresh_endpoint_slacks "$design\n$before\nfull_timing\n$after\n$update"] $fresh
   }
 }
 puts "parasitics after a first timing: ok"

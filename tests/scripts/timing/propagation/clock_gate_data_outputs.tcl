@@ -4,13 +4,7 @@
 # netlist and constraints. The clock's own arrivals at the flip-flops behind the gates are not
 # changed by the data.
 source tests/common/script_helpers.tcl
-load_lib {{tests/data/osu/osu018_stdcells.lib}}
-load_verilog tests/data/verilog/clock_gates_with_data_osu018.v
-create_clock clk -period 10 -name clk
-set_input_delay 1 -clock clk [get_ports {en d sel}]
-set_input_delay 7 -clock clk [get_ports d2]
-set_input_delay 0 -clock clk [get_ports d3]
-set_output_delay 1 -clock clk [get_ports {gout qout o2 o3 o4}]
+source tests/data/verilog/clock_gates_with_data_osu018.tcl
 set top clock_gates_with_data
 # {pin, what gives the worse slack, OpenSTA's setup and hold slacks (ns)}, within 1 ps.
 set cases {
