@@ -223,6 +223,39 @@ double get_launch_and_capture_clocks_waveforms_min_distance_arrival_times(double
   return from_grid(bestE + bestD, d) + o;
 }
 
+bool get_clock_edges_pair(double captureperiod, double captureedge, double launchperiod, double launchedge, bool hold,
+                          double& capture, double& launch) {
+  capture = launch = DBL_MAX;
+  const int64_t d = grid_factor();
+  // Both edges from the earlier one, so that neither offset is negative on the grid.
+  const double o = std::min(captureedge, launchedge);
+  int64_t ec, el, pc, pl;
+  if (!on_grid(captureedge - o, d, ec) || !on_grid(launchedge - o, d, el) || !on_grid(captureperiod, d, pc) ||
+      !on_grid(launchperiod, d, pl) || pc < 1 || pl < 1) {
+    no_pair(launch, captureperiod, launchperiod);
+    return false;
+  }
+  const int64_t common = lcm(pc, pl);
+  if (common < 0 || common > INT32_MAX || common / pl > MAXSTEPPEDCLOCKEDGES) {
+    no_pair(launch, captureperiod, launchperiod);
+    return false;
+  }
+  bool taken = false;
+  int64_t bestL = 0, bestD = 0;
+  for (int64_t L = el; L < el + common; L += pl) {
+    const int64_t r = modulo(L - ec, pc);   // from the capture edge at or before L
+    const int64_t D = hold ? -r : pc - r;  // to the capture edge of the relation, signed
+    if (!taken || (hold ? D > bestD : D < bestD)) {
+      taken = true;
+      bestL = L;
+      bestD = D;
+    }
+  }
+  launch = from_grid(bestL, d) + o;
+  capture = from_grid(bestL + bestD, d) + o;
+  return true;
+}
+
 int init_clocksrelativearrivaltimesarray(int flag) {
   drop_stale_table();
   if (clocksarray.empty()) {

@@ -35,6 +35,13 @@ extern std::vector<clocksrelativearrivaltimes_record> clocksrelativearrivaltimes
 double get_launch_and_capture_clocks_waveforms_min_distance_arrival_times(double& launch, int allowoverlaps,
                                                                           double captureperiod, double captureedge,
                                                                           double launchperiod, double launchedge);
+// The pair of one edge of a capture clock (period, edge time) and one edge of a launch clock,
+// either edge of each waveform: setup (hold false) takes, over the launch edges of the common
+// period, the capture edge strictly after each and keeps the closest; hold the capture edge at or
+// before each, the closest too. The earliest such launch edge is kept. False, after an ERROR line,
+// for clocks outside the grid's limits (both times then the largest double).
+bool get_clock_edges_pair(double captureperiod, double captureedge, double launchperiod, double launchedge, bool hold,
+                          double& capture, double& launch);
 // Builds the table for all clocks: flag 0 the setup relation, any other the hold relation. An
 // existing table of the current clock list is kept as it is. 0 built or kept; -1 without clocks.
 int init_clocksrelativearrivaltimesarray(int flag);

@@ -402,6 +402,27 @@ int start_launch_edge(const TimingTable& table, hashref start, bool rise, int st
   return edges == EDGES_FALLING ? EDGE_FALLING : EDGE_RISING;
 }
 
+int clock_pair_launch_edge(const TimingTable& table, hashref pin, bool rise, int step) {
+  for (size_t guard = 0; guard < 1000000 && !pin.none() && table.in_range(pin); ++guard) {
+    const delaygatepinhash_record& r = table[pin];
+    if (toplevel_port_direction(pin, step) == PORT_INPUT && !is_clock_source(pin)) {
+      int risen, fallen;
+      input_port_edges(r, risen, fallen);
+      return rise ? risen : fallen;
+    }
+    if (r.constraint_flag < 0) return clock_edge_of(table, pin, rise, step);
+    const hashref previous = rise ? r.previous_rise_gatepin : r.previous_fall_gatepin;
+    if (previous.none() || previous == pin || !table.in_range(previous)) break;
+    const int flag = table[previous].constraint_flag;
+    // A sequential output: the clock pin's transition its arrival came from.
+    if (flag == -31 || flag == -30)
+      return clock_edge_of(table, previous, rise ? !r.rise_from_fall : bool(r.fall_from_rise), step);
+    if (rise ? r.rise_from_fall : r.fall_from_rise) rise = !rise;
+    pin = previous;
+  }
+  return EDGE_RISING;
+}
+
 uint8_t launch_edges_of(const TimingTable& table, hashref pin) {
   if (!table.falling_edges || !table.in_range(pin)) return EDGES_RISING;
   const uint8_t edges = table[pin].launch_edges;

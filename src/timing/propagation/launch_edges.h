@@ -48,6 +48,12 @@ bool edge_check(const TimingTable& table, hashref pin, bool rise, double& requir
 // pin's by its marks when they name one edge; else the rising edge.
 int start_launch_edge(const TimingTable& table, hashref start, bool rise, int step);
 
+// With clock pairs: the edge of its clock the rise (rise true) or fall at `pin` is launched on,
+// found back along the pin's arrival to its start point (an input by its delay, a sequential
+// output by its clock pin, a pin of the clock network by the clock's edge); the rising edge when
+// the walk finds no start point.
+int clock_pair_launch_edge(const TimingTable& table, hashref pin, bool rise, int step);
+
 // The launch edges (EDGES_ bits) of a pin: rising alone when nothing is marked.
 uint8_t launch_edges_of(const TimingTable& table, hashref pin);
 

@@ -183,14 +183,15 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
   double best[2] = {DBL_MAX, DBL_MAX};
   for (int l = 0; l < rec->launchcount(); ++l) {
     const int L = rec->launchclocks[size_t(l)];
-    double CE, LE;
-    pair_edges(captureclock, L, longest, CE, LE);
     bool seen[2] = {false, false};
     for (int a = 0; tp && a < tp->containercount(); ++a) {
       const timinghash_arccontainer_record& arc = tp->containers[size_t(a)];
       const int edge = check_edge(longest, arc.timingtype);
       if (edge < 0 || !against_clock(arc, clocklibpin)) continue;
       seen[RISE] = seen[FALL] = false;
+      // The capture clock's edge the check is against: that of the clock pin's checked
+      // transition (the falling edge for a flip-flop clocked on it, or behind an inversion).
+      const int captureclass = clock_edge_of(table, clockpin, edge == RISE, step);
       for (int t = 0; t < arc.arccount(); ++t) {
         const std::string& name = arc.arcnames[size_t(t)];
         const int tr = name == "rise_constraint" ? RISE : name == "fall_constraint" ? FALL : -1;
@@ -201,6 +202,11 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
         const double clock = arrival(k, edge);
         double& ref = tr == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
         ref = longest ? std::min(ref, c * derate - clock) : std::max(ref, clock + c * derate);
+        // The launch clock's edge the data come from, when that clock alone reaches the pin.
+        const int launchclass =
+            rec->launchcount() == 1 ? clock_pair_launch_edge(table, data, tr == RISE, step) : int(EDGE_RISING);
+        double CE, LE;
+        pair_edges(captureclock, captureclass, L, launchclass, longest, CE, LE);
         const double R = longest ? CE + clock - derate * c : CE + clock + derate * c;
         const double A = (tr == RISE ? rec->delayrise[size_t(l)] : rec->delayfall[size_t(l)]) + LE;
         const double S = slack_of(longest, R, A);
@@ -448,9 +454,16 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
           double& ref = t == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
           ref = longest ? std::min(ref, od[t]) : std::max(ref, od[t]);
         }
-        double CE, LE;
-        pair_edges(capture, L, longest, CE, LE);
         for (const int t : {RISE, FALL}) {
+          // The capture clock's falling edge for a delay given from it, the launch clock's edge
+          // the data come from when that clock alone reaches the port.
+          const int captureclass =
+              (t == RISE ? r.sdc->rise_clock_falling_index : r.sdc->fall_clock_falling_index) >= 0 ? EDGE_FALLING
+                                                                                                    : EDGE_RISING;
+          const int launchclass =
+              rec->launchcount() == 1 ? clock_pair_launch_edge(table, g, t == RISE, table.step()) : int(EDGE_RISING);
+          double CE, LE;
+          pair_edges(capture, captureclass, L, launchclass, longest, CE, LE);
           const double R = longest ? CE - od[t] : CE + od[t];
           const double A = A0[t] + LE;
           const double S = slack_of(longest, R, A);

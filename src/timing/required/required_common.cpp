@@ -3,7 +3,12 @@
 #include "shell/messages.h"
 #include "timing/graph/clock_relations.h"
 #include "timing/graph/clocks.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/propagation/propagation_settings.h"
+
+#include <map>
+#include <tuple>
+#include <utility>
 
 namespace required {
 
@@ -22,6 +27,52 @@ void pair_edges(long capture, long launch, bool longest, double& captureedge, do
   }
   if (get_capture_launch_clocks_pair_of_relation(capture, launch, longest ? 0 : 1, captureedge, launchedge) != 1)
     captureedge = launchedge = DBL_MAX;
+}
+
+namespace {
+double first_edge(const clocksarray_record& c, int edge) {
+  const std::vector<double>& e = edge == EDGE_FALLING ? c.waveform.falling : c.waveform.rising;
+  if (!e.empty()) return e[0];
+  return edge == EDGE_FALLING ? 0.5 * c.period : 0.0;
+}
+}  // namespace
+
+void pair_edges(long capture, int captureedge_class, long launch, int launchedge_class, bool longest,
+                double& captureedge, double& launchedge) {
+  if (captureedge_class != EDGE_FALLING && launchedge_class != EDGE_FALLING) {
+    pair_edges(capture, launch, longest, captureedge, launchedge);
+    return;
+  }
+  captureedge = launchedge = DBL_MAX;
+  if (capture < 0 || uint64_t(capture) >= clocksnum()) {
+    print_error(
+        "ERROR: Invalid Capture Clock Index, cannot get Capture, Launch Clocks Minimum Distance Edges/ATs!\n");
+    return;
+  }
+  if (launch < 0 || uint64_t(launch) >= clocksnum()) {
+    print_error("ERROR: Invalid Launch Clock Index, cannot get Capture, Launch Clocks Minimum Distance Edges/ATs!\n");
+    return;
+  }
+  // The pairs found so far, for the clock list they were found for.
+  using key = std::tuple<long, int, long, int, bool>;
+  static std::map<key, std::pair<double, double>> pairs;
+  static uint64_t version = 0;
+  if (version != clocksversion) {
+    pairs.clear();
+    version = clocksversion;
+  }
+  const key k{capture, captureedge_class, launch, launchedge_class, longest};
+  const auto found = pairs.find(k);
+  if (found != pairs.end()) {
+    captureedge = found->second.first;
+    launchedge = found->second.second;
+    return;
+  }
+  const clocksarray_record& c = clocksarray[size_t(capture)];
+  const clocksarray_record& l = clocksarray[size_t(launch)];
+  get_clock_edges_pair(c.period, first_edge(c, captureedge_class), l.period, first_edge(l, launchedge_class), !longest,
+                       captureedge, launchedge);
+  pairs[k] = {captureedge, launchedge};
 }
 
 void count_negative_slacks(TimingTable& table, const delaygatepinhash_record& r, int flag, int sign) {

@@ -41,6 +41,11 @@ bool clock_pairs();
 // analysis (longest: setup, else hold); both the largest double after the index message when an
 // index lies outside the clock list or there is no pair table.
 void pair_edges(long capture, long launch, bool longest, double& captureedge, double& launchedge);
+// The same for a given edge of each clock (clock_edge_class: the first rising or the first falling
+// edge of the clock's waveform): a flip-flop clocked on the falling edge captures on the capture
+// clock's falling edge. Two rising edges are the pair above.
+void pair_edges(long capture, int captureedge_class, long launch, int launchedge_class, bool longest,
+                double& captureedge, double& launchedge);
 
 // Adds the negative slacks of the flagged transitions of a pin to the table's sum over all
 // constrained pins (sign -1 takes them out). Nothing while the sum is not computed.

@@ -1,0 +1,36 @@
+# Two clocks (clka 10 ns, clkb 8 ns) with flip-flops of both edges: each clock pair is checked
+# from the edge the data are launched on to the edge they are captured on (a falling-edge
+# flip-flop of clka captures and launches on clka's falling edge, at 5 ns), as OpenSTA 2.0.17
+# reports them on the same netlist and constraints with propagated clocks. Only the clocks'
+# rising edges were paired: those checks were half a period (5 ns) off.
+source tests/common/script_helpers.tcl
+load_lib {{tests/data/osu/osu018_stdcells.lib}}
+load_verilog tests/data/verilog/two_clock_edges_osu018.v
+create_clock -period 10 -name clka [get_ports clka]
+create_clock -period 8 -name clkb [get_ports clkb]
+set_input_delay 1 -clock clka [get_ports d]
+set_output_delay 1.5 -clock clkb [get_ports qb]
+set top two_clock_edges
+# {qa's output delay from clka, pin, its paths, OpenSTA's setup and hold slacks (ns)}, within 1 ps.
+set cases {
+  {{} na1/D {input from clka's rise, captured on its fall} 3.81250 5.91797}
+  {{} pb1/D {clka's fall to clkb's rise} 0.68788 1.12107}
+  {{} na2/D {clkb's rise to clka's fall} 0.65575 1.04276}
+  {{} pb2/D {clka's fall to clkb's rise, behind clkb's rise} 0.67854 1.13236}
+  {{} qa {launched on clka's fall, required from its rise} 3.79589 6.19991}
+  {{} qb {clkb to clkb} 6.26314 1.65779}
+  {-clock_fall qa {launched on clka's fall, required from its fall} 8.79589 1.19991}
+}
+foreach c $cases {
+  lassign $c edge pin what setup hold
+  set_output_delay 1 -clock clka {*}$edge [get_ports qa]
+  full_timing
+  expect_near "$pin ($what) qa delay $edge, setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
+  expect_near "$pin ($what) qa delay $edge, hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
+}
+# An incremental update gives the figures of a full timing.
+set_output_delay 1 -clock clka [get_ports qa]
+full_timing
+set_input_delay 2 -clock clka [get_ports d]
+expect_incremental_equals_full "d 2 ns late"
+puts "two clocks, falling edges: ok"
