@@ -14,28 +14,34 @@ namespace required {
 
 bool clock_pairs() { return clocksnum() >= 2 && ICVactive != 1; }
 
-void pair_edges(long capture, long launch, bool longest, double& captureedge, double& launchedge) {
-  captureedge = launchedge = DBL_MAX;
+namespace {
+// Both indices name clocks of the list; else the index message, and false.
+bool clock_indices_valid(long capture, long launch) {
   if (capture < 0 || uint64_t(capture) >= clocksnum()) {
     print_error(
         "ERROR: Invalid Capture Clock Index, cannot get Capture, Launch Clocks Minimum Distance Edges/ATs!\n");
-    return;
+    return false;
   }
   if (launch < 0 || uint64_t(launch) >= clocksnum()) {
     print_error("ERROR: Invalid Launch Clock Index, cannot get Capture, Launch Clocks Minimum Distance Edges/ATs!\n");
-    return;
+    return false;
   }
-  if (get_capture_launch_clocks_pair_of_relation(capture, launch, longest ? 0 : 1, captureedge, launchedge) != 1)
-    captureedge = launchedge = DBL_MAX;
+  return true;
 }
 
-namespace {
 double first_edge(const clocksarray_record& c, int edge) {
   const std::vector<double>& e = edge == EDGE_FALLING ? c.waveform.falling : c.waveform.rising;
   if (!e.empty()) return e[0];
   return edge == EDGE_FALLING ? 0.5 * c.period : 0.0;
 }
 }  // namespace
+
+void pair_edges(long capture, long launch, bool longest, double& captureedge, double& launchedge) {
+  captureedge = launchedge = DBL_MAX;
+  if (!clock_indices_valid(capture, launch)) return;
+  if (get_capture_launch_clocks_pair_of_relation(capture, launch, longest ? 0 : 1, captureedge, launchedge) != 1)
+    captureedge = launchedge = DBL_MAX;
+}
 
 void pair_edges(long capture, int captureedge_class, long launch, int launchedge_class, bool longest,
                 double& captureedge, double& launchedge) {
@@ -44,15 +50,7 @@ void pair_edges(long capture, int captureedge_class, long launch, int launchedge
     return;
   }
   captureedge = launchedge = DBL_MAX;
-  if (capture < 0 || uint64_t(capture) >= clocksnum()) {
-    print_error(
-        "ERROR: Invalid Capture Clock Index, cannot get Capture, Launch Clocks Minimum Distance Edges/ATs!\n");
-    return;
-  }
-  if (launch < 0 || uint64_t(launch) >= clocksnum()) {
-    print_error("ERROR: Invalid Launch Clock Index, cannot get Capture, Launch Clocks Minimum Distance Edges/ATs!\n");
-    return;
-  }
+  if (!clock_indices_valid(capture, launch)) return;
   // The pairs found so far, for the clock list they were found for.
   using key = std::tuple<long, int, long, int, bool>;
   static std::map<key, std::pair<double, double>> pairs;
