@@ -83,6 +83,8 @@ const reverse_port_index* reverse_index(int step) {
 const std::vector<int64_t>* reverse_ports(hashref component, int step) {
   const TopModuleComponentsTable& t = topmodulecomponentshash[step];
   if (!t.built()) {
+    // A design without top-level ports (a DEF without PINS) has no component on a port.
+    if (topmodulemoduleportssize(step) == 0) return nullptr;
     print_error("ERROR: Module Ports Reverse Component Hash is Empty!\n");
     return nullptr;
   }

@@ -1174,6 +1174,24 @@ TEST_F(DefTest, PinsAfterASynthesizedPinStayOnTheNet) {
   EXPECT_NE(saved.find("- y\n  ( PIN y )\n  ( u3 Y ) ;"), std::string::npos) << saved;
 }
 
+// A design without top-level ports (a DEF without PINS) saves its nets without an ERROR: no
+// component stands on a port, where the look-up of the ports' components said twice that their
+// table was empty, and the file was written all the same.
+TEST_F(DefTest, NetsOfADesignWithoutPinsAreSavedWithoutAnError) {
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n"
+      "COMPONENTS 2 ;\n- u1 INVX1 + PLACED ( 4800 0 ) N ;\n- u2 INVX1 + PLACED ( 8000 0 ) N ;\nEND COMPONENTS\n"
+      "NETS 2 ;\n- n ( u1 Y ) ( u2 A ) ;\n- w ( u2 Y ) ( u1 A ) ;\nEND NETS\nEND DESIGN\n";
+  ASSERT_EQ(run("load_def " + def_path(text)).status, TCL_OK);
+  const std::string out = dir_.file("nopins.def");
+  const Result saved = run("save_def -nets " + out);
+  ASSERT_EQ(saved.status, TCL_OK) << saved.out;
+  EXPECT_EQ(saved.out.find("ERROR"), std::string::npos) << saved.out;
+  const std::string file = read_file(out);
+  EXPECT_NE(file.find("- u1_net_Y\n  ( u1 Y )\n  ( u2 A ) ;"), std::string::npos) << file;
+  EXPECT_NE(file.find("- u2_net_Y\n  ( u2 Y )\n  ( u1 A ) ;"), std::string::npos) << file;
+}
+
 // What a file holds that the load does not keep is said, one WARNING a kind, where it was read
 // past without a word: the sections of routing, regions and groups, the nets' wiring, routing
 // blockages, and soft or partial placement blockages (kept as full ones).
