@@ -144,12 +144,6 @@ class SideTable : public SideTableBase {
   bool built_ = false;
 };
 
-// Optional records per record of the shadowed table, for side data that many records lack or
-// whose records must stay where they are: a flat index by record number (4 bytes a record) into
-// a pool of records that never move, so a reference to a record stays valid while others are
-// made or the table grows. Absent records cost only their index entry, and the index itself is
-// made with the first record (a table that may stay empty costs nothing); released records are
-// reused.
 // Starts the load of every cache line of a record.
 template <class T>
 __attribute__((always_inline)) inline void prefetch_record_lines(const T* record) {
@@ -158,6 +152,12 @@ __attribute__((always_inline)) inline void prefetch_record_lines(const T* record
   if (sizeof(T) % 64 != 0) __builtin_prefetch(p + sizeof(T) - 1);
 }
 
+// Optional records per record of the shadowed table, for side data that many records lack or
+// whose records must stay where they are: a flat index by record number (4 bytes a record) into
+// a pool of records that never move, so a reference to a record stays valid while others are
+// made or the table grows. Absent records cost only their index entry, and the index itself is
+// made with the first record (a table that may stay empty costs nothing); released records are
+// reused.
 template <class T>
 class SideRecords : public SideTableBase {
  public:

@@ -119,7 +119,7 @@ double spefnode_named_load(spefnet_record& net, int node, int corner, int step) 
       an.namedgatepins[i] = g;
     }
     an.namedgatepinschanges = changes;
-    an.namedgatepinswiring = netlist_connectivity_generation(step);
+    an.namedgatepinswiring = wiring;
     an.namedgatepinsstep = step;
   }
   const hashref g = an.namedgatepins[size_t(node)];
