@@ -24,6 +24,11 @@ proc output_of {script} {
   return [read_text $file]
 }
 
+# A report's text without the lines that give the CPU time it took, which differ from run to run.
+proc without_cpu_times {text} {
+  regsub -all -line {^.*CPU Time = .*$\n?} $text {}
+}
+
 # The inputs of the recommended flow (examples/place_flow.tcl) for the EPFL i2c on `lef`, set in the
 # global scope: the netlist unpacked into the test's folder, a 70 % core, the DEF written there.
 proc i2c_flow_inputs {lef} {

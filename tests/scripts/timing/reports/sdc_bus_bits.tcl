@@ -22,8 +22,9 @@ expect_equal "a bit's slack" [get_pin_slack {top/a[0]} -longest -min] [get_pin_s
 expect_equal "a bit's arrival" [get_pin_AT {top/a[0]} -longest -rise] [get_pin_AT top/a|0 -longest -rise]
 # So do the path reports.
 foreach side {-longest -shortest} {
-  expect_equal "a bit's path $side" [output_of "report_timing -corner 0 $side -backannotate -to {top/a\[0\]}"] \
-    [output_of "report_timing -corner 0 $side -backannotate -to top/a|0"]
+  expect_equal "a bit's path $side" \
+    [without_cpu_times [output_of "report_timing -corner 0 $side -backannotate -to {top/a\[0\]}"]] \
+    [without_cpu_times [output_of "report_timing -corner 0 $side -backannotate -to top/a|0"]]
 }
 # Any other unknown name is still refused.
 expect_equal "unknown answer" [catch {no_such_command_here} answer] 1
