@@ -223,6 +223,7 @@ proc ::unknown {args} {
     }
   }
   set name [lindex $args 0]
+  if {[::talvo_unknown::sdc_not_supported $name [info script]]} { return "" }
   set british [::talvo_unknown::british $name]
   if {$british ne $name && [llength [info commands ::$british]]} {
     return -code error -errorcode [list TCL LOOKUP COMMAND $name] \
@@ -232,9 +233,84 @@ proc ::unknown {args} {
 }
 )tcl";
 
+// Constraint files written for other tools use SDC commands this program does not have. Each such
+// command is named in a WARNING, once per command and file, and the file goes on: the lines after
+// it are applied, and the one constraint left out is said, never dropped unseen nor put on
+// something else. The object queries among them answer no objects, with the same WARNING, so
+// that the command given their answer reports its empty list. Any other unknown name stays an
+// error.
+enum class SdcAnswer { constraint, query, units, propagated };
+
+const std::unordered_map<std::string_view, SdcAnswer>& sdc_commands_not_supported() {
+  static const std::unordered_map<std::string_view, SdcAnswer> table = {
+      {"create_generated_clock", SdcAnswer::constraint}, {"group_path", SdcAnswer::constraint},
+      {"set_clock_gating_check", SdcAnswer::constraint}, {"set_clock_groups", SdcAnswer::constraint},
+      {"set_clock_latency", SdcAnswer::constraint},      {"set_clock_sense", SdcAnswer::constraint},
+      {"set_clock_transition", SdcAnswer::constraint},   {"set_clock_uncertainty", SdcAnswer::constraint},
+      {"set_data_check", SdcAnswer::constraint},         {"set_disable_timing", SdcAnswer::constraint},
+      {"set_drive", SdcAnswer::constraint},              {"set_driving_cell", SdcAnswer::constraint},
+      {"set_fanout_load", SdcAnswer::constraint},        {"set_ideal_latency", SdcAnswer::constraint},
+      {"set_ideal_network", SdcAnswer::constraint},      {"set_ideal_transition", SdcAnswer::constraint},
+      {"set_logic_dc", SdcAnswer::constraint},           {"set_logic_one", SdcAnswer::constraint},
+      {"set_logic_zero", SdcAnswer::constraint},         {"set_max_area", SdcAnswer::constraint},
+      {"set_max_capacitance", SdcAnswer::constraint},    {"set_max_delay", SdcAnswer::constraint},
+      {"set_max_time_borrow", SdcAnswer::constraint},    {"set_max_transition", SdcAnswer::constraint},
+      {"set_min_capacitance", SdcAnswer::constraint},    {"set_min_delay", SdcAnswer::constraint},
+      {"set_min_pulse_width", SdcAnswer::constraint},    {"set_multicycle_path", SdcAnswer::constraint},
+      {"set_operating_conditions", SdcAnswer::constraint}, {"set_port_fanout_number", SdcAnswer::constraint},
+      {"set_resistance", SdcAnswer::constraint},         {"set_sense", SdcAnswer::constraint},
+      {"set_wire_load_min_block_size", SdcAnswer::constraint}, {"set_wire_load_mode", SdcAnswer::constraint},
+      {"set_wire_load_model", SdcAnswer::constraint},    {"set_wire_load_selection_group", SdcAnswer::constraint},
+      {"set_hierarchy_separator", SdcAnswer::constraint}, {"set_units", SdcAnswer::units},
+      {"set_propagated_clock", SdcAnswer::propagated},   {"all_clocks", SdcAnswer::query},
+      {"all_registers", SdcAnswer::query},               {"get_cells", SdcAnswer::query},
+      {"get_clocks", SdcAnswer::query},                  {"get_lib_cells", SdcAnswer::query},
+      {"get_lib_pins", SdcAnswer::query},                {"get_libs", SdcAnswer::query},
+      {"get_nets", SdcAnswer::query},
+  };
+  return table;
+}
+
+// sdc_not_supported <name> <script file>: 1 when <name> is one of the SDC commands above (its
+// WARNING printed the first time it comes in that file), else 0.
+int sdc_not_supported_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 3) {
+    Tcl_WrongNumArgs(interp, 1, objv, "name script");
+    return TCL_ERROR;
+  }
+  const std::string name = Tcl_GetString(objv[1]);
+  const auto it = sdc_commands_not_supported().find(name);
+  if (it == sdc_commands_not_supported().end()) {
+    Tcl_SetObjResult(interp, Tcl_NewIntObj(0));
+    return TCL_OK;
+  }
+  static std::unordered_set<std::string> warned;
+  if (warned.insert(name + '\n' + Tcl_GetString(objv[2])).second) {
+    switch (it->second) {
+      case SdcAnswer::constraint:
+        print_warning("WARNING: %s is not supported; its constraint is not applied.\n", name.c_str());
+        break;
+      case SdcAnswer::query:
+        print_warning("WARNING: %s is not supported; it finds no objects.\n", name.c_str());
+        break;
+      case SdcAnswer::units:
+        print_warning("WARNING: %s is not supported; times and capacitances are read in the library's units.\n",
+                      name.c_str());
+        break;
+      case SdcAnswer::propagated:
+        print_warning("WARNING: %s is not supported; every clock is timed through its tree.\n", name.c_str());
+        break;
+    }
+  }
+  Tcl_SetObjResult(interp, Tcl_NewIntObj(1));
+  return TCL_OK;
+}
+
 }  // namespace
 
 void tclregistercommands(Tcl_Interp* interp) {
+  Tcl_CreateNamespace(interp, "::talvo_unknown", nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "::talvo_unknown::sdc_not_supported", sdc_not_supported_TCL, nullptr, nullptr);
   if (Tcl_Eval(interp, kUnknownWithHint) != TCL_OK)
     print_warning("WARNING: Unknown-command hints not installed (%s).\n", Tcl_GetStringResult(interp));
   Tcl_ResetResult(interp);
