@@ -11,8 +11,8 @@
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/wire_estimates.h"
-#include "timing/propagation/launch_edges.h"
 #include "timing/library/lowest_metal.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/propagation/propagation_settings.h"
 #include "timing/required/required_common.h"
 
