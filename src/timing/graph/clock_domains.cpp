@@ -45,6 +45,24 @@ void gatepinclockdomainhash_record::clear_capture() {
   std::vector<int32_t>().swap(captureclocks);
   std::vector<double>().swap(RATreferencerise);
   std::vector<double>().swap(RATreferencefall);
+  std::vector<uint8_t>().swap(captureedges);
+}
+
+int gatepinclockdomainhash_record::capture_entry(int clock, int edge) const {
+  for (int i = 0; i < capturecount(); ++i)
+    if (captureclocks[size_t(i)] == clock && capture_edge(i) == edge) return i;
+  return -1;
+}
+
+int gatepinclockdomainhash_record::add_capture(int clock, int edge, double none) {
+  const int found = capture_entry(clock, edge);
+  if (found >= 0) return found;
+  captureedges.resize(captureclocks.size(), 0);
+  captureclocks.push_back(clock);
+  captureedges.push_back(uint8_t(edge));
+  RATreferencerise.push_back(none);
+  RATreferencefall.push_back(none);
+  return capturecount() - 1;
 }
 
 void init_gatepinclockdomainhash(int step) { gatepinclockdomainhash.build_like(design[step].gatepins, step); }

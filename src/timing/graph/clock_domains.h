@@ -19,8 +19,18 @@ struct gatepinclockdomainhash_record {
   std::vector<int32_t> captureclocks;
   std::vector<double> RATreferencerise;  // per capture clock
   std::vector<double> RATreferencefall;
+  // Per capture clock: the edge of it the reference is from (clock_edge_class, 0 the first
+  // rising edge, 1 the first falling one). A clock that captures on both edges behind a pin has
+  // an entry for each.
+  std::vector<uint8_t> captureedges;
   int launchcount() const { return int(launchclocks.size()); }
   int capturecount() const { return int(captureclocks.size()); }
+  // The edge of capture entry i (the rising one for an entry made without an edge).
+  int capture_edge(int i) const { return size_t(i) < captureedges.size() ? captureedges[size_t(i)] : 0; }
+  // The entry of a capture clock's edge, or -1.
+  int capture_entry(int clock, int edge) const;
+  // The entry of a capture clock's edge, made with both references at `none` when there is none.
+  int add_capture(int clock, int edge, double none);
   void clear_capture();
 };
 

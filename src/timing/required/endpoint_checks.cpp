@@ -176,6 +176,7 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
   } else {
     rec->RATreferencerise[0] = rec->RATreferencefall[0] = none;
   }
+  rec->captureedges.assign(1, uint8_t(EDGE_RISING));
   if (rec->launchcount() == 0) return DBL_MAX;
   const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner, datapin);
   const delaygatepinhash_record& k = table[clockpin];
@@ -192,6 +193,8 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
       // The capture clock's edge the check is against: that of the clock pin's checked
       // transition (the falling edge for a flip-flop clocked on it, or behind an inversion).
       const int captureclass = clock_edge_of(table, clockpin, edge == RISE, step);
+      // The pins before it take their required times from this edge too.
+      rec->captureedges[0] = uint8_t(captureclass);
       for (int t = 0; t < arc.arccount(); ++t) {
         const std::string& name = arc.arcnames[size_t(t)];
         const int tr = name == "rise_constraint" ? RISE : name == "fall_constraint" ? FALL : -1;
@@ -201,7 +204,7 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
         const double derate = tr == RISE ? derates.riseconstraint : derates.fallconstraint;
         const double clock = arrival(k, edge);
         double& ref = tr == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
-        ref = longest ? std::min(ref, c * derate - clock) : std::max(ref, clock + c * derate);
+        tighten_reference(ref, longest ? c * derate - clock : clock + c * derate, none);
         // The launch clock's edge the data come from, when that clock alone reaches the pin.
         const int launchclass =
             rec->launchcount() == 1 ? clock_pair_launch_edge(table, data, tr == RISE, step) : int(EDGE_RISING);
@@ -442,28 +445,33 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
     gatepinclockdomainhash_record* rec = get_gatepin_clockdomains(g);
     if (rec) {
       const int capture = r.sdc->rise_clock_index;
-      rec->captureclocks.assign(1, capture);
-      rec->RATreferencerise.assign(1, table.none());
-      rec->RATreferencefall.assign(1, table.none());
+      // The capture clock's falling edge for a delay given from it. The references the pins
+      // before the port take their required times from are kept per edge: a port whose rise and
+      // fall are required from different edges has an entry for each, with the other
+      // transition's reference left at none.
+      int captureclass[2];
+      for (const int t : {RISE, FALL})
+        captureclass[t] =
+            (t == RISE ? r.sdc->rise_clock_falling_index : r.sdc->fall_clock_falling_index) >= 0 ? EDGE_FALLING
+                                                                                                  : EDGE_RISING;
+      rec->clear_capture();
+      int entry[2];
+      for (const int t : {RISE, FALL}) entry[t] = rec->add_capture(capture, captureclass[t], table.none());
       for (int k = 0; k < rec->launchcount(); ++k) {
         const int L = rec->launchclocks[size_t(k)];
         // The port's arrival for this clock: its stored arrival, of data an input port launched,
         // also holds the clock's edge, which LE adds.
         const double A0[2] = {rec->delayrise[size_t(k)], rec->delayfall[size_t(k)]};
         for (const int t : {RISE, FALL}) {
-          double& ref = t == RISE ? rec->RATreferencerise[0] : rec->RATreferencefall[0];
-          ref = longest ? std::min(ref, od[t]) : std::max(ref, od[t]);
+          double& ref = t == RISE ? rec->RATreferencerise[size_t(entry[t])] : rec->RATreferencefall[size_t(entry[t])];
+          tighten_reference(ref, od[t], table.none());
         }
         for (const int t : {RISE, FALL}) {
-          // The capture clock's falling edge for a delay given from it, the launch clock's edge
-          // the data come from when that clock alone reaches the port.
-          const int captureclass =
-              (t == RISE ? r.sdc->rise_clock_falling_index : r.sdc->fall_clock_falling_index) >= 0 ? EDGE_FALLING
-                                                                                                    : EDGE_RISING;
+          // The launch clock's edge the data come from when that clock alone reaches the port.
           const int launchclass =
               rec->launchcount() == 1 ? clock_pair_launch_edge(table, g, t == RISE, table.step()) : int(EDGE_RISING);
           double CE, LE;
-          pair_edges(capture, captureclass, L, launchclass, longest, CE, LE);
+          pair_edges(capture, captureclass[t], L, launchclass, longest, CE, LE);
           const double R = longest ? CE - od[t] : CE + od[t];
           const double A = A0[t] + LE;
           const double S = slack_of(longest, R, A);

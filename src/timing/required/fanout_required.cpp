@@ -12,6 +12,7 @@
 #include "timing/graph/timing_tables.h"
 #include "timing/interconnect/wire_estimates.h"
 #include "timing/library/lowest_metal.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/propagation/propagation_settings.h"
 #include "timing/required/required_common.h"
 
@@ -104,22 +105,25 @@ void fold(TimingTable& table, hashref D, const gatepinref* receivers, size_t cou
       insert_clock_domain_to_gatepin(D, frec->launchclocks[0], step);
       drec = get_gatepin_clockdomains(D);
       if (!drec) continue;
+      // An update makes the driver's capture entries again from its fanouts, as a full pass
+      // does: an entry none of them holds any longer (an output delay moved to the clock's other
+      // edge) would stay with the reference it had.
+      if (timingmode == TIMINGMODE_INCREMENTAL) drec->clear_capture();
     }
+    // The edge the data at F are launched on, when one clock launches them (several launch
+    // clocks are paired from their rising edges).
+    int launchclass[2] = {EDGE_RISING, EDGE_RISING};
+    if (frec->launchcount() == 1)
+      for (const int t : {RISE, FALL}) launchclass[t] = clock_pair_launch_edge(table, F, t == RISE, step);
     for (int k = 0; k < frec->launchcount(); ++k) {
       const int La = frec->launchclocks[size_t(k)];
       for (int i = 0; i < frec->capturecount(); ++i) {
         const int Ca = frec->captureclocks[size_t(i)];
-        const double cand[2] = {longest ? frec->RATreferencerise[size_t(i)] + W[RISE]
-                                        : frec->RATreferencerise[size_t(i)] - W[RISE],
-                                longest ? frec->RATreferencefall[size_t(i)] + W[FALL]
-                                        : frec->RATreferencefall[size_t(i)] - W[FALL]};
-        int j = get_clock_index_from_gatepin_clockdomainhash(D, Ca, 1);
-        if (j < 0) {
-          drec->captureclocks.push_back(Ca);
-          drec->RATreferencerise.push_back(none);
-          drec->RATreferencefall.push_back(none);
-          j = drec->capturecount() - 1;
-        }
+        const int captureclass = frec->capture_edge(i);
+        const double ref[2] = {frec->RATreferencerise[size_t(i)], frec->RATreferencefall[size_t(i)]};
+        double cand[2];
+        for (const int t : {RISE, FALL}) cand[t] = ref[t] == none ? none : longest ? ref[t] + W[t] : ref[t] - W[t];
+        const int j = drec->add_capture(Ca, captureclass, none);
         if (timingmode == TIMINGMODE_INCREMENTAL) {
           if (size_t(j) >= reset.size()) reset.resize(size_t(j) + 1, 0);
           if (!reset[size_t(j)]) {
@@ -129,23 +133,26 @@ void fold(TimingTable& table, hashref D, const gatepinref* receivers, size_t cou
         }
         double& rr = drec->RATreferencerise[size_t(j)];
         double& rf = drec->RATreferencefall[size_t(j)];
-        rr = longest ? std::min(rr, cand[RISE]) : std::max(rr, cand[RISE]);
-        rf = longest ? std::min(rf, cand[FALL]) : std::max(rf, cand[FALL]);
+        tighten_reference(rr, cand[RISE], none);
+        tighten_reference(rf, cand[FALL], none);
         double A[2], R[2];
         double CE = 0.0, LE = 0.0;
-        const bool plain = frec->launchcount() == 1 && La == Ca;
+        // F's own required time is that of its one capture entry only when it has no other.
+        const bool plain = frec->launchcount() == 1 && frec->capturecount() == 1 && La == Ca &&
+                           captureclass == EDGE_RISING &&
+                           launchclass[RISE] == EDGE_RISING && launchclass[FALL] == EDGE_RISING;
         if (plain) {
           A[RISE] = f.rise_arrival;
           A[FALL] = f.fall_arrival;
           R[RISE] = f.rise_RAT - W[RISE];
           R[FALL] = f.fall_RAT - W[FALL];
         } else {
-          pair_edges(Ca, La, longest, CE, LE);
-          lastLE = LE;
-          A[RISE] = frec->delayrise[size_t(k)] + LE;
-          A[FALL] = frec->delayfall[size_t(k)] + LE;
-          R[RISE] = longest ? CE - cand[RISE] : CE + cand[RISE];
-          R[FALL] = longest ? CE - cand[FALL] : CE + cand[FALL];
+          for (const int t : {RISE, FALL}) {
+            pair_edges(Ca, captureclass, La, launchclass[t], longest, CE, LE);
+            lastLE = LE;
+            A[t] = (t == RISE ? frec->delayrise[size_t(k)] : frec->delayfall[size_t(k)]) + LE;
+            R[t] = longest ? CE - cand[t] : CE + cand[t];
+          }
         }
         if (verbose) {
           printf("DEBUG: Current Rise RAT Reference (capture clock index = %d): %lf)\n", Ca, rr);
@@ -156,6 +163,9 @@ void fold(TimingTable& table, hashref D, const gatepinref* receivers, size_t cou
                  slack_of(longest, R[FALL], A[FALL]));
         }
         for (const int t : {RISE, FALL}) {
+          // A transition the entry holds no reference for (a port whose other transition is
+          // required from the other edge) is none of its paths.
+          if (!plain && ref[t] == none) continue;
           const double s = slack_of(longest, R[t], A[t]);
           if (s < worst[t]) {
             worst[t] = s;

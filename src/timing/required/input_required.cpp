@@ -179,19 +179,25 @@ class InputAnnotation {
     gatepinclockdomainhash_record* orec = get_gatepin_clockdomains(O);
     gatepinclockdomainhash_record* irec = get_gatepin_clockdomains(I_);
     if (!orec || !irec || irec->launchcount() == 0) return;
+    // An update makes the input's capture entries again from its cell's outputs, as a full pass
+    // does: an entry none of them holds any longer would stay with the reference it had.
+    if (timingmode == TIMINGMODE_INCREMENTAL && !cleared_) {
+      cleared_ = true;
+      irec->clear_capture();
+    }
     const delaygatepinhash_record& in = in_;
     const double fresh = table_.none();
+    // The edge the data at the input are launched on, when one clock launches them (several
+    // launch clocks are paired from their rising edges).
+    int launchclass[2] = {EDGE_RISING, EDGE_RISING};
+    if (irec->launchcount() == 1)
+      for (const int t : {RISE, FALL}) launchclass[t] = clock_pair_launch_edge(table_, I_, t == RISE, step_);
     for (int kk = 0; kk < irec->launchcount(); ++kk) {
       const int La = irec->launchclocks[size_t(kk)];
       for (int i = 0; i < orec->capturecount(); ++i) {
         const int Ca = orec->captureclocks[size_t(i)];
-        int j = get_clock_index_from_gatepin_clockdomainhash(I_, Ca, 1);
-        if (j < 0) {
-          irec->captureclocks.push_back(Ca);
-          irec->RATreferencerise.push_back(fresh);
-          irec->RATreferencefall.push_back(fresh);
-          j = irec->capturecount() - 1;
-        }
+        const int captureclass = orec->capture_edge(i);
+        const int j = irec->add_capture(Ca, captureclass, fresh);
         if (timingmode == TIMINGMODE_INCREMENTAL) {
           if (size_t(j) >= resetentries_.size()) resetentries_.resize(size_t(j) + 1, 0);
           if (!resetentries_[size_t(j)]) {
@@ -199,8 +205,9 @@ class InputAnnotation {
             irec->RATreferencerise[size_t(j)] = irec->RATreferencefall[size_t(j)] = fresh;
           }
         }
-        double CE, LE;
-        pair_edges(Ca, La, longest_, CE, LE);
+        // The capture and launch edge times per transition of the data at the input.
+        double CE[2], LE[2];
+        for (const int t : {RISE, FALL}) pair_edges(Ca, captureclass, La, launchclass[t], longest_, CE[t], LE[t]);
         double A[2];
         if (irec->launchcount() == 1 && La == Ca) {
           A[RISE] = in.rise_arrival;
@@ -210,12 +217,13 @@ class InputAnnotation {
           A[FALL] = irec->delayfall[size_t(kk)];
         }
         const double oref[2] = {orec->RATreferencerise[size_t(i)], orec->RATreferencefall[size_t(i)]};
-        bool plain = orec->launchcount() == 1 && La == Ca;
+        // The output's own required time is that of its one capture entry only when it has no
+        // other.
+        bool plain = orec->launchcount() == 1 && orec->capturecount() == 1 && La == Ca && captureclass == EDGE_RISING &&
+                     launchclass[RISE] == EDGE_RISING && launchclass[FALL] == EDGE_RISING;
         if ((!longest_ || ccs_) && (in.constraint_flag & CONSTRAINT_RISE) && in.rise_arrival == 0.0 &&
             in.fall_arrival == 0.0)
           plain = false;
-        double R[2];
-        for (const int u : {RISE, FALL}) R[u] = plain ? RAT(o, u) : (longest_ ? CE - oref[u] : CE + oref[u]);
         double d[2];
         if (!arc_delays(o, k, d)) {
           arc_delay_message(true);
@@ -224,12 +232,16 @@ class InputAnnotation {
         for (const int u : {FALL, RISE}) {
           for (const int t : {RISE, FALL}) {
             if (!fed(arc, u, t)) continue;
-            const double c = R[u] - d[u];
-            const double at = A[t] + LE;
+            // An output transition the entry holds no reference for (a port whose other
+            // transition is required from the other edge) is none of the input's paths.
+            if (!plain && oref[u] == fresh) continue;
+            const double R = plain ? RAT(o, u) : (longest_ ? CE[t] - oref[u] : CE[t] + oref[u]);
+            const double c = R - d[u];
+            const double at = A[t] + LE[t];
             const double s = slack_of(longest_, c, at);
             if (s == slack(o, u)) previous(o, u) = I_;
             double& iref = t == RISE ? irec->RATreferencerise[size_t(j)] : irec->RATreferencefall[size_t(j)];
-            iref = longest_ ? std::min(iref, oref[u] + d[u]) : std::max(iref, oref[u] - d[u]);
+            tighten_reference(iref, longest_ ? oref[u] + d[u] : oref[u] - d[u], fresh);
             if (s < w_.worst[t]) {
               w_.worst[t] = s;
               w_.successor[t] = O;
@@ -286,6 +298,7 @@ class InputAnnotation {
   const bool ccs_, longest_;
   working w_;
   std::vector<char> resetentries_;
+  bool cleared_ = false;
 };
 
 double annotate_or_none(TimingTable& table, hashref g, int corner, int mode, int step, bool ccs) {

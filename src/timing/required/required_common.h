@@ -34,6 +34,15 @@ inline bool tighter(bool longest, double candidate, double current) {
 // The slack of a required time against an arrival: RAT - AT for setup, AT - RAT for hold.
 inline double slack_of(bool longest, double rat, double at) { return longest ? rat - at : at - rat; }
 
+// A capture clock's reference (clock_domains.h) taken from one more path: the required time is
+// the capture edge less the reference for setup and plus it for hold, so the larger reference is
+// the tighter in both analyses. `none` (the table's marker) is no reference; a candidate of none
+// changes nothing.
+inline void tighten_reference(double& ref, double candidate, double none) {
+  if (candidate == none) return;
+  if (ref == none || candidate > ref) ref = candidate;
+}
+
 // Clock pairs are told apart only with two or more clocks outside the latch iteration.
 bool clock_pairs();
 

@@ -595,16 +595,15 @@ int update_clock_input_gatepin_worst_arrival_time(TimingTable& table, hashref Q,
       const int La = frec->launchclocks[size_t(k)];
       for (int j = 0; j < frec->capturecount(); ++j) {
         const int Ca = frec->captureclocks[size_t(j)];
-        if (get_clock_index_from_gatepin_clockdomainhash(Q, Ca, 1) < 0) {
+        const int captureclass = frec->capture_edge(j);
+        const gatepinclockdomainhash_record* known = get_gatepin_clockdomains(Q);
+        if (!known || known->capture_entry(Ca, captureclass) < 0) {
           insert_clock_domain_to_gatepin(Q, La, step);
-          if (gatepinclockdomainhash_record* qrec = get_gatepin_clockdomains(Q)) {
-            qrec->captureclocks.push_back(Ca);
-            qrec->RATreferencerise.push_back(table.none());
-            qrec->RATreferencefall.push_back(table.none());
-          }
+          if (gatepinclockdomainhash_record* qrec = get_gatepin_clockdomains(Q))
+            qrec->add_capture(Ca, captureclass, table.none());
         }
         double CE, LE;
-        pair_edges(Ca, La, longest, CE, LE);
+        pair_edges(Ca, captureclass, La, EDGE_RISING, longest, CE, LE);
         if (longest) {
           const double distance = CE == DBL_MAX ? 0.0 : CE - LE;
           const double halfperiod = La >= 0 && uint64_t(La) < clocksnum() ? clocksarray[size_t(La)].period / 2 : 0.0;

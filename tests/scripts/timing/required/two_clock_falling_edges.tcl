@@ -28,9 +28,43 @@ foreach c $cases {
   expect_near "$pin ($what) qa delay $edge, setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
   expect_near "$pin ($what) qa delay $edge, hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
 }
+# The pins inside the paths take the required times of the paths through them, each from the
+# edges its paths are launched and captured on: the worst slack through the pin, as OpenSTA
+# 2.0.17 reports it (report_checks -through, the worst over its path groups) on the same netlist
+# and constraints. Their required times were paired from the clocks' rising edges, half a period
+# off where a falling-edge flip-flop launches (ba/A setup 8.79589 with qa required from clka's
+# rise, na1/Q 1.68788).
+set inner {
+  {{} na1/Q {clka's fall to clkb's rise} 0.68788 1.12107}
+  {{} pb1/Q {clkb's rise to clka's fall} 0.65575 1.04276}
+  {{} na2/Q {clka's fall to clkb's rise and to qa} 0.67854 1.13236}
+  {{} ba/A {launched on clka's fall, required from its rise} 3.79589 6.19991}
+  {{} ba/Y {launched on clka's fall, required from its rise} 3.79589 6.19991}
+  {{} bb/A {clkb to clkb} 6.26314 1.65779}
+  {-clock_fall ba/A {launched on clka's fall, required from its fall} 8.79589 1.19991}
+  {-clock_fall na2/Q {clka's fall to clkb's rise and to qa} 0.67854 1.13236}
+}
+foreach c $inner {
+  lassign $c edge pin what setup hold
+  set_output_delay 1 -clock clka {*}$edge [get_ports qa]
+  full_timing
+  expect_near "inside: $pin ($what) qa delay $edge, setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
+  expect_near "inside: $pin ($what) qa delay $edge, hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
+}
 # An incremental update gives the figures of a full timing.
 set_output_delay 1 -clock clka [get_ports qa]
 full_timing
 set_input_delay 2 -clock clka [get_ports d]
 expect_incremental_equals_full "d 2 ns late"
+# Also on the pins inside the paths: an output delay that moves, or moves to the clock's other
+# edge (the entry of the edge it left must not stay behind the port: ba/A setup 6.79589 after the
+# move), gives a full timing's slacks. The pins checked lie on the paths the edit changes, but
+# na2/Q, whose other end point pb2/D the update does not check again: the setup update reads the
+# references the hold analysis left at pb2/D (one clock-domain record serves both analyses).
+set pins {}
+foreach p {na1/Q pb1/Q ba/A ba/Y bb/A} { lappend pins $top/$p }
+set_output_delay 1 -clock clka [get_ports qa]
+full_timing
+expect_edit_equals_full {set_output_delay 2 -clock clka [get_ports qa]} $pins
+expect_edit_equals_full {set_output_delay 1 -clock clka -clock_fall [get_ports qa]} $pins
 puts "two clocks, falling edges: ok"
