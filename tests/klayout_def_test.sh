@@ -81,6 +81,20 @@ layout_report \$tmp/escaped.report
 exit
 TCL
 
+# Another tool's file (a die off (0, 0), a row in two parts, pins with USE and COVER): KLayout
+# reads the file written as it reads the file read, and the legalised file is legal to a check
+# apart from the program.
+cat >"$work/other.tcl" <<TCL
+set tmp \$env(TALVO_TEST_TMP)
+load_lef $lef018
+set_toplevelpinlayers {metal1 metal2}
+load_def tests/data/def/other_tool.def
+save_def -nets \$tmp/other.def
+legalise_components -order 0 -blockagesmethod 0
+save_def -legal -nets \$tmp/other_legal.def
+exit
+TCL
+
 run() {
   TALVO_TEST_TMP=$work timeout 300 "$bin" -no_gui -qamode -f "$work/$1.tcl" </dev/null >"$work/$1.out" 2>&1 ||
     { tail -30 "$work/$1.out"; fail "$1 flow: exit status $?"; }
@@ -97,6 +111,18 @@ compare "$lef018" regbank
 compare "$lef018" turned
 run escaped
 compare "$lef018" escaped
+run other
+dump() {
+  klayout -b -rd lef="$lef018" -rd def_file="$1" -rd out="$2" -r tests/tools/klayout_def_dump.py >"$2.log" 2>&1 ||
+    { cat "$2.log"; fail "KLayout cannot read $1"; }
+  sort -o "$2" "$2"
+}
+dump tests/data/def/other_tool.def "$work/other_read.dump"
+dump "$work/other.def" "$work/other_written.dump"
+echo "other_tool:"
+diff "$work/other_read.dump" "$work/other_written.dump" || fail "KLayout reads other_tool.def and the file written differently"
+python3 tests/tools/check_legal_placement.py --lef "$lef018" "$work/other_legal.def" >"$work/other_legal.check" ||
+  { cat "$work/other_legal.check"; fail "other_tool.def legalised is not legal"; }
 for o in S FN W E FW FE; do
   grep -q "^comp .* $o " "$work/turned.report" || fail "no cell in orientation $o in turned.def"
 done
