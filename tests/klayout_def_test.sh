@@ -5,7 +5,10 @@
 # (tests/tools/klayout_def_compare.py). The flows: the recommended one on the OSU 0.35 um cells
 # (i2c), and on a hierarchical register bank (a top and two submodules, OSU 0.18 um), whose
 # placement then has a cell in each of the eight orientations written again; and cells and pins
-# whose Verilog names are escaped. The demo's DEF is read by KLayout in the demo's own test.
+# whose Verilog names are escaped. And another tool's file (tests/data/def/other_tool.def: a die
+# off (0, 0), a row in two parts): KLayout reads the file written of it as it reads the file itself,
+# and its legalised placement is legal to tests/tools/check_legal_placement.py. The demo's DEF is
+# read by KLayout in the demo's own test.
 #   tests/klayout_def_test.sh <Talvo binary>
 set -u
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
