@@ -652,8 +652,6 @@ int def_floorplan(const def_file& def, const def_geometry& g, int step) {
   if (initialise_floorplan(q, step) != 0) return -1;
   dieareax[step] = g.diew;
   dieareay[step] = g.dieh;
-  dieoriginx[step] = g.ox;
-  dieoriginy[step] = g.oy;
   if (create_placement_rows(step) != 0) return -1;
   if (def.rows.empty()) {
     print_warning("WARNING: DEF File has no ROW Statements: Rows of Site %s are laid over the Core.\n",

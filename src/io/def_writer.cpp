@@ -123,14 +123,6 @@ void for_each_component_ahead(int step, F&& f) {
 // A length in database units; signed, so that a position outside the die keeps its sign.
 int64_t dbu(double microns) { return int64_t(std::llround(double(unitvalue) * microns)); }
 int64_t dbu_truncated(double microns) { return int64_t(double(unitvalue) * microns); }
-// Where the file being written puts the die's lower-left corner: the frame of the DEF the design
-// was read from, so that every position is written where that file had it.
-struct die_origin {
-  double x = 0, y = 0;
-};
-die_origin writtenorigin;
-int64_t dbux(double microns) { return dbu(microns + writtenorigin.x); }
-int64_t dbuy(double microns) { return dbu(microns + writtenorigin.y); }
 
 std::string port_def_name(std::string name) {
   replace_busexpansion(name, 0);
@@ -202,7 +194,7 @@ bool write_component(DefOut& out, hashref c, int step, DefNames& names) {
   if (!names.get(c, name)) return false;
   const ComponentRec& r = d.components[c];
   out << "- " << name << ' ' << library.libhash.name(r.libcell) << " \n  + "
-      << ((cc_component_state(step, c) & 2) ? "FIXED" : "PLACED") << " ( " << dbux(r.x) << ' ' << dbuy(r.y) << " ) "
+      << ((cc_component_state(step, c) & 2) ? "FIXED" : "PLACED") << " ( " << dbu(r.x) << ' ' << dbu(r.y) << " ) "
       << std::string_view(def_orientation_words[r.orientation & 7]) << " ;\n";
   return true;
 }
@@ -474,7 +466,6 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
   const DesignStep& d = design[step];
   savetclheader(f, step);
   int rc = 0;
-  writtenorigin = {dieoriginx[step], dieoriginy[step]};
   {
     DefOut out(f);
     out << "VERSION 5.7 ;\nDIVIDERCHAR \"/\" ;\nBUSBITCHARS \"[]\" ;\nDESIGN " << d.modules.name(d.topmodule)
@@ -483,10 +474,8 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
     out << formatted_text(
         "PROPERTYDEFINITIONS\nDESIGN FE_CORE_BOX_LL_X REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_X REAL %.3f ;\n"
         "DESIGN FE_CORE_BOX_LL_Y REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_Y REAL %.3f ;\nEND PROPERTYDEFINITIONS \n\n",
-        corexoffset[step] + writtenorigin.x, corexoffset[step] + writtenorigin.x + coreareax[step],
-        coreyoffset[step] + writtenorigin.y, coreyoffset[step] + writtenorigin.y + coreareay[step]);
-    out << "DIEAREA ( " << dbux(0) << ' ' << dbuy(0) << " ) ( " << dbux(dieareax[step]) << ' ' << dbuy(dieareay[step])
-        << " ) ;\n\n";
+        corexoffset[step], corexoffset[step] + coreareax[step], coreyoffset[step], coreyoffset[step] + coreareay[step]);
+    out << "DIEAREA ( 0 0 ) ( " << dbu(dieareax[step]) << ' ' << dbu(dieareay[step]) << " ) ;\n\n";
     std::set<std::string> gapblockages;
     for (uint64_t r = 0; r < rownum(step); ++r) {
       const defrows_record& row = d.rows[r];
@@ -494,7 +483,7 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
       lefsite_getsite(row.site.c_str(), &sw, &sh);
       const int orientation = r < rows[step].size() ? rows[step][r].orientation : 0;
       auto write_row = [&](const std::string& name, double x, double width) {
-        out << "ROW " << name << ' ' << row.site << ' ' << dbux(x) << ' ' << dbuy(row.y) << ' '
+        out << "ROW " << name << ' ' << row.site << ' ' << dbu(x) << ' ' << dbu(row.y) << ' '
             << def_orientation_words[orientation & 7] << " DO " << int64_t(sw > 0 ? std::llround(width / sw) : 0)
             << " BY 1 STEP " << dbu(sw) << " 0 ;\n";
       };
@@ -511,9 +500,9 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
       library.liblayerhash.for_each([&](hashref, const KeyedSlot<liblayer_record>& sl) {
         const liblayer_record& l = sl.rec;
         if (l.type != LAYER_ROUTING) return;
-        out << "TRACKS X " << dbux(l.offsetx) << " DO " << int64_t(l.pitchx > 0 ? dieareax[step] / l.pitchx : 0)
+        out << "TRACKS X " << dbu(l.offsetx) << " DO " << int64_t(l.pitchx > 0 ? dieareax[step] / l.pitchx : 0)
             << " STEP " << dbu(l.pitchx) << " LAYER " << sl.name << " ;\n";
-        out << "TRACKS Y " << dbuy(l.offsety) << " DO " << int64_t(l.pitchy > 0 ? dieareay[step] / l.pitchy : 0)
+        out << "TRACKS Y " << dbu(l.offsety) << " DO " << int64_t(l.pitchy > 0 ? dieareay[step] / l.pitchy : 0)
             << " STEP " << dbu(l.pitchy) << " LAYER " << sl.name << " ;\n";
       });
     }
@@ -577,8 +566,8 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
         out << "\nBLOCKAGES " << blockages << " ;\n";
         for (const plblockages_record& b : plblockages[step])
           if (gapblockages.count(b.name) == 0)
-            out << "- PLACEMENT\nRECT ( " << dbux(b.x) << ' ' << dbuy(b.y) << " ) ( " << dbux(b.x + b.width) << ' '
-                << dbuy(b.y + b.height) << " ) ;\n";
+            out << "- PLACEMENT\nRECT ( " << dbu(b.x) << ' ' << dbu(b.y) << " ) ( " << dbu(b.x + b.width) << ' '
+                << dbu(b.y + b.height) << " ) ;\n";
         out << "END BLOCKAGES\n";
       }
       if (moduleportspmhash[step].none()) moduleportspmhash[step] = d.topmodule;
@@ -606,14 +595,14 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
             out << "\n  + LAYER " << r.layer << " ( " << dbu(r.x1) << ' ' << dbu(r.y1) << " ) ( " << dbu(r.x2) << ' '
                 << dbu(r.y2) << " )";
           if (read->rects.empty()) write_pin_layer_shape(out, pm->portpinside[p] & 3);
-          out << "\n  + " << (read->cover ? "COVER" : read->fixed ? "FIXED" : "PLACED") << " ( " << dbux(pm->portpinx[p]) << ' '
-              << dbuy(pm->portpiny[p]) << " ) " << std::string_view(def_orientation_words[read->orientation & 7])
+          out << "\n  + " << (read->cover ? "COVER" : read->fixed ? "FIXED" : "PLACED") << " ( " << dbu(pm->portpinx[p]) << ' '
+              << dbu(pm->portpiny[p]) << " ) " << std::string_view(def_orientation_words[read->orientation & 7])
               << " ;\n";
           continue;
         }
         const int side = pm->portpinside[p] & 3;
         write_pin_layer_shape(out, side);
-        out << "\n  + PLACED ( " << dbux(pm->portpinx[p]) << ' ' << dbuy(pm->portpiny[p]) << " )" << sideorient[side]
+        out << "\n  + PLACED ( " << dbu(pm->portpinx[p]) << ' ' << dbu(pm->portpiny[p]) << " )" << sideorient[side]
             << '\n';
       }
       out << "END PINS\n";

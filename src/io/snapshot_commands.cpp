@@ -60,7 +60,6 @@ int load_design_binary_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   flowdata[step] = 1;
   placementstate[step] = PLACEMENT_NODATA;
   dieareax[step] = dieareay[step] = coreareax[step] = coreareay[step] = 0.0;
-  dieoriginx[step] = dieoriginy[step] = 0.0;
   corexoffset[step] = coreyoffset[step] = 0.0;
   prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);

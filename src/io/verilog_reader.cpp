@@ -2892,7 +2892,6 @@ int finish_verilog_load(int step, uint64_t gatepins, uint64_t components, uint64
   // A new netlist starts without placement, die or core.
   placementstate[step] = PLACEMENT_NODATA;
   dieareax[step] = dieareay[step] = coreareax[step] = coreareay[step] = 0.0;
-  dieoriginx[step] = dieoriginy[step] = 0.0;
   corexoffset[step] = coreyoffset[step] = 0.0;
   prepare_placeable_modules(step);
   create_hierarchymodulehash(modulenum(step), step);

@@ -12,8 +12,6 @@ per_flow_step<std::string> sdffilenames;
 per_flow_step<std::string> stafilenames;
 
 per_flow_step<double> dieareax{};
-per_flow_step<double> dieoriginx{};
-per_flow_step<double> dieoriginy{};
 per_flow_step<double> dieareay{};
 per_flow_step<double> coreareax{};
 per_flow_step<double> coreareay{};
@@ -41,6 +39,5 @@ void clear_design_state() {
   for (int s = 0; s < FLOWSTEPNUM; ++s) {
     reset_design_load_flags(s);
     dieareax[s] = dieareay[s] = coreareax[s] = coreareay[s] = corexoffset[s] = coreyoffset[s] = 0.0;
-    dieoriginx[s] = dieoriginy[s] = 0.0;
   }
 }

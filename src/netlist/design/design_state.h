@@ -27,11 +27,6 @@ extern per_flow_step<double> coreareax;
 extern per_flow_step<double> coreareay;
 extern per_flow_step<double> corexoffset;
 extern per_flow_step<double> coreyoffset;
-// Where a DEF file that was read put the die's lower-left corner (its DIEAREA's first point), in
-// microns: the die is held from (0, 0) and a DEF written is placed back there. 0 for a floorplan
-// laid here.
-extern per_flow_step<double> dieoriginx;
-extern per_flow_step<double> dieoriginy;
 
 // 1 when the step holds a netlist (from Verilog or DEF).
 inline bool design_loaded(int step) { return verilogloaded[step] == 1 || defloaded[step] == 1; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "netlist/ccnets/cc_model.h"
-#include "netlist/design/design_state.h"
 #include "netlist/design/placeable_modules.h"
 #include "netlist/design/placement_rows.h"
 #include "netlist/design/rh_group_table.h"
@@ -47,7 +46,6 @@ DesignClearer::DesignClearer(design_clear_stage stage, int rank, void (*clear)(i
 void clear_designdata(int step) {
   if (step < 0 || step >= FLOWSTEPNUM) return;
   DesignStep& d = design[step];
-  dieoriginx[step] = dieoriginy[step] = 0.0;
   // The design's derived data: only a step that holds modules has any.
   if (d.modules.built()) {
     clear_cc_model(step);

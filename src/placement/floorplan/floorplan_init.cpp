@@ -123,7 +123,6 @@ int initialise_floorplan(const floorplan_request& q, int step) {
   coreyoffset[step] = yoffset;
   dieareax[step] = diew;
   dieareay[step] = dieh;
-  dieoriginx[step] = dieoriginy[step] = 0.0;
   print_info("INFO: Setting Core Offset to (%.3f, %.3f)\n", xoffset, yoffset);
   print_info("INFO: Setting Die Dimensions to (%.3f, %.3f)\n", diew, dieh);
   if (!Fptree.empty()) {

@@ -1384,12 +1384,12 @@ std::vector<std::string> def_lines(const std::string& text, std::initializer_lis
   return out;
 }
 
-// A die whose lower-left corner is not at (0, 0), as other tools write it: the file written puts
-// the die, the core box, every row, component, blockage and pin where the file read had them,
-// where the die was moved to (0, 0) with everything in it (so that the design came back shifted
-// against whatever else uses the file's coordinates). Both the hand-made file and another tool's
-// file whose origin is negative, and the written file reads back to itself.
-TEST_F(DefTest, DieOriginIsWrittenBackWhereTheFileHadIt) {
+// A die whose lower-left corner is not at (0, 0), as other tools write it: the die is held from
+// (0, 0) and the file written has it there, with the core box, every row, component, blockage and
+// pin moved by the same amount, so that they keep their places on the die; the tracks start from
+// the die's corner as the LEF's offsets say. The written file reads back to itself. Another tool's
+// file whose origin is negative (qflow's adder) comes back with every component moved alike.
+TEST_F(DefTest, DieOriginMovesToZeroWithEverythingOnTheDie) {
   const std::string text =
       "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 1000 2000 ) ( 25000 22000 ) ;\n"
       "ROW r0 core 1000 2000 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core 1000 12000 FS DO 30 BY 1 STEP 800 0 ;\n"
@@ -1402,6 +1402,7 @@ TEST_F(DefTest, DieOriginIsWrittenBackWhereTheFileHadIt) {
       "END DESIGN\n";
   const Result loaded = run("load_def " + def_path(text));
   ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  EXPECT_NE(loaded.out.find("INFO: Die Origin in DEF is displaced by (1.000, 2.000)"), std::string::npos) << loaded.out;
   hashref u1;
   ASSERT_TRUE(design[0].components.find("t/u1", u1));
   EXPECT_NEAR(design[0].components[u1].x, 1.6, 1e-9);  // held from the die's corner
@@ -1409,22 +1410,21 @@ TEST_F(DefTest, DieOriginIsWrittenBackWhereTheFileHadIt) {
   ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
   const std::string saved = read_file(out);
   const std::vector<std::string> want = {
-      "DESIGN FE_CORE_BOX_LL_X REAL 1.000 ;",
-      "DESIGN FE_CORE_BOX_UR_X REAL 25.000 ;",
-      "DESIGN FE_CORE_BOX_LL_Y REAL 2.000 ;",
-      "DESIGN FE_CORE_BOX_UR_Y REAL 22.000 ;",
-      "DIEAREA ( 1000 2000 ) ( 25000 22000 ) ;",
-      "ROW r0 core 1000 2000 N DO 30 BY 1 STEP 800 0 ;",
-      "ROW r1 core 1000 12000 FS DO 30 BY 1 STEP 800 0 ;",
-      "  + PLACED ( 2600 2000 ) N ;",
-      "  + FIXED ( 5800 12000 ) FS ;",
-      "RECT ( 17000 2000 ) ( 21000 12000 ) ;",
-      "  + PLACED ( 4200 2000 ) N ;",
-      "  + PLACED ( 10600 22000 ) S ;",
+      "DESIGN FE_CORE_BOX_LL_X REAL 0.000 ;",
+      "DESIGN FE_CORE_BOX_UR_X REAL 24.000 ;",
+      "DESIGN FE_CORE_BOX_LL_Y REAL 0.000 ;",
+      "DESIGN FE_CORE_BOX_UR_Y REAL 20.000 ;",
+      "DIEAREA ( 0 0 ) ( 24000 20000 ) ;",
+      "ROW r0 core 0 0 N DO 30 BY 1 STEP 800 0 ;",
+      "ROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;",
+      "  + PLACED ( 1600 0 ) N ;",
+      "  + FIXED ( 4800 10000 ) FS ;",
+      "RECT ( 16000 0 ) ( 20000 10000 ) ;",
+      "  + PLACED ( 3200 0 ) N ;",
+      "  + PLACED ( 9600 20000 ) S ;",
   };
   EXPECT_EQ(def_lines(saved, {"DESIGN FE_", "DIEAREA", "ROW ", "  + PLACED", "  + FIXED", "RECT"}), want) << saved;
-  // Tracks start from the die's corner as the LEF's offsets say.
-  EXPECT_NE(saved.find("TRACKS X 1400 DO 30 STEP 800 LAYER metal2 ;\nTRACKS Y 2400 DO 25 STEP 800 LAYER metal2 ;"),
+  EXPECT_NE(saved.find("TRACKS X 400 DO 30 STEP 800 LAYER metal2 ;\nTRACKS Y 400 DO 25 STEP 800 LAYER metal2 ;"),
             std::string::npos)
       << saved;
   clear_design_and_library();
@@ -1443,12 +1443,12 @@ TEST_F(DefTest, DieOriginIsWrittenBackWhereTheFileHadIt) {
   const std::string adder = dir_.file("adder.def");
   ASSERT_EQ(run("save_def " + adder).status, TCL_OK);
   EXPECT_EQ(def_lines(read_file(adder), {"DIEAREA"}),
-            std::vector<std::string>{"DIEAREA ( -20000 -16000 ) ( 60000 48000 ) ;"});
+            std::vector<std::string>{"DIEAREA ( 0 0 ) ( 80000 64000 ) ;"});
   // One statement a line, as the reading of the file read takes them.
   std::string joined = read_file(adder);
   for (size_t k = 0; (k = joined.find(" \n  + ", k)) != std::string::npos;) joined.replace(k, 6, " + ");
   const std::string adderjoined = def_path(joined);
-  const auto read = def_components(kAdderDef, 100, 0, 0), written = def_components(adderjoined, 100, 0, 0);
+  const auto read = def_components(kAdderDef, 100, -200, -160), written = def_components(adderjoined, 100, 0, 0);
   ASSERT_EQ(written.size(), read.size());
   for (const auto& [name, p] : read) {
     const auto w = written.find(name);
@@ -1456,15 +1456,6 @@ TEST_F(DefTest, DieOriginIsWrittenBackWhereTheFileHadIt) {
     EXPECT_NEAR(w->second.x, p.x, 1e-9) << name;
     EXPECT_NEAR(w->second.y, p.y, 1e-9) << name;
   }
-  // A floorplan laid here afterwards has its die at (0, 0) again.
-  const Result laid = run("initialise_floorplan -corewidth 800 -coreheight 640 -dietocoreoffset {0 0} -exactcore");
-  ASSERT_EQ(laid.status, TCL_OK) << laid.out;
-  const std::string cell = "adder/" + read.begin()->first;
-  ASSERT_EQ(run("set_component_location -coordinate {8 10} -orientation N " + cell).status, TCL_OK);
-  const Result again2 = run("save_def " + adder);
-  ASSERT_EQ(again2.status, TCL_OK) << again2.out;
-  EXPECT_EQ(def_lines(read_file(adder), {"DIEAREA"}),
-            std::vector<std::string>{"DIEAREA ( 0 0 ) ( 80000 64000 ) ;"});
 }
 
 // A row split in two by a macro (two ROW statements at one y) is one row of two parts: the file
