@@ -5,7 +5,11 @@
 # (tests/tools/klayout_def_compare.py). The flows: the recommended one on the OSU 0.35 um cells
 # (i2c), and on a hierarchical register bank (a top and two submodules, OSU 0.18 um), whose
 # placement then has a cell in each of the eight orientations written again; and cells and pins
-# whose Verilog names are escaped. The demo's DEF is read by KLayout in the demo's own test.
+# whose Verilog names are escaped. And another tool's file (tests/data/def/other_tool.def: a die
+# off (0, 0), a row in two parts): KLayout reads the file written of it as it reads the file itself
+# moved so that the die starts at (0, 0), and its legalised placement is legal to
+# tests/tools/check_legal_placement.py. The demo's DEF is
+# read by KLayout in the demo's own test.
 #   tests/klayout_def_test.sh <Talvo binary>
 set -u
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -81,6 +85,20 @@ layout_report \$tmp/escaped.report
 exit
 TCL
 
+# Another tool's file (a die off (0, 0), a row in two parts, pins with USE and COVER): KLayout
+# reads the file written as it reads the file read moved to the die's corner, and the legalised
+# file is legal to a check apart from the program.
+cat >"$work/other.tcl" <<TCL
+set tmp \$env(TALVO_TEST_TMP)
+load_lef $lef018
+set_toplevelpinlayers {metal1 metal2}
+load_def tests/data/def/other_tool.def
+save_def -nets \$tmp/other.def
+legalise_components -order 0 -blockagesmethod 0
+save_def -legal -nets \$tmp/other_legal.def
+exit
+TCL
+
 run() {
   TALVO_TEST_TMP=$work timeout 300 "$bin" -no_gui -qamode -f "$work/$1.tcl" </dev/null >"$work/$1.out" 2>&1 ||
     { tail -30 "$work/$1.out"; fail "$1 flow: exit status $?"; }
@@ -97,6 +115,36 @@ compare "$lef018" regbank
 compare "$lef018" turned
 run escaped
 compare "$lef018" escaped
+run other
+dump() {
+  klayout -b -rd lef="$lef018" -rd def_file="$1" -rd out="$2" -r tests/tools/klayout_def_dump.py >"$2.log" 2>&1 ||
+    { cat "$2.log"; fail "KLayout cannot read $1"; }
+  sort -o "$2" "$2"
+}
+dump tests/data/def/other_tool.def "$work/other_read.dump"
+# The file read as the die's corner at (0, 0) puts it: every point less the die's lower-left corner.
+python3 - "$work/other_read.dump" <<'PY' || fail "the dump of other_tool.def cannot be moved"
+import sys
+lines = open(sys.argv[1]).read().split("\n")
+die = next(l.split() for l in lines if l.startswith("die "))
+ox, oy = float(die[1]), float(die[2])
+first = {"die": 1, "inst": 4, "pin": 3}  # the first coordinate's field; x and y alternate from it
+out = []
+for l in lines:
+    f = l.split()
+    if f and f[0] in first:
+        for i in range(first[f[0]], len(f)):
+            f[i] = "%.4f" % (float(f[i]) - (ox if (i - first[f[0]]) % 2 == 0 else oy))
+        l = " ".join(f)
+    out.append(l)
+open(sys.argv[1], "w").write("\n".join(out))
+PY
+sort -o "$work/other_read.dump" "$work/other_read.dump"
+dump "$work/other.def" "$work/other_written.dump"
+echo "other_tool:"
+diff "$work/other_read.dump" "$work/other_written.dump" || fail "KLayout reads other_tool.def and the file written differently"
+python3 tests/tools/check_legal_placement.py --lef "$lef018" "$work/other_legal.def" >"$work/other_legal.check" ||
+  { cat "$work/other_legal.check"; fail "other_tool.def legalised is not legal"; }
 for o in S FN W E FW FE; do
   grep -q "^comp .* $o " "$work/turned.report" || fail "no cell in orientation $o in turned.def"
 done

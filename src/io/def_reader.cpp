@@ -235,6 +235,9 @@ class DefParser {
     if (wirednets_ != 0)
       print_warning("WARNING: %lu DEF NETS have wiring (ROUTED, FIXED or COVER): only their connections are kept.\n",
                     (unsigned long)wirednets_);
+    if (wildcards_ != 0)
+      print_warning("WARNING: %lu DEF NETS connections ( * pin ) to a pin of every component are not kept.\n",
+                    (unsigned long)wildcards_);
     if (layerblockages_ != 0)
       print_warning("WARNING: %lu DEF LAYER BLOCKAGES (of routing layers) are not kept.\n",
                     (unsigned long)layerblockages_);
@@ -448,9 +451,12 @@ class DefParser {
       }
       if (toks_[k] == "DIRECTION" && k + 1 < toks_.size() && p.direction.empty()) {
         p.direction = toks_[++k];
+      } else if (toks_[k] == "USE" && toks_[k - 1] == "+" && k + 1 < toks_.size() && p.use.empty()) {
+        p.use = toks_[++k];
       } else if (toks_[k] == "LAYER" && toks_[k - 1] == "+") {
         if (pin_rect(k, p) != 0) return -1;
       } else if (p.placement == 0 && (toks_[k] == "PLACED" || toks_[k] == "FIXED" || toks_[k] == "COVER")) {
+        p.cover = toks_[k] == "COVER";
         if (location(k, p.placement, p.x, p.y, p.orientation) != 0) return -1;
         if (p.orientation < 0) print_warning("WARNING: PIN %s is missing Orientation String!\n", sv(p.name).c_str());
         k += 3;
@@ -504,7 +510,15 @@ class DefParser {
     size_t k = 1;
     // A pin may carry "+ SYNTHESIZED" inside its parentheses; the pins after it are the net's too.
     for (;;) {
-      for (; k + 1 < toks_.size() && toks_[k][0] != '+'; k += 2) d_.pairs.emplace_back(toks_[k], toks_[k + 1]);
+      for (; k + 1 < toks_.size() && toks_[k][0] != '+'; k += 2) {
+        // "( * pin )" joins that pin of every component (a supply net's, as a rule): not a
+        // component of the file, so not kept, and said.
+        if (toks_[k] == "*") {
+          ++wildcards_;
+          continue;
+        }
+        d_.pairs.emplace_back(toks_[k], toks_[k + 1]);
+      }
       if (k + 1 < toks_.size() && toks_[k] == "+" && toks_[k + 1] == "SYNTHESIZED" && k > 1) {
         k += 2;
         continue;
@@ -531,7 +545,7 @@ class DefParser {
   // What the file holds that is not kept: the sections and statements read past, in the order
   // met, the nets with wiring, the routing blockages and the placement blockages kept whole.
   std::vector<std::string> notkept_;
-  uint64_t wirednets_ = 0, layerblockages_ = 0, partialblockages_ = 0;
+  uint64_t wirednets_ = 0, layerblockages_ = 0, partialblockages_ = 0, wildcards_ = 0;
 };
 
 }  // namespace
@@ -609,6 +623,21 @@ bool def_derive_geometry(const def_file& def, def_geometry& g, double& sitew, do
   return true;
 }
 
+// The file's rows by y, ascending (a row split in parts is several ROWs at one y), each line's
+// parts in x order.
+std::vector<std::vector<const def_row*>> def_row_lines(const def_file& def) {
+  std::vector<const def_row*> order;
+  for (const def_row& r : def.rows) order.push_back(&r);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const def_row* a, const def_row* b) { return a->y < b->y || (a->y == b->y && a->x < b->x); });
+  std::vector<std::vector<const def_row*>> lines;
+  for (const def_row* r : order) {
+    if (lines.empty() || lines.back().front()->y != r->y) lines.emplace_back();
+    lines.back().push_back(r);
+  }
+  return lines;
+}
+
 // The floorplan of the file through the floorplan engine: the core exactly as given, the die
 // as the file has it, and rows laid over the core.
 int def_floorplan(const def_file& def, const def_geometry& g, int step) {
@@ -629,7 +658,8 @@ int def_floorplan(const def_file& def, const def_geometry& g, int step) {
                   plsitename.c_str());
     return 0;
   }
-  if (def.rows.size() != rownum(step)) {
+  const std::vector<std::vector<const def_row*>> lines = def_row_lines(def);
+  if (lines.size() != rownum(step)) {
     print_error("ERROR: Top-level Module Floorplan Rows Number Times Row Height do not Match Module Height - Please "
                 "Check DEF Rows and Core Height Statements\n");
     return -1;
@@ -637,21 +667,34 @@ int def_floorplan(const def_file& def, const def_geometry& g, int step) {
   // The rows keep the file's names and orientations, in ascending y as the row indices run: the
   // cells the file places stand in its rows' orientations, and its supply rails follow them. A
   // row turned a quarter (W, E, FW, FE) or of a word not known keeps the alternation laid here.
-  std::vector<const def_row*> order;
-  for (const def_row& r : def.rows) order.push_back(&r);
-  std::stable_sort(order.begin(), order.end(), [](const def_row* a, const def_row* b) { return a->y < b->y; });
   // So do their extents: a row shorter than the core (cut around a macro, or the core box wider)
   // holds cells only where the file has it, where it was laid across the whole core and the
-  // legaliser put cells past its end.
+  // legaliser put cells past its end. A row given in parts keeps its parts, and a placement
+  // blockage in each gap between them keeps cells out of it.
   uint64_t narrowed = 0;
-  for (size_t i = 0; i < order.size(); ++i) {
+  std::vector<std::array<double, 5>> gaps;  // row, x, y, width, height
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const def_row* first = lines[i].front();
     defrows_record& row = design[step].rows[i];
-    row.name = sv(order[i]->name);
-    if (order[i]->orientation >= 0 && order[i]->orientation < 4 && i < rows[step].size())
-      rows[step][i].orientation = order[i]->orientation;
+    row.name = sv(first->name);
+    row.segments.clear();
+    row.gapblockages.clear();
+    if (first->orientation >= 0 && first->orientation < 4 && i < rows[step].size())
+      rows[step][i].orientation = first->orientation;
     double sw = 0, sh = 0;
-    if (!lefsite_getsite(sv(order[i]->site).c_str(), &sw, &sh) || sw <= 0) continue;
-    const double from = g.x(order[i]->x), to = from + double(order[i]->across) * sw;
+    if (!lefsite_getsite(sv(first->site).c_str(), &sw, &sh) || sw <= 0) continue;
+    const double from = g.x(first->x);
+    double to = from + double(first->across) * sw;
+    if (lines[i].size() > 1) {
+      for (const def_row* r : lines[i]) {
+        double w = 0, h = 0;
+        lefsite_getsite(sv(r->site).c_str(), &w, &h);
+        const double x = g.x(r->x), end = x + double(r->across) * w;
+        if (x > to + sw / 2) gaps.push_back({double(i), to, row.y, x - to, row.height});
+        to = std::max(to, end);
+        row.segments.push_back({sv(r->name), x, end - x});
+      }
+    }
     const double lo = std::max(row.x, from), hi = std::min(row.x + row.width, to);
     const double tolerance = sw / 2;
     if (hi - lo < tolerance || (lo < row.x + tolerance && hi > row.x + row.width - tolerance)) continue;
@@ -662,6 +705,18 @@ int def_floorplan(const def_file& def, const def_geometry& g, int step) {
   if (narrowed != 0)
     print_info("INFO: %lu DEF Rows are shorter than the Core: each holds cells only where the file has it.\n",
                (unsigned long)narrowed);
+  for (const auto& gap : gaps) {
+    defrows_record& row = design[step].rows[size_t(gap[0])];
+    std::string name = "ROWGAP_" + row.name + "_" + std::to_string(row.gapblockages.size());
+    while (find_plblockage(name, step) >= 0) name += "_";
+    if (insert_plblockage_on_rows(&name, step, gap[1], gap[2], gap[3], gap[4]) != 1) return -1;
+    row.gapblockages.push_back(name);
+  }
+  if (!gaps.empty()) {
+    print_info("INFO: %lu Gaps between DEF Rows at one y are kept free of cells by Placement Blockages.\n",
+               (unsigned long)gaps.size());
+    insert_plblockages_to_rows(step);
+  }
   return 0;
 }
 
@@ -1406,6 +1461,9 @@ void keep_pin_shape(const def_pin& p, const def_geometry& g, uint64_t port, doub
   s.y = y;
   s.orientation = p.orientation < 0 ? 0 : p.orientation;
   s.fixed = p.placement == 2;
+  s.cover = p.cover;
+  s.placed = p.placement != 0;
+  s.use = sv(p.use);
   for (const def_pin_rect& r : p.rects)
     s.rects.push_back({sv(r.layer), r.box.x1 / g.u, r.box.y1 / g.u, r.box.x2 / g.u, r.box.y2 / g.u});
   record_port_pin_shape(port, std::move(s), step);
@@ -1453,7 +1511,7 @@ int def_build(def_file& def, int step, bool fillrows) {
   for (const def_rect& b : def.blockages)
     if (insert_plblockage_on_rows(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u) != 1)
       return def_error(0, "DEF Blockage ERROR.");
-  if (!def.blockages.empty()) insert_plblockages_to_rows(step);
+  if (!def.blockages.empty() && rownum(step) != 0) insert_plblockages_to_rows(step);
   if (!plfixedcomponents[step].empty()) insert_plfixedcomponents_to_rows(step);
   // The pins where the file puts them, on the side their orientation gives or the one they
   // stand on.
@@ -1466,7 +1524,11 @@ int def_build(def_file& def, int step, bool fillrows) {
   size_t first = 0;
   for (size_t i = 0; i < def.pins.size(); ++i) {
     const def_pin& p = def.pins[i];
-    if (!p.placement) continue;
+    if (!p.placement) {
+      // Kept unplaced (until it is placed), and its USE kept.
+      keep_pin_shape(p, g, portofpin[i], 0, 0, step);
+      continue;
+    }
     if (core_side_of_pin(p.orientation) < 0)
       print_warning("WARNING: PIN %s has invalid orientation (not N, S, E or W)!\n", sv(p.name).c_str());
     const double x = g.x(p.x), y = g.y(p.y), W = dieareax[step], H = dieareay[step], tolerance = 0.5 / g.u;
@@ -1639,7 +1701,7 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
       return def_error(p.line, "DEF (Incremental) Top-Level I/O (PIN) ERROR.");
   }
   if ((def.hasdie || def.hascorebox[0]) && !def.rows.empty() && sh > 0 &&
-      rows_covering_core(g.coreh, g.corey, g.dieh, sh) != double(def.rows.size())) {
+      rows_covering_core(g.coreh, g.corey, g.dieh, sh) != double(def_row_lines(def).size())) {
     print_error("ERROR: Top-level Module Floorplan Rows Number Times Row Height do not Match Module Height - Please "
                 "Check DEF Rows and Core Height Statements\n");
     return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
@@ -1680,7 +1742,14 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
   }
   warn_cells_between_rows(between);
   for (const def_pin& p : def.pins) {
-    if (!p.placement) continue;
+    if (!p.placement) {
+      uint64_t port = 0;
+      std::string base, key;
+      const toplevel_port_lookup found = lookup_toplevel_port(sv(p.name), step, port, base, key);
+      if (found == toplevel_port_lookup::port || found == toplevel_port_lookup::bus_bit)
+        keep_pin_shape(p, g, port, 0, 0, step);
+      continue;
+    }
     std::string name = sv(p.name);
     const int rc = forcecoordinates
                        ? eval_words(interp, {"set_port_location", "-coordinate", xy(g.x(p.x), g.y(p.y)),

@@ -54,7 +54,9 @@ struct def_pin_rect {
 struct def_pin {
   std::string_view name;
   std::string_view direction;  // empty when absent
+  std::string_view use;        // the word after + USE, empty when absent
   int placement = 0;
+  bool cover = false;  // + COVER: placed as FIXED, and written back as COVER
   double x = 0, y = 0;
   int orientation = -1;  // component_orientation code, -1 when unrecognised
   std::vector<def_pin_rect> rects;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -475,14 +476,24 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
         "DESIGN FE_CORE_BOX_LL_Y REAL %.3f ;\nDESIGN FE_CORE_BOX_UR_Y REAL %.3f ;\nEND PROPERTYDEFINITIONS \n\n",
         corexoffset[step], corexoffset[step] + coreareax[step], coreyoffset[step], coreyoffset[step] + coreareay[step]);
     out << "DIEAREA ( 0 0 ) ( " << dbu(dieareax[step]) << ' ' << dbu(dieareay[step]) << " ) ;\n\n";
+    std::set<std::string> gapblockages;
     for (uint64_t r = 0; r < rownum(step); ++r) {
       const defrows_record& row = d.rows[r];
       double sw = 0, sh = 0;
       lefsite_getsite(row.site.c_str(), &sw, &sh);
       const int orientation = r < rows[step].size() ? rows[step][r].orientation : 0;
-      out << "ROW " << row.name << ' ' << row.site << ' ' << dbu(row.x) << ' ' << dbu(row.y) << ' '
-          << def_orientation_words[orientation & 7] << " DO " << int64_t(sw > 0 ? std::llround(row.width / sw) : 0)
-          << " BY 1 STEP " << dbu(sw) << " 0 ;\n";
+      auto write_row = [&](const std::string& name, double x, double width) {
+        out << "ROW " << name << ' ' << row.site << ' ' << dbu(x) << ' ' << dbu(row.y) << ' '
+            << def_orientation_words[orientation & 7] << " DO " << int64_t(sw > 0 ? std::llround(width / sw) : 0)
+            << " BY 1 STEP " << dbu(sw) << " 0 ;\n";
+      };
+      // A row read in parts is written in its parts; the blockages of its gaps are not written.
+      if (row.segments.size() > 1) {
+        for (const defrow_segment& part : row.segments) write_row(part.name, part.x, part.width);
+        gapblockages.insert(row.gapblockages.begin(), row.gapblockages.end());
+      } else {
+        write_row(row.name, row.x, row.width);
+      }
     }
     if (library.librarylayernum() != 0) {
       out << '\n';
@@ -549,11 +560,14 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
     }
     if (rc == 0) {
       out << "END COMPONENTS\n";
-      if (!plblockages[step].empty()) {
-        out << "\nBLOCKAGES " << uint64_t(plblockages[step].size()) << " ;\n";
+      uint64_t blockages = 0;
+      for (const plblockages_record& b : plblockages[step]) blockages += gapblockages.count(b.name) ? 0 : 1;
+      if (blockages != 0) {
+        out << "\nBLOCKAGES " << blockages << " ;\n";
         for (const plblockages_record& b : plblockages[step])
-          out << "- PLACEMENT\nRECT ( " << dbu(b.x) << ' ' << dbu(b.y) << " ) ( " << dbu(b.x + b.width) << ' '
-              << dbu(b.y + b.height) << " ) ;\n";
+          if (gapblockages.count(b.name) == 0)
+            out << "- PLACEMENT\nRECT ( " << dbu(b.x) << ' ' << dbu(b.y) << " ) ( " << dbu(b.x + b.width) << ' '
+                << dbu(b.y + b.height) << " ) ;\n";
         out << "END BLOCKAGES\n";
       }
       if (moduleportspmhash[step].none()) moduleportspmhash[step] = d.topmodule;
@@ -567,9 +581,11 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
       for (size_t p = 0; p < ports.size(); ++p) {
         const std::string port = port_def_name(ports[p].name);
         const std::string net = portnets ? port_def_name(ports[portnets->leader(p)].name) : port;
+        const std::string* use = read_port_pin_use(p, step);
         out << "- " << port << " + NET " << net << " + DIRECTION " << directionwords[ports[p].direction & 3]
-            << " + USE SIGNAL";
-        if (!positions || p >= pm->portpinx.size()) {
+            << " + USE " << (use ? use->c_str() : "SIGNAL");
+        // A pin the file read left unplaced (beside placed ones) is written without a place, as read.
+        if (!positions || p >= pm->portpinx.size() || port_pin_unplaced_as_read(p, step)) {
           out << " ;\n";
           continue;
         }
@@ -579,7 +595,7 @@ int saveDEF(const std::string& path, int step, bool legal, bool nets) {
             out << "\n  + LAYER " << r.layer << " ( " << dbu(r.x1) << ' ' << dbu(r.y1) << " ) ( " << dbu(r.x2) << ' '
                 << dbu(r.y2) << " )";
           if (read->rects.empty()) write_pin_layer_shape(out, pm->portpinside[p] & 3);
-          out << "\n  + " << (read->fixed ? "FIXED" : "PLACED") << " ( " << dbu(pm->portpinx[p]) << ' '
+          out << "\n  + " << (read->cover ? "COVER" : read->fixed ? "FIXED" : "PLACED") << " ( " << dbu(pm->portpinx[p]) << ' '
               << dbu(pm->portpiny[p]) << " ) " << std::string_view(def_orientation_words[read->orientation & 7])
               << " ;\n";
           continue;

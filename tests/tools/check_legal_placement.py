@@ -224,7 +224,20 @@ def main():
     lef = Lef(a.lef)
     d = Def(a.placed)
     u = d.units
-    rows = sorted(d.rows, key=lambda r: (r["y"], r["x"]))
+    # Several ROWs at one y (a row split around a macro) are the parts of one row: a cell stands
+    # in one of them; the row spans them all (for --tetris and --density, gaps included).
+    rows = []
+    for r in sorted(d.rows, key=lambda r: (r["y"], r["x"])):
+        step = r["step"] or round(sw * u)
+        part = (r["x"], r["x"] + r["nx"] * step, r["name"], step)
+        if rows and rows[-1]["y"] == r["y"]:
+            m = rows[-1]
+            m["parts"].append(part)
+            m["nx"] = (max(p[1] for p in m["parts"]) - m["x"]) // (m["step"] or round(sw * u))
+            continue
+        m = dict(r)
+        m["parts"] = [part]
+        rows.append(m)
     if not rows:
         print("FAIL: no rows")
         return 1
@@ -265,11 +278,11 @@ def main():
                 errors.append("%s: spans a missing row above row %d" % (name, first))
                 break
             r = rows[i]
-            step = r["step"] or round(sw * u)
-            if (x1 - r["x"]) % step != 0:
-                errors.append("%s: x %d off the site grid of row %s" % (name, x1, r["name"]))
-            if x1 < r["x"] or x2 > r["x"] + r["nx"] * step:
-                errors.append("%s: outside row %s" % (name, r["name"]))
+            part = next((p for p in r["parts"] if p[0] <= x1 < p[1]), r["parts"][0])
+            if (x1 - part[0]) % part[3] != 0:
+                errors.append("%s: x %d off the site grid of row %s" % (name, x1, part[2]))
+            if x1 < part[0] or x2 > part[1]:
+                errors.append("%s: outside row %s" % (name, part[2]))
             intervals[i].append((x1, x2, name))
     overlaps = 0
     for i, iv in intervals.items():

@@ -58,6 +58,9 @@ struct port_pin_shape {
   double x = 0, y = 0;
   int orientation = 0;  // component_orientation code
   bool fixed = false;
+  bool cover = false;   // + COVER (fixed too)
+  bool placed = true;   // false: only its USE is kept, the pin had no place in the file
+  std::string use;      // the file's + USE word, empty when it had none
   std::vector<rect> rects;
 };
 

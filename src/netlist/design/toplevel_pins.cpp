@@ -93,7 +93,31 @@ const port_pin_shape* read_port_pin_shape(uint64_t port, int step) {
     return nullptr;
   const port_pin_shape& s = top.portpinshapes[port];
   // A port renamed, removed before it or moved since has another pin now.
-  if (s.port.empty() || s.port != ports[port].name || s.x != top.portpinx[port] || s.y != top.portpiny[port])
+  if (!s.placed || s.port.empty() || s.port != ports[port].name || s.x != top.portpinx[port] ||
+      s.y != top.portpiny[port])
     return nullptr;
   return &s;
+}
+
+bool port_pin_unplaced_as_read(uint64_t port, int step) {
+  if (!plmodules_built(step)) return false;
+  const plmodule_record& top = plmodule(step, design[step].topmodule);
+  const std::vector<ModulePortEntry>& ports = design[step].modules[design[step].topmodule].ports;
+  if (port >= top.portpinshapes.size() || port >= ports.size() || port >= top.portpinx.size() ||
+      port >= top.portpiny.size())
+    return false;
+  const port_pin_shape& s = top.portpinshapes[port];
+  return !s.placed && !s.port.empty() && s.port == ports[port].name && s.x == top.portpinx[port] &&
+         s.y == top.portpiny[port];
+}
+
+const std::string* read_port_pin_use(uint64_t port, int step) {
+  if (!plmodules_built(step)) return nullptr;
+  const plmodule_record& top = plmodule(step, design[step].topmodule);
+  const std::vector<ModulePortEntry>& ports = design[step].modules[design[step].topmodule].ports;
+  if (port >= top.portpinshapes.size() || port >= ports.size()) return nullptr;
+  const port_pin_shape& s = top.portpinshapes[port];
+  // Moved or not, the port keeps its USE for as long as it keeps its name.
+  if (s.use.empty() || s.port != ports[port].name) return nullptr;
+  return &s.use;
 }

@@ -21,3 +21,8 @@ void record_port_pin_shape(uint64_t port, port_pin_shape shape, int step);
 // The drawing of a port's pin kept from a DEF file, when the pin is still where the file put it;
 // null otherwise.
 const port_pin_shape* read_port_pin_shape(uint64_t port, int step);
+// True when a DEF file gave the port's pin no place and it has not been placed since.
+bool port_pin_unplaced_as_read(uint64_t port, int step);
+// The + USE word a DEF file gave a port's pin (placed there or not, moved since or not); null
+// when it gave none.
+const std::string* read_port_pin_use(uint64_t port, int step);

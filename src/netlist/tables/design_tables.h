@@ -241,10 +241,21 @@ struct ModuleRec {
   uint64_t totalgatepins = 0;
 };
 
+// A part of a row that a DEF file gives as a ROW of its own: a row split by a macro or a
+// blockage is several ROW statements at one y.
+struct defrow_segment {
+  std::string name;
+  double x = 0, width = 0;
+};
+
 struct defrows_record {
   std::string name;
   std::string site;
   double x = 0, y = 0, width = 0, height = 0;
+  // The parts of a split row, in x order, when there are two or more (x and width span them
+  // all), and the placement blockages that keep cells out of the gaps between them.
+  std::vector<defrow_segment> segments;
+  std::vector<std::string> gapblockages;
 };
 
 struct paths_record {

@@ -1370,3 +1370,223 @@ TEST_F(DefTest, CrossReferencesLinkedDuringTheLoadAreThoseFoundByName) {
     ASSERT_EQ(run("clear_design_data").status, TCL_OK);
   }
 }
+
+namespace {
+
+// The lines of a DEF text that start with one of the words, in order.
+std::vector<std::string> def_lines(const std::string& text, std::initializer_list<const char*> words) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    for (const char* w : words)
+      if (line.rfind(w, 0) == 0) out.push_back(line);
+  return out;
+}
+
+// A die whose lower-left corner is not at (0, 0), as other tools write it: the die is held from
+// (0, 0) and the file written has it there, with the core box, every row, component, blockage and
+// pin moved by the same amount, so that they keep their places on the die; the tracks start from
+// the die's corner as the LEF's offsets say. The written file reads back to itself. Another tool's
+// file whose origin is negative (qflow's adder) comes back with every component moved alike.
+TEST_F(DefTest, DieOriginMovesToZeroWithEverythingOnTheDie) {
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 1000 2000 ) ( 25000 22000 ) ;\n"
+      "ROW r0 core 1000 2000 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core 1000 12000 FS DO 30 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 2 ;\n- u1 NAND2X1 + PLACED ( 2600 2000 ) N ;\n- u2 INVX1 + FIXED ( 5800 12000 ) FS ;\n"
+      "END COMPONENTS\nPINS 2 ;\n- a + NET a + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n"
+      "  + PLACED ( 4200 2000 ) N ;\n- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n"
+      "  + LAYER metal2 ( -70 0 ) ( 70 300 )\n  + PLACED ( 10600 22000 ) S ;\nEND PINS\n"
+      "BLOCKAGES 1 ;\n- PLACEMENT RECT ( 17000 2000 ) ( 21000 12000 ) ;\nEND BLOCKAGES\n"
+      "NETS 3 ;\n- a ( PIN a ) ( u1 A ) ( u1 B ) ;\n- w ( u1 Y ) ( u2 A ) ;\n- y ( PIN y ) ( u2 Y ) ;\nEND NETS\n"
+      "END DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  EXPECT_NE(loaded.out.find("INFO: Die Origin in DEF is displaced by (1.000, 2.000)"), std::string::npos) << loaded.out;
+  hashref u1;
+  ASSERT_TRUE(design[0].components.find("t/u1", u1));
+  EXPECT_NEAR(design[0].components[u1].x, 1.6, 1e-9);  // held from the die's corner
+  const std::string out = dir_.file("origin.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  const std::string saved = read_file(out);
+  const std::vector<std::string> want = {
+      "DESIGN FE_CORE_BOX_LL_X REAL 0.000 ;",
+      "DESIGN FE_CORE_BOX_UR_X REAL 24.000 ;",
+      "DESIGN FE_CORE_BOX_LL_Y REAL 0.000 ;",
+      "DESIGN FE_CORE_BOX_UR_Y REAL 20.000 ;",
+      "DIEAREA ( 0 0 ) ( 24000 20000 ) ;",
+      "ROW r0 core 0 0 N DO 30 BY 1 STEP 800 0 ;",
+      "ROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;",
+      "  + PLACED ( 1600 0 ) N ;",
+      "  + FIXED ( 4800 10000 ) FS ;",
+      "RECT ( 16000 0 ) ( 20000 10000 ) ;",
+      "  + PLACED ( 3200 0 ) N ;",
+      "  + PLACED ( 9600 20000 ) S ;",
+  };
+  EXPECT_EQ(def_lines(saved, {"DESIGN FE_", "DIEAREA", "ROW ", "  + PLACED", "  + FIXED", "RECT"}), want) << saved;
+  EXPECT_NE(saved.find("TRACKS X 400 DO 30 STEP 800 LAYER metal2 ;\nTRACKS Y 400 DO 25 STEP 800 LAYER metal2 ;"),
+            std::string::npos)
+      << saved;
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+  const Result again = run("load_def " + out);
+  ASSERT_EQ(again.status, TCL_OK) << again.out;
+  const std::string out2 = dir_.file("origin2.def");
+  ASSERT_EQ(run("save_def -nets " + out2).status, TCL_OK);
+  const std::string saved2 = read_file(out2);
+  EXPECT_EQ(saved2.substr(saved2.find("DESIGN t")), saved.substr(saved.find("DESIGN t")));
+
+  // qflow's adder: its die starts at (-200, -160) microns.
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+  ASSERT_EQ(run("load_def " + kAdderDef).status, TCL_OK);
+  const std::string adder = dir_.file("adder.def");
+  ASSERT_EQ(run("save_def " + adder).status, TCL_OK);
+  EXPECT_EQ(def_lines(read_file(adder), {"DIEAREA"}),
+            std::vector<std::string>{"DIEAREA ( 0 0 ) ( 80000 64000 ) ;"});
+  // One statement a line, as the reading of the file read takes them.
+  std::string joined = read_file(adder);
+  for (size_t k = 0; (k = joined.find(" \n  + ", k)) != std::string::npos;) joined.replace(k, 6, " + ");
+  const std::string adderjoined = def_path(joined);
+  const auto read = def_components(kAdderDef, 100, -200, -160), written = def_components(adderjoined, 100, 0, 0);
+  ASSERT_EQ(written.size(), read.size());
+  for (const auto& [name, p] : read) {
+    const auto w = written.find(name);
+    ASSERT_NE(w, written.end()) << name;
+    EXPECT_NEAR(w->second.x, p.x, 1e-9) << name;
+    EXPECT_NEAR(w->second.y, p.y, 1e-9) << name;
+  }
+}
+
+// A row split in two by a macro (two ROW statements at one y) is one row of two parts: the file
+// loads, where it was refused because it had more ROWs than rows over the core; the legaliser
+// (both ways of placing around blockages) puts no cell in the gap, and the file written gives
+// the rows as read, without a blockage of its own for the gap, and reads back to itself.
+TEST_F(DefTest, RowSplitInPartsKeepsItsGapFreeAndIsWrittenInParts) {
+  const std::string rowlines =
+      "ROW r0a core 0 0 N DO 10 BY 1 STEP 800 0 ;\nROW r0b core 16000 0 N DO 10 BY 1 STEP 800 0 ;\n"
+      "ROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;\n";
+  // The parts in another order than x in the file: as read, each part is one row line.
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 24000 20000 ) ;\n"
+      "ROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;\nROW r0b core 16000 0 N DO 10 BY 1 STEP 800 0 ;\n"
+      "ROW r0a core 0 0 N DO 10 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 4 ;\n- u1 NAND2X1 + PLACED ( 9600 0 ) N ;\n- u2 INVX1 + PLACED ( 10400 0 ) N ;\n"
+      "- u3 INVX1 + PLACED ( 12000 200 ) N ;\n- u4 INVX1 + PLACED ( 20000 10000 ) FS ;\nEND COMPONENTS\n"
+      "NETS 1 ;\n- w ( u1 Y ) ( u2 A ) ( u3 A ) ( u4 A ) ;\nEND NETS\nEND DESIGN\n";
+  const std::string path = def_path(text);
+  for (int method : {0, 1}) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    const Result loaded = run("load_def " + path);
+    ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+    EXPECT_EQ(rownum(0), 2u);
+    const std::string out = dir_.file("split.def");
+    ASSERT_EQ(run("save_def " + out).status, TCL_OK);
+    const std::string saved = read_file(out);
+    EXPECT_NE(saved.find(rowlines), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("BLOCKAGES"), std::string::npos) << saved;
+    const Result legalised = run("legalise_components -order 0 -blockagesmethod " + std::to_string(method));
+    ASSERT_EQ(legalised.status, TCL_OK) << legalised.out;
+    ASSERT_EQ(run("check_placement_is_legal").status, TCL_OK);
+    EXPECT_EQ(result(), "1") << method;
+    design[0].components.for_each([&](hashref, const KeyedSlot<ComponentRec>& sl) {
+      const ComponentRec& c = sl.rec;
+      const double w = library.libhash[c.libcell].width;
+      if (std::lround(c.y / 10.0) == 0) {
+        EXPECT_TRUE(c.x + w <= 8.0 + 1e-9 || c.x >= 16.0 - 1e-9) << sl.name << " at " << c.x << ", method " << method;
+      }
+    });
+    // The legal file: the same rows, and it reads back to itself.
+    ASSERT_EQ(run("save_def -legal " + out).status, TCL_OK);
+    const std::string legal = read_file(out);
+    EXPECT_NE(legal.find(rowlines), std::string::npos) << legal;
+    EXPECT_EQ(legal.find("BLOCKAGES"), std::string::npos) << legal;
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    ASSERT_EQ(run("load_def " + out + " -fillrows").status, TCL_OK);
+    const std::string out2 = dir_.file("split2.def");
+    ASSERT_EQ(run("save_def -legal " + out2).status, TCL_OK);
+    const std::string again = read_file(out2);
+    EXPECT_EQ(again.substr(again.find("DESIGN t")), legal.substr(legal.find("DESIGN t")));
+  }
+}
+
+// A pin's USE (CLOCK, POWER, ... placed or not, moved since or not) and a COVER place are
+// written back as read, where every pin came back USE SIGNAL and a COVER pin FIXED.
+TEST_F(DefTest, PinUseAndCoverAreWrittenBackAsRead) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  ASSERT_EQ(run("set_toplevelpinlayers {metal1 metal2}").status, TCL_OK);
+  ASSERT_EQ(run("reset_layers_info").status, TCL_OK);
+  const std::string pins =
+      "- a + NET a + DIRECTION INPUT + USE CLOCK\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n  + PLACED ( 3200 0 ) N ;\n"
+      "- b + NET b + DIRECTION INPUT + USE SCAN\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n  + COVER ( 0 8000 ) E ;\n"
+      "- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n"
+      "  + FIXED ( 9600 20000 ) S ;\n";
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 24000 20000 ) ;\n"
+      "ROW r0 core 0 0 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 1 ;\n- u1 NAND2X1 + PLACED ( 1600 0 ) N ;\nEND COMPONENTS\nPINS 3 ;\n" + pins +
+      "END PINS\nNETS 3 ;\n- a ( PIN a ) ( u1 A ) ;\n- b ( PIN b ) ( u1 B ) ;\n- y ( PIN y ) ( u1 Y ) ;\n"
+      "END NETS\nEND DESIGN\n";
+  ASSERT_EQ(run("load_def " + def_path(text)).status, TCL_OK);
+  auto written_pins = [&] {
+    const std::string out = dir_.file("use.def");
+    EXPECT_EQ(run("save_def -nets " + out).status, TCL_OK);
+    const std::string all = read_file(out);
+    const size_t from = all.find("PINS 3 ;\n"), to = all.find("END PINS");
+    return from == std::string::npos || to == std::string::npos ? all : all.substr(from + 9, to - from - 9);
+  };
+  EXPECT_EQ(written_pins(), pins);
+  ASSERT_EQ(run("set_port_location -coordinate {12 0} a").status, TCL_OK);
+  EXPECT_EQ(written_pins().rfind("- a + NET a + DIRECTION INPUT + USE CLOCK\n", 0), 0u);
+
+  // A pin without a place keeps its USE too, onto a Verilog netlist as well, and stays without a
+  // place beside a placed one, where it was written placed at (0, 0).
+  const std::string unplaced =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 24000 20000 ) ;\n"
+      "ROW r0 core 0 0 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 2 ;\n- u1 NAND2X1 + PLACED ( 1600 0 ) N ;\n- u2 INVX1 + PLACED ( 4000 0 ) N ;\nEND COMPONENTS\n"
+      "PINS 3 ;\n- a + NET a + DIRECTION INPUT + USE CLOCK ;\n"
+      "- b + NET b + DIRECTION INPUT + USE SIGNAL + PLACED ( 0 8000 ) E ;\n"
+      "- y + NET y + DIRECTION OUTPUT + USE ANALOG ;\nEND PINS\nEND DESIGN\n";
+  const std::string path = def_path(unplaced);
+  for (bool onverilog : {false, true}) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    if (onverilog) load_pin_netlist();
+    const Result r = run("load_def " + path);
+    ASSERT_EQ(r.status, TCL_OK) << r.out;
+    const std::string out = dir_.file("unplaced.def");
+    ASSERT_EQ(run("save_def " + out).status, TCL_OK);
+    const std::vector<std::string> want = {"- a + NET a + DIRECTION INPUT + USE CLOCK ;",
+                                           "- b + NET b + DIRECTION INPUT + USE SIGNAL",
+                                           "- y + NET y + DIRECTION OUTPUT + USE ANALOG ;"};
+    EXPECT_EQ(def_lines(read_file(out), {"- a ", "- b ", "- y "}), want) << onverilog;
+  }
+}
+
+// "( * pin )" in a net (that pin of every component, as supply nets write it) is not a component:
+// the file loads with a WARNING that the connection is not kept and the net keeps its other
+// pins, where the whole file was refused ("Unable to find DEF Component in NETS section.").
+TEST_F(DefTest, WildcardNetConnectionsAreSaidAndSkipped) {
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n"
+      "COMPONENTS 2 ;\n- u1 INVX1 + PLACED ( 1600 0 ) N ;\n- u2 INVX1 + PLACED ( 8000 0 ) N ;\nEND COMPONENTS\n"
+      "PINS 1 ;\n- vdd + NET vdd + DIRECTION INOUT + USE POWER + FIXED ( 0 5000 ) E ;\nEND PINS\n"
+      "NETS 3 ;\n- n ( u1 Y ) ( u2 A ) ;\n- vdd ( PIN vdd ) ( * vdd ) + USE POWER ;\n"
+      "- gnd ( * gnd ) ( * GND ) + USE GROUND ;\nEND NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  EXPECT_NE(loaded.out.find("WARNING: 3 DEF NETS connections ( * pin ) to a pin of every component are not kept.\n"),
+            std::string::npos)
+      << loaded.out;
+  EXPECT_EQ(design[0].components.count(), 2u);
+  const std::string out = dir_.file("wild.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  EXPECT_NE(read_file(out).find("- u1_net_Y\n  ( u1 Y )\n  ( u2 A ) ;"), std::string::npos) << read_file(out);
+}
+
+}  // namespace
