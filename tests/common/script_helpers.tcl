@@ -187,6 +187,14 @@ proc on_path {program} {
   return ""
 }
 
+# A file for the router's configuration: relative to the working folder when it lies inside it.
+proc qrouter_path {file} {
+  set file [file normalize $file]
+  set here [file normalize [pwd]]/
+  if {[string first $here $file] == 0} { return [string range $file [string length $here] end] }
+  return $file
+}
+
 # qflow's router reads the DEF with the LEF: 0 when it is not installed; else it must take every
 # component, pin and net of the file, and complain of nothing but the second TRACKS line of each
 # layer (it keeps one direction per layer; both are valid DEF), or the script fails; then 1.
@@ -202,7 +210,10 @@ proc qrouter_reads {lef def} {
   regexp {\nNETS (\d+) ;} $text -> nnets
   set cfg [file rootname $def].route.cfg
   set f [open $cfg w]
-  puts $f "read_lef [file normalize $lef]\nread_def [file normalize $def]\nquit"
+  # Its configuration takes a path as one word up to a blank: the files inside the checkout the
+  # test runs from are named from there, so that a checkout in a folder whose name holds a space
+  # still gives the router whole names.
+  puts $f "read_lef [qrouter_path $lef]\nread_def [qrouter_path $def]\nquit"
   close $f
   set routed [exec $qrouter -nog -noc -s $cfg < /dev/null 2>@1]
   foreach {what n} [list "subcell instances" $ncomponents pins $npins nets $nnets] {

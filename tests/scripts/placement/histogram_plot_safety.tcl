@@ -26,6 +26,16 @@ foreach n {1 2 4 5} {
 }
 set_tempoutputdirectory $tmp/plain
 
+# The processor time of this process so far (user and system, all threads), in milliseconds: a
+# busy or slow machine stretches the wall clock, not this.
+set ticks [exec getconf CLK_TCK]
+proc cpu_milliseconds {} {
+  set stat [read_text /proc/self/stat]
+  # The fields after the program's name, which is in parentheses and may hold spaces.
+  set fields [string range $stat [expr {[string last ")" $stat] + 2}] end]
+  lassign [lrange $fields 11 12] user system
+  expr {($user + $system) * 1000 / $::ticks}
+}
 proc bars {text} { return [regexp -all -line {^\|\|} $text] }
 # Each command with the number of values it plots.
 foreach {command values} {
@@ -35,9 +45,10 @@ foreach {command values} {
   {report_mlpartitions_members_histogram -intervals} 4
 } {
   foreach n {2147483648 100000000} {
-    set start [clock milliseconds]
+    set start [cpu_milliseconds]
     set out [output_of [list {*}$command $n]]
-    if {[clock milliseconds] - $start > 5000} { error "$command $n took [expr {[clock milliseconds] - $start}] ms" }
+    set took [expr {[cpu_milliseconds] - $start}]
+    if {$took > 5000} { error "$command $n took $took ms of processor time" }
     expect_in $out "WARNING: $n Intervals requested for $values values: the Histogram has $values Intervals."
     expect_equal "bars of $command $n" [bars $out] $values
     expect_equal "data lines of $command $n" [llength [split [string trim [read_text $tmp/plain/uniform.dat]] \n]] $values

@@ -46,7 +46,8 @@ if {[string match *pause* $script] || ![string match "*plot '$tmp/out/uniform.da
 
 set env(DISPLAY) :97
 report_mlclusters_areas_histogram -intervals 3 -level 1
-for {set i 0} {$i < 100 && ![file exists $tmp/gnuplot.args]} {incr i} { after 50 }
+# Up to a minute: a loaded machine can take seconds to start the stand-in.
+for {set i 0} {$i < 1200 && ![file exists $tmp/gnuplot.args]} {incr i} { after 50 }
 set f [open $tmp/gnuplot.args]
 set args [string trim [read $f]]
 close $f

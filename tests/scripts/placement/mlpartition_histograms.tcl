@@ -4,7 +4,14 @@
 set tmp $env(TALVO_TEST_TMP)
 file mkdir $tmp/bin $tmp/out
 set g [open $tmp/bin/gnuplot w]
-puts $g "#!/bin/sh\necho \"\$@\" > $tmp/gnuplot.args.part\nmv $tmp/gnuplot.args.part $tmp/gnuplot.args\nsleep 2"
+# The stand-in keeps running until the script releases it (a minute at most), then marks its end: a
+# command that waited for it would return only after that mark, however slow the machine.
+puts $g [string map [list %TMP% $tmp] {#!/bin/sh
+echo "$@" > "%TMP%/gnuplot.args.part"
+mv "%TMP%/gnuplot.args.part" "%TMP%/gnuplot.args"
+i=0
+while [ ! -e "%TMP%/gnuplot.release" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
+touch "%TMP%/gnuplot.done"}]
 close $g
 file attributes $tmp/bin/gnuplot -permissions 0755
 set env(PATH) "$tmp/bin:$env(PATH)"
@@ -26,10 +33,10 @@ foreach n {1 2 3 4 5} {
 }
 
 set env(DISPLAY) :97
-set start [clock milliseconds]
 report_mlpartitions_members_histogram -intervals 2
-if {[clock milliseconds] - $start > 1500} { error "waited for gnuplot" }
-for {set i 0} {$i < 100 && ![file exists $tmp/gnuplot.args]} {incr i} { after 50 }
+if {[file exists $tmp/gnuplot.done]} { error "waited for gnuplot" }
+for {set i 0} {$i < 1200 && ![file exists $tmp/gnuplot.args]} {incr i} { after 50 }
+close [open $tmp/gnuplot.release w]
 set f [open $tmp/gnuplot.args]
 set words [string trim [read $f]]
 close $f

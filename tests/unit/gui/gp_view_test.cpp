@@ -64,10 +64,21 @@ TEST_F(GpView, GraphsOfARunInAFolderNamedForAShell) {
   ASSERT_EQ(load_file(TALVO_SOURCE_DIR "/examples/adder_osu018.v").status, TCL_OK);
   ASSERT_EQ(run("initialise_floorplan -corewidth 181.6 -coreheight 130").status, TCL_OK);
   ASSERT_EQ(run("io_place").status, TCL_OK);
-  // A template of the user's own in the working folder is not the program's to remove.
-  const std::string own = fs::current_path().string() + "/gnuplottemplatePNG";
-  const bool hadown = fs::exists(own);
-  if (!hadown) std::ofstream(own) << "mine\n";
+  // A template of the user's own in the working folder is not the program's to remove. That
+  // folder is a scratch one of the test's (the suite runs from the checkout, which it leaves as it
+  // was, even when a check below stops the test).
+  const ScratchDir working;
+  const fs::path started = fs::current_path();
+  struct BackTo {
+    fs::path folder;
+    ~BackTo() {
+      std::error_code ec;
+      fs::current_path(folder, ec);
+    }
+  } back{started};
+  fs::current_path(working.path);
+  const std::string own = working.file("gnuplottemplatePNG");
+  std::ofstream(own) << "mine\n";
 
   Result r = run("global_place -solver 2 -gradient 3");
   ASSERT_EQ(r.status, TCL_OK) << r.out;
@@ -84,7 +95,7 @@ TEST_F(GpView, GraphsOfARunInAFolderNamedForAShell) {
   EXPECT_FALSE(fs::exists(folder + "/x"));
   EXPECT_FALSE(fs::exists("x"));
   EXPECT_TRUE(fs::exists(own));
-  if (!hadown) fs::remove(own);
+  fs::current_path(started);
 
   // Chosen again: only the line.
   r = run("set_ui_mode GP");

@@ -369,7 +369,9 @@ TEST_F(CellgroupRun, TimingDrivenRunRetimesOnItsSchedule) {
   ASSERT_EQ(run("load_lib {{" + lib + "}}\nset_input_delay 0 [all_inputs]\nset_output_delay 0 [all_outputs]").status,
             TCL_OK);
   add_cellgroup(0, design[0].topmodule, "g", {component("u2"), component("u4")}, 0, 1, 2, 2.0, 1);
-  const std::string dir = testing::TempDir() + "cellgroup_timed/";
+  // The case's own folder: one of a fixed name in the shared temporary folder would be every
+  // run's on the machine at once, and would keep an earlier run's logs.
+  const std::string dir = scratch_.file("cellgroup_timed/");
   ASSERT_EQ(run("file mkdir " + dir + "\nset_tempoutputdirectory " + dir +
                 "\nset_global_place_maximumdensityexit 0.0001\nset_global_place_tdplacestaiterationinterval 2\n"
                 "set_global_place_tdplacemaxstaiterations 2")

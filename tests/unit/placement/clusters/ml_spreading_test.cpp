@@ -675,7 +675,9 @@ TEST_F(MLSpreading, TimedRunsRetimeEveryStepAndRunTwiceInARow) {
   const std::string lib = std::string(TALVO_SOURCE_DIR) + "/tests/data/tau2015/c17_Late.lib";
   ASSERT_EQ(run("load_lib {{" + lib + "}}\nset_input_delay 0 [all_inputs]\nset_output_delay 0 [all_outputs]").status,
             TCL_OK);
-  const std::string dir = testing::TempDir() + "ml_timed/";
+  // The case's own folder: one of a fixed name in the shared temporary folder would be every
+  // run's on the machine at once, and would keep an earlier run's logs.
+  const std::string dir = scratch_.file("ml_timed/");
   ASSERT_EQ(run("file mkdir " + dir + "\nset_tempoutputdirectory " + dir +
                 "\nset_global_place_tdplacestaiterationinterval 2\nset_global_place_tdplacemaxstaiterations 2")
                 .status,
