@@ -50,6 +50,17 @@ class DefTest : public PlacedAdderSession {
     ASSERT_EQ(run("reset_layers_info").status, TCL_OK);  // the pin grid from the two layers
     ASSERT_EQ(run("load_verilog " + path).status, TCL_OK);
   }
+  // A file `saved` written to `out` by `save_def -nets` reads back, in a fresh session, to itself.
+  void expect_reads_back_to_itself(const std::string& out, const std::string& saved) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    const Result again = run("load_def " + out);
+    ASSERT_EQ(again.status, TCL_OK) << again.out;
+    const std::string out2 = out + ".again.def";
+    ASSERT_EQ(run("save_def -nets " + out2).status, TCL_OK);
+    const std::string saved2 = read_file(out2);
+    EXPECT_EQ(saved2.substr(saved2.find("DESIGN t")), saved.substr(saved.find("DESIGN t")));
+  }
   std::string def_path(const std::string& text) {
     const std::string p = dir_.file("t" + std::to_string(++files_) + ".def");
     write_file(p, text);
@@ -1143,14 +1154,7 @@ TEST_F(DefTest, EscapedPinNamesAndPinsOfSeveralPortsAreWrittenAsKept) {
             std::string::npos)
       << saved;
   // The file written reads back to itself.
-  clear_design_and_library();
-  ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
-  const Result again = run("load_def " + out);
-  ASSERT_EQ(again.status, TCL_OK) << again.out;
-  const std::string out2 = dir_.file("names2.def");
-  ASSERT_EQ(run("save_def -nets " + out2).status, TCL_OK);
-  const std::string saved2 = read_file(out2);
-  EXPECT_EQ(saved2.substr(saved2.find("DESIGN t")), saved.substr(saved.find("DESIGN t")));
+  expect_reads_back_to_itself(out, saved);
 }
 
 // A net's pin marked "+ SYNTHESIZED" (inside its parentheses, as DEF allows) ends nothing: the
@@ -1427,14 +1431,7 @@ TEST_F(DefTest, DieOriginMovesToZeroWithEverythingOnTheDie) {
   EXPECT_NE(saved.find("TRACKS X 400 DO 30 STEP 800 LAYER metal2 ;\nTRACKS Y 400 DO 25 STEP 800 LAYER metal2 ;"),
             std::string::npos)
       << saved;
-  clear_design_and_library();
-  ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
-  const Result again = run("load_def " + out);
-  ASSERT_EQ(again.status, TCL_OK) << again.out;
-  const std::string out2 = dir_.file("origin2.def");
-  ASSERT_EQ(run("save_def -nets " + out2).status, TCL_OK);
-  const std::string saved2 = read_file(out2);
-  EXPECT_EQ(saved2.substr(saved2.find("DESIGN t")), saved.substr(saved.find("DESIGN t")));
+  expect_reads_back_to_itself(out, saved);
 
   // qflow's adder: its die starts at (-200, -160) microns.
   clear_design_and_library();
