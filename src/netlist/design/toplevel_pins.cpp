@@ -84,7 +84,11 @@ void record_port_pin_shape(uint64_t port, port_pin_shape shape, int step) {
   top.portpinshapes[port] = std::move(shape);
 }
 
-const port_pin_shape* read_port_pin_shape(uint64_t port, int step) {
+namespace {
+
+// The shape a file gave the port's pin, while the port still has that pin (placed or not): null
+// once the port was renamed, one removed before it, or its pin moved since.
+const port_pin_shape* shape_as_read(uint64_t port, int step) {
   if (!plmodules_built(step)) return nullptr;
   const plmodule_record& top = plmodule(step, design[step].topmodule);
   const std::vector<ModulePortEntry>& ports = design[step].modules[design[step].topmodule].ports;
@@ -92,23 +96,21 @@ const port_pin_shape* read_port_pin_shape(uint64_t port, int step) {
       port >= top.portpiny.size())
     return nullptr;
   const port_pin_shape& s = top.portpinshapes[port];
-  // A port renamed, removed before it or moved since has another pin now.
-  if (!s.placed || s.port.empty() || s.port != ports[port].name || s.x != top.portpinx[port] ||
-      s.y != top.portpiny[port])
+  if (s.port.empty() || s.port != ports[port].name || s.x != top.portpinx[port] || s.y != top.portpiny[port])
     return nullptr;
   return &s;
 }
 
+}  // namespace
+
+const port_pin_shape* read_port_pin_shape(uint64_t port, int step) {
+  const port_pin_shape* s = shape_as_read(port, step);
+  return s && s->placed ? s : nullptr;
+}
+
 bool port_pin_unplaced_as_read(uint64_t port, int step) {
-  if (!plmodules_built(step)) return false;
-  const plmodule_record& top = plmodule(step, design[step].topmodule);
-  const std::vector<ModulePortEntry>& ports = design[step].modules[design[step].topmodule].ports;
-  if (port >= top.portpinshapes.size() || port >= ports.size() || port >= top.portpinx.size() ||
-      port >= top.portpiny.size())
-    return false;
-  const port_pin_shape& s = top.portpinshapes[port];
-  return !s.placed && !s.port.empty() && s.port == ports[port].name && s.x == top.portpinx[port] &&
-         s.y == top.portpiny[port];
+  const port_pin_shape* s = shape_as_read(port, step);
+  return s && !s->placed;
 }
 
 const std::string* read_port_pin_use(uint64_t port, int step) {
