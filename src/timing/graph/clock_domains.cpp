@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
+#include "netlist/connectivity/successors.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -34,8 +36,8 @@ void print_clock(const clocksarray_record& c) {
 }
 
 // The timing tables tell the clock domains when they are reset or cleared.
-void on_timing_table(TimingTable&, TimingTableEvent event, int step) {
-  if (event == TimingTableEvent::Reset) reset_gatepinclockdomainhash(step);
+void on_timing_table(TimingTable& table, TimingTableEvent event, int step) {
+  if (event == TimingTableEvent::Reset) reset_gatepinclockdomainhash(step, &table);
   if (event == TimingTableEvent::Clear) clear_gatepinclockdomainhash(step);
 }
 const bool registered = add_timing_table_listener(on_timing_table);
@@ -69,17 +71,36 @@ void init_gatepinclockdomainhash(int step) { gatepinclockdomainhash.build_like(d
 
 void clear_gatepinclockdomainhash(int) { gatepinclockdomainhash.clear(); }
 
-void reset_gatepinclockdomainhash(int step) {
+void reset_gatepinclockdomainhash(int step, const TimingTable* resetting) {
   if (!gatepinclockdomainhash.at_step(step)) return;
   const TimingTable& flags = delaylongestgatepinhash.exists() ? delaylongestgatepinhash : delayshortestgatepinhash;
   const bool haveflags = flags.at_step(step);
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  // The pins the clock network feeds outside it (the clock used as data: a top-level output, a
+  // flip-flop's data pin) have their launch clocks from the clock walk. A run that keeps the
+  // clock network's timing does not walk it again: they keep their launch side.
+  std::unordered_set<hashref, hashref_hash> fed;
+  if (haveflags && resetting && resetting->at_step(step) && resetting->clocksstate == 1) {
+    std::vector<hashref> clocktree;
+    gatepinclockdomainhash.for_each([&](hashref g, const gatepinclockdomainhash_record&) {
+      if (gatepins.valid(g) && is_clocktree_flag(flags[g].constraint_flag)) clocktree.push_back(g);
+    });
+    for (const hashref g : clocktree) {
+      const gatepinflatconns_record* fanout = nullptr;
+      get_gatepin_successors(g.bucket, g.slot, fanout, step);
+      const size_t n = fanout ? fanout->gatepins.size() : 0;
+      for (size_t k = 0; k < n; ++k) {
+        const hashref s = flatconns_gatepin(*fanout, k, step);
+        if (!s.none() && flags.in_range(s) && !is_clocktree_flag(flags[s].constraint_flag)) fed.insert(s);
+      }
+    }
+  }
   std::vector<hashref> released;
   gatepinclockdomainhash.for_each([&](hashref g, gatepinclockdomainhash_record& r) {
     if (!gatepins.valid(g)) return;
     if (haveflags && is_clocktree_flag(flags[g].constraint_flag)) return;
     r.clear_capture();
-    if (toplevel_port_direction(g, step) == PORT_INPUT) return;
+    if (toplevel_port_direction(g, step) == PORT_INPUT || fed.count(g)) return;
     released.push_back(g);
   });
   for (hashref g : released) gatepinclockdomainhash.erase(g);

@@ -42,8 +42,10 @@ void init_gatepinclockdomainhash(int step);
 void clear_gatepinclockdomainhash(int step);
 // Before a new timing run: clock-tree pins keep their records; every other pin loses its
 // capture side, and its launch side too unless it is a top-level input (whose launch clocks come
-// from input delays). Run by the timing-table resets.
-void reset_gatepinclockdomainhash(int step);
+// from input delays) or, when `resetting` (the table whose reset this follows) keeps its clock
+// network's timing, a pin the clock network feeds. Run by the timing-table resets.
+class TimingTable;
+void reset_gatepinclockdomainhash(int step, const TimingTable* resetting = nullptr);
 // Adds a launch clock (with zero delays) to a gatepin, building the table and the record when
 // needed; a new launch clock empties the record's capture side. Nothing for a clock already there.
 void insert_clock_domain_to_gatepin(hashref g, int clock, int step);
