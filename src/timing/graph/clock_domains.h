@@ -10,12 +10,11 @@
 #include "netlist/tables/keyed_table.h"
 #include "netlist/tables/side_table.h"
 
-struct gatepinclockdomainhash_record {
-  std::vector<int32_t> launchclocks;  // clock indices, no duplicates, in insertion order
-  std::vector<double> delayrise;      // per launch clock: arrival from that clock's launching edge
-  std::vector<double> delayfall;
-  double worsecdcslackarrivalrise = 0.0;  // at an endpoint: the arrival that gave the worst slack
-  double worsecdcslackarrivalfall = 0.0;
+class TimingTable;
+
+// The capture side of one analysis: the clocks that capture the data behind a gatepin, with a
+// required-time reference per capture clock's edge.
+struct clock_capture_side {
   std::vector<int32_t> captureclocks;
   std::vector<double> RATreferencerise;  // per capture clock
   std::vector<double> RATreferencefall;
@@ -23,7 +22,6 @@ struct gatepinclockdomainhash_record {
   // rising edge, 1 the first falling one). A clock that captures on both edges behind a pin has
   // an entry for each.
   std::vector<uint8_t> captureedges;
-  int launchcount() const { return int(launchclocks.size()); }
   int capturecount() const { return int(captureclocks.size()); }
   // The edge of capture entry i (the rising one for an entry made without an edge).
   int capture_edge(int i) const { return size_t(i) < captureedges.size() ? captureedges[size_t(i)] : 0; }
@@ -31,6 +29,25 @@ struct gatepinclockdomainhash_record {
   int capture_entry(int clock, int edge) const;
   // The entry of a capture clock's edge, made with both references at `none` when there is none.
   int add_capture(int clock, int edge, double none);
+  void clear_capture();
+};
+
+struct gatepinclockdomainhash_record {
+  std::vector<int32_t> launchclocks;  // clock indices, no duplicates, in insertion order
+  std::vector<double> delayrise;      // per launch clock: arrival from that clock's launching edge
+  std::vector<double> delayfall;
+  double worsecdcslackarrivalrise = 0.0;  // at an endpoint: the arrival that gave the worst slack
+  double worsecdcslackarrivalfall = 0.0;
+  // The capture sides of the setup (0) and the hold (1) analysis: each analysis' checks and
+  // required-time passes make and read their own, so that an update of one reads none of the
+  // references the other left at the end points it does not check again.
+  clock_capture_side captures[2];
+  int launchcount() const { return int(launchclocks.size()); }
+  clock_capture_side& capture(const TimingTable& table);
+  const clock_capture_side& capture(const TimingTable& table) const;
+  // The side the reports show: the setup analysis', else the hold one's.
+  const clock_capture_side& shown_capture() const { return captures[0].capturecount() > 0 ? captures[0] : captures[1]; }
+  // Both analyses' capture sides.
   void clear_capture();
 };
 
@@ -44,7 +61,6 @@ void clear_gatepinclockdomainhash(int step);
 // capture side, and its launch side too unless it is a top-level input (whose launch clocks come
 // from input delays) or, when `resetting` (the table whose reset this follows) keeps its clock
 // network's timing, a pin the clock network feeds. Run by the timing-table resets.
-class TimingTable;
 void reset_gatepinclockdomainhash(int step, const TimingTable* resetting = nullptr);
 // Adds a launch clock (with zero delays) to a gatepin, building the table and the record when
 // needed; a new launch clock empties the record's capture side. Nothing for a clock already there.

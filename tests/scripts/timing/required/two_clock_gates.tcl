@@ -38,4 +38,11 @@ foreach run {first second third} {
   }
   expect_near "$run: ga setup slack, the first timing's" [get_pin_slack $top/ga -longest -min] 3.71327 1e-5
 }
+# An incremental update of either analysis gives a full timing's slacks, also at ra2/Q, whose
+# other end point rb1/D the update does not check again (the setup update read the hold
+# analysis' references there: ra2/Q setup 1.7016 against 1.6029).
+set pins {}
+foreach p {ra2/Q ba/A ba/Y ra2/D rb1/D qa} { lappend pins $top/$p }
+expect_edit_equals_full {set_output_delay 2 -clock clka [get_ports qa]} $pins
+expect_edit_equals_full {set_output_delay 0.5 -clock clkb [get_ports qb]} [concat $pins $top/bb/A $top/rb2/Q]
 puts "two clocks, clock gates: ok"
