@@ -67,16 +67,20 @@ int clock_capture_side::add_capture(int clock, int edge, double none) {
   return capturecount() - 1;
 }
 
-clock_capture_side& gatepinclockdomainhash_record::capture(const TimingTable& table) {
-  return captures[table.longest() ? 0 : 1];
+bool table_is_longest(const TimingTable& table) { return table.longest(); }
+
+clock_capture_side& gatepinclockdomainhash_record::capture_of(bool longest) {
+  return longest ? setupcapture : holdcapture.make();
 }
-const clock_capture_side& gatepinclockdomainhash_record::capture(const TimingTable& table) const {
-  return captures[table.longest() ? 0 : 1];
+const clock_capture_side& gatepinclockdomainhash_record::capture_of(bool longest) const {
+  static const clock_capture_side none;
+  if (longest) return setupcapture;
+  return holdcapture.get() ? *holdcapture.get() : none;
 }
 
 void gatepinclockdomainhash_record::clear_capture() {
-  captures[0].clear_capture();
-  captures[1].clear_capture();
+  setupcapture.clear_capture();
+  holdcapture.reset();
 }
 
 void init_gatepinclockdomainhash(int step) { gatepinclockdomainhash.build_like(design[step].gatepins, step); }
@@ -111,15 +115,16 @@ void reset_gatepinclockdomainhash(int step, const TimingTable* resetting) {
   gatepinclockdomainhash.for_each([&](hashref g, gatepinclockdomainhash_record& r) {
     if (!gatepins.valid(g)) return;
     if (haveflags && is_clocktree_flag(flags[g].constraint_flag)) return;
-    if (!resetting) {
+    if (!resetting)
       r.clear_capture();
-    } else {
-      r.capture(*resetting).clear_capture();
-    }
+    else if (resetting->longest())
+      r.setupcapture.clear_capture();
+    else
+      r.holdcapture.reset();
     if (toplevel_port_direction(g, step) == PORT_INPUT || fed.count(g)) return;
     // The other analysis' references stay for its updates (an update reads them at the end
     // points it does not check again); the launch side is made again by this run.
-    if (resetting && !r.captures[resetting->longest() ? 1 : 0].captureclocks.empty()) {
+    if (resetting && r.capture_of(!resetting->longest()).capturecount() > 0) {
       std::vector<int32_t>().swap(r.launchclocks);
       std::vector<double>().swap(r.delayrise);
       std::vector<double>().swap(r.delayfall);

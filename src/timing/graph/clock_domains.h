@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -32,21 +33,51 @@ struct clock_capture_side {
   void clear_capture();
 };
 
+// A capture side kept out of the record until it is written (copied with the record).
+class held_capture_side {
+ public:
+  held_capture_side() = default;
+  held_capture_side(const held_capture_side& o) : side_(o.side_ ? new clock_capture_side(*o.side_) : nullptr) {}
+  held_capture_side(held_capture_side&&) noexcept = default;
+  held_capture_side& operator=(const held_capture_side& o) {
+    if (this != &o) side_.reset(o.side_ ? new clock_capture_side(*o.side_) : nullptr);
+    return *this;
+  }
+  held_capture_side& operator=(held_capture_side&&) noexcept = default;
+  const clock_capture_side* get() const { return side_.get(); }
+  clock_capture_side& make() {
+    if (!side_) side_.reset(new clock_capture_side);
+    return *side_;
+  }
+  void reset() { side_.reset(); }
+
+ private:
+  std::unique_ptr<clock_capture_side> side_;
+};
+
+bool table_is_longest(const TimingTable& table);
+
 struct gatepinclockdomainhash_record {
   std::vector<int32_t> launchclocks;  // clock indices, no duplicates, in insertion order
   std::vector<double> delayrise;      // per launch clock: arrival from that clock's launching edge
   std::vector<double> delayfall;
   double worsecdcslackarrivalrise = 0.0;  // at an endpoint: the arrival that gave the worst slack
   double worsecdcslackarrivalfall = 0.0;
-  // The capture sides of the setup (0) and the hold (1) analysis: each analysis' checks and
+  // The capture sides of the setup and the hold analysis: each analysis' checks and
   // required-time passes make and read their own, so that an update of one reads none of the
-  // references the other left at the end points it does not check again.
-  clock_capture_side captures[2];
+  // references the other left at the end points it does not check again. The hold side is made
+  // when first written: a pin of a one-clock design (the clock network's) has none.
+  clock_capture_side setupcapture;
+  held_capture_side holdcapture;
   int launchcount() const { return int(launchclocks.size()); }
-  clock_capture_side& capture(const TimingTable& table);
-  const clock_capture_side& capture(const TimingTable& table) const;
+  clock_capture_side& capture(const TimingTable& table) { return capture_of(table_is_longest(table)); }
+  const clock_capture_side& capture(const TimingTable& table) const { return capture_of(table_is_longest(table)); }
+  clock_capture_side& capture_of(bool longest);
+  const clock_capture_side& capture_of(bool longest) const;
   // The side the reports show: the setup analysis', else the hold one's.
-  const clock_capture_side& shown_capture() const { return captures[0].capturecount() > 0 ? captures[0] : captures[1]; }
+  const clock_capture_side& shown_capture() const {
+    return setupcapture.capturecount() > 0 ? setupcapture : capture_of(false);
+  }
   // Both analyses' capture sides.
   void clear_capture();
 };

@@ -23,9 +23,9 @@ class ClockDomains : public TimingSession {
   static void capture(hashref g, int clock) {
     gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
     ASSERT_TRUE(r);
-    r->captures[0].captureclocks.push_back(clock);
-    r->captures[0].RATreferencerise.push_back(1.5);
-    r->captures[0].RATreferencefall.push_back(2.5);
+    r->setupcapture.captureclocks.push_back(clock);
+    r->setupcapture.RATreferencerise.push_back(1.5);
+    r->setupcapture.RATreferencefall.push_back(2.5);
     r->worsecdcslackarrivalrise = 3.0;
   }
 };
