@@ -315,15 +315,16 @@ int list_gatepin_clockdomains_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
     printf("%d: Clock: %s, ", k + 1, clockname(r.launchclocks[size_t(k)]));
     printf("Clock domain delay (r/f): (%.19lf/%.19lf)\n", r.delayrise[size_t(k)], r.delayfall[size_t(k)]);
   }
-  printf("Number of Capture Clocks: %d\n", r.capturecount());
-  for (int k = 0; k < r.capturecount(); ++k) {
-    printf("%d: Clock: %s, ", k + 1, clockname(r.captureclocks[size_t(k)]));
-    printf("Clock domain RAT Reference (r/f): (%.19lf/%.19lf)\n", r.RATreferencerise[size_t(k)],
-           r.RATreferencefall[size_t(k)]);
+  const clock_capture_side& captures = r.shown_capture();
+  printf("Number of Capture Clocks: %d\n", captures.capturecount());
+  for (int k = 0; k < captures.capturecount(); ++k) {
+    printf("%d: Clock: %s, ", k + 1, clockname(captures.captureclocks[size_t(k)]));
+    printf("Clock domain RAT Reference (r/f): (%.19lf/%.19lf)\n", captures.RATreferencerise[size_t(k)],
+           captures.RATreferencefall[size_t(k)]);
   }
   print_divider_line();
   for (int32_t launch : r.launchclocks)
-    for (int32_t capture : r.captureclocks) {
+    for (int32_t capture : captures.captureclocks) {
       double capturetime = 0, launchtime = 0;
       get_capture_launch_clocks_min_distance_arrival_times(capture, launch, capturetime, launchtime);
       printf("%d, %d: Launch AT, Capture AT = (%.19f, %.19f)\n", launch, capture, launchtime, capturetime);

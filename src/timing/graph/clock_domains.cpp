@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
+#include "netlist/connectivity/successors.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -34,27 +36,27 @@ void print_clock(const clocksarray_record& c) {
 }
 
 // The timing tables tell the clock domains when they are reset or cleared.
-void on_timing_table(TimingTable&, TimingTableEvent event, int step) {
-  if (event == TimingTableEvent::Reset) reset_gatepinclockdomainhash(step);
+void on_timing_table(TimingTable& table, TimingTableEvent event, int step) {
+  if (event == TimingTableEvent::Reset) reset_gatepinclockdomainhash(step, &table);
   if (event == TimingTableEvent::Clear) clear_gatepinclockdomainhash(step);
 }
 const bool registered = add_timing_table_listener(on_timing_table);
 }  // namespace
 
-void gatepinclockdomainhash_record::clear_capture() {
+void clock_capture_side::clear_capture() {
   std::vector<int32_t>().swap(captureclocks);
   std::vector<double>().swap(RATreferencerise);
   std::vector<double>().swap(RATreferencefall);
   std::vector<uint8_t>().swap(captureedges);
 }
 
-int gatepinclockdomainhash_record::capture_entry(int clock, int edge) const {
+int clock_capture_side::capture_entry(int clock, int edge) const {
   for (int i = 0; i < capturecount(); ++i)
     if (captureclocks[size_t(i)] == clock && capture_edge(i) == edge) return i;
   return -1;
 }
 
-int gatepinclockdomainhash_record::add_capture(int clock, int edge, double none) {
+int clock_capture_side::add_capture(int clock, int edge, double none) {
   const int found = capture_entry(clock, edge);
   if (found >= 0) return found;
   captureedges.resize(captureclocks.size(), 0);
@@ -65,21 +67,70 @@ int gatepinclockdomainhash_record::add_capture(int clock, int edge, double none)
   return capturecount() - 1;
 }
 
+bool table_is_longest(const TimingTable& table) { return table.longest(); }
+
+clock_capture_side& gatepinclockdomainhash_record::capture_of(bool longest) {
+  return longest ? setupcapture : holdcapture.make();
+}
+const clock_capture_side& gatepinclockdomainhash_record::capture_of(bool longest) const {
+  static const clock_capture_side none;
+  if (longest) return setupcapture;
+  return holdcapture.get() ? *holdcapture.get() : none;
+}
+
+void gatepinclockdomainhash_record::clear_capture() {
+  setupcapture.clear_capture();
+  holdcapture.reset();
+}
+
 void init_gatepinclockdomainhash(int step) { gatepinclockdomainhash.build_like(design[step].gatepins, step); }
 
 void clear_gatepinclockdomainhash(int) { gatepinclockdomainhash.clear(); }
 
-void reset_gatepinclockdomainhash(int step) {
+void reset_gatepinclockdomainhash(int step, const TimingTable* resetting) {
   if (!gatepinclockdomainhash.at_step(step)) return;
   const TimingTable& flags = delaylongestgatepinhash.exists() ? delaylongestgatepinhash : delayshortestgatepinhash;
   const bool haveflags = flags.at_step(step);
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
+  // The pins the clock network feeds outside it (the clock used as data: a top-level output, a
+  // flip-flop's data pin) have their launch clocks from the clock walk. A run that keeps the
+  // clock network's timing does not walk it again: they keep their launch side.
+  std::unordered_set<hashref, hashref_hash> fed;
+  if (haveflags && resetting && resetting->at_step(step) && resetting->clocksstate == 1) {
+    std::vector<hashref> clocktree;
+    gatepinclockdomainhash.for_each([&](hashref g, const gatepinclockdomainhash_record&) {
+      if (gatepins.valid(g) && is_clocktree_flag(flags[g].constraint_flag)) clocktree.push_back(g);
+    });
+    for (const hashref g : clocktree) {
+      const gatepinflatconns_record* fanout = nullptr;
+      get_gatepin_successors(g.bucket, g.slot, fanout, step);
+      const size_t n = fanout ? fanout->gatepins.size() : 0;
+      for (size_t k = 0; k < n; ++k) {
+        const hashref s = flatconns_gatepin(*fanout, k, step);
+        if (!s.none() && flags.in_range(s) && !is_clocktree_flag(flags[s].constraint_flag)) fed.insert(s);
+      }
+    }
+  }
   std::vector<hashref> released;
   gatepinclockdomainhash.for_each([&](hashref g, gatepinclockdomainhash_record& r) {
     if (!gatepins.valid(g)) return;
     if (haveflags && is_clocktree_flag(flags[g].constraint_flag)) return;
-    r.clear_capture();
-    if (toplevel_port_direction(g, step) == PORT_INPUT) return;
+    if (!resetting)
+      r.clear_capture();
+    else if (resetting->longest())
+      r.setupcapture.clear_capture();
+    else
+      r.holdcapture.reset();
+    if (toplevel_port_direction(g, step) == PORT_INPUT || fed.count(g)) return;
+    // The other analysis' references stay for its updates (an update reads them at the end
+    // points it does not check again); the launch side is made again by this run.
+    if (resetting && r.capture_of(!resetting->longest()).capturecount() > 0) {
+      std::vector<int32_t>().swap(r.launchclocks);
+      std::vector<double>().swap(r.delayrise);
+      std::vector<double>().swap(r.delayfall);
+      r.worsecdcslackarrivalrise = r.worsecdcslackarrivalfall = 0.0;
+      return;
+    }
     released.push_back(g);
   });
   for (hashref g : released) gatepinclockdomainhash.erase(g);
@@ -90,11 +141,13 @@ void insert_clock_domain_to_gatepin(hashref g, int clock, int step) {
   if (!table.in_range(g)) return;
   gatepinclockdomainhash_record& r = table.make(g);
   if (std::find(r.launchclocks.begin(), r.launchclocks.end(), clock) != r.launchclocks.end()) return;
+  const bool added = !r.launchclocks.empty();
   r.launchclocks.push_back(clock);
   r.delayrise.push_back(0.0);
   r.delayfall.push_back(0.0);
-  // Capture data belong to the launch clocks they were computed for.
-  r.clear_capture();
+  // Capture data belong to the launch clocks they were computed for. (A record a timing reset
+  // kept for the other analysis' references has its launch clocks made again from none.)
+  if (added) r.clear_capture();
   r.worsecdcslackarrivalrise = r.worsecdcslackarrivalfall = 0.0;
 }
 
@@ -122,7 +175,7 @@ int check_clock_domain_exists_in_gatepin(hashref g, int clock) {
 int get_clock_index_from_gatepin_clockdomainhash(hashref g, int clock, int selector) {
   const gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
   if (!r || (selector != 0 && selector != 1)) return -1;
-  const std::vector<int32_t>& list = selector == 0 ? r->launchclocks : r->captureclocks;
+  const std::vector<int32_t>& list = selector == 0 ? r->launchclocks : r->shown_capture().captureclocks;
   const auto it = std::find(list.begin(), list.end(), clock);
   return it == list.end() ? -1 : int(it - list.begin());
 }
@@ -139,15 +192,16 @@ void dump_gatepinclockdomainhash(int step) {
       printf("%d: Clock: %s, ", k + 1, clock_name(r.launchclocks[size_t(k)]));
       printf("Clock domain delay (r/f): (%.19lf/%.19lf)\n", r.delayrise[size_t(k)], r.delayfall[size_t(k)]);
     }
-    printf("Number of Capture Clocks: %d\n", r.capturecount());
-    for (int k = 0; k < r.capturecount(); ++k) {
-      printf("%d: Clock: %s, ", k + 1, clock_name(r.captureclocks[size_t(k)]));
-      printf("Clock domain RAT Reference (r/f): (%.19lf/%.19lf)\n", r.RATreferencerise[size_t(k)],
-             r.RATreferencefall[size_t(k)]);
+    const clock_capture_side& captures = r.shown_capture();
+    printf("Number of Capture Clocks: %d\n", captures.capturecount());
+    for (int k = 0; k < captures.capturecount(); ++k) {
+      printf("%d: Clock: %s, ", k + 1, clock_name(captures.captureclocks[size_t(k)]));
+      printf("Clock domain RAT Reference (r/f): (%.19lf/%.19lf)\n", captures.RATreferencerise[size_t(k)],
+             captures.RATreferencefall[size_t(k)]);
     }
     print_divider_line();
     for (int32_t launch : r.launchclocks)
-      for (int32_t capture : r.captureclocks) {
+      for (int32_t capture : captures.captureclocks) {
         double capturetime, launchtime;
         get_capture_launch_clocks_min_distance_arrival_times(capture, launch, capturetime, launchtime);
         printf("%d, %d: Launch AT, Capture AT = (%.19f, %.19f)\n", launch, capture, launchtime, capturetime);

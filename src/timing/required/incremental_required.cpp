@@ -304,8 +304,12 @@ class RequiredUpdate {
     // required time stays: the drivers fold those references too, so they follow either change.
     const gatepinclockdomainhash_record* domains = clock_pairs() ? get_gatepin_clockdomains(X) : nullptr;
     for (const int t : {RISE, FALL}) {
-      if (!domains) references_[t].clear();
-      else references_[t] = t == RISE ? domains->RATreferencerise : domains->RATreferencefall;
+      if (!domains) {
+        references_[t].clear();
+      } else {
+        const clock_capture_side& captures = domains->capture(table_);
+        references_[t] = t == RISE ? captures.RATreferencerise : captures.RATreferencefall;
+      }
     }
     if (save_) save_gatepin_in_incrementalrestorehash(table_, X, step_);
     hashref libcell;
@@ -369,7 +373,8 @@ class RequiredUpdate {
     if (!clock_pairs()) return false;
     const gatepinclockdomainhash_record* domains = get_gatepin_clockdomains(X);
     if (!domains) return !references_[RISE].empty();
-    return domains->RATreferencerise != references_[RISE] || domains->RATreferencefall != references_[FALL];
+    const clock_capture_side& captures = domains->capture(table_);
+    return captures.RATreferencerise != references_[RISE] || captures.RATreferencefall != references_[FALL];
   }
 
   // The drivers of X take their worst required time across their fanouts again and their

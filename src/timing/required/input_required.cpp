@@ -183,7 +183,7 @@ class InputAnnotation {
     // does: an entry none of them holds any longer would stay with the reference it had.
     if (timingmode == TIMINGMODE_INCREMENTAL && !cleared_) {
       cleared_ = true;
-      irec->clear_capture();
+      irec->capture(table_).clear_capture();
     }
     const delaygatepinhash_record& in = in_;
     const double fresh = table_.none();
@@ -194,15 +194,16 @@ class InputAnnotation {
       for (const int t : {RISE, FALL}) launchclass[t] = clock_pair_launch_edge(table_, I_, t == RISE, step_);
     for (int kk = 0; kk < irec->launchcount(); ++kk) {
       const int La = irec->launchclocks[size_t(kk)];
-      for (int i = 0; i < orec->capturecount(); ++i) {
-        const int Ca = orec->captureclocks[size_t(i)];
-        const int captureclass = orec->capture_edge(i);
-        const int j = irec->add_capture(Ca, captureclass, fresh);
+      for (int i = 0; i < orec->capture(table_).capturecount(); ++i) {
+        const int Ca = orec->capture(table_).captureclocks[size_t(i)];
+        const int captureclass = orec->capture(table_).capture_edge(i);
+        const int j = irec->capture(table_).add_capture(Ca, captureclass, fresh);
         if (timingmode == TIMINGMODE_INCREMENTAL) {
           if (size_t(j) >= resetentries_.size()) resetentries_.resize(size_t(j) + 1, 0);
           if (!resetentries_[size_t(j)]) {
             resetentries_[size_t(j)] = 1;
-            irec->RATreferencerise[size_t(j)] = irec->RATreferencefall[size_t(j)] = fresh;
+            clock_capture_side& captures = irec->capture(table_);
+            captures.RATreferencerise[size_t(j)] = captures.RATreferencefall[size_t(j)] = fresh;
           }
         }
         // The capture and launch edge times per transition of the data at the input.
@@ -216,11 +217,13 @@ class InputAnnotation {
           A[RISE] = irec->delayrise[size_t(kk)];
           A[FALL] = irec->delayfall[size_t(kk)];
         }
-        const double oref[2] = {orec->RATreferencerise[size_t(i)], orec->RATreferencefall[size_t(i)]};
+        const double oref[2] = {orec->capture(table_).RATreferencerise[size_t(i)],
+                                orec->capture(table_).RATreferencefall[size_t(i)]};
         // The output's own required time is that of its one capture entry only when it has no
         // other.
-        bool plain = orec->launchcount() == 1 && orec->capturecount() == 1 && La == Ca && captureclass == EDGE_RISING &&
-                     launchclass[RISE] == EDGE_RISING && launchclass[FALL] == EDGE_RISING;
+        bool plain = orec->launchcount() == 1 && orec->capture(table_).capturecount() == 1 && La == Ca &&
+                     captureclass == EDGE_RISING && launchclass[RISE] == EDGE_RISING &&
+                     launchclass[FALL] == EDGE_RISING;
         if ((!longest_ || ccs_) && (in.constraint_flag & CONSTRAINT_RISE) && in.rise_arrival == 0.0 &&
             in.fall_arrival == 0.0)
           plain = false;
@@ -240,7 +243,8 @@ class InputAnnotation {
             const double at = A[t] + LE[t];
             const double s = slack_of(longest_, c, at);
             if (s == slack(o, u)) previous(o, u) = I_;
-            double& iref = t == RISE ? irec->RATreferencerise[size_t(j)] : irec->RATreferencefall[size_t(j)];
+            clock_capture_side& captures = irec->capture(table_);
+            double& iref = t == RISE ? captures.RATreferencerise[size_t(j)] : captures.RATreferencefall[size_t(j)];
             tighten_reference(iref, longest_ ? oref[u] + d[u] : oref[u] - d[u], fresh);
             if (s < w_.worst[t]) {
               w_.worst[t] = s;

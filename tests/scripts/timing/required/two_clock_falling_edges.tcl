@@ -58,11 +58,12 @@ set_input_delay 2 -clock clka [get_ports d]
 expect_incremental_equals_full "d 2 ns late"
 # Also on the pins inside the paths: an output delay that moves, or moves to the clock's other
 # edge (the entry of the edge it left must not stay behind the port: ba/A setup 6.79589 after the
-# move), gives a full timing's slacks. The pins checked lie on the paths the edit changes, but
-# na2/Q, whose other end point pb2/D the update does not check again: the setup update reads the
-# references the hold analysis left at pb2/D (one clock-domain record serves both analyses).
+# move), gives a full timing's slacks. The pins checked lie on the paths the edit changes; na2/Q
+# has another end point, pb2/D, that the update does not check again: each analysis keeps its
+# own references there (the setup update read those the hold analysis had left: na2/Q 0.8622
+# against 0.6785).
 set pins {}
-foreach p {na1/Q pb1/Q ba/A ba/Y bb/A} { lappend pins $top/$p }
+foreach p {na1/Q pb1/Q na2/Q ba/A ba/Y bb/A} { lappend pins $top/$p }
 set_output_delay 1 -clock clka [get_ports qa]
 full_timing
 expect_edit_equals_full {set_output_delay 2 -clock clka [get_ports qa]} $pins

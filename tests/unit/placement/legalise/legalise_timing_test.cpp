@@ -67,8 +67,9 @@ struct clock_domain_values {
 clock_domain_values clock_domains_of(hashref g) {
   clock_domain_values v;
   if (const gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g)) {
-    v = clock_domain_values{r->launchclocks, r->captureclocks, r->delayrise, r->delayfall, r->RATreferencerise,
-                            r->RATreferencefall, r->worsecdcslackarrivalrise, r->worsecdcslackarrivalfall};
+    v = clock_domain_values{r->launchclocks, r->shown_capture().captureclocks, r->delayrise, r->delayfall,
+                            r->shown_capture().RATreferencerise, r->shown_capture().RATreferencefall,
+                            r->worsecdcslackarrivalrise, r->worsecdcslackarrivalfall};
   }
   return v;
 }

@@ -23,9 +23,9 @@ class ClockDomains : public TimingSession {
   static void capture(hashref g, int clock) {
     gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
     ASSERT_TRUE(r);
-    r->captureclocks.push_back(clock);
-    r->RATreferencerise.push_back(1.5);
-    r->RATreferencefall.push_back(2.5);
+    r->setupcapture.captureclocks.push_back(clock);
+    r->setupcapture.RATreferencerise.push_back(1.5);
+    r->setupcapture.RATreferencefall.push_back(2.5);
     r->worsecdcslackarrivalrise = 3.0;
   }
 };
@@ -39,13 +39,13 @@ TEST_F(ClockDomains, LaunchClocksAreASetAndANewOneDropsTheCaptureSide) {
   insert_clock_domain_to_gatepin(g, 0, 0);
   const gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
   EXPECT_EQ(r->launchcount(), 1);
-  EXPECT_EQ(r->capturecount(), 1);
+  EXPECT_EQ(r->shown_capture().capturecount(), 1);
   EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(g, 1, 1), 0);
   insert_clock_domain_to_gatepin(g, 2, 0);
   EXPECT_EQ(r->launchcount(), 2);
   EXPECT_EQ(r->delayrise, (std::vector<double>{0.0, 0.0}));
-  EXPECT_EQ(r->capturecount(), 0);
-  EXPECT_TRUE(r->RATreferencerise.empty());
+  EXPECT_EQ(r->shown_capture().capturecount(), 0);
+  EXPECT_TRUE(r->shown_capture().RATreferencerise.empty());
   EXPECT_EQ(r->worsecdcslackarrivalrise, 0.0);
   EXPECT_EQ(check_clock_domain_exists_in_gatepin(g, 2), 1);
   EXPECT_EQ(get_clock_index_from_gatepin_clockdomainhash(g, 2, 0), 1);
@@ -71,10 +71,10 @@ TEST_F(ClockDomains, TimingTableResetKeepsInputLaunchClocksAndTheClockTree) {
   reset_delaylongestgatepinhash(0);
   ASSERT_TRUE(get_gatepin_clockdomains(input));
   EXPECT_EQ(get_gatepin_clockdomains(input)->launchclocks, (std::vector<int32_t>{0}));
-  EXPECT_EQ(get_gatepin_clockdomains(input)->capturecount(), 0);
+  EXPECT_EQ(get_gatepin_clockdomains(input)->shown_capture().capturecount(), 0);
   EXPECT_FALSE(get_gatepin_clockdomains(inner));
   ASSERT_TRUE(get_gatepin_clockdomains(clocktree));
-  EXPECT_EQ(get_gatepin_clockdomains(clocktree)->capturecount(), 1);
+  EXPECT_EQ(get_gatepin_clockdomains(clocktree)->shown_capture().capturecount(), 1);
   // A clear of either table releases the whole table.
   clear_delayshortestgatepinhash(0);
   EXPECT_FALSE(gatepinclockdomainhash.exists());
