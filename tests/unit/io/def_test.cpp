@@ -50,6 +50,16 @@ class DefTest : public PlacedAdderSession {
     ASSERT_EQ(run("reset_layers_info").status, TCL_OK);  // the pin grid from the two layers
     ASSERT_EQ(run("load_verilog " + path).status, TCL_OK);
   }
+  // The statements of the PINS section (of `count` pins) of the file `save_def -nets` writes to
+  // `name` in the test's folder; the whole file when it has no such section.
+  std::string written_pins_section(const std::string& name, int count) {
+    const std::string out = dir_.file(name);
+    EXPECT_EQ(run("save_def -nets " + out).status, TCL_OK);
+    const std::string all = read_file(out), head = "PINS " + std::to_string(count) + " ;\n";
+    const size_t from = all.find(head), to = all.find("END PINS");
+    return from == std::string::npos || to == std::string::npos ? all
+                                                                : all.substr(from + head.size(), to - from - head.size());
+  }
   // A file `saved` written to `out` by `save_def -nets` reads back, in a fresh session, to itself.
   void expect_reads_back_to_itself(const std::string& out, const std::string& saved) {
     clear_design_and_library();
@@ -1056,13 +1066,7 @@ TEST_F(DefTest, PinsAreWrittenBackAsTheFileDrewThem) {
       "- c ( PIN c ) ;\nEND NETS\nEND DESIGN\n";
   const Result loaded = run("load_def " + def_path(text));
   ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
-  auto written_pins = [&] {
-    const std::string out = dir_.file("pins.def");
-    EXPECT_EQ(run("save_def -nets " + out).status, TCL_OK);
-    const std::string all = read_file(out);
-    const size_t from = all.find("PINS 4 ;\n"), to = all.find("END PINS");
-    return from == std::string::npos || to == std::string::npos ? all : all.substr(from + 9, to - from - 9);
-  };
+  auto written_pins = [&] { return written_pins_section("pins.def", 4); };
   EXPECT_EQ(written_pins(), pins);
   // Moved: the South side's pins reach down from the die's top edge.
   const Result moved = run("set_port_location -coordinate {12 20} y");
@@ -1529,13 +1533,7 @@ TEST_F(DefTest, PinUseAndCoverAreWrittenBackAsRead) {
       "END PINS\nNETS 3 ;\n- a ( PIN a ) ( u1 A ) ;\n- b ( PIN b ) ( u1 B ) ;\n- y ( PIN y ) ( u1 Y ) ;\n"
       "END NETS\nEND DESIGN\n";
   ASSERT_EQ(run("load_def " + def_path(text)).status, TCL_OK);
-  auto written_pins = [&] {
-    const std::string out = dir_.file("use.def");
-    EXPECT_EQ(run("save_def -nets " + out).status, TCL_OK);
-    const std::string all = read_file(out);
-    const size_t from = all.find("PINS 3 ;\n"), to = all.find("END PINS");
-    return from == std::string::npos || to == std::string::npos ? all : all.substr(from + 9, to - from - 9);
-  };
+  auto written_pins = [&] { return written_pins_section("use.def", 3); };
   EXPECT_EQ(written_pins(), pins);
   ASSERT_EQ(run("set_port_location -coordinate {12 0} a").status, TCL_OK);
   EXPECT_EQ(written_pins().rfind("- a + NET a + DIRECTION INPUT + USE CLOCK\n", 0), 0u);

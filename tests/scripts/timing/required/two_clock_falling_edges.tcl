@@ -21,13 +21,18 @@ set cases {
   {{} qb {clkb to clkb} 6.26314 1.65779}
   {-clock_fall qa {launched on clka's fall, required from its fall} 8.79589 1.19991}
 }
-foreach c $cases {
-  lassign $c edge pin what setup hold
-  set_output_delay 1 -clock clka {*}$edge [get_ports qa]
-  full_timing
-  expect_near "$pin ($what) qa delay $edge, setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
-  expect_near "$pin ($what) qa delay $edge, hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
+# Each case: qa's output delay given from clka's edge, a full timing, the pin's setup and hold slacks.
+proc expect_cases {label cases} {
+  global top
+  foreach c $cases {
+    lassign $c edge pin what setup hold
+    set_output_delay 1 -clock clka {*}$edge [get_ports qa]
+    full_timing
+    expect_near "$label$pin ($what) qa delay $edge, setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
+    expect_near "$label$pin ($what) qa delay $edge, hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
+  }
 }
+expect_cases "" $cases
 # The pins inside the paths take the required times of the paths through them, each from the
 # edges its paths are launched and captured on: the worst slack through the pin, as OpenSTA
 # 2.0.17 reports it (report_checks -through, the worst over its path groups) on the same netlist
@@ -44,13 +49,7 @@ set inner {
   {-clock_fall ba/A {launched on clka's fall, required from its fall} 8.79589 1.19991}
   {-clock_fall na2/Q {clka's fall to clkb's rise and to qa} 0.67854 1.13236}
 }
-foreach c $inner {
-  lassign $c edge pin what setup hold
-  set_output_delay 1 -clock clka {*}$edge [get_ports qa]
-  full_timing
-  expect_near "inside: $pin ($what) qa delay $edge, setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
-  expect_near "inside: $pin ($what) qa delay $edge, hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
-}
+expect_cases "inside: " $inner
 # An incremental update gives the figures of a full timing.
 set_output_delay 1 -clock clka [get_ports qa]
 full_timing
