@@ -30,6 +30,7 @@
 #include "timing/library/lowest_metal.h"
 #include "timing/propagation/cell_facts.h"
 #include "timing/propagation/driver_annotation.h"
+#include "timing/propagation/launch_edges.h"
 #include "timing/propagation/propagation_settings.h"
 #include "timing/propagation/receiver_annotation.h"
 
@@ -85,9 +86,8 @@ class ForwardPropagation {
         }
       }
     }
-    // With several clocks an output's arrivals are those of each launch clock (the clock-pair
-    // table's); the data through the gates are not among them.
-    table_.clock_gate_data = !clockentries_.empty() && ICVactive != 1 && clocksnum() < 2;
+    table_.clock_gate_data = !clockentries_.empty() && ICVactive != 1;
+    table_.clock_gate_data_edges.clear();
     if (table_.clock_gate_data && clock_network_data() < 0) {
       clear_gatepinhashv();
       clear_BFS_arrays();
@@ -106,8 +106,9 @@ class ForwardPropagation {
 
  private:
   // Data timing is launched per clock only when there are clocks to tell apart.
+  static bool per_clock() { return clocksnum() > 1 && ICVactive != 1; }
   void copy_clock_domains(hashref from, hashref to) {
-    if (clocksnum() > 1 && ICVactive != 1) extend_clock_domains_from_gatepin_to_gatepin(from, to, step_);
+    if (per_clock()) extend_clock_domains_from_gatepin_to_gatepin(from, to, step_);
   }
 
   llgatepinhash_record& level(hashref g) { return (*levels_)[g]; }
@@ -370,6 +371,30 @@ class ForwardPropagation {
   void put_timing(const pin_timing& t) {
     t.put(table_[t.pin]);
   }
+  // The whole timing with several clocks (the arrivals per launch clock with it), else the arrivals.
+  void put_some_timing(const pin_timing& t) {
+    if (per_clock()) put_whole_timing(t);
+    else put_timing(t);
+  }
+  // The launch edges (DATA_EDGE_ bits, rise and fall known) of the data's arrivals at a gate's
+  // output just annotated: of the input each transition came from, a data input's by its path,
+  // a clock-network input's as the data brought it there.
+  uint8_t data_launch_edges(const pin_timing& t) const {
+    uint8_t bits = 0;
+    for (const bool rise : {true, false}) {
+      const hashref from = rise ? t.previous_rise_gatepin : t.previous_fall_gatepin;
+      if (from.none()) continue;
+      const bool inrise = rise ? !t.rise_from_fall : bool(t.fall_from_rise);
+      int edge;
+      const auto found = dataedges_.find(from);
+      if (found != dataedges_.end())
+        edge = (found->second & (inrise ? DATA_EDGE_RISE_FALLING : DATA_EDGE_FALL_FALLING)) ? EDGE_FALLING : EDGE_RISING;
+      else
+        edge = clock_pair_launch_edge(table_, from, inrise, step_);
+      if (edge == EDGE_FALLING) bits |= rise ? DATA_EDGE_RISE_FALLING : DATA_EDGE_FALL_FALLING;
+    }
+    return bits;
+  }
   void put_whole_timing(const pin_timing& t) {
     put_timing(t);
     for (size_t k = 0; k < t.arcdelays.size(); ++k)
@@ -438,28 +463,54 @@ class ForwardPropagation {
     for (const hashref o : clock_data_order())
       if (drive_clock_data(o) < 0) return -1;
     clockdata_.clear();
+    dataedges_.clear();
     return 0;
   }
 
   // The worse of the clock's arrival (c) and the data's (t) at a top-level output, edge by edge,
   // of those constrained.
-  void keep_worse(const pin_timing& c, pin_timing& t) const {
+  // Returns the edges (1 rise, 2 fall) the clock's arrival is kept for.
+  // shift: per edge (rise, fall), the clock's launch edge's time less the data's, where both are
+  // launched by one clock (0 otherwise), so that the two arrivals are compared from one origin.
+  int keep_worse(const pin_timing& c, pin_timing& t, const double shift[2]) const {
+    int fromclock = 0;
     const bool longest = table_.longest();
     auto worse = [&](double a, double than) { return longest ? a > than : a < than; };
     auto has = [](int flag, int bit) { return flag > 0 && (flag & bit) != 0; };
     if (has(c.constraint_flag, CONSTRAINT_RISE) &&
-        (!has(t.constraint_flag, CONSTRAINT_RISE) || worse(c.rise_arrival, t.rise_arrival))) {
+        (!has(t.constraint_flag, CONSTRAINT_RISE) || worse(c.rise_arrival + shift[0], t.rise_arrival))) {
       t.rise_arrival = c.rise_arrival, t.rise_transition = c.rise_transition;
       t.previous_rise_gatepin = c.previous_rise_gatepin, t.rise_from_fall = c.rise_from_fall;
+      fromclock |= 1;
       if (!t.arcdelays.empty() && !c.arcdelays.empty()) t.arcdelays[0].first = c.arcdelays[0].first;
     }
     if (has(c.constraint_flag, CONSTRAINT_FALL) &&
-        (!has(t.constraint_flag, CONSTRAINT_FALL) || worse(c.fall_arrival, t.fall_arrival))) {
+        (!has(t.constraint_flag, CONSTRAINT_FALL) || worse(c.fall_arrival + shift[1], t.fall_arrival))) {
       t.fall_arrival = c.fall_arrival, t.fall_transition = c.fall_transition;
       t.previous_fall_gatepin = c.previous_fall_gatepin, t.fall_from_rise = c.fall_from_rise;
+      fromclock |= 2;
       if (!t.arcdelays.empty() && !c.arcdelays.empty()) t.arcdelays[0].second = c.arcdelays[0].second;
     }
     if (c.constraint_flag > 0) t.constraint_flag = int8_t(t.constraint_flag | c.constraint_flag);
+    if (!c.domains || !t.domains) return fromclock;
+    // Per launch clock: a clock both carry keeps the arrivals of the edge's worse one above (whose
+    // path the launch edge is found back along); a clock only the clock's path carries, its own.
+    gatepinclockdomainhash_record& td = t.clockdomains;
+    const gatepinclockdomainhash_record& cd = c.clockdomains;
+    for (int k = 0; k < cd.launchcount(); ++k) {
+      const int32_t clock = cd.launchclocks[size_t(k)];
+      const auto at = std::find(td.launchclocks.begin(), td.launchclocks.end(), clock);
+      if (at == td.launchclocks.end()) {
+        td.launchclocks.push_back(clock);
+        td.delayrise.push_back(cd.delayrise[size_t(k)]);
+        td.delayfall.push_back(cd.delayfall[size_t(k)]);
+        continue;
+      }
+      const size_t j = size_t(at - td.launchclocks.begin());
+      if (fromclock & 1) td.delayrise[j] = cd.delayrise[size_t(k)];
+      if (fromclock & 2) td.delayfall[j] = cd.delayfall[size_t(k)];
+    }
+    return fromclock;
   }
 
   // The data's arrival at clock-network output o, from its gate's data inputs and the data on
@@ -479,17 +530,18 @@ class ForwardPropagation {
         data = data || (in.constraint_flag > 0 && !in.previous_rise_gatepin.none());
         continue;
       }
-      inputs.push_back(timing_of(g));
+      inputs.push_back(per_clock() ? whole_timing_of(g) : timing_of(g));
       const auto found = clockdata_.find(g);
       if (found != clockdata_.end()) {
-        put_timing(found->second);
+        put_some_timing(found->second);
+        copy_clock_domains(g, o);
         data = true;
       } else {
         in.previous_rise_gatepin = in.previous_fall_gatepin = packed_hashref{};
       }
     }
     auto put_inputs_back = [&] {
-      for (const pin_timing& t : inputs) put_timing(t);
+      for (const pin_timing& t : inputs) put_some_timing(t);
     };
     if (!data) return put_inputs_back(), 0;
 
@@ -500,6 +552,12 @@ class ForwardPropagation {
       r.previous_rise_gatepin = r.previous_fall_gatepin = packed_hashref{};
       r.rise_from_fall = r.fall_from_rise = 0;
       r.constraint_flag = CONSTRAINT_NONE;
+      // The data's arrivals per launch clock are made afresh (the annotation keeps the worse of
+      // what it finds there and its own).
+      if (gatepinclockdomainhash_record* cd = per_clock() ? get_gatepin_clockdomains(o) : nullptr) {
+        std::fill(cd->delayrise.begin(), cd->delayrise.end(), 0.0);
+        std::fill(cd->delayfall.begin(), cd->delayfall.end(), 0.0);
+      }
     }
     const gatepinflatconns_record* fanout = nullptr;
     get_gatepin_successors(o.bucket, o.slot, fanout, step_);
@@ -511,6 +569,7 @@ class ForwardPropagation {
     }
     if (status == 0 && annotator_.annotate(table_, o, fanout, corner_, step_, 0, waveform_, pi_) != 0) status = -1;
     const pin_timing timed = timing_of(o);
+    const uint8_t edges = per_clock() ? data_launch_edges(timed) : 0;
     put_inputs_back();
     if (status == 0 && timed.constraint_flag > 0) {
       const size_t n = fanout ? fanout->gatepins.size() : 0;
@@ -523,24 +582,54 @@ class ForwardPropagation {
           // A gate of the clock network takes the data on; a sequential cell's clock pin ends it.
           if (flag != CONSTRAINT_CLOCK_TREE) continue;
           const pin_timing before = whole_timing_of(r);
+          copy_clock_domains(o, r);
           timing_annotate_successor_input_gatepin(table_, o, r, 0, step_, pi_, 0, waveform_);
-          clockdata_[r] = timing_of(r);
+          clockdata_[r] = per_clock() ? whole_timing_of(r) : timing_of(r);
+          dataedges_[r] = edges;
           put_whole_timing(before);
         } else if (flag >= 0 && table_[r].constant_value == 'x') {
           // A top-level output, or a flip-flop's data pin (the clock walk marks every other input
           // it reaches): the clock's arrival there as the clock walk gives it, then the data's;
           // the worse of each edge stays.
-          const pin_timing data = timing_of(o);
-          put_timing(clock);
+          const pin_timing data = per_clock() ? whole_timing_of(o) : timing_of(o);
+          put_some_timing(clock);
           timing_annotate_successor_input_gatepin(table_, o, r, 0, step_, pi_model{}, 0, waveform_);
           constrain_clock_as_data_output(table_, r);
           const pin_timing fromclock = whole_timing_of(r);
-          put_timing(data);
+          // The clock's launch edges there, its path back through the clock network.
+          int clockedge[2] = {EDGE_RISING, EDGE_RISING};
+          if (per_clock())
+            for (const int e : {0, 1}) clockedge[e] = clock_pair_launch_edge(table_, r, e == 0, step_);
+          put_some_timing(data);
+          copy_clock_domains(o, r);
           timing_annotate_successor_input_gatepin(table_, o, r, 0, step_, pi_, 0, waveform_);
           pin_timing fromdata = whole_timing_of(r);
           if (fromdata.constraint_flag > 0) {
-            keep_worse(fromclock, fromdata);
+            double shift[2] = {0.0, 0.0};
+            if (per_clock() && fromdata.domains && fromdata.clockdomains.launchcount() == 1) {
+              const int32_t k = fromdata.clockdomains.launchclocks[0];
+              if (k >= 0 && size_t(k) < clocksarray.size()) {
+                const clock_waveform_record& w = clocksarray[size_t(k)].waveform;
+                auto at = [&](int edge) {
+                  const std::vector<double>& v = edge == EDGE_FALLING ? w.falling : w.rising;
+                  return v.empty() ? 0.0 : v[0];
+                };
+                const int dataedge[2] = {(edges & DATA_EDGE_RISE_FALLING) ? EDGE_FALLING : EDGE_RISING,
+                                         (edges & DATA_EDGE_FALL_FALLING) ? EDGE_FALLING : EDGE_RISING};
+                for (const int e : {0, 1}) shift[e] = at(clockedge[e]) - at(dataedge[e]);
+              }
+            }
+            const int fromclockedges = keep_worse(fromclock, fromdata, shift);
             put_whole_timing(fromdata);
+            // The launch edge of each transition the data's arrival stays for: the data's, not
+            // the clock's the pin's path back through the clock network would give.
+            if (per_clock()) {
+              uint8_t kept = 0;
+              if (!(fromclockedges & 1)) kept |= uint8_t(DATA_EDGE_RISE_KNOWN | (edges & DATA_EDGE_RISE_FALLING));
+              if (!(fromclockedges & 2)) kept |= uint8_t(DATA_EDGE_FALL_KNOWN | (edges & DATA_EDGE_FALL_FALLING));
+              if (kept) table_.clock_gate_data_edges[r] = kept;
+              else table_.clock_gate_data_edges.erase(r);
+            }
           } else {
             put_whole_timing(fromclock);
           }
@@ -570,6 +659,8 @@ class ForwardPropagation {
   std::vector<hashref> clockentries_;
   std::unordered_set<hashref, hashref_hash> clockentryset_;
   std::unordered_map<hashref, pin_timing, hashref_hash> clockdata_;
+  // With several clocks: the launch edges (DATA_EDGE_ bits) of the data at those pins.
+  std::unordered_map<hashref, uint8_t, hashref_hash> dataedges_;
 };
 
 }  // namespace

@@ -404,6 +404,13 @@ int start_launch_edge(const TimingTable& table, hashref start, bool rise, int st
 
 int clock_pair_launch_edge(const TimingTable& table, hashref pin, bool rise, int step) {
   for (size_t guard = 0; guard < 1000000 && !pin.none() && table.in_range(pin); ++guard) {
+    if (!table.clock_gate_data_edges.empty()) {
+      // Data through a gate of the clock network, whose records hold the clock's timing.
+      const auto found = table.clock_gate_data_edges.find(pin);
+      if (found != table.clock_gate_data_edges.end() &&
+          (found->second & (rise ? DATA_EDGE_RISE_KNOWN : DATA_EDGE_FALL_KNOWN)))
+        return (found->second & (rise ? DATA_EDGE_RISE_FALLING : DATA_EDGE_FALL_FALLING)) ? EDGE_FALLING : EDGE_RISING;
+    }
     const delaygatepinhash_record& r = table[pin];
     if (toplevel_port_direction(pin, step) == PORT_INPUT && !is_clock_source(pin)) {
       int risen, fallen;
