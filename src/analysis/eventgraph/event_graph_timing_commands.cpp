@@ -307,31 +307,9 @@ int list_gatepin_clockdomains_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_
   const gatepinclockdomainhash_record* found =
       gatepinclockdomainhash.at_step(step) ? get_gatepin_clockdomains(g) : nullptr;
   const gatepinclockdomainhash_record& r = found ? *found : none;
-  auto clockname = [](int32_t c) { return size_t(c) < clocksarray.size() ? clocksarray[size_t(c)].name.c_str() : "?"; };
   print_divider_line();
   printf("Gate Pin: %s (%ld, %d)\n", name.c_str(), long(g.bucket), g.slot);
-  printf("Number of Launch Clocks: %d\n", r.launchcount());
-  for (int k = 0; k < r.launchcount(); ++k) {
-    printf("%d: Clock: %s, ", k + 1, clockname(r.launchclocks[size_t(k)]));
-    printf("Clock domain delay (r/f): (%.19lf/%.19lf)\n", r.delayrise[size_t(k)], r.delayfall[size_t(k)]);
-  }
-  const clock_capture_side& captures = r.shown_capture();
-  printf("Number of Capture Clocks: %d\n", captures.capturecount());
-  for (int k = 0; k < captures.capturecount(); ++k) {
-    printf("%d: Clock: %s, ", k + 1, clockname(captures.captureclocks[size_t(k)]));
-    printf("Clock domain RAT Reference (r/f): (%.19lf/%.19lf)\n", captures.RATreferencerise[size_t(k)],
-           captures.RATreferencefall[size_t(k)]);
-  }
-  print_divider_line();
-  for (int32_t launch : r.launchclocks)
-    for (int32_t capture : captures.captureclocks) {
-      double capturetime = 0, launchtime = 0;
-      get_capture_launch_clocks_min_distance_arrival_times(capture, launch, capturetime, launchtime);
-      printf("%d, %d: Launch AT, Capture AT = (%.19f, %.19f)\n", launch, capture, launchtime, capturetime);
-    }
-  printf("Worse CDC Slack AT (cellrise, cellfall): (%.19lf, %.19lf)\n", r.worsecdcslackarrivalrise,
-         r.worsecdcslackarrivalfall);
-  print_divider_line();
+  print_gatepin_clock_domains(r, "?");
   return TCL_OK;
 }
 

@@ -24,10 +24,6 @@ SideRecords<gatepinclockdomainhash_record>& table_for(int step) {
   return gatepinclockdomainhash;
 }
 
-const char* clock_name(int32_t index) {
-  return index >= 0 && uint64_t(index) < clocksnum() ? clocksarray[size_t(index)].name.c_str() : "";
-}
-
 void print_clock(const clocksarray_record& c) {
   if (c.name.empty())
     printf("\tClock Source %s\n", c.sourcename.c_str());
@@ -187,29 +183,36 @@ void dump_gatepinclockdomainhash(int step) {
     if (!gatepins.valid(g)) return;
     print_divider_line();
     printf("Gatepin: %s\n", gatepins.name(g).c_str());
-    printf("Number of Launch Clocks: %d\n", r.launchcount());
-    for (int k = 0; k < r.launchcount(); ++k) {
-      printf("%d: Clock: %s, ", k + 1, clock_name(r.launchclocks[size_t(k)]));
-      printf("Clock domain delay (r/f): (%.19lf/%.19lf)\n", r.delayrise[size_t(k)], r.delayfall[size_t(k)]);
-    }
-    const clock_capture_side& captures = r.shown_capture();
-    printf("Number of Capture Clocks: %d\n", captures.capturecount());
-    for (int k = 0; k < captures.capturecount(); ++k) {
-      printf("%d: Clock: %s, ", k + 1, clock_name(captures.captureclocks[size_t(k)]));
-      printf("Clock domain RAT Reference (r/f): (%.19lf/%.19lf)\n", captures.RATreferencerise[size_t(k)],
-             captures.RATreferencefall[size_t(k)]);
-    }
-    print_divider_line();
-    for (int32_t launch : r.launchclocks)
-      for (int32_t capture : captures.captureclocks) {
-        double capturetime, launchtime;
-        get_capture_launch_clocks_min_distance_arrival_times(capture, launch, capturetime, launchtime);
-        printf("%d, %d: Launch AT, Capture AT = (%.19f, %.19f)\n", launch, capture, launchtime, capturetime);
-      }
-    printf("Worse CDC Slack AT (cellrise, cellfall): (%.19lf, %.19lf)\n", r.worsecdcslackarrivalrise,
-           r.worsecdcslackarrivalfall);
-    print_divider_line();
+    print_gatepin_clock_domains(r, "");
   });
+}
+
+void print_gatepin_clock_domains(const gatepinclockdomainhash_record& r, const char* unknownclock) {
+  auto name = [&](int32_t index) {
+    return index >= 0 && uint64_t(index) < clocksnum() ? clocksarray[size_t(index)].name.c_str() : unknownclock;
+  };
+  printf("Number of Launch Clocks: %d\n", r.launchcount());
+  for (int k = 0; k < r.launchcount(); ++k) {
+    printf("%d: Clock: %s, ", k + 1, name(r.launchclocks[size_t(k)]));
+    printf("Clock domain delay (r/f): (%.19lf/%.19lf)\n", r.delayrise[size_t(k)], r.delayfall[size_t(k)]);
+  }
+  const clock_capture_side& captures = r.shown_capture();
+  printf("Number of Capture Clocks: %d\n", captures.capturecount());
+  for (int k = 0; k < captures.capturecount(); ++k) {
+    printf("%d: Clock: %s, ", k + 1, name(captures.captureclocks[size_t(k)]));
+    printf("Clock domain RAT Reference (r/f): (%.19lf/%.19lf)\n", captures.RATreferencerise[size_t(k)],
+           captures.RATreferencefall[size_t(k)]);
+  }
+  print_divider_line();
+  for (int32_t launch : r.launchclocks)
+    for (int32_t capture : captures.captureclocks) {
+      double capturetime = 0, launchtime = 0;
+      get_capture_launch_clocks_min_distance_arrival_times(capture, launch, capturetime, launchtime);
+      printf("%d, %d: Launch AT, Capture AT = (%.19f, %.19f)\n", launch, capture, launchtime, capturetime);
+    }
+  printf("Worse CDC Slack AT (cellrise, cellfall): (%.19lf, %.19lf)\n", r.worsecdcslackarrivalrise,
+         r.worsecdcslackarrivalfall);
+  print_divider_line();
 }
 
 void dump_component_pins_clock_domains(int step) {

@@ -106,4 +106,8 @@ int get_clock_index_from_gatepin_clockdomainhash(hashref g, int clock, int selec
 // The gatepin's record, or nullptr.
 gatepinclockdomainhash_record* get_gatepin_clockdomains(hashref g);
 void dump_gatepinclockdomainhash(int step);
+// One gatepin's record: its launch clocks with their delays, the capture clocks with their
+// references, each pair's edges and the worst CDC arrivals, then a divider; a clock index outside
+// the list is named `unknownclock`.
+void print_gatepin_clock_domains(const gatepinclockdomainhash_record& r, const char* unknownclock);
 void dump_component_pins_clock_domains(int step);

@@ -34,6 +34,12 @@ struct clocksarray_record {
   hashref source;  // source gatepin in the gatepin table of `step`; none for a virtual clock
   int step = 0;    // the flow step the clock was created on
   int type = CLOCK_USER_DEFINED;  // clock_type
+  // The time of the first rising edge of the waveform (falling false), or of its first falling one.
+  double first_edge(bool falling) const {
+    const std::vector<double>& e = falling ? waveform.falling : waveform.rising;
+    if (!e.empty()) return e[0];
+    return falling ? 0.5 * period : 0.0;
+  }
 };
 
 // Indices are positions in this list; clear_async_clocks moves the clocks behind a removed one.

@@ -150,14 +150,6 @@ struct kept_pin_timing {
 // keeps the clock network puts back.
 using clock_data_input = kept_pin_timing;
 
-// Bits of TimingTable::clock_gate_data_edges: the transition's edge is known, it is the falling one.
-enum : uint8_t {
-  DATA_EDGE_RISE_KNOWN = 1,
-  DATA_EDGE_FALL_KNOWN = 2,
-  DATA_EDGE_RISE_FALLING = 4,
-  DATA_EDGE_FALL_FALLING = 8
-};
-
 // One analysis: its table (absent until init) and the state kept beside it.
 class TimingTable {
  public:
@@ -329,8 +321,8 @@ class TimingTable {
   // behind them, which the incremental updates do not: a delay update is then a full one.
   bool clock_gate_data = false;
   // With several clocks, the outputs behind such gates whose arrival of a transition is the
-  // data's: the edge of its launch clock each is launched on (DATA_EDGE_ bits), where the path
-  // back through the clock network would give the clock's edge. Made by that pass.
+  // data's: the edge of its launch clock each is launched on (DATA_EDGE_ bits, launch_edges.h),
+  // where the path back through the clock network would give the clock's edge. Made by that pass.
   std::unordered_map<hashref, uint8_t, hashref_hash> clock_gate_data_edges;
   // The negative rise and fall slacks of every constrained pin, summed: a violation counts once
   // per pin of its path. The timing-driven engines minimise it as their cost; it is not the total

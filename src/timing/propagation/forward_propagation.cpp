@@ -388,7 +388,7 @@ class ForwardPropagation {
       int edge;
       const auto found = dataedges_.find(from);
       if (found != dataedges_.end())
-        edge = (found->second & (inrise ? DATA_EDGE_RISE_FALLING : DATA_EDGE_FALL_FALLING)) ? EDGE_FALLING : EDGE_RISING;
+        edge = data_launch_edge(found->second, inrise);
       else
         edge = clock_pair_launch_edge(table_, from, inrise, step_);
       if (edge == EDGE_FALLING) bits |= rise ? DATA_EDGE_RISE_FALLING : DATA_EDGE_FALL_FALLING;
@@ -609,13 +609,9 @@ class ForwardPropagation {
             if (per_clock() && fromdata.domains && fromdata.clockdomains.launchcount() == 1) {
               const int32_t k = fromdata.clockdomains.launchclocks[0];
               if (k >= 0 && size_t(k) < clocksarray.size()) {
-                const clock_waveform_record& w = clocksarray[size_t(k)].waveform;
-                auto at = [&](int edge) {
-                  const std::vector<double>& v = edge == EDGE_FALLING ? w.falling : w.rising;
-                  return v.empty() ? 0.0 : v[0];
-                };
-                const int dataedge[2] = {(edges & DATA_EDGE_RISE_FALLING) ? EDGE_FALLING : EDGE_RISING,
-                                         (edges & DATA_EDGE_FALL_FALLING) ? EDGE_FALLING : EDGE_RISING};
+                const clocksarray_record& clock = clocksarray[size_t(k)];
+                auto at = [&](int edge) { return clock.first_edge(edge == EDGE_FALLING); };
+                const int dataedge[2] = {data_launch_edge(edges, true), data_launch_edge(edges, false)};
                 for (const int e : {0, 1}) shift[e] = at(clockedge[e]) - at(dataedge[e]);
               }
             }

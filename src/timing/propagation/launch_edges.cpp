@@ -409,7 +409,7 @@ int clock_pair_launch_edge(const TimingTable& table, hashref pin, bool rise, int
       const auto found = table.clock_gate_data_edges.find(pin);
       if (found != table.clock_gate_data_edges.end() &&
           (found->second & (rise ? DATA_EDGE_RISE_KNOWN : DATA_EDGE_FALL_KNOWN)))
-        return (found->second & (rise ? DATA_EDGE_RISE_FALLING : DATA_EDGE_FALL_FALLING)) ? EDGE_FALLING : EDGE_RISING;
+        return data_launch_edge(found->second, rise);
     }
     const delaygatepinhash_record& r = table[pin];
     if (toplevel_port_direction(pin, step) == PORT_INPUT && !is_clock_source(pin)) {

@@ -53,6 +53,18 @@ int start_launch_edge(const TimingTable& table, hashref start, bool rise, int st
 // output by its clock pin, a pin of the clock network by the clock's edge); the rising edge when
 // the walk finds no start point.
 int clock_pair_launch_edge(const TimingTable& table, hashref pin, bool rise, int step);
+// Bits of TimingTable::clock_gate_data_edges: the transition's edge is known, it is the falling one.
+enum : uint8_t {
+  DATA_EDGE_RISE_KNOWN = 1,
+  DATA_EDGE_FALL_KNOWN = 2,
+  DATA_EDGE_RISE_FALLING = 4,
+  DATA_EDGE_FALL_FALLING = 8
+};
+
+// The launch edge of the rise (rise true) or fall that DATA_EDGE_ bits give.
+inline int data_launch_edge(uint8_t bits, bool rise) {
+  return (bits & (rise ? DATA_EDGE_RISE_FALLING : DATA_EDGE_FALL_FALLING)) ? EDGE_FALLING : EDGE_RISING;
+}
 
 // The launch edges (EDGES_ bits) of a pin: rising alone when nothing is marked.
 uint8_t launch_edges_of(const TimingTable& table, hashref pin);

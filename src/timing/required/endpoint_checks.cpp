@@ -169,14 +169,15 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
   delaygatepinhash_record& d = table[data];
   d.rise_RAT = d.fall_RAT = none;
   if (!rec) return DBL_MAX;
-  if (timingmode != TIMINGMODE_INCREMENTAL || rec->capture(table).capturecount() == 0) {
-    rec->capture(table).captureclocks.assign(1, captureclock);
-    rec->capture(table).RATreferencerise.assign(1, none);
-    rec->capture(table).RATreferencefall.assign(1, none);
+  clock_capture_side& captures = rec->capture(table);
+  if (timingmode != TIMINGMODE_INCREMENTAL || captures.capturecount() == 0) {
+    captures.captureclocks.assign(1, captureclock);
+    captures.RATreferencerise.assign(1, none);
+    captures.RATreferencefall.assign(1, none);
   } else {
-    rec->capture(table).RATreferencerise[0] = rec->capture(table).RATreferencefall[0] = none;
+    captures.RATreferencerise[0] = captures.RATreferencefall[0] = none;
   }
-  rec->capture(table).captureedges.assign(1, uint8_t(EDGE_RISING));
+  captures.captureedges.assign(1, uint8_t(EDGE_RISING));
   if (rec->launchcount() == 0) return DBL_MAX;
   const timinghash_pin_record* tp = timing_pin(libcell.bucket, libcell.slot, corner, datapin);
   const delaygatepinhash_record& k = table[clockpin];
@@ -194,7 +195,7 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
       // transition (the falling edge for a flip-flop clocked on it, or behind an inversion).
       const int captureclass = clock_edge_of(table, clockpin, edge == RISE, step);
       // The pins before it take their required times from this edge too.
-      rec->capture(table).captureedges[0] = uint8_t(captureclass);
+      captures.captureedges[0] = uint8_t(captureclass);
       for (int t = 0; t < arc.arccount(); ++t) {
         const std::string& name = arc.arcnames[size_t(t)];
         const int tr = name == "rise_constraint" ? RISE : name == "fall_constraint" ? FALL : -1;
@@ -203,7 +204,7 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
                                             transition_time(k, edge), transition_time(d, tr));
         const double derate = tr == RISE ? derates.riseconstraint : derates.fallconstraint;
         const double clock = arrival(k, edge);
-        double& ref = tr == RISE ? rec->capture(table).RATreferencerise[0] : rec->capture(table).RATreferencefall[0];
+        double& ref = tr == RISE ? captures.RATreferencerise[0] : captures.RATreferencefall[0];
         tighten_reference(ref, longest ? c * derate - clock : clock + c * derate, none);
         // The launch clock's edge the data come from, when that clock alone reaches the pin.
         const int launchclass =
@@ -454,9 +455,9 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
         captureclass[t] =
             (t == RISE ? r.sdc->rise_clock_falling_index : r.sdc->fall_clock_falling_index) >= 0 ? EDGE_FALLING
                                                                                                   : EDGE_RISING;
-      rec->capture(table).clear_capture();
-      int entry[2];
       clock_capture_side& captures = rec->capture(table);
+      captures.clear_capture();
+      int entry[2];
       for (const int t : {RISE, FALL}) entry[t] = captures.add_capture(capture, captureclass[t], table.none());
       for (int k = 0; k < rec->launchcount(); ++k) {
         const int L = rec->launchclocks[size_t(k)];

@@ -115,31 +115,32 @@ void fold(TimingTable& table, hashref D, const gatepinref* receivers, size_t cou
     int launchclass[2] = {EDGE_RISING, EDGE_RISING};
     if (frec->launchcount() == 1)
       for (const int t : {RISE, FALL}) launchclass[t] = clock_pair_launch_edge(table, F, t == RISE, step);
+    const clock_capture_side& fcaptures = frec->capture(table);
+    clock_capture_side& dcaptures = drec->capture(table);
     for (int k = 0; k < frec->launchcount(); ++k) {
       const int La = frec->launchclocks[size_t(k)];
-      for (int i = 0; i < frec->capture(table).capturecount(); ++i) {
-        const int Ca = frec->capture(table).captureclocks[size_t(i)];
-        const int captureclass = frec->capture(table).capture_edge(i);
-        const double ref[2] = {frec->capture(table).RATreferencerise[size_t(i)],
-                               frec->capture(table).RATreferencefall[size_t(i)]};
+      for (int i = 0; i < fcaptures.capturecount(); ++i) {
+        const int Ca = fcaptures.captureclocks[size_t(i)];
+        const int captureclass = fcaptures.capture_edge(i);
+        const double ref[2] = {fcaptures.RATreferencerise[size_t(i)], fcaptures.RATreferencefall[size_t(i)]};
         double cand[2];
         for (const int t : {RISE, FALL}) cand[t] = ref[t] == none ? none : longest ? ref[t] + W[t] : ref[t] - W[t];
-        const int j = drec->capture(table).add_capture(Ca, captureclass, none);
+        const int j = dcaptures.add_capture(Ca, captureclass, none);
         if (timingmode == TIMINGMODE_INCREMENTAL) {
           if (size_t(j) >= reset.size()) reset.resize(size_t(j) + 1, 0);
           if (!reset[size_t(j)]) {
             reset[size_t(j)] = 1;
-            drec->capture(table).RATreferencerise[size_t(j)] = drec->capture(table).RATreferencefall[size_t(j)] = none;
+            dcaptures.RATreferencerise[size_t(j)] = dcaptures.RATreferencefall[size_t(j)] = none;
           }
         }
-        double& rr = drec->capture(table).RATreferencerise[size_t(j)];
-        double& rf = drec->capture(table).RATreferencefall[size_t(j)];
+        double& rr = dcaptures.RATreferencerise[size_t(j)];
+        double& rf = dcaptures.RATreferencefall[size_t(j)];
         tighten_reference(rr, cand[RISE], none);
         tighten_reference(rf, cand[FALL], none);
         double A[2], R[2];
         double CE = 0.0, LE = 0.0;
         // F's own required time is that of its one capture entry only when it has no other.
-        const bool plain = frec->launchcount() == 1 && frec->capture(table).capturecount() == 1 && La == Ca &&
+        const bool plain = frec->launchcount() == 1 && fcaptures.capturecount() == 1 && La == Ca &&
                            captureclass == EDGE_RISING &&
                            launchclass[RISE] == EDGE_RISING && launchclass[FALL] == EDGE_RISING;
         if (plain) {

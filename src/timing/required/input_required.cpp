@@ -176,7 +176,7 @@ class InputAnnotation {
   void pair_rules(hashref O, delaygatepinhash_record& o, const timinghash_arccontainer_record& arc, int k) {
     if (!feeds(arc)) return;
     if (!gatepinclockdomainhash.exists()) return;
-    gatepinclockdomainhash_record* orec = get_gatepin_clockdomains(O);
+    const gatepinclockdomainhash_record* orec = get_gatepin_clockdomains(O);
     gatepinclockdomainhash_record* irec = get_gatepin_clockdomains(I_);
     if (!orec || !irec || irec->launchcount() == 0) return;
     // An update makes the input's capture entries again from its cell's outputs, as a full pass
@@ -185,6 +185,8 @@ class InputAnnotation {
       cleared_ = true;
       irec->capture(table_).clear_capture();
     }
+    const clock_capture_side& ocaptures = orec->capture(table_);
+    clock_capture_side& icaptures = irec->capture(table_);
     const delaygatepinhash_record& in = in_;
     const double fresh = table_.none();
     // The edge the data at the input are launched on, when one clock launches them (several
@@ -194,16 +196,15 @@ class InputAnnotation {
       for (const int t : {RISE, FALL}) launchclass[t] = clock_pair_launch_edge(table_, I_, t == RISE, step_);
     for (int kk = 0; kk < irec->launchcount(); ++kk) {
       const int La = irec->launchclocks[size_t(kk)];
-      for (int i = 0; i < orec->capture(table_).capturecount(); ++i) {
-        const int Ca = orec->capture(table_).captureclocks[size_t(i)];
-        const int captureclass = orec->capture(table_).capture_edge(i);
-        const int j = irec->capture(table_).add_capture(Ca, captureclass, fresh);
+      for (int i = 0; i < ocaptures.capturecount(); ++i) {
+        const int Ca = ocaptures.captureclocks[size_t(i)];
+        const int captureclass = ocaptures.capture_edge(i);
+        const int j = icaptures.add_capture(Ca, captureclass, fresh);
         if (timingmode == TIMINGMODE_INCREMENTAL) {
           if (size_t(j) >= resetentries_.size()) resetentries_.resize(size_t(j) + 1, 0);
           if (!resetentries_[size_t(j)]) {
             resetentries_[size_t(j)] = 1;
-            clock_capture_side& captures = irec->capture(table_);
-            captures.RATreferencerise[size_t(j)] = captures.RATreferencefall[size_t(j)] = fresh;
+            icaptures.RATreferencerise[size_t(j)] = icaptures.RATreferencefall[size_t(j)] = fresh;
           }
         }
         // The capture and launch edge times per transition of the data at the input.
@@ -217,11 +218,10 @@ class InputAnnotation {
           A[RISE] = irec->delayrise[size_t(kk)];
           A[FALL] = irec->delayfall[size_t(kk)];
         }
-        const double oref[2] = {orec->capture(table_).RATreferencerise[size_t(i)],
-                                orec->capture(table_).RATreferencefall[size_t(i)]};
+        const double oref[2] = {ocaptures.RATreferencerise[size_t(i)], ocaptures.RATreferencefall[size_t(i)]};
         // The output's own required time is that of its one capture entry only when it has no
         // other.
-        bool plain = orec->launchcount() == 1 && orec->capture(table_).capturecount() == 1 && La == Ca &&
+        bool plain = orec->launchcount() == 1 && ocaptures.capturecount() == 1 && La == Ca &&
                      captureclass == EDGE_RISING && launchclass[RISE] == EDGE_RISING &&
                      launchclass[FALL] == EDGE_RISING;
         if ((!longest_ || ccs_) && (in.constraint_flag & CONSTRAINT_RISE) && in.rise_arrival == 0.0 &&
@@ -243,8 +243,7 @@ class InputAnnotation {
             const double at = A[t] + LE[t];
             const double s = slack_of(longest_, c, at);
             if (s == slack(o, u)) previous(o, u) = I_;
-            clock_capture_side& captures = irec->capture(table_);
-            double& iref = t == RISE ? captures.RATreferencerise[size_t(j)] : captures.RATreferencefall[size_t(j)];
+            double& iref = t == RISE ? icaptures.RATreferencerise[size_t(j)] : icaptures.RATreferencefall[size_t(j)];
             tighten_reference(iref, longest_ ? oref[u] + d[u] : oref[u] - d[u], fresh);
             if (s < w_.worst[t]) {
               w_.worst[t] = s;

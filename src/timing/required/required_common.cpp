@@ -28,12 +28,6 @@ bool clock_indices_valid(long capture, long launch) {
   }
   return true;
 }
-
-double first_edge(const clocksarray_record& c, int edge) {
-  const std::vector<double>& e = edge == EDGE_FALLING ? c.waveform.falling : c.waveform.rising;
-  if (!e.empty()) return e[0];
-  return edge == EDGE_FALLING ? 0.5 * c.period : 0.0;
-}
 }  // namespace
 
 void pair_edges(long capture, long launch, bool longest, double& captureedge, double& launchedge) {
@@ -68,8 +62,8 @@ void pair_edges(long capture, int captureedge_class, long launch, int launchedge
   }
   const clocksarray_record& c = clocksarray[size_t(capture)];
   const clocksarray_record& l = clocksarray[size_t(launch)];
-  get_clock_edges_pair(c.period, first_edge(c, captureedge_class), l.period, first_edge(l, launchedge_class), !longest,
-                       captureedge, launchedge);
+  get_clock_edges_pair(c.period, c.first_edge(captureedge_class == EDGE_FALLING), l.period,
+                       l.first_edge(launchedge_class == EDGE_FALLING), !longest, captureedge, launchedge);
   pairs[k] = {captureedge, launchedge};
 }
 

@@ -591,11 +591,12 @@ int update_clock_input_gatepin_worst_arrival_time(TimingTable& table, hashref Q,
     }
     const gatepinclockdomainhash_record* frec = get_gatepin_clockdomains(F);
     if (!frec) continue;
+    const clock_capture_side& fcaptures = frec->capture(table);
     for (int k = 0; k < frec->launchcount(); ++k) {
       const int La = frec->launchclocks[size_t(k)];
-      for (int j = 0; j < frec->capture(table).capturecount(); ++j) {
-        const int Ca = frec->capture(table).captureclocks[size_t(j)];
-        const int captureclass = frec->capture(table).capture_edge(j);
+      for (int j = 0; j < fcaptures.capturecount(); ++j) {
+        const int Ca = fcaptures.captureclocks[size_t(j)];
+        const int captureclass = fcaptures.capture_edge(j);
         const gatepinclockdomainhash_record* known = get_gatepin_clockdomains(Q);
         if (!known || known->capture(table).capture_entry(Ca, captureclass) < 0) {
           insert_clock_domain_to_gatepin(Q, La, step);
@@ -618,8 +619,8 @@ int update_clock_input_gatepin_worst_arrival_time(TimingTable& table, hashref Q,
             q.fall_arrival = LE + halfperiod;
           }
         } else {
-          const double rise = frec->delayrise[size_t(k)] + LE - (frec->capture(table).RATreferencerise[size_t(j)] + CE);
-          const double fall = frec->delayfall[size_t(k)] + LE - (frec->capture(table).RATreferencefall[size_t(j)] + CE);
+          const double rise = frec->delayrise[size_t(k)] + LE - (fcaptures.RATreferencerise[size_t(j)] + CE);
+          const double fall = frec->delayfall[size_t(k)] + LE - (fcaptures.RATreferencefall[size_t(j)] + CE);
           const double s = std::min(rise, fall);
           if (s < besthold) {
             besthold = s;
