@@ -46,10 +46,20 @@ int get_current_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* co
   return TCL_OK;
 }
 
+// Constraint files open with "current_design <top>": the design they were written for. Only the
+// loaded top module can be named; another name is refused, since the lines after it were written
+// for a design that is not the one loaded.
 int current_design_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
+  CommandArgs args(interp, objc, objv, "?<design_name>?");
+  if (!args.count_between(1, 2)) return TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
-  print_info("INFO: Top-Level Module is \"%s\"\n", topmodule_name(currentflowstep).c_str());
+  const KeyName& top = topmodule_name(currentflowstep);
+  if (objc == 2 && top.view() != args.word(1)) {
+    print_error("ERROR: current_design: %s is not the loaded design; its top module is \"%s\".\n", args.word(1),
+                top.c_str());
+    return TCL_ERROR;
+  }
+  print_info("INFO: Top-Level Module is \"%s\"\n", top.c_str());
   return TCL_OK;
 }
 

@@ -262,9 +262,9 @@ const std::unordered_map<std::string_view, SdcAnswer>& sdc_commands_not_supporte
       {"set_wire_load_min_block_size", SdcAnswer::constraint}, {"set_wire_load_mode", SdcAnswer::constraint},
       {"set_wire_load_model", SdcAnswer::constraint},    {"set_wire_load_selection_group", SdcAnswer::constraint},
       {"set_hierarchy_separator", SdcAnswer::constraint}, {"set_units", SdcAnswer::units},
-      {"set_propagated_clock", SdcAnswer::propagated},   {"all_clocks", SdcAnswer::query},
+      {"set_propagated_clock", SdcAnswer::propagated},
       {"all_registers", SdcAnswer::query},               {"get_cells", SdcAnswer::query},
-      {"get_clocks", SdcAnswer::query},                  {"get_lib_cells", SdcAnswer::query},
+      {"get_lib_cells", SdcAnswer::query},
       {"get_lib_pins", SdcAnswer::query},                {"get_libs", SdcAnswer::query},
       {"get_nets", SdcAnswer::query},
   };

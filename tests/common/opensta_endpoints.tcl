@@ -18,8 +18,9 @@ proc talvo_endpoints {top side} {
 # OpenSTA's endpoints of both analyses, as "setup|hold endpoint slack" lines (ps): run here
 # when sta is on the PATH, on copies of the TAU 2015 c17 libraries of tests/data/tau2015 (the
 # tables of every TAU design used here) whose output pins have no capacitance, this program's
-# load model; else the figures it gave that way, kept in the file `stored`.
-proc opensta_endpoints {top netlist sdc stored} {
+# load model; else the figures it gave that way, kept in the file `stored`. `prologue` is read by
+# OpenSTA before the SDC file (commands of the file that it lacks, written as procedures).
+proc opensta_endpoints {top netlist sdc stored {prologue ""}} {
   set sta [on_path sta]
   if {$sta eq ""} {
     puts "sta not installed: the stored OpenSTA figures are used"
@@ -33,7 +34,7 @@ proc opensta_endpoints {top netlist sdc stored} {
   foreach {analysis libraries delay} [list setup "read_liberty $tmp/Late.lib" max \
       hold "read_liberty -min $tmp/Early.lib\nread_liberty -max $tmp/Late.lib\nset_operating_conditions -analysis_type bc_wc" min] {
     set f [open $tmp/$analysis.tcl w]
-    puts $f "$libraries\nread_verilog $netlist\nlink_design $top\nread_sdc $sdc"
+    puts $f "$libraries\nread_verilog $netlist\nlink_design $top\n$prologue\nread_sdc $sdc"
     puts $f "set_propagated_clock \[all_clocks\]\nset_cmd_units -time ps"
     puts $f "report_checks -path_delay $delay -group_count 100000 -endpoint_count 1 -format end -digits 6"
     close $f
@@ -48,9 +49,14 @@ proc opensta_endpoints {top netlist sdc stored} {
 }
 
 # Both analyses' endpoints equal OpenSTA's, at least `count` of each, every slack within 0.5 ps.
+# OpenSTA reports an endpoint once in each of its path groups: its slack is the worst of them.
 proc expect_opensta_endpoints {top reference count} {
   set theirs [dict create setup [dict create] hold [dict create]]
-  foreach {analysis name slack} $reference { dict set theirs $analysis $name $slack }
+  foreach {analysis name slack} $reference {
+    if {![dict exists $theirs $analysis $name] || $slack < [dict get $theirs $analysis $name]} {
+      dict set theirs $analysis $name $slack
+    }
+  }
   foreach {analysis side} {setup longest hold shortest} {
     set ours [talvo_endpoints $top $side]
     set want [dict get $theirs $analysis]

@@ -285,6 +285,14 @@ bool fanout_to_repair(hashref g, int maximum, const std::string& name, int step)
 
 int set_max_fanout_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, MAX_FANOUT_USAGE);
+  // A constraint file's "set_max_fanout 20 [current_design]" is a design rule for the tools that
+  // read it, not the repair of one net this command makes: said, and the file goes on.
+  if (objc == 3) {
+    print_warning("WARNING: set_max_fanout %s {%s}: the fanout limit of a constraint file is not applied; "
+                  "set_max_fanout repairs one net: %s.\n",
+                  args.word(1), args.word(2), MAX_FANOUT_USAGE);
+    return TCL_OK;
+  }
   if (objc != 5) return args.usage(), TCL_ERROR;
   if (!check_design_loaded()) return TCL_ERROR;
   if (libloaded != 1) {

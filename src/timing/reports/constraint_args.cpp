@@ -7,6 +7,7 @@
 #include "netlist/tables/netlist_names.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/graph/clocks.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
 
@@ -62,8 +63,30 @@ bool list_first_words(Tcl_Interp* interp, Tcl_Obj* list, std::vector<std::string
 
 bool constraint_objects(Tcl_Interp* interp, const CommandArgs& args, Tcl_Obj* list, std::vector<std::string>& out) {
   if (!list_first_words(interp, list, out)) return false;
-  if (out.empty()) print_warning("WARNING: %s: the object list is empty, nothing constrained.\n", args.command());
+  if (out.empty()) {
+    print_warning("WARNING: %s: the object list is empty, nothing constrained.\n", args.command());
+    return true;
+  }
+  // The commands that take these lists constrain pins and ports: a clock among them is said and
+  // left out, never taken for the port it shares its name with.
+  size_t kept = 0;
+  for (std::string& name : out) {
+    if (listed_clock(name) >= 0) {
+      print_warning("WARNING: %s: %s is a clock, not a pin or port; the clock is not applied.\n", args.command(),
+                    name.c_str());
+      continue;
+    }
+    if (&out[kept] != &name) out[kept] = std::move(name);
+    ++kept;
+  }
+  out.resize(kept);
   return true;
+}
+
+long listed_clock(const std::string& name) {
+  hashref g;
+  if (design[currentflowstep].gatepins.find(name, g)) return -1;
+  return find_clock_by_name(name);
 }
 
 bool find_gatepin(const std::string& name, hashref& g) { return find_gatepin(name, g, currentflowstep); }

@@ -30,8 +30,17 @@ bool constraint_operands(const CommandArgs& args, const std::vector<const char*>
 // command's result, and false.
 bool list_first_words(Tcl_Interp* interp, Tcl_Obj* list, std::vector<std::string>& out);
 // The object list of a constraint command, as list_first_words reads it. An empty list (a query
-// that matched nothing) gets a WARNING that the command constrained nothing.
+// that matched nothing) gets a WARNING that the command constrained nothing. A clock in it
+// (listed_clock) gets a WARNING that it is not applied and is left out.
 bool constraint_objects(Tcl_Interp* interp, const CommandArgs& args, Tcl_Obj* list, std::vector<std::string>& out);
+
+// The clock a list element of a pin or port command stands for, or -1. get_clocks and
+// all_clocks answer clocks by their names, and a clock usually shares its name with the port it
+// is defined on, which a bare name also names: the port and pin queries answer every port and
+// pin by its gatepin key ("top/clk", "u1/A"), so an element that is such a key is that pin or
+// port, and any other element that is a clock's name is the clock. A port is then named through
+// get_ports (or with its top module) where a clock has its name.
+long listed_clock(const std::string& name);
 
 // A gatepin of the current flow step by the name a user or another command gives: the table's
 // own key, or a bus bit written with brackets as the port queries print it ("top/a[1]" for the

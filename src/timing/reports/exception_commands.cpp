@@ -114,6 +114,16 @@ int set_false_path_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const 
         print_warning("WARNING: %s: the %s list is empty, nothing constrained.\n", args.command(), sw);
         return TCL_OK;
       }
+      // False paths are made of pins here. A clock (get_clocks, all_clocks) stands for every
+      // path of its domain, which no pin list gives; the path without it would be wider than
+      // the one written.
+      for (const std::string& name : lists.back()) {
+        if (listed_clock(name) < 0) continue;
+        print_warning("WARNING: %s: %s %s is a clock; false paths of a clock's domain are not supported, this false "
+                      "path is not applied.\n",
+                      args.command(), sw, name.c_str());
+        return TCL_OK;
+      }
     }
   }
   size_t next = 0;
@@ -276,9 +286,13 @@ int set_case_analysis_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
       if (name.find('[') != std::string::npos && get_gatepinhash_indices(name.c_str(), g, currentflowstep) != 1 &&
           find_gatepin(name, g))
         name = gatepins.name(g);
+      // A clock's port also by its bare name, as the case analysis takes an input.
+      hashref port;
+      const bool found = find_gatepin(name, port);
       bool clock = false;
       for (const clocksarray_record& c : clocksarray)
-        clock = clock || (c.step == currentflowstep && gatepins.valid(c.source) && gatepins.name(c.source) == name);
+        clock = clock || (c.step == currentflowstep && gatepins.valid(c.source) &&
+                          (gatepins.name(c.source) == name || (found && port == c.source)));
       if (clock) {
         print_warning("WARNING: Skipping PI %s, as is defined as a Clock.\n", name.c_str());
         continue;

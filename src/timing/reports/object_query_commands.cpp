@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "netlist/design/design_guards.h"
@@ -22,6 +23,8 @@
 #include "shell/evaluation.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
+#include "timing/graph/clocks.h"
+#include "timing/reports/constraint_args.h"
 
 namespace {
 
@@ -171,6 +174,34 @@ void warn_filter_not_applied(const CommandArgs& args) {
                 args.command(), filter + 1 < args.count() ? args.word(filter + 1) : "");
 }
 
+// A port filter on the direction ("direction == input", as SDC files select their inputs and
+// outputs): the direction a port must have (or, with "!=", must not), PORT_UNKNOWN for an
+// expression of any other form, which is not applied.
+struct direction_filter {
+  int direction = PORT_UNKNOWN;
+  bool negated = false;
+  bool keeps(int d) const { return direction == PORT_UNKNOWN || ((d == direction) != negated); }
+};
+
+direction_filter port_direction_filter(const CommandArgs& args) {
+  direction_filter f;
+  const int at = args.find("-filter");
+  if (at <= 0 || at + 1 >= args.count()) return f;
+  regex_t re;
+  if (regcomp(&re, "^[[:space:]]*direction[[:space:]]*([=!]=)[[:space:]]*\"?(in|input|out|output|inout)\"?[[:space:]]*$",
+              REG_EXTENDED) != 0)
+    return f;
+  regmatch_t m[3];
+  const std::string text = args.word(at + 1);
+  if (regexec(&re, text.c_str(), 3, m, 0) == 0) {
+    const std::string value = text.substr(size_t(m[2].rm_so), size_t(m[2].rm_eo - m[2].rm_so));
+    f.direction = value == "inout" ? PORT_INOUT : value[0] == 'i' ? PORT_INPUT : PORT_OUTPUT;
+    f.negated = text[size_t(m[1].rm_so)] == '!';
+  }
+  regfree(&re);
+  return f;
+}
+
 // Equality of a port's name with a wanted one. Constraint files name ports that differ mostly
 // in their last characters and share their length: those are compared before the whole text.
 bool same_name(const std::string& name, std::string_view wanted) {
@@ -181,7 +212,8 @@ bool same_name(const std::string& name, std::string_view wanted) {
 // The ports of one pattern. Without -hierarchical only the top module's ports are candidates;
 // a glob that does not name the top module is taken below it. With -exact and without
 // -hierarchical the port name alone is compared. False after a regular-expression error.
-bool match_ports(const std::string& pattern, const DesignStep& d, const CommandArgs& args, Tcl_Obj* result) {
+bool match_ports(const std::string& pattern, const DesignStep& d, const CommandArgs& args, Tcl_Obj* result,
+                 direction_filter filter) {
   const bool hierarchical = args.has("-hierarchical"), exact = args.has("-exact");
   const bool inputs = args.has("-inputs"), outputs = args.has("-outputs");
   const std::string top = d.modules.valid(d.topmodule) ? d.modules[d.topmodule].hierarchyname : std::string();
@@ -220,6 +252,7 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
     for (const ModulePortEntry& port : mod.ports) {
       if (inputs && port.direction != PORT_INPUT) continue;
       if (outputs && port.direction != PORT_OUTPUT) continue;
+      if (!filter.keeps(port.direction)) continue;
       // An escaped identifier ("\q$x") is also found by its name without the backslash, as
       // constraint files write it ("get_ports {q$x}"); the answer keeps the backslash.
       const bool escaped = !port.name.empty() && port.name[0] == '\\';
@@ -256,14 +289,15 @@ int get_ports_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     print_error("ERROR: Parameters -exact and -regex are Mutually Exclusive.\n");
     return TCL_ERROR;
   }
-  warn_filter_not_applied(args);
+  const direction_filter filter = port_direction_filter(args);
+  if (filter.direction == PORT_UNKNOWN) warn_filter_not_applied(args);
   Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
   Tcl_SetObjResult(interp, result);
   const DesignStep& d = design[currentflowstep];
   for (const std::string& pattern : pattern_words(args, GET_PORTS_SWITCHES)) {
     int before = 0;
     Tcl_ListObjLength(nullptr, result, &before);
-    if (!match_ports(pattern, d, args, result)) {
+    if (!match_ports(pattern, d, args, result, filter)) {
       Tcl_ResetResult(interp);
       return TCL_ERROR;
     }
@@ -272,18 +306,132 @@ int get_ports_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   return TCL_OK;
 }
 
-// all_inputs / all_outputs: get_ports over every top-level input or output.
-int all_ports(Tcl_Interp* interp, const char* direction) {
+// all_inputs / all_outputs: get_ports over every top-level input or output; with `noclocks`
+// without the ports clocks are defined on.
+int all_ports(Tcl_Interp* interp, const char* direction, bool noclocks) {
   Tcl_Obj* words[] = {Tcl_NewStringObj("get_ports", -1), Tcl_NewStringObj(direction, -1), Tcl_NewStringObj("*", -1)};
   for (Tcl_Obj* w : words) Tcl_IncrRefCount(w);
   const int status = Tcl_EvalObjv(interp, 3, words, 0);
   for (Tcl_Obj* w : words) Tcl_DecrRefCount(w);
+  if (status == TCL_OK && noclocks) {
+    int n = 0;
+    Tcl_Obj** elems = nullptr;
+    Tcl_Obj* kept = Tcl_NewListObj(0, nullptr);
+    if (Tcl_ListObjGetElements(nullptr, Tcl_GetObjResult(interp), &n, &elems) == TCL_OK) {
+      for (int i = 0; i < n; ++i) {
+        hashref g;
+        if (find_gatepin(Tcl_GetString(elems[i]), g) && find_clock_by_indices(g) >= 0) continue;
+        Tcl_ListObjAppendElement(nullptr, kept, elems[i]);
+      }
+    }
+    Tcl_SetObjResult(interp, kept);
+  }
   print_command_result(interp, status);
   return status;
 }
 
-int all_inputs_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) { return all_ports(interp, "-inputs"); }
-int all_outputs_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) { return all_ports(interp, "-outputs"); }
+int all_inputs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-no_clocks?");
+  if (!args.count_between(1, 2)) return TCL_ERROR;
+  return all_ports(interp, "-inputs", args.has("-no_clocks"));
+}
+int all_outputs_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+  return all_ports(interp, "-outputs", false);
+}
+
+// get_clocks: the clocks by name, as the -clock switches of the constraint commands take them.
+// The commands that take pins and ports leave a clock given to them out, with a WARNING
+// (listed_clock), so that it is never constrained as the port of its name.
+const char* const GET_CLOCKS_USAGE = "?<patterns>? ?-quiet? ?-regexp | -exact? ?-nocase? ?-filter <expression>?";
+const std::vector<const char*> GET_CLOCKS_SWITCHES = {"-quiet", "-regexp", "-nocase", "-filter", "-exact"};
+
+int get_clocks_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, GET_CLOCKS_USAGE);
+  if (args.has("-exact") && args.has("-regexp")) {
+    print_error("ERROR: Parameters -exact and -regex are Mutually Exclusive.\n");
+    return TCL_ERROR;
+  }
+  const int filter = args.find("-filter");
+  if (filter > 0 && filter + 1 >= objc) return args.usage(), TCL_ERROR;
+  warn_filter_not_applied(args);
+  std::vector<std::string> patterns = pattern_words(args, GET_CLOCKS_SWITCHES);
+  // Without a pattern, as with "*": every clock.
+  const bool all = patterns.empty();
+  if (all) patterns.emplace_back("*");
+  pattern_test test(all ? pattern_test::GLOB : pattern_kind(args), args.has("-nocase"));
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  Tcl_SetObjResult(interp, result);
+  for (const std::string& pattern : patterns) {
+    if (!test.set(pattern)) {
+      Tcl_ResetResult(interp);
+      return TCL_ERROR;
+    }
+    int before = 0;
+    Tcl_ListObjLength(nullptr, result, &before);
+    for (const clocksarray_record& c : clocksarray)
+      if (test(c.name)) append(result, c.name);
+    if (!all) warn_unmatched(args, "clock", pattern, result, before);
+  }
+  return TCL_OK;
+}
+
+int all_clocks_TCL(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  for (const clocksarray_record& c : clocksarray) append(result, c.name);
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
+
+// The collection commands of constraint files, on the lists the queries answer: objects are
+// the same when their names are, as the queries write every port, pin and clock one way.
+bool collection_elements(Tcl_Interp* interp, Tcl_Obj* list, int& n, Tcl_Obj**& elems) {
+  if (Tcl_ListObjGetElements(interp, list, &n, &elems) == TCL_OK) return true;
+  print_error("ERROR: Invalid list %s: %s.\n", Tcl_GetString(list), Tcl_GetStringResult(interp));
+  return false;
+}
+
+// remove_from_collection: the elements of the first list that are not in the second one; with
+// -intersect those that are.
+int remove_from_collection_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "?-intersect? <collection> <objects>");
+  std::vector<Tcl_Obj*> operands;
+  if (!constraint_operands(args, {"<collection>", "<objects>"}, operands)) return TCL_ERROR;
+  int n = 0, m = 0;
+  Tcl_Obj **elems = nullptr, **objects = nullptr;
+  if (!collection_elements(interp, operands[0], n, elems) || !collection_elements(interp, operands[1], m, objects))
+    return TCL_ERROR;
+  std::unordered_set<std::string_view> named;
+  for (int i = 0; i < m; ++i) named.insert(Tcl_GetString(objects[i]));
+  const bool intersect = args.has("-intersect");
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  for (int i = 0; i < n; ++i)
+    if ((named.count(Tcl_GetString(elems[i])) > 0) == intersect) Tcl_ListObjAppendElement(nullptr, result, elems[i]);
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
+
+// add_to_collection: the elements of the first list, then those of the second; with -unique
+// each object once.
+int add_to_collection_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  CommandArgs args(interp, objc, objv, "<collection> <objects> ?-unique?");
+  std::vector<Tcl_Obj*> operands;
+  if (!constraint_operands(args, {"<collection>", "<objects>"}, operands)) return TCL_ERROR;
+  const bool unique = args.has("-unique");
+  std::unordered_set<std::string_view> seen;
+  Tcl_Obj* result = Tcl_NewListObj(0, nullptr);
+  for (Tcl_Obj* list : operands) {
+    int n = 0;
+    Tcl_Obj** elems = nullptr;
+    if (!collection_elements(interp, list, n, elems)) {
+      Tcl_DecrRefCount(result);
+      return TCL_ERROR;
+    }
+    for (int i = 0; i < n; ++i)
+      if (!unique || seen.insert(Tcl_GetString(elems[i])).second) Tcl_ListObjAppendElement(nullptr, result, elems[i]);
+  }
+  Tcl_SetObjResult(interp, result);
+  return TCL_OK;
+}
 
 // get_pins: component pins of a known direction, by pattern over "component/pin", or with
 // -of_objects every pin of the listed components (by glob: of every component whose key ends
@@ -495,8 +643,12 @@ int all_component_outputs_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj*
 
 const CommandRegistrar registrar({
     {"get_ports", get_ports_TCL},
-    {"all_inputs", all_inputs_TCL, ""},
+    {"all_inputs", all_inputs_TCL},
     {"all_outputs", all_outputs_TCL, ""},
+    {"get_clocks", get_clocks_TCL},
+    {"all_clocks", all_clocks_TCL, ""},
+    {"remove_from_collection", remove_from_collection_TCL},
+    {"add_to_collection", add_to_collection_TCL},
     {"get_pins", get_pins_TCL},
     {"get_components", get_components_TCL},
     {"get_modules", get_modules_TCL},

@@ -1,7 +1,8 @@
 # SDC commands this program does not have, in a constraint file written for another tool: each
 # is named in a WARNING once in the file, its constraint left out, and the file goes on, so the
 # lines after it are applied. The object queries among them answer no objects, with the same
-# WARNING. A name that is no SDC command stays an error.
+# WARNING. SDC's fanout limit on the design is named so too. A name that is no SDC command stays
+# an error.
 source tests/common/script_helpers.tcl
 set data tests/data/tau2015
 set tmp $::env(TALVO_TEST_TMP)
@@ -33,8 +34,9 @@ set cases [list \
   [list {group_path -name ins -from [all_inputs]} group_path $not_applied] \
   [list {set_operating_conditions typical} set_operating_conditions $not_applied] \
   [list {set_wire_load_model -name small} set_wire_load_model $not_applied] \
-  [list {set_clock_uncertainty 0.01 [get_clocks vclk]} get_clocks $no_objects] \
-  [list {set_propagated_clock [all_clocks]} all_clocks $no_objects] \
+  [list {set_clock_uncertainty 0.01 [get_clocks vclk]} set_clock_uncertainty $not_applied] \
+  [list {set_propagated_clock [all_clocks]} set_propagated_clock \
+     "is not supported; every clock is timed through its tree."] \
   [list {set_disable_timing [get_cells *]} get_cells $no_objects] \
   [list {set_load 0.01 [get_nets *]} get_nets $no_objects] \
   [list {set_false_path -from [all_registers -clock_pins]} all_registers $no_objects] \
@@ -60,8 +62,14 @@ foreach case $cases {
   expect_near "the lines after $name" $delay [expr {3 * $i * 0.001}] 1e-9
 }
 expect_equal "no cells" [llength [get_cells *]] 0
-expect_equal "no clocks" [all_clocks] {}
+# The clock queries answer the clocks, by the names -clock takes.
+expect_equal "the clocks" [all_clocks] vclk
+expect_equal "a clock" [get_clocks v*] vclk
 # Anything else unknown is still refused, and so is a command the program has, misused.
 expect_equal "unknown" [refused {set_max_latency 3 vclk}] {invalid command name "set_max_latency"}
-refused {set_max_fanout 20 [current_design]}
+refused {set_max_fanout 20 c17/nx1 BUF_X1}
+# SDC's fanout limit on the design is not the fanout repair: named as not applied, no ERROR.
+set log [output_of {set_max_fanout 20 [current_design]}]
+expect_in $log "WARNING: set_max_fanout 20 {}: the fanout limit of a constraint file is not applied"
+if {[string first ERROR $log] >= 0} { error "set_max_fanout 20 \[current_design\]: $log" }
 puts "sdc commands not supported: ok"
