@@ -74,7 +74,7 @@ TEST(Completion, SwitchWords) {
 }
 
 TEST(Completion, TableAgainstTheRegisteredCommands) {
-  ASSERT_EQ(completioncommands.size(), 1226u);
+  ASSERT_EQ(completioncommands.size(), 1230u);
   size_t with_words = 0;
   std::set<std::string> offered;
   for (const auto& row : completioncommands) {

@@ -24,8 +24,10 @@ expect_in [output_of {get_pins {inst_16/D nosuch/A}}] "WARNING: get_pins: no pin
 set log [output_of {get_ports -quiet nosuch}]
 if {[string first WARNING $log] >= 0} { error "-quiet still warned: $log" }
 # A -filter expression selects nothing: the answer is every port or pin the patterns match, and
-# the query says the expression was not applied (it answered the outputs too, unseen).
-foreach {query objects} {{get_ports -filter "direction==in" G*} {get_ports G*}
+# the query says the expression was not applied (it answered the outputs too, unseen). Only the
+# ports' direction is a filter that is applied.
+expect_equal "the inputs" [get_ports -filter "direction==in" G*] [get_ports -inputs G*]
+foreach {query objects} {{get_ports -filter "is_clock==false" G*} {get_ports G*}
                          {get_pins -filter {direction==output} inst_1/*} {get_pins inst_1/*}} {
   set log [output_of "set answer \[$query\]"]
   expect_in $log "WARNING: [lindex $query 0]: -filter is not supported; the expression \"[lindex $query 2]\" is not applied"

@@ -68,7 +68,11 @@ TEST_F(ObjectQueries, Ports) {
       {"get_ports -regexp {/[yz]$}", {"top/y", "top/z"}},
       {"get_ports top/y", {"top/y"}},  // a pattern naming the top module is matched as written
       {"get_ports y y", {"top/y", "top/y"}},
-      {"get_ports -filter {direction==in} z", {"top/z"}},
+      // A filter on the direction is applied; any other expression is not (every match answered).
+      {"get_ports -filter {direction==in} z", {}},
+      {"get_ports -filter {direction == output} z", {"top/z"}},
+      {"get_ports -filter {direction != input} *", {"top/y", "top/z"}},
+      {"get_ports -filter {is_clock==true} z", {"top/z"}},
       // Brackets are those of a bus bit, as constraint files write them, escaped or not.
       {"get_ports {a[1]}", {"top/a[1]"}},
       {"get_ports {a[*]}", {"top/a[1]", "top/a[0]"}},
