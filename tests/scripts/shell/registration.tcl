@@ -9,7 +9,7 @@ foreach quoted $names {
   if {[lsearch -exact $registered $name] < 0} { lappend missing $name }
 }
 puts "names=[llength $names] missing=[llength $missing] $missing"
-if {[llength $names] != 1132 || [llength $missing] != 0} { error "registration incomplete" }
+if {[llength $names] != 1136 || [llength $missing] != 0} { error "registration incomplete" }
 
 # The system's exit replaces Tcl's: `exit` with an argument is a usage error, not a process exit.
 if {![catch {exit 3}]} { error "exit 3 accepted" }
