@@ -27,17 +27,12 @@ const char* marker(double a, double b) {
   return "";
 }
 
-// `receivers`, when given, holds the gatepin of each of the driver's `count` fan-out entries
-// (missing_receiver where a component entry has none); else the fan-out list is read here.
-void fold(TimingTable& table, hashref D, const gatepinref* receivers, size_t count, int mode, int step, bool verbose) {
+void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
   const bool longest = table.longest();
   const double none = table.none();
   const gatepinflatconns_record* fanout = nullptr;
   const bool lumped = placementstate[step] > 1 && RCmode == RCMODE_LUMPED;
-  // The lumped wire delay needs the net's box, hence its fan-out, also when the receivers are
-  // given: without it the box is the driver alone and the wire delay 0, unlike the arrivals.
-  if (!receivers || lumped || std::find(receivers, receivers + count, missing_receiver) != receivers + count)
-    get_gatepin_successors(D.bucket, D.slot, fanout, step);
+  get_gatepin_successors(D.bucket, D.slot, fanout, step);
   const DesignStep& d = design[step];
   double W0 = 0.0;
   if (lumped) {
@@ -55,18 +50,10 @@ void fold(TimingTable& table, hashref D, const gatepinref* receivers, size_t cou
   gatepinclockdomainhash_record* drec = nullptr;
   std::vector<char> reset;
   double lastLE = 0.0;
-  const size_t n = receivers ? count : fanout ? fanout->gatepins.size() : 0;
+  const size_t n = fanout ? fanout->gatepins.size() : 0;
   for (size_t e = 0; e < n; ++e) {
-    hashref F;
-    bool found = true;
-    if (receivers) {
-      found = receivers[e] != missing_receiver;
-      F = receivers[e];
-    } else {
-      F = flatconns_gatepin(*fanout, e, step);
-      found = !F.none();
-    }
-    if (!found) {
+    const hashref F = flatconns_gatepin(*fanout, e, step);
+    if (F.none()) {
       const int libpin = fanout->libpins[e];
       print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n",
                   component_pin_name(fanout->gatepins[e], libpin, step).c_str());
@@ -204,21 +191,17 @@ void fold(TimingTable& table, hashref D, const gatepinref* receivers, size_t cou
 }  // namespace
 
 void update_output_gatepin_worse_RAT_across_fanouts(TimingTable& table, hashref driver, int mode, int step) {
-  fold(table, driver, nullptr, 0, mode, step, false);
-}
-void update_output_gatepin_worse_RAT_across_fanouts(TimingTable& table, hashref driver, const gatepinref* receivers,
-                                                    size_t count, int step) {
-  fold(table, driver, receivers, count, 0, step, false);
+  fold(table, driver, mode, step, false);
 }
 void update_output_gatepin_worse_RAT_across_fanouts_longest(uint64_t bucket, int slot, int mode, int step) {
-  fold(delaylongestgatepinhash, hashref{bucket, slot}, nullptr, 0, mode, step, false);
+  fold(delaylongestgatepinhash, hashref{bucket, slot}, mode, step, false);
 }
 void update_output_gatepin_worse_RAT_across_fanouts_longest_verbose(uint64_t bucket, int slot, int mode, int step) {
-  fold(delaylongestgatepinhash, hashref{bucket, slot}, nullptr, 0, mode, step, false);
+  fold(delaylongestgatepinhash, hashref{bucket, slot}, mode, step, false);
 }
 void update_output_gatepin_worse_RAT_across_fanouts_shortest(uint64_t bucket, int slot, int mode, int step) {
-  fold(delayshortestgatepinhash, hashref{bucket, slot}, nullptr, 0, mode, step, false);
+  fold(delayshortestgatepinhash, hashref{bucket, slot}, mode, step, false);
 }
 void update_output_gatepin_worse_RAT_across_fanouts_shortest_verbose(uint64_t bucket, int slot, int mode, int step) {
-  fold(delayshortestgatepinhash, hashref{bucket, slot}, nullptr, 0, mode, step, true);
+  fold(delayshortestgatepinhash, hashref{bucket, slot}, mode, step, true);
 }

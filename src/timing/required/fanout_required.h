@@ -17,13 +17,6 @@ class TimingTable;
 // stores nothing else. A component fanout whose gatepin cannot be found prints "ERROR: Cannot
 // Find Reachable Component Input Gatepin %s." and is passed over.
 void update_output_gatepin_worse_RAT_across_fanouts(TimingTable& table, hashref driver, int mode, int step);
-// The entry of a resolved fan-out list for a component fan-out whose gatepin cannot be found.
-// (A gatepinref: the receiver lists of a pass hold one per fan-out entry of the design.)
-inline const gatepinref missing_receiver{hashref{~uint32_t(0), -1}};
-// Mode 0 with the receivers of the driver's fan-out list found by the caller already: entry e
-// of `receivers` (`count` entries, one per fan-out entry) is its gatepin, or missing_receiver.
-void update_output_gatepin_worse_RAT_across_fanouts(TimingTable& table, hashref driver, const gatepinref* receivers,
-                                                    size_t count, int step);
 
 void update_output_gatepin_worse_RAT_across_fanouts_longest(uint64_t bucket, int slot, int mode, int step);
 void update_output_gatepin_worse_RAT_across_fanouts_longest_verbose(uint64_t bucket, int slot, int mode, int step);

@@ -60,12 +60,11 @@ bool counted_component_receiver(const TimingTable& table, hashref pin, int step)
 
 namespace {
 
-// The counted receivers among a driver's fan-out entries; with `resolved`, the gatepin of every
-// entry (missing_receiver where there is none) is appended to it. component_receiver(r) says
-// whether the component pin r counts (counted_component_receiver, or what a pass noted of it).
+// The counted receivers among a driver's fan-out entries. component_receiver(r) says whether
+// the component pin r counts (counted_component_receiver, or what a pass noted of it).
 template <class ComponentReceiver>
 int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_record* fanout, int step,
-                             std::vector<gatepinref>* resolved, ComponentReceiver component_receiver) {
+                             ComponentReceiver component_receiver) {
   int32_t n = 0;
   for (size_t e = 0; fanout && e < fanout->gatepins.size(); ++e) {
     hashref r = flatconns_gatepin(*fanout, e, step);
@@ -73,11 +72,7 @@ int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_re
       if (counted_receiver(table, r, step)) ++n;
     } else if (!r.none()) {
       if (component_receiver(r)) ++n;
-    } else {
-      if (resolved) resolved->push_back(missing_receiver);
-      continue;
     }
-    if (resolved) resolved->push_back(r);
   }
   return n;
 }
@@ -87,7 +82,7 @@ int32_t count_fanout_entries(const TimingTable& table, const gatepinflatconns_re
 int32_t counted_fanouts(const TimingTable& table, hashref driver, int step) {
   const gatepinflatconns_record* fanout = nullptr;
   get_gatepin_successors(driver.bucket, driver.slot, fanout, step);
-  return count_fanout_entries(table, fanout, step, nullptr,
+  return count_fanout_entries(table, fanout, step,
                               [&](hashref r) { return counted_component_receiver(table, r, step); });
 }
 
@@ -95,28 +90,21 @@ namespace {
 
 enum pass_mark : uint8_t { COUNTED = 1, COMPLETED = 2, QUEUED = 4, TAKEN = 8 };
 
-// What the pass keeps per gatepin: its marks and, for a counted driver, where its resolved
-// fan-out starts in the pass's receiver list (the count finds every receiver's gatepin, and
-// the fold at the driver's completion reads them from there instead of finding them again).
-// A driver's counted fanouts and how many of them are finished are the table's fan-out counts,
-// written in place: they are what a driver the walk does not finish keeps for the incremental
-// updates, and a finished one has them cleared at its completion.
-// 8 bytes: the marks share a word with the fan-out's entry count, which is one net's and
-// stays far below 2^28 in any design the tables can hold (a reference covers tens of millions
-// of pins); a third word, for a byte of marks, took half as much again for every gatepin.
+// What the pass keeps per gatepin: its marks. A driver's counted fanouts and how many of them
+// are finished are the table's fan-out counts, written in place: they are what a driver the walk
+// does not finish keeps for the incremental updates, and a finished one has them cleared at its
+// completion. The fold at a driver's completion reads the receivers from the driver's fan-out
+// list, which the walk has just started to load (prefetch_ahead), rather than from a list of its
+// own: one byte a gatepin instead of eight, and no receiver list of eight bytes a gatepin.
 struct pass_pin {
-  uint32_t first = 0;
-  uint32_t entries : 28;
-  uint32_t marks : 4;
-  pass_pin() : entries(0), marks(0) {}
+  uint8_t marks = 0;
 };
-static_assert(sizeof(pass_pin) == 8, "the pass's per-gatepin entry is two words");
+static_assert(sizeof(pass_pin) == 1, "the pass's per-gatepin entry is a byte");
 
-// The per-gatepin table and the receiver list stay allocated from one pass to the next: a
-// pass over a large design would otherwise fault in fresh pages for them every time.
+// The per-gatepin table stays allocated from one pass to the next: a pass over a large design
+// would otherwise fault in fresh pages for it every time.
 struct PassScratch {
   SideTable<pass_pin> pins{SideTableKind::Gatepin};
-  std::vector<gatepinref> receivers;
   std::vector<uint8_t> receiving;    // by gatepin record number (see RequiredPropagation::note_receivers)
   bool busy = false;
 };
@@ -128,7 +116,7 @@ PassScratch& shared_scratch() {
 // Kept between passes, so it is part of what a timed design holds.
 void scratch_bytes(int, MemoryParts& parts) {
   const PassScratch& s = shared_scratch();
-  parts.add("records", s.pins.value_bytes() + s.receivers.capacity() * sizeof(gatepinref) + s.receiving.capacity());
+  parts.add("records", s.pins.value_bytes() + s.receiving.capacity());
 }
 [[maybe_unused]] const bool scratch_registered = add_memory_account(33, "required-time scratch", scratch_bytes);
 
@@ -136,10 +124,7 @@ void scratch_bytes(int, MemoryParts& parts) {
 class ScratchLease {
  public:
   ScratchLease() : shared_(shared_scratch()), s_(shared_.busy ? own_ : shared_) { s_.busy = true; }
-  ~ScratchLease() {
-    s_.busy = false;
-    s_.receivers.clear();
-  }
+  ~ScratchLease() { s_.busy = false; }
   ScratchLease(const ScratchLease&) = delete;
   ScratchLease& operator=(const ScratchLease&) = delete;
   PassScratch& get() { return s_; }
@@ -154,7 +139,7 @@ class RequiredPropagation {
  public:
   RequiredPropagation(TimingTable& table, int step, int corner)
       : table_(table), step_(step), corner_(corner), d_(design[step]), cells_(corner), longest_(table.longest()),
-        pins_(lease_.get().pins), receivers_(lease_.get().receivers), receiving_(lease_.get().receiving) {}
+        pins_(lease_.get().pins), receiving_(lease_.get().receiving) {}
 
   double run() {
     if (!table_.at_step(step_) || table_.state <= TABLE_CYCLIC_SLEWS) {
@@ -174,10 +159,6 @@ class RequiredPropagation {
     levels_ = levels.get();
     maxinverse_ = 0;
     pins_.build_like(d_.gatepins, step_);
-    receivers_.clear();
-    // A receiver is usually in one driver's fan-out: one entry a gatepin, taken at once rather
-    // than doubled into (the blocks left behind would stay with the process).
-    receivers_.reserve(d_.gatepins.count());
     // Nearly every driver is counted: an entry per pin while the pass runs.
     table_.dense_fanouts();
     for (const hashref g : bfsfrontiers.next) entry(g).marks |= QUEUED;
@@ -448,11 +429,8 @@ class RequiredPropagation {
   pass_pin& count(hashref D, pass_pin& p, const gatepinflatconns_record* fanout = nullptr) {
     if (!(p.marks & COUNTED)) {
       p.marks |= COUNTED;
-      p.first = uint32_t(receivers_.size());
       if (!fanout) get_gatepin_successors(D.bucket, D.slot, fanout, step_);
-      p.entries = fanout ? uint32_t(fanout->gatepins.size()) : 0;
-      const int32_t n =
-          count_fanout_entries(table_, fanout, step_, &receivers_, [this](hashref r) { return receiving(r); });
+      const int32_t n = count_fanout_entries(table_, fanout, step_, [this](hashref r) { return receiving(r); });
       fanout_counts& c = table_.write_fanouts(D);
       c.fanout_count = n;
       c.processed_fanouts = 0;
@@ -508,7 +486,7 @@ class RequiredPropagation {
   // A driver all of whose counted fanouts are finished.
   void complete(hashref D, pass_pin& p, hashref component) {
     p.marks |= COMPLETED;
-    update_output_gatepin_worse_RAT_across_fanouts(table_, D, receivers_.data() + p.first, p.entries, step_);
+    update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
     table_.clear_fanouts(D);
     if (component.none()) return;
     const hashref libcell = d_.components[component].libcell;
@@ -541,7 +519,6 @@ class RequiredPropagation {
   const bool longest_;
   ScratchLease lease_;
   SideTable<pass_pin>& pins_;
-  std::vector<gatepinref>& receivers_;
   std::vector<uint8_t>& receiving_;
   level_table* levels_ = nullptr;
   int32_t maxinverse_ = 0;
