@@ -181,6 +181,9 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
   const timinghash_pin_record* pinrec = outpin >= 0 ? timing_pin(cell.bucket, cell.slot, corner, outpin) : nullptr;
   const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
   if (outpin < 0 || !lc || get_component_from_gatepin(g, component, step) != 1) {
+    // No cell drives the net (a top-level input): its receivers' wire responses still follow
+    // the pin loads the net has now.
+    if (RCmode == RCMODE_DETAILED) refresh_spefnet_fits(g, step, corner, table.rcnet_side());
     if (RCmode == RCMODE_PIMODEL) {
       saturated_ramp(P.rise_transition, P.rise_arrival, risepoints, risetimes, risevolts);
       saturated_ramp(P.fall_transition, P.fall_arrival, fallpoints, falltimes, fallvolts);
@@ -516,6 +519,9 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
   const int outpin = get_gatepin_libindices(g, cell, step);
   const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
   if (outpin < 0 || !lc || get_component_from_gatepin(g, component, step) != 1) {
+    // No cell drives the net (a top-level input): its receivers' wire responses still follow
+    // the pin loads the net has now.
+    if (RCmode == RCMODE_DETAILED) refresh_spefnet_fits(g, step, corner, table.rcnet_side());
     if (RCmode == RCMODE_PIMODEL) {
       saturated_ramp(P.rise_transition, P.rise_arrival, risepoints, risetimes, risevolts);
       saturated_ramp(P.fall_transition, P.fall_arrival, fallpoints, falltimes, fallvolts);

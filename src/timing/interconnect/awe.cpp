@@ -179,7 +179,26 @@ void tree_moments(const spefnet_record& net, const rcnet_tree& tree, const doubl
   }
 }
 
+// The fits of the net's nodes hold for the pin loads they were made with: other loads (a
+// receiver given another cell, or taken off the net) drop them, to be made again.
+void keep_fits_of_loads(spefnet_record& net, const std::vector<double>& loads, int corner) {
+  spefnet_analysis& an = net.analysis_data();
+  if (an.fitloads != loads) {
+    std::vector<spefnode_awe>().swap(an.awe);
+    an.fitloads = loads;
+  }
+  an.fitcorner = corner;
+}
+
 }  // namespace
+
+void refresh_spefnet_fits(hashref driver, int step, int corner, int analysis) {
+  spefnet_record* net = net_of(driver, step, analysis);
+  if (!net) return;
+  std::vector<double> loads(size_t(net->nodecount()));
+  for (size_t i = 0; i < loads.size(); ++i) loads[i] = spefnode_named_load(*net, int(i), corner, step);
+  keep_fits_of_loads(*net, loads, corner);
+}
 
 int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,
                               int addpincapacitance, int analysis) {
@@ -215,11 +234,7 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
     pf[i] = caps[i] + loads[i];
   }
   // The wire responses of the receivers come from fits made with these pin loads.
-  spefnet_analysis& an = net->analysis_data();
-  if (an.fitloads != loads) {
-    std::vector<spefnode_awe>().swap(an.awe);
-    an.fitloads = loads;
-  }
+  keep_fits_of_loads(*net, loads, corner);
   std::vector<long double> m;
   if (nodes > 0) tree_moments(*net, *net->analysis->tree, pf.data(), 3, m);
   // The current into the net is the sum of s C_i V_i(s); with m_1 the Elmore delay the node

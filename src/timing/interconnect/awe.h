@@ -31,6 +31,12 @@ double named_node_load(const char* name, int corner, int step);
 // driver or one of its receivers now (an edit moved it to another net).
 double spefnode_named_load(spefnet_record& net, int node, int corner, int step);
 
+// Drops the node fits of the driver's net when its pin loads (spefnode_named_load) are no longer
+// those the fits were made with, so that the receivers' wire responses are fitted again. The
+// admittance moments below do the same for a cell output; a driver that no cell drives (a
+// top-level input port) is brought up to date by this call.
+void refresh_spefnet_fits(hashref driver, int step, int corner, int analysis = RCNET_LONGEST);
+
 // Moments m_0 .. m_(n-1) of every node, with each node's pin load (named_node_load) added when
 // `addpincapacitance` is 1. 1, or -1 (moments untouched) when there is no net or no orders.
 int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, int step, int corner,

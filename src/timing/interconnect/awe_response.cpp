@@ -70,8 +70,12 @@ bool compute_awe_model_analytical_delay_slew_multiramp(hashref driver, int corne
   delay = slew = 0.0;
   spefnet_record* net = get_gatepin_spefnet(analysis, driver, step);
   if (!net || node < 0 || node >= net->nodecount()) return false;
+  // The fits take the pin capacitances of the corner the driver's annotation gave the net's
+  // loads for (the analysis being timed), when it did.
   if (node != net->drivernode && net->awe(node).awecomputed == 0)
-    obtain_awe_spefnet_poles_and_residues(driver, step, corner, addpincapacitance, analysis);
+    obtain_awe_spefnet_poles_and_residues(driver, step, net->analysis && !net->analysis->fitloads.empty()
+                                                           ? net->analysis->fitcorner : corner,
+                                          addpincapacitance, analysis);
   threshold_search search = AWE_SEARCH;
   search.stepmethod = stepmethod;
   return rc_delay_and_slew(times, values, n, edge, scale, spefnode_model(*net, node), search, delay, slew);

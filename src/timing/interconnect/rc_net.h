@@ -121,6 +121,7 @@ struct spefnet_analysis {
   // The node pin loads the AWE fits of `awe` were made with: the fits are made again when the
   // loads differ (a receiver given another cell, or taken off the net).
   std::vector<double> fitloads;
+  int fitcorner = 0;  // the library corner of those loads, whose pin capacitances the fits take
 };
 
 // A source attached to a net for the transient simulator: independent ('V', 'I', diode 'D')
