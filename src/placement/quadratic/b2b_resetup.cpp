@@ -72,6 +72,31 @@ bool stamp_component_nets_in_slices(int step, int fs) {
   if (enableccBBs == 1 && !componentccBBshash[step]) init_componentccBBshash(step);
   auto& components = design[step].components;
   const uint64_t slices = table_slices(components), buckets = components.bucketcount() + 1;
+  // Slice s's component nets stamped into tx and ty; false when a net had something to say.
+  auto stamp_slice = [&](uint64_t s, cs_dl* tx, cs_dl* ty) {
+    uint64_t first = 0, last = 0;
+    slice_buckets(buckets, slices, s, first, last);
+    const MessageHold hold;
+    netBB_record bb;
+    components.for_each_in(first, last, [&](hashref c, auto&) {
+      if (!cc_list(c, step)) return;
+      get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, step);
+      if (bb.ionet == 1) return;
+      row_of(c, step);
+      if (const hashref_list* list = cc_list(c, fs))
+        B2B_stamp_component_net_into(c, *list, bb, fs, tx, ty);
+      else
+        print_warning("WARNING: Component %s has No Connected Components stored!\n", component_name(c, fs).c_str());
+    });
+    return hold.dropped() == 0;
+  };
+  // A table of one slice (a small design's) stamps straight into the systems: the entries its
+  // slice's triplets would hold, appended in the same order, without the copy.
+  if (slices == 1) {
+    if (stamp_slice(0, systems[0], systems[1])) return true;
+    for (int d = 0; d < 2; ++d) systems[d]->nz = start[d];
+    return false;
+  }
   constexpr uint64_t kWave = 32;
   const long n = long(qpsystems->QPsystemorder);
   struct part {
@@ -94,22 +119,7 @@ bool stamp_component_nets_in_slices(int step, int fs) {
         parts.size(),
         [&](uint64_t k) {
           part& p = parts[k];
-          uint64_t first = 0, last = 0;
-          slice_buckets(buckets, slices, w0 + k, first, last);
-          const MessageHold hold;
-          netBB_record bb;
-          components.for_each_in(first, last, [&](hashref c, auto&) {
-            if (!cc_list(c, step)) return;
-            get_unique_cccomponenthash_net_BB_and_size(c, bb, 0, step);
-            if (bb.ionet == 1) return;
-            row_of(c, step);
-            if (const hashref_list* list = cc_list(c, fs))
-              B2B_stamp_component_net_into(c, *list, bb, fs, p.t[0], p.t[1]);
-            else
-              print_warning("WARNING: Component %s has No Connected Components stored!\n",
-                            component_name(c, fs).c_str());
-          });
-          p.quiet = hold.dropped() == 0;
+          p.quiet = stamp_slice(w0 + k, p.t[0], p.t[1]);
         },
         components.count());
     for (const part& p : parts) quiet = quiet && p.quiet;

@@ -210,6 +210,50 @@ long merge_block(MergeEntry* staged, long count, long firstcolumn, long columns,
   return out;
 }
 
+// The merge of a triplet of one entry chunk whose blocks would all go to one thread: the same
+// column order, first rows and sums as merge_with_scratch gives, with the entries sorted by
+// column straight from the triplet's arrays and the merged ones written straight back to them
+// (no staging by blocks and no copy back from it; on the adder's 7,900-entry systems those were
+// half the merge's work).
+void merge_in_one(cs_dl* t) {
+  const long n = t->n, m = t->m, nz = t->nz;
+  MergeBlockRoom& r = mergeblockroom;
+  if (r.sorted.size() < size_t(nz)) r.sorted.resize(size_t(nz));
+  if (r.seen.size() < size_t(m)) r.seen.resize(size_t(m), -1);
+  r.start.assign(size_t(n) + 1, 0);
+  long* ti = t->i;
+  long* tj = t->p;
+  double* tx = t->x;
+  long* start = r.start.data();
+  for (long k = 0; k < nz; ++k) ++start[tj[k] + 1];
+  for (long j = 0; j < n; ++j) start[j + 1] += start[j];
+  MergeEntry* sorted = r.sorted.data();
+  for (long k = 0; k < nz; ++k) sorted[start[tj[k]]++] = MergeEntry{int32_t(ti[k]), int32_t(tj[k]), tx[k]};
+  // start[j] now ends column j; every merged entry lands at or before the sorted one it comes
+  // from, and the sorted copy is the merge's own, so the triplet's arrays take them in place.
+  long* seen = r.seen.data();
+  long out = 0, from = 0;
+  for (long j = 0; j < n; ++j) {
+    const long first = out, to = start[j];
+    for (long q = from; q < to; ++q) {
+      const MergeEntry& e = sorted[q];
+      long& at = seen[e.row];
+      if (at >= 0) {
+        tx[at] += e.value;
+      } else {
+        at = out;
+        ti[out] = e.row;
+        tj[out] = e.column;
+        tx[out] = e.value;
+        ++out;
+      }
+    }
+    for (long q = first; q < out; ++q) seen[ti[q]] = -1;
+    from = to;
+  }
+  t->nz = out;
+}
+
 // The merge of triplet t through a staging area of at least t->nz entries, on the loop threads.
 // The entries come out as CXSparse's compression and duplicate removal give them: columns in
 // order, each row where it first occurred in its column, duplicates summed in the order they
@@ -222,6 +266,10 @@ void merge_with_scratch(cs_dl* t, MergeEntry* staged, std::vector<long>& slots, 
                         std::vector<long>& kept) {
   const long n = t->n, m = t->m, nz = t->nz;
   const uint64_t C = merge_chunks(nz), B = merge_blocks(n);
+  if (C == 1 && std::min<uint64_t>(uint64_t(placement_loop_threads(uint64_t(nz))), B) <= 1) {
+    merge_in_one(t);
+    return;
+  }
   long* ti = t->i;
   long* tj = t->p;
   double* tx = t->x;

@@ -232,11 +232,14 @@ TEST_F(Chain, LargeTripletsMergedOnSeveralThreadsGiveTheLibrarysForm) {
   // Tens of thousands of entries on loop threads; few columns give columns of thousands of
   // repeats; hundreds of thousands over many columns are counted in several chunks and summed
   // in several column blocks. A second merge in the same scratch must not see the first one's rows.
+  // A few thousand entries over thousands of columns are one chunk of several blocks, merged on
+  // one thread at any thread count.
   struct Case {
     int order, edges, threads;
   };
   const Case cases[] = {{3001, 30000, 2}, {3001, 30000, 3}, {3001, 30000, 8},   {9, 40000, 8},
-                        {5, 40000, 8},    {9, 40000, 3},    {20011, 250000, 8}, {20011, 250000, 1}};
+                        {5, 40000, 8},    {9, 40000, 3},    {20011, 250000, 8}, {20011, 250000, 1},
+                        {3001, 2000, 1},  {3001, 2000, 8}};
   const int saved = maxthreads;
   for (const Case& c : cases) {
     maxthreads = c.threads;
