@@ -12,6 +12,9 @@
 #include "placement/global/spreading_setup.h"
 #include "netlist/design/placement_positions.h"
 #include "netlist/design/placeable_modules.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/tables/design_tables.h"
+#include "netlist/tables/library_tables.h"
 #include "netlist/design/design_state.h"
 #include "shell/messages.h"
 
@@ -50,14 +53,24 @@ bool check_run_design(const char* tiermessage, int step, const char* floorplanwh
     return false;
   }
   // The floorplan takes any utilisation; a core whose rows hold less than the cells' area is
-  // refused here, before the iterations that could never end in a legal placement.
-  if (currentvintegrationmode == 0 && coreutilisation > 1.0 + 1e-9) {
+  // refused here, before the iterations that could never end in a legal placement. Rows not laid
+  // yet are those the placement will lay over the core: a core kept exactly as given (-exactcore)
+  // that is not a whole number of sites wide or rows high holds fewer than its own area.
+  if (currentvintegrationmode == 0) {
     const double corearea = coreareax[step] * coreareay[step];
-    print_error("ERROR: The Cells' Area (%.3f um^2) is larger than the Core's Rows' Area (%.3f um^2, a %.3f x %.3f "
-                "Core at %.0f%% Utilisation): the Cells cannot be placed in it. Initialise the Floorplan with a "
-                "lower Utilisation or a larger Core.\n",
-                coreutilisation * corearea, corearea, coreareax[step], coreareay[step], 100.0 * coreutilisation);
-    return false;
+    const double cellsarea = coreutilisation * corearea;
+    double rowsarea = corearea, sw = 0, sh = 0;
+    if (rownum(step) == 0 && lefsite_getsite(plsitename.c_str(), &sw, &sh) && sw > 0.0 && sh > 0.0)
+      rowsarea = rows_covering_core(coreareax[step], corexoffset[step], dieareax[step], sw) * sw *
+                 rows_covering_core(coreareay[step], coreyoffset[step], dieareay[step], sh) * sh;
+    if (cellsarea > rowsarea * (1.0 + 1e-9)) {
+      print_error("ERROR: The Cells' Area (%.3f um^2) is larger than the Core's Rows' Area (%.3f um^2, a %.3f x %.3f "
+                  "Core at %.0f%% Utilisation): the Cells cannot be placed in it. Initialise the Floorplan with a "
+                  "lower Utilisation or a larger Core.\n",
+                  cellsarea, rowsarea, coreareax[step], coreareay[step],
+                  rowsarea > 0.0 ? 100.0 * cellsarea / rowsarea : 100.0 * coreutilisation);
+      return false;
+    }
   }
   if (densitymapinflation == 2 && dynamicbins == 1) {
     print_error("ERROR: Placement Dynamic Bins does not supported for Density Map Inflation with Filler Cells.\n");

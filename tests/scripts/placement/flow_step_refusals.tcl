@@ -28,6 +28,24 @@ io_place
 expect_in [refused {global_place -solver 4 -gradient 3}] \
   "ERROR: The Cells' Area (23520.000 um^2) is larger than the Core's Rows' Area (16952.000 um^2, a 130.400 x 130.000 Core"
 refused {check_placement_is_legal}
+# A core kept as given (-exactcore) holds the cells where its rows do not: 181 um is 226 sites
+# of 0.8 (180.8 um), and 129 um takes 12 rows of 10, as a 13th would reach past the die. Its
+# rows' area is what is compared; a core whose rows hold the cells is placed.
+foreach {size rows percent} {
+  {181 130} 23504.000 100
+  {184 129} 22080.000 107
+  {188 129} 22560.000 104
+} {
+  lassign $size w h
+  initialise_floorplan -corewidth $w -coreheight $h -exactcore
+  io_place
+  expect_in [refused {global_place -solver 4 -gradient 3}] [format "ERROR: The Cells' Area (23520.000 um^2) is larger\
+    than the Core's Rows' Area (%s um^2, a %.3f x %.3f Core at %s%% Utilisation)" $rows $w $h $percent]
+  refused {check_placement_is_legal}
+}
+initialise_floorplan -corewidth 200 -coreheight 129 -exactcore
+io_place
+global_place -solver 4 -gradient 3 -iterations 5
 initialise_floorplan -utilisation 95 -aspectratio 1
 io_place
 
