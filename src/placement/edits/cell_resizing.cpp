@@ -102,21 +102,27 @@ int set_component_libcell_type(uint64_t b, int s, uint64_t cellb, int cells, int
   return 0;
 }
 
+namespace {
+
+// The largest max_capacitance of a cell's outputs: among cells of one area, the drive strength.
+double max_output_capacitance(hashref cell) {
+  double m = 0.0;
+  const libcell_record* c = get_libcell(cell.bucket, cell.slot);
+  if (!c) return m;
+  for (size_t i = 0; i < c->pins.size(); ++i) {
+    if (c->pins[i].direction != LIBPIN_OUTPUT) continue;
+    const timinghash_pin_record* p = timing_pin(cell.bucket, cell.slot, 0, int(i));
+    if (p) m = std::max(m, p->maxcapacitance);
+  }
+  return m;
+}
+
+}  // namespace
+
 int compare_cells_by_max_capacitance(uint64_t b, int s, uint64_t cellb, int cells, int overlapsmethod, int step) {
   const DesignStep& d = design[step];
   const hashref cur = d.components[hashref{b, s}].libcell;
-  auto maxcap = [](hashref cell) {
-    double m = 0.0;
-    const libcell_record* c = get_libcell(cell.bucket, cell.slot);
-    if (!c) return m;
-    for (size_t i = 0; i < c->pins.size(); ++i) {
-      if (c->pins[i].direction != LIBPIN_OUTPUT) continue;
-      const timinghash_pin_record* p = timing_pin(cell.bucket, cell.slot, 0, int(i));
-      if (p) m = std::max(m, p->maxcapacitance);
-    }
-    return m;
-  };
-  if (!(maxcap(hashref{cellb, cells}) > maxcap(cur))) return -2;
+  if (!(max_output_capacitance(hashref{cellb, cells}) > max_output_capacitance(cur))) return -2;
   if (set_component_libcell_type(b, s, cellb, cells, overlapsmethod, step) != 0) {
     print_error("ERROR: set_component_libcell_type failed to set new lib cell type to component\n");
     return -1;
@@ -169,16 +175,28 @@ int downsize_component(uint64_t b, int s, int overlapsmethod, int step) {
   if (!design[step].components.valid(c)) return -1;
   const int index = sorted_class(c, step);
   if (index < 0) return -1;
-  const double area = libcell_area(design[step].components[c].libcell);
+  const hashref cur = design[step].components[c].libcell;
+  const double area = libcell_area(cur);
   const std::vector<hashref> members = fcarray[size_t(index)].members;
-  for (auto it = members.rbegin(); it != members.rend(); ++it) {
-    if (libcell_area(*it) < area) {
-      if (set_component_libcell_type(b, s, it->bucket, it->slot, overlapsmethod, step) != 0) {
-        print_error("ERROR: set_component_libcell_type failed to set new lib cell type to component\n");
-        return -1;
-      }
-      return 0;
+  // The mirror of the upsize: a cell of the same area that drives less (a smaller max_capacitance;
+  // of those the one that drives most) comes before the cells of a smaller area, so that a
+  // downsize takes back an upsize between cells of one area (AND2X2 to AND2X1 on OSU 0.18 um).
+  const double drive = max_output_capacitance(cur);
+  hashref next;
+  double nextdrive = 0.0;
+  for (hashref m : members) {
+    if (m == cur || libcell_area(m) != area) continue;
+    const double md = max_output_capacitance(m);
+    if (md < drive && (next.none() || md > nextdrive)) next = m, nextdrive = md;
+  }
+  for (auto it = members.rbegin(); next.none() && it != members.rend(); ++it)
+    if (libcell_area(*it) < area) next = *it;
+  if (!next.none()) {
+    if (set_component_libcell_type(b, s, next.bucket, next.slot, overlapsmethod, step) != 0) {
+      print_error("ERROR: set_component_libcell_type failed to set new lib cell type to component\n");
+      return -1;
     }
+    return 0;
   }
   print_warning("WARNING: No smaller lib cell found\n");
   return 1;
