@@ -1,6 +1,7 @@
 #include "timing/delay/ccs_annotation.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -156,6 +157,8 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
     double sir = 0.0, sif = 0.0;
     auto better = [longest](double a, double than) { return longest ? a > than : (a > 0.0 && a < than); };
     auto replaces = [longest](double a, double stored) { return longest ? a > stored : (stored <= 0.0 || a < stored); };
+    // The output's arrivals per launch clock and edge, stored once all inputs are read.
+    launch_arrivals clocked;
 
     for (size_t ip = 0; ip < lc->pins.size() && containers > 0; ++ip) {
       if (lc->pins[ip].direction != LIBPIN_INPUT) continue;
@@ -174,6 +177,14 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
       const double w = longest ? std::max(Q.rise_transition, Q.fall_transition)
                                : std::min(Q.rise_transition, Q.fall_transition);
       const int q = Q.constraint_flag;
+      // Per launch entry of the input, with clock pairs: the edges of its clock its rise and fall
+      // are launched on (-1: none of the entry's data).
+      std::vector<std::array<int, 2>> entryedges;
+      if (clocksnum() > 1 && ICVactive != 1)
+        if (const gatepinclockdomainhash_record* e = get_gatepin_clockdomains(qg))
+          for (int j = 0; j < e->launchcount(); ++j)
+            entryedges.push_back(
+                {launch_entry_edge(table, qg, *e, j, true, step), launch_entry_edge(table, qg, *e, j, false, step)});
       for (int k = 0; k < containers; ++k) {
         const timinghash_arccontainer_record& c = pinrec->containers[size_t(k)];
         if (c.relatedpin != int(ip)) continue;
@@ -271,22 +282,24 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
             P.constraint_flag = f;
           }
           if (qd) {
-            gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
-            const int pi = pd ? get_clock_index_from_gatepin_clockdomainhash(g, clocks[ci], 0) : -1;
-            if (pi >= 0) {
-              // From the input's arrival for this clock: of an input an input port drives, the
-              // stored arrival also holds the clock's edge, which the clock pair adds.
-              const double cr = qd->delayrise[ci], cf = qd->delayfall[ci];
-              const double crise = (dr + (sel.x ? cf : cr)) * derate.risedelay;
-              const double cfall = (df + (sel.y ? cr : cf)) * derate.falldelay;
-              double& vr = pd->delayrise[size_t(pi)];
-              double& vf = pd->delayfall[size_t(pi)];
-              if (rise) vr = vr == 0.0 ? crise : (longest ? std::max(vr, crise) : std::min(vr, crise));
-              if (fall) vf = vf == 0.0 ? cfall : (longest ? std::max(vf, cfall) : std::min(vf, cfall));
-            }
+            // From the input's arrival for this clock: of an input an input port drives, the
+            // stored arrival also holds the clock's edge, which the clock pair adds.
+            const std::array<int, 2> inedge = ci < entryedges.size() ? entryedges[ci] : std::array<int, 2>{0, 0};
+            const double cr = qd->delayrise[ci], cf = qd->delayfall[ci];
+            const double crise = (dr + (sel.x ? cf : cr)) * derate.risedelay;
+            const double cfall = (df + (sel.y ? cr : cf)) * derate.falldelay;
+            const int erise = inedge[sel.x ? 1 : 0], efall = inedge[sel.y ? 0 : 1];
+            if (rise && erise >= 0) clocked.add(clocks[ci], erise, true, crise);
+            if (fall && efall >= 0) clocked.add(clocks[ci], efall, false, cfall);
           }
         }
       }
+    }
+    gatepinclockdomainhash_record* pd = clocksnum() > 1 && ICVactive != 1 ? get_gatepin_clockdomains(g) : nullptr;
+    if (pd) {
+      clocked.store(*pd, [longest](double stored, double v) {
+        return stored == 0.0 ? v : (longest ? std::max(stored, v) : std::min(stored, v));
+      });
     }
   }
   if ((incrementaltimingoverwritemode == 2 || incrementaltimingoverwritemode == 3) && P.sdc) {

@@ -1,6 +1,7 @@
 #include "timing/delay/output_annotation.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -201,6 +202,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     in.riseload = riseload, in.fallload = fallload;
     in.cnear = cnear, in.r = r, in.cfar = cfar, in.risepoints = risepoints, in.fallpoints = fallpoints;
     reduce_detailed_network(table, g, corner, step, in);
+    // The output's arrivals per launch clock and edge, stored once all inputs are read.
+    launch_arrivals clocked;
     // Setup keeps the larger, hold the smaller of two arrivals; hold ignores arrivals of 0.
     auto better = [longest](double a, double than) { return longest ? a > than : (a > 0.0 && a < than); };
     auto replaces = [longest](double a, double stored) { return longest ? a > stored : (stored <= 0.0 || a < stored); };
@@ -213,6 +216,14 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
       if (Q.previous_rise_gatepin.none() || Q.constant_value != 'x') continue;
       const double qr = Q.rise_transition, qf = Q.fall_transition;
       const int q = forward_flag(table, qg);
+      // Per launch entry of the input, with clock pairs: the edges of its clock its rise and fall
+      // are launched on (-1: none of the entry's data).
+      std::vector<std::array<int, 2>> entryedges;
+      if (clocksnum() >= 2 && ICVactive != 1)
+        if (const gatepinclockdomainhash_record* e = get_gatepin_clockdomains(qg))
+          for (int j = 0; j < e->launchcount(); ++j)
+            entryedges.push_back(
+                {launch_entry_edge(table, qg, *e, j, true, step), launch_entry_edge(table, qg, *e, j, false, step)});
       for (int k = 0; k < containers; ++k) {
         const timinghash_arccontainer_record& c = pinrec->containers[size_t(k)];
         if (c.when) {
@@ -237,6 +248,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           // input port drives, the stored arrival also holds the clock's edge, which the clock
           // pair adds.
           const double cr = qd ? qd->delayrise[ci] : ar, cf = qd ? qd->delayfall[ci] : af;
+          // The edges of the clock the input's rise and fall are launched on (-1: none for this clock).
+          const std::array<int, 2> inedge = ci < entryedges.size() ? entryedges[ci] : std::array<int, 2>{0, 0};
           const arc_selection sel = select_arc(c, qr, qf, std::max(qr, qf), in.sir, in.sif);
           if (sel.skip) {
             if (q > 0)
@@ -277,7 +290,10 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
             }
           }
           bool risecomputed = false, fallcomputed = false;
-          double arise = 0.0, afall = 0.0, crise = 0.0, cfall = 0.0;
+          double arise = 0.0, afall = 0.0;
+          // Per launch edge: the output's rise and fall from this clock's data of that edge.
+          double crise[2] = {0.0, 0.0}, cfall[2] = {0.0, 0.0};
+          bool hasrise[2] = {false, false}, hasfall[2] = {false, false};
           if (!(queued && mode == 1)) {
             // The arc keeps one delay per output edge: of a non-unate arc's two, the worse.
             double dr = a.rise ? a.dr : get_gatepin_arcdelay(table, g, k, 1);
@@ -294,8 +310,12 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                 const bool x = from[0][i];
                 const double cand = (halves[i]->dr + (x ? af : ar)) * derate.risedelay;
                 if (i == 0 || better(cand, arise)) arise = cand;
-                const double clocked = (halves[i]->dr + (x ? cf : cr)) * derate.risedelay;
-                if (i == 0 || better(clocked, crise)) crise = clocked;
+                const double cand_clocked = (halves[i]->dr + (x ? cf : cr)) * derate.risedelay;
+                const int e = inedge[x ? 1 : 0];
+                if (e >= 0 && (!hasrise[e] || better(cand_clocked, crise[e]))) {
+                  crise[e] = cand_clocked;
+                  hasrise[e] = true;
+                }
                 if (!has_constrained_bit(q, x ? 2 : 1) || !better(cand, worstrise)) continue;
                 P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_RISE);
                 if (replaces(cand, P.rise_arrival)) {
@@ -321,8 +341,12 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                 const bool y = from[1][i];
                 const double cand = (halves[i]->df + (y ? ar : af)) * derate.falldelay;
                 if (i == 0 || better(cand, afall)) afall = cand;
-                const double clocked = (halves[i]->df + (y ? cr : cf)) * derate.falldelay;
-                if (i == 0 || better(clocked, cfall)) cfall = clocked;
+                const double cand_clocked = (halves[i]->df + (y ? cr : cf)) * derate.falldelay;
+                const int e = inedge[y ? 0 : 1];
+                if (e >= 0 && (!hasfall[e] || better(cand_clocked, cfall[e]))) {
+                  cfall[e] = cand_clocked;
+                  hasfall[e] = true;
+                }
                 if (!has_constrained_bit(q, y ? 1 : 2) || !better(cand, worstfall)) continue;
                 P.constraint_flag = int8_t(P.constraint_flag | CONSTRAINT_FALL);
                 if (replaces(cand, P.fall_arrival)) {
@@ -344,25 +368,32 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
             if ((P.false_path_bits & 2) && noncombinational) P.constraint_flag = int8_t(P.constraint_flag & ~2);
           }
           if (qd) {
-            gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
-            const int pi = pd ? get_clock_index_from_gatepin_clockdomainhash(g, qd->launchclocks[ci], 0) : -1;
-            if (pi >= 0) {
-              const double qclock = c.timingtype == TIMINGTYPE_RISING_EDGE    ? qd->delayrise[ci]
-                                    : c.timingtype == TIMINGTYPE_FALLING_EDGE ? qd->delayfall[ci]
-                                                                              : 0.0;
-              const double vr = risecomputed ? crise : qclock, vf = fallcomputed ? cfall : qclock;
-              double& sr = pd->delayrise[size_t(pi)];
-              double& sf = pd->delayfall[size_t(pi)];
-              if (longest) {
-                sr = std::max(sr, vr), sf = std::max(sf, vf);
-              } else {
-                sr = sr == 0.0 ? vr : std::min(sr, vr);
-                sf = sf == 0.0 ? vf : std::min(sf, vf);
+            const int32_t clock = qd->launchclocks[ci];
+            // An edge not computed takes the clock pin's delay of the arc's edge.
+            const bool fromfall = c.timingtype == TIMINGTYPE_FALLING_EDGE;
+            const double qclock = c.timingtype == TIMINGTYPE_RISING_EDGE    ? qd->delayrise[ci]
+                                  : c.timingtype == TIMINGTYPE_FALLING_EDGE ? qd->delayfall[ci]
+                                                                            : 0.0;
+            const int qedge = inedge[fromfall ? 1 : 0];
+            for (const bool rise : {true, false}) {
+              const bool computed = rise ? risecomputed : fallcomputed;
+              if (!computed) {
+                if (qedge >= 0) clocked.add(clock, qedge, rise, qclock);
+                continue;
               }
+              for (const int e : {0, 1})
+                if (rise ? hasrise[e] : hasfall[e]) clocked.add(clock, e, rise, rise ? crise[e] : cfall[e]);
             }
           }
         }
       }
+    }
+    gatepinclockdomainhash_record* pd = clocksnum() >= 2 && ICVactive != 1 ? get_gatepin_clockdomains(g) : nullptr;
+    if (pd) {
+      clocked.store(*pd, [longest](double stored, double v) {
+        if (longest) return std::max(stored, v);
+        return stored == 0.0 ? v : std::min(stored, v);
+      });
     }
   }
 

@@ -124,6 +124,7 @@ void reset_gatepinclockdomainhash(int step, const TimingTable* resetting) {
       std::vector<int32_t>().swap(r.launchclocks);
       std::vector<double>().swap(r.delayrise);
       std::vector<double>().swap(r.delayfall);
+      r.clear_launchedges();
       r.worsecdcslackarrivalrise = r.worsecdcslackarrivalfall = 0.0;
       return;
     }
@@ -141,6 +142,9 @@ void insert_clock_domain_to_gatepin(hashref g, int clock, int step) {
   r.launchclocks.push_back(clock);
   r.delayrise.push_back(0.0);
   r.delayfall.push_back(0.0);
+  // Where entries keep their edges, a new one is the clock's rising edge for both transitions.
+  // (DATA_EDGE_RISE_KNOWN | DATA_EDGE_FALL_KNOWN of launch_edges.h).
+  if (!r.launchedges().empty()) r.make_launchedges().resize(r.launchclocks.size(), uint8_t(3));
   // Capture data belong to the launch clocks they were computed for. (A record a timing reset
   // kept for the other analysis' references has its launch clocks made again from none.)
   if (added) r.clear_capture();
@@ -247,4 +251,82 @@ void dump_component_pins_clock_domains(int step) {
         if (c >= 0 && uint64_t(c) < clocksnum()) print_clock(clocksarray[size_t(c)]);
     }
   });
+}
+
+int (*clock_domain_arrival_edge)(const TimingTable& table, hashref pin, bool rise, int step) = nullptr;
+
+int launch_entry_edge(const TimingTable& table, hashref pin, const gatepinclockdomainhash_record& rec, int k,
+                      bool rise, int step) {
+  const uint8_t bits = rec.launch_edge_bits(k);
+  if (bits) {
+    if (!(bits & (rise ? LAUNCH_RISE_KNOWN : LAUNCH_FALL_KNOWN))) return -1;
+    return (bits & LAUNCH_FALLING_EDGE) ? 1 : 0;
+  }
+  if (rec.launchcount() == 1 && clock_domain_arrival_edge) return clock_domain_arrival_edge(table, pin, rise, step);
+  return 0;
+}
+
+bool launch_arrivals::split(const gatepinclockdomainhash_record& r) const {
+  bool falling = false;
+  for (const item& i : items_) falling = falling || i.edge == 1;
+  if (!falling) return false;
+  // Two or more clocks: the edge found back along the arrival is that of one of them.
+  for (const int32_t c : r.launchclocks)
+    if (c != r.launchclocks[0]) return true;
+  // One clock: a transition its data reach from both of its edges. (A rise from one edge and a
+  // fall from the other are each found back along their arrival.)
+  uint8_t edges[2] = {0, 0};  // per transition (rise, fall): the edges that reach it
+  for (const item& i : items_) edges[i.rise ? 0 : 1] = uint8_t(edges[i.rise ? 0 : 1] | (1 << i.edge));
+  return edges[0] == 3 || edges[1] == 3;
+}
+
+void launch_arrivals::collapse(gatepinclockdomainhash_record& r) {
+  if (r.launchedges().empty()) return;
+  r.clear_launchedges();
+  std::vector<int32_t> clocks;
+  std::vector<double> rise, fall;
+  for (int k = 0; k < r.launchcount(); ++k) {
+    const int32_t c = r.launchclocks[size_t(k)];
+    if (std::find(clocks.begin(), clocks.end(), c) != clocks.end()) continue;
+    clocks.push_back(c);
+    rise.push_back(r.delayrise[size_t(k)]);
+    fall.push_back(r.delayfall[size_t(k)]);
+  }
+  r.launchclocks.swap(clocks);
+  r.delayrise.swap(rise);
+  r.delayfall.swap(fall);
+}
+
+void launch_arrivals::rebuild(gatepinclockdomainhash_record& r) const {
+  std::vector<int32_t> clocks, seen;
+  std::vector<uint8_t> bits;
+  for (const int32_t c : r.launchclocks) {
+    if (std::find(seen.begin(), seen.end(), c) != seen.end()) continue;
+    seen.push_back(c);
+    uint8_t edge[2] = {0, 0};  // per edge: the transitions its arrivals reach, and a flag of any
+    for (const item& i : items_)
+      if (i.clock == c) edge[i.edge] = uint8_t(edge[i.edge] | 8 | (i.rise ? LAUNCH_RISE_KNOWN : LAUNCH_FALL_KNOWN));
+    if (!edge[0] && !edge[1]) {
+      clocks.push_back(c);
+      bits.push_back(uint8_t(LAUNCH_RISE_KNOWN | LAUNCH_FALL_KNOWN));
+      continue;
+    }
+    for (const int e : {0, 1}) {
+      if (!edge[e]) continue;
+      clocks.push_back(c);
+      bits.push_back(uint8_t((edge[e] & (LAUNCH_RISE_KNOWN | LAUNCH_FALL_KNOWN)) | (e == 1 ? LAUNCH_FALLING_EDGE : 0)));
+    }
+  }
+  r.launchclocks.swap(clocks);
+  r.delayrise.assign(r.launchclocks.size(), 0.0);
+  r.delayfall.assign(r.launchclocks.size(), 0.0);
+  r.make_launchedges().swap(bits);
+}
+
+int launch_arrivals::entry_of(const gatepinclockdomainhash_record& r, int32_t clock, int edge) {
+  for (int k = 0; k < r.launchcount(); ++k) {
+    if (r.launchclocks[size_t(k)] != clock) continue;
+    if (edge < 0 || ((r.launch_edge_bits(k) & LAUNCH_FALLING_EDGE) ? 1 : 0) == edge) return k;
+  }
+  return -1;
 }

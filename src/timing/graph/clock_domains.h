@@ -33,29 +33,66 @@ struct clock_capture_side {
   void clear_capture();
 };
 
-// A capture side kept out of the record until it is written (copied with the record).
+// What a record keeps out of itself until it is written (copied with the record): the hold
+// analysis' capture side, and the launch edges of a pin whose launch entries need them.
 class held_capture_side {
  public:
   held_capture_side() = default;
-  held_capture_side(const held_capture_side& o) : side_(o.side_ ? new clock_capture_side(*o.side_) : nullptr) {}
+  held_capture_side(const held_capture_side& o) : held_(o.held_ ? new held(*o.held_) : nullptr) {}
   held_capture_side(held_capture_side&&) noexcept = default;
   held_capture_side& operator=(const held_capture_side& o) {
-    if (this != &o) side_.reset(o.side_ ? new clock_capture_side(*o.side_) : nullptr);
+    if (this != &o) held_.reset(o.held_ ? new held(*o.held_) : nullptr);
     return *this;
   }
   held_capture_side& operator=(held_capture_side&&) noexcept = default;
-  const clock_capture_side* get() const { return side_.get(); }
+  // The capture side, or nullptr before it is made.
+  const clock_capture_side* get() const { return held_ && held_->made ? &held_->side : nullptr; }
   clock_capture_side& make() {
-    if (!side_) side_.reset(new clock_capture_side);
-    return *side_;
+    if (!held_) held_.reset(new held);
+    held_->made = true;
+    return held_->side;
   }
-  void reset() { side_.reset(); }
+  // Releases the capture side (the launch edges stay).
+  void reset() {
+    if (!held_) return;
+    if (held_->edges.empty()) {
+      held_.reset();
+    } else {
+      held_->side = clock_capture_side();
+      held_->made = false;
+    }
+  }
+  // The launch edges, empty when none are kept.
+  const std::vector<uint8_t>& edges() const {
+    static const std::vector<uint8_t> none;
+    return held_ ? held_->edges : none;
+  }
+  std::vector<uint8_t>& make_edges() {
+    if (!held_) held_.reset(new held);
+    return held_->edges;
+  }
+  void clear_edges() {
+    if (!held_) return;
+    if (!held_->made)
+      held_.reset();
+    else
+      std::vector<uint8_t>().swap(held_->edges);
+  }
 
  private:
-  std::unique_ptr<clock_capture_side> side_;
+  struct held {
+    clock_capture_side side;
+    bool made = false;
+    std::vector<uint8_t> edges;
+  };
+  std::unique_ptr<held> held_;
 };
 
 bool table_is_longest(const TimingTable& table);
+
+// Bits of a launch entry's edge: data of the entry reach the pin's rise, its fall; the entry is
+// its clock's first falling edge (else its first rising one).
+enum : uint8_t { LAUNCH_RISE_KNOWN = 1, LAUNCH_FALL_KNOWN = 2, LAUNCH_FALLING_EDGE = 4 };
 
 struct gatepinclockdomainhash_record {
   std::vector<int32_t> launchclocks;  // clock indices, no duplicates, in insertion order
@@ -66,10 +103,23 @@ struct gatepinclockdomainhash_record {
   // The capture sides of the setup and the hold analysis: each analysis' checks and
   // required-time passes make and read their own, so that an update of one reads none of the
   // references the other left at the end points it does not check again. The hold side is made
-  // when first written: a pin of a one-clock design (the clock network's) has none.
+  // when first written: a pin of a one-clock design (the clock network's) has none. Its holder
+  // also keeps the launch edges.
   clock_capture_side setupcapture;
   held_capture_side holdcapture;
   int launchcount() const { return int(launchclocks.size()); }
+  // Per launch entry, where a pin has two or more and some are launched on a falling edge: the
+  // LAUNCH_ bits of its clock's edge and of the transitions its data reach. A clock whose data
+  // come from both of its edges has an entry for each. Empty (the usual case): the edge is found
+  // back along the pin's arrival.
+  const std::vector<uint8_t>& launchedges() const { return holdcapture.edges(); }
+  // The LAUNCH_ bits of entry k, 0 when the record keeps none for it.
+  uint8_t launch_edge_bits(int k) const {
+    const std::vector<uint8_t>& e = holdcapture.edges();
+    return size_t(k) < e.size() ? e[size_t(k)] : uint8_t(0);
+  }
+  std::vector<uint8_t>& make_launchedges() { return holdcapture.make_edges(); }
+  void clear_launchedges() { holdcapture.clear_edges(); }
   clock_capture_side& capture(const TimingTable& table) { return capture_of(table_is_longest(table)); }
   const clock_capture_side& capture(const TimingTable& table) const { return capture_of(table_is_longest(table)); }
   clock_capture_side& capture_of(bool longest);
@@ -83,6 +133,71 @@ struct gatepinclockdomainhash_record {
 };
 
 extern SideRecords<gatepinclockdomainhash_record> gatepinclockdomainhash;
+
+// The edge (clock_edge_class) of its one launch clock the rise (rise true) or fall at a pin is
+// launched on, found back along the pin's arrival: clock_pair_launch_edge (launch_edges.h), which
+// sets it; null before.
+extern int (*clock_domain_arrival_edge)(const TimingTable& table, hashref pin, bool rise, int step);
+
+// The edge (0 the clock's first rising edge, 1 its first falling one) launch entry k of pin's
+// record `rec` brings the rise (rise true) or fall from, or -1 when none of the entry's data reach
+// that transition: by the entry's bits where the record keeps them, else along the pin's arrival
+// for the only entry of a record, else the rising edge.
+int launch_entry_edge(const TimingTable& table, hashref pin, const gatepinclockdomainhash_record& rec, int k,
+                      bool rise, int step);
+
+// What one annotation of a cell output gathers from its inputs, arrival by arrival: per launch
+// clock, its edge and the output's transition, the delay from that edge. store() then writes them
+// into the output's record, each joined to what its entry holds by join(stored, delay). With data
+// launched on a falling edge and two or more launch clocks, or a transition reached from both
+// edges of the one clock, into an entry per clock and edge, each with its LAUNCH_ bits, made
+// afresh (an entry starts at 0; a clock no arrival names keeps one); otherwise into one entry per
+// clock as it stands, its edge found back along the arrival. Clocks the record does not list are
+// left out.
+class launch_arrivals {
+ public:
+  void clear() { items_.clear(); }
+  void add(int32_t clock, int edge, bool rise, double delay) {
+    items_.push_back(item{clock, uint8_t(edge), rise, delay});
+  }
+  template <class Join>
+  void store(gatepinclockdomainhash_record& r, Join&& join) const {
+    if (!split(r)) {
+      collapse(r);
+      for (const item& i : items_) {
+        const int k = entry_of(r, i.clock, -1);
+        if (k < 0) continue;
+        double& v = i.rise ? r.delayrise[size_t(k)] : r.delayfall[size_t(k)];
+        v = join(v, i.delay);
+      }
+      return;
+    }
+    rebuild(r);
+    for (const item& i : items_) {
+      const int k = entry_of(r, i.clock, i.edge);
+      if (k < 0) continue;
+      double& v = i.rise ? r.delayrise[size_t(k)] : r.delayfall[size_t(k)];
+      v = join(v, i.delay);
+    }
+  }
+
+ private:
+  struct item {
+    int32_t clock;
+    uint8_t edge;
+    bool rise;
+    double delay;
+  };
+  // True when the arrivals need an entry per clock and edge.
+  bool split(const gatepinclockdomainhash_record& r) const;
+  // One entry per clock (the first of each kept), without edges.
+  static void collapse(gatepinclockdomainhash_record& r);
+  // An entry per clock and edge of the arrivals, at 0, with their bits.
+  void rebuild(gatepinclockdomainhash_record& r) const;
+  // The entry of the clock's edge (any edge: -1), or -1.
+  static int entry_of(const gatepinclockdomainhash_record& r, int32_t clock, int edge);
+  std::vector<item> items_;
+};
 
 // Releases an existing table and builds an empty one for the step's gatepins.
 void init_gatepinclockdomainhash(int step);

@@ -65,6 +65,8 @@ class IncrementalUpdate {
         clocksnum() > 1 && ICVactive != 1 && gatepinclockdomainhash.exists() ? get_gatepin_clockdomains(dp) : nullptr;
     const std::vector<double> cdrise = cd ? cd->delayrise : std::vector<double>();
     const std::vector<double> cdfall = cd ? cd->delayfall : std::vector<double>();
+    const std::vector<int32_t> cdclocks = cd ? cd->launchclocks : std::vector<int32_t>();
+    const std::vector<uint8_t> cdedges = cd ? cd->launchedges() : std::vector<uint8_t>();
     // A cell output's per-clock arrivals are the worst over its arcs, taken from zero as a full
     // run starts them; kept, a move that speeds a path up could never lower them.
     if (cd && (d_.gatepins[dp].kind & GATEPIN_COMPONENT)) {
@@ -90,7 +92,8 @@ class IncrementalUpdate {
                      r.fall_transition == before.fall_transition && r.rise_transition == before.rise_transition;
     cd = cd ? get_gatepin_clockdomains(dp) : nullptr;
     if (unchanged && cd && cd->launchcount() > 0)
-      unchanged = cd->delayrise == cdrise && cd->delayfall == cdfall;
+      unchanged = cd->delayrise == cdrise && cd->delayfall == cdfall && cd->launchclocks == cdclocks &&
+                  cd->launchedges() == cdedges;
     if (unchanged && !queued && get_topmoduleport_index_from_gatepin(dp, step_) == -1) {
       queue_RAT(dp);
       return 0;

@@ -14,6 +14,7 @@
 #include "netlist/tables/library_tables.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/delay/output_annotation.h"
+#include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/component_derates.h"
 #include "timing/graph/pin_lookup.h"
@@ -429,6 +430,11 @@ int clock_pair_launch_edge(const TimingTable& table, hashref pin, bool rise, int
   }
   return EDGE_RISING;
 }
+
+namespace {
+// The clock-domain records find the edge of a pin's one launch clock through this walk.
+const bool arrival_edge_set = (clock_domain_arrival_edge = clock_pair_launch_edge, true);
+}  // namespace
 
 uint8_t launch_edges_of(const TimingTable& table, hashref pin) {
   if (!table.falling_edges || !table.in_range(pin)) return EDGES_RISING;

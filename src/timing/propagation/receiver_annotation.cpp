@@ -87,7 +87,21 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     gatepinclockdomainhash_record* rc = get_gatepin_clockdomains(receiver);
     std::vector<int> matched;
     if (dc) refresh_input_clock_domain_arrivals(table, driver, *dc, step);
-    if (dc && rc) {
+    if (dc && rc && (!dc->launchedges().empty() || !rc->launchedges().empty())) {
+      // Entries per clock and edge: the receiver's are the driver's.
+      rc->launchclocks = dc->launchclocks;
+      rc->delayrise.resize(dc->delayrise.size());
+      rc->delayfall.resize(dc->delayfall.size());
+      for (int k = 0; k < dc->launchcount(); ++k) {
+        rc->delayrise[size_t(k)] = dc->delayrise[size_t(k)] + wire.risedelay;
+        rc->delayfall[size_t(k)] = dc->delayfall[size_t(k)] + wire.falldelay;
+        matched.push_back(k);
+      }
+      if (dc->launchedges().empty())
+        rc->clear_launchedges();
+      else
+        rc->make_launchedges() = dc->launchedges();
+    } else if (dc && rc) {
       for (int j = 0; j < dc->launchcount(); ++j)
         for (int k = 0; k < rc->launchcount(); ++k) {
           if (rc->launchclocks[size_t(k)] != dc->launchclocks[size_t(j)]) continue;

@@ -206,9 +206,13 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
         const double clock = arrival(k, edge);
         double& ref = tr == RISE ? captures.RATreferencerise[0] : captures.RATreferencefall[0];
         tighten_reference(ref, longest ? c * derate - clock : clock + c * derate, none);
-        // The launch clock's edge the data come from, when that clock alone reaches the pin.
-        const int launchclass =
-            rec->launchcount() == 1 ? clock_pair_launch_edge(table, data, tr == RISE, step) : int(EDGE_RISING);
+        // The launch clock's edge the entry's data come from.
+        // An entry none of whose data reach the transition has no path to check on it.
+        const int launchclass = launch_entry_edge(table, data, *rec, l, tr == RISE, step);
+        if (launchclass < 0) {
+          seen[tr] = true;
+          continue;
+        }
         double CE, LE;
         pair_edges(captureclock, captureclass, L, launchclass, longest, CE, LE);
         const double R = longest ? CE + clock - derate * c : CE + clock + derate * c;
@@ -470,9 +474,9 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
           tighten_reference(ref, od[t], table.none());
         }
         for (const int t : {RISE, FALL}) {
-          // The launch clock's edge the data come from when that clock alone reaches the port.
-          const int launchclass =
-              rec->launchcount() == 1 ? clock_pair_launch_edge(table, g, t == RISE, table.step()) : int(EDGE_RISING);
+          // The launch clock's edge the entry's data come from.
+          const int launchclass = launch_entry_edge(table, g, *rec, k, t == RISE, table.step());
+          if (launchclass < 0) continue;
           double CE, LE;
           pair_edges(capture, captureclass[t], L, launchclass, longest, CE, LE);
           const double R = longest ? CE - od[t] : CE + od[t];

@@ -97,15 +97,13 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
       // edge) would stay with the reference it had.
       if (timingmode == TIMINGMODE_INCREMENTAL) drec->capture(table).clear_capture();
     }
-    // The edge the data at F are launched on, when one clock launches them (several launch
-    // clocks are paired from their rising edges).
-    int launchclass[2] = {EDGE_RISING, EDGE_RISING};
-    if (frec->launchcount() == 1)
-      for (const int t : {RISE, FALL}) launchclass[t] = clock_pair_launch_edge(table, F, t == RISE, step);
     const clock_capture_side& fcaptures = frec->capture(table);
     clock_capture_side& dcaptures = drec->capture(table);
     for (int k = 0; k < frec->launchcount(); ++k) {
       const int La = frec->launchclocks[size_t(k)];
+      // The edge the entry's data at F are launched on (-1: none reach the transition).
+      int launchclass[2];
+      for (const int t : {RISE, FALL}) launchclass[t] = launch_entry_edge(table, F, *frec, k, t == RISE, step);
       for (int i = 0; i < fcaptures.capturecount(); ++i) {
         const int Ca = fcaptures.captureclocks[size_t(i)];
         const int captureclass = fcaptures.capture_edge(i);
@@ -124,7 +122,7 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
         double& rf = dcaptures.RATreferencefall[size_t(j)];
         tighten_reference(rr, cand[RISE], none);
         tighten_reference(rf, cand[FALL], none);
-        double A[2], R[2];
+        double A[2] = {0.0, 0.0}, R[2] = {0.0, 0.0};
         double CE = 0.0, LE = 0.0;
         // F's own required time is that of its one capture entry only when it has no other.
         const bool plain = frec->launchcount() == 1 && fcaptures.capturecount() == 1 && La == Ca &&
@@ -137,6 +135,7 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
           R[FALL] = f.fall_RAT - W[FALL];
         } else {
           for (const int t : {RISE, FALL}) {
+            if (launchclass[t] < 0) continue;
             pair_edges(Ca, captureclass, La, launchclass[t], longest, CE, LE);
             lastLE = LE;
             A[t] = (t == RISE ? frec->delayrise[size_t(k)] : frec->delayfall[size_t(k)]) + LE;
@@ -154,7 +153,7 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
         for (const int t : {RISE, FALL}) {
           // A transition the entry holds no reference for (a port whose other transition is
           // required from the other edge) is none of its paths.
-          if (!plain && ref[t] == none) continue;
+          if (!plain && (ref[t] == none || launchclass[t] < 0)) continue;
           const double s = slack_of(longest, R[t], A[t]);
           if (s < worst[t]) {
             worst[t] = s;

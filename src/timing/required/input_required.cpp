@@ -189,13 +189,11 @@ class InputAnnotation {
     clock_capture_side& icaptures = irec->capture(table_);
     const delaygatepinhash_record& in = in_;
     const double fresh = table_.none();
-    // The edge the data at the input are launched on, when one clock launches them (several
-    // launch clocks are paired from their rising edges).
-    int launchclass[2] = {EDGE_RISING, EDGE_RISING};
-    if (irec->launchcount() == 1)
-      for (const int t : {RISE, FALL}) launchclass[t] = clock_pair_launch_edge(table_, I_, t == RISE, step_);
     for (int kk = 0; kk < irec->launchcount(); ++kk) {
       const int La = irec->launchclocks[size_t(kk)];
+      // The edge the entry's data at the input are launched on (-1: none reach the transition).
+      int launchclass[2];
+      for (const int t : {RISE, FALL}) launchclass[t] = launch_entry_edge(table_, I_, *irec, kk, t == RISE, step_);
       for (int i = 0; i < ocaptures.capturecount(); ++i) {
         const int Ca = ocaptures.captureclocks[size_t(i)];
         const int captureclass = ocaptures.capture_edge(i);
@@ -242,10 +240,12 @@ class InputAnnotation {
             const double c = R - d[u];
             const double at = A[t] + LE[t];
             const double s = slack_of(longest_, c, at);
-            if (s == slack(o, u)) previous(o, u) = I_;
+            // An entry none of whose data reach the input's transition is none of its paths.
+            const bool launched = launchclass[t] >= 0;
+            if (launched && s == slack(o, u)) previous(o, u) = I_;
             double& iref = t == RISE ? icaptures.RATreferencerise[size_t(j)] : icaptures.RATreferencefall[size_t(j)];
             tighten_reference(iref, longest_ ? oref[u] + d[u] : oref[u] - d[u], fresh);
-            if (s < w_.worst[t]) {
+            if (launched && s < w_.worst[t]) {
               w_.worst[t] = s;
               w_.successor[t] = O;
               w_.best[t] = c;

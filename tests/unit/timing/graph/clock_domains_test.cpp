@@ -2,7 +2,9 @@
 // by the timing tables, look-ups and the two reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clock_relations.h"
@@ -58,6 +60,67 @@ TEST_F(ClockDomains, LaunchClocksAreASetAndANewOneDropsTheCaptureSide) {
   insert_clock_domain_to_gatepin(to, 2, 0);
   extend_clock_domains_from_gatepin_to_gatepin(g, to, 0);
   EXPECT_EQ(get_gatepin_clockdomains(to)->launchclocks, (std::vector<int32_t>{2, 0}));
+}
+
+// The arrivals of one annotation per launch clock and edge: an entry per clock and edge where one
+// clock's transition is reached from both its edges, or several clocks with data of a falling
+// edge; else one entry per clock, its edge found back along the arrival (no bits kept).
+TEST(LaunchArrivals, EntriesPerClockAndEdgeOnlyWhereNeeded) {
+  auto join = [](double stored, double v) { return std::max(stored, v); };
+  struct arrival {
+    int clock, edge;
+    bool rise;
+    double delay;
+  };
+  struct entries {
+    std::vector<int32_t> clocks;
+    std::vector<uint8_t> edges;
+    std::vector<double> rise, fall;
+  };
+  const uint8_t R = LAUNCH_RISE_KNOWN, F = LAUNCH_FALL_KNOWN, FE = LAUNCH_FALLING_EDGE;
+  const struct {
+    const char* what;
+    std::vector<int32_t> clocks;
+    std::vector<arrival> arrivals;
+    entries want;
+  } cases[] = {
+      {"one clock, its rise from both edges", {0},
+       {{0, 0, true, 0.4}, {0, 1, true, 0.2}, {0, 0, false, 0.5}, {0, 0, true, 0.3}},
+       {{0, 0}, {uint8_t(R | F), uint8_t(R | FE)}, {0.4, 0.2}, {0.5, 0.0}}},
+      {"one clock, its rise from one edge, its fall from the other", {0},
+       {{0, 0, true, 0.4}, {0, 1, false, 0.2}},
+       {{0}, {}, {0.4}, {0.2}}},
+      {"two clocks, one launching on its falling edge", {0, 1},
+       {{0, 1, true, 0.4}, {0, 1, false, 0.6}, {1, 0, true, 0.1}},
+       {{0, 1}, {uint8_t(R | F | FE), R}, {0.4, 0.1}, {0.6, 0.0}}},
+      {"two clocks on their rising edges", {0, 1},
+       {{0, 0, true, 0.4}, {1, 0, false, 0.1}},
+       {{0, 1}, {}, {0.4, 0.0}, {0.0, 0.1}}},
+      {"a clock no arrival names", {0, 1},
+       {{0, 0, true, 0.4}, {0, 1, true, 0.7}},
+       {{0, 0, 1}, {R, uint8_t(R | FE), uint8_t(R | F)}, {0.4, 0.7, 0.0}, {0.0, 0.0, 0.0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gatepinclockdomainhash_record r;
+    r.launchclocks = c.clocks;
+    r.delayrise.assign(c.clocks.size(), 0.0);
+    r.delayfall.assign(c.clocks.size(), 0.0);
+    launch_arrivals a;
+    for (const arrival& x : c.arrivals) a.add(x.clock, x.edge, x.rise, x.delay);
+    a.store(r, join);
+    EXPECT_EQ(r.launchclocks, c.want.clocks);
+    EXPECT_EQ(r.launchedges(), c.want.edges);
+    EXPECT_EQ(r.delayrise, c.want.rise);
+    EXPECT_EQ(r.delayfall, c.want.fall);
+    // Timed again with rising edges alone, the record is one entry per clock once more.
+    launch_arrivals again;
+    again.add(0, 0, true, 0.9);
+    again.store(r, join);
+    EXPECT_TRUE(r.launchedges().empty());
+    EXPECT_EQ(r.launchcount(), int(c.clocks.size()));
+    EXPECT_EQ(r.delayrise[0], 0.9);
+  }
 }
 
 TEST_F(ClockDomains, TimingTableResetKeepsInputLaunchClocksAndTheClockTree) {

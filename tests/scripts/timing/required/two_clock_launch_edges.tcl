@@ -1,0 +1,64 @@
+# Two clocks (clka 10 ns, clkb 8 ns); pins reached by data of several launch edges: g's output by
+# clka's rise (pa, through b1) and its fall (na), captured by clkb at cz and at the output qz; h's
+# output by clka's fall (na) and clkb (pb), captured by clkb at cy. Each launch clock and edge
+# that reaches a pin keeps its own arrival and is paired with its own capture edge. The data of
+# clka's two edges had one arrival, the worse of both, paired from the edge found back along it:
+# cz/D setup 1.18602, hold 1.45769, qz setup 0.34564, hold 2.44995; those of clka's fall and
+# clkb were paired from the rising edges: cy/D setup 1.42383.
+# The expected slacks (ns) are OpenSTA 2.0.17's on the same netlist and constraints with
+# propagated clocks: the worst slack through the pin (report_checks -through).
+source tests/common/script_helpers.tcl
+load_lib {{tests/data/osu/osu035_stdcells.lib}}
+load_verilog tests/data/verilog/two_clock_launch_edges_osu035.v
+create_clock -period 10 -name clka [get_ports clka]
+create_clock -period 8 -name clkb [get_ports clkb]
+set_input_delay 1 -clock clka [get_ports d]
+set_input_delay 2 -clock clkb [get_ports e]
+set_input_delay 1.5 -clock clkb [get_ports f]
+set_output_delay 1 -clock clkb [get_ports qz]
+set_output_delay 1 -clock clka [get_ports qy]
+set top two_clock_launch_edges
+#        pin    its paths                                              setup     hold
+set cases {
+  {b1/Y  {clka's rise to clkb at cz and at qz}                         0.34563  0.50669}
+  {g/B   {clka's fall to clkb at cz and at qz, to cy}                 -0.51188  1.45769}
+  {g/Y   {clka's rise and its fall to clkb at cz and at qz}           -0.51188  0.50669}
+  {cz/D  {clka's rise and its fall to clkb}                            0.32851  0.50669}
+  {o1/A  {clka's rise and its fall to qz}                             -0.51188  1.49895}
+  {qz    {clka's rise and its fall to qz}                             -0.51188  1.49895}
+  {h/A   {clka's fall to clkb at cy}                                   0.42383  1.33195}
+  {h/B   {clkb to clkb at cy}                                          7.40393  0.26564}
+  {h/Y   {clka's fall and clkb to clkb at cy}                          0.42383  0.26564}
+  {cy/D  {clka's fall and clkb to clkb}                                0.42383  0.26564}
+  {o2/A  {clkb to qy, required from clka}                              0.63115  1.24884}
+}
+full_timing
+foreach c $cases {
+  lassign $c pin what setup hold
+  expect_near "$pin ($what) setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
+  expect_near "$pin ($what) hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
+}
+# Edits timed incrementally, each after the one before: every pin has a full timing's slacks,
+# and those are OpenSTA's on the edited constraints ({pin setup hold} of the pins that move).
+# Not qz: the output's check in a setup update reads the arrivals per launch clock the hold
+# timing left in its record (both analyses share them).
+set pins {}
+foreach c $cases { if {[lindex $c 0] ne "qz"} { lappend pins $top/[lindex $c 0] } }
+set edits {
+  {{set_output_delay 2 -clock clkb [get_ports qz]}
+   {b1/Y -0.65437 0.50669 g/B -1.51188 1.45769 g/Y -1.51188 0.50669 o1/A -1.51188 2.49895 qz -1.51188 2.49895}}
+  {{set_output_delay 1 -clock clka -clock_fall [get_ports qz]}
+   {b1/Y 1.18602 0.50669 g/B 0.32851 1.44995 g/Y 0.32851 0.50669 o1/A 3.34564 1.44995 qz 3.34564 1.44995}}
+  {{set_output_delay 0.5 -clock clka -clock_fall [get_ports qy]} {o2/A 0.13115 1.74884}}
+  {{set_output_delay 1 -clock clkb [get_ports qz]}
+   {b1/Y 0.34563 0.50669 g/B -0.51188 1.45769 g/Y -0.51188 0.50669 o1/A -0.51188 1.49895 qz -0.51188 1.49895}}
+}
+foreach e $edits {
+  lassign $e edit moved
+  expect_edit_equals_full $edit $pins
+  foreach {pin setup hold} $moved {
+    expect_near "$edit: $pin setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
+    expect_near "$edit: $pin hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
+  }
+}
+puts "two clocks, launch edges: ok"
