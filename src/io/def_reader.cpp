@@ -1899,7 +1899,15 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
     if (rc != TCL_OK) return def_error(p.line, "DEF (Incremental) Top-Level I/O (PIN) ERROR.");
     uint64_t port = 0;
     std::string match;
-    if (find_named_toplevel_port(name, step, port, match)) keep_pin_shape(p, g, port, g.x(p.x), g.y(p.y), step);
+    if (!find_named_toplevel_port(name, step, port, match)) continue;
+    // The point is the file's when the command kept it to the file's database unit: a die off
+    // the origin moves it by a sum that need not come out to the last bit.
+    double x = g.x(p.x), y = g.y(p.y);
+    const plmodule_record& top = plmodule(step, design[step].topmodule);
+    if (port < top.portpinx.size() && port < top.portpiny.size() && std::fabs(top.portpinx[port] - x) <= 0.5 / g.u &&
+        std::fabs(top.portpiny[port] - y) <= 0.5 / g.u)
+      x = top.portpinx[port], y = top.portpiny[port];
+    keep_pin_shape(p, g, port, x, y, step);
   }
   for (const def_rect& b : def.blockages) {
     if (def_blockage_onto_netlist(interp, step, g.x(b.x1), g.y(b.y1), g.x(b.x2), g.y(b.y2)) != TCL_OK)

@@ -1177,6 +1177,32 @@ TEST_F(DefTest, RowsKeepTheFileOrientationsAndHoldTheirCellsUpright) {
 // bus bit) is written back as read, where "d\[0\]" came back as "d\[0]\"; a PIN of two PORTs
 // keeps the first (its shape and place) and says so, where the second port's shape was drawn at
 // the first one's place and its own place lost without a word.
+// Onto a netlist, the pins of a die whose corner is off (0, 0) keep the shapes the file drew:
+// moved to the die's corner, the file's point (on a slot of the pin grid) differs from the slot
+// the command keeps by less than a database unit, which is the same point.
+TEST_F(DefTest, IncrementalPinsOfADieOffTheOriginAreWrittenAsDrawn) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  load_pin_netlist();
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( -41000 -37000 ) ( -17000 -17000 ) ;\n"
+      "ROW r0 core -41000 -37000 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core -41000 -27000 FS DO 30 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 2 ;\n- u1 NAND2X1 + PLACED ( -39400 -37000 ) N ;\n- u2 INVX1 + PLACED ( -36200 -37000 ) N ;\n"
+      "END COMPONENTS\nPINS 3 ;\n"
+      "- a + NET a + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n  + PLACED ( -37400 -37000 ) N ;\n"
+      "- b + NET b + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n  + FIXED ( -41000 -28500 ) E ;\n"
+      "- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n  + PLACED ( -31800 -17000 ) S ;\n"
+      "END PINS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  EXPECT_EQ(written_pins_section("pins.def", 3),
+            "- a + NET a + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n  + PLACED ( 3600 0 ) N ;\n"
+            "- b + NET b + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n  + FIXED ( 0 8500 ) E ;\n"
+            "- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n"
+            "  + PLACED ( 9200 20000 ) S ;\n");
+}
+
 // A pin drawn as a POLYGON keeps its shape: written back as the rectangles that make it up, in
 // place of the default shape of its side.
 TEST_F(DefTest, PinPolygonsAreWrittenBackAsTheirRectangles) {
