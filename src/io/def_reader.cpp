@@ -244,6 +244,9 @@ class DefParser {
     if (wirednets_ != 0)
       print_warning("WARNING: %lu DEF NETS have wiring (ROUTED, FIXED or COVER): only their connections are kept.\n",
                     (unsigned long)wirednets_);
+    if (subnets_ != 0)
+      print_warning("WARNING: %lu DEF NETS have SUBNETs: the pins and wiring of a SUBNET are not read.\n",
+                    (unsigned long)subnets_);
     if (wildcards_ != 0)
       print_warning("WARNING: %lu DEF NETS connections ( * pin ) to a pin of every component are not kept.\n",
                     (unsigned long)wildcards_);
@@ -663,6 +666,11 @@ class DefParser {
         ++wirednets_;
         break;
       }
+    for (size_t j = k; j + 1 < toks_.size(); ++j)
+      if (toks_[j] == "+" && toks_[j + 1] == "SUBNET") {
+        ++subnets_;
+        break;
+      }
     for (; k + 2 < toks_.size(); ++k)
       if (toks_[k] == "+" && toks_[k + 1] == "USE")
         n.tie = toks_[k + 2] == "POWER" ? 1 : toks_[k + 2] == "GROUND" ? 0 : -1;
@@ -679,7 +687,7 @@ class DefParser {
   // met, the nets with wiring, the routing blockages and the placement blockages kept whole.
   std::vector<std::string> notkept_;
   uint64_t wirednets_ = 0, layerblockages_ = 0, partialblockages_ = 0, wildcards_ = 0, slantedpolygons_ = 0,
-           slantedpinpolygons_ = 0;
+           slantedpinpolygons_ = 0, subnets_ = 0;
 };
 
 }  // namespace

@@ -1365,6 +1365,8 @@ TEST_F(DefTest, WhatAFileHoldsThatIsNotKeptIsSaid) {
        "WARNING: DEF PROPERTYDEFINITIONS and GCELLGRID read past: not kept, and not written by save_def.\n"},
       {"routed net", "", " + ROUTED metal1 ( 2400 1000 ) ( 8800 * ) M2_M1", "",
        "WARNING: 1 DEF NETS have wiring (ROUTED, FIXED or COVER): only their connections are kept.\n"},
+      {"subnet", "", " + SUBNET s ( u1 A ) NONDEFAULTRULE w", "",
+       "WARNING: 1 DEF NETS have SUBNETs: the pins and wiring of a SUBNET are not read.\n"},
       {"routing blockage", "BLOCKAGES 1 ;\n- LAYER metal1 RECT ( 0 0 ) ( 800 800 ) ;\nEND BLOCKAGES\n", "", "",
        "WARNING: 1 DEF LAYER BLOCKAGES (of routing layers) are not kept.\n"},
       {"soft and partial blockages",
