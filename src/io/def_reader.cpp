@@ -189,7 +189,9 @@ class DefParser {
  private:
   int parse() {
     std::string_view t;
-    while (lex_.next(t)) {
+    bool pending = false;  // t holds a keyword that ended a statement read past
+    while (pending || lex_.next(t)) {
+      pending = false;
       if (t == "DESIGN") {
         if (!lex_.next(d_.design)) return fail("Expected ; Character for DESIGN Section");
         if (!lex_.next(t) || t != ";") return fail("Expected ; Character for DESIGN Section");
@@ -214,10 +216,17 @@ class DefParser {
         if (skip_block(block) != 0) return -1;
       } else if (t == "BEGINEXT") {
         while (lex_.next(t) && t != "ENDEXT") {}
+      } else if (t == "BUSBITCHARS") {
+        if (lex_.next(t) && t != ";") {
+          busbitchars_ = sv(t);
+          skip_statement();
+        }
+      } else if (t == "HISTORY") {
+        skip_statement();  // free text up to its ";"
       } else if (t != ";") {
         // TRACKS are written again, from the LEF's layers.
         if (t == "GCELLGRID") not_kept(sv(t));
-        skip_statement();
+        pending = skip_unknown(t);
       }
     }
     return 0;
@@ -235,6 +244,9 @@ class DefParser {
     if (wirednets_ != 0)
       print_warning("WARNING: %lu DEF NETS have wiring (ROUTED, FIXED or COVER): only their connections are kept.\n",
                     (unsigned long)wirednets_);
+    if (subnets_ != 0)
+      print_warning("WARNING: %lu DEF NETS have SUBNETs: the pins and wiring of a SUBNET are not read.\n",
+                    (unsigned long)subnets_);
     if (wildcards_ != 0)
       print_warning("WARNING: %lu DEF NETS connections ( * pin ) to a pin of every component are not kept.\n",
                     (unsigned long)wildcards_);
@@ -245,6 +257,30 @@ class DefParser {
       print_warning("WARNING: %lu DEF PLACEMENT BLOCKAGES are SOFT or PARTIAL: each is kept as a full placement "
                     "blockage.\n",
                     (unsigned long)partialblockages_);
+    // Bus bits are read in square brackets only: a file that declares others keeps such pins
+    // as names of their own, which is said.
+    if (busbitchars_.size() == 4 && busbitchars_ != "\"[]\"") {
+      const char open = busbitchars_[1], close = busbitchars_[2];
+      uint64_t named = 0;
+      std::string_view first;
+      for (const def_pin& p : d_.pins) {
+        const size_t at = p.name.rfind(open);
+        if (p.name.size() > 2 && p.name.back() == close && at != std::string_view::npos && at + 2 < p.name.size() &&
+            ++named == 1)
+          first = p.name;
+      }
+      if (named != 0)
+        print_warning("WARNING: DEF BUSBITCHARS %s are not read: %lu PINs such as %s are names of their own, not bus "
+                      "bits (bus bits are read in square brackets).\n",
+                      busbitchars_.c_str(), (unsigned long)named, sv(first).c_str());
+    }
+    if (slantedpinpolygons_ != 0)
+      print_warning("WARNING: %lu DEF PIN POLYGONs have slanted edges: each is kept as its bounding box.\n",
+                    (unsigned long)slantedpinpolygons_);
+    if (slantedpolygons_ != 0)
+      print_warning("WARNING: %lu DEF PLACEMENT BLOCKAGES are POLYGONs with slanted edges: each is kept as its "
+                    "bounding box.\n",
+                    (unsigned long)slantedpolygons_);
   }
   int fail(const std::string& message) {
     syntaxerror(lex_.line(), message);
@@ -253,6 +289,18 @@ class DefParser {
   void skip_statement() {
     std::string_view t;
     while (lex_.next(t) && t != ";") {}
+  }
+  // A statement read past, up to its ";" or up to a keyword that this reader acts upon (left
+  // in t, and true): words that are no statement of their own, such as those of a comment after
+  // a statement ("DESIGN t ; # placed"), do not swallow the statement that follows them.
+  bool skip_unknown(std::string_view& t) {
+    while (lex_.next(t)) {
+      if (t == ";") return false;
+      if (t == "DESIGN" || t == "UNITS" || t == "DIEAREA" || t == "PROPERTYDEFINITIONS" || t == "ROW" ||
+          t == "END" || t == "BEGINEXT" || t == "HISTORY" || t == "TRACKS" || t == "GCELLGRID" || section_of(t) != SEC_NONE || skipped_block(t))
+        return true;
+    }
+    return false;
   }
   int skip_block(const std::string& block) {
     std::string_view t;
@@ -455,6 +503,8 @@ class DefParser {
         p.use = toks_[++k];
       } else if (toks_[k] == "LAYER" && toks_[k - 1] == "+") {
         if (pin_rect(k, p) != 0) return -1;
+      } else if (toks_[k] == "POLYGON" && toks_[k - 1] == "+") {
+        if (pin_polygon(k, p) != 0) return -1;
       } else if (p.placement == 0 && (toks_[k] == "PLACED" || toks_[k] == "FIXED" || toks_[k] == "COVER")) {
         p.cover = toks_[k] == "COVER";
         if (location(k, p.placement, p.x, p.y, p.orientation) != 0) return -1;
@@ -483,6 +533,28 @@ class DefParser {
     k = j - 1;
     return 0;
   }
+  // "POLYGON name [MASK n] [SPACING d | DESIGNRULEWIDTH d] pt pt pt ..." at toks_[k]: kept as
+  // the rectangles that cover it, each a shape on that layer; k is left on its last token.
+  int pin_polygon(size_t& k, def_pin& p) {
+    if (k + 1 >= toks_.size()) return fail("POLYGON");
+    const std::string_view layer = toks_[++k];
+    size_t j = k + 1;
+    while (j + 1 < toks_.size() && (toks_[j] == "MASK" || toks_[j] == "SPACING" || toks_[j] == "DESIGNRULEWIDTH"))
+      j += 2;
+    std::vector<std::array<double, 2>> points;
+    for (; j < toks_.size() && toks_[j] != "+"; j += 2) {
+      std::array<double, 2> pt{};
+      if (j + 1 >= toks_.size() || !coordinate(toks_[j], pt[0]) || !coordinate(toks_[j + 1], pt[1]))
+        return fail("POLYGON");
+      points.push_back(pt);
+    }
+    if (points.size() < 3) return fail("POLYGON");
+    std::vector<def_rect> rects;
+    polygon_rects(points, rects, slantedpinpolygons_);
+    for (const def_rect& r : rects) p.rects.push_back({layer, r});
+    k = j - 1;
+    return 0;
+  }
   int blockage() {
     if (!toks_.empty() && toks_[0] == "LAYER") ++layerblockages_;
     if (toks_.empty() || toks_[0] != "PLACEMENT") return 0;
@@ -492,6 +564,18 @@ class DefParser {
         break;
       }
     for (size_t k = 1; k < toks_.size(); ++k) {
+      if (toks_[k] == "POLYGON") {
+        std::vector<std::array<double, 2>> points;
+        for (; k + 2 < toks_.size() && toks_[k + 1] != "RECT" && toks_[k + 1] != "POLYGON"; k += 2) {
+          std::array<double, 2> pt{};
+          if (!coordinate(toks_[k + 1], pt[0]) || !coordinate(toks_[k + 2], pt[1])) return fail("POLYGON");
+          points.push_back(pt);
+        }
+        if (points.size() < 3 || (k + 1 < toks_.size() && toks_[k + 1] != "RECT" && toks_[k + 1] != "POLYGON"))
+          return fail("POLYGON");
+        polygon_rects(points, d_.blockages, slantedpolygons_);
+        continue;
+      }
       if (toks_[k] != "RECT") continue;
       double v[4];
       for (int j = 0; j < 4; ++j)
@@ -500,6 +584,57 @@ class DefParser {
       k += 4;
     }
     return 0;
+  }
+  // The rectangles that cover a rectilinear polygon exactly: the bands between its corners'
+  // heights, each cut where its upright edges cross it, and a band's piece joined to the one
+  // below when they have the same ends. A polygon with a slanted edge is covered by its
+  // bounding box, which is said.
+  void polygon_rects(const std::vector<std::array<double, 2>>& pts, std::vector<def_rect>& out, uint64_t& slanted_count) {
+    struct edge {
+      double x, y1, y2;
+    };
+    std::vector<edge> upright;
+    std::vector<double> ys;
+    bool slanted = false;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const auto& a = pts[i];
+      const auto& b = pts[(i + 1) % pts.size()];
+      if (a[0] == b[0] && a[1] != b[1]) upright.push_back({a[0], std::min(a[1], b[1]), std::max(a[1], b[1])});
+      else if (a[0] != b[0] && a[1] != b[1]) slanted = true;
+      ys.push_back(a[1]);
+    }
+    if (slanted) {
+      def_rect box{1e300, 1e300, -1e300, -1e300};
+      for (const auto& p : pts)
+        box = {std::min(box.x1, p[0]), std::min(box.y1, p[1]), std::max(box.x2, p[0]), std::max(box.y2, p[1])};
+      ++slanted_count;
+      out.push_back(box);
+      return;
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<size_t> below;  // the pieces of the band below, by index into out
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+      const double mid = (ys[k] + ys[k + 1]) / 2;
+      std::vector<double> xs;
+      for (const edge& e : upright)
+        if (e.y1 < mid && mid < e.y2) xs.push_back(e.x);
+      std::sort(xs.begin(), xs.end());
+      std::vector<size_t> band;
+      for (size_t j = 0; j + 1 < xs.size(); j += 2) {
+        const auto same = std::find_if(below.begin(), below.end(), [&](size_t r) {
+          return out[r].x1 == xs[j] && out[r].x2 == xs[j + 1] && out[r].y2 == ys[k];
+        });
+        if (same != below.end()) {
+          out[*same].y2 = ys[k + 1];
+          band.push_back(*same);
+        } else {
+          band.push_back(out.size());
+          out.push_back({xs[j], ys[k], xs[j + 1], ys[k + 1]});
+        }
+      }
+      below = std::move(band);
+    }
   }
   int net(uint64_t line) {
     if (toks_.empty()) return fail("Expected - Character for NETS Section");
@@ -531,6 +666,11 @@ class DefParser {
         ++wirednets_;
         break;
       }
+    for (size_t j = k; j + 1 < toks_.size(); ++j)
+      if (toks_[j] == "+" && toks_[j + 1] == "SUBNET") {
+        ++subnets_;
+        break;
+      }
     for (; k + 2 < toks_.size(); ++k)
       if (toks_[k] == "+" && toks_[k + 1] == "USE")
         n.tie = toks_[k + 2] == "POWER" ? 1 : toks_[k + 2] == "GROUND" ? 0 : -1;
@@ -542,10 +682,12 @@ class DefParser {
   DefLexer lex_;
   std::vector<std::string_view> toks_;
   unsigned seen_ = 0;  // the sections read, a bit each
+  std::string busbitchars_;  // as the BUSBITCHARS statement writes them, quotes included
   // What the file holds that is not kept: the sections and statements read past, in the order
   // met, the nets with wiring, the routing blockages and the placement blockages kept whole.
   std::vector<std::string> notkept_;
-  uint64_t wirednets_ = 0, layerblockages_ = 0, partialblockages_ = 0, wildcards_ = 0;
+  uint64_t wirednets_ = 0, layerblockages_ = 0, partialblockages_ = 0, wildcards_ = 0, slantedpolygons_ = 0,
+           slantedpinpolygons_ = 0, subnets_ = 0;
 };
 
 }  // namespace
@@ -1513,6 +1655,13 @@ int def_build(def_file& def, int step, bool fillrows) {
       return def_error(0, "DEF Blockage ERROR.");
   if (!def.blockages.empty() && rownum(step) != 0) insert_plblockages_to_rows(step);
   if (!plfixedcomponents[step].empty()) insert_plfixedcomponents_to_rows(step);
+  // Onto a netlist a HALO becomes a placement blockage; a file that builds the design keeps none.
+  uint64_t halos = 0;
+  for (const def_component& c : def.components) halos += c.halo ? 1 : 0;
+  if (halos != 0)
+    print_warning("WARNING: %lu DEF COMPONENTS HALOs are not kept: a DEF that builds the design places no blockage "
+                  "around its cells.\n",
+                  (unsigned long)halos);
   // The pins where the file puts them, on the side their orientation gives or the one they
   // stand on.
   moduleportspmhash[step] = d.topmodule;
@@ -1758,7 +1907,15 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
     if (rc != TCL_OK) return def_error(p.line, "DEF (Incremental) Top-Level I/O (PIN) ERROR.");
     uint64_t port = 0;
     std::string match;
-    if (find_named_toplevel_port(name, step, port, match)) keep_pin_shape(p, g, port, g.x(p.x), g.y(p.y), step);
+    if (!find_named_toplevel_port(name, step, port, match)) continue;
+    // The point is the file's when the command kept it to the file's database unit: a die off
+    // the origin moves it by a sum that need not come out to the last bit.
+    double x = g.x(p.x), y = g.y(p.y);
+    const plmodule_record& top = plmodule(step, design[step].topmodule);
+    if (port < top.portpinx.size() && port < top.portpiny.size() && std::fabs(top.portpinx[port] - x) <= 0.5 / g.u &&
+        std::fabs(top.portpiny[port] - y) <= 0.5 / g.u)
+      x = top.portpinx[port], y = top.portpiny[port];
+    keep_pin_shape(p, g, port, x, y, step);
   }
   for (const def_rect& b : def.blockages) {
     if (def_blockage_onto_netlist(interp, step, g.x(b.x1), g.y(b.y1), g.x(b.x2), g.y(b.y2)) != TCL_OK)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -277,6 +278,9 @@ TEST_F(DefTest, FileDetailsThatMustNotChangeTheResult) {
     double x, y;
   } cases[] = {
       {"comment line and blanks before #", "# DESIGN x ;\nDESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\n" + body, 100, 200},
+      // The words of a comment are no statement: the UNITS after them are read (the file before
+      // left 1000).
+      {"comment after a statement", "DESIGN t ; # placed elsewhere\nUNITS DISTANCE MICRONS 2000 ;\n" + body, 50, 100},
       {"units 2000 halve", "DESIGN t ;\nUNITS DISTANCE MICRONS 2000 ;\n" + body, 50, 100},
       {"CRLF line ends", std::regex_replace("DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\n" + body,
                                             std::regex("\n"), "\r\n"),
@@ -558,6 +562,51 @@ TEST_F(DefTest, BlockagesLandOnTheRowsTheFileGivesThem) {
           if (e.kind == ROWELEMENT_BLOCKAGE) blocked.push_back(k);
       EXPECT_EQ(blocked, std::vector<size_t>{c.row}) << c.what << (onto ? " onto the netlist" : "");
     }
+  }
+}
+
+// A placement blockage drawn as a POLYGON blocks what the polygon covers: a rectilinear one as
+// the rectangles that make it up, a slanted one as its bounding box, with a WARNING. Site 0.8 x
+// 10, three rows of 20 sites.
+TEST_F(DefTest, PolygonPlacementBlockagesKeepTheAreaTheyCover) {
+  const std::string head = "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 30000 ) ;\n"
+                           "ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 20 BY 1 STEP 800 0 ;\n"
+                           "ROW r2 core 0 20000 N DO 20 BY 1 STEP 800 0 ;\n"
+                           "COMPONENTS 1 ;\n- u1 INVX1 + PLACED ( 12000 20000 ) N ;\nEND COMPONENTS\n";
+  struct Case {
+    const char* what;
+    const char* shapes;                            // after "- PLACEMENT", database units
+    std::vector<std::array<double, 4>> expected;  // x, y, width, height in um
+    bool warned;
+  } cases[] = {
+      {"an L", "POLYGON ( 0 0 ) ( 8000 0 ) ( 8000 10000 ) ( 4000 10000 ) ( 4000 30000 ) ( 0 30000 )",
+       {{0, 0, 8, 10}, {0, 10, 4, 20}}, false},
+      {"a rectangle drawn as a polygon", "POLYGON ( 8000 0 ) ( 16000 0 ) ( 16000 20000 ) ( 8000 20000 )",
+       {{8, 0, 8, 20}}, false},
+      {"a polygon after a rectangle", "RECT ( 12000 0 ) ( 16000 10000 ) POLYGON ( 0 10000 ) ( 4000 10000 ) "
+       "( 4000 30000 ) ( 0 30000 )", {{12, 0, 4, 10}, {0, 10, 4, 20}}, false},
+      {"a slanted edge", "POLYGON ( 0 0 ) ( 8000 0 ) ( 4000 10000 )", {{0, 0, 8, 10}}, true},
+  };
+  for (const Case& c : cases) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    const Result r = run("load_def " + def_path(head + "BLOCKAGES 1 ;\n- PLACEMENT " + c.shapes +
+                                                " ;\nEND BLOCKAGES\nEND DESIGN\n"));
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    std::vector<std::array<double, 4>> got;
+    for (const plblockages_record& b : plblockages[0]) got.push_back({b.x, b.y, b.width, b.height});
+    EXPECT_EQ(got, c.expected) << c.what << "\n" << r.out;
+    EXPECT_EQ(r.out.find("POLYGONs with slanted edges") != std::string::npos, c.warned) << c.what << "\n" << r.out;
+  }
+  // A polygon of two points, or a point without its y, is refused with its line.
+  for (const char* bad : {"POLYGON ( 0 0 ) ( 8000 0 )", "POLYGON ( 0 0 ) ( 8000 0 ) ( 8000"}) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    const Result r = run("load_def " + def_path(head + "BLOCKAGES 1 ;\n- PLACEMENT " + bad +
+                                                " ;\nEND BLOCKAGES\nEND DESIGN\n"));
+    EXPECT_EQ(r.status, TCL_ERROR) << bad;
+    EXPECT_NE(r.out.find("ERROR: Syntax Error at Line 11: POLYGON"), std::string::npos) << bad << "\n" << r.out;
+    EXPECT_EQ(design[0].components.count(), 0u) << bad;
   }
 }
 
@@ -1128,6 +1177,98 @@ TEST_F(DefTest, RowsKeepTheFileOrientationsAndHoldTheirCellsUpright) {
 // bus bit) is written back as read, where "d\[0\]" came back as "d\[0]\"; a PIN of two PORTs
 // keeps the first (its shape and place) and says so, where the second port's shape was drawn at
 // the first one's place and its own place lost without a word.
+// Onto a netlist, the pins of a die whose corner is off (0, 0) keep the shapes the file drew:
+// moved to the die's corner, the file's point (on a slot of the pin grid) differs from the slot
+// the command keeps by less than a database unit, which is the same point.
+TEST_F(DefTest, IncrementalPinsOfADieOffTheOriginAreWrittenAsDrawn) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  load_pin_netlist();
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( -41000 -37000 ) ( -17000 -17000 ) ;\n"
+      "ROW r0 core -41000 -37000 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core -41000 -27000 FS DO 30 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 2 ;\n- u1 NAND2X1 + PLACED ( -39400 -37000 ) N ;\n- u2 INVX1 + PLACED ( -36200 -37000 ) N ;\n"
+      "END COMPONENTS\nPINS 3 ;\n"
+      "- a + NET a + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n  + PLACED ( -37400 -37000 ) N ;\n"
+      "- b + NET b + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n  + FIXED ( -41000 -28500 ) E ;\n"
+      "- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n  + PLACED ( -31800 -17000 ) S ;\n"
+      "END PINS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  EXPECT_EQ(written_pins_section("pins.def", 3),
+            "- a + NET a + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n  + PLACED ( 3600 0 ) N ;\n"
+            "- b + NET b + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n  + FIXED ( 0 8500 ) E ;\n"
+            "- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n"
+            "  + PLACED ( 9200 20000 ) S ;\n");
+}
+
+// A pin drawn as a POLYGON keeps its shape: written back as the rectangles that make it up, in
+// place of the default shape of its side.
+TEST_F(DefTest, PinPolygonsAreWrittenBackAsTheirRectangles) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  ASSERT_EQ(run("set_toplevelpinlayers {metal1 metal2}").status, TCL_OK);
+  ASSERT_EQ(run("reset_layers_info").status, TCL_OK);
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 24000 20000 ) ;\n"
+      "ROW r0 core 0 0 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 1 ;\n- u1 NAND2X1 + PLACED ( 1600 0 ) N ;\nEND COMPONENTS\nPINS 2 ;\n"
+      "- a + NET a + DIRECTION INPUT + USE SIGNAL + POLYGON metal2 ( -70 0 ) ( 70 0 ) ( 70 300 ) ( -70 300 )\n"
+      "  + PLACED ( 3200 0 ) N ;\n"
+      "- b + NET b + DIRECTION INPUT + USE SIGNAL + POLYGON metal1 ( 0 -80 ) ( 250 -80 ) ( 250 80 ) ( 100 80 )"
+      " ( 100 200 ) ( 0 200 )\n  + FIXED ( 0 8000 ) E ;\n"
+      "END PINS\nNETS 2 ;\n- a ( PIN a ) ( u1 A ) ;\n- b ( PIN b ) ( u1 B ) ;\nEND NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  EXPECT_EQ(written_pins_section("pins.def", 2),
+            "- a + NET a + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal2 ( -70 0 ) ( 70 300 )\n"
+            "  + PLACED ( 3200 0 ) N ;\n"
+            "- b + NET b + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( 0 -80 ) ( 250 80 )\n"
+            "  + LAYER metal1 ( 0 80 ) ( 100 200 )\n  + FIXED ( 0 8000 ) E ;\n");
+}
+
+// What a file says that a DEF building the design does not keep is said: a component's HALO
+// (kept as a blockage only onto a netlist), and pins named with bus-bit characters other than
+// the square brackets read as bus bits.
+TEST_F(DefTest, HalosAndOtherBusBitCharactersOfABuiltDesignAreSaid) {
+  struct Case {
+    const char* what;
+    const char* busbits;
+    const char* cellplus;
+    const char* pin;
+    const char* warning;  // nullptr: no WARNING about either
+  } cases[] = {
+      {"a halo", "[]", " + HALO 100 100 100 100", "a",
+       "WARNING: 1 DEF COMPONENTS HALOs are not kept: a DEF that builds the design places no blockage around its "
+       "cells.\n"},
+      {"angle brackets", "<>", "", "a<0>",
+       "WARNING: DEF BUSBITCHARS \"<>\" are not read: 1 PINs such as a<0> are names of their own, not bus bits (bus "
+       "bits are read in square brackets).\n"},
+      {"angle brackets declared, square ones written", "<>", "", "a[0]", nullptr},
+      {"square brackets", "[]", "", "a[0]", nullptr},
+  };
+  for (const Case& c : cases) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    const std::string pin = c.pin;
+    const std::string text = std::string("BUSBITCHARS \"") + c.busbits + "\" ;\nDESIGN t ;\n"
+                             "UNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n"
+                             "COMPONENTS 1 ;\n- u1 INVX1 + PLACED ( 1600 0 ) N" + c.cellplus + " ;\nEND COMPONENTS\n"
+                             "PINS 1 ;\n- " + pin + " + NET " + pin + " + DIRECTION INPUT + PLACED ( 0 5000 ) E ;\n"
+                             "END PINS\nNETS 1 ;\n- " + pin + " ( PIN " + pin + " ) ( u1 A ) ;\nEND NETS\nEND DESIGN\n";
+    const Result r = run("load_def " + def_path(text));
+    ASSERT_EQ(r.status, TCL_OK) << c.what << "\n" << r.out;
+    if (c.warning) {
+      EXPECT_NE(r.out.find(c.warning), std::string::npos) << c.what << "\n" << r.out;
+    }
+    EXPECT_EQ(r.out.find("HALOs are not kept") != std::string::npos || r.out.find("BUSBITCHARS") != std::string::npos,
+              c.warning != nullptr)
+        << c.what << "\n" << r.out;
+  }
+}
+
 TEST_F(DefTest, EscapedPinNamesAndPinsOfSeveralPortsAreWrittenAsKept) {
   const std::string text =
       "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 20000 ) ;\n"
@@ -1224,6 +1365,8 @@ TEST_F(DefTest, WhatAFileHoldsThatIsNotKeptIsSaid) {
        "WARNING: DEF PROPERTYDEFINITIONS and GCELLGRID read past: not kept, and not written by save_def.\n"},
       {"routed net", "", " + ROUTED metal1 ( 2400 1000 ) ( 8800 * ) M2_M1", "",
        "WARNING: 1 DEF NETS have wiring (ROUTED, FIXED or COVER): only their connections are kept.\n"},
+      {"subnet", "", " + SUBNET s ( u1 A ) NONDEFAULTRULE w", "",
+       "WARNING: 1 DEF NETS have SUBNETs: the pins and wiring of a SUBNET are not read.\n"},
       {"routing blockage", "BLOCKAGES 1 ;\n- LAYER metal1 RECT ( 0 0 ) ( 800 800 ) ;\nEND BLOCKAGES\n", "", "",
        "WARNING: 1 DEF LAYER BLOCKAGES (of routing layers) are not kept.\n"},
       {"soft and partial blockages",
