@@ -177,6 +177,33 @@ struct MergeBlockRoom {
 };
 thread_local MergeBlockRoom mergeblockroom;
 
+// The duplicates of entries sorted by column (sorted[..start[j]) ends column j) summed: each
+// column's rows in the order they first occur, kept by keep(out, entry) at out = 0, 1, ... and a
+// repeated row's value added by add(at, value) to the place it was kept at; rowat(out) reads a
+// kept entry's row back, so that seen (all -1 between columns) is cleared for the next column.
+// Returns the entries kept.
+template <class Keep, class Add, class RowAt>
+long sum_columns(const MergeEntry* sorted, const long* start, long columns, long* seen, Keep keep, Add add,
+                 RowAt rowat) {
+  long out = 0, from = 0;
+  for (long j = 0; j < columns; ++j) {
+    const long first = out, to = start[j];
+    for (long q = from; q < to; ++q) {
+      const MergeEntry& e = sorted[q];
+      long& at = seen[e.row];
+      if (at >= 0) {
+        add(at, e.value);
+      } else {
+        at = out;
+        keep(out++, e);
+      }
+    }
+    for (long q = first; q < out; ++q) seen[rowat(q)] = -1;
+    from = to;
+  }
+  return out;
+}
+
 // Block b's entries staged[0..count) (in stamp order) sorted by column and their duplicates
 // summed, written back to staged[0..kept); returns kept.
 long merge_block(MergeEntry* staged, long count, long firstcolumn, long columns, long rows) {
@@ -190,24 +217,9 @@ long merge_block(MergeEntry* staged, long count, long firstcolumn, long columns,
   MergeEntry* sorted = r.sorted.data();
   for (long k = 0; k < count; ++k) sorted[start[staged[k].column - firstcolumn]++] = staged[k];
   // start[j] now ends column j.
-  long* seen = r.seen.data();
-  long out = 0, from = 0;
-  for (long j = 0; j < columns; ++j) {
-    const long first = out, to = start[j];
-    for (long q = from; q < to; ++q) {
-      const MergeEntry& e = sorted[q];
-      long& at = seen[e.row];
-      if (at >= 0) {
-        staged[at].value += e.value;
-      } else {
-        at = out;
-        staged[out++] = e;
-      }
-    }
-    for (long q = first; q < out; ++q) seen[staged[q].row] = -1;
-    from = to;
-  }
-  return out;
+  return sum_columns(
+      sorted, start, columns, r.seen.data(), [staged](long out, const MergeEntry& e) { staged[out] = e; },
+      [staged](long at, double value) { staged[at].value += value; }, [staged](long q) { return staged[q].row; });
 }
 
 // The merge of a triplet of one entry chunk whose blocks would all go to one thread: the same
@@ -231,27 +243,14 @@ void merge_in_one(cs_dl* t) {
   for (long k = 0; k < nz; ++k) sorted[start[tj[k]]++] = MergeEntry{int32_t(ti[k]), int32_t(tj[k]), tx[k]};
   // start[j] now ends column j; every merged entry lands at or before the sorted one it comes
   // from, and the sorted copy is the merge's own, so the triplet's arrays take them in place.
-  long* seen = r.seen.data();
-  long out = 0, from = 0;
-  for (long j = 0; j < n; ++j) {
-    const long first = out, to = start[j];
-    for (long q = from; q < to; ++q) {
-      const MergeEntry& e = sorted[q];
-      long& at = seen[e.row];
-      if (at >= 0) {
-        tx[at] += e.value;
-      } else {
-        at = out;
+  t->nz = sum_columns(
+      sorted, start, n, r.seen.data(),
+      [ti, tj, tx](long out, const MergeEntry& e) {
         ti[out] = e.row;
         tj[out] = e.column;
         tx[out] = e.value;
-        ++out;
-      }
-    }
-    for (long q = first; q < out; ++q) seen[ti[q]] = -1;
-    from = to;
-  }
-  t->nz = out;
+      },
+      [tx](long at, double value) { tx[at] += value; }, [ti](long q) { return ti[q]; });
 }
 
 // The merge of triplet t through a staging area of at least t->nz entries, on the loop threads.
