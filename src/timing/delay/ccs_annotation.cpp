@@ -203,7 +203,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
         }
         for (size_t ci = 0; ci < clocks.size(); ++ci) {
           double ar = Q.rise_arrival, af = Q.fall_arrival;
-          if (qd && qd->launchcount() > 1) ar = qd->delayrise[ci], af = qd->delayfall[ci];
+          if (qd && qd->launchcount() > 1) ar = qd->launch_arrival(longest, true, int(ci)), af = qd->launch_arrival(longest, false, int(ci));
           const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
           if (sel.unknown)
             return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
@@ -285,7 +285,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
             // From the input's arrival for this clock: of an input an input port drives, the
             // stored arrival also holds the clock's edge, which the clock pair adds.
             const std::array<int, 2> inedge = ci < entryedges.size() ? entryedges[ci] : std::array<int, 2>{0, 0};
-            const double cr = qd->delayrise[ci], cf = qd->delayfall[ci];
+            const double cr = qd->launch_arrival(longest, true, int(ci)), cf = qd->launch_arrival(longest, false, int(ci));
             const double crise = (dr + (sel.x ? cf : cr)) * derate.risedelay;
             const double cfall = (df + (sel.y ? cr : cf)) * derate.falldelay;
             const int erise = inedge[sel.x ? 1 : 0], efall = inedge[sel.y ? 0 : 1];
@@ -297,7 +297,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
     }
     gatepinclockdomainhash_record* pd = clocksnum() > 1 && ICVactive != 1 ? get_gatepin_clockdomains(g) : nullptr;
     if (pd) {
-      clocked.store(*pd, [longest](double stored, double v) {
+      clocked.store(*pd, longest, [longest](double stored, double v) {
         return stored == 0.0 ? v : (longest ? std::max(stored, v) : std::min(stored, v));
       });
     }
@@ -306,9 +306,10 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
     const double sign = longest ? 1.0 : -1.0;
     P.rise_arrival *= 1.0 + sign * P.sdc->rise_uncertainty;
     P.fall_arrival *= 1.0 + sign * P.sdc->fall_uncertainty;
-    if (gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g)) {
-      for (double& v : pd->delayrise) v *= 1.0 + sign * P.sdc->rise_uncertainty;
-      for (double& v : pd->delayfall) v *= 1.0 + sign * P.sdc->fall_uncertainty;
+    gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
+    if (pd && pd->launchcount() > 0) {
+      for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * P.sdc->rise_uncertainty;
+      for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * P.sdc->fall_uncertainty;
     }
   }
   return 0;

@@ -243,11 +243,12 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
         const size_t clockcount = qd ? size_t(qd->launchcount()) : 1;
         for (size_t ci = 0; ci < clockcount; ++ci) {
           double ar = Q.rise_arrival, af = Q.fall_arrival;
-          if (qd && qd->launchcount() > 1) ar = qd->delayrise[ci], af = qd->delayfall[ci];
+          if (qd && qd->launchcount() > 1) ar = qd->launch_arrival(longest, true, int(ci)), af = qd->launch_arrival(longest, false, int(ci));
           // The input's arrival for this clock, from which the output's is made: of an input an
           // input port drives, the stored arrival also holds the clock's edge, which the clock
           // pair adds.
-          const double cr = qd ? qd->delayrise[ci] : ar, cf = qd ? qd->delayfall[ci] : af;
+          const double cr = qd ? qd->launch_arrival(longest, true, int(ci)) : ar;
+          const double cf = qd ? qd->launch_arrival(longest, false, int(ci)) : af;
           // The edges of the clock the input's rise and fall are launched on (-1: none for this clock).
           const std::array<int, 2> inedge = ci < entryedges.size() ? entryedges[ci] : std::array<int, 2>{0, 0};
           const arc_selection sel = select_arc(c, qr, qf, std::max(qr, qf), in.sir, in.sif);
@@ -371,8 +372,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
             const int32_t clock = qd->launchclocks[ci];
             // An edge not computed takes the clock pin's delay of the arc's edge.
             const bool fromfall = c.timingtype == TIMINGTYPE_FALLING_EDGE;
-            const double qclock = c.timingtype == TIMINGTYPE_RISING_EDGE    ? qd->delayrise[ci]
-                                  : c.timingtype == TIMINGTYPE_FALLING_EDGE ? qd->delayfall[ci]
+            const double qclock = c.timingtype == TIMINGTYPE_RISING_EDGE    ? qd->launch_arrival(longest, true, int(ci))
+                                  : c.timingtype == TIMINGTYPE_FALLING_EDGE ? qd->launch_arrival(longest, false, int(ci))
                                                                             : 0.0;
             const int qedge = inedge[fromfall ? 1 : 0];
             for (const bool rise : {true, false}) {
@@ -390,7 +391,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     }
     gatepinclockdomainhash_record* pd = clocksnum() >= 2 && ICVactive != 1 ? get_gatepin_clockdomains(g) : nullptr;
     if (pd) {
-      clocked.store(*pd, [longest](double stored, double v) {
+      clocked.store(*pd, longest, [longest](double stored, double v) {
         if (longest) return std::max(stored, v);
         return stored == 0.0 ? v : std::min(stored, v);
       });
@@ -404,9 +405,9 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
       P.fall_arrival *= 1.0 + sign * P.sdc->fall_uncertainty;
     }
     gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
-    if (pd && P.sdc) {
-      for (double& v : pd->delayrise) v *= 1.0 + sign * P.sdc->rise_uncertainty;
-      for (double& v : pd->delayfall) v *= 1.0 + sign * P.sdc->fall_uncertainty;
+    if (pd && P.sdc && pd->launchcount() > 0) {
+      for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * P.sdc->rise_uncertainty;
+      for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * P.sdc->fall_uncertainty;
     }
   }
   double departrise = 0.0, departfall = 0.0;

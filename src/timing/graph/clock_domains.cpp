@@ -65,6 +65,88 @@ int clock_capture_side::add_capture(int clock, int edge, double none) {
 
 bool table_is_longest(const TimingTable& table) { return table.longest(); }
 
+namespace {
+uint8_t falling_bit(const std::vector<uint8_t>& bits, size_t k) {
+  return k < bits.size() ? uint8_t(bits[k] & LAUNCH_FALLING_EDGE) : uint8_t(0);
+}
+}  // namespace
+
+int kept_launch_arrivals::entry(int32_t clock, uint8_t edgebit) const {
+  for (size_t k = 0; k < clocks.size(); ++k)
+    if (clocks[k] == clock && falling_bit(bits, k) == edgebit) return int(k);
+  return -1;
+}
+
+double gatepinclockdomainhash_record::launch_arrival(bool longest, bool rise, int k) const {
+  if (const kept_launch_arrivals* a = holdcapture.kept(longest)) {
+    const size_t i = size_t(k);
+    const uint8_t edge = launch_edge_bit(k);
+    const int j = i < a->clocks.size() && a->clocks[i] == launchclocks[i] && falling_bit(a->bits, i) == edge
+                      ? k
+                      : a->entry(launchclocks[i], edge);
+    if (j >= 0) return (rise ? a->rise : a->fall)[size_t(j)];
+    // An entry the kept ones do not have: none for setup; hold reads setup's.
+    if (longest) return 0.0;
+  }
+  if (!longest) return launch_arrival(true, rise, k);
+  return (rise ? delayrise : delayfall)[size_t(k)];
+}
+
+std::vector<double>& gatepinclockdomainhash_record::write_arrivals(bool longest, bool rise) {
+  const size_t n = launchclocks.size();
+  if (longest) {
+    if (holdcapture.kept(true)) {
+      // The kept ones back onto the entries.
+      std::vector<double> r(n), f(n);
+      for (size_t k = 0; k < n; ++k) r[k] = launch_arrival(true, true, int(k)), f[k] = launch_arrival(true, false, int(k));
+      delayrise.swap(r);
+      delayfall.swap(f);
+      holdcapture.clear_kept(true);
+    }
+    return rise ? delayrise : delayfall;
+  }
+  // With one clock, only the clock network has launch entries: the analyses share them.
+  const kept_launch_arrivals* a = holdcapture.kept(false);
+  if (!a && (n == 0 || clocksnum() < 2)) return rise ? delayrise : delayfall;
+  if (!a || a->clocks != launchclocks || a->bits != launchedges()) {
+    kept_launch_arrivals m;
+    m.clocks = launchclocks;
+    m.bits = launchedges();
+    m.rise.resize(n);
+    m.fall.resize(n);
+    for (size_t k = 0; k < n; ++k)
+      m.rise[k] = launch_arrival(false, true, int(k)), m.fall[k] = launch_arrival(false, false, int(k));
+    holdcapture.make_kept(false) = std::move(m);
+  }
+  kept_launch_arrivals& h = holdcapture.make_kept(false);
+  return rise ? h.rise : h.fall;
+}
+
+void gatepinclockdomainhash_record::keep_arrivals_apart(bool longest) {
+  // Hold's are kept with their entries already (or are setup's, and stay so).
+  if (!longest || holdcapture.kept(true) || launchclocks.empty() || clocksnum() < 2) return;
+  kept_launch_arrivals& a = holdcapture.make_kept(true);
+  a.clocks = launchclocks;
+  a.bits = launchedges();
+  a.rise = delayrise;
+  a.fall = delayfall;
+}
+
+void gatepinclockdomainhash_record::append_launch_from(const gatepinclockdomainhash_record& from, int k) {
+  const bool hold = from.holdcapture.kept(false) || holdcapture.kept(false);
+  const double hr = from.launch_arrival(false, true, k), hf = from.launch_arrival(false, false, k);
+  if (hold) write_arrivals(false, true);
+  write_arrivals(true, true);
+  launchclocks.push_back(from.launchclocks[size_t(k)]);
+  delayrise.push_back(from.launch_arrival(true, true, k));
+  delayfall.push_back(from.launch_arrival(true, false, k));
+  if (!hold) return;
+  std::vector<double>& r = write_arrivals(false, true);
+  r.back() = hr;
+  std::vector<double>& f = write_arrivals(false, false);
+  f.back() = hf;
+}
+
 clock_capture_side& gatepinclockdomainhash_record::capture_of(bool longest) {
   return longest ? setupcapture : holdcapture.make();
 }
@@ -121,6 +203,9 @@ void reset_gatepinclockdomainhash(int step, const TimingTable* resetting) {
     // The other analysis' references stay for its updates (an update reads them at the end
     // points it does not check again); the launch side is made again by this run.
     if (resetting && r.capture_of(!resetting->longest()).capturecount() > 0) {
+      // So are the other analysis' arrivals, kept apart from the entries this run makes.
+      r.keep_arrivals_apart(!resetting->longest());
+      r.holdcapture.clear_kept(resetting->longest());
       std::vector<int32_t>().swap(r.launchclocks);
       std::vector<double>().swap(r.delayrise);
       std::vector<double>().swap(r.delayfall);

@@ -4,6 +4,7 @@
 // the flow step it was built for; a gatepin without clock domains has no record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,8 +34,20 @@ struct clock_capture_side {
   void clear_capture();
 };
 
+// An analysis' arrivals per launch entry kept with the entries they belong to (clock and
+// LAUNCH_ bits), so that they outlive a new list of entries another analysis makes.
+struct kept_launch_arrivals {
+  std::vector<int32_t> clocks;
+  std::vector<uint8_t> bits;  // empty, or one per entry
+  std::vector<double> rise, fall;
+  // The entry of a clock and edge (LAUNCH_FALLING_EDGE of bits), or -1.
+  int entry(int32_t clock, uint8_t edgebit) const;
+};
+
 // What a record keeps out of itself until it is written (copied with the record): the hold
-// analysis' capture side, and the launch edges of a pin whose launch entries need them.
+// analysis' capture side, the analyses' arrivals kept apart from the launch entries (the hold
+// analysis' always, the setup one's while another analysis remakes the entries), and the launch
+// edges of a pin whose launch entries need them.
 class held_capture_side {
  public:
   held_capture_side() = default;
@@ -52,10 +65,10 @@ class held_capture_side {
     held_->made = true;
     return held_->side;
   }
-  // Releases the capture side (the launch edges stay).
+  // Releases the capture side (the launch edges and kept arrivals stay).
   void reset() {
     if (!held_) return;
-    if (held_->edges.empty()) {
+    if (held_->edges.empty() && !held_->kept[0] && !held_->kept[1]) {
       held_.reset();
     } else {
       held_->side = clock_capture_side();
@@ -73,17 +86,34 @@ class held_capture_side {
   }
   void clear_edges() {
     if (!held_) return;
-    if (!held_->made)
+    if (!held_->made && !held_->kept[0] && !held_->kept[1])
       held_.reset();
     else
       std::vector<uint8_t>().swap(held_->edges);
+  }
+  // An analysis' (longest: setup) kept arrivals, or nullptr.
+  const kept_launch_arrivals* kept(bool longest) const {
+    return held_ && held_->kept[longest ? 1 : 0] ? &held_->arrivals[longest ? 1 : 0] : nullptr;
+  }
+  kept_launch_arrivals& make_kept(bool longest) {
+    if (!held_) held_.reset(new held);
+    held_->kept[longest ? 1 : 0] = true;
+    return held_->arrivals[longest ? 1 : 0];
+  }
+  void clear_kept(bool longest) {
+    if (!held_ || !held_->kept[longest ? 1 : 0]) return;
+    held_->kept[longest ? 1 : 0] = false;
+    held_->arrivals[longest ? 1 : 0] = kept_launch_arrivals();
+    if (!held_->made && held_->edges.empty() && !held_->kept[0] && !held_->kept[1]) held_.reset();
   }
 
  private:
   struct held {
     clock_capture_side side;
     bool made = false;
+    bool kept[2] = {false, false};  // hold, setup
     std::vector<uint8_t> edges;
+    kept_launch_arrivals arrivals[2];
   };
   std::unique_ptr<held> held_;
 };
@@ -96,7 +126,10 @@ enum : uint8_t { LAUNCH_RISE_KNOWN = 1, LAUNCH_FALL_KNOWN = 2, LAUNCH_FALLING_ED
 
 struct gatepinclockdomainhash_record {
   std::vector<int32_t> launchclocks;  // clock indices, no duplicates, in insertion order
-  std::vector<double> delayrise;      // per launch clock: arrival from that clock's launching edge
+  // Per launch clock: the setup analysis' arrival from that clock's launching edge. The hold
+  // analysis keeps its own apart (launch_arrival), made when it first writes one; read before,
+  // they are the setup ones.
+  std::vector<double> delayrise;
   std::vector<double> delayfall;
   double worsecdcslackarrivalrise = 0.0;  // at an endpoint: the arrival that gave the worst slack
   double worsecdcslackarrivalfall = 0.0;
@@ -120,6 +153,24 @@ struct gatepinclockdomainhash_record {
   }
   std::vector<uint8_t>& make_launchedges() { return holdcapture.make_edges(); }
   void clear_launchedges() { holdcapture.clear_edges(); }
+  // The analysis' (longest: setup) arrival of launch entry k's rise (rise true) or fall.
+  double launch_arrival(bool longest, bool rise, int k) const;
+  double launch_arrival(const TimingTable& table, bool rise, int k) const {
+    return launch_arrival(table_is_longest(table), rise, k);
+  }
+  // The analysis' arrivals for writing, one per launch entry, in the entries' order (made, the
+  // hold ones from what it reads, when needed). Nothing is made for a record without entries.
+  std::vector<double>& write_arrivals(bool longest, bool rise);
+  std::vector<double>& write_arrivals(const TimingTable& table, bool rise) {
+    return write_arrivals(table_is_longest(table), rise);
+  }
+  // Before the other analysis makes the launch entries again: the setup analysis' arrivals
+  // (longest true) are kept apart with their entries. (The hold ones always are, once written.)
+  void keep_arrivals_apart(bool longest);
+  // Launch entry k of `from` appended (its clock and both analyses' arrivals).
+  void append_launch_from(const gatepinclockdomainhash_record& from, int k);
+  // The LAUNCH_FALLING_EDGE bit of entry k.
+  uint8_t launch_edge_bit(int k) const { return uint8_t(launch_edge_bits(k) & LAUNCH_FALLING_EDGE); }
   clock_capture_side& capture(const TimingTable& table) { return capture_of(table_is_longest(table)); }
   const clock_capture_side& capture(const TimingTable& table) const { return capture_of(table_is_longest(table)); }
   clock_capture_side& capture_of(bool longest);
@@ -160,23 +211,29 @@ class launch_arrivals {
   void add(int32_t clock, int edge, bool rise, double delay) {
     items_.push_back(item{clock, uint8_t(edge), rise, delay});
   }
+  // Into the setup analysis' arrivals.
   template <class Join>
   void store(gatepinclockdomainhash_record& r, Join&& join) const {
-    if (!split(r)) {
+    store(r, true, join);
+  }
+  // Into the arrivals of the analysis (longest: setup's).
+  template <class Join>
+  void store(gatepinclockdomainhash_record& r, bool longest, Join&& join) const {
+    const bool splits = split(r);
+    if (!longest && (splits || !r.launchedges().empty())) r.keep_arrivals_apart(true);
+    if (splits)
+      rebuild(r);
+    else
       collapse(r);
-      for (const item& i : items_) {
-        const int k = entry_of(r, i.clock, -1);
-        if (k < 0) continue;
-        double& v = i.rise ? r.delayrise[size_t(k)] : r.delayfall[size_t(k)];
-        v = join(v, i.delay);
-      }
-      return;
-    }
-    rebuild(r);
+    if (r.launchcount() == 0) return;
+    std::vector<double>& rise = r.write_arrivals(longest, true);
+    std::vector<double>& fall = r.write_arrivals(longest, false);
+    // Entries made afresh start at 0.
+    if (splits) std::fill(rise.begin(), rise.end(), 0.0), std::fill(fall.begin(), fall.end(), 0.0);
     for (const item& i : items_) {
-      const int k = entry_of(r, i.clock, i.edge);
+      const int k = entry_of(r, i.clock, splits ? int(i.edge) : -1);
       if (k < 0) continue;
-      double& v = i.rise ? r.delayrise[size_t(k)] : r.delayfall[size_t(k)];
+      double& v = i.rise ? rise[size_t(k)] : fall[size_t(k)];
       v = join(v, i.delay);
     }
   }

@@ -501,14 +501,12 @@ class ForwardPropagation {
       const int32_t clock = cd.launchclocks[size_t(k)];
       const auto at = std::find(td.launchclocks.begin(), td.launchclocks.end(), clock);
       if (at == td.launchclocks.end()) {
-        td.launchclocks.push_back(clock);
-        td.delayrise.push_back(cd.delayrise[size_t(k)]);
-        td.delayfall.push_back(cd.delayfall[size_t(k)]);
+        td.append_launch_from(cd, k);
         continue;
       }
       const size_t j = size_t(at - td.launchclocks.begin());
-      if (fromclock & 1) td.delayrise[j] = cd.delayrise[size_t(k)];
-      if (fromclock & 2) td.delayfall[j] = cd.delayfall[size_t(k)];
+      if (fromclock & 1) td.write_arrivals(table_, true)[j] = cd.launch_arrival(table_, true, k);
+      if (fromclock & 2) td.write_arrivals(table_, false)[j] = cd.launch_arrival(table_, false, k);
     }
     return fromclock;
   }
@@ -554,9 +552,12 @@ class ForwardPropagation {
       r.constraint_flag = CONSTRAINT_NONE;
       // The data's arrivals per launch clock are made afresh (the annotation keeps the worse of
       // what it finds there and its own).
-      if (gatepinclockdomainhash_record* cd = per_clock() ? get_gatepin_clockdomains(o) : nullptr) {
-        std::fill(cd->delayrise.begin(), cd->delayrise.end(), 0.0);
-        std::fill(cd->delayfall.begin(), cd->delayfall.end(), 0.0);
+      gatepinclockdomainhash_record* cd = per_clock() ? get_gatepin_clockdomains(o) : nullptr;
+      if (cd && cd->launchcount() > 0) {
+        for (const bool rise : {true, false}) {
+          std::vector<double>& v = cd->write_arrivals(table_, rise);
+          std::fill(v.begin(), v.end(), 0.0);
+        }
       }
     }
     const gatepinflatconns_record* fanout = nullptr;

@@ -63,16 +63,24 @@ class IncrementalUpdate {
     const delaygatepinhash_record before = snapshot(dp);
     const gatepinclockdomainhash_record* cd =
         clocksnum() > 1 && ICVactive != 1 && gatepinclockdomainhash.exists() ? get_gatepin_clockdomains(dp) : nullptr;
-    const std::vector<double> cdrise = cd ? cd->delayrise : std::vector<double>();
-    const std::vector<double> cdfall = cd ? cd->delayfall : std::vector<double>();
+    // This analysis' arrivals per launch entry, rise then fall.
+    auto arrivals_of = [&](const gatepinclockdomainhash_record* rec) {
+      std::vector<double> v;
+      for (int k = 0; rec && k < rec->launchcount(); ++k)
+        v.push_back(rec->launch_arrival(table_, true, k)), v.push_back(rec->launch_arrival(table_, false, k));
+      return v;
+    };
+    const std::vector<double> cdarrivals = arrivals_of(cd);
     const std::vector<int32_t> cdclocks = cd ? cd->launchclocks : std::vector<int32_t>();
     const std::vector<uint8_t> cdedges = cd ? cd->launchedges() : std::vector<uint8_t>();
     // A cell output's per-clock arrivals are the worst over its arcs, taken from zero as a full
     // run starts them; kept, a move that speeds a path up could never lower them.
-    if (cd && (d_.gatepins[dp].kind & GATEPIN_COMPONENT)) {
+    if (cd && cd->launchcount() > 0 && (d_.gatepins[dp].kind & GATEPIN_COMPONENT)) {
       gatepinclockdomainhash_record* w = get_gatepin_clockdomains(dp);
-      std::fill(w->delayrise.begin(), w->delayrise.end(), 0.0);
-      std::fill(w->delayfall.begin(), w->delayfall.end(), 0.0);
+      for (const bool rise : {true, false}) {
+        std::vector<double>& v = w->write_arrivals(table_, rise);
+        std::fill(v.begin(), v.end(), 0.0);
+      }
     }
     const int flag = table_[dp].constraint_flag;
     if (annotator_.annotate(table_, dp, fanout, corner_, step_, save_, waveform_, pi_) != 0) return -1;
@@ -92,8 +100,7 @@ class IncrementalUpdate {
                      r.fall_transition == before.fall_transition && r.rise_transition == before.rise_transition;
     cd = cd ? get_gatepin_clockdomains(dp) : nullptr;
     if (unchanged && cd && cd->launchcount() > 0)
-      unchanged = cd->delayrise == cdrise && cd->delayfall == cdfall && cd->launchclocks == cdclocks &&
-                  cd->launchedges() == cdedges;
+      unchanged = arrivals_of(cd) == cdarrivals && cd->launchclocks == cdclocks && cd->launchedges() == cdedges;
     if (unchanged && !queued && get_topmoduleport_index_from_gatepin(dp, step_) == -1) {
       queue_RAT(dp);
       return 0;

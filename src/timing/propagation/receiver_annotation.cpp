@@ -30,20 +30,22 @@ bool is_toplevel_port(hashref g, int step) {
 // A top-level input with an input delay starts the data of its launch clocks: its clock-domain
 // arrival for each of them is its arrival in this analysis's table (the delay, from the clock's
 // first rising edge, which the clock pair adds back as the launch edge), so that the pins it
-// drives over a wire carry the delay as a gate's output does. The record itself is shared by the
-// setup and hold analyses; the table holds the delay of each.
+// drives over a wire carry the delay as a gate's output does. Each analysis has its own in the
+// record, from the delay its table holds.
 void refresh_input_clock_domain_arrivals(const TimingTable& table, hashref port, gatepinclockdomainhash_record& rec,
                                          int step) {
   const delaygatepinhash_record& p = table[port];
   if (!p.sdc || !p.sdc->annotated || is_clocktree_flag(p.constraint_flag)) return;
-  if (toplevel_port_direction(port, step) != PORT_INPUT) return;
+  if (toplevel_port_direction(port, step) != PORT_INPUT || rec.launchcount() == 0) return;
+  std::vector<double>& rise = rec.write_arrivals(table, true);
+  std::vector<double>& fall = rec.write_arrivals(table, false);
   for (int k = 0; k < rec.launchcount(); ++k) {
     const int32_t clock = rec.launchclocks[size_t(k)];
     if (clock < 0 || uint64_t(clock) >= clocksnum()) continue;
     const std::vector<double>& rising = clocksarray[size_t(clock)].waveform.rising;
     const double edge = rising.empty() ? 0.0 : rising[0];
-    rec.delayrise[size_t(k)] = p.rise_arrival - edge;
-    rec.delayfall[size_t(k)] = p.fall_arrival - edge;
+    rise[size_t(k)] = p.rise_arrival - edge;
+    fall[size_t(k)] = p.fall_arrival - edge;
   }
 }
 
@@ -88,25 +90,32 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     std::vector<int> matched;
     if (dc) refresh_input_clock_domain_arrivals(table, driver, *dc, step);
     if (dc && rc && (!dc->launchedges().empty() || !rc->launchedges().empty())) {
-      // Entries per clock and edge: the receiver's are the driver's.
+      // Entries per clock and edge: the receiver's are the driver's (the other analysis' arrivals
+      // kept with theirs).
+      if (!table.longest() && (rc->launchclocks != dc->launchclocks || rc->launchedges() != dc->launchedges()))
+        rc->keep_arrivals_apart(true);
       rc->launchclocks = dc->launchclocks;
       rc->delayrise.resize(dc->delayrise.size());
       rc->delayfall.resize(dc->delayfall.size());
-      for (int k = 0; k < dc->launchcount(); ++k) {
-        rc->delayrise[size_t(k)] = dc->delayrise[size_t(k)] + wire.risedelay;
-        rc->delayfall[size_t(k)] = dc->delayfall[size_t(k)] + wire.falldelay;
-        matched.push_back(k);
-      }
       if (dc->launchedges().empty())
         rc->clear_launchedges();
       else
         rc->make_launchedges() = dc->launchedges();
-    } else if (dc && rc) {
+      std::vector<double>& rise = rc->write_arrivals(table, true);
+      std::vector<double>& fall = rc->write_arrivals(table, false);
+      for (int k = 0; k < dc->launchcount(); ++k) {
+        rise[size_t(k)] = dc->launch_arrival(table, true, k) + wire.risedelay;
+        fall[size_t(k)] = dc->launch_arrival(table, false, k) + wire.falldelay;
+        matched.push_back(k);
+      }
+    } else if (dc && rc && rc->launchcount() > 0) {
+      std::vector<double>& rise = rc->write_arrivals(table, true);
+      std::vector<double>& fall = rc->write_arrivals(table, false);
       for (int j = 0; j < dc->launchcount(); ++j)
         for (int k = 0; k < rc->launchcount(); ++k) {
           if (rc->launchclocks[size_t(k)] != dc->launchclocks[size_t(j)]) continue;
-          rc->delayrise[size_t(k)] = dc->delayrise[size_t(j)] + wire.risedelay;
-          rc->delayfall[size_t(k)] = dc->delayfall[size_t(j)] + wire.falldelay;
+          rise[size_t(k)] = dc->launch_arrival(table, true, j) + wire.risedelay;
+          fall[size_t(k)] = dc->launch_arrival(table, false, j) + wire.falldelay;
           matched.push_back(k);
           break;
         }
@@ -120,9 +129,13 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
       const double ur = sign * r.sdc->rise_uncertainty, uf = sign * r.sdc->fall_uncertainty;
       r.rise_arrival += r.rise_arrival * ur;
       r.fall_arrival += r.fall_arrival * uf;
-      for (const int k : matched) {
-        rc->delayrise[size_t(k)] += rc->delayrise[size_t(k)] * ur;
-        rc->delayfall[size_t(k)] += rc->delayfall[size_t(k)] * uf;
+      if (!matched.empty()) {
+        std::vector<double>& rise = rc->write_arrivals(table, true);
+        std::vector<double>& fall = rc->write_arrivals(table, false);
+        for (const int k : matched) {
+          rise[size_t(k)] += rise[size_t(k)] * ur;
+          fall[size_t(k)] += fall[size_t(k)] * uf;
+        }
       }
     }
   }

@@ -216,7 +216,7 @@ double store_worst_FF_slack_and_RAT_across_multiple_clock_domains(TimingTable& t
         double CE, LE;
         pair_edges(captureclock, captureclass, L, launchclass, longest, CE, LE);
         const double R = longest ? CE + clock - derate * c : CE + clock + derate * c;
-        const double A = (tr == RISE ? rec->delayrise[size_t(l)] : rec->delayfall[size_t(l)]) + LE;
+        const double A = rec->launch_arrival(table, tr == RISE, l) + LE;
         const double S = slack_of(longest, R, A);
         if (S < best[tr]) {
           best[tr] = S;
@@ -467,7 +467,7 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
         const int L = rec->launchclocks[size_t(k)];
         // The port's arrival for this clock: its stored arrival, of data an input port launched,
         // also holds the clock's edge, which LE adds.
-        const double A0[2] = {rec->delayrise[size_t(k)], rec->delayfall[size_t(k)]};
+        const double A0[2] = {rec->launch_arrival(table, true, k), rec->launch_arrival(table, false, k)};
         for (const int t : {RISE, FALL}) {
           double& ref =
               t == RISE ? captures.RATreferencerise[size_t(entry[t])] : captures.RATreferencefall[size_t(entry[t])];

@@ -138,7 +138,7 @@ void fold(TimingTable& table, hashref D, int mode, int step, bool verbose) {
             if (launchclass[t] < 0) continue;
             pair_edges(Ca, captureclass, La, launchclass[t], longest, CE, LE);
             lastLE = LE;
-            A[t] = (t == RISE ? frec->delayrise[size_t(k)] : frec->delayfall[size_t(k)]) + LE;
+            A[t] = frec->launch_arrival(table, t == RISE, k) + LE;
             R[t] = longest ? CE - cand[t] : CE + cand[t];
           }
         }

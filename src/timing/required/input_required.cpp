@@ -213,8 +213,8 @@ class InputAnnotation {
           A[RISE] = in.rise_arrival;
           A[FALL] = in.fall_arrival;
         } else {
-          A[RISE] = irec->delayrise[size_t(kk)];
-          A[FALL] = irec->delayfall[size_t(kk)];
+          A[RISE] = irec->launch_arrival(table_, true, kk);
+          A[FALL] = irec->launch_arrival(table_, false, kk);
         }
         const double oref[2] = {ocaptures.RATreferencerise[size_t(i)], ocaptures.RATreferencefall[size_t(i)]};
         // The output's own required time is that of its one capture entry only when it has no

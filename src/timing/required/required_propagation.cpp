@@ -596,8 +596,8 @@ int update_clock_input_gatepin_worst_arrival_time(TimingTable& table, hashref Q,
             q.fall_arrival = LE + halfperiod;
           }
         } else {
-          const double rise = frec->delayrise[size_t(k)] + LE - (fcaptures.RATreferencerise[size_t(j)] + CE);
-          const double fall = frec->delayfall[size_t(k)] + LE - (fcaptures.RATreferencefall[size_t(j)] + CE);
+          const double rise = frec->launch_arrival(table, true, k) + LE - (fcaptures.RATreferencerise[size_t(j)] + CE);
+          const double fall = frec->launch_arrival(table, false, k) + LE - (fcaptures.RATreferencefall[size_t(j)] + CE);
           const double s = std::min(rise, fall);
           if (s < besthold) {
             besthold = s;

@@ -40,10 +40,10 @@ foreach c $cases {
 }
 # Edits timed incrementally, each after the one before: every pin has a full timing's slacks,
 # and those are OpenSTA's on the edited constraints ({pin setup hold} of the pins that move).
-# Not qz: the output's check in a setup update reads the arrivals per launch clock the hold
-# timing left in its record (both analyses share them).
+# The output's check in a setup update reads the setup arrivals per launch clock, not those the
+# hold timing wrote after them.
 set pins {}
-foreach c $cases { if {[lindex $c 0] ne "qz"} { lappend pins $top/[lindex $c 0] } }
+foreach c $cases { lappend pins $top/[lindex $c 0] }
 set edits {
   {{set_output_delay 2 -clock clkb [get_ports qz]}
    {b1/Y -0.65437 0.50669 g/B -1.51188 1.45769 g/Y -1.51188 0.50669 o1/A -1.51188 2.49895 qz -1.51188 2.49895}}
