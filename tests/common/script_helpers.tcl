@@ -131,6 +131,15 @@ proc pin_slacks_of {pins} {
   foreach pin $pins { lappend out [get_pin_slack $pin -longest -min] [get_pin_slack $pin -shortest -min] }
   return $out
 }
+# Each case {pin what setup hold}: the setup and hold slacks (-min) of top/pin in the timing in
+# hand are setup and hold, within 1 ps (what says which paths the pin is on, for a failure).
+proc expect_pin_slack_cases {top cases} {
+  foreach c $cases {
+    lassign $c pin what setup hold
+    expect_near "$pin ($what) setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
+    expect_near "$pin ($what) hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
+  }
+}
 # An edit timed incrementally moves a slack of the pins and leaves each the slack of a full timing.
 proc expect_edit_equals_full {edit pins} {
   set before [pin_slacks_of $pins]

@@ -16,11 +16,7 @@ set cases {
   {e0/D {the enable flip-flop} 3.81250 5.91797}
 }
 full_timing
-foreach c $cases {
-  lassign $c pin what setup hold
-  expect_near "$pin ($what) setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
-  expect_near "$pin ($what) hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
-}
+expect_pin_slack_cases $top $cases
 # The clock's latest and earliest arrivals at the clock pins behind the gates (ns): those the clock
 # has there when no data reach the gates.
 foreach {pin late early} {r1/CLK 5.098597 0.100242 r2/CLK 5.179897 0.174385 r3/CLK 5.153502 0.135955} {

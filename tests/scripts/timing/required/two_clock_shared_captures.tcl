@@ -34,11 +34,7 @@ set cases {
   {o1/A  {clka's fall to qa, required from its fall}            8.80817  1.18685}
 }
 full_timing
-foreach c $cases {
-  lassign $c pin what setup hold
-  expect_near "$pin ($what) setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
-  expect_near "$pin ($what) hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
-}
+expect_pin_slack_cases $top $cases
 # Timed incrementally after an edit, every pin has a full timing's slacks.
 set pins {}
 foreach c $cases { lappend pins $top/[lindex $c 0] }
