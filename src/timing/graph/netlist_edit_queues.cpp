@@ -10,6 +10,7 @@
 #include "timing/graph/levels.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
+#include "timing/interconnect/rc_net.h"
 
 namespace {
 
@@ -24,9 +25,12 @@ void queue_pin(TimingTable& table, hashref g, int step) {
   insert_RAT_incremental_queue_element(table, g, 1, 1, 1, 1, 1, step);
 }
 
-// Gatepins about to be deleted leave the queues, and their records (timing and levels) go back
-// to the initial values: a gatepin a later edit puts in the same slot starts clean.
+// Gatepins about to be deleted leave the queues, their records (timing and levels) go back to
+// the initial values and the RC nets they drive go: a gatepin a later edit puts in the same slot
+// starts clean (it had timed with the parasitics of the removed buffer's output).
 void forget_gatepins(int step, const std::vector<hashref>& gatepins) {
+  for (const int analysis : {RCNET_LONGEST, RCNET_SHORTEST})
+    for (const hashref g : gatepins) rcnets(analysis, step).erase(g);
   for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
     if (!table->at_step(step)) continue;
     for (const hashref g : gatepins) {

@@ -89,35 +89,43 @@ double named_node_load(const char* name, int corner, int step) {
   return named_gatepin_load(g, corner, step);
 }
 
+std::vector<hashref> spefnet_named_gatepins(const spefnet_record& net, int step, std::vector<int>* offnet) {
+  // A pin the file names but the driver no longer reaches (its receivers moved behind a
+  // buffer) loads another net now: it is no load of this one.
+  std::vector<hashref> receivers;
+  const bool driven = design[step].gatepins.valid(net.driver);
+  if (driven) {
+    receivers = gatepin_net_receivers(net.driver, step);
+    std::sort(receivers.begin(), receivers.end());
+  }
+  std::vector<hashref> named(net.nodes.size(), hashref{});
+  for (size_t i = 0; i < net.nodes.size(); ++i) {
+    hashref g;
+    if (get_gatepinhash_indices(net.nodename(int(i)), g, step) != 1) continue;
+    if (driven && g != net.driver && !std::binary_search(receivers.begin(), receivers.end(), g)) {
+      if (offnet) offnet->push_back(int(i));
+      continue;
+    }
+    named[i] = g;
+  }
+  return named;
+}
+
 double spefnode_named_load(spefnet_record& net, int node, int corner, int step) {
   spefnet_analysis& an = net.analysis_data();
   const uint64_t changes = design[step].gatepins.changes();
   const uint64_t wiring = netlist_connectivity_generation(step);
   if (an.namedgatepins.size() != net.nodes.size() || an.namedgatepinschanges != changes ||
       an.namedgatepinswiring != wiring || an.namedgatepinsstep != step) {
-    // A pin the file names but the driver no longer reaches (its receivers moved behind a
-    // buffer) loads another net now: it is no load of this one.
-    std::vector<hashref> receivers;
-    const bool driven = design[step].gatepins.valid(net.driver);
-    if (driven) {
-      receivers = gatepin_net_receivers(net.driver, step);
-      std::sort(receivers.begin(), receivers.end());
-    }
     // The first look at a net as read: a pin it names off the driver's net is a file that does
     // not match the netlist, which is said once.
     const bool first = an.namedgatepinsstep < 0;
-    an.namedgatepins.assign(net.nodes.size(), hashref{});
-    for (size_t i = 0; i < net.nodes.size(); ++i) {
-      hashref g;
-      if (get_gatepinhash_indices(net.nodename(int(i)), g, step) != 1) continue;
-      if (driven && g != net.driver && !std::binary_search(receivers.begin(), receivers.end(), g)) {
-        if (first)
-          print_warning("WARNING: SPEF Net of %s names %s, which is not on its net: its pin load is left out.\n",
-                        design[step].gatepins.name(net.driver).c_str(), net.nodename(int(i)));
-        continue;
-      }
-      an.namedgatepins[i] = g;
-    }
+    std::vector<int> offnet;
+    an.namedgatepins = spefnet_named_gatepins(net, step, &offnet);
+    if (first)
+      for (int i : offnet)
+        print_warning("WARNING: SPEF Net of %s names %s, which is not on its net: its pin load is left out.\n",
+                      design[step].gatepins.name(net.driver).c_str(), net.nodename(i));
     an.namedgatepinschanges = changes;
     an.namedgatepinswiring = wiring;
     an.namedgatepinsstep = step;

@@ -30,6 +30,10 @@ double named_node_load(const char* name, int corner, int step);
 // changes, the step's netlist gains or loses gatepins or is rewired); 0 for a pin that is not the
 // driver or one of its receivers now (an edit moved it to another net).
 double spefnode_named_load(spefnet_record& net, int node, int corner, int step);
+// Per node of a net the gatepin its name finds among the driver and the receivers the driver has
+// now, none otherwise: the pins whose loads the timing hangs on the nodes. The nodes whose name
+// finds a pin off the driver's net go to `offnet` when it is given.
+std::vector<hashref> spefnet_named_gatepins(const spefnet_record& net, int step, std::vector<int>* offnet = nullptr);
 
 // Drops the node fits of the driver's net when its pin loads (spefnode_named_load) are no longer
 // those the fits were made with, so that the receivers' wire responses are fitted again. The

@@ -14,9 +14,22 @@
 
 namespace {
 
-// The analysis the switches name; false after the error when it holds no RC nets at all.
+const char* analysis_name(int analysis) { return analysis == RCNET_SHORTEST ? "Shortest" : "Longest"; }
+
+// The nets the analysis the switches name times with: its own, or those of the SPEF loaded for
+// the other analysis only, which serves both (said before the dump). False after the error when
+// the store of the analysis named holds no RC nets at all.
 bool chosen_analysis(const CommandArgs& args, int& analysis) {
-  analysis = args.has("-shortest") && !args.has("-longest") ? RCNET_SHORTEST : RCNET_LONGEST;
+  const int asked = args.has("-shortest") && !args.has("-longest") ? RCNET_SHORTEST : RCNET_LONGEST;
+  const int timed = timing_rcnet_analysis(asked, currentflowstep);
+  if (timed != asked && rcnets(timed, currentflowstep).loaded()) {
+    print_info("INFO: No SPEF Loaded for the %s Path Analysis: it Times With the %s Path Analysis Parasitics, "
+               "Reported Here.\n",
+               analysis_name(asked), analysis_name(timed));
+    analysis = timed;
+    return true;
+  }
+  analysis = asked;
   if (rcnets(analysis, currentflowstep).exists()) return true;
   print_error(analysis == RCNET_SHORTEST ? "ERROR: Shortest Path Analysis Parasitics Not Found.\n"
                                          : "ERROR: Longest Path Analysis Parasitics Not Found.\n");

@@ -1,10 +1,12 @@
 #include "timing/interconnect/rc_net_reports.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "shell/messages.h"
+#include "timing/interconnect/awe.h"
 #include "timing/interconnect/rc_net.h"
 #include "timing/library/timing_library.h"
 
@@ -17,11 +19,14 @@ void print_nodes_and_summary(spefnet_record& net, int step) {
   if (net.nodecount() == 0) return;
   double total = 0.0;
   for (const auto& c : net.capacitors) total += c.value;
+  // The pins the timing hangs on the nodes: a pin the file names that an edit took off the
+  // driver's net loads another net now and is shown as a plain node.
+  const std::vector<hashref> named = spefnet_named_gatepins(net, step);
   for (int i = 0; i < net.nodecount(); ++i) {
     const spefnode_record& node = net.nodes[size_t(i)];
     const double c = net.node_capacitance(i);
-    hashref g;
-    if (get_gatepinhash_indices(net.nodename(i), g, step) == 1) {
+    const hashref g = named[size_t(i)];
+    if (!g.none()) {
       // Pin capacitances of the first corner.
       hashref libcell;
       const int pin = get_gatepin_libindices(g, libcell, step);
