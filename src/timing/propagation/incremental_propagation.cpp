@@ -123,11 +123,18 @@ class IncrementalUpdate {
     cellout = nullptr;
     const int libpin = fanout.libpins[k];
     const hashref c = fanout.gatepins[k];
+    // (Not into the clock network, nor to a pin held at a constant: a full run stops there.)
+    auto perclock_into = [&](hashref g) {
+      const delaygatepinhash_record& t = table_[g];
+      return clocksnum() > 1 && ICVactive != 1 && t.constraint_flag >= 0 &&
+             (t.constant_value == 'x' || t.constant_value == 'd');
+    };
     // The receiver's mark is set before its annotation saves it: it is kept first, so that a
     // roll-back gives back its counter too.
     if (libpin < 0) {
       if (markreceiver && save_) save_gatepin_in_incrementalrestorehash(table_, c, step_);
       if (markreceiver) table_.write_fanouts(c).fanout_count = 1;
+      if (perclock_into(c)) extend_clock_domains_from_gatepin_to_gatepin(dp, c, step_);
       timing_annotate_successor_input_gatepin(table_, dp, c, 0, step_, pi_, save_, waveform_);
       note_forward_flag(table_, c);
       queue_RAT(c);
@@ -143,6 +150,9 @@ class IncrementalUpdate {
     if (markreceiver && save_) save_gatepin_in_incrementalrestorehash(table_, r, step_);
     if (markreceiver) table_.write_fanouts(r).fanout_count = 1;
     const cell_facts& cell = cells_.get(d_.components[c].libcell);
+    // The launch clocks of the driver go on to the receiver, and through a gate to its outputs,
+    // as a full run carries them: a pin an edit added (a buffer's) has none of its own yet.
+    if (perclock_into(r)) extend_clock_domains_from_gatepin_to_gatepin(dp, r, step_);
     if (cell.sequential()) {
       timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, save_, waveform_);
       note_forward_flag(table_, r);
@@ -154,6 +164,11 @@ class IncrementalUpdate {
     timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, save_, waveform_);
     note_forward_flag(table_, r);
     if (table_[r].constraint_flag != flag) queue_RAT(r);
+    if (perclock_into(r))
+      for (const int o : cell.outputs) {
+        hashref g;
+        if (component_pin_gatepin(c, o, g, step_)) extend_clock_domains_from_gatepin_to_gatepin(r, g, step_);
+      }
     cellout = &cell;
     return c;
   }

@@ -67,4 +67,7 @@ set_output_delay 1 -clock clka [get_ports qa]
 full_timing
 expect_edit_equals_full {set_output_delay 2 -clock clka [get_ports qa]} $pins
 expect_edit_equals_full {set_output_delay 1 -clock clka -clock_fall [get_ports qa]} $pins
+# Buffers inserted on the paths, timed incrementally: the pins of each, which no run has timed,
+# take the launch clocks of the data that reach them, and every pin has a full timing's slacks.
+foreach from {na1/Q ba/Y pb2/Q} { expect_edit_equals_full "eco_insert_buffer BUFX2 -from $top/$from" $pins }
 puts "two clocks, falling edges: ok"

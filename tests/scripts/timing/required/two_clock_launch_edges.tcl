@@ -61,4 +61,8 @@ foreach e $edits {
     expect_near "$edit: $pin hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
   }
 }
+# A buffer inserted after a gate reached by several launch edges, timed incrementally: its pins,
+# which no run has timed, take the launch clocks of the data that reach them, and every pin has
+# a full timing's slacks.
+foreach from {g/Y h/Y} { expect_edit_equals_full "eco_insert_buffer BUFX2 -from $top/$from" $pins }
 puts "two clocks, launch edges: ok"

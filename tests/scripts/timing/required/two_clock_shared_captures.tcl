@@ -40,4 +40,7 @@ set pins {}
 foreach c $cases { lappend pins $top/[lindex $c 0] }
 expect_edit_equals_full {set_output_delay 0.2 -clock clkb [get_ports qc]} $pins
 expect_edit_equals_full {set_output_delay 1 -clock clka [get_ports qa]} $pins
+# Buffers inserted on the paths, timed incrementally: the pins of each, which no run has timed,
+# take the launch clocks of the data that reach them, and every pin has a full timing's slacks.
+foreach from {pa/Q b1/Y na/Q} { expect_edit_equals_full "eco_insert_buffer BUFX2 -from $top/$from" $pins }
 puts "two clocks, shared captures: ok"
