@@ -236,3 +236,19 @@ proc qrouter_reads {lef def} {
   }
   return 1
 }
+
+# The tests' OSU 0.18 um cells loaded: a script, for this process and for a fresh one.
+set osu018_cells {
+  load_lef tests/data/osu/osu018_stdcells.lef
+  load_lib tests/data/osu/osu018_stdcells.lib
+}
+# Zero input and output delays, a 0.1 ns input transition, the parasitics loaded before it, and a
+# full timing of both analyses: a script, for this process and for a fresh one.
+set detailed_rc_timing {
+  set_input_delay 0 [all_inputs]
+  set_output_delay 0 [all_outputs]
+  set_input_transition 0.1 [all_inputs]
+  set_timing_RC_mode detailedRC
+  report_timing -corner 0 -longest -backannotate
+  report_timing -corner 0 -shortest -backannotate
+}

@@ -7,10 +7,7 @@
 # ps in a fresh process).
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
-set setup {
-  load_lef tests/data/osu/osu018_stdcells.lef
-  load_lib tests/data/osu/osu018_stdcells.lib
-}
+set setup $osu018_cells
 set timing {
   set_input_delay 0 [all_inputs]
   set_output_delay 0 [all_outputs]

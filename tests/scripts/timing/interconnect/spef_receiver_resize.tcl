@@ -10,10 +10,7 @@
 # resize delays u4/A's rise by 122.1 ps (0.246361 to 0.368501 ns) and u5/A's fall by 74.3 ps.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
-set prologue {
-  load_lef tests/data/osu/osu018_stdcells.lef
-  load_lib tests/data/osu/osu018_stdcells.lib
-}
+set prologue $osu018_cells
 set constraints {
   set_input_delay 0 [all_inputs]
   set_output_delay 0 [all_outputs]

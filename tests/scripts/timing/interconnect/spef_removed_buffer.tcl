@@ -5,18 +5,8 @@
 # has any.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
-set setup {
-  load_lef tests/data/osu/osu018_stdcells.lef
-  load_lib tests/data/osu/osu018_stdcells.lib
-}
-set timing {
-  set_input_delay 0 [all_inputs]
-  set_output_delay 0 [all_outputs]
-  set_input_transition 0.1 [all_inputs]
-  set_timing_RC_mode detailedRC
-  report_timing -corner 0 -longest -backannotate
-  report_timing -corner 0 -shortest -backannotate
-}
+set setup $osu018_cells
+set timing $detailed_rc_timing
 set arrivals {
   set at {}
   foreach pin {u1/A u2/A} {

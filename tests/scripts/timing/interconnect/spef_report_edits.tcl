@@ -11,18 +11,8 @@
 # driver and the receivers it has in that netlist.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
-set setup {
-  load_lef tests/data/osu/osu018_stdcells.lef
-  load_lib tests/data/osu/osu018_stdcells.lib
-}
-set timing {
-  set_input_delay 0 [all_inputs]
-  set_output_delay 0 [all_outputs]
-  set_input_transition 0.1 [all_inputs]
-  set_timing_RC_mode detailedRC
-  report_timing -corner 0 -longest -backannotate
-  report_timing -corner 0 -shortest -backannotate
-}
+set setup $osu018_cells
+set timing $detailed_rc_timing
 set spef tests/data/osu/five_cells/five_cells.spef
 set driver five_cells/u2/Y
 # The arrivals at the receivers left on the driver's net, in the analysis reported.
