@@ -33,11 +33,7 @@ set cases {
   {o2/A  {clkb to qy, required from clka}                              0.63115  1.24884}
 }
 full_timing
-foreach c $cases {
-  lassign $c pin what setup hold
-  expect_near "$pin ($what) setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
-  expect_near "$pin ($what) hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
-}
+expect_pin_slack_cases $top $cases
 # Edits timed incrementally, each after the one before: every pin has a full timing's slacks,
 # and those are OpenSTA's on the edited constraints ({pin setup hold} of the pins that move).
 # The output's check in a setup update reads the setup arrivals per launch clock, not those the
