@@ -25,6 +25,7 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
+#include "netlist/tables/netlist_names.h"
 #include "netlist/tables/run_parts.h"
 #include "netlist/tables/text_index.h"
 #include "shell/messages.h"
@@ -598,7 +599,36 @@ class SpefParser {
       if (design_.gatepins.find(scratchname_, g)) return true;
     }
     if (design_.gatepins.find(name, g)) return true;
-    return get_gatepinhash_indices_from_hierarchy_name(name, g, step_) == 1;
+    if (get_gatepinhash_indices_from_hierarchy_name(name, g, step_) == 1) return true;
+    // A name with brackets that is no bus bit: the file escapes them ("a\[0\]", "u\[3\]:A"), or
+    // writes it as a bit ("a[0]"), where the netlist holds the escaped identifier "\a[0]" (a
+    // netlist whose buses were split into one port a bit).
+    if (name.find('[') == std::string::npos) return false;
+    std::string escaped = name;
+    if (replace_escapedbrackets(escaped) != 0 && !escape_bracketed_elements(escaped)) return false;
+    return escaped != name && find_gatepin(escaped, g);
+  }
+
+  // Every element of a hierarchical name that holds a "[" and is no escaped identifier
+  // becomes one ("u/q[3]/A" -> "u/\q[3]/A"); false when none does.
+  static bool escape_bracketed_elements(std::string& name) {
+    std::string out;
+    bool changed = false;
+    size_t start = 0;
+    for (;;) {
+      const size_t slash = name.find('/', start);
+      const std::string_view element(name.data() + start, (slash == std::string::npos ? name.size() : slash) - start);
+      if (!element.empty() && element[0] != '\\' && element.find('[') != std::string_view::npos) {
+        out.push_back('\\');
+        changed = true;
+      }
+      out.append(element);
+      if (slash == std::string::npos) break;
+      out.push_back('/');
+      start = slash + 1;
+    }
+    if (changed) name.swap(out);
+    return changed;
   }
 
   void assign_with_slashes(std::string& out, std::string_view name) const {
