@@ -25,7 +25,6 @@
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
-#include "netlist/tables/netlist_names.h"
 #include "netlist/tables/run_parts.h"
 #include "netlist/tables/text_index.h"
 #include "shell/messages.h"
@@ -594,41 +593,56 @@ class SpefParser {
   // SPEF names are relative to the top module: "inst/pin" and "port" are tried as keys of the
   // top module first, then as keys, then as user hierarchical names.
   bool find_gatepin(const std::string& name, hashref& g) {
+    if (find_gatepin_as_written(name, g)) return true;
+    // An element that is no plain name is an escaped identifier of the netlist ("\a[0]",
+    // "\u.x"), which the file writes with its own escapes ("a\[0\]", "u\.x") or bare ("a[0]",
+    // "u.x": a bus bit of a netlist whose buses were split into one port a bit, a flattened name).
+    std::string escaped;
+    return as_escaped_identifiers(name, escaped) && find_gatepin_as_written(escaped, g);
+  }
+
+  bool find_gatepin_as_written(const std::string& name, hashref& g) {
     if (!top_.empty()) {
       scratchname_.assign(top_).append(name);
       if (design_.gatepins.find(scratchname_, g)) return true;
     }
     if (design_.gatepins.find(name, g)) return true;
-    if (get_gatepinhash_indices_from_hierarchy_name(name, g, step_) == 1) return true;
-    // A name with brackets that is no bus bit: the file escapes them ("a\[0\]", "u\[3\]:A"), or
-    // writes it as a bit ("a[0]"), where the netlist holds the escaped identifier "\a[0]" (a
-    // netlist whose buses were split into one port a bit).
-    if (name.find('[') == std::string::npos) return false;
-    std::string escaped = name;
-    if (replace_escapedbrackets(escaped) != 0 && !escape_bracketed_elements(escaped)) return false;
-    return escaped != name && find_gatepin(escaped, g);
+    return get_gatepinhash_indices_from_hierarchy_name(name, g, step_) == 1;
   }
 
-  // Every element of a hierarchical name that holds a "[" and is no escaped identifier
-  // becomes one ("u/q[3]/A" -> "u/\q[3]/A"); false when none does.
-  static bool escape_bracketed_elements(std::string& name) {
-    std::string out;
+  static bool plain_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+
+  // `name` with every element (between unescaped "/") that holds a character other than a
+  // letter, a digit or "_" written as an escaped identifier: a backslash, then the element
+  // with the file's escapes taken out. An element that starts with a backslash and a letter
+  // is one already. False when no element changes.
+  static bool as_escaped_identifiers(const std::string& name, std::string& out) {
+    out.clear();
     bool changed = false;
     size_t start = 0;
-    for (;;) {
-      const size_t slash = name.find('/', start);
-      const std::string_view element(name.data() + start, (slash == std::string::npos ? name.size() : slash) - start);
-      if (!element.empty() && element[0] != '\\' && element.find('[') != std::string_view::npos) {
+    while (start <= name.size()) {
+      size_t end = start;
+      while (end < name.size() && name[end] != '/') end += name[end] == '\\' && end + 1 < name.size() ? 2 : 1;
+      const std::string_view element(name.data() + start, end - start);
+      const bool identifier = element.size() > 1 && element[0] == '\\' && plain_char(element[1]);
+      const bool plain = std::all_of(element.begin(), element.end(), plain_char);
+      if (identifier || plain) {
+        out.append(element);
+      } else {
         out.push_back('\\');
+        for (size_t i = 0; i < element.size(); ++i) {
+          if (element[i] == '\\' && i + 1 < element.size()) ++i;
+          out.push_back(element[i]);
+        }
         changed = true;
       }
-      out.append(element);
-      if (slash == std::string::npos) break;
+      if (end >= name.size()) break;
       out.push_back('/');
-      start = slash + 1;
+      start = end + 1;
     }
-    if (changed) name.swap(out);
-    return changed;
+    return changed && out != name;
   }
 
   void assign_with_slashes(std::string& out, std::string_view name) const {
