@@ -254,6 +254,16 @@ class SdfWriter {
     return -1;
   }
 
+  // The condition of a timing check: the library's sdf_cond without its quotes, else its when.
+  static std::string check_condition(const timinghash_arccontainer_record& ac) {
+    if (ac.sdfcond) {
+      const std::string& quoted = *ac.sdfcond;
+      return quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"' ? quoted.substr(1, quoted.size() - 2)
+                                                                                 : quoted;
+    }
+    return ac.when ? *ac.when : std::string();
+  }
+
   int timing_checks(hashref c, const libcell_record& cell, hashref libcell) {
     const timinghash_slot* t = timing_cell(libcell.bucket, libcell.slot);
     if (!t || t->celltype != CELLTYPE_SEQUENTIAL) return 0;
@@ -300,24 +310,36 @@ class SdfWriter {
         for (size_t a = 0; a < ac.arcnames.size(); ++a) {
           const bool rise = ac.arcnames[a] == "rise_constraint";
           if (!rise && ac.arcnames[a] != "fall_constraint") continue;
+          // A check against another pin than the clock (a reset's recovery from a set) names that
+          // pin, on the edge its timing type gives, and takes its slew.
+          const int rp = ac.relatedpin;
+          const bool other = tt != 114 && rp >= 0 && rp != clk && size_t(rp) < cell.pins.size();
+          const delaygatepinhash_record* reference = &ck;
+          hashref referencepin;
+          if (other && component_pin_gatepin(c, rp, referencepin, step_)) reference = &table_[referencepin];
           double relatedslew;
           if (tt == 114)
             relatedslew = table_.longest() ? std::max(ck.rise_transition, ck.fall_transition)
                                            : std::min(ck.rise_transition, ck.fall_transition);
           else
-            relatedslew = (tt - 104) % 2 == 0 ? ck.rise_transition : ck.fall_transition;
+            relatedslew = (tt - 104) % 2 == 0 ? reference->rise_transition : reference->fall_transition;
           const double value = get_LUT_constraint(libcell.bucket, libcell.slot, uint8_t(corner_), int(p), int(k),
                                                   int(a), relatedslew, rise ? data.rise_transition : data.fall_transition);
           const char* keyword = tt <= 105 ? "\t\t(HOLD " : tt <= 107 ? "\t\t(SETUP " : tt <= 109 ? "\t\t(RECOVERY "
                                 : tt <= 113 ? "\t\t(REMOVAL " : "\t\t(WIDTH ";
           fprintf(f_, "%s", keyword);
-          if (ac.when) fprintf(f_, "COND %s ", ac.when->c_str());
+          // A conditional check names its condition with the data port, "(COND <cond> (posedge D))":
+          // readers refuse a COND that stands before the ports. The library's sdf_cond is the
+          // condition as SDF writes it; without one, the when string.
+          const std::string cond = check_condition(ac);
+          if (!cond.empty()) fprintf(f_, "(COND %s ", cond.c_str());
           const char* dataedge = rise ? "posedge" : "negedge";
+          fprintf(f_, "(%s %s)%s", dataedge, cell.pins[p].name.c_str(), cond.empty() ? "" : ")");
           if (tt == 114)
-            fprintf(f_, "(%s %s) \t (%lf:%lf:%lf))\n", dataedge, cell.pins[p].name.c_str(), value, value, value);
+            fprintf(f_, " \t (%lf:%lf:%lf))\n", value, value, value);
           else
-            fprintf(f_, "(%s %s) (%s %s) \t (%lf:%lf:%lf))\n", dataedge, cell.pins[p].name.c_str(), edge,
-                    clkname.c_str(), value, value, value);
+            fprintf(f_, " (%s %s) \t (%lf:%lf:%lf))\n", other ? ((tt - 104) % 2 == 0 ? "posedge" : "negedge") : edge,
+                    other ? cell.pins[size_t(rp)].name.c_str() : clkname.c_str(), value, value, value);
         }
       }
     }

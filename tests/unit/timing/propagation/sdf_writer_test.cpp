@@ -42,6 +42,15 @@ NAND2X1 u2 (.A(a[1]), .B(n1), .Y(y));
 endmodule
 )";
 
+// A flip-flop with set and reset: conditional checks (the library's when and sdf_cond) and
+// recovery checks of one asynchronous pin against the other.
+const char* kSetReset = R"(module top (clk, d, rn, sn, q);
+input clk, d, rn, sn;
+output q;
+DFFSR f1 (.D(d), .CLK(clk), .R(rn), .S(sn), .Q(q));
+endmodule
+)";
+
 class SdfWriter : public PropagationSession {
  protected:
   void timed(const char* netlist = kFlops) {
@@ -169,6 +178,26 @@ TEST_F(SdfWriter, EscapedNamesAndBusBits) {
   const std::string out = reference_reads(kEscaped);
   EXPECT_FALSE(contains(out, "Error")) << out;
   EXPECT_FALSE(contains(out, "Warning")) << out;
+}
+
+// A check with a condition names it with its data port, as SDF has it ("(COND S\&R (posedge D))",
+// the library's sdf_cond), and a check against another pin than the clock names that pin. The
+// condition had stood before the ports ("(HOLD COND S&R (posedge D) ..."), which the reference
+// analyser refuses at that line, and the reset's recovery from the set was written against CLK.
+TEST_F(SdfWriter, ConditionalAndAsynchronousChecks) {
+  timed(kSetReset);
+  const std::string sdf = write();
+  for (const char* text : {"\t\t(HOLD (COND S\\&R (posedge D)) (posedge CLK) \t (",
+                           "\t\t(SETUP (COND S\\&R (negedge D)) (posedge CLK) \t (",
+                           "\t\t(RECOVERY (COND D\\&S (posedge R)) (posedge CLK) \t (",
+                           "\t\t(REMOVAL (COND D\\&S (posedge R)) (posedge CLK) \t (",
+                           "\t\t(RECOVERY (COND \\~D\\&R (posedge S)) (posedge CLK) \t (",
+                           "\t\t(RECOVERY (posedge R) (posedge S) \t (", "\t\t(RECOVERY (posedge S) (posedge R) \t ("})
+    EXPECT_TRUE(contains(sdf, text)) << text << "\n" << sdf;
+  EXPECT_FALSE(contains(sdf, " COND S&R")) << sdf;
+  if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
+  const std::string out = reference_reads(kSetReset);
+  EXPECT_FALSE(contains(out, "Error")) << out;
 }
 
 TEST_F(SdfWriter, Failures) {
