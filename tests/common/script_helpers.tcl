@@ -15,12 +15,14 @@ proc read_text {file} {
   return $text
 }
 
-# What the script printed (through the log file of the console).
+# What the script printed (through the log file of the console). A script that fails closes the
+# log all the same, so that what comes after it is printed again.
 proc output_of {script} {
   set file $::env(TALVO_TEST_TMP)/out.txt
   log_output_to_file $file
-  uplevel 1 $script
+  set code [catch {uplevel 1 $script} result options]
   close_log_output_file
+  if {$code == 1} { return -options $options $result }
   return [read_text $file]
 }
 
