@@ -47,6 +47,9 @@ struct liberty_writer {
 
   void header() {
     fprintf(f, "library(%s) {\n\n", libraryname ? libraryname->c_str() : "");
+    // The tables are lookup tables: a library that does not say so is read by other tools with
+    // the linear default model, which has no use for them (no cell then has a timing arc).
+    fprintf(f, "delay_model : table_lookup;\n");
     unit_line("time_unit : \"", timeunit, 's', "\";\n");
     unit_line("voltage_unit : \"", voltageunit, 'V', "\";\n");
     {
@@ -219,11 +222,28 @@ struct liberty_writer {
     fprintf(f, "\n\t\t\t}\n");
   }
 
+  // Does the pin carry timing data (a function, timing groups), or is it another pin's related pin?
+  bool timed_pin(const libcell_record& cell, const timinghash_pin_record* pr, uint64_t b, int s, int pin) const {
+    if (pr && (pr->function || !pr->containers.empty())) return true;
+    for (size_t q = 0; q < cell.pins.size(); ++q) {
+      const timinghash_pin_record* other = timing_pin(b, s, corner, int(q));
+      if (other)
+        for (const auto& c : other->containers)
+          if (c.relatedpin == pin) return true;
+    }
+    return false;
+  }
+
   void pins(uint64_t b, int s, const libcell_record& cell) {
     for (size_t p = 0; p < cell.pins.size(); ++p) {
       const int dir = cell.pins[p].direction;
-      if (dir != LIBPIN_INPUT && dir != LIBPIN_OUTPUT) continue;
       const timinghash_pin_record* pr = timing_pin(b, s, corner, int(p));
+      // An inout pin is written too: a pad's input names it in its function and its timing, and
+      // a library whose functions name a pin it lacks is refused by other readers. A pin whose
+      // direction is unknown (inout in a library read without a LEF) is written as inout when
+      // it has timing data or other pins' timing names it.
+      const bool inout = dir == LIBPIN_INOUT || (dir == LIBPIN_UNKNOWN && timed_pin(cell, pr, b, s, int(p)));
+      if (dir != LIBPIN_INPUT && dir != LIBPIN_OUTPUT && !inout) continue;
       fprintf(f, "\tpin (\"%s\") {\n", cell.pins[p].name.c_str());
       if (dir == LIBPIN_INPUT) fprintf(f, "\t\tdirection : input;\n");
       if (pr) {
@@ -238,8 +258,8 @@ struct liberty_writer {
         if (pr->minpulsewidthhigh > 0) fprintf(f, "\t\tmin_pulse_width_high : %.9lf;\n", pr->minpulsewidthhigh * d);
         if (pr->minpulsewidthlow > 0) fprintf(f, "\t\tmin_pulse_width_low : %.9lf;\n", pr->minpulsewidthlow * d);
       }
-      if (dir == LIBPIN_OUTPUT) {
-        fprintf(f, "\t\tdirection : output;\n");
+      if (dir == LIBPIN_OUTPUT || inout) {
+        fprintf(f, dir == LIBPIN_OUTPUT ? "\t\tdirection : output;\n" : "\t\tdirection : inout;\n");
         if (pr && pr->function) fprintf(f, "\t\tfunction : \"%s\";\n", pr->function->c_str());
       }
       if (pr) {
@@ -247,7 +267,7 @@ struct liberty_writer {
           fprintf(f, "\t\ttiming () {\n");
           const std::string rp =
               c.relatedpin >= 0 && size_t(c.relatedpin) < cell.pins.size() ? cell.pins[c.relatedpin].name : "";
-          // A related pin that is not written (inout, unknown) has no name to give.
+          // A related pin that is not written (of unknown direction, untimed) has no name to give.
           if (!rp.empty()) fprintf(f, "\t\t\trelated_pin : %s;\n", rp.c_str());
           if (c.timingsense == TSENSE_POSITIVE) fprintf(f, "\t\t\ttiming_sense : positive_unate;\n");
           if (c.timingsense == TSENSE_NEGATIVE) fprintf(f, "\t\t\ttiming_sense : negative_unate;\n");

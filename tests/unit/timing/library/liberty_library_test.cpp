@@ -14,6 +14,7 @@
 
 #include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
+#include "shell/shell_commands.h"
 #include "timing/library/liberty_commands.h"
 #include "timing/library/liberty_loader.h"
 #include "timing/library/liberty_parser.h"
@@ -297,8 +298,8 @@ TEST_F(TimingLibrary, ClearedLibraryLeavesTheStartUpUnits) {
   EXPECT_EQ(voltageunit, 0);
 }
 
-// A library whose pad pins are inout loses them in the written text (only inputs and
-// outputs are written); from then on writing and reading is a fixed point.
+// A library whose pad pins are inout (of unknown direction without a LEF) keeps those that carry
+// timing in the written text, as inout; from then on writing and reading is a fixed point.
 TEST_F(TimingLibrary, WrittenLibraryIsAFixedPointAfterOneTrip) {
   ASSERT_EQ(run("load_lib {{" + osu035 + "}}"), TCL_OK);
   ASSERT_EQ(run("save_lib " + path("a.lib") + " -corner 0"), TCL_OK);
@@ -309,6 +310,39 @@ TEST_F(TimingLibrary, WrittenLibraryIsAFixedPointAfterOneTrip) {
   ASSERT_EQ(run("clear_lib_data"), TCL_OK);
   ASSERT_EQ(run("load_lib {{" + path("b.lib") + "}}"), TCL_OK);
   EXPECT_EQ(library_listing(), first);
+}
+
+// A written library says its tables are lookup tables, and keeps the inout pin that a pad's
+// function and timing name (PADINOUT's YPAD): without the first another reader takes the linear
+// default model and finds no timing arc in any cell; without the pin it refuses the library
+// ("function references unknown port YPAD"). The reference analyser reads it and times a path.
+TEST_F(TimingLibrary, WrittenLibraryIsReadByAnotherAnalyser) {
+  ASSERT_EQ(run("load_lib {{" + osu035 + "}}"), TCL_OK);
+  ASSERT_EQ(run("save_lib " + path("w.lib") + " -corner 0"), TCL_OK);
+  std::ifstream in(path("w.lib"));
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string lib = text.str();
+  EXPECT_NE(lib.find("library(osu035_stdcells) {\n\ndelay_model : table_lookup;\n"), std::string::npos);
+  const size_t pad = lib.find("cell (\"PADINOUT\")");
+  ASSERT_NE(pad, std::string::npos);
+  EXPECT_NE(lib.find("\tpin (\"YPAD\") {\n", pad), std::string::npos);
+  EXPECT_NE(lib.find("\t\tdirection : inout;\n\t\tfunction : \"DO\";\n", pad), std::string::npos);
+  if (!program_on_path("sta")) GTEST_SKIP() << "OpenSTA (sta) is not installed";
+  file("top.v",
+       "module top (a, b, en, y, di, pad);\ninput a, b, en;\noutput y, di;\ninout pad;\n"
+       "NAND2X1 u1 (.A(a), .B(b), .Y(y));\nPADINOUT p1 (.DO(a), .OEN(en), .DI(di), .YPAD(pad));\nendmodule\n");
+  file("run.tcl", "read_liberty w.lib\nread_verilog top.v\nlink_design top\n"
+                  "report_checks -unconstrained -from a -to y -digits 4\nexit\n");
+  program_options options;
+  options.workdir = tmpdir_;
+  options.output = path("sta.out");
+  EXPECT_EQ(run_program({"sta", "-no_init", "-no_splash", "-exit", "run.tcl"}, options), 0);
+  std::ifstream result(path("sta.out"));
+  std::stringstream out;
+  out << result.rdbuf();
+  EXPECT_EQ(out.str().find("Error"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("data arrival time"), std::string::npos) << out.str();
 }
 
 TEST_F(TimingLibrary, ForcedTimeUnitWritesPicoseconds) {
