@@ -245,9 +245,13 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
 }
 
 namespace {
-// moduleport_parse with the port and the connection as views into the piece.
-int moduleport_parse_view(std::string_view piece, std::string_view& port, std::string_view& connection) {
+// moduleport_parse with the port and the connection as views into the piece. `connholds` is
+// holds(connection) when the parse has looked at all of it, else NOT_HELD.
+constexpr uint8_t NOT_HELD = 0xff;
+int moduleport_parse_view(std::string_view piece, std::string_view& port, std::string_view& connection,
+                          uint8_t& connholds) {
   port = connection = std::string_view();
+  connholds = NOT_HELD;
   if (piece == "();") return -2;
   // An empty positional connection keeps its place: it leaves its pin open.
   if (std::all_of(piece.begin(), piece.end(), [](char c) { return c == ' '; })) return 0;
@@ -285,15 +289,18 @@ int moduleport_parse_view(std::string_view piece, std::string_view& port, std::s
       return 2;
     }
   }
-  if (holds(c) & HOLDS_BRACE) return -1;
+  const uint8_t held = holds(c);
+  if (held & HOLDS_BRACE) return -1;
   connection = c;
+  connholds = held;
   return 1;
 }
 }  // namespace
 
 int moduleport_parse(std::string_view piece, std::string& port, std::string& connection) {
   std::string_view p, c;
-  const int r = moduleport_parse_view(piece, p, c);
+  uint8_t held;
+  const int r = moduleport_parse_view(piece, p, c, held);
   port.assign(p);
   connection.assign(c);
   return r;
@@ -959,7 +966,17 @@ int VerilogReader::process_line(std::string_view text) {
       char* out = base + conntext_.size();
       char* tokenout = out;
       size_t k = i, tokenbegin = i;
-      for (; k < n; ++k) {
+      if (!collect) {
+        // Passing over, only the first character that ends the plain text matters: the C
+        // library's search finds each of the four faster than a walk of the list.
+        k = n;
+        for (char stop : {';', '/', '*', '\\'}) {
+          const void* at = std::memchr(line + i, stop, k - i);
+          if (at) k = size_t(static_cast<const char*>(at) - line);
+        }
+        for (tokenbegin = k; tokenbegin > i && listclasses[uint8_t(line[tokenbegin - 1])] == LIST_PLAIN;) --tokenbegin;
+      }
+      for (; collect && k < n; ++k) {
         const char c = line[k];
         const uint8_t cls = listclasses[uint8_t(c)];
         if (cls == LIST_PLAIN) {
@@ -1702,9 +1719,11 @@ int VerilogReader::commit_module() {
 }
 
 int VerilogReader::instance_type(std::string_view type) {
-  typename_.assign(type);
+  // The syntax and declaration passes only count the instances: the type's name is read
+  // from the counting pass on.
   if (pass_ >= 2) ++instances_;
   if (pass_ < 3) return 0;
+  typename_.assign(type);
   uint64_t b = 0;
   int s = 0;
   const auto known = celltypes_.find(typename_);
@@ -1737,6 +1756,9 @@ int VerilogReader::instance_type(std::string_view type) {
 }
 
 int VerilogReader::instance_name(std::string_view name) {
+  // The instance's name is kept for the messages of the counting pass and the building pass's
+  // records; the passes before them take nothing from it.
+  if (pass_ < 3) return 0;
   instname_.assign(name);
   if (pass_ != 4) return 0;
   pinprefix_.assign(modulename_).append("/").append(instname_).append("/");
@@ -1811,7 +1833,10 @@ int VerilogReader::check_pins_named_once() {
 }
 
 bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& t) {
-  t = PortTarget{};
+  // Field by field: the target's name keeps its storage from one connection to the next.
+  t.width = 0;
+  t.firstbit = t.lastbit = 0;
+  t.entry = 0;
   if (typemodule_) {
     uint64_t index = 0;
     int first = 0, last = 0;
@@ -1833,6 +1858,7 @@ bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& 
   const libcell_record* cell = cell_;
   if (bynumber) {
     if (!cell || positional_ >= cell->pins.size()) {
+      t.name.clear();
       t.width = -1;
       return false;
     }
@@ -2080,7 +2106,8 @@ int VerilogReader::connection_piece(std::string_view piece) {
     concat_ = false;
     return 0;
   }
-  const int r = moduleport_parse_view(piece, port_, conn_);
+  uint8_t connholds;
+  const int r = moduleport_parse_view(piece, port_, conn_, connholds);
   if (r == -2) return 0;
   const uint8_t portholds = holds(port_);
   if (portholds & HOLDS_STANDIN) {
@@ -2089,7 +2116,7 @@ int VerilogReader::connection_piece(std::string_view piece) {
     port_ = portbuf_;
   }
   const bool escapedport = !port_.empty() && port_[0] == '\\';
-  const uint8_t connholds = holds(conn_);
+  if (connholds == NOT_HELD) connholds = holds(conn_);
   const uint8_t portchecked = portholds & HOLDS_STANDIN ? holds(port_) : portholds;
   if ((!escapedport && (portchecked & (HOLDS_PAREN | HOLDS_DOT))) ||
       ((connholds & HOLDS_PAREN) || ((connholds & HOLDS_DOT) && conn_[0] != '\\')))
