@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -736,7 +737,14 @@ class VerilogReader {
   std::unordered_map<const libcell_record*, std::vector<CellPort>> cellports_;
   // The library cells the instances of this pass have named, by name: a netlist names its
   // few dozen cell types again and again.
-  std::unordered_map<std::string, std::pair<hashref, const libcell_record*>> celltypes_;
+  // Keyed by views of celltypenames_, so that a type is found straight from the line's text.
+  struct KnownCell {
+    hashref type;
+    const libcell_record* cell;
+    std::vector<CellPort>* ports;  // in cellports_, whose entries stay where they are
+  };
+  std::unordered_map<std::string_view, KnownCell> celltypes_;
+  std::deque<std::string> celltypenames_;
   std::vector<CellPort>* portsofcell_ = nullptr;  // cell_'s
   long cell_port(std::string_view port, int& high, int& low);
   bool typemodule_ = false;
@@ -1502,6 +1510,8 @@ int VerilogReader::module_end() {
     instancenames_ = TextIndex();
     decltype(cellports_)().swap(cellports_);
     portsofcell_ = nullptr;
+    celltypes_.clear();  // it points into cellports_
+    celltypenames_.clear();
   }
   if (pass_ == 4 && (opts_.commit ? commit_module() : build_module_nets()) != 0) return -1;
   recycle_processVERILOG_variables();
@@ -1723,23 +1733,23 @@ int VerilogReader::instance_type(std::string_view type) {
   // from the counting pass on.
   if (pass_ >= 2) ++instances_;
   if (pass_ < 3) return 0;
-  typename_.assign(type);
   uint64_t b = 0;
   int s = 0;
-  const auto known = celltypes_.find(typename_);
+  const auto known = celltypes_.find(type);
   if (known != celltypes_.end()) {
-    type_ = known->second.first;
+    type_ = known->second.type;
     typemodule_ = false;
-    cell_ = known->second.second;
-    portsofcell_ = &cellports_[cell_];
+    cell_ = known->second.cell;
+    portsofcell_ = known->second.ports;
     return 0;
   }
+  typename_.assign(type);
   if (get_libhash_indices(typename_.c_str(), &b, &s) == 1) {
     type_ = hashref{b, s};
     typemodule_ = false;
     cell_ = get_libcell(b, s);
-    celltypes_.emplace(typename_, std::make_pair(type_, cell_));
     portsofcell_ = &cellports_[cell_];
+    celltypes_.emplace(celltypenames_.emplace_back(typename_), KnownCell{type_, cell_, portsofcell_});
     return 0;
   }
   if (design[step_].modules.find(typename_, type_)) {
