@@ -112,11 +112,18 @@ class ListText {
   size_t size_ = 0;
 };
 
+// Each character as an escaped name holds it in a connection list: itself or its stand-in.
+const std::array<char, 256> escapedform = [] {
+  std::array<char, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = char(c);
+  for (size_t k = 0; escapedchars[k] != 0; ++k) t[uint8_t(escapedchars[k])] = escapedstandins[k];
+  return t;
+}();
+
 void append_escaped(ListText& text, std::string_view name) {
-  for (char c : name) {
-    const char* at = std::strchr(escapedchars, c);
-    text.push_back(c != 0 && at ? escapedstandins[at - escapedchars] : c);
-  }
+  char* out = text.room(name.size());
+  for (char c : name) *out++ = escapedform[uint8_t(c)];
+  text.resize(text.size() + name.size());
 }
 
 // A token that is an escaped name, or the dotted port of a named connection to one (.\\a.b):
@@ -975,12 +982,16 @@ int VerilogReader::process_line(std::string_view text) {
       char* tokenout = out;
       size_t k = i, tokenbegin = i;
       if (!collect) {
-        // Passing over, only the first character that ends the plain text matters: the C
-        // library's search finds each of the four faster than a walk of the list.
-        k = n;
-        for (char stop : {';', '/', '*', '\\'}) {
-          const void* at = std::memchr(line + i, stop, k - i);
-          if (at) k = size_t(static_cast<const char*>(at) - line);
+        // Passing over, only the first character that ends the plain text matters: on a
+        // long line the C library's search finds each of the four faster than a walk.
+        if (n - i < 64) {
+          while (k < n && listclasses[uint8_t(line[k])] != LIST_STOP) ++k;
+        } else {
+          k = n;
+          for (char stop : {';', '/', '*', '\\'}) {
+            const void* at = std::memchr(line + i, stop, k - i);
+            if (at) k = size_t(static_cast<const char*>(at) - line);
+          }
         }
         for (tokenbegin = k; tokenbegin > i && listclasses[uint8_t(line[tokenbegin - 1])] == LIST_PLAIN;) --tokenbegin;
       }
