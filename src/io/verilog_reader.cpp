@@ -965,6 +965,9 @@ int VerilogReader::process_line(std::string_view text) {
   // False once the line has shown a character that may open or close a comment or begin
   // an escaped name: the tokens then take the rest of it.
   bool plainline = true;
+  // A line's indent, four blanks at a time: netlists written one connection a line are
+  // mostly indent.
+  for (uint32_t four; i + 4 <= n && (std::memcpy(&four, line + i, 4), four == 0x20202020u);) i += 4;
   for (;;) {
     const uint8_t delimiters = comma_is_delimiter() ? CHAR_DELIMITER | CHAR_COMMA : CHAR_DELIMITER;
     while (i < n && (classes[uint8_t(line[i])] & delimiters)) ++i;
@@ -2094,7 +2097,11 @@ void VerilogReader::undeclared(const std::string& conn) {
   }
   // Most connections name a declared scalar wire as written: one look-up finds the wire
   // that the pin joins. ('|' is the reader's own bus-bit separator, never a declared name.)
-  if (conn.back() != ']' && conn.find('|') == std::string::npos && modulewirehash().find(conn, connwire_)) return;
+  // A plain name ending in ']' selects a bit, which no wire is named as written; an escaped
+  // one is its wire's name, be it a scalar's or a bit's of an escaped bus.
+  if ((conn.back() != ']' || conn[0] == '\\') && conn.find('|') == std::string::npos &&
+      modulewirehash().find(conn, connwire_))
+    return;
   hashref d;
   if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) {
     conndescriptor_ = d;
