@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -111,11 +112,18 @@ class ListText {
   size_t size_ = 0;
 };
 
+// Each character as an escaped name holds it in a connection list: itself or its stand-in.
+const std::array<char, 256> escapedform = [] {
+  std::array<char, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = char(c);
+  for (size_t k = 0; escapedchars[k] != 0; ++k) t[uint8_t(escapedchars[k])] = escapedstandins[k];
+  return t;
+}();
+
 void append_escaped(ListText& text, std::string_view name) {
-  for (char c : name) {
-    const char* at = std::strchr(escapedchars, c);
-    text.push_back(c != 0 && at ? escapedstandins[at - escapedchars] : c);
-  }
+  char* out = text.room(name.size());
+  for (char c : name) *out++ = escapedform[uint8_t(c)];
+  text.resize(text.size() + name.size());
 }
 
 // A token that is an escaped name, or the dotted port of a named connection to one (.\\a.b):
@@ -245,9 +253,13 @@ int wirename_parse(std::string& text, int& bussed, int& kind, int& first, int& s
 }
 
 namespace {
-// moduleport_parse with the port and the connection as views into the piece.
-int moduleport_parse_view(std::string_view piece, std::string_view& port, std::string_view& connection) {
+// moduleport_parse with the port and the connection as views into the piece. `connholds` is
+// holds(connection) when the parse has looked at all of it, else NOT_HELD.
+constexpr uint8_t NOT_HELD = 0xff;
+int moduleport_parse_view(std::string_view piece, std::string_view& port, std::string_view& connection,
+                          uint8_t& connholds) {
   port = connection = std::string_view();
+  connholds = NOT_HELD;
   if (piece == "();") return -2;
   // An empty positional connection keeps its place: it leaves its pin open.
   if (std::all_of(piece.begin(), piece.end(), [](char c) { return c == ' '; })) return 0;
@@ -285,15 +297,18 @@ int moduleport_parse_view(std::string_view piece, std::string_view& port, std::s
       return 2;
     }
   }
-  if (holds(c) & HOLDS_BRACE) return -1;
+  const uint8_t held = holds(c);
+  if (held & HOLDS_BRACE) return -1;
   connection = c;
+  connholds = held;
   return 1;
 }
 }  // namespace
 
 int moduleport_parse(std::string_view piece, std::string& port, std::string& connection) {
   std::string_view p, c;
-  const int r = moduleport_parse_view(piece, p, c);
+  uint8_t held;
+  const int r = moduleport_parse_view(piece, p, c, held);
   port.assign(p);
   connection.assign(c);
   return r;
@@ -729,7 +744,14 @@ class VerilogReader {
   std::unordered_map<const libcell_record*, std::vector<CellPort>> cellports_;
   // The library cells the instances of this pass have named, by name: a netlist names its
   // few dozen cell types again and again.
-  std::unordered_map<std::string, std::pair<hashref, const libcell_record*>> celltypes_;
+  // Keyed by views of celltypenames_, so that a type is found straight from the line's text.
+  struct KnownCell {
+    hashref type;
+    const libcell_record* cell;
+    std::vector<CellPort>* ports;  // in cellports_, whose entries stay where they are
+  };
+  std::unordered_map<std::string_view, KnownCell> celltypes_;
+  std::deque<std::string> celltypenames_;
   std::vector<CellPort>* portsofcell_ = nullptr;  // cell_'s
   long cell_port(std::string_view port, int& high, int& low);
   bool typemodule_ = false;
@@ -943,6 +965,9 @@ int VerilogReader::process_line(std::string_view text) {
   // False once the line has shown a character that may open or close a comment or begin
   // an escaped name: the tokens then take the rest of it.
   bool plainline = true;
+  // A line's indent, four blanks at a time: netlists written one connection a line are
+  // mostly indent.
+  for (uint32_t four; i + 4 <= n && (std::memcpy(&four, line + i, 4), four == 0x20202020u);) i += 4;
   for (;;) {
     const uint8_t delimiters = comma_is_delimiter() ? CHAR_DELIMITER | CHAR_COMMA : CHAR_DELIMITER;
     while (i < n && (classes[uint8_t(line[i])] & delimiters)) ++i;
@@ -959,7 +984,21 @@ int VerilogReader::process_line(std::string_view text) {
       char* out = base + conntext_.size();
       char* tokenout = out;
       size_t k = i, tokenbegin = i;
-      for (; k < n; ++k) {
+      if (!collect) {
+        // Passing over, only the first character that ends the plain text matters: on a
+        // long line the C library's search finds each of the four faster than a walk.
+        if (n - i < 64) {
+          while (k < n && listclasses[uint8_t(line[k])] != LIST_STOP) ++k;
+        } else {
+          k = n;
+          for (char stop : {';', '/', '*', '\\'}) {
+            const void* at = std::memchr(line + i, stop, k - i);
+            if (at) k = size_t(static_cast<const char*>(at) - line);
+          }
+        }
+        for (tokenbegin = k; tokenbegin > i && listclasses[uint8_t(line[tokenbegin - 1])] == LIST_PLAIN;) --tokenbegin;
+      }
+      for (; collect && k < n; ++k) {
         const char c = line[k];
         const uint8_t cls = listclasses[uint8_t(c)];
         if (cls == LIST_PLAIN) {
@@ -1485,6 +1524,8 @@ int VerilogReader::module_end() {
     instancenames_ = TextIndex();
     decltype(cellports_)().swap(cellports_);
     portsofcell_ = nullptr;
+    celltypes_.clear();  // it points into cellports_
+    celltypenames_.clear();
   }
   if (pass_ == 4 && (opts_.commit ? commit_module() : build_module_nets()) != 0) return -1;
   recycle_processVERILOG_variables();
@@ -1702,25 +1743,27 @@ int VerilogReader::commit_module() {
 }
 
 int VerilogReader::instance_type(std::string_view type) {
-  typename_.assign(type);
+  // The syntax and declaration passes only count the instances: the type's name is read
+  // from the counting pass on.
   if (pass_ >= 2) ++instances_;
   if (pass_ < 3) return 0;
   uint64_t b = 0;
   int s = 0;
-  const auto known = celltypes_.find(typename_);
+  const auto known = celltypes_.find(type);
   if (known != celltypes_.end()) {
-    type_ = known->second.first;
+    type_ = known->second.type;
     typemodule_ = false;
-    cell_ = known->second.second;
-    portsofcell_ = &cellports_[cell_];
+    cell_ = known->second.cell;
+    portsofcell_ = known->second.ports;
     return 0;
   }
+  typename_.assign(type);
   if (get_libhash_indices(typename_.c_str(), &b, &s) == 1) {
     type_ = hashref{b, s};
     typemodule_ = false;
     cell_ = get_libcell(b, s);
-    celltypes_.emplace(typename_, std::make_pair(type_, cell_));
     portsofcell_ = &cellports_[cell_];
+    celltypes_.emplace(celltypenames_.emplace_back(typename_), KnownCell{type_, cell_, portsofcell_});
     return 0;
   }
   if (design[step_].modules.find(typename_, type_)) {
@@ -1737,6 +1780,9 @@ int VerilogReader::instance_type(std::string_view type) {
 }
 
 int VerilogReader::instance_name(std::string_view name) {
+  // The instance's name is kept for the messages of the counting pass and the building pass's
+  // records; the passes before them take nothing from it.
+  if (pass_ < 3) return 0;
   instname_.assign(name);
   if (pass_ != 4) return 0;
   pinprefix_.assign(modulename_).append("/").append(instname_).append("/");
@@ -1811,7 +1857,10 @@ int VerilogReader::check_pins_named_once() {
 }
 
 bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& t) {
-  t = PortTarget{};
+  // Field by field: the target's name keeps its storage from one connection to the next.
+  t.width = 0;
+  t.firstbit = t.lastbit = 0;
+  t.entry = 0;
   if (typemodule_) {
     uint64_t index = 0;
     int first = 0, last = 0;
@@ -1833,6 +1882,7 @@ bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& 
   const libcell_record* cell = cell_;
   if (bynumber) {
     if (!cell || positional_ >= cell->pins.size()) {
+      t.name.clear();
       t.width = -1;
       return false;
     }
@@ -2047,7 +2097,11 @@ void VerilogReader::undeclared(const std::string& conn) {
   }
   // Most connections name a declared scalar wire as written: one look-up finds the wire
   // that the pin joins. ('|' is the reader's own bus-bit separator, never a declared name.)
-  if (conn.back() != ']' && conn.find('|') == std::string::npos && modulewirehash().find(conn, connwire_)) return;
+  // A plain name ending in ']' selects a bit, which no wire is named as written; an escaped
+  // one is its wire's name, be it a scalar's or a bit's of an escaped bus.
+  if ((conn.back() != ']' || conn[0] == '\\') && conn.find('|') == std::string::npos &&
+      modulewirehash().find(conn, connwire_))
+    return;
   hashref d;
   if (conn.back() != ']' && check_wiredescriptor_exists(conn, d) == 0) {
     conndescriptor_ = d;
@@ -2080,7 +2134,8 @@ int VerilogReader::connection_piece(std::string_view piece) {
     concat_ = false;
     return 0;
   }
-  const int r = moduleport_parse_view(piece, port_, conn_);
+  uint8_t connholds;
+  const int r = moduleport_parse_view(piece, port_, conn_, connholds);
   if (r == -2) return 0;
   const uint8_t portholds = holds(port_);
   if (portholds & HOLDS_STANDIN) {
@@ -2089,7 +2144,7 @@ int VerilogReader::connection_piece(std::string_view piece) {
     port_ = portbuf_;
   }
   const bool escapedport = !port_.empty() && port_[0] == '\\';
-  const uint8_t connholds = holds(conn_);
+  if (connholds == NOT_HELD) connholds = holds(conn_);
   const uint8_t portchecked = portholds & HOLDS_STANDIN ? holds(port_) : portholds;
   if ((!escapedport && (portchecked & (HOLDS_PAREN | HOLDS_DOT))) ||
       ((connholds & HOLDS_PAREN) || ((connholds & HOLDS_DOT) && conn_[0] != '\\')))

@@ -262,6 +262,33 @@ endmodule
   EXPECT_EQ(design[0].modules[sub].instancename, "S1");
 }
 
+// An escaped name that ends in ']' is a whole name: a scalar declared so, or a bit of an
+// escaped bus (written with a blank before its select, as the bus's name ends there). Each pin
+// lands on the wire of its own name, and on no other.
+TEST_F(VerilogReaderTest, EscapedNamesEndingInASelect) {
+  std::string out;
+  ASSERT_EQ(load(R"(module top (\p[0] , y);
+  input \p[0] ;
+  output y;
+  wire \s[0] ;
+  wire [1:0] \b ;
+  INV u1 (.A(\p[0] ), .Y(\s[0] ));
+  INV u2 (.A(\s[0] ), .Y(\b [1]));
+  INV u3 (.A(\b [1]), .Y(\b [0]));
+  AND2 u4 (.A(\b [0]), .B(\p[0] ), .Y(y));
+endmodule
+)",
+                 &out),
+            0)
+      << out;
+  EXPECT_EQ(cons("top/u1/Y"), (std::vector<std::string>{"top/u2/A"}));
+  EXPECT_EQ(cons("top/u2/Y"), (std::vector<std::string>{"top/u3/A"}));
+  EXPECT_EQ(cons("top/u3/Y"), (std::vector<std::string>{"top/u4/A"}));
+  const auto in = cons("top/u1/A");
+  EXPECT_NE(std::find(in.begin(), in.end(), "top/u4/B"), in.end()) << out;
+  EXPECT_FALSE(contains(out, "WARNING")) << out;
+}
+
 TEST_F(VerilogReaderTest, DottedPortsAndAssigns) {
   std::string out;
   ASSERT_EQ(load(R"(module m (.p({x, y}), a, b, q);
