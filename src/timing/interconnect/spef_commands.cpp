@@ -28,12 +28,19 @@ int load_spef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
   // The file list is the word that is no switch.
   const std::vector<int> lists = args.positionals({}, {"-longest", "-shortest", "-errors"});
   if (lists.size() != 1) return args.usage(), TCL_ERROR;
-  int n = 0;
-  Tcl_Obj** elems = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, objv[lists[0]], &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
-  if (!check_design_loaded()) return TCL_ERROR;
   std::vector<std::string> files;
-  if (!filenames_of_list(elems, n, files)) return TCL_ERROR;
+  int named = -1;
+  {
+    // Not read yet: a refused load says what is missing before how its files are named.
+    Tcl_Obj* list = objv[lists[0]];
+    int n = 0;
+    Tcl_Obj** elems = nullptr;
+    if (!file_exists(Tcl_GetString(list)) && Tcl_ListObjGetElements(nullptr, list, &n, &elems) != TCL_OK)
+      return args.usage(), TCL_ERROR;
+    if (!check_design_loaded()) return TCL_ERROR;
+    named = filenames_of_argument(list, files);
+  }
+  if (named <= 0) return TCL_ERROR;
   if (!load_spef_files(files, analysis, currentflowstep)) return TCL_ERROR;
   forget_clock_network_timing();
   return TCL_OK;
