@@ -25,6 +25,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "shell/command_registry.h"
+#include "shell/file_lists.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 
@@ -33,7 +34,7 @@ namespace {
 int load_def_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<filename>} ?-fillrows? ?-forcecoordinates?");
   if (!args.count_between(2, 4)) return TCL_ERROR;
-  const std::string path = args.word(1);
+  const std::string path = file_name_of(args.obj(1));
   if (path.empty() || path[0] == '-') return args.usage(), TCL_ERROR;
   const int step = currentflowstep;
   if (defloaded[step] == 1 || sdfloaded[step] == 1) {
@@ -61,7 +62,7 @@ int save_def_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
   if (!args.count_between(2, 4)) return TCL_ERROR;
   const bool legal = args.has("-legal"), nets = args.has("-nets");
   if (int(legal) + int(nets) != objc - 2) return args.usage(), TCL_ERROR;
-  const std::string path = args.word(objc - 1);
+  const std::string path = file_name_of(args.obj(objc - 1), true);
   if (path.empty() || path[0] == '-') return args.usage(), TCL_ERROR;
   if (!check_placement_exists("DEF")) return TCL_ERROR;
   const int step = currentflowstep;

@@ -63,18 +63,16 @@ static int load_lef_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const
         "VERILOG, DEF, SDF and STA design data.\n");
     return TCL_ERROR;
   }
-  int n = 0;
-  Tcl_Obj** elems = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, objv[1], &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
-  if (n > MAXLEFFILES) {
+  std::vector<std::string> files;
+  const int named = filenames_of_argument(objv[1], files, "ERROR: TCL Error reading filename\n");
+  if (named < 0) return args.usage(), TCL_ERROR;
+  if (named == 0) return TCL_ERROR;
+  if (files.size() > MAXLEFFILES) {
     print_error("ERROR: Too many LEF Files Specified. Supported maximum in current version is %d.\n"
                 "Please contact the EDA Tool developers for fixing this problem.\n",
                 MAXLEFFILES);
     return TCL_ERROR;
   }
-  // Each element is itself a list whose first word names the file.
-  std::vector<std::string> files;
-  if (!filenames_of_list(elems, n, files, "ERROR: TCL Error reading filename\n")) return TCL_ERROR;
   return load_lef_library(interp, std::move(files), nullptr) == 0 ? TCL_OK : TCL_ERROR;
 }
 

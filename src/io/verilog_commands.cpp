@@ -16,6 +16,7 @@
 #include "netlist/tables/library_tables.h"
 #include "timing/library/liberty_loader.h"
 #include "shell/command_registry.h"
+#include "shell/file_lists.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
@@ -25,13 +26,13 @@ namespace {
 int load_verilog_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<filename>}");
   if (!args.count_between(2, 2)) return TCL_ERROR;
-  return load_verilog_netlist(args.word(1), currentflowstep) == 0 ? TCL_OK : TCL_ERROR;
+  return load_verilog_netlist(file_name_of(args.obj(1)), currentflowstep) == 0 ? TCL_OK : TCL_ERROR;
 }
 
 int load_verilog_MT_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   CommandArgs args(interp, objc, objv, "{<filename>}");
   if (!args.count_between(2, 2)) return TCL_ERROR;
-  return load_verilog_netlist_MT(args.word(1), currentflowstep, maxthreads) == 0 ? TCL_OK : TCL_ERROR;
+  return load_verilog_netlist_MT(file_name_of(args.obj(1)), currentflowstep, maxthreads) == 0 ? TCL_OK : TCL_ERROR;
 }
 
 int save_verilog_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {

@@ -72,11 +72,10 @@ int load_saif_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     print_error("ERROR: No Design Information Loaded For the Current Flow Step.\n Please load VERILOG Netlist or DEF!\n");
     return TCL_ERROR;
   }
-  int n = 0;
-  Tcl_Obj** elems = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, objv[1], &n, &elems) != TCL_OK) return args.usage(), TCL_ERROR;
   std::vector<std::string> files;
-  if (!filenames_of_list(elems, n, files)) return TCL_ERROR;
+  const int named = filenames_of_argument(objv[1], files);
+  if (named < 0) return args.usage(), TCL_ERROR;
+  if (named == 0) return TCL_ERROR;
   // Files read before a failing one stay annotated.
   for (const std::string& f : files)
     if (load_saif_file(f, currentflowstep) != 0) return TCL_ERROR;

@@ -234,11 +234,7 @@ int insert_buffer_at_gatepin(uint64_t db, int ds, const char* cellname, uint64_t
   if (subport) {
     // A submodule's port lists the wire outside its module too, which another pin drives: only
     // the wire inside, the pins it drives, moves to Out.
-    std::vector<hashref> inside;
-    for (hashref c : dr.cons) {
-      hashref cd;
-      if (gatepin_driver(c, cd, step) == 0 && cd == drv) inside.push_back(c);
-    }
+    const std::vector<hashref> inside = driven_wire_members(step, drv);
     for (hashref c : inside) replace_gatepin_connection(c.bucket, c.slot, drv, out, step);
     remove_gatepin_connections(drv, inside, step);
     for (hashref c : inside) d.gatepins[out].cons.push_back(c);
@@ -396,6 +392,104 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
     }
   }
   return finish_buffer_insert(step, counter, touched, in, out, inb, ins, outb, outs);
+}
+
+namespace {
+
+// The pin of the instance that stands for submodule port `port` on the parent's wire, named
+// after the parent module, the instance (the last name of the module's hierarchical name) and
+// the port. None when the port's list holds no such pin.
+hashref instance_pin_of_port(int step, hashref port, hashref module) {
+  const DesignStep& d = design[step];
+  const std::string& portname = d.gatepins.name(port);
+  const std::string& modulename = d.modules.name(module);
+  std::string hier = d.modules[module].hierarchyname;
+  if (!hier.empty() && hier.back() == '/') hier.pop_back();
+  const size_t cut = hier.rfind('/');
+  if (hier.empty() || cut == std::string::npos || portname.size() <= modulename.size() + 1) return hashref{};
+  const std::string tail = hier.substr(cut) + "/" + portname.substr(modulename.size() + 1);
+  for (hashref c : d.gatepins[port].cons) {
+    const std::string& name = d.gatepins.name(c);
+    hashref m;
+    if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0 &&
+        check_gatepin_is_direct_moduleport(step, c, m) != 1 && component_pin_direction(step, c) < 0)
+      return c;
+  }
+  return hashref{};
+}
+
+}  // namespace
+
+std::vector<hashref> driven_wire_members(int step, hashref driver) {
+  const DesignStep& d = design[step];
+  const GatepinRec& dr = d.gatepins[driver];
+  hashref module;
+  if (check_gatepin_is_direct_moduleport(step, driver, module) != 1 || module == d.topmodule)
+    return std::vector<hashref>(dr.cons.begin(), dr.cons.end());
+  std::vector<hashref> inside;
+  const hashref pin = direct_moduleport_direction(step, driver, module) == PORT_INPUT
+                          ? instance_pin_of_port(step, driver, module)
+                          : hashref{};
+  if (pin.none()) {
+    for (hashref c : dr.cons) {
+      hashref cd;
+      if (gatepin_driver(c, cd, step) == 0 && cd == driver) inside.push_back(c);
+    }
+    return inside;
+  }
+  // The outside wire is the instance pin's; the rest of the port's list is inside, ports of
+  // deeper modules included.
+  std::unordered_set<hashref, hashref_hash> outside(d.gatepins[pin].cons.begin(), d.gatepins[pin].cons.end());
+  outside.insert(pin);
+  for (hashref c : dr.cons)
+    if (!outside.count(c)) inside.push_back(c);
+  return inside;
+}
+
+bool buffer_cut_of_receivers(int step, hashref source, const std::vector<hashref>& receivers, hashref& driver,
+                             std::vector<hashref>& loads) {
+  const DesignStep& d = design[step];
+  // Each gatepin of the cut with the driver of its wire; a port the cut climbed to keeps the
+  // driver of its instance pin (its own list holds both wires).
+  std::vector<std::pair<hashref, hashref>> cut;
+  for (hashref r : receivers) {
+    hashref w;
+    if (gatepin_driver(r, w, step) != 0) return false;
+    cut.emplace_back(r, w);
+  }
+  for (;;) {
+    std::vector<hashref> drivers;
+    for (const auto& e : cut)
+      if (std::find(drivers.begin(), drivers.end(), e.second) == drivers.end()) drivers.push_back(e.second);
+    bool climbed = false;
+    for (hashref w : drivers) {
+      hashref module;
+      // Only an input port leads up towards the source.
+      if (w == source || direct_moduleport_direction(step, w, module) != PORT_INPUT || module == d.topmodule)
+        continue;
+      const std::vector<hashref> inside = driven_wire_members(step, w);
+      std::unordered_set<hashref, hashref_hash> group;
+      for (const auto& e : cut)
+        if (e.second == w) group.insert(e.first);
+      if (group.size() != inside.size() ||
+          !std::all_of(inside.begin(), inside.end(), [&](hashref c) { return group.count(c) > 0; }))
+        continue;
+      const hashref pin = instance_pin_of_port(step, w, module);
+      hashref outer;
+      if (pin.none() || gatepin_driver(pin, outer, step) != 0) continue;
+      cut.erase(std::remove_if(cut.begin(), cut.end(), [&](const auto& e) { return e.second == w; }), cut.end());
+      cut.emplace_back(pin, outer);
+      cut.emplace_back(w, outer);
+      climbed = true;
+      break;
+    }
+    if (climbed) continue;
+    if (drivers.size() != 1) return false;
+    driver = drivers[0];
+    loads.clear();
+    for (const auto& e : cut) loads.push_back(e.first);
+    return true;
+  }
 }
 
 // ---- removal ---------------------------------------------------------------------------

@@ -30,6 +30,18 @@ int insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(uint64_t db
                                                                      const std::vector<hashref>& loads, uint64_t& inb,
                                                                      int& ins, uint64_t& outb, int& outs, int step);
 
+// The wire on which a buffer in front of `receivers` (gatepins the net of `source` reaches,
+// wherever they sit in the hierarchy) cuts the net: the gatepin that drives that wire and the
+// members of the wire to move to the buffer's output. A group of receivers that is the whole
+// inside of a submodule's input port stands on the parent's wire as that port and its
+// instance pin, so the cut climbs towards the source as far as whole ports allow. False when
+// no single wire holds them all (part of a port's inside with receivers elsewhere).
+bool buffer_cut_of_receivers(int step, hashref source, const std::vector<hashref>& receivers, hashref& driver,
+                             std::vector<hashref>& loads);
+// The members of the wire `driver` drives: its whole list, or for a submodule's port (whose list
+// also holds the wire on its other side) the members of the wire it drives.
+std::vector<hashref> driven_wire_members(int step, hashref driver);
+
 // While one lives, the buffer insertions of its step leave the cached connectivity answers and
 // the placement's net model of the rewired nets as they are and bring them up to date once, when
 // it ends: a fanout repair that cuts a net of N sinks into groups would otherwise flood what

@@ -152,6 +152,10 @@ int eco_insert_buffer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
     std::vector<hashref> loads;
     std::unordered_set<hashref, hashref_hash> seen;
     const GatepinRec& sr = d.gatepins[source];
+    std::unordered_set<hashref, hashref_hash> receivers;
+    if (names.size() > 1)
+      for (hashref r : gatepin_net_receivers(source, step)) receivers.insert(r);
+    bool acrossports = false;
     for (const std::string& name : names) {
       if (name.empty() || name[0] == '-') return usage_error(args);
       hashref g;
@@ -179,11 +183,15 @@ int eco_insert_buffer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
           print_error("ERROR: Connection between gatepins specified does not exist!\n");
           return TCL_ERROR;
         }
-      } else if (!sr.cons.empty()) {
+      } else if (!sr.cons.empty() || receivers.count(g)) {
+        // A receiver in another module than the source is reached across module ports.
         if (!gatepin_lists(sr, g)) {
-          print_error("ERROR: Connection between gatepins %s and %s does not exist!\n", sourcename.c_str(),
-                      name.c_str());
-          return TCL_ERROR;
+          if (!receivers.count(g)) {
+            print_error("ERROR: Connection between gatepins %s and %s does not exist!\n", sourcename.c_str(),
+                        name.c_str());
+            return TCL_ERROR;
+          }
+          acrossports = true;
         }
       } else if (sr.specialnet.none() || d.gatepins[g].specialnet != sr.specialnet) {
         print_error("ERROR: Gatepins %s and %s not the same special net!\n", sourcename.c_str(), name.c_str());
@@ -197,19 +205,32 @@ int eco_insert_buffer_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* con
       result = insert_buffer_at_component_input_or_module_IO_gatepin(loads[0].bucket, loads[0].slot, cell.c_str(),
                                                                      in.bucket, in.slot, out.bucket, out.slot, step);
     } else {
-      const size_t fanout = !sr.cons.empty() ? sr.cons.size()
-                            : (!sr.specialnet.none() && d.specialnets.valid(sr.specialnet))
-                                ? d.specialnets[sr.specialnet].gatepins.size() - 1
+      // The buffer cuts the wire that holds the receivers; its driver stands in for the source.
+      hashref driver = source;
+      if (acrossports) {
+        std::vector<hashref> cut;
+        if (!buffer_cut_of_receivers(step, source, loads, driver, cut)) {
+          print_error("ERROR: Destination gatepins of %s take part of a module port's fanout with receivers outside "
+                      "it: no single wire holds them!\n",
+                      sourcename.c_str());
+          return TCL_ERROR;
+        }
+        loads = std::move(cut);
+      }
+      const GatepinRec& dr = d.gatepins[driver];
+      const size_t fanout = !dr.cons.empty() ? driven_wire_members(step, driver).size()
+                            : (!dr.specialnet.none() && d.specialnets.valid(dr.specialnet))
+                                ? d.specialnets[dr.specialnet].gatepins.size() - 1
                                 : 0;
       if (loads.size() != fanout) {
         print_info("INFO: Inserting Buffer Cell %s after %s (connecting to multiple fanouts of %s).\n", cell.c_str(),
                    sourcename.c_str(), sourcename.c_str());
         result = insert_buffer_at_multiple_component_inputs_or_module_IO_gatepins(
-            source.bucket, source.slot, cell.c_str(), loads, in.bucket, in.slot, out.bucket, out.slot, step);
+            driver.bucket, driver.slot, cell.c_str(), loads, in.bucket, in.slot, out.bucket, out.slot, step);
       } else {
         print_info("INFO: Inserting cell %s at %s (connecting to %s complete fanout).\n", cell.c_str(),
                    sourcename.c_str(), sourcename.c_str());
-        result = insert_buffer_at_gatepin(source.bucket, source.slot, cell.c_str(), in.bucket, in.slot, out.bucket,
+        result = insert_buffer_at_gatepin(driver.bucket, driver.slot, cell.c_str(), in.bucket, in.slot, out.bucket,
                                           out.slot, step);
       }
     }

@@ -8,6 +8,7 @@
 #include "io/lef_commands.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/command_registry.h"
+#include "shell/file_lists.h"
 #include "shell/messages.h"
 #include "shell/switches.h"
 #include "timing/library/liberty_loader.h"
@@ -36,32 +37,29 @@ int load_lib_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     printf("\n");
     return TCL_ERROR;
   }
-  int ncorners = 0;
-  Tcl_Obj** cornerobjs = nullptr;
-  if (objc < 2 || objc > 3 || Tcl_ListObjGetElements(nullptr, objv[1], &ncorners, &cornerobjs) != TCL_OK)
-    return load_lib_usage(interp, objv);
+  if (objc < 2 || objc > 3) return load_lib_usage(interp, objv);
   // Error reports are always printed; -errors is accepted for compatibility.
   (void)args.has("-errors");
   lib_parser_debug_flag = 1;
 
-  std::vector<std::vector<std::string>> corners(static_cast<size_t>(ncorners));
-  for (int i = 0; i < ncorners; ++i) {
-    int nfiles = 0;
-    Tcl_Obj** fileobjs = nullptr;
-    if (!cornerobjs[i]) {
-      print_error("ERROR: Could not determine filename from TCL List.");
-      printf("\n");
-      return TCL_ERROR;
-    }
-    if (Tcl_ListObjGetElements(nullptr, cornerobjs[i], &nfiles, &fileobjs) != TCL_OK) return load_lib_usage(interp, objv);
-    for (int j = 0; j < nfiles; ++j) {
-      Tcl_Obj* first = nullptr;
-      if (Tcl_ListObjIndex(nullptr, fileobjs[j], 0, &first) != TCL_OK) {
-        print_error("ERROR: Could not determine filename from TCL List.");
+  // One corner per element, each a list of files; a word that names a file is one corner of it.
+  std::vector<std::vector<std::string>> corners;
+  if (file_exists(Tcl_GetString(objv[1]))) {
+    corners.push_back({Tcl_GetString(objv[1])});
+  } else {
+    int ncorners = 0;
+    Tcl_Obj** cornerobjs = nullptr;
+    if (Tcl_ListObjGetElements(nullptr, objv[1], &ncorners, &cornerobjs) != TCL_OK)
+      return load_lib_usage(interp, objv);
+    corners.resize(static_cast<size_t>(ncorners));
+    for (int i = 0; i < ncorners; ++i) {
+      const int named = filenames_of_argument(cornerobjs[i], corners[size_t(i)],
+                                              "ERROR: Could not determine filename from TCL List.");
+      if (named < 0) return load_lib_usage(interp, objv);
+      if (named == 0) {
         printf("\n");
         return TCL_ERROR;
       }
-      corners[i].emplace_back(first ? Tcl_GetString(first) : "");
     }
   }
   if (!load_liberty_library(corners)) return TCL_ERROR;
