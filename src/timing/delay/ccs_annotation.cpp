@@ -204,7 +204,9 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
         for (size_t ci = 0; ci < clocks.size(); ++ci) {
           double ar = Q.rise_arrival, af = Q.fall_arrival;
           if (qd && qd->launchcount() > 1) ar = qd->launch_arrival(longest, true, int(ci)), af = qd->launch_arrival(longest, false, int(ci));
-          const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+          const int sense = arc_sense_under_constants(table, c, component, cell, outpin, step);
+          if (sense == ARC_SENSE_NONE) continue;
+          const arc_selection sel = select_arc(c, sense, Q.rise_transition, Q.fall_transition, w, sir, sif);
           if (sel.unknown)
             return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                                  d.gatepins.name(qg).c_str());
@@ -224,10 +226,10 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
           const bool rise = src.compute(k, 1, sir, lrt.data(), lrv.data(), n, dr, sr);
           double arise = (dr + (sel.x ? af : ar)) * derate.risedelay;
           double afall = (df + (sel.y ? ar : af)) * derate.falldelay;
-          if (!table.spefnet(g) && c.timingsense != TSENSE_NONE) {
+          if (!table.spefnet(g) && sense != TSENSE_NONE) {
             double rs = sr, fs = sf;
-            if (c.timingsense == TSENSE_NEGATIVE) rs = sf, fs = sr;
-            if (c.timingsense == TSENSE_NON_UNATE) rs = fs = longest ? std::max(sr, sf) : std::min(sr, sf);
+            if (sense == TSENSE_NEGATIVE) rs = sf, fs = sr;
+            if (sense == TSENSE_NON_UNATE) rs = fs = longest ? std::max(sr, sf) : std::min(sr, sf);
             double c1 = 0.0, c2 = 0.0;
             if (get_gatepin_total_output_net_CCS_receiver_capacitance(table, g, uint8_t(corner), 1, 0, rs, c1, c2,
                                                                       step) < 0)
@@ -372,7 +374,9 @@ int calculate_CCS_timing_from_input_to_output_gatepin(TimingTable& table, hashre
       if (calculate_when_constant_value(table, c.when->c_str(), outcomp, step, value) < 0) return -1;
       if (value != 'x' && value != '1' && value != 0) continue;
     }
-    const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+    const int sense = arc_sense_under_constants(table, c, outcomp, outcell, outpin, step);
+    if (sense == ARC_SENSE_NONE) continue;
+    const arc_selection sel = select_arc(c, sense, Q.rise_transition, Q.fall_transition, w, sir, sif);
     if (sel.unknown)
       return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                            d.gatepins.name(in).c_str());
@@ -584,8 +588,10 @@ int annotate_output_gatepin_iterative_transition_CCS(TimingTable& table, hashref
         if (calculate_when_constant_value(table, c.when->c_str(), component, step, value) < 0) return -1;
         if (value != 'x' && value != '1' && value != 0) continue;
       }
+      const int sense = arc_sense_under_constants(table, c, component, cell, outpin, step);
+      if (sense == ARC_SENSE_NONE) continue;
       double sir = 0.0, sif = 0.0;
-      const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+      const arc_selection sel = select_arc(c, sense, Q.rise_transition, Q.fall_transition, w, sir, sif);
       if (sel.unknown)
         return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                              d.gatepins.name(qg).c_str());

@@ -81,17 +81,19 @@ struct arc_selection {
 };
 
 // r, f: the input's rise and fall slews; w: the slew both lookups take for a non-unate arc (the NLDM
-// annotation then times each input edge at its own slew instead).
-inline arc_selection select_arc(const timinghash_arccontainer_record& c, double r, double f, double w, double& sir,
-                                double& sif) {
+// annotation then times each input edge at its own slew instead). `sense` is the arc's sense under
+// the case-analysis constants (arc_sense_under_constants), which can leave a non-unate arc one
+// sense; the caller drops an arc without one.
+inline arc_selection select_arc(const timinghash_arccontainer_record& c, int sense, double r, double f, double w,
+                                double& sir, double& sif) {
   arc_selection s;
   switch (c.timingtype) {
     case TIMINGTYPE_COMBINATIONAL:
-      if (c.timingsense == TSENSE_POSITIVE) {
+      if (sense == TSENSE_POSITIVE) {
         sir = r, sif = f;
-      } else if (c.timingsense == TSENSE_NEGATIVE) {
+      } else if (sense == TSENSE_NEGATIVE) {
         sir = f, sif = r, s.x = s.y = true;
-      } else if (c.timingsense == TSENSE_NON_UNATE) {
+      } else if (sense == TSENSE_NON_UNATE) {
         sir = sif = w, s.both = true;
       }
       break;
