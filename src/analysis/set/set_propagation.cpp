@@ -291,7 +291,7 @@ void timing_annotate_SET_output_gatepin(hashref output, int corner, timingpoint_
           carrier.sense = carrier.sense == 0 || carrier.sense == c.timingsense ? c.timingsense : TSENSE_NON_UNATE;
           matched = matched == 0 || matched == c.timingsense ? c.timingsense : TSENSE_NON_UNATE;
           double sir = Sr, sif = Sf;
-          const arc_selection sel = select_arc(c, c.timingsense, Sr, Sf, std::max(Sr, Sf), sir, sif);
+          const arc_selection sel = select_arc(c, Sr, Sf, std::max(Sr, Sf), sir, sif);
           if (sel.skip) {
             if (Q.constraint_flag > 0)
               print_warning("WARNING: Gatepin %s, with Preset/Clear Timing Type Arc attribute, is Timing Constrained. "

@@ -206,7 +206,8 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
           if (qd && qd->launchcount() > 1) ar = qd->launch_arrival(longest, true, int(ci)), af = qd->launch_arrival(longest, false, int(ci));
           const int sense = arc_sense_under_constants(table, c, component, cell, outpin, step);
           if (sense == ARC_SENSE_NONE) continue;
-          const arc_selection sel = select_arc(c, sense, Q.rise_transition, Q.fall_transition, w, sir, sif);
+          arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+          narrow_arc_edges(sel, c, sense);
           if (sel.unknown)
             return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                                  d.gatepins.name(qg).c_str());
@@ -226,10 +227,10 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
           const bool rise = src.compute(k, 1, sir, lrt.data(), lrv.data(), n, dr, sr);
           double arise = (dr + (sel.x ? af : ar)) * derate.risedelay;
           double afall = (df + (sel.y ? ar : af)) * derate.falldelay;
-          if (!table.spefnet(g) && sense != TSENSE_NONE) {
+          if (!table.spefnet(g) && c.timingsense != TSENSE_NONE) {
             double rs = sr, fs = sf;
-            if (sense == TSENSE_NEGATIVE) rs = sf, fs = sr;
-            if (sense == TSENSE_NON_UNATE) rs = fs = longest ? std::max(sr, sf) : std::min(sr, sf);
+            if (c.timingsense == TSENSE_NEGATIVE) rs = sf, fs = sr;
+            if (c.timingsense == TSENSE_NON_UNATE) rs = fs = longest ? std::max(sr, sf) : std::min(sr, sf);
             double c1 = 0.0, c2 = 0.0;
             if (get_gatepin_total_output_net_CCS_receiver_capacitance(table, g, uint8_t(corner), 1, 0, rs, c1, c2,
                                                                       step) < 0)
@@ -376,7 +377,8 @@ int calculate_CCS_timing_from_input_to_output_gatepin(TimingTable& table, hashre
     }
     const int sense = arc_sense_under_constants(table, c, outcomp, outcell, outpin, step);
     if (sense == ARC_SENSE_NONE) continue;
-    const arc_selection sel = select_arc(c, sense, Q.rise_transition, Q.fall_transition, w, sir, sif);
+    arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+    narrow_arc_edges(sel, c, sense);
     if (sel.unknown)
       return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                            d.gatepins.name(in).c_str());
@@ -588,10 +590,9 @@ int annotate_output_gatepin_iterative_transition_CCS(TimingTable& table, hashref
         if (calculate_when_constant_value(table, c.when->c_str(), component, step, value) < 0) return -1;
         if (value != 'x' && value != '1' && value != 0) continue;
       }
-      const int sense = arc_sense_under_constants(table, c, component, cell, outpin, step);
-      if (sense == ARC_SENSE_NONE) continue;
+      if (arc_sense_under_constants(table, c, component, cell, outpin, step) == ARC_SENSE_NONE) continue;
       double sir = 0.0, sif = 0.0;
-      const arc_selection sel = select_arc(c, sense, Q.rise_transition, Q.fall_transition, w, sir, sif);
+      const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
       if (sel.unknown)
         return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                              d.gatepins.name(qg).c_str());

@@ -253,7 +253,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           const double cf = qd ? qd->launch_arrival(longest, false, int(ci)) : af;
           // The edges of the clock the input's rise and fall are launched on (-1: none for this clock).
           const std::array<int, 2> inedge = ci < entryedges.size() ? entryedges[ci] : std::array<int, 2>{0, 0};
-          const arc_selection sel = select_arc(c, c.timingsense, qr, qf, std::max(qr, qf), in.sir, in.sif);
+          const arc_selection sel = select_arc(c, qr, qf, std::max(qr, qf), in.sir, in.sif);
           if (sel.skip) {
             if (q > 0)
               print_warning(
@@ -305,7 +305,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           double crise[2] = {0.0, 0.0}, cfall[2] = {0.0, 0.0};
           bool hasrise[2] = {false, false}, hasfall[2] = {false, false};
           if (!(queued && mode == 1)) {
-            // The arc keeps one delay per output edge: of a non-unate arc's two, the worse.
+            // The arc keeps one delay per output edge: of a non-unate arc's two, the worse, or the
+            // one of the input edge its narrowed sense passes.
             const arc_result& f = *halves[first];
             double dr = f.rise ? f.dr : get_gatepin_arcdelay(table, g, k, 1);
             double df = f.fall ? f.df : get_gatepin_arcdelay(table, g, k, 0);
@@ -487,7 +488,7 @@ bool detailed_rc_driver_waveform(TimingTable& table, hashref g, int corner, int 
       if (value != 'x' && value != '1' && value != 0) continue;
     }
     if (arc_sense_under_constants(table, c, component, cell, outpin, step) == ARC_SENSE_NONE) continue;
-    const arc_selection sel = select_arc(c, c.timingsense, qr, qf, std::max(qr, qf), in.sir, in.sif);
+    const arc_selection sel = select_arc(c, qr, qf, std::max(qr, qf), in.sir, in.sif);
     if (sel.skip) continue;
     // A non-unate arc times each output edge from the input edge that set its arrival.
     if (sel.both) in.sir = in.sif = opposite ? (rising ? qf : qr) : (rising ? qr : qf);
@@ -610,7 +611,7 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
       if (c.relatedpin != int(ip)) continue;
       if (arc_sense_under_constants(table, c, component, cell, outpin, step) == ARC_SENSE_NONE) continue;
       const arc_selection sel =
-          select_arc(c, c.timingsense, Q.rise_transition, Q.fall_transition, std::max(Q.rise_transition, Q.fall_transition), in.sir, in.sif);
+          select_arc(c, Q.rise_transition, Q.fall_transition, std::max(Q.rise_transition, Q.fall_transition), in.sir, in.sif);
       if (sel.skip) {
         if (Q.constraint_flag > 0)
           print_warning(

@@ -81,19 +81,17 @@ struct arc_selection {
 };
 
 // r, f: the input's rise and fall slews; w: the slew both lookups take for a non-unate arc (the NLDM
-// annotation then times each input edge at its own slew instead). `sense` is the arc's sense under
-// the case-analysis constants (arc_sense_under_constants), which can leave a non-unate arc one
-// sense; the caller drops an arc without one.
-inline arc_selection select_arc(const timinghash_arccontainer_record& c, int sense, double r, double f, double w,
-                                double& sir, double& sif) {
+// annotation then times each input edge at its own slew instead).
+inline arc_selection select_arc(const timinghash_arccontainer_record& c, double r, double f, double w, double& sir,
+                                double& sif) {
   arc_selection s;
   switch (c.timingtype) {
     case TIMINGTYPE_COMBINATIONAL:
-      if (sense == TSENSE_POSITIVE) {
+      if (c.timingsense == TSENSE_POSITIVE) {
         sir = r, sif = f;
-      } else if (sense == TSENSE_NEGATIVE) {
+      } else if (c.timingsense == TSENSE_NEGATIVE) {
         sir = f, sif = r, s.x = s.y = true;
-      } else if (sense == TSENSE_NON_UNATE) {
+      } else if (c.timingsense == TSENSE_NON_UNATE) {
         sir = sif = w, s.both = true;
       }
       break;
@@ -112,6 +110,16 @@ inline arc_selection select_arc(const timinghash_arccontainer_record& c, int sen
       break;
   }
   return s;
+}
+
+// The edges of an arc whose sense under the case-analysis constants (arc_sense_under_constants)
+// is `sense`: a non-unate arc they left one sense takes each output edge from the same input edge
+// (positive) or from the other one (negative). Its input slews stay those of its own sense: the
+// constants narrow which arrivals the arc carries, not the cell's output transitions.
+inline void narrow_arc_edges(arc_selection& s, const timinghash_arccontainer_record& c, int sense) {
+  if (c.timingtype != TIMINGTYPE_COMBINATIONAL || sense == c.timingsense) return;
+  if (sense == TSENSE_POSITIVE) s.x = s.y = false;
+  if (sense == TSENSE_NEGATIVE) s.x = s.y = true;
 }
 
 // The delays of the non-unate arc `container` of output g, one per input edge as the annotation

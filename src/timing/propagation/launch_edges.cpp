@@ -329,7 +329,7 @@ class EdgeArrivals {
       const int sense = arc_sense_under_constants(table_, c, component, cell, libpin, step_);
       if (sense == ARC_SENSE_NONE) continue;
       double sir = 0.0, sif = 0.0;
-      const arc_selection sel = select_arc(c, c.timingsense, 0.0, 0.0, 0.0, sir, sif);
+      const arc_selection sel = select_arc(c, 0.0, 0.0, 0.0, sir, sif);
       // A non-unate arc stores the worse of its two input edges' delays; each edge's arrival
       // takes the delay of its own input edge, as the annotation combined them.
       const double stored[2] = {get_gatepin_arcdelay(table_, g, k, 1), get_gatepin_arcdelay(table_, g, k, 0)};
