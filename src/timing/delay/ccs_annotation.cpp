@@ -204,7 +204,10 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
         for (size_t ci = 0; ci < clocks.size(); ++ci) {
           double ar = Q.rise_arrival, af = Q.fall_arrival;
           if (qd && qd->launchcount() > 1) ar = qd->launch_arrival(longest, true, int(ci)), af = qd->launch_arrival(longest, false, int(ci));
-          const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+          const int sense = arc_sense_under_constants(table, c, component, cell, outpin, step);
+          if (sense == ARC_SENSE_NONE) continue;
+          arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+          narrow_arc_edges(sel, c, sense);
           if (sel.unknown)
             return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                                  d.gatepins.name(qg).c_str());
@@ -372,7 +375,10 @@ int calculate_CCS_timing_from_input_to_output_gatepin(TimingTable& table, hashre
       if (calculate_when_constant_value(table, c.when->c_str(), outcomp, step, value) < 0) return -1;
       if (value != 'x' && value != '1' && value != 0) continue;
     }
-    const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+    const int sense = arc_sense_under_constants(table, c, outcomp, outcell, outpin, step);
+    if (sense == ARC_SENSE_NONE) continue;
+    arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
+    narrow_arc_edges(sel, c, sense);
     if (sel.unknown)
       return gatepin_error(table, step, "ERROR: Undefined Unateness AND Timing Type in Gatepin %s.\n",
                            d.gatepins.name(in).c_str());
@@ -584,6 +590,7 @@ int annotate_output_gatepin_iterative_transition_CCS(TimingTable& table, hashref
         if (calculate_when_constant_value(table, c.when->c_str(), component, step, value) < 0) return -1;
         if (value != 'x' && value != '1' && value != 0) continue;
       }
+      if (arc_sense_under_constants(table, c, component, cell, outpin, step) == ARC_SENSE_NONE) continue;
       double sir = 0.0, sif = 0.0;
       const arc_selection sel = select_arc(c, Q.rise_transition, Q.fall_transition, w, sir, sif);
       if (sel.unknown)

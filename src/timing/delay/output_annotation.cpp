@@ -232,6 +232,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           if (value != 'x' && value != '1' && value != 0) continue;
         }
         if (c.relatedpin != int(ip)) continue;
+        const int sense = arc_sense_under_constants(table, c, component, cell, outpin, step);
+        if (sense == ARC_SENSE_NONE) continue;
 
         // Once with the stored arrivals, or once per launch clock of the input.
         const gatepinclockdomainhash_record* qd = nullptr;
@@ -275,6 +277,13 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           }
           const arc_result* halves[2] = {&a, &o};
           const int choices = sel.both ? 2 : 1;
+          // The halves that pass arrivals on: a non-unate arc left one sense by the constants on
+          // the cell's other inputs passes each output edge from one input edge only (the same
+          // edge when positive, the other when negative). Its slews stay the worse of both input
+          // edges', as for any non-unate arc: the constants narrow which arrivals the arc carries,
+          // not the cell's output transition.
+          const int first = sel.both && sense == TSENSE_NEGATIVE ? 1 : 0;
+          const int last = sel.both && sense == TSENSE_POSITIVE ? 1 : choices;
 
           if (!(queued && mode == 2)) {
             for (int i = 0; i < choices; ++i) {
@@ -296,21 +305,23 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           double crise[2] = {0.0, 0.0}, cfall[2] = {0.0, 0.0};
           bool hasrise[2] = {false, false}, hasfall[2] = {false, false};
           if (!(queued && mode == 1)) {
-            // The arc keeps one delay per output edge: of a non-unate arc's two, the worse.
-            double dr = a.rise ? a.dr : get_gatepin_arcdelay(table, g, k, 1);
-            double df = a.fall ? a.df : get_gatepin_arcdelay(table, g, k, 0);
-            if (sel.both && o.rise) dr = longest ? std::max(dr, o.dr) : std::min(dr, o.dr);
-            if (sel.both && o.fall) df = longest ? std::max(df, o.df) : std::min(df, o.df);
+            // The arc keeps one delay per output edge: of a non-unate arc's two, the worse, or the
+            // one of the input edge its narrowed sense passes.
+            const arc_result& f = *halves[first];
+            double dr = f.rise ? f.dr : get_gatepin_arcdelay(table, g, k, 1);
+            double df = f.fall ? f.df : get_gatepin_arcdelay(table, g, k, 0);
+            if (last - first == 2 && o.rise) dr = longest ? std::max(dr, o.dr) : std::min(dr, o.dr);
+            if (last - first == 2 && o.fall) df = longest ? std::max(df, o.df) : std::min(df, o.df);
             insert_gatepin_arcdelay(table, g, k, dr, df);
             // A non-unate arc offers each output edge both input edges (its x and y are false), the
             // same edge first so that it stays on a tie; the worse arrival wins.
             const bool from[2][2] = {{sel.x, true}, {sel.y, true}};
             if (a.rise && !(P.false_path_bits & 1)) {
               risecomputed = true;
-              for (int i = 0; i < choices; ++i) {
+              for (int i = first; i < last; ++i) {
                 const bool x = from[0][i];
                 const double cand = (halves[i]->dr + (x ? af : ar)) * derate.risedelay;
-                if (i == 0 || better(cand, arise)) arise = cand;
+                if (i == first || better(cand, arise)) arise = cand;
                 const double cand_clocked = (halves[i]->dr + (x ? cf : cr)) * derate.risedelay;
                 const int e = inedge[x ? 1 : 0];
                 if (e >= 0 && (!hasrise[e] || better(cand_clocked, crise[e]))) {
@@ -338,10 +349,10 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
             if ((P.false_path_bits & 1) && noncombinational) P.constraint_flag = int8_t(P.constraint_flag & ~1);
             if (a.fall && !(P.false_path_bits & 2)) {
               fallcomputed = true;
-              for (int i = 0; i < choices; ++i) {
+              for (int i = first; i < last; ++i) {
                 const bool y = from[1][i];
                 const double cand = (halves[i]->df + (y ? ar : af)) * derate.falldelay;
-                if (i == 0 || better(cand, afall)) afall = cand;
+                if (i == first || better(cand, afall)) afall = cand;
                 const double cand_clocked = (halves[i]->df + (y ? cr : cf)) * derate.falldelay;
                 const int e = inedge[y ? 0 : 1];
                 if (e >= 0 && (!hasfall[e] || better(cand_clocked, cfall[e]))) {
@@ -476,6 +487,7 @@ bool detailed_rc_driver_waveform(TimingTable& table, hashref g, int corner, int 
       if (calculate_when_constant_value(table, c.when->c_str(), component, step, value) < 0) return false;
       if (value != 'x' && value != '1' && value != 0) continue;
     }
+    if (arc_sense_under_constants(table, c, component, cell, outpin, step) == ARC_SENSE_NONE) continue;
     const arc_selection sel = select_arc(c, qr, qf, std::max(qr, qf), in.sir, in.sif);
     if (sel.skip) continue;
     // A non-unate arc times each output edge from the input edge that set its arrival.
@@ -597,6 +609,7 @@ int annotate_output_gatepin_iterative_transition_longest(uint64_t bucket, int sl
         if (value != 'x' && value != '1' && value != 0) continue;
       }
       if (c.relatedpin != int(ip)) continue;
+      if (arc_sense_under_constants(table, c, component, cell, outpin, step) == ARC_SENSE_NONE) continue;
       const arc_selection sel =
           select_arc(c, Q.rise_transition, Q.fall_transition, std::max(Q.rise_transition, Q.fall_transition), in.sir, in.sif);
       if (sel.skip) {

@@ -112,6 +112,16 @@ inline arc_selection select_arc(const timinghash_arccontainer_record& c, double 
   return s;
 }
 
+// The edges of an arc whose sense under the case-analysis constants (arc_sense_under_constants)
+// is `sense`: a non-unate arc they left one sense takes each output edge from the same input edge
+// (positive) or from the other one (negative). Its input slews stay those of its own sense: the
+// constants narrow which arrivals the arc carries, not the cell's output transitions.
+inline void narrow_arc_edges(arc_selection& s, const timinghash_arccontainer_record& c, int sense) {
+  if (c.timingtype != TIMINGTYPE_COMBINATIONAL || sense == c.timingsense) return;
+  if (sense == TSENSE_POSITIVE) s.x = s.y = false;
+  if (sense == TSENSE_NEGATIVE) s.x = s.y = true;
+}
+
 // The delays of the non-unate arc `container` of output g, one per input edge as the annotation
 // times them (each input edge at its own slew), where the arc keeps only the worse of the two per
 // output edge: same[t] the output edge t (0 rise, 1 fall) from the same input edge, opposite[t]

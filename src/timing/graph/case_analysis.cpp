@@ -370,6 +370,41 @@ int calculate_when_constant_value(TimingTable& table, const char* when, hashref 
   return 0;
 }
 
+int arc_sense_under_constants(const TimingTable& table, const timinghash_arccontainer_record& arc,
+                              hashref component, hashref libcell, int outpin, int step) {
+  if (arc.timingtype != TIMINGTYPE_COMBINATIONAL || arc.timingsense != TSENSE_NON_UNATE) return arc.timingsense;
+  const libcell_record* cell = libcell.none() ? nullptr : get_libcell(libcell.bucket, libcell.slot);
+  const timinghash_pin_record* pin = cell ? timing_pin(libcell.bucket, libcell.slot, 0, outpin) : nullptr;
+  if (!pin || pin->coverinputcount <= 0) return arc.timingsense;
+  // The other inputs at their constants (literals in the order of the cell's input pins); a
+  // don't care or an unknown value leaves its input free.
+  const int n = pin->coverinputcount;
+  pce_cube tied = pce_universe(n);
+  int literal = -1, inputs = 0;
+  bool any = false;
+  for (size_t p = 0; p < cell->pins.size() && inputs < n; ++p) {
+    if (cell->pins[p].direction != LIBPIN_INPUT) continue;
+    const int k = inputs++;
+    if (int(p) == arc.relatedpin) {
+      literal = k;
+      continue;
+    }
+    hashref g;
+    if (!component_pin_gatepin(component, int(p), g, step) || !table.in_range(g)) continue;
+    const char v = table[g].constant_value;
+    if (v != '0' && v != '1') continue;
+    tied = pce_set_field(tied, k, v == '1' ? pce1 : pce0);
+    any = true;
+  }
+  if (!any || literal < 0) return arc.timingsense;
+  switch (tied_input_unateness(pin->cover, tied, n, literal)) {
+    case UNATE_POSITIVE: return TSENSE_POSITIVE;
+    case UNATE_NEGATIVE: return TSENSE_NEGATIVE;
+    case UNATE_DONTCARE: return ARC_SENSE_NONE;
+    default: return arc.timingsense;
+  }
+}
+
 void dump_constant_gatepins(const TimingTable& table, int step) {
   print_info("INFO: Constant Gatepins List: ");
   print_divider_line();

@@ -14,6 +14,7 @@
 #include "netlist/tables/keyed_table.h"
 
 class TimingTable;
+struct timinghash_arccontainer_record;
 
 // A user constant: a top-level input gatepin of a flow step and its value ('0', '1', 'x', 'z').
 struct case_analysis_constant {
@@ -55,6 +56,15 @@ int calculate_output_gatepin_constant_value(TimingTable& table, hashref gatepin,
 // 'x'): '0', '1', 'x', or 0 when there is nothing to evaluate. An arc is used when it is '1' or
 // 'x'. 0, or -1 after an error exit.
 int calculate_when_constant_value(TimingTable& table, const char* when, hashref component, int step, char& value);
+
+// The sense an arc of a component's output keeps under the constants on the component's other
+// inputs. A combinational non-unate arc whose cell function, with those inputs at their
+// constants, makes the output follow its input is positive unate, one that makes it invert the
+// input negative unate, and one that leaves the output independent of it no arc at all
+// (ARC_SENSE_NONE); any other arc, and one the constants do not narrow, keeps its own sense.
+constexpr int ARC_SENSE_NONE = -1;
+int arc_sense_under_constants(const TimingTable& table, const timinghash_arccontainer_record& arc,
+                              hashref component, hashref libcell, int outpin, int step);
 
 // "INFO: Constant Gatepins List: " and every gatepin holding '0' or '1'.
 void dump_constant_gatepins(const TimingTable& table, int step);

@@ -84,6 +84,47 @@ bool get_constants_and_true_dont_cares_with_tied_inputs_from_positional_cubes(ch
   return true;
 }
 
+namespace {
+// The unateness of free literal i of the tied cofactor c; with a name, each finding is printed as
+// a DEBUG line of that query.
+int literal_unateness(const pce_matrix& c, int i, int n, const char* self) {
+  const unsigned li = unsigned(i);
+  const pce_cube u = pce_universe(n);
+  const pce_matrix f1 = positional_cube_cofactor_matrix_and_vector(c, pce_set_field(u, i, pce1), n);
+  const pce_matrix f0 = positional_cube_cofactor_matrix_and_vector(c, pce_set_field(u, i, pce0), n);
+  if (!f1.empty() && !f0.empty()) {
+    int r = UNATE_BINATE;
+    const bool f1_in_f0 = positional_cube_containment_2_matrices(f0, f1, n);
+    if (f1_in_f0) {
+      if (self) print_optinfo("DEBUG: literal#%u, F(pce1) ⊆ F(pce0) (negative unate) [%s()]\n", li, self);
+      r = UNATE_NEGATIVE;
+    }
+    const bool f0_in_f1 = positional_cube_containment_2_matrices(f1, f0, n);
+    if (f0_in_f1) {
+      if (self) print_optinfo("DEBUG: literal#%u, F(pce0) ⊆ F(pce1) (positive unate) [%s()]\n", li, self);
+      r = UNATE_POSITIVE;
+      if (f1_in_f0) {
+        if (self) print_optinfo("DEBUG: literal#%u, F(pce0) ≡ F(pce1) (don't care) [%s()]\n", li, self);
+        r = UNATE_DONTCARE;
+      }
+    }
+    if (!f1_in_f0 && !f0_in_f1 && self)
+      print_optinfo("DEBUG: literal#%u, F(pce0) (no relation) F(pce1) (binate) [%s()]\n", li, self);
+    return r;
+  }
+  if (!f1.empty()) {
+    if (self) print_optinfo("DEBUG: literal#%u, F(pce1) ≠ NULL | F(pce0) == NULL (positive unate) [%s()]\n", li, self);
+    return UNATE_POSITIVE;
+  }
+  if (!f0.empty()) {
+    if (self) print_optinfo("DEBUG: literal#%u, F(pce1) == NULL | F(pce0) ≠ NULL (negative unate) [%s()]\n", li, self);
+    return UNATE_NEGATIVE;
+  }
+  if (self) print_optinfo("DEBUG: literal#%u, F(pce1) == NULL | F(pce0) == NULL (don't care) [%s()]\n", li, self);
+  return UNATE_DONTCARE;
+}
+}  // namespace
+
 bool get_unateness_with_tied_inputs_from_positional_cubes(unsigned char& output, const pce_matrix& cover,
                                                           pce_cube tied, int n, std::vector<int>& unateness) {
   static const char* const kSelf = "get_unateness_with_tied_inputs_from_positional_cubes";
@@ -95,46 +136,21 @@ bool get_unateness_with_tied_inputs_from_positional_cubes(unsigned char& output,
     return false;
   }
   unateness.assign(size_t(n > 0 ? n : 0), UNATE_DONTCARE);
-  const pce_cube u = pce_universe(n);
   for (int i = 0; i < n; ++i) {
-    const unsigned li = unsigned(i);
     const int tf = pce_field(tied, i);
     if (tf != pcedc) {
-      print_optinfo("DEBUG: literal#%u, is known constant logic-%d (don't care) [%s()]\n", li, tf == pce0 ? 0 : 1, kSelf);
+      print_optinfo("DEBUG: literal#%u, is known constant logic-%d (don't care) [%s()]\n", unsigned(i),
+                    tf == pce0 ? 0 : 1, kSelf);
       continue;
     }
-    const pce_matrix f1 = positional_cube_cofactor_matrix_and_vector(c, pce_set_field(u, i, pce1), n);
-    const pce_matrix f0 = positional_cube_cofactor_matrix_and_vector(c, pce_set_field(u, i, pce0), n);
-    int& r = unateness[size_t(i)];
-    if (!f1.empty() && !f0.empty()) {
-      const bool f1_in_f0 = positional_cube_containment_2_matrices(f0, f1, n);
-      if (f1_in_f0) {
-        print_optinfo("DEBUG: literal#%u, F(pce1) ⊆ F(pce0) (negative unate) [%s()]\n", li, kSelf);
-        r = UNATE_NEGATIVE;
-      }
-      const bool f0_in_f1 = positional_cube_containment_2_matrices(f1, f0, n);
-      if (f0_in_f1) {
-        print_optinfo("DEBUG: literal#%u, F(pce0) ⊆ F(pce1) (positive unate) [%s()]\n", li, kSelf);
-        r = UNATE_POSITIVE;
-        if (f1_in_f0) {
-          print_optinfo("DEBUG: literal#%u, F(pce0) ≡ F(pce1) (don't care) [%s()]\n", li, kSelf);
-          r = UNATE_DONTCARE;
-        }
-      }
-      if (!f1_in_f0 && !f0_in_f1) {
-        print_optinfo("DEBUG: literal#%u, F(pce0) (no relation) F(pce1) (binate) [%s()]\n", li, kSelf);
-        r = UNATE_BINATE;
-      }
-    } else if (!f1.empty()) {
-      print_optinfo("DEBUG: literal#%u, F(pce1) ≠ NULL | F(pce0) == NULL (positive unate) [%s()]\n", li, kSelf);
-      r = UNATE_POSITIVE;
-    } else if (!f0.empty()) {
-      print_optinfo("DEBUG: literal#%u, F(pce1) == NULL | F(pce0) ≠ NULL (negative unate) [%s()]\n", li, kSelf);
-      r = UNATE_NEGATIVE;
-    } else {
-      print_optinfo("DEBUG: literal#%u, F(pce1) == NULL | F(pce0) == NULL (don't care) [%s()]\n", li, kSelf);
-      r = UNATE_DONTCARE;
-    }
+    unateness[size_t(i)] = literal_unateness(c, i, n, kSelf);
   }
   return true;
+}
+
+int tied_input_unateness(const pce_matrix& cover, pce_cube tied, int n, int literal) {
+  if (literal < 0 || literal >= n || pce_field(tied, literal) != pcedc) return UNATE_DONTCARE;
+  pce_matrix c;
+  if (tied_cofactor(cover, tied, n, c) >= 0) return UNATE_DONTCARE;
+  return literal_unateness(c, literal, n, nullptr);
 }

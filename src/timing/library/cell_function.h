@@ -45,6 +45,9 @@ enum pce_unateness { UNATE_DONTCARE = 0, UNATE_POSITIVE = 1, UNATE_NEGATIVE = 2,
 // every literal (tied inputs are don't cares). Prints one DEBUG line per literal.
 bool get_unateness_with_tied_inputs_from_positional_cubes(unsigned char& output, const pce_matrix& cover,
                                                           pce_cube tied, int n, std::vector<int>& unateness);
+// The same finding for one free literal, quietly (the timing walks ask it per arc): don't care
+// also when the output is then constant or the literal is tied.
+int tied_input_unateness(const pce_matrix& cover, pce_cube tied, int n, int literal);
 
 // ---- covers stored in the timing library ----
 

@@ -14,6 +14,7 @@
 #include "netlist/tables/library_tables.h"
 #include "timing/delay/arc_delays.h"
 #include "timing/delay/output_annotation.h"
+#include "timing/graph/case_analysis.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/component_derates.h"
@@ -325,6 +326,8 @@ class EdgeArrivals {
       const delaygatepinhash_record& Q = table_[qg];
       if (Q.previous_rise_gatepin.none() || Q.constant_value != 'x') continue;
       const edge_arrivals in = of(qg, depth + 1);
+      const int sense = arc_sense_under_constants(table_, c, component, cell, libpin, step_);
+      if (sense == ARC_SENSE_NONE) continue;
       double sir = 0.0, sif = 0.0;
       const arc_selection sel = select_arc(c, 0.0, 0.0, 0.0, sir, sif);
       // A non-unate arc stores the worse of its two input edges' delays; each edge's arrival
@@ -337,7 +340,10 @@ class EdgeArrivals {
         const bool swapped = t == 0 ? sel.x : sel.y;
         for (size_t e = 0; e < 2; ++e) {
           const size_t from[2] = {swapped ? opposite : same, swapped ? same : opposite};
-          for (int i = 0; i < (sel.both ? 2 : 1); ++i) {
+          // A non-unate arc the constants left one sense passes one input edge, as annotated.
+          const int first = sel.both && sense == TSENSE_NEGATIVE ? 1 : 0;
+          const int last = sel.both && sense != TSENSE_POSITIVE ? 2 : 1;
+          for (int i = first; i < last; ++i) {
             const double at = in[e][from[i]];
             if (at != table_.none()) keep(a[e][t], (halves[i][t] + at) * scale[t]);
           }

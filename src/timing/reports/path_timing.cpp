@@ -8,6 +8,7 @@
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
 #include "timing/delay/interpolation.h"
+#include "timing/graph/case_analysis.h"
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/interconnect/wire_estimates.h"
@@ -227,9 +228,15 @@ int timing_annotate_from_gatepin_to_gatepin(const TimingTable& table, timingpath
   const bool evaluates = celltype == CELLTYPE_SEQUENTIAL || celltype == CELLTYPE_COMBINATIONAL;
   int previous = 0;
   char current = 0;
+  hashref component;
+  if (get_component_from_gatepin(target.gatepin, component, step) != 1) component = hashref{};
   for (int g = 0; g < pin->containercount(); ++g) {
-    const int sense = pin->containers[size_t(g)].timingsense;
     if (pin->containers[size_t(g)].relatedpin != sourcepin) continue;
+    // The constants on the cell's other inputs can leave a non-unate arc one sense, or none.
+    const int sense = component.none() ? pin->containers[size_t(g)].timingsense
+                                       : arc_sense_under_constants(table, pin->containers[size_t(g)], component,
+                                                                   targetcell, targetpin, step);
+    if (sense == ARC_SENSE_NONE) continue;
     char out;
     if (sense == TSENSE_NON_UNATE) {
       nonunate = 1;

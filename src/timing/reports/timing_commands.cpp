@@ -120,9 +120,11 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   // - a queued cone that holds a large share of the design: it costs more than a full pass;
   // - pins that never switch: they are found by the constant propagation of a full pass only, and
   //   an incremental one would time the pins an edit adds behind them, and the walks from them, as
-  //   live.
+  //   live;
+  // - case-analysis constants set since the last propagation: the pins they reach, and the arcs
+  //   they narrow, change with nothing queued, and the constants are propagated into a fresh table.
   if (incremental) {
-    bool full = table.clock_gate_data && !delay_incremental_queue(table).empty();
+    bool full = (table.clock_gate_data && !delay_incremental_queue(table).empty()) || table.boolconstantsstate == 1;
     if (!full && incremental_cone_exceeds(table, step, corner, INCREMENTAL_CONE_SHARE, INCREMENTAL_CONE_MINIMUM)) {
       print_info("INFO: The queued changes reach more than %.0f%% of the design's gatepins: full timing update.\n",
                  INCREMENTAL_CONE_SHARE * 100.0);

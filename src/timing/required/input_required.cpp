@@ -91,6 +91,8 @@ class InputAnnotation {
           if (calculate_when_constant_value(table_, arc.when->c_str(), component, step_, value) < 0) return -1;
           if (value != 0 && value != 'x' && value != '1') continue;
         }
+        sense_ = arc_sense_under_constants(table_, arc, component, libcell, int(i), step_);
+        if (sense_ == ARC_SENSE_NONE) continue;
         if (clock_pairs())
           pair_rules(O, o, arc, k);
         else
@@ -135,13 +137,13 @@ class InputAnnotation {
 
   // Whether output transition u of an arc is reached from input transition t. Either input
   // edge of a non-unate arc reaches either output edge (its stored delay per output edge is the
-  // worse of the two).
+  // worse of the two), unless the constants on the cell's other inputs left it one sense (sense_).
   bool fed(const timinghash_arccontainer_record& arc, int u, int t) const {
     const int flag = in_.constraint_flag;
     if (arc.timingtype == 1) {
-      if (arc.timingsense == TSENSE_POSITIVE) return t == u;
-      if (arc.timingsense == TSENSE_NEGATIVE) return t == 1 - u;
-      return arc.timingsense == TSENSE_NON_UNATE;
+      if (sense_ == TSENSE_POSITIVE) return t == u;
+      if (sense_ == TSENSE_NEGATIVE) return t == 1 - u;
+      return sense_ == TSENSE_NON_UNATE;
     }
     if (arc.timingtype == 100) return t == RISE && (flag & CONSTRAINT_RISE);
     if (arc.timingtype == 101) return t == FALL && (flag & CONSTRAINT_FALL);
@@ -300,6 +302,7 @@ class InputAnnotation {
   const int corner_, mode_, step_;
   const bool ccs_, longest_;
   working w_;
+  int sense_ = TSENSE_NONE;  // of the arc being read, under the case-analysis constants
   std::vector<char> resetentries_;
   bool cleared_ = false;
 };

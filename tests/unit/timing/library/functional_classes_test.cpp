@@ -323,6 +323,46 @@ TEST(CellFunction, NandCoverAndItsQueries) {
   EXPECT_EQ(build_libcell_pin_cover(nand, "NAND2X1", nullptr, cover, n), CoverStatus::NoFunction);
 }
 
+// The sense a timing walk gives an arc under constants on the other inputs, asked without a
+// line printed: the cell's function with those inputs tied decides it.
+TEST(CellFunction, TiedInputUnatenessQuietly) {
+  libcell_record cell;
+  for (auto [name, dir] : {std::pair<const char*, int>{"A", LIBPIN_INPUT}, {"B", LIBPIN_INPUT}, {"C", LIBPIN_INPUT},
+                           {"Y", LIBPIN_OUTPUT}}) {
+    libpin_record p;
+    p.name = name;
+    p.direction = dir;
+    cell.pins.push_back(p);
+  }
+  // A value per input: '0', '1' or '-' (free).
+  struct Case {
+    const char* function;
+    const char* tied;  // A, B, C
+    int literal;
+    int want;
+  } cases[] = {
+      {"A ^ B", "-0-", 0, UNATE_POSITIVE},       {"A ^ B", "-1-", 0, UNATE_NEGATIVE},
+      {"!(A ^ B)", "-1-", 0, UNATE_POSITIVE},    {"!(A ^ B)", "-0-", 0, UNATE_NEGATIVE},
+      {"A ^ B", "---", 0, UNATE_BINATE},         {"A ^ B ^ C", "-01", 0, UNATE_NEGATIVE},
+      {"A ^ B ^ C", "--1", 0, UNATE_BINATE},     {"(A & C) | (B & !C)", "--0", 0, UNATE_DONTCARE},
+      {"(A & C) | (B & !C)", "--1", 0, UNATE_POSITIVE}, {"A & B", "-0-", 0, UNATE_DONTCARE},
+      {"A ^ B", "1--", 0, UNATE_DONTCARE},
+  };
+  for (const Case& c : cases) {
+    pce_matrix cover;
+    int n = 0;
+    ASSERT_EQ(build_libcell_pin_cover(cell, "CELL", c.function, cover, n), CoverStatus::Built) << c.function;
+    pce_cube tied = pce_universe(n);
+    for (int i = 0; i < n; ++i)
+      if (c.tied[i] != '-') tied = pce_set_field(tied, i, c.tied[i] == '1' ? pce1 : pce0);
+    testing::internal::CaptureStdout();
+    const int got = tied_input_unateness(cover, tied, n, c.literal);
+    fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.function << " " << c.tied;
+    EXPECT_EQ(got, c.want) << c.function << " with " << c.tied;
+  }
+}
+
 TEST(CellFunction, ConstantsAndWideCells) {
   EXPECT_EQ(function_constant_celltype("1'b1"), CELLTYPE_CONSTANT1);
   EXPECT_EQ(function_constant_celltype("1"), CELLTYPE_CONSTANT1);
