@@ -134,7 +134,7 @@ class IncrementalUpdate {
     if (libpin < 0) {
       if (markreceiver && save_) save_gatepin_in_incrementalrestorehash(table_, c, step_);
       if (markreceiver) table_.write_fanouts(c).fanout_count = 1;
-      if (perclock_into(c)) extend_clock_domains_from_gatepin_to_gatepin(dp, c, step_);
+      if (perclock_into(c)) take_driver_clocks(dp, c);
       timing_annotate_successor_input_gatepin(table_, dp, c, 0, step_, pi_, save_, waveform_);
       note_forward_flag(table_, c);
       queue_RAT(c);
@@ -152,7 +152,7 @@ class IncrementalUpdate {
     const cell_facts& cell = cells_.get(d_.components[c].libcell);
     // The launch clocks of the driver go on to the receiver, and through a gate to its outputs,
     // as a full run carries them: a pin an edit added (a buffer's) has none of its own yet.
-    if (perclock_into(r)) extend_clock_domains_from_gatepin_to_gatepin(dp, r, step_);
+    if (perclock_into(r)) take_driver_clocks(dp, r);
     if (cell.sequential()) {
       timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, save_, waveform_);
       note_forward_flag(table_, r);
@@ -164,13 +164,31 @@ class IncrementalUpdate {
     timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, save_, waveform_);
     note_forward_flag(table_, r);
     if (table_[r].constraint_flag != flag) queue_RAT(r);
-    if (perclock_into(r))
+    if (perclock_into(r)) {
+      // The outputs' launch clocks are those of all the cell's inputs: made again, so that a
+      // clock an edit took away from this input's fan-in leaves them too.
+      std::vector<int32_t> clocks;
+      for (const int p : cell.inputs) {
+        hashref in;
+        if (!component_pin_gatepin(c, p, in, step_) || !perclock_into(in)) continue;
+        if (const gatepinclockdomainhash_record* e = get_gatepin_clockdomains(in))
+          for (const int32_t k : e->launchclocks)
+            if (std::find(clocks.begin(), clocks.end(), k) == clocks.end()) clocks.push_back(k);
+      }
       for (const int o : cell.outputs) {
         hashref g;
-        if (component_pin_gatepin(c, o, g, step_)) extend_clock_domains_from_gatepin_to_gatepin(r, g, step_);
+        if (component_pin_gatepin(c, o, g, step_)) set_clock_domains_of_gatepin(g, clocks, step_);
       }
+    }
     cellout = &cell;
     return c;
+  }
+
+  // A receiver's launch clocks are its driver's, as the wire carries them: those an edit took
+  // from the driver's fan-in (or the receiver's former driver had) go.
+  void take_driver_clocks(hashref driver, hashref receiver) {
+    const gatepinclockdomainhash_record* e = get_gatepin_clockdomains(driver);
+    set_clock_domains_of_gatepin(receiver, e ? e->launchclocks : std::vector<int32_t>(), step_);
   }
 
   // The cell's live inputs marked as the full run marks them.

@@ -57,6 +57,18 @@ foreach e $edits {
     expect_near "$edit: $pin hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
   }
 }
+# Netlist edits that take a launch clock away from a pin's fan-in, timed incrementally: h's
+# inputs swapped, h/A then driven by clkb's pb alone, h/B by clka's na; swapped back, each again
+# by its first launch clock. A pin keeps no launch clock its fan-in lost, so each has a full
+# timing's slacks; those of the swapped netlist are OpenSTA's (the fixture with h's A and B
+# exchanged, report_checks -through each pin).
+set swap "eco_swap_component_pins $top/h/A $top/h/B"
+expect_edit_equals_full $swap $pins
+foreach {pin setup hold} {h/A 7.38715 0.26387 h/B 0.44012 1.33496 h/Y 0.44012 0.26387 cy/D 0.44012 0.26387} {
+  expect_near "swapped h: $pin setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
+  expect_near "swapped h: $pin hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
+}
+expect_edit_equals_full $swap $pins
 # A buffer inserted after a gate reached by several launch edges, timed incrementally: its pins,
 # which no run has timed, take the launch clocks of the data that reach them, and every pin has
 # a full timing's slacks.
