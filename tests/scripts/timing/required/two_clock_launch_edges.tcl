@@ -73,4 +73,21 @@ expect_edit_equals_full $swap $pins
 # which no run has timed, take the launch clocks of the data that reach them, and every pin has
 # a full timing's slacks.
 foreach from {g/Y h/Y} { expect_edit_equals_full "eco_insert_buffer BUFX2 -from $top/$from" $pins }
+# A top-level input with delays from two clocks, one of them given from clka's falling edge:
+# each clock's data are launched on the edge its delay names (they were paired from clka's
+# rising edge, pb/D setup -3.79297). f's arrival, 5.5 ns, is 5.5 ns after clkb's rising edge and
+# 0.5 ns after clka's falling one; given from clka's rising edge again, 5.5 ns after that. Timed
+# incrementally, each pin has a full timing's slacks, and pb/D OpenSTA's on
+#   set_input_delay 5.5 -clock clkb [get_ports f]
+#   set_input_delay 0.5 -clock clka -clock_fall -add_delay [get_ports f]   (then 5.5, rising)
+# with report_checks -through pb/D.
+set launchpins [concat $pins $top/pb/D $top/f]
+foreach {edit setup hold} {
+  {set_input_delay 4 -clock clka -clock_fall -add_delay [get_ports f]} 0.20703 1.57031
+  {set_input_delay 0 -clock clka -add_delay [get_ports f]} -3.79297 5.57031
+} {
+  expect_edit_equals_full $edit $launchpins
+  expect_near "$edit: pb/D setup slack" [get_pin_slack $top/pb/D -longest -min] $setup 0.001
+  expect_near "$edit: pb/D hold slack" [get_pin_slack $top/pb/D -shortest -min] $hold 0.001
+}
 puts "two clocks, launch edges: ok"
