@@ -247,9 +247,10 @@ void extend_clock_domains_from_gatepin_to_gatepin(hashref from, hashref to, int 
   for (int32_t c : clocks) insert_clock_domain_to_gatepin(to, c, step);
 }
 
-void set_clock_domains_of_gatepin(hashref g, const std::vector<int32_t>& clocks, int step) {
+bool set_clock_domains_of_gatepin(hashref g, const std::vector<int32_t>& clocks, int step) {
   gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
-  if (!r && clocks.empty()) return;
+  if (!r && clocks.empty()) return false;
+  bool changed = false;
   if (r) {
     auto listed = [&](int32_t c) { return std::find(clocks.begin(), clocks.end(), c) != clocks.end(); };
     size_t kept = 0;
@@ -269,9 +270,14 @@ void set_clock_domains_of_gatepin(hashref g, const std::vector<int32_t>& clocks,
       if (edges) r->make_launchedges().resize(kept);
       // The worst arrivals at an end point were of the clocks that went.
       r->worsecdcslackarrivalrise = r->worsecdcslackarrivalfall = 0.0;
+      changed = true;
     }
   }
-  for (const int32_t c : clocks) insert_clock_domain_to_gatepin(g, c, step);
+  for (const int32_t c : clocks) {
+    changed = changed || check_clock_domain_exists_in_gatepin(g, c) != 1;
+    insert_clock_domain_to_gatepin(g, c, step);
+  }
+  return changed;
 }
 
 gatepinclockdomainhash_record* get_gatepin_clockdomains(hashref g) {

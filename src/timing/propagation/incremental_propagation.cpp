@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "netlist/tables/crossreferencing.h"
@@ -101,6 +102,8 @@ class IncrementalUpdate {
     cd = cd ? get_gatepin_clockdomains(dp) : nullptr;
     if (unchanged && cd && cd->launchcount() > 0)
       unchanged = arrivals_of(cd) == cdarrivals && cd->launchclocks == cdclocks && cd->launchedges() == cdedges;
+    // An output whose launch clocks its inputs changed passes them on, its arrivals moved or not.
+    if (newclocks_.erase(dp)) unchanged = false;
     if (unchanged && !queued && get_topmoduleport_index_from_gatepin(dp, step_) == -1) {
       queue_RAT(dp);
       return 0;
@@ -177,7 +180,8 @@ class IncrementalUpdate {
       }
       for (const int o : cell.outputs) {
         hashref g;
-        if (component_pin_gatepin(c, o, g, step_)) set_clock_domains_of_gatepin(g, clocks, step_);
+        if (component_pin_gatepin(c, o, g, step_) && set_clock_domains_of_gatepin(g, clocks, step_))
+          newclocks_.insert(g);
       }
     }
     cellout = &cell;
@@ -241,6 +245,8 @@ class IncrementalUpdate {
   uint8_t save_;
   const DesignStep& d_;
   cell_facts_cache cells_;
+  // Cell outputs given other launch clocks by their inputs since their last annotation.
+  std::unordered_set<hashref, hashref_hash> newclocks_;
   driver_waveforms waveform_;
   const driver_annotator& annotator_;
   pi_model pi_;
