@@ -169,7 +169,8 @@ class IncrementalUpdate {
     if (table_[r].constraint_flag != flag) queue_RAT(r);
     if (perclock_into(r)) {
       // The outputs' launch clocks are those of all the cell's inputs: made again, so that a
-      // clock an edit took away from this input's fan-in leaves them too.
+      // clock an edit took away from this input's fan-in leaves them too. (A gate of the clock
+      // network keeps the clock walk's: the data take theirs through it only while timed.)
       std::vector<int32_t> clocks;
       for (const int p : cell.inputs) {
         hashref in;
@@ -180,7 +181,8 @@ class IncrementalUpdate {
       }
       for (const int o : cell.outputs) {
         hashref g;
-        if (component_pin_gatepin(c, o, g, step_) && set_clock_domains_of_gatepin(g, clocks, step_))
+        if (component_pin_gatepin(c, o, g, step_) && table_[g].constraint_flag != CONSTRAINT_CLOCK_TREE &&
+            set_clock_domains_of_gatepin(g, clocks, step_))
           newclocks_.insert(g);
       }
     }
