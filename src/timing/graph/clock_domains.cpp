@@ -247,6 +247,39 @@ void extend_clock_domains_from_gatepin_to_gatepin(hashref from, hashref to, int 
   for (int32_t c : clocks) insert_clock_domain_to_gatepin(to, c, step);
 }
 
+bool set_clock_domains_of_gatepin(hashref g, const std::vector<int32_t>& clocks, int step) {
+  gatepinclockdomainhash_record* r = get_gatepin_clockdomains(g);
+  if (!r && clocks.empty()) return false;
+  bool changed = false;
+  if (r) {
+    auto listed = [&](int32_t c) { return std::find(clocks.begin(), clocks.end(), c) != clocks.end(); };
+    size_t kept = 0;
+    const bool edges = !r->launchedges().empty();
+    for (size_t k = 0; k < r->launchclocks.size(); ++k) {
+      if (!listed(r->launchclocks[k])) continue;
+      r->launchclocks[kept] = r->launchclocks[k];
+      r->delayrise[kept] = r->delayrise[k];
+      r->delayfall[kept] = r->delayfall[k];
+      if (edges) r->make_launchedges()[kept] = r->launchedges()[k];
+      ++kept;
+    }
+    if (kept < r->launchclocks.size()) {
+      r->launchclocks.resize(kept);
+      r->delayrise.resize(kept);
+      r->delayfall.resize(kept);
+      if (edges) r->make_launchedges().resize(kept);
+      // The worst arrivals at an end point were of the clocks that went.
+      r->worsecdcslackarrivalrise = r->worsecdcslackarrivalfall = 0.0;
+      changed = true;
+    }
+  }
+  for (const int32_t c : clocks) {
+    changed = changed || check_clock_domain_exists_in_gatepin(g, c) != 1;
+    insert_clock_domain_to_gatepin(g, c, step);
+  }
+  return changed;
+}
+
 gatepinclockdomainhash_record* get_gatepin_clockdomains(hashref g) {
   return gatepinclockdomainhash.exists() ? gatepinclockdomainhash.find(g) : nullptr;
 }

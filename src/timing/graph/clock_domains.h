@@ -270,6 +270,11 @@ void reset_gatepinclockdomainhash(int step, const TimingTable* resetting = nullp
 void insert_clock_domain_to_gatepin(hashref g, int clock, int step);
 // Adds every launch clock of `from` to `to`; nothing when `from` has no record.
 void extend_clock_domains_from_gatepin_to_gatepin(hashref from, hashref to, int step);
+// Gives `g` exactly the launch clocks `clocks` lists: entries of clocks outside it go (with
+// their edges), the missing ones are added as insert_clock_domain_to_gatepin adds them, the
+// others keep their arrivals. Nothing for a pin without a record and no clocks to give. True
+// when the pin's launch clocks changed.
+bool set_clock_domains_of_gatepin(hashref g, const std::vector<int32_t>& clocks, int step);
 // 1 when the clock launches data at the gatepin, else -1 (also without table or record).
 int check_clock_domain_exists_in_gatepin(hashref g, int clock);
 // The clock's position among the gatepin's launch clocks (selector 0) or capture clocks

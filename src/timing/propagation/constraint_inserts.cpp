@@ -55,9 +55,16 @@ int insert_input_gatepin_delay(TimingTable& table, hashref g, int clock, int ste
   if (gatepin_sdc_record* sdc = init_gatepin_SDC(table, g)) {
     sdc->annotated = 1;
     sdc->delay_edges = uint8_t(sdc->delay_edges | edges);
-    const int32_t edge = clock_fall && clock >= 0 ? int32_t(clock) : -1;
-    if (rise >= 0) sdc->rise_clock_falling_index = edge;
-    if (fall >= 0) sdc->fall_clock_falling_index = edge;
+    // The falling edge's clock stays when a delay from another clock is added (that clock's
+    // data still launch on it); the same clock given from its rising edge takes it back.
+    for (const bool r : {true, false}) {
+      if ((r ? rise : fall) < 0) continue;
+      int32_t& index = r ? sdc->rise_clock_falling_index : sdc->fall_clock_falling_index;
+      if (clock_fall && clock >= 0)
+        index = int32_t(clock);
+      else if (index == int32_t(clock) || clocks < 2)
+        index = -1;
+    }
   }
   return 0;
 }

@@ -321,10 +321,14 @@ class ForwardPropagation {
         warn_missing_gatepin("Output", component_pin_name(c, o, step_), "Floating Output?");
         continue;
       }
-      // Data into a gate of the clock network: carried on after this walk (clock_network_data).
-      if (table_[g].constraint_flag == CONSTRAINT_CLOCK_TREE && !is_clock_source(g) && clockentryset_.insert(g).second)
-        clockentries_.push_back(g);
-      copy_clock_domains(r, g);
+      // Data into a gate of the clock network: carried on after this walk (clock_network_data),
+      // which gives the gate's output the data's launch clocks while it times them. Kept in its
+      // record, they would launch data at the flip-flops the clock network clocks.
+      if (table_[g].constraint_flag == CONSTRAINT_CLOCK_TREE) {
+        if (!is_clock_source(g) && clockentryset_.insert(g).second) clockentries_.push_back(g);
+      } else {
+        copy_clock_domains(r, g);
+      }
       fanout_counts& out = table_.write_fanouts(g);
       if (out.fanout_count == 0) out.fanout_count = expected;
       if (++out.processed_fanouts == out.fanout_count) {
@@ -399,8 +403,11 @@ class ForwardPropagation {
     put_timing(t);
     for (size_t k = 0; k < t.arcdelays.size(); ++k)
       insert_gatepin_arcdelay(table_, t.pin, int(k), t.arcdelays[k].first, t.arcdelays[k].second);
-    if (t.domains)
+    if (t.domains) {
       if (gatepinclockdomainhash_record* cd = get_gatepin_clockdomains(t.pin)) *cd = t.clockdomains;
+    } else if (get_gatepin_clockdomains(t.pin)) {
+      gatepinclockdomainhash.erase(t.pin);
+    }
   }
 
   // The clock-network outputs a clock-network output's data reach through one gate.
@@ -472,7 +479,8 @@ class ForwardPropagation {
   // Returns the edges (1 rise, 2 fall) the clock's arrival is kept for.
   // shift: per edge (rise, fall), the clock's launch edge's time less the data's, where both are
   // launched by one clock (0 otherwise), so that the two arrivals are compared from one origin.
-  int keep_worse(const pin_timing& c, pin_timing& t, const double shift[2]) const {
+  // clockedge: per edge, the clock's launch edge there.
+  int keep_worse(const pin_timing& c, pin_timing& t, const double shift[2], const int clockedge[2]) const {
     int fromclock = 0;
     const bool longest = table_.longest();
     auto worse = [&](double a, double than) { return longest ? a > than : a < than; };
@@ -497,6 +505,10 @@ class ForwardPropagation {
     // path the launch edge is found back along); a clock only the clock's path carries, its own.
     gatepinclockdomainhash_record& td = t.clockdomains;
     const gatepinclockdomainhash_record& cd = c.clockdomains;
+    if (!td.launchedges().empty()) {
+      keep_worse_per_edge(c, td, clockedge);
+      return fromclock;
+    }
     for (int k = 0; k < cd.launchcount(); ++k) {
       const int32_t clock = cd.launchclocks[size_t(k)];
       const auto at = std::find(td.launchclocks.begin(), td.launchclocks.end(), clock);
@@ -511,12 +523,49 @@ class ForwardPropagation {
     return fromclock;
   }
 
+  // keep_worse's arrivals per launch clock where the data's entries are per clock and edge: the
+  // clock's arrival of each constrained transition joins the entry of its clock and launch edge
+  // (the worse of the two stays), or a new one, so that it is paired from its own edge and
+  // not from that of the data of the other edge.
+  void keep_worse_per_edge(const pin_timing& c, gatepinclockdomainhash_record& td, const int clockedge[2]) const {
+    const bool longest = table_.longest();
+    auto worse = [&](double a, double than) { return longest ? a > than : a < than; };
+    const gatepinclockdomainhash_record& cd = c.clockdomains;
+    for (int k = 0; k < cd.launchcount(); ++k) {
+      const int32_t clock = cd.launchclocks[size_t(k)];
+      for (const bool rise : {true, false}) {
+        if (c.constraint_flag <= 0 || !(c.constraint_flag & (rise ? CONSTRAINT_RISE : CONSTRAINT_FALL))) continue;
+        const uint8_t falling = clockedge[rise ? 0 : 1] == EDGE_FALLING ? LAUNCH_FALLING_EDGE : 0;
+        const uint8_t known = rise ? LAUNCH_RISE_KNOWN : LAUNCH_FALL_KNOWN;
+        const double a = cd.launch_arrival(longest, rise, k);
+        int j = -1;
+        for (int e = 0; e < td.launchcount() && j < 0; ++e)
+          if (td.launchclocks[size_t(e)] == clock && (td.launch_edge_bits(e) & LAUNCH_FALLING_EDGE) == falling) j = e;
+        if (j < 0) {
+          td.append_launch_from(cd, k);
+          j = td.launchcount() - 1;
+          std::vector<uint8_t>& bits = td.make_launchedges();
+          bits.resize(size_t(td.launchcount()), 0);
+          bits[size_t(j)] = falling;
+          // Only this transition is the clock's there.
+          td.write_arrivals(longest, !rise)[size_t(j)] = 0.0;
+        }
+        uint8_t& bits = td.make_launchedges()[size_t(j)];
+        double& v = td.write_arrivals(longest, rise)[size_t(j)];
+        if (!(bits & known) || worse(a, v)) v = a;
+        bits = uint8_t(bits | known);
+      }
+    }
+  }
+
   // The data's arrival at clock-network output o, from its gate's data inputs and the data on
   // its clock-network inputs, and on to o's receivers; the clock's timing of every pin stays.
   int drive_clock_data(hashref o) {
     hashref c;
     if (get_component_from_gatepin(o, c, step_) != 1) return 0;
     const cell_facts& cell = cells_.get(d_.components[c].libcell);
+    // The clock's timing of o, put back when the data's is done.
+    const pin_timing clock = whole_timing_of(o);
     // The gate's clock-network inputs offer the data they carry, or nothing.
     std::vector<pin_timing> inputs;
     bool data = false;
@@ -525,7 +574,10 @@ class ForwardPropagation {
       if (!component_pin_gatepin(c, p, g, step_) || !table_.in_range(g)) continue;
       delaygatepinhash_record& in = table_[g];
       if (!is_clocktree_flag(in.constraint_flag)) {
-        data = data || (in.constraint_flag > 0 && !in.previous_rise_gatepin.none());
+        if (in.constraint_flag > 0 && !in.previous_rise_gatepin.none()) {
+          data = true;
+          copy_clock_domains(g, o);
+        }
         continue;
       }
       inputs.push_back(per_clock() ? whole_timing_of(g) : timing_of(g));
@@ -541,9 +593,8 @@ class ForwardPropagation {
     auto put_inputs_back = [&] {
       for (const pin_timing& t : inputs) put_some_timing(t);
     };
-    if (!data) return put_inputs_back(), 0;
+    if (!data) return put_inputs_back(), put_whole_timing(clock), 0;
 
-    const pin_timing clock = whole_timing_of(o);
     {
       delaygatepinhash_record& r = table_[o];
       r.rise_transition = r.fall_transition = r.rise_arrival = r.fall_arrival = 0.0;
@@ -594,6 +645,8 @@ class ForwardPropagation {
           // the worse of each edge stays.
           const pin_timing data = per_clock() ? whole_timing_of(o) : timing_of(o);
           put_some_timing(clock);
+          // The clock's launch clocks there, which its arrivals per launch clock are kept for.
+          copy_clock_domains(o, r);
           timing_annotate_successor_input_gatepin(table_, o, r, 0, step_, pi_model{}, 0, waveform_);
           constrain_clock_as_data_output(table_, r);
           const pin_timing fromclock = whole_timing_of(r);
@@ -616,7 +669,7 @@ class ForwardPropagation {
                 for (const int e : {0, 1}) shift[e] = at(clockedge[e]) - at(dataedge[e]);
               }
             }
-            const int fromclockedges = keep_worse(fromclock, fromdata, shift);
+            const int fromclockedges = keep_worse(fromclock, fromdata, shift, clockedge);
             put_whole_timing(fromdata);
             // The launch edge of each transition the data's arrival stays for: the data's, not
             // the clock's the pin's path back through the clock network would give.

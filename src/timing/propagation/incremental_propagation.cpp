@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "netlist/tables/crossreferencing.h"
@@ -101,6 +102,8 @@ class IncrementalUpdate {
     cd = cd ? get_gatepin_clockdomains(dp) : nullptr;
     if (unchanged && cd && cd->launchcount() > 0)
       unchanged = arrivals_of(cd) == cdarrivals && cd->launchclocks == cdclocks && cd->launchedges() == cdedges;
+    // An output whose launch clocks its inputs changed passes them on, its arrivals moved or not.
+    if (newclocks_.erase(dp)) unchanged = false;
     if (unchanged && !queued && get_topmoduleport_index_from_gatepin(dp, step_) == -1) {
       queue_RAT(dp);
       return 0;
@@ -134,7 +137,7 @@ class IncrementalUpdate {
     if (libpin < 0) {
       if (markreceiver && save_) save_gatepin_in_incrementalrestorehash(table_, c, step_);
       if (markreceiver) table_.write_fanouts(c).fanout_count = 1;
-      if (perclock_into(c)) extend_clock_domains_from_gatepin_to_gatepin(dp, c, step_);
+      if (perclock_into(c)) take_driver_clocks(dp, c);
       timing_annotate_successor_input_gatepin(table_, dp, c, 0, step_, pi_, save_, waveform_);
       note_forward_flag(table_, c);
       queue_RAT(c);
@@ -152,7 +155,7 @@ class IncrementalUpdate {
     const cell_facts& cell = cells_.get(d_.components[c].libcell);
     // The launch clocks of the driver go on to the receiver, and through a gate to its outputs,
     // as a full run carries them: a pin an edit added (a buffer's) has none of its own yet.
-    if (perclock_into(r)) extend_clock_domains_from_gatepin_to_gatepin(dp, r, step_);
+    if (perclock_into(r)) take_driver_clocks(dp, r);
     if (cell.sequential()) {
       timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, save_, waveform_);
       note_forward_flag(table_, r);
@@ -164,13 +167,34 @@ class IncrementalUpdate {
     timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, save_, waveform_);
     note_forward_flag(table_, r);
     if (table_[r].constraint_flag != flag) queue_RAT(r);
-    if (perclock_into(r))
+    if (perclock_into(r)) {
+      // The outputs' launch clocks are those of all the cell's inputs: made again, so that a
+      // clock an edit took away from this input's fan-in leaves them too. (A gate of the clock
+      // network keeps the clock walk's: the data take theirs through it only while timed.)
+      std::vector<int32_t> clocks;
+      for (const int p : cell.inputs) {
+        hashref in;
+        if (!component_pin_gatepin(c, p, in, step_) || !perclock_into(in)) continue;
+        if (const gatepinclockdomainhash_record* e = get_gatepin_clockdomains(in))
+          for (const int32_t k : e->launchclocks)
+            if (std::find(clocks.begin(), clocks.end(), k) == clocks.end()) clocks.push_back(k);
+      }
       for (const int o : cell.outputs) {
         hashref g;
-        if (component_pin_gatepin(c, o, g, step_)) extend_clock_domains_from_gatepin_to_gatepin(r, g, step_);
+        if (component_pin_gatepin(c, o, g, step_) && table_[g].constraint_flag != CONSTRAINT_CLOCK_TREE &&
+            set_clock_domains_of_gatepin(g, clocks, step_))
+          newclocks_.insert(g);
       }
+    }
     cellout = &cell;
     return c;
+  }
+
+  // A receiver's launch clocks are its driver's, as the wire carries them: those an edit took
+  // from the driver's fan-in (or the receiver's former driver had) go.
+  void take_driver_clocks(hashref driver, hashref receiver) {
+    const gatepinclockdomainhash_record* e = get_gatepin_clockdomains(driver);
+    set_clock_domains_of_gatepin(receiver, e ? e->launchclocks : std::vector<int32_t>(), step_);
   }
 
   // The cell's live inputs marked as the full run marks them.
@@ -223,6 +247,8 @@ class IncrementalUpdate {
   uint8_t save_;
   const DesignStep& d_;
   cell_facts_cache cells_;
+  // Cell outputs given other launch clocks by their inputs since their last annotation.
+  std::unordered_set<hashref, hashref_hash> newclocks_;
   driver_waveforms waveform_;
   const driver_annotator& annotator_;
   pi_model pi_;

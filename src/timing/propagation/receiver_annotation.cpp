@@ -27,23 +27,64 @@ bool is_toplevel_port(hashref g, int step) {
   return get_moduleport_index_from_gatepin(g, d.topmodule, step) >= 0;
 }
 
+// The launch entries of a top-level input with delays from two or more clocks: one per clock,
+// with the LAUNCH_ bits of its edges where a delay was given from a clock's falling edge (a
+// clock whose rise and fall come from different edges has an entry for each), so that each
+// clock's data are paired from the edge its delay names; none where all come from rising edges.
+// The port's record is made again when its entries differ.
+void input_launch_entries(const TimingTable& table, const gatepin_sdc_record& sdc, gatepinclockdomainhash_record& rec) {
+  std::vector<int32_t> clocks, entries;
+  for (const int32_t c : rec.launchclocks)
+    if (std::find(clocks.begin(), clocks.end(), c) == clocks.end()) clocks.push_back(c);
+  const int32_t fromfall[2] = {sdc.rise_clock_falling_index, sdc.fall_clock_falling_index};
+  auto falls = [&](int32_t c) { return fromfall[0] == c || fromfall[1] == c; };
+  const bool split = clocks.size() >= 2 && std::any_of(clocks.begin(), clocks.end(), falls);
+  std::vector<uint8_t> bits;
+  for (const int32_t c : clocks) {
+    if (!split) {
+      entries.push_back(c);
+      continue;
+    }
+    const bool rise = fromfall[0] == c, fall = fromfall[1] == c;
+    for (const bool falling : {false, true}) {
+      const uint8_t known = uint8_t((rise == falling ? LAUNCH_RISE_KNOWN : 0) | (fall == falling ? LAUNCH_FALL_KNOWN : 0));
+      if (!known) continue;
+      entries.push_back(c);
+      bits.push_back(uint8_t(known | (falling ? LAUNCH_FALLING_EDGE : 0)));
+    }
+  }
+  if (entries == rec.launchclocks && bits == rec.launchedges()) return;
+  // The other analysis' arrivals stay with the entries they belong to.
+  if (!table.longest()) rec.keep_arrivals_apart(true);
+  rec.launchclocks.swap(entries);
+  rec.delayrise.assign(rec.launchclocks.size(), 0.0);
+  rec.delayfall.assign(rec.launchclocks.size(), 0.0);
+  if (bits.empty())
+    rec.clear_launchedges();
+  else
+    rec.make_launchedges().swap(bits);
+}
+
 // A top-level input with an input delay starts the data of its launch clocks: its clock-domain
-// arrival for each of them is its arrival in this analysis's table (the delay, from the clock's
-// first rising edge, which the clock pair adds back as the launch edge), so that the pins it
-// drives over a wire carry the delay as a gate's output does. Each analysis has its own in the
-// record, from the delay its table holds.
+// arrival for each of them is its arrival in this analysis's table, measured from the clock's
+// first edge the entry launches on (its rising one unless the delay was given from its falling
+// one), which the clock pair adds back as the launch edge, so that the pins it drives over a
+// wire carry the delay as a gate's output does. Each analysis has its own in the record, from
+// the delay its table holds.
 void refresh_input_clock_domain_arrivals(const TimingTable& table, hashref port, gatepinclockdomainhash_record& rec,
                                          int step) {
   const delaygatepinhash_record& p = table[port];
   if (!p.sdc || !p.sdc->annotated || is_clocktree_flag(p.constraint_flag)) return;
   if (toplevel_port_direction(port, step) != PORT_INPUT || rec.launchcount() == 0) return;
+  input_launch_entries(table, *p.sdc, rec);
   std::vector<double>& rise = rec.write_arrivals(table, true);
   std::vector<double>& fall = rec.write_arrivals(table, false);
   for (int k = 0; k < rec.launchcount(); ++k) {
     const int32_t clock = rec.launchclocks[size_t(k)];
     if (clock < 0 || uint64_t(clock) >= clocksnum()) continue;
-    const std::vector<double>& rising = clocksarray[size_t(clock)].waveform.rising;
-    const double edge = rising.empty() ? 0.0 : rising[0];
+    const clock_waveform_record& w = clocksarray[size_t(clock)].waveform;
+    const std::vector<double>& edges = (rec.launch_edge_bits(k) & LAUNCH_FALLING_EDGE) ? w.falling : w.rising;
+    const double edge = edges.empty() ? 0.0 : edges[0];
     rise[size_t(k)] = p.rise_arrival - edge;
     fall[size_t(k)] = p.fall_arrival - edge;
   }

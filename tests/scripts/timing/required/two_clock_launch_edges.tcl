@@ -57,8 +57,37 @@ foreach e $edits {
     expect_near "$edit: $pin hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
   }
 }
+# Netlist edits that take a launch clock away from a pin's fan-in, timed incrementally: h's
+# inputs swapped, h/A then driven by clkb's pb alone, h/B by clka's na; swapped back, each again
+# by its first launch clock. A pin keeps no launch clock its fan-in lost, so each has a full
+# timing's slacks; those of the swapped netlist are OpenSTA's (the fixture with h's A and B
+# exchanged, report_checks -through each pin).
+set swap "eco_swap_component_pins $top/h/A $top/h/B"
+expect_edit_equals_full $swap $pins
+foreach {pin setup hold} {h/A 7.38715 0.26387 h/B 0.44012 1.33496 h/Y 0.44012 0.26387 cy/D 0.44012 0.26387} {
+  expect_near "swapped h: $pin setup slack" [get_pin_slack $top/$pin -longest -min] $setup 0.001
+  expect_near "swapped h: $pin hold slack" [get_pin_slack $top/$pin -shortest -min] $hold 0.001
+}
+expect_edit_equals_full $swap $pins
 # A buffer inserted after a gate reached by several launch edges, timed incrementally: its pins,
 # which no run has timed, take the launch clocks of the data that reach them, and every pin has
 # a full timing's slacks.
 foreach from {g/Y h/Y} { expect_edit_equals_full "eco_insert_buffer BUFX2 -from $top/$from" $pins }
+# A top-level input with delays from two clocks, one of them given from clka's falling edge:
+# each clock's data are launched on the edge its delay names (they were paired from clka's
+# rising edge, pb/D setup -3.79297). f's arrival, 5.5 ns, is 5.5 ns after clkb's rising edge and
+# 0.5 ns after clka's falling one; given from clka's rising edge again, 5.5 ns after that. Timed
+# incrementally, each pin has a full timing's slacks, and pb/D OpenSTA's on
+#   set_input_delay 5.5 -clock clkb [get_ports f]
+#   set_input_delay 0.5 -clock clka -clock_fall -add_delay [get_ports f]   (then 5.5, rising)
+# with report_checks -through pb/D.
+set launchpins [concat $pins $top/pb/D $top/f]
+foreach {edit setup hold} {
+  {set_input_delay 4 -clock clka -clock_fall -add_delay [get_ports f]} 0.20703 1.57031
+  {set_input_delay 0 -clock clka -add_delay [get_ports f]} -3.79297 5.57031
+} {
+  expect_edit_equals_full $edit $launchpins
+  expect_near "$edit: pb/D setup slack" [get_pin_slack $top/pb/D -longest -min] $setup 0.001
+  expect_near "$edit: pb/D hold slack" [get_pin_slack $top/pb/D -shortest -min] $hold 0.001
+}
 puts "two clocks, launch edges: ok"
