@@ -69,6 +69,11 @@ class ConstantPropagation {
   int run() {
     print_info("INFO: Top-Level Module is %s.\n",
                d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule).c_str() : "none");
+    // Every pin starts unknown: a constant removed since the last propagation (or a don't care
+    // it caused) must not stay behind.
+    d_.gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
+      if (table_.in_range(g)) table_[g].constant_value = 'x';
+    });
     init_gatepinhashv(step_);
     init_BFS_arrays();
     if (table_.longest())

@@ -314,6 +314,10 @@ int list_case_analysis_constants_TCL(ClientData, Tcl_Interp* interp, int objc, T
 int remove_case_analysis_constants_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
   if (!no_arguments(interp, objc, objv)) return TCL_ERROR;
   clear_case_analysis();
+  // The constants already propagated are stale, as after set_case_analysis: the next timing
+  // propagates what is left.
+  for (TimingTable* table : {&delaylongestgatepinhash, &delayshortestgatepinhash})
+    if (table->boolconstantsstate == 2) table->boolconstantsstate = 1;
   return TCL_OK;
 }
 
