@@ -55,8 +55,17 @@ full_timing
 expect_equal "set_case_analysis 1 on c: incremental against a full timing" $incremental [pin_slacks_of $pins]
 expect_reference "set_case_analysis 1 on c" c_1
 
+# Removing the constant makes the propagated ones stale: the incremental update gives what a full
+# timing gives (it had kept the constant's slacks).
+set withconstant [pin_slacks_of $pins]
+output_of { remove_case_analysis_constants }
+incremental_update
+set incremental [pin_slacks_of $pins]
+if {$incremental == $withconstant} { error "constants removed: the incremental update kept the constant's slacks" }
+full_timing
+expect_equal "constants removed: incremental against a full timing" $incremental [pin_slacks_of $pins]
+
 output_of {
-  remove_case_analysis_constants
   clear_design_data
   load_verilog tests/data/osu/xor_constants/xor_constants_hier.v
   create_clock clk -period 10 -name clk
