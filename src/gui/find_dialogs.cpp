@@ -192,7 +192,8 @@ bool find_net_report(const std::string& name) {
   if (pin.cons.empty()) {
     printf("NONE.\n");
   } else {
-    const std::vector<connection_delay>* delays = pin.extras && !pin.extras->delays.empty() ? &pin.extras->delays : nullptr;
+    const gatepin_extras* extras = pin.extras.get();
+    const std::vector<connection_delay>* delays = extras && !extras->delays.empty() ? &extras->delays : nullptr;
     for (size_t i = 0; i < pin.cons.size(); ++i) {
       printf("%s", gatepins.name(pin.cons[i]).c_str());
       if (delays && i < delays->size())

@@ -142,7 +142,7 @@ void remove_gatepin_from_module_lists(int step, hashref module, hashref gatepin)
 
 void release_gatepin_connections(GatepinRec& g) {
   g.cons.clear();
-  if (g.extras) std::vector<connection_delay>().swap(g.extras->delays);
+  if (gatepin_extras* x = g.extras.get()) std::vector<connection_delay>().swap(x->delays);
 }
 
 std::vector<hashref> wire_members(int step, hashref g) {

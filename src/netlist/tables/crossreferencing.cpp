@@ -140,7 +140,10 @@ void create_crossreferencing_for_components_gatepins_and_modules(int step, int t
         probes.push_back({c, &sl.rec.pingatepins[j], b, uint32_t(keys.size()), int(j),
                           cell->pins[j].direction == LIBPIN_INPUT ? 2 : 3});
       }
-      if (!find_component_module(step, c, sl.rec.module)) unplaced[size_t(part)].push_back(c);
+      hashref module;
+      const bool found = find_component_module(step, c, module);
+      sl.rec.module = module;
+      if (!found) unplaced[size_t(part)].push_back(c);
       if (probes.size() >= BATCH) flush();
     });
     flush();

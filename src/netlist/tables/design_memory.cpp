@@ -16,8 +16,7 @@ size_t index_bytes(const KeyedTable<Rec>& t) {
   const uint64_t n = t.bucketcount();
   size_t slots = 0;
   for (uint64_t b = 0; b <= n; ++b) slots += size_t(t.depth(b));
-  return slots * (sizeof(uint32_t) + sizeof(uint8_t)) + size_t(n + 1) * 2 * sizeof(uint32_t) +
-         size_t(n / 64 + 1) * sizeof(uint64_t);
+  return slots * (sizeof(uint32_t) + sizeof(uint8_t)) + t.head_bytes() + size_t(n / 64 + 1) * sizeof(uint64_t);
 }
 
 template <class Rec>
@@ -61,7 +60,8 @@ void gatepin_bytes(int step, MemoryParts& parts) {
               return flatconns_bytes(g.flatconns[0]) + flatconns_bytes(g.flatconns[1]);
             }));
   parts.add("connection delays", owned_by_records(t, [](const GatepinRec& g) {
-              return g.extras ? sizeof(gatepin_extras) + g.extras->delays.capacity() * sizeof(connection_delay) : 0;
+              const gatepin_extras* x = g.extras.get();
+              return x ? sizeof(gatepin_extras) + x->delays.capacity() * sizeof(connection_delay) : 0;
             }));
 }
 

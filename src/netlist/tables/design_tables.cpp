@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <mutex>
+#include <unordered_map>
 
 #include "netlist/tables/component_heap.h"
 #include "netlist/tables/flatconns_pool.h"
@@ -14,6 +16,50 @@
 #include "shell/startup.h"
 
 per_flow_step<DesignStep> design;
+
+namespace {
+// The extras of every gatepin record that has some, by the address of its hold. Made on first use
+// and never destroyed, so that records released at exit still find it.
+struct ExtrasMap {
+  std::mutex lock;
+  std::unordered_map<const gatepin_extras_link*, gatepin_extras> entries;
+};
+ExtrasMap& extras_map() {
+  static ExtrasMap* m = new ExtrasMap;
+  return *m;
+}
+}  // namespace
+
+gatepin_extras* gatepin_extras_link::get() const {
+  if (!held_) return nullptr;
+  ExtrasMap& m = extras_map();
+  std::lock_guard<std::mutex> hold(m.lock);
+  return &m.entries.at(this);
+}
+
+gatepin_extras& gatepin_extras_link::make() {
+  ExtrasMap& m = extras_map();
+  std::lock_guard<std::mutex> hold(m.lock);
+  held_ = 1;
+  return m.entries[this];
+}
+
+void gatepin_extras_link::release() {
+  ExtrasMap& m = extras_map();
+  std::lock_guard<std::mutex> hold(m.lock);
+  m.entries.erase(this);
+  held_ = 0;
+}
+
+void gatepin_extras_link::move_from(gatepin_extras_link& o) {
+  ExtrasMap& m = extras_map();
+  std::lock_guard<std::mutex> hold(m.lock);
+  auto node = m.entries.extract(&o);
+  node.key() = this;
+  m.entries.insert(std::move(node));
+  held_ = 1;
+  o.held_ = 0;
+}
 int globalcrossreferencing = 1;
 std::string libffname = "sdf";
 

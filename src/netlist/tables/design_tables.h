@@ -160,11 +160,46 @@ struct gatepin_extras {
   std::vector<connection_delay> delays;  // one per connection, in connection order
 };
 
+// The hold of a gatepin record on its extras: one byte in the record, the extras themselves in
+// a map beside the tables, found by the address of the hold (records never move, and a record
+// that is moved or assigned takes its extras along). Most records have none, so a pointer in
+// each of them would cost 8 bytes a pin for nothing.
+class gatepin_extras_link {
+ public:
+  gatepin_extras_link() = default;
+  gatepin_extras_link(const gatepin_extras_link&) = delete;
+  gatepin_extras_link& operator=(const gatepin_extras_link&) = delete;
+  gatepin_extras_link(gatepin_extras_link&& o) noexcept { take(o); }
+  gatepin_extras_link& operator=(gatepin_extras_link&& o) noexcept {
+    if (this != &o) {
+      drop();
+      take(o);
+    }
+    return *this;
+  }
+  ~gatepin_extras_link() { drop(); }
+
+  gatepin_extras* get() const;  // null while there are none
+  gatepin_extras& make();       // made empty on first use
+  explicit operator bool() const { return held_ != 0; }
+  gatepin_extras* operator->() const { return get(); }
+
+ private:
+  void drop() {
+    if (held_) release();
+  }
+  void take(gatepin_extras_link& o) {
+    if (o.held_) move_from(o);
+  }
+  void release();
+  void move_from(gatepin_extras_link& o);
+  uint8_t held_ = 0;
+};
+
 // One pin of the design: a component pin, a module port or a top-level I/O pin.
-// Kept lean: this is the largest table of a design (72 bytes).
+// Kept lean: this is the largest table of a design (64 bytes, a 72-byte slot with its name).
 struct GatepinRec {
   compact_hashref_list cons;  // direct connections, in insertion order
-  std::unique_ptr<gatepin_extras> extras;  // none for most gatepins
   // The flat-connection caches, indexed by direction: a timed design asks for one direction of
   // nearly every pin, so they are held here rather than behind the extras.
   gatepinflatconns_ptr flatconns[2];
@@ -174,34 +209,36 @@ struct GatepinRec {
   int pinindex = 0;            // library pin or port entry index (cross-referencing)
   uint8_t kind = 0;            // gatepin_kind bits (cross-referencing)
   uint8_t noflatconns = 0;  // bit d: the walk of direction d found nothing (kept like flatconns)
+  gatepin_extras_link extras;  // none for most gatepins
 
   uint64_t conscount() const { return cons.size(); }
-  gatepin_extras& extra() {
-    if (!extras) extras = std::make_unique<gatepin_extras>();
-    return *extras;
-  }
+  gatepin_extras& extra() { return extras.make(); }
 };
-static_assert(sizeof(GatepinRec) <= 72, "one record per pin of the design: keep it small");
+static_assert(sizeof(GatepinRec) <= 64, "one record per pin of the design: keep it small");
+static_assert(sizeof(KeyedSlot<GatepinRec>) <= 72, "the used flag sits in the record's tail padding");
 
 // component_orientation: 0 N, 1 S, 2 FN, 3 FS, 4 W, 5 E, 6 FW, 7 FE.
+// The references in their 8-byte form and the orientation last: the record is then 96 bytes with
+// room at its end for the slot's used flag, a 104-byte slot where the 12-byte forms took 112.
 struct ComponentRec {
   double x = 0.0;
   double y = 0.0;
-  int orientation = 0;
-  hashref libcell;                    // bucket 0: an I/O pin stand-in
+  compact_hashref libcell;  // bucket 0: an I/O pin stand-in
   // Per library pin (cross-referencing); bucket 0 = unconnected. Most cells have at most five
   // pins, supply pins included: those fit in the record, saving a heap block per component.
   // The 8-byte references: a design holds one per component pin.
   inline_list<compact_hashref, 5> pingatepins;
   boxed_vector<hashref> mlpingatepins;  // per library pin, written by multi-level clustering
-  hashref module;                     // owning module (cross-referencing)
+  compact_hashref module;               // owning module (cross-referencing)
+  int orientation = 0;
 
   // The gatepin of library pin `libpin` (cross-referencing); bucket 0 when there is none.
   hashref pingatepin(int libpin) const {
     return libpin >= 0 && size_t(libpin) < pingatepins.size() ? hashref(pingatepins[size_t(libpin)]) : hashref{};
   }
 };
-static_assert(sizeof(ComponentRec) <= 104, "one record per component of the design: keep it small");
+static_assert(sizeof(ComponentRec) <= 96, "one record per component of the design: keep it small");
+static_assert(sizeof(KeyedSlot<ComponentRec>) <= 104, "the used flag sits in the record's tail padding");
 
 // Nets and special nets share one layout.
 struct NetRec {

@@ -78,6 +78,12 @@ struct compact_hashref {
 };
 inline bool operator==(compact_hashref a, compact_hashref b) { return a.bucket == b.bucket && a.slot == b.slot; }
 inline bool operator!=(compact_hashref a, compact_hashref b) { return !(a == b); }
+// Either form against the other compares as the wide form (without these, each side's conversion
+// to the other makes the comparison ambiguous).
+inline bool operator==(const hashref& a, compact_hashref b) { return a == hashref(b); }
+inline bool operator==(compact_hashref a, const hashref& b) { return hashref(a) == b; }
+inline bool operator!=(const hashref& a, compact_hashref b) { return !(a == hashref(b)); }
+inline bool operator!=(compact_hashref a, const hashref& b) { return !(hashref(a) == b); }
 
 // A list of records held by another record. The count is the number of entries.
 // Most lists of a design hold a single entry (an input pin's driver, a one-pin net): that
@@ -260,6 +266,8 @@ class KeyedIndex {
   bool built() const { return built_; }
   uint64_t bucketcount() const { return n_; }  // N
   int depth(uint64_t b) const { return built_ && b <= n_ ? int(depth_of(b)) : 0; }
+  // Bytes of the array of bucket heads (none for buckets that start with two slots or more).
+  size_t head_bytes() const { return heads_ ? headcapacity_ * sizeof(BucketHead) : 0; }
   // True when r lies inside the allocated buckets and slots (used or not).
   bool in_range(hashref r) const {
     return built_ && r.bucket <= n_ && r.slot >= 0 && uint32_t(r.slot) < depth_of(r.bucket);
@@ -292,13 +300,35 @@ class KeyedIndex {
   // so a look-up reads no head for most buckets and the heads of buckets that never grow
   // are never touched. index_ holds pool positions of 32 bits, and its own positions fit in
   // 32 bits as well.
+  //
+  // A bucket that starts with two slots or more leaves them behind at its first growth, and
+  // its head then lives there, in the first two of them: a table of such buckets needs no
+  // array of heads, which would cost 8 bytes a bucket and be touched nearly page by page when
+  // one bucket in a hundred grows. Buckets that start with fewer (the components' start empty)
+  // keep their heads in heads_.
   struct BucketHead {
     uint32_t first;
     uint32_t depth;
   };
   bool is_grown(uint64_t b) const { return (grown_[b >> 6] >> (b & 63)) & 1; }
-  uint64_t first_of(uint64_t b) const { return is_grown(b) ? heads_[b].first : b * initialdepth_; }
-  uint32_t depth_of(uint64_t b) const { return is_grown(b) ? heads_[b].depth : initialdepth_; }
+  bool heads_in_index() const { return initialdepth_ >= 2; }
+  uint64_t first_of(uint64_t b) const {
+    if (!is_grown(b)) return b * initialdepth_;
+    return heads_in_index() ? index_[b * initialdepth_] : heads_[b].first;
+  }
+  uint32_t depth_of(uint64_t b) const {
+    if (!is_grown(b)) return initialdepth_;
+    return heads_in_index() ? index_[b * initialdepth_ + 1] : heads_[b].depth;
+  }
+  // Where a grown bucket's slots now lie (its old ones already copied there).
+  void set_head(uint64_t b, uint32_t first, uint32_t depth) {
+    if (heads_in_index()) {
+      index_[b * initialdepth_] = first;
+      index_[b * initialdepth_ + 1] = depth;
+    } else {
+      heads_[b] = BucketHead{first, depth};
+    }
+  }
   uint64_t bucketlimit() const { return built_ ? n_ + 1 : 0; }
 
   std::unique_ptr<BucketHead[]> heads_;
@@ -356,7 +386,7 @@ class KeyedTable : public KeyedIndex {
     pool_ = o.pool_;
     // The copied records' names go to this table's own store.
     for (size_t i = 0; i < pool_.size(); ++i) pool_[i].name = names_.make(o.pool_[i].name);
-    if (built_) {
+    if (built_ && !heads_in_index()) {
       headcapacity_ = n_ + 1;
       heads_.reset(new BucketHead[headcapacity_]);
       for (uint64_t b = 0; b <= n_; ++b)
@@ -376,7 +406,10 @@ class KeyedTable : public KeyedIndex {
     const int d = discipline == BucketDiscipline::Fixed ? HASHDEPTH : initialdepth;
     initialdepth_ = uint32_t(d);
     // The heads are written only as buckets grow.
-    if (!heads_ || headcapacity_ < n + 1) {
+    if (heads_in_index()) {
+      heads_.reset();
+      headcapacity_ = 0;
+    } else if (!heads_ || headcapacity_ < n + 1) {
       heads_.reset(new BucketHead[n + 1]);
       headcapacity_ = n + 1;
     }
@@ -435,7 +468,7 @@ class KeyedTable : public KeyedIndex {
               index_.begin() + long(first));
     std::copy(tags_.begin() + long(oldfirst), tags_.begin() + long(oldfirst + uint64_t(old)),
               tags_.begin() + long(first));
-    heads_[b] = BucketHead{first, uint32_t(newdepth)};
+    set_head(b, first, uint32_t(newdepth));
     grown_[b >> 6] |= uint64_t(1) << (b & 63);
     if (hook_) hook_(b, old, newdepth, hookcontext_);
   }
@@ -627,7 +660,7 @@ class KeyedTable : public KeyedIndex {
         const uint64_t from = first_of(b);
         std::copy(index_.begin() + long(from), index_.begin() + long(from + stored), index_.begin() + long(to));
         std::copy(tags_.begin() + long(from), tags_.begin() + long(from + stored), tags_.begin() + long(to));
-        heads_[b] = BucketHead{uint32_t(to), depth};
+        set_head(b, uint32_t(to), depth);
         grown_[b >> 6] |= uint64_t(1) << (b & 63);
         to += depth;
       }
@@ -736,7 +769,8 @@ class KeyedTable : public KeyedIndex {
   __attribute__((always_inline)) void prefetch_place(uint64_t b) const {
     if (!built_ || b > n_) return;
     __builtin_prefetch(grown_.data() + (b >> 6));
-    __builtin_prefetch(heads_.get() + b);
+    __builtin_prefetch(heads_in_index() ? static_cast<const void*>(index_.data() + b * initialdepth_)
+                                        : static_cast<const void*>(heads_.get() + b));
   }
   __attribute__((always_inline)) void prefetch_bucket(uint64_t b) const {
     if (!built_ || b > n_) return;

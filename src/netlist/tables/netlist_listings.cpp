@@ -38,10 +38,11 @@ void print_connections(int step, const GatepinRec& g) {
     printf("NONE.\n");
     return;
   }
-  const bool delays = g.extras && g.extras->delays.size() >= g.cons.size();
+  const gatepin_extras* extras = g.extras.get();
+  const bool delays = extras && extras->delays.size() >= g.cons.size();
   for (size_t i = 0; i < g.cons.size(); ++i) {
     printf("%s", gatepin_name(step, g.cons[i]).c_str());
-    if (delays) printf(" (%1.3f, %1.3f)\n", g.extras->delays[i].rise, g.extras->delays[i].fall);
+    if (delays) printf(" (%1.3f, %1.3f)\n", extras->delays[i].rise, extras->delays[i].fall);
     else printf(" (no delay info)\n");
   }
 }

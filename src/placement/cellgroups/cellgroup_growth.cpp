@@ -29,7 +29,7 @@ bool combinational(hashref component, int step) {
 
 hashref libcell_of(hashref component, int step) {
   const ComponentRec* c = design[step].components.find_record(component);
-  return c ? c->libcell : hashref{};
+  return c ? hashref(c->libcell) : hashref{};
 }
 
 // Where a member stands in the walk: its module, group and member index.

@@ -70,7 +70,7 @@ int clear_gatepin_predecessor_successors_list_longest(hashref component, int ste
       }
       hashref dp;
       if (get_gatepin_from_component_pin(dc, libpin, dp, step) != 1 || !d.gatepins.valid(dp)) {
-        const hashref dl = d.components.valid(dc) ? d.components[dc].libcell : hashref{};
+        const hashref dl = d.components.valid(dc) ? hashref(d.components[dc].libcell) : hashref{};
         const libcell_record* dcell = get_libcell(dl.bucket, dl.slot);
         print_error("ERROR: Gatepin %s/%s does not exist.\n", d.components.valid(dc) ? d.components.name(dc).c_str() : "",
                     dcell && size_t(libpin) < dcell->pins.size() ? dcell->pins[size_t(libpin)].name.c_str() : "");

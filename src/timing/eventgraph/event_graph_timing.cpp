@@ -222,7 +222,7 @@ void match_eventgraph_nodes_to_gatepins(eventgraph_record* g, int step) {
       if (e.type != CC_ENTRY_COMPONENT) continue;
       hashref pin;
       if (get_gatepin_from_component_pin(e.ref, e.libpin, pin, step) != 1) {
-        const hashref cell = d.components.valid(e.ref) ? d.components[e.ref].libcell : hashref{};
+        const hashref cell = d.components.valid(e.ref) ? hashref(d.components[e.ref].libcell) : hashref{};
         const bool named = library.libhash.valid(cell) && size_t(e.libpin) < library.libhash[cell].pins.size();
         const std::string name = (d.components.valid(e.ref) ? d.components.name(e.ref) : std::string("?")) + "/" +
                                  (named ? library.libhash[cell].pins[size_t(e.libpin)].name : std::to_string(e.libpin));

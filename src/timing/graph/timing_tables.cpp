@@ -438,7 +438,7 @@ int reinit_successors_list_visited_flags(TimingTable& table, const hashref_list&
     if (c.none()) break;
     const int pin = pins[i];
     name.assign(d.components.name(c)).append("/");
-    const hashref cell = d.components.valid(c) ? d.components[c].libcell : hashref{};
+    const hashref cell = d.components.valid(c) ? hashref(d.components[c].libcell) : hashref{};
     if (library.libhash.valid(cell) && pin >= 0 && size_t(pin) < library.libhash[cell].pins.size())
       name.append(library.libhash[cell].pins[size_t(pin)].name);
     hashref g;

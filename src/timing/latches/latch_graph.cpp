@@ -106,7 +106,7 @@ int first_output_pin(hashref libcell) {
 
 hashref component_cell(hashref component, int step) {
   const auto& components = design[step].components;
-  return components.valid(component) ? components[component].libcell : hashref{};
+  return components.valid(component) ? hashref(components[component].libcell) : hashref{};
 }
 
 latch_pins resolve_latch_pins(hashref component, int step, bool lastdata) {

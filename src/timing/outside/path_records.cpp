@@ -82,7 +82,8 @@ int64_t path_extract_data(int step, uint64_t index, path_point_data& data, int /
     if (i + 1 < n) {
       const GatepinRec& rec = gatepins[g];
       const hashref next = p->gatepins[i + 1];
-      if (!rec.cons.empty() || (rec.extras && !rec.extras->delays.empty())) {
+      const gatepin_extras* extras = rec.extras.get();
+      if (!rec.cons.empty() || (extras && !extras->delays.empty())) {
         size_t k = 0;
         while (k < rec.cons.size() && rec.cons[k] != next) ++k;
         if (k == rec.cons.size()) {
@@ -90,7 +91,7 @@ int64_t path_extract_data(int step, uint64_t index, path_point_data& data, int /
                       gatepins.name(next).c_str());
           return -1;
         }
-        delay = rec.extras && k < rec.extras->delays.size() ? rec.extras->delays[k].rise : 0.0;
+        delay = extras && k < extras->delays.size() ? extras->delays[k].rise : 0.0;
       }
     }
     const size_t slash = name.rfind('/');

@@ -90,6 +90,71 @@ TEST(KeyedTable, ComponentStyleBucketStartsAtDepthZero) {
   EXPECT_EQ(t.depth(r.bucket), 2);
 }
 
+// Buckets grown again and again, one insert at a time and in a threaded batch, from every
+// starting depth: each record keeps its slot and number, the buckets that never grew keep theirs,
+// and a copy of the table finds the same. Buckets that start with two slots or more keep their
+// heads in the index itself, so such a table has no array of heads at all.
+TEST(KeyedTable, GrownBucketsKeepTheirSlotsFromEveryStartingDepth) {
+  for (int depth : {0, 1, 2, 3}) {
+    for (bool batch : {false, true}) {
+      SCOPED_TRACE("depth " + std::to_string(depth) + (batch ? ", batch" : ", one by one"));
+      const uint64_t n = 61;
+      KeyedTable<Rec> t;
+      t.build(n, BucketDiscipline::Dynamic, depth);
+      std::vector<std::string> names;
+      for (int i = 0; i < 6000; ++i) names.push_back("p" + std::to_string(i * 7919 % 6007));
+      std::vector<hashref> refs(names.size());
+      if (batch) {
+        std::vector<KeyedTable<Rec>::BatchInsert> items;
+        for (const std::string& name : names) items.push_back({name, hashstring(name, n), false});
+        t.insert_batch(items, refs, 4);
+      } else {
+        for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(t.insert(names[i], refs[i]), InsertStatus::Inserted);
+      }
+      for (size_t i = 0; i < names.size(); ++i) t[refs[i]].a = int(i);
+      EXPECT_EQ(t.head_bytes() == 0, depth >= 2);
+      std::vector<char> numbered(names.size(), 0);
+      KeyedTable<Rec> copy;
+      copy = t;
+      for (size_t i = 0; i < names.size(); ++i) {
+        hashref f;
+        ASSERT_TRUE(t.find(names[i], f)) << names[i];
+        EXPECT_EQ(f, refs[i]);
+        EXPECT_EQ(t[f].a, int(i));
+        const uint32_t k = t.record_number(f);
+        ASSERT_LT(k, names.size());
+        EXPECT_FALSE(numbered[k]) << k;
+        numbered[k] = 1;
+        hashref c;
+        ASSERT_TRUE(copy.find(names[i], c));
+        EXPECT_EQ(c, f);
+        EXPECT_EQ(copy[c].a, int(i));
+      }
+      size_t seen = 0;
+      t.for_each_number([&](hashref, uint32_t) { ++seen; });
+      EXPECT_EQ(seen, names.size());
+      // A table of empty buckets beside the grown ones: nothing found there, each at its depth.
+      KeyedTable<Rec> wide;
+      wide.build(4 * n, BucketDiscipline::Dynamic, depth);
+      const std::vector<std::string> many = colliding(4 * n, 40);
+      hashref one;
+      ASSERT_EQ(wide.insert(names[0], one), InsertStatus::Inserted);
+      for (const std::string& name : many) {
+        hashref r;
+        ASSERT_EQ(wide.insert(name, r), InsertStatus::Inserted);
+      }
+      EXPECT_GE(wide.depth(hashstring(many[0], 4 * n)), 40);
+      for (uint64_t b = 1; b <= 4 * n; ++b)
+        if (b != one.bucket && b != hashstring(many[0], 4 * n)) {
+          EXPECT_EQ(wide.depth(b), depth) << b;
+        }
+      hashref f;
+      ASSERT_TRUE(wide.find(names[0], f));
+      EXPECT_EQ(f, one);
+    }
+  }
+}
+
 TEST(KeyedTable, FixedDepthBucketRefusesTheFifthyFirstRecord) {
   KeyedTable<Rec> t;
   t.build(1, BucketDiscipline::Fixed);
