@@ -244,6 +244,22 @@ set osu018_cells {
   load_lef tests/data/osu/osu018_stdcells.lef
   load_lib tests/data/osu/osu018_stdcells.lib
 }
+# The netlist loaded afresh with zero input and output delays and a 0.1 ns input transition, the
+# SPEF loaded for the setup analysis, and a full setup timing in detailed RC mode: its log.
+proc setup_timing_with_spef {verilog spef} {
+  clear_design_data
+  output_of {
+    load_verilog $verilog
+    set_input_delay 0 [all_inputs]
+    set_output_delay 0 [all_outputs]
+    set_input_transition 0.1 [all_inputs]
+  }
+  output_of [list load_spef -longest $spef]
+  return [output_of {
+    set_timing_RC_mode detailedRC
+    report_timing -corner 0 -longest -backannotate
+  }]
+}
 # Zero input and output delays, a 0.1 ns input transition, the parasitics loaded before it, and a
 # full timing of both analyses: a script, for this process and for a fresh one.
 set detailed_rc_timing {

@@ -25,18 +25,7 @@ dict for {form names} $forms {
 load_lef tests/data/osu/osu018_stdcells.lef
 load_lib tests/data/osu/osu018_stdcells.lib
 proc arrivals {file} {
-  clear_design_data
-  output_of {
-    load_verilog $::tmp/five_cells_escaped.v
-    set_input_delay 0 [all_inputs]
-    set_output_delay 0 [all_outputs]
-    set_input_transition 0.1 [all_inputs]
-  }
-  output_of [list load_spef -longest $file]
-  output_of {
-    set_timing_RC_mode detailedRC
-    report_timing -corner 0 -longest -backannotate
-  }
+  setup_timing_with_spef $::tmp/five_cells_escaped.v $file
   set out {}
   foreach pin {u1/A u1/Y {\u[2]/Y} {\top.u3/A} {\top.u3/Y} u4/A} { lappend out [get_pin_AT "five_cells/$pin" -longest -rise] }
   return $out

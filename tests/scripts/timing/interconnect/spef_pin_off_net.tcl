@@ -18,18 +18,7 @@ foreach {name text} [list named $named wire $wire] {
 load_lef tests/data/osu/osu018_stdcells.lef
 load_lib tests/data/osu/osu018_stdcells.lib
 proc arrivals {file} {
-  clear_design_data
-  output_of {
-    load_verilog tests/data/osu/five_cells/five_cells.v
-    set_input_delay 0 [all_inputs]
-    set_output_delay 0 [all_outputs]
-    set_input_transition 0.1 [all_inputs]
-  }
-  output_of [list load_spef -longest $file]
-  set log [output_of {
-    set_timing_RC_mode detailedRC
-    report_timing -corner 0 -longest -backannotate
-  }]
+  set log [setup_timing_with_spef tests/data/osu/five_cells/five_cells.v $file]
   return [list $log [get_pin_AT five_cells/u1/Y -longest -rise] [get_pin_AT five_cells/u2/A -longest -rise] \
             [get_pin_AT five_cells/u3/A -longest -fall]]
 }
