@@ -2108,8 +2108,11 @@ void VerilogReader::undeclared(const std::string& conn) {
     return;
   }
   std::string name = without_braces(conn);
+  // An escaped identifier runs to its blank: "\n[2]" is one name, not a bit of "\n" (that is
+  // written "\n [2]"). Undeclared, it is a wire of its own.
+  const bool identifier = name.size() > 1 && name[0] == '\\' && name.find_first_of(" \t") == std::string::npos;
   int bussed, kind, first, second;
-  if (wirename_parse(name, bussed, kind, first, second) != 0) return;
+  if (!identifier && wirename_parse(name, bussed, kind, first, second) != 0) return;
   if (check_wiredescriptor_exists(name, d) == 0) return;
   if (part_) {
     // The module's reader makes the wire, in turn.

@@ -289,6 +289,26 @@ endmodule
   EXPECT_FALSE(contains(out, "WARNING")) << out;
 }
 
+// An escaped identifier that looks like a bit select and is not declared ("\\n[2] ") is an
+// implicit 1-bit wire of that name, as any undeclared name: the load had made a wire "\\n" and
+// then stopped ("Unable to find Wire \\n[2] to Insert Gatepin!").
+TEST_F(VerilogReaderTest, UndeclaredEscapedNameEndingInASelect) {
+  std::string out;
+  ASSERT_EQ(load(R"(module top (a, y);
+  input a;
+  output y;
+  INV u1 (.A(a), .Y(\n[2] ));
+  INV u2 (.A(\n[2] ), .Y(y));
+endmodule
+)",
+                 &out),
+            0)
+      << out;
+  EXPECT_EQ(cons("top/u1/Y"), (std::vector<std::string>{"top/u2/A"}));
+  EXPECT_TRUE(contains(out, "WARNING: Wire \\n[2] is not declared, it will be created as a 1-bit wire.")) << out;
+  EXPECT_FALSE(contains(out, "Wire \\n is not declared")) << out;
+}
+
 TEST_F(VerilogReaderTest, DottedPortsAndAssigns) {
   std::string out;
   ASSERT_EQ(load(R"(module m (.p({x, y}), a, b, q);
