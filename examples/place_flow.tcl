@@ -1205,9 +1205,11 @@ placeflow::step "detailed placement" {
 # The cells were placed for the pins where the last global placement had them, and they have
 # moved since, some far: each pin goes once more to the free slot nearest the cells of its net,
 # now as they stand, and the cells stay. The pins stay there only when the wirelength
-# (report_placement_HPWL, the pins counted) is the shorter, else they go back. On i2c in the OSU
-# 0.35 um cells at graywolf's core that took the wire with the pins from 57,024 to 52,557 um
-# (graywolf's 55,529); the wire between cells does not change.
+# (report_placement_HPWL, the pins counted) is the shorter, else they go back. At graywolf's
+# cores that took the wire with the pins (as a router connects them, the cells' pins and the
+# top-level pins) 8.9 % down on i2c, 7.9 % on the adder, 4.6 % on voter, 2.6 % on the arbiter and
+# 1.5 and 0.7 % on the multiplier and sqrt, for a tenth of a second; the wire between cells does
+# not change.
 if {$placeflow::pins_next} {
   placeflow::step "pins to the placed cells" {
     placeflow::pins_to_placed_cells
