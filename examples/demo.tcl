@@ -115,6 +115,8 @@ source [file join [file dirname [info script]] place_flow.tcl]
 foreach s $place_flow(steps) { lappend steps [list $s $place_flow(wall,$s)] }
 set core $place_flow(core)
 foreach s {global legal detailed} { set hpwl($s) $place_flow(hpwl,$s) }
+# The DEF has the pins where the flow moved them after detailed placement, to the placed cells.
+if {[info exists place_flow(hpwl,placed)]} { set hpwl(detailed) $place_flow(hpwl,placed) }
 set legal $place_flow(legal)
 
 # The cell-pin wirelength of a written placement (what a router connects: the pins of the cells,

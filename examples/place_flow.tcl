@@ -30,7 +30,8 @@
 # the sides by io_place without pins_from_cells); after a first global placement the pins move to
 # free slots of the pin grid near the cells of their nets, in the order of those cells along each
 # side, the cells are placed again, and the pins stay there only when that placement's
-# wirelength is the shorter (where it gained little, once more from there).
+# wirelength is the shorter (where it gained little, once more from there). After detailed
+# placement the pins move once more to the cells as placed, and stay where that shortens the wire.
 # Spreading that is still converging is not cut short: a global placement that stops at its
 # gp_iterations limit above its overlap exit goes on from where it stands (global_place
 # -incremental) gp_block iterations at a time, as long as the last gp_block iterations took the
@@ -47,6 +48,8 @@
 # moved), pins (dealt or fromcells: the pins
 # kept), pins_order (the pins dealt in the connectivity order; 0 for io_place's), pin_rounds
 # (the rounds of pins from the cells kept: 0, 1 or 2), pins_moved (in the last round kept),
+# hpwl,placed and pins_placed (the wirelength, the pins counted, and the pins moved after detailed
+# placement, to the cells as placed; 0 moved where they went back: then the detailed figure),
 # pingrid (the pin grid: {offset pitch} of the West and East sides, then of the South and North
 # sides),
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
@@ -410,6 +413,9 @@ namespace eval placeflow {
   proc slot_point {s t W H} { lindex [list [list 0 $t] [list $t $H] [list $W $t] [list $t 0]] $s }
   proc pins_from_cells {deffile} {
     global place_flow
+    # The places of the pins this call moves, as they were: a caller may put them back. Reset
+    # first, so that a call that moves none leaves no earlier call's list to undo.
+    variable pins_before {}
     lassign [saved_def $deffile] def unit W H
     lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
     set half [expr {$corew * $coreh * $place_flow(utilisation) / 100.0 / max($place_flow(cells), 1) /
@@ -536,6 +542,7 @@ namespace eval placeflow {
       lassign $move name x y
       lassign $oldat($name) x0 y0
       if {[format %.3f $x0] == [format %.3f $x] && [format %.3f $y0] == [format %.3f $y]} { continue }
+      lappend pins_before [list $name $x0 $y0]
       set_port_location -coordinate [list $x $y] $name -forcecoordinates
       incr moved
     }
@@ -796,6 +803,25 @@ namespace eval placeflow {
     if {$a > $kmax} { return [expr {$b >= $kmin ? $b : ""}] }
     if {$b < $kmin} { return $a }
     return [expr {$a - $k0 <= $k0 - $b ? $a : $b}]
+  }
+  # The step "pins to the placed cells": the pins moved to the cells where detailed placement
+  # left them, and back where that is no shorter.
+  proc pins_to_placed_cells {} {
+    global place_flow logs
+    variable pins_before
+    set place_flow(hpwl,placed) $place_flow(hpwl,detailed)
+    set place_flow(pins_placed) [pins_from_cells [file join $logs pins_to_placed_cells.def]]
+    set wire [lindex [regexp -all -inline {THPWL\) = ([0-9.]+)} [printed report_placement_HPWL]] end]
+    if {$place_flow(pins_placed) > 0 && $wire ne "" && $wire < $place_flow(hpwl,detailed)} {
+      set place_flow(hpwl,placed) $wire
+      return
+    }
+    foreach pin $pins_before {
+      lassign $pin name x y
+      set_port_location -coordinate [list $x $y] $name -forcecoordinates
+    }
+    set place_flow(pins_placed) 0
+    report_placement_HPWL
   }
   proc grouped {x} {
     set s [format %.0f $x]
@@ -1174,6 +1200,22 @@ placeflow::step "detailed placement" {
 } {
   set place_flow(hpwl,detailed) [placeflow::hpwl]
   format "HPWL %s um" [placeflow::grouped $place_flow(hpwl,detailed)]
+}
+
+# The cells were placed for the pins where the last global placement had them, and they have
+# moved since, some far: each pin goes once more to the free slot nearest the cells of its net,
+# now as they stand, and the cells stay. The pins stay there only when the wirelength
+# (report_placement_HPWL, the pins counted) is the shorter, else they go back. At graywolf's
+# cores that took the wire with the pins (as a router connects them, the cells' pins and the
+# top-level pins) 8.9 % down on i2c, 7.9 % on the adder, 4.6 % on voter, 2.6 % on the arbiter and
+# 1.5 and 0.7 % on the multiplier and sqrt, for a tenth of a second; the wire between cells does
+# not change.
+if {$placeflow::pins_next} {
+  placeflow::step "pins to the placed cells" {
+    placeflow::pins_to_placed_cells
+  } {
+    format "HPWL %s um, %d pins moved" [placeflow::grouped $place_flow(hpwl,placed)] $place_flow(pins_placed)
+  }
 }
 
 # The check answers 1 for a legal placement; an illegal one (its cells listed in the step's log)

@@ -1,8 +1,8 @@
 # The recommended flow deals the top-level pins round the core in a connectivity order of their
 # nets, places the cells, moves the pins to the cells their nets reach, places the cells again and
 # keeps the pins that give the shorter wire. On the EPFL adder (385 ports round 710 cells) every
-# port is dealt in the order and all but three pins move (those land on the slots they had):
-# each on a slot of its side's pin grid, a pitch from the next, clear of the corners. A pin placement that came out longer is not kept: the
+# port is dealt in the order and all but three pins move (those land on the slots they had), and
+# once more after detailed placement: each on a slot of its side's pin grid, a pitch from the next, clear of the corners. A pin placement that came out longer is not kept: the
 # dealt pins come back and the placement is the first placement, to the bit.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
@@ -23,6 +23,12 @@ if {$place_flow(hpwl,global) != $place_flow(hpwl,fromcells) || $place_flow(hpwl,
   error "global $place_flow(hpwl,global) um: from the cells $place_flow(hpwl,fromcells), dealt $place_flow(hpwl,dealt)"
 }
 if {[lsearch -exact $place_flow(steps) "pins from the cells"] < 0} { error "steps $place_flow(steps)" }
+# After detailed placement the pins go once more to the cells as they stand, the cells kept: the
+# wire with the pins comes out shorter (the slot checks below are of those pins).
+if {$place_flow(pins_placed) == 0 || $place_flow(hpwl,placed) >= $place_flow(hpwl,detailed)} {
+  error "pins to the placed cells: $place_flow(pins_placed) moved, $place_flow(hpwl,placed) um against\
+    $place_flow(hpwl,detailed) after detailed placement"
+}
 
 # The pins of a DEF: {name x y} in microns.
 proc def_pins {file} {
@@ -89,7 +95,9 @@ expect_equal "pins kept" $place_flow(pins) dealt
 expect_equal "measure planted" $place_flow(hpwl,fromcells) 1000000000.000
 expect_equal "global HPWL" $place_flow(hpwl,global) $place_flow(hpwl,dealt)
 expect_equal "legal" $place_flow(legal) legal
-if {[def_pins $tmp/planted.def] ne [def_pins $tmp/first.def]} { error "the dealt pins did not come back" }
+# The pins the cells were placed for are those of the legal placement's DEF: the final DEF has
+# them moved to the placed cells.
+if {[def_pins $tmp/planted.legal.def] ne [def_pins $tmp/first.def]} { error "the dealt pins did not come back" }
 if {[def_components $tmp/planted.global.def] ne [def_components $tmp/first.def]} { error "the placement differs" }
 
 # A first round that gained less than 7 % (planted: 0.95 of the first placement's figure)
@@ -120,8 +128,33 @@ expect_equal "rounds tried" $calls 2
 expect_equal "rounds kept" $place_flow(pin_rounds) 1
 expect_equal "pins kept" $place_flow(pins) fromcells
 expect_equal "legal" $place_flow(legal) legal
-if {[def_pins $tmp/second.def] ne [def_pins $tmp/round1.def]} { error "the first round's pins did not come back" }
+if {[def_pins $tmp/second.legal.def] ne [def_pins $tmp/round1.def]} { error "the first round's pins did not come back" }
 if {[def_components $tmp/second.global.def] ne [def_components $tmp/round1.def]} { error "the placement differs" }
+
+# Pins moved to the placed cells that come out longer (planted: the measure after the move) go
+# back: the final DEF has the pins of the legal placement, the cells where they were.
+set step_defs 1
+rename report_placement_HPWL ::real_report_placement_HPWL
+proc report_placement_HPWL {} {
+  real_report_placement_HPWL
+  if {[string match *pins_to_the_placed_cells* $::placeflow::lastlog] && [incr ::calls] == 1} {
+    save_def -nets $::tmp/moved.def
+    puts "INFO: Total Half-Perimeter Wirelength (THPWL) = 1000000000.000"
+  }
+}
+set calls 0
+set def_out $tmp/back.def
+source examples/place_flow.tcl
+rename report_placement_HPWL {}
+rename ::real_report_placement_HPWL report_placement_HPWL
+set step_defs 0
+expect_equal "measures after the pins moved" $calls 2
+expect_equal "pins moved to the placed cells kept" $place_flow(pins_placed) 0
+expect_equal "wire with the pins back" $place_flow(hpwl,placed) $place_flow(hpwl,detailed)
+expect_equal "legal" $place_flow(legal) legal
+if {[def_pins $tmp/back.def] ne [def_pins $tmp/back.legal.def]} { error "the pins did not go back" }
+if {[def_pins $tmp/moved.def] eq [def_pins $tmp/back.def]} { error "no pin moved" }
+if {[def_components $tmp/back.def] ne [def_components $tmp/moved.def]} { error "the cells moved" }
 
 # On graywolf's core (99.6 % full) the first placement stops after 10 iterations, far from its
 # exit, and the pins come from that rough placement: the two placements are compared where the
