@@ -282,8 +282,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
           // edge when positive, the other when negative). Its slews stay the worse of both input
           // edges', as for any non-unate arc: the constants narrow which arrivals the arc carries,
           // not the cell's output transition.
-          const int first = sel.both && sense == TSENSE_NEGATIVE ? 1 : 0;
-          const int last = sel.both && sense == TSENSE_POSITIVE ? 1 : choices;
+          const auto [first, last] = passed_halves(sel.both, sense);
 
           if (!(queued && mode == 2)) {
             for (int i = 0; i < choices; ++i) {

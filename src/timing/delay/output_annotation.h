@@ -122,6 +122,16 @@ inline void narrow_arc_edges(arc_selection& s, const timinghash_arccontainer_rec
   if (sense == TSENSE_NEGATIVE) s.x = s.y = true;
 }
 
+// The halves of a selection (0 the same input edge, 1 the other; both only for a non-unate arc)
+// that pass arrivals on, [first, last): a non-unate arc the constants left `sense` passes one.
+struct arc_halves {
+  int first, last;
+};
+inline arc_halves passed_halves(bool both, int sense) {
+  if (!both) return {0, 1};
+  return {sense == TSENSE_NEGATIVE ? 1 : 0, sense == TSENSE_POSITIVE ? 1 : 2};
+}
+
 // The delays of the non-unate arc `container` of output g, one per input edge as the annotation
 // times them (each input edge at its own slew), where the arc keeps only the worse of the two per
 // output edge: same[t] the output edge t (0 rise, 1 fall) from the same input edge, opposite[t]

@@ -341,8 +341,7 @@ class EdgeArrivals {
         for (size_t e = 0; e < 2; ++e) {
           const size_t from[2] = {swapped ? opposite : same, swapped ? same : opposite};
           // A non-unate arc the constants left one sense passes one input edge, as annotated.
-          const int first = sel.both && sense == TSENSE_NEGATIVE ? 1 : 0;
-          const int last = sel.both && sense != TSENSE_POSITIVE ? 2 : 1;
+          const auto [first, last] = passed_halves(sel.both, sense);
           for (int i = first; i < last; ++i) {
             const double at = in[e][from[i]];
             if (at != table_.none()) keep(a[e][t], (halves[i][t] + at) * scale[t]);

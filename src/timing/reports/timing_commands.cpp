@@ -121,7 +121,7 @@ int compute_delay_TCL(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const o
   // - pins that never switch: they are found by the constant propagation of a full pass only, and
   //   an incremental one would time the pins an edit adds behind them, and the walks from them, as
   //   live;
-  // - case-analysis constants set since the last propagation: the pins they reach, and the arcs
+  // - case-analysis constants set or removed since the last propagation: the pins they reach, and the arcs
   //   they narrow, change with nothing queued, and the constants are propagated into a fresh table.
   if (incremental) {
     bool full = (table.clock_gate_data && !delay_incremental_queue(table).empty()) || table.boolconstantsstate == 1;
