@@ -54,7 +54,7 @@
 # sides),
 # overlap and overlap_bound (at the spreading exit, or where it stalled), gp_runs (the global_place
 # runs: 1 and the blocks that continued it), iterations (the spreading iterations of them all), cells, core, utilisation, pin_layers
-# (the pins' layers named: pin_layers, or empty for the LEF's own), ports,
+# (the pins' layers named: pin_layers, the LEF's two lowest by order, or empty for the LEF's own), ports,
 # preconditioner, cg_exit, cg_iterations, cg_droptol, bins, dpbins (detailed placement's density bins each
 # way), displacementweights (those to try) and
 # displacementweight (the one that legalised), legal, steps (the names), wall,<step> and, where
@@ -179,6 +179,29 @@ namespace eval placeflow {
     close $fh
     log_output_to_file $lastlog -append
     return $text
+  }
+  # The top-level pins' layers when the LEF gives its layers no heights (the OSU LEFs): the pick
+  # of the two lowest metals goes by height, finds no pair, and the pins would keep the default
+  # layers' parameters (0.1 um apart). The LEF's two lowest routing layers by their order then,
+  # the lowest for the West and East sides; empty when the heights pick them, when the LEF has
+  # the default layers (M1, M2) or fewer than two routing layers.
+  proc lef_pin_layers {} {
+    set text [printed list_layers]
+    set routing {}
+    set heights {}
+    set names {}
+    foreach {- name type order height} [regexp -all -inline \
+        {Layer \(hash, depth\): (\S+)\([0-9]+, [0-9]+\)\nType: (\S+)\n(?:Direction: \S+\n)?order: ([0-9]+)\n(?:[^\n]*\n){4}Height: ([0-9.eE+-]+)} \
+        $text] {
+      lappend names $name
+      if {$type ne "ROUTING"} { continue }
+      lappend routing [list $order $name]
+      if {[lsearch -exact $heights $height] < 0} { lappend heights $height }
+    }
+    if {[llength $heights] >= 2 || [llength $routing] < 2} { return {} }
+    if {[lsearch -exact $names M1] >= 0 && [lsearch -exact $names M2] >= 0} { return {} }
+    set routing [lsort -integer -index 0 $routing]
+    return [list [lindex $routing 0 1] [lindex $routing 1 1]]
   }
   # Where the line through index at of text ends: its newline, or the text's length.
   proc line_end {text at} {
@@ -812,7 +835,8 @@ if {$lef ne "" || $verilog ne ""} {
     if {$lef ne ""} {
       load_lef $lef
     }
-    if {$pin_layers ne ""} { set_toplevelpinlayers $pin_layers }
+    if {$pin_layers eq "" && $lef ne ""} { set place_flow(pin_layers) [placeflow::lef_pin_layers] }
+    if {$place_flow(pin_layers) ne ""} { set_toplevelpinlayers $place_flow(pin_layers) }
     if {$verilog ne ""} { load_verilog $verilog }
   } { placeflow::logged {([0-9]+) Gate-Level Instances} }
 }

@@ -82,6 +82,8 @@ int get_lef_lowest_pin_metals() {
     }
   });
   if (!lowest.none()) {
+    if (lowestpinmetalsWARNING == 0)
+      printf("INFO: Lowest Layer Metal is %s.\n", library.liblayerhash.name(lowest).c_str());
     library.liblayerhash.for_each([&](hashref r, const liblayerhash_table::Slot& s) {
       if (s.rec.type == LAYER_ROUTING && s.rec.height > lowh && s.rec.height < secondh) {
         secondh = s.rec.height;
@@ -89,18 +91,6 @@ int get_lef_lowest_pin_metals() {
       }
     });
   }
-  // A LEF whose routing layers carry no heights (or all one height) cannot be told apart by
-  // them: its routing layers' declaration order is bottom-up, so the first two are the lowest.
-  const hashref_list& routing = library.layersorder[size_t(LAYER_ROUTING)];
-  if ((lowest.none() || second.none()) && routing.size() >= 2) {
-    lowest = routing[0];
-    second = routing[1];
-    if (lowestpinmetalsWARNING == 0)
-      print_info("INFO: Routing Layer Heights do not tell the Layers apart: the Top-Level I/O Pins take the two "
-                 "lowest Routing Layers by their LEF order.\n");
-  }
-  if (!lowest.none() && lowestpinmetalsWARNING == 0)
-    printf("INFO: Lowest Layer Metal is %s.\n", library.liblayerhash.name(lowest).c_str());
   if (!lowest.none() && !second.none()) {
     const auto& h = library.liblayerhash.name(lowest);
     const auto& v = library.liblayerhash.name(second);

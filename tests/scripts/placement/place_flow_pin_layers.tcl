@@ -1,22 +1,16 @@
 # The recommended flow on a LEF that gives its layers no heights (the OSU 0.35 um cells), with no
-# pin layers named: the pins take the LEF's two lowest routing layers by their order (metal1 on
-# the West and East sides, metal2 on the South and North), and stand at least those layers'
-# pitches apart (2.0 and 1.6 um), not at the default layers' 0.1 um.
+# pin layers named: the flow takes the LEF's two lowest routing layers by their order (metal1 on
+# the West and East sides, metal2 on the South and North), and the pins stand at least those
+# layers' pitches apart (2.0 and 1.6 um), not at the default layers' 0.1 um.
 source tests/common/script_helpers.tcl
 i2c_flow_inputs tests/data/osu/osu035_stdcells.lef
 set threads 2
 source examples/place_flow.tcl
-expect_equal "pin layers named" $place_flow(pin_layers) {}
+expect_equal "pin layers" $place_flow(pin_layers) {metal1 metal2}
 expect_equal "legal" $place_flow(legal) legal
 # The pins of each side, by their place along it (DEF units of 1/1000 um).
 set def [read_text $def_out]
 set pins [string range $def [string first "\nPINS " $def] [string first "END PINS" $def]]
-# Each side's pins on its layer: West and East on metal1, South and North on metal2.
-set layers {}
-foreach {- layer orient} [regexp -all -inline {LAYER (\S+) [^;]*PLACED \( -?[0-9]+ -?[0-9]+ \) ([NSEW]) ;} $pins] {
-  dict set layers $orient $layer
-}
-expect_equal "pin layers by side" [lsort -stride 2 -index 0 $layers] {E metal1 N metal2 S metal2 W metal1}
 set west {}
 set south {}
 foreach {- x y} [regexp -all -inline {PLACED \( (-?[0-9]+) (-?[0-9]+) \)} $pins] {

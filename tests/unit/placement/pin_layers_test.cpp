@@ -21,9 +21,6 @@ class PinLayers : public ::testing::Test {
     EXPECT_EQ(library.liblayerhash.insert(name, r, false), InsertStatus::Inserted);
     library.liblayerhash[r].type = type;
     library.liblayerhash[r].height = height;
-    // As the LEF reader does: each type's layers in declaration order.
-    library.liblayerhash[r].order = int(library.layersorder[size_t(type)].size());
-    library.layersorder[size_t(type)].push_back(r);
     return library.liblayerhash[r];
   }
   template <class F>
@@ -93,26 +90,9 @@ TEST_F(PinLayers, LowestRoutingMetalsAreChosen) {
   EXPECT_EQ(output_of(check_pinlayers_in_liblayerhash), "");  // both are LEF layers now
 }
 
-// Routing layers of one height (or none) are told apart by their LEF order, which is bottom-up;
-// with a single routing layer there is no pair, and that is said once.
-TEST_F(PinLayers, EqualHeightsPickTheLowestTwoByOrder) {
+TEST_F(PinLayers, EqualHeightsGiveNoSecondMetal) {
+  add_layer("B1", LAYER_ROUTING, 1.0);
   add_layer("B2", LAYER_ROUTING, 1.0);
-  add_layer("V1", LAYER_CUT, 1.0);
-  add_layer("B1", LAYER_ROUTING, 1.0);
-  add_layer("B3", LAYER_ROUTING, 1.0);
-  int status = -1;
-  const std::string out = output_of([&] { status = get_lef_lowest_pin_metals(); });
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(out.find("INFO: Top-Level I/O Pin Metal Layers are B2 (W, E), and B1 (S, N)."), std::string::npos) << out;
-  EXPECT_NE(out.find("INFO: Lowest Layer Metal is B2."), std::string::npos) << out;
-  EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
-  EXPECT_EQ(pinlayernameh, "B2");
-  EXPECT_EQ(pinlayernamev, "B1");
-}
-
-TEST_F(PinLayers, OneRoutingLayerGivesNoPair) {
-  add_layer("B1", LAYER_ROUTING, 1.0);
-  add_layer("V1", LAYER_CUT, 2.0);
   std::string out;
   int status = 0;
   out = output_of([&] { status = get_lef_lowest_pin_metals(); });
@@ -124,9 +104,8 @@ TEST_F(PinLayers, OneRoutingLayerGivesNoPair) {
   EXPECT_EQ(out, "");  // once only
 }
 
-// What io_place does on every call, with a LEF whose routing layers carry no heights and are not
-// named M1, M2: each missing layer is named once per load, and the pins take the two lowest
-// routing layers by order, whose pairs then hold.
+// What io_place does on every call, with a LEF whose routing layers carry no heights (so no pair
+// of lowest metals is found) and are not named M1, M2: each missing layer is named once per load.
 TEST_F(PinLayers, MissingPinLayersAreNamedOncePerLoad) {
   add_layer("metal1", LAYER_ROUTING, 0.0);
   add_layer("metal2", LAYER_ROUTING, 0.0);
@@ -142,12 +121,9 @@ TEST_F(PinLayers, MissingPinLayersAreNamedOncePerLoad) {
   const std::string first = output_of(place_pins_layers);
   EXPECT_EQ(times(first, "M1 is not present in LEF File"), 1u) << first;
   EXPECT_EQ(times(first, "M2 is not present in LEF File"), 1u) << first;
-  EXPECT_EQ(times(first, "INFO: Top-Level I/O Pin Metal Layers are metal1 (W, E), and metal2 (S, N)."), 1u) << first;
-  EXPECT_EQ(first.find("Could NOT Identify"), std::string::npos) << first;
-  EXPECT_EQ(plionamesinleffile, 1);
+  EXPECT_EQ(times(first, "WARNING: Could NOT Identify Appropriate Metal Routing Layers"), 1u) << first;
   const std::string second = output_of(place_pins_layers);
   EXPECT_EQ(second.find("WARNING"), std::string::npos) << second;
-  EXPECT_EQ(second.find("Pin Metal Layers are"), std::string::npos) << second;
 }
 
 }  // namespace
