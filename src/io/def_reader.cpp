@@ -28,6 +28,7 @@
 #include "netlist/ccnets/moduleport_extraction.h"
 #include "netlist/design/blockages.h"
 #include "netlist/design/core_sides.h"
+#include "netlist/design/pin_layers.h"
 #include "netlist/design/floorplan_guards.h"
 #include "placement/floorplan/floorplan_init.h"
 #include "netlist/design/placeable_modules.h"
@@ -1551,6 +1552,57 @@ int core_side_of_pin(int orientation) {
   }
 }
 
+// The top-level pins' layer names and the flags of their derivation as a load found them, put
+// back when the load fails after it took the file's layers (unless it was kept).
+struct pin_layer_state {
+  std::string h = pinlayernameh, v = pinlayernamev;
+  int exist = plioparametersexist, inlef = plionamesinleffile, warned = lowestpinmetalsWARNING;
+  bool kept = false;
+  pin_layer_state() = default;
+  pin_layer_state(const pin_layer_state&) = delete;
+  pin_layer_state& operator=(const pin_layer_state&) = delete;
+  ~pin_layer_state() {
+    if (kept) return;
+    pinlayernameh = h;
+    pinlayernamev = v;
+    plioparametersexist = exist;
+    plionamesinleffile = inlef;
+    lowestpinmetalsWARNING = warned;
+  }
+};
+
+bool is_lef_routing_layer(std::string_view name) {
+  hashref r;
+  return get_liblayerhash_indices(name, &r) == 1 && library.liblayerhash[r].type == LAYER_ROUTING;
+}
+
+// When the pin layers in force are no layers of the LEF (never named, and a LEF that has no layers
+// of the default names and no heights to pick two from), the pins take the layers the file draws
+// them on: that of its first pin on the West or East side for those sides, that of its first pin
+// on the South or North side for the others. A DEF written later then draws each pin as the file
+// did, on its own layer, where the default layers' names and shapes would name no layer of the LEF.
+void take_pin_layers_of_file(const def_file& def) {
+  if (is_lef_routing_layer(pinlayernameh) && is_lef_routing_layer(pinlayernamev)) return;
+  std::string h, v;
+  for (const def_pin& p : def.pins) {
+    const int side = core_side_of_pin(p.orientation);
+    if (!p.placement || side < 0 || p.rects.empty() || !is_lef_routing_layer(p.rects.front().layer)) continue;
+    std::string& layer = side == SIDE_WEST || side == SIDE_EAST ? h : v;
+    if (layer.empty()) layer = std::string(p.rects.front().layer);
+    if (!h.empty() && !v.empty()) break;
+  }
+  if (h.empty() && v.empty()) return;
+  if (h.empty()) h = is_lef_routing_layer(pinlayernameh) ? pinlayernameh : v;
+  if (v.empty()) v = is_lef_routing_layer(pinlayernamev) ? pinlayernamev : h;
+  print_info("INFO: Top-Level I/O Pin Metal Layers from the DEF PINS are %s (W, E), and %s (S, N).\n", h.c_str(),
+             v.c_str());
+  pinlayernameh = h;
+  pinlayernamev = v;
+  plioparametersexist = 0;
+  plionamesinleffile = 0;
+  lowestpinmetalsWARNING = 1;
+}
+
 // The side of a placed pin of the file on a die of W x H at (x, y): the side its orientation
 // gives (N South, S North, E West, W East, as the writer draws them) unless the point stands
 // nearer to another side (another tool's pins, N on every side, say); then, and for an
@@ -1664,6 +1716,7 @@ int def_build(def_file& def, int step, bool fillrows) {
                   (unsigned long)halos);
   // The pins where the file puts them, on the side their orientation gives or the one they
   // stand on.
+  take_pin_layers_of_file(def);
   moduleportspmhash[step] = d.topmodule;
   plmodule_record& top = plmodule(step, d.topmodule);
   // Pins that none of them has a place stay unplaced.
@@ -1857,6 +1910,8 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
   }
   const bool floorplan = def.hasdie || def.hascorebox[0];
   if (!floorplan && rownum(step) == 0) return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
+  pin_layer_state layers;
+  take_pin_layers_of_file(def);
   if (!def_pins_fit(def, g, step, forcecoordinates)) return -1;
   if (floorplan && def_floorplan(def, g, step) != 0)
     return def_error(0, "DEF (Incremental) Floorplan Initialisation ERROR.");
@@ -1921,6 +1976,7 @@ int def_incremental(def_file& def, int step, Tcl_Interp* interp, bool fillrows, 
     if (def_blockage_onto_netlist(interp, step, g.x(b.x1), g.y(b.y1), g.x(b.x2), g.y(b.y2)) != TCL_OK)
       return def_error(0, "DEF Blockage ERROR.");
   }
+  layers.kept = true;
   return 0;
 }
 

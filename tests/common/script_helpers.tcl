@@ -270,3 +270,16 @@ set detailed_rc_timing {
   report_timing -corner 0 -longest -backannotate
   report_timing -corner 0 -shortest -backannotate
 }
+
+# A placed DEF read (onto the netlist when verilog is not empty, else alone) and written again
+# with its nets: every pin of both files on a routing layer of the LEF and drawn the same, layer,
+# shape, orientation and place (tests/tools/def_pins_check.py). Returns the file written.
+proc expect_def_pins_round_trip {lef def verilog} {
+  set again $::env(TALVO_TEST_TMP)/again.def
+  load_lef $lef
+  if {$verilog ne ""} { load_verilog $verilog }
+  load_def $def
+  save_def -nets $again
+  puts [exec python3 tests/tools/def_pins_check.py --same $lef $def $again]
+  return $again
+}
