@@ -336,8 +336,6 @@ class TimingTable {
   gatepin_sdc_record& make_sdc(hashref g);
   // Releases the pin's constraints, if any.
   void clear_sdc(hashref g);
-  // Pins with constraints.
-  size_t sdccount() const { return sdcs_.size(); }
 
   // Beside the table:
   int state = TABLE_RESET;     // timing_table_state
