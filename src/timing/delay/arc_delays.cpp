@@ -15,7 +15,7 @@ namespace {
 double* entry_of(TimingTable& table, hashref g, int index) {
   if (!table.exists() || !table.in_range(g) || index < 0) return nullptr;
   delaygatepinhash_record& r = table[g];
-  if (uint32_t(index) >= r.arcdelays_count) return nullptr;
+  if (uint32_t(index) >= table.arcdelay_count(r)) return nullptr;
   double* e = table.arcdelay_entries(r);
   return e ? e + 2 * size_t(index) : nullptr;
 }

@@ -86,7 +86,10 @@ void reset_pin(delaygatepinhash_record& P) {
   P.constraint_flag = CONSTRAINT_NONE;
 }
 
-bool user_annotated(const delaygatepinhash_record& P) { return P.sdc && P.sdc->annotated == 1; }
+bool user_annotated(const TimingTable& table, hashref g, const delaygatepinhash_record& P) {
+  const gatepin_sdc_record* sdc = table.sdc(g, P);
+  return sdc && sdc->annotated == 1;
+}
 
 std::string component_pin_name(hashref component, const std::string& pin, int step) {
   return design[size_t(step)].components.name(component) + "/" + pin;
@@ -128,7 +131,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
   hashref cell, component;
   const int outpin = get_gatepin_libindices(g, cell, step);
   delaygatepinhash_record& P = table[g];
-  if (!delay_incremental_queue(table).empty() && !user_annotated(P)) reset_pin(P);
+  if (!delay_incremental_queue(table).empty() && !user_annotated(table, g, P)) reset_pin(P);
   const bool waveforms = RCmode == RCMODE_PIMODEL || RCmode == RCMODE_DETAILED;
   const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
   if (outpin < 0 || !lc || get_component_from_gatepin(g, component, step) != 1) {
@@ -144,7 +147,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
     for (hashref q : receivers) {
       delaygatepinhash_record& Q = table[q];
       // Clock-network and asynchronous marks are the clock walk's, not a data driver's.
-      if (!user_annotated(Q) && Q.constraint_flag >= 0) reset_pin(Q);
+      if (!user_annotated(table, q, Q) && Q.constraint_flag >= 0) reset_pin(Q);
     }
     const timinghash_pin_record* pinrec = timing_pin(cell.bucket, cell.slot, corner, outpin);
     const int containers = pinrec ? pinrec->containercount() : 0;
@@ -249,7 +252,7 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
             if (rise && sr > 0.0) P.rise_transition = P.rise_transition <= 0.0 ? sr : std::min(P.rise_transition, sr);
             if (fall && sf > 0.0) P.fall_transition = P.fall_transition <= 0.0 ? sf : std::min(P.fall_transition, sf);
           }
-          if (P.arcdelays_count)
+          if (P.arcdelays_small)
             insert_gatepin_arcdelay(table, g, k, rise ? dr : get_gatepin_arcdelay(table, g, k, 1),
                                     fall ? df : get_gatepin_arcdelay(table, g, k, 0));
           if (rise && !(P.false_path_bits & 1) && constrained_by(q, sel.x) && better(arise, worstrise)) {
@@ -305,14 +308,15 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
       });
     }
   }
-  if ((incrementaltimingoverwritemode == 2 || incrementaltimingoverwritemode == 3) && P.sdc) {
+  const gatepin_sdc_record* sdc = table.sdc(g, P);
+  if ((incrementaltimingoverwritemode == 2 || incrementaltimingoverwritemode == 3) && sdc) {
     const double sign = longest ? 1.0 : -1.0;
-    P.rise_arrival *= 1.0 + sign * P.sdc->rise_uncertainty;
-    P.fall_arrival *= 1.0 + sign * P.sdc->fall_uncertainty;
+    P.rise_arrival *= 1.0 + sign * sdc->rise_uncertainty;
+    P.fall_arrival *= 1.0 + sign * sdc->fall_uncertainty;
     gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
     if (pd && pd->launchcount() > 0) {
-      for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * P.sdc->rise_uncertainty;
-      for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * P.sdc->fall_uncertainty;
+      for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * sdc->rise_uncertainty;
+      for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * sdc->fall_uncertainty;
     }
   }
   return 0;
@@ -468,7 +472,7 @@ void get_input_to_output_timing_arc_delays_for_annotated_slews_and_risefall(
   if (sequential) *both = 1;
   double riseload = table.loads(g).rise_load, fallload = table.loads(g).fall_load;
   if (riseload == 0.0 && fallload == 0.0) riseload = fallload = table.loads(g).total_load;
-  if (!table[g].arcdelays_count) init_gatepin_arcdelays(table, g, pinrec->containercount());
+  if (!table[g].arcdelays_small) init_gatepin_arcdelays(table, g, pinrec->containercount());
   const direction_source src{table, g, cell, corner, outpin, step, cnear, r, cfar};
   int previoussense = -1;
   for (int k = 0; k < pinrec->containercount(); ++k) {

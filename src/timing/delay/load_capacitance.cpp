@@ -30,7 +30,7 @@ bool usable(const TimingTable& table, hashref g, int step) {
 // set_load values of a pin: wire load plus pin load, 0 without a record.
 double declared_load(const TimingTable& table, hashref g) {
   if (!table.in_range(g)) return 0.0;
-  const gatepin_sdc_record* sdc = table[g].sdc.get();
+  const gatepin_sdc_record* sdc = table.sdc(g);
   return sdc ? sdc->wire_load + sdc->pin_load : 0.0;
 }
 
@@ -308,7 +308,7 @@ int ccs_edge_load(TimingTable& table, hashref g, uint8_t corner, int edge, uint8
     const hashref e = fanout->gatepins[i];
     const int libpin = fanout->libpins[i];
     if (libpin < 0) {
-      const gatepin_sdc_record* sdc = table.in_range(e) ? table[e].sdc.get() : nullptr;
+      const gatepin_sdc_record* sdc = table.in_range(e) ? table.sdc(e) : nullptr;
       if (sdc) c1 += sdc->pin_load, c2 += sdc->pin_load;
       continue;
     }

@@ -165,7 +165,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
 
   const bool queued = !delay_incremental_queue(table).empty();
   const int mode = incrementaltimingoverwritemode;
-  if (queued && (!P.sdc || P.sdc->annotated != 1)) {
+  const gatepin_sdc_record* sdc = table.sdc(g, P);
+  if (queued && (!sdc || sdc->annotated != 1)) {
     if (mode == 1 || mode == 3) P.rise_transition = P.fall_transition = 0.0;
     if (mode == 2 || mode == 3) {
       P.rise_arrival = P.fall_arrival = 0.0;
@@ -410,14 +411,15 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
 
   if (!(queued && mode == 1)) {
     const double sign = longest ? 1.0 : -1.0;
-    if (P.sdc) {
-      P.rise_arrival *= 1.0 + sign * P.sdc->rise_uncertainty;
-      P.fall_arrival *= 1.0 + sign * P.sdc->fall_uncertainty;
+    const gatepin_sdc_record* sdc = table.sdc(g, P);
+    if (sdc) {
+      P.rise_arrival *= 1.0 + sign * sdc->rise_uncertainty;
+      P.fall_arrival *= 1.0 + sign * sdc->fall_uncertainty;
     }
     gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
-    if (pd && P.sdc && pd->launchcount() > 0) {
-      for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * P.sdc->rise_uncertainty;
-      for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * P.sdc->fall_uncertainty;
+    if (pd && sdc && pd->launchcount() > 0) {
+      for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * sdc->rise_uncertainty;
+      for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * sdc->fall_uncertainty;
     }
   }
   double departrise = 0.0, departfall = 0.0;

@@ -40,7 +40,7 @@ void clear_queue(TimingTable& table, QueueKind kind) {
   if (table.exists())
     for (const delayincrementalqueue_record& e : q)
       if (table.in_range(e.gatepin))
-        if (gatepin_sdc_record* sdc = table[e.gatepin].sdc.get()) position_of(*sdc, kind) = -1;
+        if (gatepin_sdc_record* sdc = table.sdc(e.gatepin)) position_of(*sdc, kind) = -1;
   release(q);
 }
 
@@ -88,7 +88,7 @@ int insert(TimingTable& table, QueueKind kind, hashref g, const int (&flags)[5],
   incremental_queue& q = queue_of(table, kind);
   for (const hashref p : pins) {
     if (!table.in_range(p)) continue;
-    const bool hadrecord = bool(table[p].sdc);
+    const bool hadrecord = bool(table.sdc(p));
     gatepin_sdc_record* sdc = init_gatepin_SDC(table, p);
     if (!hadrecord) incremental_alloc_memory(table).push_back(p);
     int32_t& position = position_of(*sdc, kind);
@@ -124,7 +124,7 @@ void sort_queue(TimingTable& table, QueueKind kind, uint64_t first, uint64_t las
   for (uint64_t i = first; i <= last; ++i) {
     q[i] = sorted[i - first];
     if (table.exists() && table.in_range(q[i].gatepin))
-      if (gatepin_sdc_record* sdc = table[q[i].gatepin].sdc.get()) position_of(*sdc, kind) = int32_t(i);
+      if (gatepin_sdc_record* sdc = table.sdc(q[i].gatepin)) position_of(*sdc, kind) = int32_t(i);
   }
 }
 
@@ -141,7 +141,7 @@ void dump_queue(const TimingTable& table, QueueKind kind, int step) {
     printf("\tFall Transition Dirty: %d\n", e.fall_transition_dirty);
     printf("\tCapacitance Dirty: %d\n", e.capacitance_dirty);
     if (kind == QueueKind::Delay && table.exists() && table.in_range(e.gatepin))
-      if (const gatepin_sdc_record* sdc = table[e.gatepin].sdc.get()) printf("\tIs Annotated Flag: %d\n", sdc->annotated);
+      if (const gatepin_sdc_record* sdc = table.sdc(e.gatepin)) printf("\tIs Annotated Flag: %d\n", sdc->annotated);
     if (levels)
       if (const llgatepinhash_record* l = level_entry(levels, e.gatepin))
         printf("\tLevel: %lu\n", (unsigned long)l->level);
@@ -208,7 +208,7 @@ void clear_delay_incremental_update_queue(TimingTable& table) { clear_queue(tabl
 void clear_RAT_incremental_update_queue(TimingTable& table) { clear_queue(table, QueueKind::RAT); }
 void drop_gatepin_from_incremental_queues(TimingTable& table, hashref gatepin) {
   if (!table.exists() || !table.in_range(gatepin)) return;
-  gatepin_sdc_record* sdc = table[gatepin].sdc.get();
+  gatepin_sdc_record* sdc = table.sdc(gatepin);
   if (!sdc) return;
   for (const QueueKind kind : {QueueKind::Delay, QueueKind::RAT}) {
     int32_t& position = position_of(*sdc, kind);
@@ -217,7 +217,7 @@ void drop_gatepin_from_incremental_queues(TimingTable& table, hashref gatepin) {
     q.erase(q.begin() + position);
     for (size_t i = size_t(position); i < q.size(); ++i)
       if (table.in_range(q[i].gatepin))
-        if (gatepin_sdc_record* other = table[q[i].gatepin].sdc.get()) position_of(*other, kind) = int32_t(i);
+        if (gatepin_sdc_record* other = table.sdc(q[i].gatepin)) position_of(*other, kind) = int32_t(i);
     position = -1;
   }
 }

@@ -38,6 +38,7 @@ void forget_gatepins(int step, const std::vector<hashref>& gatepins) {
       drop_gatepin_from_incremental_queues(*table, g);
       delaygatepinhash_record& r = (*table)[g];
       table->drop_arcdelays(r);
+      table->clear_sdc(g);
       table->initialise(r);
       table->clear_fanouts(g);
     }

@@ -191,9 +191,9 @@ int restore_delaygatepinhash_values(TimingTable& table, int step) {
     write_back_links(*saved, r);
     write_back_counts(*saved, table, g);
     if (saved->arcdelays_count == 0) {
-      if (r.arcdelays_count) table.drop_arcdelays(r);
+      if (table.arcdelay_count(r)) table.drop_arcdelays(r);
     } else {
-      if (r.arcdelays_count != saved->arcdelays_count) table.make_arcdelays(r, saved->arcdelays_count);
+      if (table.arcdelay_count(r) != saved->arcdelays_count) table.make_arcdelays(r, saved->arcdelays_count);
       const double* from = &arcs[2 * size_t(saved->arcdelays_first)];
       std::copy(from, from + 2 * size_t(saved->arcdelays_count), table.arcdelay_entries(r));
     }

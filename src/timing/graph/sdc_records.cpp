@@ -72,14 +72,12 @@ int store(TimingTable& table, hashref g, F&& write) {
 }  // namespace
 
 gatepin_sdc_record* init_gatepin_SDC(TimingTable& table, hashref g) {
-  delaygatepinhash_record* r = pin(table, g);
-  if (!r) return nullptr;
-  if (!r->sdc) r->sdc.make();
-  return r->sdc.get();
+  if (!pin(table, g)) return nullptr;
+  return &table.make_sdc(g);
 }
 
 void clear_gatepin_SDC(TimingTable& table, hashref g) {
-  if (delaygatepinhash_record* r = pin(table, g)) r->sdc.reset();
+  if (pin(table, g)) table.clear_sdc(g);
 }
 
 int insert_gatepin_SDC_wireload(TimingTable& table, hashref g, double value) {

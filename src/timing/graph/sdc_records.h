@@ -31,11 +31,11 @@ struct gatepin_sdc_record {
   double fall_output_delay = 0.0;
 };
 
-// The constraints of a timing record: an owning 4-byte handle into the pool of these records,
-// which every timing table shares. It stands where a unique pointer would (8 bytes in every
-// record of both analyses, for the few pins that have constraints) and behaves as one: empty
-// until made, moved not copied, its record released with reset() or with the handle. The
-// records never move while others are made. Making and releasing may run on several threads.
+// The constraints of a pin: an owning 4-byte handle into the pool of these records, which every
+// timing table shares and keeps for the few pins that have constraints (TimingTable::sdc). It
+// behaves as a unique pointer: empty until made, moved not copied, its record released with
+// reset() or with the handle. The records never move while others are made. Making and
+// releasing may run on several threads.
 class sdc_handle {
  public:
   sdc_handle() = default;

@@ -20,7 +20,7 @@ void timing_table_bytes(const TimingTable& t, MemoryParts& parts) {
   if (step >= 0 && step < int(design.size())) {
     const KeyedTable<GatepinRec>& pins = design[step].gatepins;
     pins.for_each([&](hashref g, const auto&) {
-      if (t.in_range(g) && t[g].sdc) constraints += sizeof(gatepin_sdc_record);
+      if (t.in_range(g) && t.sdc(g)) constraints += sizeof(gatepin_sdc_record);
     });
   }
   parts.add("slot index", t.index_bytes());

@@ -64,17 +64,18 @@ void reset_pin(TimingTable& table, hashref g, delaygatepinhash_record& r, int st
       if (!pessimisticcyclicslewsNOprevannotation) r.previous_rise_gatepin = r.previous_fall_gatepin = gatepinref{};
       if (is_clocktree_flag(r.constraint_flag))
         r.constraint_flag = eventgraph_clocktree_flag(g, step);
-      else if (!is_async_flag(r.constraint_flag) && !r.sdc)
+      else if (!is_async_flag(r.constraint_flag) && !r.has_sdc)
         r.constraint_flag = CONSTRAINT_NONE;
     }
   }
-  const bool annotated = r.sdc && r.sdc->annotated;
-  if (r.sdc && !annotated) r.sdc.reset();
+  const gatepin_sdc_record* sdc = table.sdc(g, r);
+  const bool annotated = sdc && sdc->annotated;
+  if (sdc && !annotated) table.clear_sdc(g);
   // A port's input or output delay constrains it again, as when the delay was set: a pass
   // since may have taken it out of the constrained set (nothing constrained behind it, or a
   // driver not yet timed in an incremental update).
-  if (annotated && r.sdc->delay_edges && r.constraint_flag >= 0)
-    r.constraint_flag = int8_t(r.constraint_flag | r.sdc->delay_edges);
+  if (annotated && sdc->delay_edges && r.constraint_flag >= 0)
+    r.constraint_flag = int8_t(r.constraint_flag | sdc->delay_edges);
   if (!annotated) {
     r.rise_RAT = r.fall_RAT = none;
     r.rise_transition = r.fall_transition = 0.0;
@@ -89,7 +90,7 @@ void reset_pin(TimingTable& table, hashref g, delaygatepinhash_record& r, int st
   table.store_loads(g, driver_load_record{});
   r.rise_from_fall = r.fall_from_rise = 0;
   table.clear_fanouts(g);
-  if (!r.sdc) r.false_path_bits = 0;
+  if (!r.has_sdc) r.false_path_bits = 0;
   r.constant_value = 'x';
 }
 
@@ -150,16 +151,52 @@ void TimingTable::sparse_fanouts() {
   sparse_.swap(kept);
 }
 
+gatepin_sdc_record* TimingTable::held_sdc(hashref g) const {
+  const auto it = sdcs_.find(records_.number(g));
+  return it == sdcs_.end() ? nullptr : it->second.get();
+}
+
+gatepin_sdc_record& TimingTable::make_sdc(hashref g) {
+  const uint32_t k = records_.number(g);
+  if (k == KeyedIndex::NO_RECORD) return sparesdc_ = gatepin_sdc_record{};
+  delaygatepinhash_record& r = (*this)[g];
+  sdc_handle& h = sdcs_[k];
+  if (!r.has_sdc || !h) h.make();
+  r.has_sdc = 1;
+  return *h;
+}
+
+void TimingTable::clear_sdc(hashref g) {
+  if (delaygatepinhash_record* r = records_.find(g)) r->has_sdc = 0;
+  if (!sdcs_.empty()) sdcs_.erase(records_.number(g));
+}
+
+uint32_t TimingTable::counts_beyond(const delaygatepinhash_record& r) const {
+  const auto it = arccounts_.find(r.arcdelays_first);
+  return it == arccounts_.end() ? 0 : it->second;
+}
+
+void TimingTable::set_arcdelay_count(delaygatepinhash_record& r, uint32_t count) {
+  if (count < delaygatepinhash_record::ARCDELAYS_BEYOND) {
+    r.arcdelays_small = uint8_t(count) & 7u;
+    return;
+  }
+  r.arcdelays_small = delaygatepinhash_record::ARCDELAYS_BEYOND;
+  arccounts_[r.arcdelays_first] = count;
+}
+
 void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
   if (count == 0) return;
   if (zero_entry(r)) {
     if (count == 1) return;  // one zeroed entry already
-    r.arcdelays_first = r.arcdelays_count = 0;
+    r.arcdelays_first = 0, r.arcdelays_small = 0;
   }
-  if (count <= r.arcdelays_count) {
+  const uint32_t held = arcdelay_count(r);
+  if (count <= held) {
     // Refilled in place; the entries beyond the new count are abandoned.
-    arcabandoned_ += r.arcdelays_count - count;
-    r.arcdelays_count = count;
+    arcabandoned_ += held - count;
+    if (held >= delaygatepinhash_record::ARCDELAYS_BEYOND) arccounts_.erase(r.arcdelays_first);
+    set_arcdelay_count(r, count);
     std::fill_n(arcdelay_entries(r), 2 * size_t(count), 0.0);
     return;
   }
@@ -169,18 +206,22 @@ void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
     // Compacted in record order: the remaining entries keep their values.
     std::vector<double> kept;
     kept.reserve(2 * (live + count));
+    std::unordered_map<uint32_t, uint32_t> keptcounts;
     records_.for_each([&](hashref, delaygatepinhash_record& x) {
-      if (!x.arcdelays_count || zero_entry(x)) return;
+      if (!x.arcdelays_small || zero_entry(x)) return;
+      const uint32_t n = arcdelay_count(x);
       const double* from = arcdelay_entries(x);
       x.arcdelays_first = uint32_t(kept.size() / 2);
-      kept.insert(kept.end(), from, from + 2 * size_t(x.arcdelays_count));
+      if (n >= delaygatepinhash_record::ARCDELAYS_BEYOND) keptcounts.emplace(x.arcdelays_first, n);
+      kept.insert(kept.end(), from, from + 2 * size_t(n));
     });
     arcstore_.swap(kept);
+    arccounts_.swap(keptcounts);
     arcabandoned_ = 0;
   }
   if (arcstore_.size() / 2 + count > UINT32_MAX) return;  // beyond the store's reach: none
   r.arcdelays_first = uint32_t(arcstore_.size() / 2);
-  r.arcdelays_count = count;
+  set_arcdelay_count(r, count);
   const size_t need = arcstore_.size() + 2 * size_t(count);
   if (need > arcstore_.capacity()) {
     // About one entry per pin at first (a wire delay per input, a few per output), then
@@ -204,14 +245,18 @@ void TimingTable::make_arcdelays(delaygatepinhash_record& r, uint32_t count) {
 }
 
 void TimingTable::drop_arcdelays(delaygatepinhash_record& r) {
-  if (!zero_entry(r)) arcabandoned_ += r.arcdelays_count;
-  r.arcdelays_first = r.arcdelays_count = 0;
+  if (!zero_entry(r)) {
+    const uint32_t held = arcdelay_count(r);
+    arcabandoned_ += held;
+    if (held >= delaygatepinhash_record::ARCDELAYS_BEYOND) arccounts_.erase(r.arcdelays_first);
+  }
+  r.arcdelays_first = 0, r.arcdelays_small = 0;
 }
 
 void TimingTable::set_single_arcdelay(delaygatepinhash_record& r, double rise, double fall) {
-  if ((r.arcdelays_count == 0 || zero_entry(r)) && plain_zeros(rise, fall)) {
+  if ((r.arcdelays_small == 0 || zero_entry(r)) && plain_zeros(rise, fall)) {
     r.arcdelays_first = ZEROENTRY;
-    r.arcdelays_count = 1;
+    r.arcdelays_small = 1;
     return;
   }
   make_arcdelays(r, 1);
@@ -230,6 +275,8 @@ spefnet_record* TimingTable::spefnet(hashref g) const {
 void TimingTable::build(int step, bool records) {
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   records_.build_like(gatepins, step);
+  std::unordered_map<uint32_t, sdc_handle>().swap(sdcs_);
+  std::unordered_map<uint32_t, uint32_t>().swap(arccounts_);
   loads_.build_like(gatepins, step);
   dense_.clear();
   std::unordered_map<uint32_t, fanout_counts>().swap(sparse_);
@@ -335,7 +382,8 @@ void forget_data_walk_links(TimingTable& table, int step) {
   design[step].gatepins.for_each([&](hashref g, const auto&) {
     if (!table.has_record(g)) return;
     delaygatepinhash_record& r = table[g];
-    if (r.constraint_flag < 0 || (r.sdc && r.sdc->annotated)) return;
+    const gatepin_sdc_record* sdc = table.sdc(g, r);
+    if (r.constraint_flag < 0 || (sdc && sdc->annotated)) return;
     r.constraint_flag = CONSTRAINT_NONE;
     r.previous_rise_gatepin = r.previous_fall_gatepin = gatepinref{};
   });

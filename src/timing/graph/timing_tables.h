@@ -102,20 +102,28 @@ struct delaygatepinhash_record {
   packed_hashref previous_fall_gatepin;
   packed_hashref next_rise_gatepin;  // successors on the worst required-time paths
   packed_hashref next_fall_gatepin;
-  sdc_handle sdc;                 // user constraints; none = empty
   // The pin's arc delays: entries [first, first + count) of the table's arc-delay store; they
-  // stay through a reset, so that a rerun refills them in place.
+  // stay through a reset, so that a rerun refills them in place. The count is read through the
+  // table (TimingTable::arcdelay_count): a pin with more entries than arcdelays_small holds
+  // keeps it beside the store.
   uint32_t arcdelays_first = 0;
-  uint32_t arcdelays_count = 0;  // 0: none
   int8_t constraint_flag = CONSTRAINT_NONE;  // timing_constraint_flag
   uint8_t false_path_bits = 0;  // 1 false rise, 2 false fall; 4..0x80 candidate marks of one application
   char constant_value = 'x';    // gatepin_constant_value
   uint8_t rise_from_fall : 1;   // 1: the rise arrival came from the predecessor's fall
   uint8_t fall_from_rise : 1;   // 1: the fall arrival came from the predecessor's rise
   uint8_t launch_edges : 2;     // the clock edges whose signals reach the pin (launch_edges.h)
-  delaygatepinhash_record() : rise_from_fall(0), fall_from_rise(0), launch_edges(0) {}
+  // 1: the pin has user constraints, kept beside the records (TimingTable::sdc): only the
+  // ports and the pins of the incremental queues have them, so most records have no room for them.
+  uint8_t has_sdc : 1;
+  // The arc-delay count, 0 for none; ARCDELAYS_BEYOND: the table keeps it.
+  uint8_t arcdelays_small : 3;
+  static constexpr uint32_t ARCDELAYS_BEYOND = 7;
+  delaygatepinhash_record()
+      : rise_from_fall(0), fall_from_rise(0), launch_edges(0), has_sdc(0), arcdelays_small(0) {}
 };
-static_assert(sizeof(delaygatepinhash_record) <= 96, "one timing record per gatepin and analysis: keep it small");
+// Eleven doubles' worth: two records of every gatepin, the largest block of an analysed design.
+static_assert(sizeof(delaygatepinhash_record) <= 88, "one timing record per gatepin and analysis: keep it small");
 
 // What a walk writes of a pin's record (its slews and arrivals, their links and flags), kept to be
 // put back.
@@ -256,17 +264,21 @@ class TimingTable {
   // outnumber the live ones.
   arcdelays_view arcdelays(const delaygatepinhash_record& r) const {
     if (zero_entry(r)) return arcdelays_view{ZEROS, 1};
-    return r.arcdelays_count ? arcdelays_view{&arcstore_[2 * size_t(r.arcdelays_first)], r.arcdelays_count}
-                             : arcdelays_view{};
+    const uint32_t n = arcdelay_count(r);
+    return n ? arcdelays_view{&arcstore_[2 * size_t(r.arcdelays_first)], n} : arcdelays_view{};
+  }
+  // The number of the record's arc delays; 0: none.
+  uint32_t arcdelay_count(const delaygatepinhash_record& r) const {
+    return r.arcdelays_small != delaygatepinhash_record::ARCDELAYS_BEYOND ? r.arcdelays_small : counts_beyond(r);
   }
   // The record's rise and fall entries side by side, to write (null without any); valid until
   // the next make_arcdelays of the table. A zero entry held in no room gets its room here.
   double* arcdelay_entries(delaygatepinhash_record& r) {
     if (zero_entry(r)) {
-      r.arcdelays_first = r.arcdelays_count = 0;
+      r.arcdelays_first = 0, r.arcdelays_small = 0;
       make_arcdelays(r, 1);
     }
-    return r.arcdelays_count ? &arcstore_[2 * size_t(r.arcdelays_first)] : nullptr;
+    return r.arcdelays_small ? &arcstore_[2 * size_t(r.arcdelays_first)] : nullptr;
   }
   // A pin whose only entry is zero for both edges holds it in no room of the store: the wire
   // delay of nearly every receiver of a run without parasitics or placement, about half the
@@ -302,12 +314,28 @@ class TimingTable {
   void build(int step, bool records = true);
   void release() {
     records_.clear();
+    std::unordered_map<uint32_t, sdc_handle>().swap(sdcs_);
+    std::unordered_map<uint32_t, uint32_t>().swap(arccounts_);
     loads_.clear();
     dense_.clear();
     std::unordered_map<uint32_t, fanout_counts>().swap(sparse_);
     std::vector<double>().swap(arcstore_);
     arcabandoned_ = 0;
   }
+
+  // The user constraints of a pin (set_load, input and output delays, the incremental queues'
+  // positions, ...); null for a pin without them. Passing the pin's record saves looking it up.
+  gatepin_sdc_record* sdc(hashref g, const delaygatepinhash_record& r) const {
+    return r.has_sdc ? held_sdc(g) : nullptr;
+  }
+  gatepin_sdc_record* sdc(hashref g) const {
+    const delaygatepinhash_record* r = records_.find(g);
+    return r && r->has_sdc ? held_sdc(g) : nullptr;
+  }
+  // The pin's constraints, made with the defaults when it has none (g in range).
+  gatepin_sdc_record& make_sdc(hashref g);
+  // Releases the pin's constraints, if any.
+  void clear_sdc(hashref g);
 
   // Beside the table:
   int state = TABLE_RESET;     // timing_table_state
@@ -337,6 +365,10 @@ class TimingTable {
 
  private:
   delaygatepinhash_record& make_record(hashref g);
+  gatepin_sdc_record* held_sdc(hashref g) const;
+  uint32_t counts_beyond(const delaygatepinhash_record& r) const;
+  // Gives the record `count` entries' count; its entries' first number is set already.
+  void set_arcdelay_count(delaygatepinhash_record& r, uint32_t count);
 
   timing_analysis analysis_;
   delaygatepinhash_record initial_;
@@ -351,6 +383,13 @@ class TimingTable {
   static constexpr uint32_t ZEROENTRY = UINT32_MAX;
   static constexpr double ZEROS[2] = {0.0, 0.0};
   std::vector<double> arcstore_;  // arc-delay entries of every record, two doubles each
+  // The counts of the records with ARCDELAYS_BEYOND entries or more (cells with many timing
+  // groups on an output), by their first entry's number.
+  std::unordered_map<uint32_t, uint32_t> arccounts_;
+  // The constraints of the pins that have them, by gatepin record number; an entry of a pin
+  // whose record says it has none is left over from an edit and is made afresh when written.
+  std::unordered_map<uint32_t, sdc_handle> sdcs_;
+  gatepin_sdc_record sparesdc_;  // the constraints of a slot that never held a record
   size_t arcabandoned_ = 0;       // entries no record refers to any more
 };
 

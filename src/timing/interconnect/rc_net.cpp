@@ -32,7 +32,7 @@ bool used_gatepin(hashref g, int step) {
 double declared_port_load(hashref port, int step) {
   const TimingTable& t = delaylongestgatepinhash;
   if (!t.at_step(step) || !t.in_range(port)) return 0.0;
-  const gatepin_sdc_record* sdc = t[port].sdc.get();
+  const gatepin_sdc_record* sdc = t.sdc(port);
   return sdc ? sdc->wire_load + sdc->pin_load : 0.0;
 }
 

@@ -56,7 +56,7 @@ void dump_gatepins_sdcinfo(const TimingTable& table, int step) {
   if (!table.at_step(step)) return;
   std::vector<hashref> constrained;
   design[step].gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
-    if (table[g].sdc) constrained.push_back(g);
+    if (table.sdc(g)) constrained.push_back(g);
   });
   print_divider_line();
   printf("Dumping user-constrained gatepins: (isannotated value)\n");
@@ -64,12 +64,12 @@ void dump_gatepins_sdcinfo(const TimingTable& table, int step) {
   const auto& gatepins = design[step].gatepins;
   for (size_t i = 0; i < constrained.size(); ++i)
     printf(i + 1 < constrained.size() ? "%s (%d), " : "%s (%d).\n", gatepins.name(constrained[i]).c_str(),
-           int(table[constrained[i]].sdc->annotated));
+           int(table.sdc(constrained[i])->annotated));
 }
 
 void dump_gatepin_sdcinfo(const TimingTable& table, hashref g, int step) {
   if (!table.at_step(step) || !table.in_range(g)) return;
-  const gatepin_sdc_record* s = table[g].sdc.get();
+  const gatepin_sdc_record* s = table.sdc(g);
   if (!s) return;
   print_divider_line();
   printf("Gatepin: %s (%ld, %d)\n", design[step].gatepins.name(g).c_str(), long(g.bucket), g.slot);

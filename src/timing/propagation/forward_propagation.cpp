@@ -266,7 +266,8 @@ class ForwardPropagation {
       delaygatepinhash_record& rr = table_[r];
       if (rr.constraint_flag < 0 || (rr.constant_value != 'x' && rr.constant_value != 'd')) continue;
       reach(r, dp, dlevel + 1);
-      if (rr.sdc && rr.sdc->annotated != 1) rr.rise_RAT = rr.fall_RAT = table_.none();
+      const gatepin_sdc_record* sdc = table_.sdc(r, rr);
+      if (sdc && sdc->annotated != 1) rr.rise_RAT = rr.fall_RAT = table_.none();
       copy_clock_domains(dp, r);
       // The latch graph: which latches reach this pin, and the latch inputs they reach.
       if (latchgraph_exists())

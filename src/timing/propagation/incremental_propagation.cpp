@@ -52,7 +52,8 @@ class IncrementalUpdate {
   // own values need not move for theirs to.
   int reannotate(hashref dp, const gatepinflatconns_record*& fanout) {
     fanout = nullptr;
-    const bool queued = table_[dp].sdc && table_[dp].sdc->delay_queue_index != -1;
+    const gatepin_sdc_record* sdc = table_.sdc(dp);
+    const bool queued = sdc && sdc->delay_queue_index != -1;
     get_gatepin_successors(dp.bucket, dp.slot, fanout, step_);
     // Kept before the wirelength and the load change, so that a roll-back gives them back too.
     if (save_) save_gatepin_in_incrementalrestorehash(table_, dp, step_);
@@ -96,7 +97,7 @@ class IncrementalUpdate {
         if (!g.none()) queue_RAT(g);
       }
     }
-    if (r.sdc) r.sdc->delay_queue_index = -1;
+    if (gatepin_sdc_record* held = table_.sdc(dp, r)) held->delay_queue_index = -1;
     bool unchanged = r.fall_arrival == before.fall_arrival && r.rise_arrival == before.rise_arrival &&
                      r.fall_transition == before.fall_transition && r.rise_transition == before.rise_transition;
     cd = cd ? get_gatepin_clockdomains(dp) : nullptr;
@@ -337,7 +338,8 @@ int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, 
   DriverSchedule schedule(levels.get());
   for (const delayincrementalqueue_record& q : queue) {
     const delaygatepinhash_record& r = table[q.gatepin];
-    if (r.sdc && r.sdc->delay_queue_index != -1) schedule.seed(q.gatepin);
+    const gatepin_sdc_record* sdc = table.sdc(q.gatepin, r);
+    if (sdc && sdc->delay_queue_index != -1) schedule.seed(q.gatepin);
   }
   hashref dp;
   uint64_t key;

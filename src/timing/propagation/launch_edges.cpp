@@ -46,9 +46,9 @@ edge_memo& memo_of(const TimingTable& table) { return memos[table.longest() ? 0 
 bool one_clock() { return clocksnum() == 1 && ICVactive != 1; }
 
 // The edges of an input port's rise and fall: the falling edge when its delay was given from it.
-void input_port_edges(const delaygatepinhash_record& r, int& rise, int& fall) {
-  rise = r.sdc && r.sdc->rise_clock_falling_index >= 0 ? EDGE_FALLING : EDGE_RISING;
-  fall = r.sdc && r.sdc->fall_clock_falling_index >= 0 ? EDGE_FALLING : EDGE_RISING;
+void input_port_edges(const gatepin_sdc_record* sdc, int& rise, int& fall) {
+  rise = sdc && sdc->rise_clock_falling_index >= 0 ? EDGE_FALLING : EDGE_RISING;
+  fall = sdc && sdc->fall_clock_falling_index >= 0 ? EDGE_FALLING : EDGE_RISING;
 }
 
 uint8_t edge_bit(int edge) { return edge == EDGE_FALLING ? EDGES_FALLING : EDGES_RISING; }
@@ -89,7 +89,7 @@ class EdgeMarks {
       const delaygatepinhash_record& r = table_[g];
       if (r.constraint_flag < 0) return true;
       int rise, fall;
-      input_port_edges(r, rise, fall);
+      input_port_edges(table_.sdc(g, r), rise, fall);
       falling = falling || rise == EDGE_FALLING || fall == EDGE_FALLING;
       start(g, uint8_t(edge_bit(rise) | edge_bit(fall)));
       return true;
@@ -242,7 +242,7 @@ class EdgeArrivals {
     const uint8_t edges = r.launch_edges ? r.launch_edges : EDGES_RISING;
     if (edges != (EDGES_RISING | EDGES_FALLING) || toplevel_port_direction(g, step_) == PORT_INPUT) {
       int rise = edges == EDGES_FALLING ? EDGE_FALLING : EDGE_RISING, fall = rise;
-      if (toplevel_port_direction(g, step_) == PORT_INPUT) input_port_edges(r, rise, fall);
+      if (toplevel_port_direction(g, step_) == PORT_INPUT) input_port_edges(table_.sdc(g, r), rise, fall);
       a[size_t(rise)][0] = r.rise_arrival;
       a[size_t(fall)][1] = r.fall_arrival;
       return a;
@@ -284,10 +284,11 @@ class EdgeArrivals {
     }
   }
 
-  void uncertainty(const delaygatepinhash_record& r, edge_arrivals& a) const {
-    if (!r.sdc) return;
+  void uncertainty(hashref g, const delaygatepinhash_record& r, edge_arrivals& a) const {
+    const gatepin_sdc_record* sdc = table_.sdc(g, r);
+    if (!sdc) return;
     const double sign = table_.longest() ? 1.0 : -1.0;
-    const double u[2] = {r.sdc->rise_uncertainty, r.sdc->fall_uncertainty};
+    const double u[2] = {sdc->rise_uncertainty, sdc->fall_uncertainty};
     for (auto& edge : a)
       for (size_t t = 0; t < 2; ++t)
         if (edge[t] != table_.none()) edge[t] *= 1.0 + sign * u[t];
@@ -306,7 +307,7 @@ class EdgeArrivals {
       for (size_t e = 0; e < 2; ++e)
         for (size_t t = 0; t < 2; ++t)
           if (from[e][t] != table_.none()) a[e][t] = from[e][t] + wire[t];
-      uncertainty(r, a);
+      uncertainty(g, r, a);
       return true;
     }
     if (lc->pins[size_t(libpin)].direction != LIBPIN_OUTPUT || get_component_from_gatepin(g, component, step_) != 1)
@@ -349,7 +350,7 @@ class EdgeArrivals {
         }
       }
     }
-    uncertainty(r, a);
+    uncertainty(g, r, a);
     return true;
   }
 
@@ -396,7 +397,7 @@ int start_launch_edge(const TimingTable& table, hashref start, bool rise, int st
   const delaygatepinhash_record& r = table[start];
   if (toplevel_port_direction(start, step) == PORT_INPUT && !is_clock_source(start)) {
     int risen, fallen;
-    input_port_edges(r, risen, fallen);
+    input_port_edges(table.sdc(start, r), risen, fallen);
     return rise ? risen : fallen;
   }
   if (r.constraint_flag < 0) return clock_edge_of(table, start, rise, step);
@@ -420,7 +421,7 @@ int clock_pair_launch_edge(const TimingTable& table, hashref pin, bool rise, int
     const delaygatepinhash_record& r = table[pin];
     if (toplevel_port_direction(pin, step) == PORT_INPUT && !is_clock_source(pin)) {
       int risen, fallen;
-      input_port_edges(r, risen, fallen);
+      input_port_edges(table.sdc(pin, r), risen, fallen);
       return rise ? risen : fallen;
     }
     if (r.constraint_flag < 0) return clock_edge_of(table, pin, rise, step);
@@ -465,10 +466,9 @@ bool outputs_required_from_falling_edge(const TimingTable& table, int step) {
 
 int output_capture_edge(const TimingTable& table, hashref port, bool rise) {
   if (!one_clock() || !table.in_range(port)) return EDGE_RISING;
-  const delaygatepinhash_record& r = table[port];
-  if (!r.sdc) return EDGE_RISING;
-  return (rise ? r.sdc->rise_clock_falling_index : r.sdc->fall_clock_falling_index) >= 0 ? EDGE_FALLING
-                                                                                          : EDGE_RISING;
+  const gatepin_sdc_record* sdc = table.sdc(port);
+  if (!sdc) return EDGE_RISING;
+  return (rise ? sdc->rise_clock_falling_index : sdc->fall_clock_falling_index) >= 0 ? EDGE_FALLING : EDGE_RISING;
 }
 
 double capture_shift(bool longest, int launch, int capture, double period) {

@@ -74,9 +74,10 @@ void input_launch_entries(const TimingTable& table, const gatepin_sdc_record& sd
 void refresh_input_clock_domain_arrivals(const TimingTable& table, hashref port, gatepinclockdomainhash_record& rec,
                                          int step) {
   const delaygatepinhash_record& p = table[port];
-  if (!p.sdc || !p.sdc->annotated || is_clocktree_flag(p.constraint_flag)) return;
+  const gatepin_sdc_record* sdc = table.sdc(port, p);
+  if (!sdc || !sdc->annotated || is_clocktree_flag(p.constraint_flag)) return;
   if (toplevel_port_direction(port, step) != PORT_INPUT || rec.launchcount() == 0) return;
-  input_launch_entries(table, *p.sdc, rec);
+  input_launch_entries(table, *sdc, rec);
   std::vector<double>& rise = rec.write_arrivals(table, true);
   std::vector<double>& fall = rec.write_arrivals(table, false);
   for (int k = 0; k < rec.launchcount(); ++k) {
@@ -164,10 +165,10 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     r.rise_arrival = d.rise_arrival + wire.risedelay;
     r.fall_arrival = d.fall_arrival + wire.falldelay;
     set_gatepin_wire_arcdelay(table, receiver, wire.risedelay, wire.falldelay);
-    if (r.sdc) {
+    if (const gatepin_sdc_record* sdc = table.sdc(receiver, r)) {
       // Setup pushes arrivals later by the uncertainty, hold earlier.
       const double sign = table.longest() ? 1.0 : -1.0;
-      const double ur = sign * r.sdc->rise_uncertainty, uf = sign * r.sdc->fall_uncertainty;
+      const double ur = sign * sdc->rise_uncertainty, uf = sign * sdc->fall_uncertainty;
       r.rise_arrival += r.rise_arrival * ur;
       r.fall_arrival += r.fall_arrival * uf;
       if (!matched.empty()) {
@@ -199,7 +200,8 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
   } else if (is_toplevel_port(receiver, step)) {
     // A top-level output is an end point only when it is constrained: by its output delay, or
     // by the flag the constraint commands gave it.
-    if (r.constraint_flag > 0 || (r.sdc && r.sdc->delay_edges)) r.constraint_flag = int8_t(forward_flag(table, driver));
+    const gatepin_sdc_record* sdc = table.sdc(receiver, r);
+    if (r.constraint_flag > 0 || (sdc && sdc->delay_edges)) r.constraint_flag = int8_t(forward_flag(table, driver));
   } else {
     r.constraint_flag = int8_t(forward_flag(table, driver));
   }

@@ -157,10 +157,11 @@ int moduleport_check(const TimingTable& table, timing_path& path, bool setup) {
   if (path.empty()) return -1;
   const timingpath_point_record& last = path.back();
   const delaygatepinhash_record& r = table[last.gatepin];
-  if (!r.sdc || r.constraint_flag <= 0) return -1;
-  const double outputdelay = last.direction == 'r' ? r.sdc->rise_output_delay : r.sdc->fall_output_delay;
+  const gatepin_sdc_record* sdc = table.sdc(last.gatepin, r);
+  if (!sdc || r.constraint_flag <= 0) return -1;
+  const double outputdelay = last.direction == 'r' ? sdc->rise_output_delay : sdc->fall_output_delay;
   const bool clocks = clocksnum() > 0;
-  long clock = clocks ? moduleport_clock(*r.sdc, last.gatepin, last.direction) : -1;
+  long clock = clocks ? moduleport_clock(*sdc, last.gatepin, last.direction) : -1;
   if (clocks && (clock < 0 || uint64_t(clock) >= clocksnum())) clock = 0;
   const double period = clocks ? clocksarray[size_t(clock)].period : 0.0;
   double edge = clocks ? first_rising_edge(clock) : 0.0;

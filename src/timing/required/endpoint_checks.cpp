@@ -381,7 +381,8 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
   delaygatepinhash_record& r = table[g];
   // A record that holds no user constraint (one an incremental queue made) constrains nothing:
   // a reset releases it, so a full run never sees it either.
-  if (!r.sdc || !r.sdc->annotated) return;
+  const gatepin_sdc_record* sdc = table.sdc(g, r);
+  if (!sdc || !sdc->annotated) return;
   // A port that no path reaches (driven by a constant, or only through false paths) is no end
   // point, as a flip-flop's data pin is none without a constrained path: it keeps no required
   // time and no slack, which would otherwise stand for the worst of the analysis.
@@ -390,7 +391,7 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
     r.rise_slack = r.fall_slack = table.none();
     return;
   }
-  const double od[2] = {r.sdc->rise_output_delay, r.sdc->fall_output_delay};
+  const double od[2] = {sdc->rise_output_delay, sdc->fall_output_delay};
   const gatepinclockdomainhash_record* crec = get_gatepin_clockdomains(g);
   double stored[2] = {r.rise_slack, r.fall_slack};
   auto consider = [&](double s) {
@@ -421,7 +422,7 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
     checked_worst();
   } else if (!pairs) {
     for (const int t : {RISE, FALL}) {
-      const int wanted = t == RISE ? r.sdc->rise_clock_index : r.sdc->fall_clock_index;
+      const int wanted = t == RISE ? sdc->rise_clock_index : sdc->fall_clock_index;
       long clock = 0;
       if (crec && crec->launchcount() > 0)
         clock = std::find(crec->launchclocks.begin(), crec->launchclocks.end(), wanted) != crec->launchclocks.end()
@@ -449,7 +450,7 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
     double best[2] = {DBL_MAX, DBL_MAX};
     gatepinclockdomainhash_record* rec = get_gatepin_clockdomains(g);
     if (rec) {
-      const int capture = r.sdc->rise_clock_index;
+      const int capture = sdc->rise_clock_index;
       // The capture clock's falling edge for a delay given from it. The references the pins
       // before the port take their required times from are kept per edge: a port whose rise and
       // fall are required from different edges has an entry for each, with the other
@@ -457,7 +458,7 @@ void moduleport_required_times(TimingTable& table, hashref g, double& W) {
       int captureclass[2];
       for (const int t : {RISE, FALL})
         captureclass[t] =
-            (t == RISE ? r.sdc->rise_clock_falling_index : r.sdc->fall_clock_falling_index) >= 0 ? EDGE_FALLING
+            (t == RISE ? sdc->rise_clock_falling_index : sdc->fall_clock_falling_index) >= 0 ? EDGE_FALLING
                                                                                                   : EDGE_RISING;
       clock_capture_side& captures = rec->capture(table);
       captures.clear_capture();

@@ -140,7 +140,8 @@ class RequiredUpdate {
     }
     fold_pending();
     for (const delayincrementalqueue_record& e : queue)
-      if (table_.in_range(e.gatepin) && table_[e.gatepin].sdc) table_[e.gatepin].sdc->RAT_queue_index = -1;
+      if (gatepin_sdc_record* sdc = table_.in_range(e.gatepin) ? table_.sdc(e.gatepin) : nullptr)
+        sdc->RAT_queue_index = -1;
     clear_RAT_incremental_update_queue(table_);
     clear_incremental_temp_memory(table_);
     table_.state = TABLE_REQUIRED;

@@ -433,7 +433,7 @@ bool write_spice_instances(spice_deck_tables& tables, FILE* f, const std::string
           if (pin >= 0) return;
           double load = 0.0001;
           if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.in_range(port))
-            if (const gatepin_sdc_record* sdc = delaylongestgatepinhash[port].sdc.get()) load = sdc->wire_load + sdc->pin_load;
+            if (const gatepin_sdc_record* sdc = delaylongestgatepinhash.sdc(port)) load = sdc->wire_load + sdc->pin_load;
           fprintf(f, "\tC%s %s 0 %.10lfp\n", without_first_segment(d.gatepins.name(port)).c_str(), node.c_str(),
                   load);
         });

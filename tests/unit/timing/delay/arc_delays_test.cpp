@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "delay_session.h"
 
@@ -99,6 +101,46 @@ TEST_F(ArcDelays, PinsKeepTheirEntriesWhileOthersAreRemade) {
   expect(pins[2], 3, 30, "reset");
   init_delaylongestgatepinhash(0);
   for (hashref g : pins) EXPECT_EQ(get_gatepin_arcdelays_count(t, g), 0);
+}
+
+// Counts from a few entries to many (cells with many timing groups on an output), remade larger
+// and smaller across the count a record holds itself, through compactions that move them.
+TEST_F(ArcDelays, LargeCountsStayThroughRemakesAndCompaction) {
+  const hashref pins[] = {gatepin("top/u1/Y"), gatepin("top/u2/A"), gatepin("top/u2/Y"), gatepin("top/u1/B")};
+  const hashref churn = gatepin("top/u1/A");
+  auto fill = [&](hashref g, int count, double base) {
+    init_gatepin_arcdelays(t, g, count);
+    for (int i = 0; i < count; ++i) insert_gatepin_arcdelay(t, g, i, base + i, -base - i);
+  };
+  auto expect = [&](hashref g, int count, double base, const std::string& when) {
+    ASSERT_EQ(get_gatepin_arcdelays_count(t, g), count) << when;
+    const arcdelays_view a = get_gatepin_arcdelays(t, g);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(a.rise(size_t(i)), base + i) << when << " " << i;
+      EXPECT_EQ(a.fall(size_t(i)), -base - i) << when << " " << i;
+    }
+    EXPECT_EQ(get_gatepin_arcdelay(t, g, count, 1), 0.0) << when;  // one past the count
+  };
+  // Each pin: its first count, then the counts it is remade with in turn.
+  const struct {
+    int first;
+    std::vector<int> then;
+  } cases[] = {{6, {7, 6}}, {7, {3, 8}}, {8, {40, 7}}, {40, {9, 1}}};
+  for (size_t k = 0; k < 4; ++k) fill(pins[k], cases[k].first, 100.0 * double(k));
+  for (size_t k = 0; k < 4; ++k) expect(pins[k], cases[k].first, 100.0 * double(k), "made " + std::to_string(k));
+  for (size_t step = 0; step < 2; ++step) {
+    for (size_t k = 0; k < 4; ++k) fill(pins[k], cases[k].then[step], 1000.0 * double(step + 1) + double(k));
+    // Enough abandoned entries to compact the store, moving every pin's entries.
+    for (int round = 0; round < 1500; ++round) fill(churn, 1 + round % 9, round);
+    for (size_t k = 0; k < 4; ++k)
+      expect(pins[k], cases[k].then[step], 1000.0 * double(step + 1) + double(k),
+             "remade " + std::to_string(k) + " step " + std::to_string(step));
+  }
+  expect(churn, 1 + 1499 % 9, 1499, "churned");
+  for (hashref g : pins) clear_gatepin_arcdelays(t, g);
+  for (hashref g : pins) EXPECT_EQ(get_gatepin_arcdelays_count(t, g), 0);
+  fill(pins[0], 12, 5);
+  expect(pins[0], 12, 5, "made again");
 }
 
 // A receiver's wire delay of zero for both edges takes no room in the store; every other

@@ -55,7 +55,7 @@ class IncrementalQueues : public TimingSession {
     const hashref g = gatepin(pin);
     return insert_RAT_incremental_queue_element_longest(g.bucket, g.slot, 1, 1, 1, 1, 1, 0);
   }
-  const gatepin_sdc_record* sdc(const std::string& pin) { return delaylongestgatepinhash[gatepin(pin)].sdc.get(); }
+  const gatepin_sdc_record* sdc(const std::string& pin) { return delaylongestgatepinhash.sdc(gatepin(pin)); }
 };
 
 TEST_F(IncrementalQueues, OneEntryPerPinAndItsFlags) {
@@ -193,7 +193,7 @@ TEST_F(IncrementalQueues, DescendingQueueOfALongChainSorts) {
     const uint64_t level = level_entry(llgatepinhash.get(), g)->level;
     ASSERT_LE(previous, level) << i;
     previous = level;
-    ASSERT_EQ(delaylongestgatepinhash[g].sdc->delay_queue_index, int(i));
+    ASSERT_EQ(delaylongestgatepinhash.sdc(g)->delay_queue_index, int(i));
   }
   EXPECT_EQ(design[0].gatepins.name(delayincrementalqueuelongest[0].gatepin), "top/u0/ZN");
   // A part of the queue: entries outside keep their places.

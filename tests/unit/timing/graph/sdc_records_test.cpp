@@ -48,7 +48,7 @@ TEST_F(SdcRecords, StoresMakeTheRecordWithItsDefaultsAndMarkIt) {
     SCOPED_TRACE(s.what);
     clear_gatepin_SDC(s.table, s.g);
     ASSERT_EQ(s.store(s.g, 0.25), 0);
-    const gatepin_sdc_record* r = s.table[s.g].sdc.get();
+    const gatepin_sdc_record* r = s.table.sdc(s.g);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->annotated, 1);
     EXPECT_EQ(r->delay_queue_index, -1);
@@ -56,11 +56,11 @@ TEST_F(SdcRecords, StoresMakeTheRecordWithItsDefaultsAndMarkIt) {
   }
   EXPECT_EQ(delaylongestgatepinhash[in].rise_transition, 0.25);
   EXPECT_EQ(delayshortestgatepinhash[in].fall_transition, 0.25);
-  EXPECT_EQ(delaylongestgatepinhash[out].sdc->wire_load, 0.25);
-  EXPECT_EQ(delayshortestgatepinhash[out].sdc->pin_load, 0.25);
+  EXPECT_EQ(delaylongestgatepinhash.sdc(out)->wire_load, 0.25);
+  EXPECT_EQ(delayshortestgatepinhash.sdc(out)->pin_load, 0.25);
   // The last store wins.
   insert_gatepin_SDC_wireload_longest(out, 0.5);
-  EXPECT_EQ(delaylongestgatepinhash[out].sdc->wire_load, 0.5);
+  EXPECT_EQ(delaylongestgatepinhash.sdc(out)->wire_load, 0.5);
 }
 
 TEST_F(SdcRecords, InitKeepsAnExistingRecordAndClearOfNoneDoesNothing) {
@@ -75,9 +75,9 @@ TEST_F(SdcRecords, InitKeepsAnExistingRecordAndClearOfNoneDoesNothing) {
   EXPECT_EQ(r->rise_output_delay, 2.0);
   EXPECT_EQ(r->RAT_queue_index, 7);
   clear_gatepin_SDC_longest(g);
-  EXPECT_FALSE(delaylongestgatepinhash[g].sdc);
+  EXPECT_FALSE(delaylongestgatepinhash.sdc(g));
   clear_gatepin_SDC_longest(g);
-  EXPECT_FALSE(delaylongestgatepinhash[g].sdc);
+  EXPECT_FALSE(delaylongestgatepinhash.sdc(g));
 }
 
 TEST_F(SdcRecords, WithoutATableNothingIsStored) {
@@ -92,9 +92,9 @@ TEST_F(SdcRecords, ResetKeepsALoadButNotAnUncertainty) {
   insert_gatepin_SDC_wireload_longest(out, 0.02);
   init_gatepin_SDC_longest(other)->rise_uncertainty = 0.1;
   reset_delaylongestgatepinhash(0);
-  ASSERT_TRUE(delaylongestgatepinhash[out].sdc);
-  EXPECT_EQ(delaylongestgatepinhash[out].sdc->wire_load, 0.02);
-  EXPECT_FALSE(delaylongestgatepinhash[other].sdc);
+  ASSERT_TRUE(delaylongestgatepinhash.sdc(out));
+  EXPECT_EQ(delaylongestgatepinhash.sdc(out)->wire_load, 0.02);
+  EXPECT_FALSE(delaylongestgatepinhash.sdc(other));
 }
 
 }  // namespace

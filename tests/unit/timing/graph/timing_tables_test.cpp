@@ -56,7 +56,7 @@ TEST_F(TimingTables, NewTablesHoldTheInitialValuesOfTheirAnalysis) {
       EXPECT_EQ(r.constraint_flag, 0);
       EXPECT_EQ(r.constant_value, 'x');
       EXPECT_TRUE(r.previous_rise_gatepin.none());
-      EXPECT_FALSE(r.sdc);
+      EXPECT_FALSE(t->sdc(g));
     });
   }
   EXPECT_EQ(incrementaltimingoverwritemode, 3);
@@ -77,7 +77,7 @@ TEST_F(TimingTables, TableWithoutRecordsMakesThemAsPinsAreWrittenAndOnReset) {
     EXPECT_EQ(t->recordcount(), 1u);
     reset_delaygatepinhash(*t, 0);
     EXPECT_EQ(t->recordcount(), design[0].gatepins.count());
-    ASSERT_TRUE(read[out].sdc);
+    ASSERT_TRUE(read.sdc(out));
     EXPECT_EQ(read[inner].rise_RAT, t->none());
     EXPECT_EQ(read[inner].rise_slack, t->none());
   }
@@ -113,7 +113,7 @@ TEST_F(TimingTables, RecordsMadeByAResetHoldTheInitialValues) {
       EXPECT_EQ(t->loads(inner).total_load, 0.0);
       EXPECT_EQ(t->loads(inner).net_hpwl, 0.0);
       EXPECT_TRUE(t->loads(out).total_load == 0.0 && t->loads(out).rise_load == 0.0);
-      ASSERT_TRUE((*t)[out].sdc);
+      ASSERT_TRUE(t->sdc(out));
       const delaygatepinhash_record& init = t->initial();
       design[0].gatepins.for_each([&](hashref g, const auto&) {
         if (g == out) return;
@@ -130,8 +130,8 @@ TEST_F(TimingTables, RecordsMadeByAResetHoldTheInitialValues) {
         EXPECT_TRUE(r.previous_rise_gatepin.none() && r.previous_fall_gatepin.none());
         EXPECT_TRUE(r.next_rise_gatepin.none() && r.next_fall_gatepin.none());
         EXPECT_TRUE(t->fanouts(g).zero());
-        EXPECT_FALSE(r.sdc);
-        EXPECT_EQ(r.arcdelays_count, 0u);
+        EXPECT_FALSE(t->sdc(g));
+        EXPECT_EQ(t->arcdelay_count(r), 0u);
         EXPECT_EQ(r.constraint_flag, CONSTRAINT_NONE);
         EXPECT_EQ(r.false_path_bits, 0);
         EXPECT_EQ(r.constant_value, 'x');
@@ -187,12 +187,12 @@ TEST_F(TimingTables, ResetKeepsUserConstraintsAndDropsPropagatedValues) {
   EXPECT_EQ(t[in].rise_arrival, 1.5);
   EXPECT_EQ(t[in].rise_RAT, DBL_MAX);
   // The annotated output keeps its required time and its record.
-  ASSERT_TRUE(t[out].sdc);
-  EXPECT_EQ(t[out].sdc->wire_load, 0.01);
+  ASSERT_TRUE(t.sdc(out));
+  EXPECT_EQ(t.sdc(out)->wire_load, 0.01);
   EXPECT_EQ(t[out].rise_RAT, 8.0);
   EXPECT_EQ(t[out].rise_arrival, 3.0);
   // A record without user constraints is released, and the false-path bits with it.
-  EXPECT_FALSE(t[queued].sdc);
+  EXPECT_FALSE(t.sdc(queued));
   EXPECT_EQ(t[queued].false_path_bits, 0);
   EXPECT_EQ(t[queued].rise_arrival, 0.0);
   // A plain pin loses everything propagated but its predecessor links.

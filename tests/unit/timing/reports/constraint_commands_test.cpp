@@ -160,15 +160,16 @@ TEST_P(TauConstraintScripts, EveryLineAcceptedAndRecordsAsWritten) {
       EXPECT_NEAR(r.rise_transition, want.rise_slew, 1e-12) << at;
       EXPECT_NEAR(r.fall_transition, want.fall_slew, 1e-12) << at;
       EXPECT_EQ(int(r.constraint_flag), want.flag) << at;
-      ASSERT_EQ(r.sdc != nullptr, want.sdc) << at;
-      if (r.sdc) {
-        EXPECT_EQ(int(r.sdc->annotated), 1) << at;
-        EXPECT_NEAR(r.sdc->pin_load, want.pin_load, 1e-12) << at;
-        EXPECT_EQ(r.sdc->wire_load, 0.0) << at;
-        EXPECT_NEAR(r.sdc->rise_output_delay, want.rise_output_delay, 1e-12) << at;
-        EXPECT_NEAR(r.sdc->fall_output_delay, want.fall_output_delay, 1e-12) << at;
-        EXPECT_EQ(r.sdc->rise_clock_index, want.rise_clock) << at;
-        EXPECT_EQ(r.sdc->fall_clock_index, want.fall_clock) << at;
+      const gatepin_sdc_record* sdc = table.sdc(g, r);
+      ASSERT_EQ(sdc != nullptr, want.sdc) << at;
+      if (sdc) {
+        EXPECT_EQ(int(sdc->annotated), 1) << at;
+        EXPECT_NEAR(sdc->pin_load, want.pin_load, 1e-12) << at;
+        EXPECT_EQ(sdc->wire_load, 0.0) << at;
+        EXPECT_NEAR(sdc->rise_output_delay, want.rise_output_delay, 1e-12) << at;
+        EXPECT_NEAR(sdc->fall_output_delay, want.fall_output_delay, 1e-12) << at;
+        EXPECT_EQ(sdc->rise_clock_index, want.rise_clock) << at;
+        EXPECT_EQ(sdc->fall_clock_index, want.fall_clock) << at;
       }
       ++checked;
     });
@@ -215,13 +216,14 @@ TEST_P(TauSdcFiles, SourcedAsTheyAre) {
       EXPECT_NEAR(rec.rise_transition, want.rise_slew, 1e-12) << at;
       EXPECT_NEAR(rec.fall_transition, want.fall_slew, 1e-12) << at;
       EXPECT_EQ(int(rec.constraint_flag), want.flag) << at;
-      ASSERT_EQ(rec.sdc != nullptr, want.sdc) << at;
-      if (rec.sdc) {
-        EXPECT_NEAR(rec.sdc->pin_load, want.pin_load, 1e-12) << at;
-        EXPECT_NEAR(rec.sdc->rise_output_delay, want.rise_output_delay, 1e-12) << at;
-        EXPECT_NEAR(rec.sdc->fall_output_delay, want.fall_output_delay, 1e-12) << at;
-        EXPECT_EQ(rec.sdc->rise_clock_index, want.rise_clock) << at;
-        EXPECT_EQ(rec.sdc->fall_clock_index, want.fall_clock) << at;
+      const gatepin_sdc_record* sdc = table.sdc(g, rec);
+      ASSERT_EQ(sdc != nullptr, want.sdc) << at;
+      if (sdc) {
+        EXPECT_NEAR(sdc->pin_load, want.pin_load, 1e-12) << at;
+        EXPECT_NEAR(sdc->rise_output_delay, want.rise_output_delay, 1e-12) << at;
+        EXPECT_NEAR(sdc->fall_output_delay, want.fall_output_delay, 1e-12) << at;
+        EXPECT_EQ(sdc->rise_clock_index, want.rise_clock) << at;
+        EXPECT_EQ(sdc->fall_clock_index, want.fall_clock) << at;
       }
     });
     EXPECT_EQ(seen, e.side[s].size());
@@ -247,7 +249,7 @@ std::string constraint_records() {
       const delaygatepinhash_record& r = (*t)[g];
       o << slot.name << " " << r.rise_arrival << " " << r.fall_arrival << " " << r.rise_transition << " "
         << r.fall_transition << " " << int(r.constraint_flag);
-      if (const gatepin_sdc_record* sdc = r.sdc.get())
+      if (const gatepin_sdc_record* sdc = t->sdc(g, r))
         o << " sdc " << sdc->wire_load << " " << sdc->pin_load << " " << sdc->rise_clock_index << " "
           << sdc->fall_clock_index << " " << sdc->rise_output_delay << " " << sdc->fall_output_delay;
       o << "\n";
@@ -447,10 +449,10 @@ TEST_F(ConstraintCommands, OutputDelaysWithoutClocksAreKeptWithTheirRequiredTime
   const hashref g = gatepin("s27/G17");
   EXPECT_NEAR(delaylongestgatepinhash[g].rise_RAT, -0.5, 1e-12);
   EXPECT_NEAR(delayshortestgatepinhash[g].fall_RAT, -0.5, 1e-12);
-  EXPECT_EQ(delaylongestgatepinhash[g].sdc->rise_output_delay, 0.5);
-  EXPECT_EQ(delayshortestgatepinhash[g].sdc->fall_output_delay, -0.5);
+  EXPECT_EQ(delaylongestgatepinhash.sdc(g)->rise_output_delay, 0.5);
+  EXPECT_EQ(delayshortestgatepinhash.sdc(g)->fall_output_delay, -0.5);
   ASSERT_EQ(run("set_output_delay 100 -add_delay -max {s27/G17}").status, TCL_OK);
-  EXPECT_NEAR(delaylongestgatepinhash[g].sdc->rise_output_delay, 0.6, 1e-12);
+  EXPECT_NEAR(delaylongestgatepinhash.sdc(g)->rise_output_delay, 0.6, 1e-12);
   EXPECT_NEAR(delaylongestgatepinhash[g].fall_RAT, -0.6, 1e-12);
 }
 
@@ -460,23 +462,23 @@ TEST_F(ConstraintCommands, LoadsAndUncertainties) {
   // Without -max / -min both sides take the load (as every other constraint command does),
   // rather than nothing being stored.
   ASSERT_EQ(run("set_load 4 -wire_load {s27/G17}").status, TCL_OK);
-  ASSERT_TRUE(delaylongestgatepinhash[g].sdc && delayshortestgatepinhash[g].sdc);
-  EXPECT_NEAR(delaylongestgatepinhash[g].sdc->wire_load, 0.004, 1e-15);
-  EXPECT_NEAR(delayshortestgatepinhash[g].sdc->wire_load, 0.004, 1e-15);
+  ASSERT_TRUE(delaylongestgatepinhash.sdc(g) && delayshortestgatepinhash.sdc(g));
+  EXPECT_NEAR(delaylongestgatepinhash.sdc(g)->wire_load, 0.004, 1e-15);
+  EXPECT_NEAR(delayshortestgatepinhash.sdc(g)->wire_load, 0.004, 1e-15);
   ASSERT_EQ(run("set_load 6 -min -pin_load {s27/G17}").status, TCL_OK);
-  EXPECT_NEAR(delayshortestgatepinhash[g].sdc->pin_load, 0.006, 1e-15);
-  EXPECT_EQ(delaylongestgatepinhash[g].sdc->pin_load, 0.0);
+  EXPECT_NEAR(delayshortestgatepinhash.sdc(g)->pin_load, 0.006, 1e-15);
+  EXPECT_EQ(delaylongestgatepinhash.sdc(g)->pin_load, 0.0);
 
   ASSERT_EQ(run("set_delay_uncertainty 5 -rise -max {s27/G17}").status, TCL_OK);
-  EXPECT_NEAR(delaylongestgatepinhash[g].sdc->rise_uncertainty, 0.05, 1e-15);
-  EXPECT_EQ(delaylongestgatepinhash[g].sdc->fall_uncertainty, 0.0);
-  EXPECT_EQ(delayshortestgatepinhash[g].sdc->rise_uncertainty, 0.0);
+  EXPECT_NEAR(delaylongestgatepinhash.sdc(g)->rise_uncertainty, 0.05, 1e-15);
+  EXPECT_EQ(delaylongestgatepinhash.sdc(g)->fall_uncertainty, 0.0);
+  EXPECT_EQ(delayshortestgatepinhash.sdc(g)->rise_uncertainty, 0.0);
 
   const Result listed = run("list_constrained_gatepins -longest");
   EXPECT_TRUE(contains(listed.out, "s27/G17 (1).")) << listed.out;
   ASSERT_EQ(run("remove_gatepin_constraints {s27/G17} -shortest").status, TCL_OK);
-  EXPECT_EQ(delayshortestgatepinhash[g].sdc, nullptr);
-  EXPECT_NE(delaylongestgatepinhash[g].sdc, nullptr);
+  EXPECT_EQ(delayshortestgatepinhash.sdc(g), nullptr);
+  EXPECT_NE(delaylongestgatepinhash.sdc(g), nullptr);
 }
 
 TEST_F(ConstraintCommands, FalsePathEdgeListsAndHoldListing) {
@@ -534,7 +536,7 @@ TEST_F(ConstraintCommands, AfterATimingRun) {
   // Every port of the list is queued for the incremental update, not only the last one.
   ASSERT_EQ(run("set_input_delay 10 -max {s27/G0 s27/G1 s27/G2}").status, TCL_OK);
   for (const char* name : {"s27/G0", "s27/G1", "s27/G2"}) {
-    const gatepin_sdc_record* sdc = delaylongestgatepinhash[gatepin(name)].sdc.get();
+    const gatepin_sdc_record* sdc = delaylongestgatepinhash.sdc(gatepin(name));
     ASSERT_NE(sdc, nullptr) << name;
     EXPECT_GE(sdc->delay_queue_index, 0) << name;
   }
@@ -599,8 +601,8 @@ TEST_F(ConstraintCommands, NumbersAndListsRefusedWithNothingChanged) {
     for (TimingTable* t : {&delaylongestgatepinhash, &delayshortestgatepinhash}) {
       const delaygatepinhash_record& r = (*t)[g1];
       o << " " << r.rise_arrival << " " << r.fall_arrival << " " << r.rise_transition << " " << int(r.constraint_flag)
-        << " " << ((*t)[g1].sdc != nullptr) << " " << int((*t)[g1].false_path_bits);
-      const gatepin_sdc_record* sdc = (*t)[g17].sdc.get();
+        << " " << (t->sdc(g1) != nullptr) << " " << int((*t)[g1].false_path_bits);
+      const gatepin_sdc_record* sdc = t->sdc(g17);
       if (sdc) o << " " << sdc->wire_load << " " << sdc->rise_uncertainty;
     }
     o << " " << constantPIs.size() << " " << falsepathrequestslongest.size();
@@ -639,7 +641,7 @@ TEST_F(ConstraintCommands, PortQueryNamesOnADefDesign) {
   EXPECT_NEAR(delaylongestgatepinhash[a1].rise_transition, 2.0, 1e-12);
   ASSERT_EQ(constantPIs.size(), 1u);
   ASSERT_EQ(run("remove_gatepin_constraints [lindex [all_inputs] 0] -longest").status, TCL_OK);
-  EXPECT_EQ(delaylongestgatepinhash[a1].sdc, nullptr);
+  EXPECT_EQ(delaylongestgatepinhash.sdc(a1), nullptr);
 }
 
 TEST_F(ConstraintCommands, ComposedWordsReachTheCommandsVerbatim) {

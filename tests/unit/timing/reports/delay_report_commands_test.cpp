@@ -62,7 +62,7 @@ class DelayReports : public DesignSession {
       v.insert(v.end(), {r.rise_arrival, r.fall_arrival, r.rise_transition, r.fall_transition, l.total_load,
                          l.rise_load, l.fall_load, double(c.processed_fanouts), double(c.fanout_count),
                          double(r.constraint_flag), double(hashref(r.previous_rise_gatepin).bucket),
-                         double(hashref(r.previous_fall_gatepin).bucket), double(r.arcdelays_count)});
+                         double(hashref(r.previous_fall_gatepin).bucket), double(t.arcdelay_count(r))});
       const arcdelays_view a = t.arcdelays(r);
       v.insert(v.end(), a.entries, a.entries + 2 * a.size());
     }

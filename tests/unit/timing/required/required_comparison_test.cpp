@@ -74,7 +74,7 @@ class RequiredComparison : public Tau2015Session, public ::testing::WithParamInt
       const bool endpoint = pin >= 0 ? timing_cell(cell.bucket, cell.slot)->celltype == CELLTYPE_SEQUENTIAL &&
                                            get_libcell(cell.bucket, cell.slot)->pins[size_t(pin)].direction ==
                                                LIBPIN_INPUT
-                                     : toplevel_port_direction(g, 0) == PORT_OUTPUT && r.sdc;
+                                     : toplevel_port_direction(g, 0) == PORT_OUTPUT && table.sdc(g, r);
       if (!endpoint) return;
       Endpoint e;
       const bool rise = (r.constraint_flag & 1) && (!(r.constraint_flag & 2) || r.rise_slack <= r.fall_slack);

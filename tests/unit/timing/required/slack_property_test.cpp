@@ -53,7 +53,7 @@ TEST_F(SlackProperty, SlackIsRequiredLessArrivalOnEveryGatepin) {
         const bool endpoint = pin >= 0 ? timing_cell(cell.bucket, cell.slot)->celltype == CELLTYPE_SEQUENTIAL &&
                                              get_libcell(cell.bucket, cell.slot)->pins[size_t(pin)].direction ==
                                                  LIBPIN_INPUT
-                                       : toplevel_port_direction(g, 0) == PORT_OUTPUT && p.sdc;
+                                       : toplevel_port_direction(g, 0) == PORT_OUTPUT && table->sdc(g, p);
         double worse = DBL_MAX;
         if (p.constraint_flag > 0 && (p.constraint_flag & CONSTRAINT_RISE)) worse = p.rise_slack;
         if (p.constraint_flag > 0 && (p.constraint_flag & CONSTRAINT_FALL)) worse = std::min(worse, p.fall_slack);
