@@ -249,6 +249,12 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
   }
   // The wire responses of the receivers come from fits made with these pin loads.
   keep_fits_of_loads(*net, loads, corner);
+  spefnet_analysis& an = *net->analysis;
+  if (an.admittancedriver == net->drivernode && an.admittancecaps == caps && an.admittanceloads == loads) {
+    std::copy(an.admittance, an.admittance + 3, y);
+    pins = an.admittancepins;
+    return 1;
+  }
   std::vector<long double> m;
   if (nodes > 0) tree_moments(*net, *net->analysis->tree, pf.data(), 3, m);
   // The current into the net is the sum of s C_i V_i(s); with m_1 the Elmore delay the node
@@ -268,6 +274,11 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
   }
   y[0] = double(y1), y[1] = double(y2), y[2] = double(y3);
   pins = double(pin);
+  std::copy(y, y + 3, an.admittance);
+  an.admittancepins = pins;
+  an.admittancecaps = std::move(caps);
+  an.admittanceloads = std::move(loads);
+  an.admittancedriver = net->drivernode;
   return 1;
 }
 

@@ -133,6 +133,8 @@ void spefnet_record::shape_changed() {
   analysis->adjacency.reset();
   analysis->tree.reset();
   std::vector<hashref>().swap(analysis->namedgatepins);
+  std::vector<double>().swap(analysis->admittancecaps);
+  analysis->admittancedriver = -1;
 }
 
 spefnode_awe spefnet_record::awe(int node) const {

@@ -122,6 +122,11 @@ struct spefnet_analysis {
   // loads differ (a receiver given another cell, or taken off the net).
   std::vector<double> fitloads;
   int fitcorner = 0;  // the library corner of those loads, whose pin capacitances the fits take
+  // The driving-point admittance moments last reduced and the node capacitances and pin loads
+  // they were made of: both analyses and every iteration time the driver on the same network.
+  std::vector<double> admittancecaps, admittanceloads;
+  int admittancedriver = -1;
+  double admittance[3] = {0.0, 0.0, 0.0}, admittancepins = 0.0;
 };
 
 // A source attached to a net for the transient simulator: independent ('V', 'I', diode 'D')
