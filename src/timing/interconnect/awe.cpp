@@ -194,6 +194,7 @@ void keep_fits_of_loads(spefnet_record& net, const std::vector<double>& loads, i
   if (an.fitloads != loads) {
     std::vector<spefnode_awe>().swap(an.awe);
     an.fitloads = loads;
+    an.admittancedriver = -1;
   }
   an.fitcorner = corner;
 }
@@ -250,7 +251,7 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
   // The wire responses of the receivers come from fits made with these pin loads.
   keep_fits_of_loads(*net, loads, corner);
   spefnet_analysis& an = *net->analysis;
-  if (an.admittancedriver == net->drivernode && an.admittancecaps == caps && an.admittanceloads == loads) {
+  if (an.admittancedriver == net->drivernode) {
     std::copy(an.admittance, an.admittance + 3, y);
     pins = an.admittancepins;
     return 1;
@@ -276,8 +277,6 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
   pins = double(pin);
   std::copy(y, y + 3, an.admittance);
   an.admittancepins = pins;
-  an.admittancecaps = std::move(caps);
-  an.admittanceloads = std::move(loads);
   an.admittancedriver = net->drivernode;
   return 1;
 }
@@ -367,6 +366,9 @@ bool obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner,
       propagate_spefnet_downstream_total_capacitance(net, net->drivernode, corner, -1, step);
   }
   // The capacitances stay those of the first order when a fit raises it: only the moments grow.
+  // The models outlive the moments: their array is made before the moments'.
+  spefnet_analysis& an = net->analysis_data();
+  if (an.awe.size() < size_t(net->nodecount())) an.awe.resize(size_t(net->nodecount()));
   const std::vector<double> pf = node_capacitances(*net, corner, step, addpincapacitance);
   std::vector<long double> m;
   for (int n = 5;; ++n) {

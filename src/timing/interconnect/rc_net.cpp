@@ -133,7 +133,6 @@ void spefnet_record::shape_changed() {
   analysis->adjacency.reset();
   analysis->tree.reset();
   std::vector<hashref>().swap(analysis->namedgatepins);
-  std::vector<double>().swap(analysis->admittancecaps);
   analysis->admittancedriver = -1;
 }
 
