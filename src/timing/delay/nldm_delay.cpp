@@ -136,19 +136,22 @@ double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8
   if (regions) {
     const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container);
     const edge_tables names = tables_of(edge);
+    // The edge's tables, found once for all the iterations; a name given twice: the last table wins.
+    const timinghash_arc_record *delaytable = nullptr, *transitiontable = nullptr;
+    if (c)
+      for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
+        if (c->arcnames[size_t(i)] == names.delay)
+          delaytable = &c->arcs[size_t(i)];
+        else if (c->arcnames[size_t(i)] == names.transition)
+          transitiontable = &c->arcs[size_t(i)];
+      }
     double cd = ctotal, c1 = ctotal, c2 = ctotal;
     double s1 = 0.0, s2 = 0.0, previous = 0.0;
     for (int iteration = 1; iteration <= 50; ++iteration) {
-      d = 0.0;
-      if (c) {
-        for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
-          if (c->arcnames[size_t(i)] == names.delay) {
-            d = LUT_delay(c->arcs[size_t(i)], slew, cd);
-          } else if (c->arcnames[size_t(i)] == names.transition) {
-            s1 = LUT_delay(c->arcs[size_t(i)], slew, c1);
-            s2 = LUT_delay(c->arcs[size_t(i)], slew, c2);
-          }
-        }
+      d = delaytable ? LUT_delay(*delaytable, slew, cd) : 0.0;
+      if (transitiontable) {
+        s1 = LUT_delay(*transitiontable, slew, c1);
+        s2 = LUT_delay(*transitiontable, slew, c2);
       }
       // A table extrapolated far past its slews (an input slew of many times its last index) can
       // give a transition below 0: a ramp running backwards, whose regions weigh nothing. The

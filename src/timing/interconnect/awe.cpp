@@ -194,8 +194,20 @@ void keep_fits_of_loads(spefnet_record& net, const std::vector<double>& loads, i
   if (an.fitloads != loads) {
     std::vector<spefnode_awe>().swap(an.awe);
     an.fitloads = loads;
+    an.admittancedriver = -1;
   }
   an.fitcorner = corner;
+}
+
+// Each node's capacitance (pF), with its pin load when `addpincapacitance` is 1.
+std::vector<double> node_capacitances(spefnet_record& net, int corner, int step, int addpincapacitance) {
+  std::vector<double> pf(size_t(net.nodecount()));
+  for (size_t i = 0; i < pf.size(); ++i) {
+    double c = net.node_capacitance(int(i));
+    if (addpincapacitance == 1) c += spefnode_named_load(net, int(i), corner, step);
+    pf[i] = c;
+  }
+  return pf;
 }
 
 }  // namespace
@@ -215,12 +227,7 @@ int calculate_spefnet_moments(hashref driver, spefnet_moments& moments, int n, i
   const size_t nodes = size_t(net->nodecount());
   moments.assign(nodes, std::vector<long double>(size_t(n), 0.0L));
   if (nodes == 0 || n <= 0) return 1;
-  std::vector<double> pf(nodes);
-  for (size_t i = 0; i < nodes; ++i) {
-    double c = net->node_capacitance(int(i));
-    if (addpincapacitance == 1) c += spefnode_named_load(*net, int(i), corner, step);
-    pf[i] = c;
-  }
+  const std::vector<double> pf = node_capacitances(*net, corner, step, addpincapacitance);
   std::vector<long double> m;
   tree_moments(*net, *net->analysis->tree, pf.data(), n, m);
   for (size_t i = 0; i < nodes; ++i) std::copy(m.begin() + long(i * size_t(n)), m.begin() + long((i + 1) * size_t(n)), moments[i].begin());
@@ -243,6 +250,12 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
   }
   // The wire responses of the receivers come from fits made with these pin loads.
   keep_fits_of_loads(*net, loads, corner);
+  spefnet_analysis& an = *net->analysis;
+  if (an.admittancedriver == net->drivernode) {
+    std::copy(an.admittance, an.admittance + 3, y);
+    pins = an.admittancepins;
+    return 1;
+  }
   std::vector<long double> m;
   if (nodes > 0) tree_moments(*net, *net->analysis->tree, pf.data(), 3, m);
   // The current into the net is the sum of s C_i V_i(s); with m_1 the Elmore delay the node
@@ -262,18 +275,27 @@ int calculate_spefnet_admittance_moments(hashref driver, int step, int corner, d
   }
   y[0] = double(y1), y[1] = double(y2), y[2] = double(y3);
   pins = double(pin);
+  std::copy(y, y + 3, an.admittance);
+  an.admittancepins = pins;
+  an.admittancedriver = net->drivernode;
   return 1;
 }
 
-int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_moments& moments, int q, int n) {
+namespace {
+
+// The fits of calculate_spefnet_poles_and_residues, with row(i) node i's moments m_0 .. m_(n-1),
+// or null for a node that has fewer.
+template <typename Rows>
+int fit_spefnet_nodes(spefnet_record& net, Rows row, int q, int n) {
   const GslHandlerOff handler;
   Fit2x2 fit;
   bool unsolved = false;
   spefnet_analysis& an = net.analysis_data();
   if (an.awe.size() < size_t(net.nodecount())) an.awe.resize(size_t(net.nodecount()));
   for (int i = 0; i < net.nodecount(); ++i) {
-    if (i == net.drivernode || size_t(i) >= moments.size() || int(moments[size_t(i)].size()) < n || q + 3 >= n) continue;
-    const std::vector<long double>& m = moments[size_t(i)];
+    if (i == net.drivernode || q + 3 >= n) continue;
+    const long double* m = row(i);
+    if (!m) continue;
     spefnode_awe& awe = an.awe[size_t(i)];
     // One time constant: the moment matrix is singular and m_1 is that constant.
     const long double scale = m[size_t(q + 1)] * m[size_t(q + 1)];
@@ -317,16 +339,43 @@ int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_mome
   return unsolved ? 2 : 0;
 }
 
+}  // namespace
+
+int calculate_spefnet_poles_and_residues(spefnet_record& net, const spefnet_moments& moments, int q, int n) {
+  return fit_spefnet_nodes(
+      net,
+      [&](int i) -> const long double* {
+        if (size_t(i) >= moments.size() || int(moments[size_t(i)].size()) < n) return nullptr;
+        return moments[size_t(i)].data();
+      },
+      q, n);
+}
+
 bool obtain_awe_spefnet_poles_and_residues(hashref driver, int step, int corner, int addpincapacitance,
                                            int analysis) {
   spefnet_record* net = net_of(driver, step, analysis);
   if (!net) return true;
-  if (!is_spefnet_levelised(*net)) propagate_spefnet_downstream_total_capacitance(net, net->drivernode, corner, -1, step);
   perform_spefnet_tree_link_analysis(driver, step, analysis);
-  spefnet_moments moments;
+  if (!net->analysis || !net->analysis->tree) return true;
+  const rcnet_tree& tree = *net->analysis->tree;
+  // The levels come from the tree the moments walk, when it is still rooted at the driver node.
+  if (!is_spefnet_levelised(*net)) {
+    if (tree.root == net->drivernode)
+      propagate_spefnet_downstream_total_capacitance(*net, tree, corner, step);
+    else
+      propagate_spefnet_downstream_total_capacitance(net, net->drivernode, corner, -1, step);
+  }
+  // The capacitances stay those of the first order when a fit raises it: only the moments grow.
+  // The models outlive the moments: their array is made before the moments'.
+  spefnet_analysis& an = net->analysis_data();
+  if (an.awe.size() < size_t(net->nodecount())) an.awe.resize(size_t(net->nodecount()));
+  const std::vector<double> pf = node_capacitances(*net, corner, step, addpincapacitance);
+  std::vector<long double> m;
   for (int n = 5;; ++n) {
-    if (calculate_spefnet_moments(driver, moments, n, step, corner, addpincapacitance, analysis) != 1) return true;
-    const int fitted = calculate_spefnet_poles_and_residues(*net, moments, n - 4, n);
+    if (!pf.empty()) tree_moments(*net, tree, pf.data(), n, m);
+    const size_t order = size_t(n);
+    const int fitted = fit_spefnet_nodes(
+        *net, [&](int i) { return m.data() + size_t(i) * order; }, n - 4, n);
     if (fitted != 1) return fitted == 0;
     if (n + 1 > MAXMOMENTS) {
       print_warning("WARNING: No real Poles found for Gatepin %s up to Moments Order %d!\n",

@@ -23,6 +23,14 @@ double propagate_spefnet_downstream_total_capacitance(spefnet_record* net, int s
   if (!net || start < 0 || start >= net->nodecount()) return 0.0;
   rcnet_tree tree;
   build_spefnet_tree(*net, start, tree);
+  return propagate_spefnet_downstream_total_capacitance(*net, tree, corner, step);
+}
+
+double propagate_spefnet_downstream_total_capacitance(spefnet_record& netref, const rcnet_tree& tree, int corner,
+                                                      int step) {
+  spefnet_record* net = &netref;
+  const int start = tree.root;
+  if (start < 0 || start >= net->nodecount()) return 0.0;
   const size_t n = size_t(net->nodecount());
   std::vector<double> rise(n, 0.0), fall(n, 0.0);
   // Parents get their levels before their children; children add into their parents after.

@@ -6,6 +6,7 @@
 #include "netlist/tables/keyed_table.h"
 
 struct spefnet_record;
+struct rcnet_tree;
 
 // The library input capacitance (pF) of the receiver a node is bound to, at a corner: the
 // upper bound of the pin's capacitance range when it has one, else its rise (fall)
@@ -17,6 +18,9 @@ void receiver_pin_capacitance(hashref gatepin, int corner, int step, double& ris
 // levelised. Returns the start node's downstream fall capacitance (0 without a net or node).
 // `pinselection` is kept for the callers; the pin capacitances always come from the library.
 double propagate_spefnet_downstream_total_capacitance(spefnet_record* net, int start, int corner, int pinselection,
+                                                      int step);
+// The same walk on a tree of the net already built (build_spefnet_tree), from its root.
+double propagate_spefnet_downstream_total_capacitance(spefnet_record& net, const rcnet_tree& tree, int corner,
                                                       int step);
 
 // The walk from the driver node of a driver's net of that analysis; nothing when the gatepin is

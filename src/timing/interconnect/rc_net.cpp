@@ -133,6 +133,7 @@ void spefnet_record::shape_changed() {
   analysis->adjacency.reset();
   analysis->tree.reset();
   std::vector<hashref>().swap(analysis->namedgatepins);
+  analysis->admittancedriver = -1;
 }
 
 spefnode_awe spefnet_record::awe(int node) const {

@@ -122,6 +122,12 @@ struct spefnet_analysis {
   // loads differ (a receiver given another cell, or taken off the net).
   std::vector<double> fitloads;
   int fitcorner = 0;  // the library corner of those loads, whose pin capacitances the fits take
+  // The driving-point admittance moments last reduced, with the driver node they were reduced
+  // at (-1: none): both analyses and every iteration time the driver on the same network. They
+  // are made of the pin loads above and the net's capacitors, so they are dropped when the loads
+  // differ and when the net's shape changes (every capacitor edit changes it).
+  int admittancedriver = -1;
+  double admittance[3] = {0.0, 0.0, 0.0}, admittancepins = 0.0;
 };
 
 // A source attached to a net for the transient simulator: independent ('V', 'I', diode 'D')

@@ -96,31 +96,43 @@ class node_waveform_response {
   // -k [(aT + b)(1 - e^(-pD)) + aD - a(1 - e^(-pD))/p], D = t - T, per pole.
   long double at(double t, double* d1, double* d2, double* d3) const {
     long double v = 0.0L;
-    for (int i = 0; i < n_; ++i) {
-      if (i > 0 && !(t > t_[i])) break;
-      if (source_) {
+    if (source_) {
+      for (int i = 0; i < n_; ++i) {
+        if (i > 0 && !(t > t_[i])) break;
         v += (long double)a_[i] * t + b_[i];
         if (d1) *d1 += a_[i];
-        continue;
       }
-      const double D = t - t_[i];
-      for (int q = 0; q < npoles_; ++q) {
-        const ramp_term& r = terms_[i * npoles_ + q];
-        const double x = -r.p * D;
-        double e;
-        if (x < EXP_IS_ZERO_BELOW) {
-          // e^x is +0: 1 - e is exactly 1, and a (1 - e) / p the settled a / p.
-          e = 0.0;
-          v += -(long double)r.k * ((long double)r.H + (long double)r.a * D - r.settled);
-        } else {
-          e = std::exp(x);
-          v += -(long double)r.k *
-               ((long double)r.H * (1.0L - e) + (long double)r.a * D - (long double)r.a * (1.0L - e) / r.p);
+      return v;
+    }
+    // The exponentials of a group of ramps first, then the sums over them in the same order: a
+    // call to exp between the long double operations would spill them to memory on every term.
+    for (int first = 0; first < n_; first += GROUP) {
+      double D[GROUP], e[2 * GROUP];
+      int end = first;
+      for (; end < n_ && end < first + GROUP; ++end) {
+        if (end > 0 && !(t > t_[end])) break;
+        D[end - first] = t - t_[end];
+        for (int q = 0; q < npoles_; ++q) {
+          const double x = -terms_[end * npoles_ + q].p * D[end - first];
+          e[(end - first) * npoles_ + q] = x < EXP_IS_ZERO_BELOW ? 0.0 : std::exp(x);
         }
-        if (d1) *d1 += -(r.ak + e * r.h);
-        if (d2) *d2 += e * r.p * r.h;
-        if (d3) *d3 += -e * r.p * r.p * r.h;
       }
+      for (int i = first; i < end; ++i)
+        for (int q = 0; q < npoles_; ++q) {
+          const ramp_term& r = terms_[i * npoles_ + q];
+          const double Di = D[i - first], ei = e[(i - first) * npoles_ + q];
+          if (-r.p * Di < EXP_IS_ZERO_BELOW) {
+            // e^x is +0: 1 - e is exactly 1, and a (1 - e) / p the settled a / p.
+            v += -(long double)r.k * ((long double)r.H + (long double)r.a * Di - r.settled);
+          } else {
+            v += -(long double)r.k *
+                 ((long double)r.H * (1.0L - ei) + (long double)r.a * Di - (long double)r.a * (1.0L - ei) / r.p);
+          }
+          if (d1) *d1 += -(r.ak + ei * r.h);
+          if (d2) *d2 += ei * r.p * r.h;
+          if (d3) *d3 += -ei * r.p * r.p * r.h;
+        }
+      if (end < first + GROUP) break;  // the later ramps are not switched on by t
     }
     return v;
   }
@@ -129,6 +141,7 @@ class node_waveform_response {
   const double* t() const { return t_; }
 
  private:
+  static constexpr int GROUP = 8;  // ramps whose exponentials are taken together
   const double *t_, *a_, *b_;
   int n_;
   bool source_;
@@ -327,7 +340,7 @@ class EdgeSearch {
   struct recent {
     double t, v;
   };
-  static constexpr int RECENT = 4;
+  static constexpr int RECENT = 8;
   mutable recent recent_[RECENT] = {};
   mutable int recentcount_ = 0, nextrecent_ = 0;
 };

@@ -22,6 +22,26 @@ class Awe : public InterconnectSession {
     u2 = c.b;
     return c.net;
   }
+  // The driving-point admittance as the capacitance-weighted sums of the node moments with pin
+  // loads (the driver's own pin counted in the moments, not in the sums).
+  void summed_admittance(spefnet_record* net, double y[3], double& pins) {
+    spefnet_moments m;
+    ASSERT_EQ(calculate_spefnet_moments(driver, m, 3, 0, 0, 1), 1);
+    long double y1 = 0.0L, y2 = 0.0L, y3 = 0.0L, pin = 0.0L;
+    for (int i = 0; i < net->nodecount(); ++i) {
+      long double c = (long double)net->node_capacitance(i);
+      if (i != net->drivernode) {
+        const double p = spefnode_named_load(*net, i, 0, 0);
+        c += p;
+        pin += p;
+      }
+      y1 += c * 1e-12L;
+      y2 -= c * 1e-12L * m[size_t(i)][1];
+      y3 += c * 1e-12L * m[size_t(i)][2];
+    }
+    y[0] = double(y1), y[1] = double(y2), y[2] = double(y3);
+    pins = double(pin);
+  }
   hashref driver;
   int n1 = -1, u2 = -1;
 };
@@ -104,27 +124,44 @@ TEST_F(Awe, AdmittanceMomentsSumTheNodeMoments) {
   perform_spefnet_tree_link_analysis(driver, 0);
   double y[3] = {0, 0, 0}, pins = 0;
   ASSERT_EQ(calculate_spefnet_admittance_moments(driver, 0, 0, y, pins), 1);
-  spefnet_moments m;
-  ASSERT_EQ(calculate_spefnet_moments(driver, m, 3, 0, 0, 1), 1);
-  long double y1 = 0.0L, y2 = 0.0L, y3 = 0.0L, pin = 0.0L;
-  for (int i = 0; i < net->nodecount(); ++i) {
-    long double c = (long double)net->node_capacitance(i);
-    if (i != net->drivernode) {
-      const double p = spefnode_named_load(*net, i, 0, 0);
-      c += p;
-      pin += p;
-    }
-    y1 += c * 1e-12L;
-    y2 -= c * 1e-12L * m[size_t(i)][1];
-    y3 += c * 1e-12L * m[size_t(i)][2];
-  }
-  EXPECT_EQ(y[0], double(y1));
-  EXPECT_EQ(y[1], double(y2));
-  EXPECT_EQ(y[2], double(y3));
-  EXPECT_EQ(pins, double(pin));
+  double sums[3] = {0, 0, 0}, pin = 0;
+  summed_admittance(net, sums, pin);
+  EXPECT_EQ(y[0], sums[0]);
+  EXPECT_EQ(y[1], sums[1]);
+  EXPECT_EQ(y[2], sums[2]);
+  EXPECT_EQ(pins, pin);
   EXPECT_NEAR(pins, 2 * 1.6642e-3, 1e-12);  // u2 and u3, pF
   EXPECT_LT(y[1], 0.0);
   EXPECT_GT(y[2], 0.0);
+}
+
+// The admittance is reduced again when the net changes after its first reduction: a receiver
+// added behind a resistor, then a capacitor added at a node that was there before.
+TEST_F(Awe, AdmittanceFollowsANetEditedAfterItsFirstReduction) {
+  spefnet_record* net = chain();
+  double y[3] = {0, 0, 0}, pins = 0, sums[3] = {0, 0, 0}, pin = 0;
+  ASSERT_EQ(calculate_spefnet_admittance_moments(driver, 0, 0, y, pins), 1);
+  const double first[3] = {y[0], y[1], y[2]};
+  const int u3 = insert_gatepin_spefnode(RCNET_LONGEST, driver, "c17/inst_3/A2", 0);
+  ASSERT_GE(u3, 0);
+  insert_gatepin_spefresistor(RCNET_LONGEST, driver, n1, u3, 0, 2.0);
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, u3, 0, 0.5);
+  ASSERT_EQ(calculate_spefnet_admittance_moments(driver, 0, 0, y, pins), 1);
+  summed_admittance(net, sums, pin);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NE(y[k], first[k]) << k;
+    EXPECT_EQ(y[k], sums[k]) << k;
+  }
+  EXPECT_EQ(pins, pin);
+  EXPECT_NEAR(pins, 2 * 1.6642e-3, 1e-12);  // u2 and u3, pF
+  const double second[3] = {y[0], y[1], y[2]};
+  insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, n1, 0, 0.25);
+  ASSERT_EQ(calculate_spefnet_admittance_moments(driver, 0, 0, y, pins), 1);
+  summed_admittance(net, sums, pin);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NE(y[k], second[k]) << k;
+    EXPECT_EQ(y[k], sums[k]) << k;
+  }
 }
 
 // Star nets: every receiver sees one time constant; it gets that one pole, without errors.
