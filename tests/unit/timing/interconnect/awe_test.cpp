@@ -146,22 +146,21 @@ TEST_F(Awe, AdmittanceFollowsANetEditedAfterItsFirstReduction) {
   ASSERT_GE(u3, 0);
   insert_gatepin_spefresistor(RCNET_LONGEST, driver, n1, u3, 0, 2.0);
   insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, u3, 0, 0.5);
-  ASSERT_EQ(calculate_spefnet_admittance_moments(driver, 0, 0, y, pins), 1);
-  summed_admittance(net, sums, pin);
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_NE(y[k], first[k]) << k;
-    EXPECT_EQ(y[k], sums[k]) << k;
-  }
+  // After an edit the moments are the edited net's, summed afresh, and not the ones before it.
+  auto expect_follows = [&](const double (&before)[3], const char* edit) {
+    ASSERT_EQ(calculate_spefnet_admittance_moments(driver, 0, 0, y, pins), 1) << edit;
+    summed_admittance(net, sums, pin);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NE(y[k], before[k]) << edit << " " << k;
+      EXPECT_EQ(y[k], sums[k]) << edit << " " << k;
+    }
+  };
+  expect_follows(first, "a receiver added");
   EXPECT_EQ(pins, pin);
   EXPECT_NEAR(pins, 2 * 1.6642e-3, 1e-12);  // u2 and u3, pF
   const double second[3] = {y[0], y[1], y[2]};
   insert_gatepin_grounded_spefcapacitor(RCNET_LONGEST, driver, n1, 0, 0.25);
-  ASSERT_EQ(calculate_spefnet_admittance_moments(driver, 0, 0, y, pins), 1);
-  summed_admittance(net, sums, pin);
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_NE(y[k], second[k]) << k;
-    EXPECT_EQ(y[k], sums[k]) << k;
-  }
+  expect_follows(second, "a capacitor added");
 }
 
 // Star nets: every receiver sees one time constant; it gets that one pole, without errors.
