@@ -107,7 +107,7 @@ class node_waveform_response {
     // The exponentials of a group of ramps first, then the sums over them in the same order: a
     // call to exp between the long double operations would spill them to memory on every term.
     for (int first = 0; first < n_; first += GROUP) {
-      double D[GROUP], e[2 * GROUP];
+      double D[GROUP], e[2 * GROUP];  // a node has two poles at most (poles_)
       int end = first;
       for (; end < n_ && end < first + GROUP; ++end) {
         if (end > 0 && !(t > t_[end])) break;
