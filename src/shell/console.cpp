@@ -164,9 +164,11 @@ void readlinehandler(char* line) {
 }
 
 void prepare_interpreter_library() {
+  // Tcl keeps the name for `info nameofexecutable` (scripts that start this program again use it);
+  // the running binary's own path, whatever the folder or the PATH it was started from.
   std::error_code ec;
-  const std::string cwd = std::filesystem::current_path(ec).string();
-  Tcl_FindExecutable(cwd.c_str());
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  Tcl_FindExecutable(ec || self.empty() ? nullptr : self.c_str());
 }
 
 void start_console() {

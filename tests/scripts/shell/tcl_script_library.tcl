@@ -6,6 +6,8 @@ expect_equal "clock format" [clock format 0 -format %Y-%m-%d -gmt 1] 1970-01-01
 expect_equal "clock scan" [clock scan 1970-01-02 -format %Y-%m-%d -gmt 1] 86400
 expect_equal "package require" [package require msgcat] [package provide msgcat]
 expect_equal "info library" [file exists [file join [info library] init.tcl]] 1
+# The running binary, not the folder it was started in: a script may start it again.
+expect_equal "info nameofexecutable" [info nameofexecutable] [file readlink /proc/self/exe]
 
 array set sizes {adder 710 sqrt 16760}
 set printed [output_of {parray sizes}]
