@@ -423,6 +423,10 @@ class liberty_grammar {
 
   // ---- generic statements (accepted and dropped)
   void skip_statement() {
+    // A statement begins with a name. Punctuation or a value there is damage (a name lost in
+    // an edit): skipping it as a statement would drop the group behind it without a word.
+    const int head = peek().kind;
+    if (head != LT_STRING_ID && !(head > LT_ERROR && head < LT_KIND_END)) syntax_error();
     take();
     if (at(LT_TCOLON)) {
       const int line = take().line;
