@@ -339,11 +339,13 @@ namespace eval placeflow {
   # Ports whose nets reach no cell keep their slots. The pins are set at the slots as they are
   # (set_port_location -forcecoordinates): the slots are the grid's own and a pitch apart, two
   # pitches of either layer clear of the corners. Returns the number of pins moved.
-  # The design as a DEF with its nets, saved to deffile (and deleted): {text unit W H}, the DEF's
-  # distance unit a real number (an integer divisor would truncate every coordinate to a whole
-  # micron) and the die's width and height in um.
-  proc saved_def {deffile} {
-    save_def -nets $deffile
+  # The design as a DEF, saved to deffile (and deleted): {text unit W H}, the DEF's distance unit
+  # a real number (an integer divisor would truncate every coordinate to a whole micron) and the
+  # die's width and height in um. With nets 0 the DEF has no NETS section (its COMPONENTS and PINS
+  # are the same): once the connections are read, the rest of a save with its nets is written
+  # and read for nothing (on the adder 40 % of the file).
+  proc saved_def {deffile {nets 1}} {
+    save_def {*}[expr {$nets ? "-nets" : ""}] $deffile
     set fh [open $deffile]
     set def [read $fh]
     close $fh
@@ -365,12 +367,13 @@ namespace eval placeflow {
   proc def_locations {section kinds {follows ""} {only 0} {wanted {}}} {
     set found {}
     set n [string length $follows]
-    foreach record [split $section ";"] {
-      set a [string first "\n- " $record]
-      if {$a < 0} { continue }
-      set b [string first " " $record $a+3]
-      if {$b <= $a + 3 || ($n > 0 && [string range $record $b [expr {$b + $n - 1}]] ne $follows)} { continue }
-      if {$only && ![dict exists $wanted [string range $record $a+3 $b-1]]} { continue }
+    # Cut at the records' heads, the name first in each: a record passed over costs a look for
+    # its name's end alone.
+    foreach record [lrange [split [string map {"\n- " "\x01"} $section] "\x01"] 1 end] {
+      set b [string first " " $record]
+      if {$b <= 0 || ($n > 0 && [string range $record $b [expr {$b + $n - 1}]] ne $follows)} { continue }
+      if {$only && ![dict exists $wanted [string range $record 0 $b-1]]} { continue }
+      if {[set e [string first ";" $record]] >= 0} { set record [string range $record 0 $e-1] }
       set at -1
       foreach kind $kinds {
         set k [string last "+ $kind ( " $record]
@@ -382,7 +385,7 @@ namespace eval placeflow {
       if {$at <= $b || [set e [string first " )" $record $from]] < 0} { continue }
       lassign [split [string range $record $from $e-1] " "] x y
       if {[string is entier -strict $x] && [string is entier -strict $y]} {
-        lappend found [list [string range $record $a+3 $b-1] $x $y]
+        lappend found [list [string range $record 0 $b-1] $x $y]
       }
     }
     return $found
@@ -416,13 +419,13 @@ namespace eval placeflow {
     # The places of the pins this call moves, as they were: a caller may put them back. Reset
     # first, so that a call that moves none leaves no earlier call's list to undo.
     variable pins_before {}
-    lassign [saved_def $deffile] def unit W H
+    variable connections
+    lassign [saved_def $deffile [expr {$connections eq ""}]] def unit W H
     lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
     set half [expr {$corew * $coreh * $place_flow(utilisation) / 100.0 / max($place_flow(cells), 1) /
                     $place_flow(rowheight) / 2.0}]
     set halfrow [expr {$place_flow(rowheight) / 2.0}]
     # The nets of the ports and the components on them, once: the netlist does not change.
-    variable connections
     if {$connections eq ""} {
       set connections [def_connections [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]]
     }
@@ -510,7 +513,14 @@ namespace eval placeflow {
       set name [lindex $entry 0]
       lassign $net($name) xmin ymin xmax ymax xc yc
       set best {}
-      foreach s {0 1 2 3} across [list $xmin [expr {$H - $ymax}] [expr {$W - $xmax}] $ymin] {
+      # A side costs its distance across at least: the nearest side is priced first, and a side
+      # farther across than the best cost so far cannot win (the first of equal costs, in the
+      # order of the sides, wins as before).
+      set acrosses [list $xmin [expr {$H - $ymax}] [expr {$W - $xmax}] $ymin]
+      set nearest [lsearch -exact -real $acrosses [tcl::mathfunc::min {*}$acrosses]]
+      foreach s [linsert [lsearch -all -inline -not -exact {0 1 2 3} $nearest] 0 $nearest] {
+        set across [lindex $acrosses $s]
+        if {$best ne "" && $across > [lindex $best 0]} { continue }
         lassign $grid($s) o p kmin kmax
         if {$kmax < $kmin} { continue }
         if {$s % 2} { set lo $xmin; set hi $xmax; set t $xc } else { set lo $ymin; set hi $ymax; set t $yc }
@@ -520,7 +530,9 @@ namespace eval placeflow {
         if {$k eq ""} { continue }
         set slot [expr {$o + $k * $p}]
         set cost [expr {$across + ($slot < $lo ? $lo - $slot : ($slot > $hi ? $slot - $hi : 0))}]
-        if {$best eq "" || $cost < [lindex $best 0]} { set best [list $cost $s $k $t] }
+        if {$best eq "" || $cost < [lindex $best 0] || ($cost == [lindex $best 0] && $s < [lindex $best 1])} {
+          set best [list $cost $s $k $t]
+        }
       }
       # All four sides full: the pins stay as they were dealt.
       if {$best eq ""} { return 0 }
@@ -635,29 +647,34 @@ namespace eval placeflow {
     if {$connections eq ""} {
       set connections [def_connections [string range $def [string first "\nNETS " $def] [string first "\nEND NETS" $def]]]
     }
+    set members {}
     set nodes {}
-    set n 0
     foreach item $connections {
       if {$item ne ";"} {
         lassign $item a b
-        lappend nodes [expr {$a eq "PIN" ? "p:$b" : "c:$a"}]
+        if {$a eq "PIN"} { lappend nodes p:$b } else { lappend nodes c:$a }
         continue
       }
       set nodes [lsort -unique $nodes]
       if {[llength $nodes] >= 2 && [llength $nodes] <= 16} {
-        set members($n) $nodes
-        foreach node $nodes { lappend netsof($node) $n }
-        incr n
+        foreach node $nodes { lappend netsof($node) [llength $members] }
+        lappend members $nodes
       }
       set nodes {}
     }
     set order {}
     set seen {}
+    # walked(net): the walk that last went through the net's nodes. Once a walk has queued every
+    # node of a net, no later node of the net can queue one, so the net is passed over (each
+    # net is read once a walk, not once for each of its nodes).
+    set walked [lrepeat [llength $members] 0]
+    set walk 0
     foreach port $ports {
       if {[dict exists $seen $port] || ![info exists netsof(p:$port)]} { continue }
       # Two walks: the first finds the far end, the second from there gives the order.
       set start p:$port
       foreach pass {1 2} {
+        incr walk
         set visited [dict create $start 1]
         set queue [list $start]
         set met {}
@@ -665,7 +682,9 @@ namespace eval placeflow {
           set node [lindex $queue $i]
           if {[string match p:* $node]} { lappend met [string range $node 2 end] }
           foreach net $netsof($node) {
-            foreach other $members($net) {
+            if {[lindex $walked $net] == $walk} { continue }
+            lset walked $net $walk
+            foreach other [lindex $members $net] {
               if {![dict exists $visited $other]} {
                 dict set visited $other 1
                 lappend queue $other
@@ -740,15 +759,17 @@ namespace eval placeflow {
         set u [expr {$j + double($t - $a) / ([lindex $slots [expr {$j + 1}]] - $a)}]
       }
       set values [list [expr {$u - $i}]]
+      set median [median_step $values]
       set first $i
       while {[llength $runs] > 0} {
         lassign [lindex $runs end] pfirst - pb pvalues
-        if {$pb <= [median_step $values]} { break }
+        if {$pb <= $median} { break }
         set first $pfirst
         set values [lsort -real [concat $pvalues $values]]
+        set median [median_step $values]
         set runs [lrange $runs 0 end-1]
       }
-      lappend runs [list $first [llength $values] [median_step $values] $values]
+      lappend runs [list $first [llength $values] $median $values]
       incr i
     }
     set result {}
