@@ -259,8 +259,7 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
   // port's name for every query made such a file quadratic in the ports).
   const bool literal = test.literal(), portnameonly = exact && !hierarchical;
   const std::string& wanted = test.text();
-  d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>& slot) {
-    const ModuleRec& mod = slot.rec;
+  auto visit = [&](hashref m, const ModuleRec& mod) {
     if (mod.hierarchyname.empty()) return;
     if (!hierarchical && m != d.topmodule) return;
     std::string_view rest = wanted;  // what a port's name must be for a literal pattern
@@ -304,7 +303,13 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
           (escaped && test(exact && !hierarchical ? bare : mod.hierarchyname + "/" + bare)))
         append(result, candidate);
     }
-  });
+  };
+  // Without -hierarchical the top module alone is a candidate: the other modules need no visit.
+  if (!hierarchical) {
+    if (d.modules.valid(d.topmodule)) visit(d.topmodule, d.modules[d.topmodule]);
+  } else {
+    d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>& slot) { visit(m, slot.rec); });
+  }
   return true;
 }
 
