@@ -67,8 +67,11 @@ struct arc_result {
   double dr = 0.0, df = 0.0, sr = 0.0, sf = 0.0;
   bool rise = false, fall = false;
   bool waveform = false;  // the edges came from the pi, whose waveforms the arrays hold
-  double risetimes[NLDM_WAVEFORM_POINTS] = {}, risevolts[NLDM_WAVEFORM_POINTS] = {};
-  double falltimes[NLDM_WAVEFORM_POINTS] = {}, fallvolts[NLDM_WAVEFORM_POINTS] = {};
+  // Read in the pi-model and detailed RC modes only, and zeroed by compute_arc there: an arc is
+  // timed once or twice per input of every driver, and in lumped mode clearing them was most of
+  // what making a result cost.
+  double risetimes[NLDM_WAVEFORM_POINTS], risevolts[NLDM_WAVEFORM_POINTS];
+  double falltimes[NLDM_WAVEFORM_POINTS], fallvolts[NLDM_WAVEFORM_POINTS];
 };
 
 struct arc_inputs {
@@ -101,6 +104,9 @@ void reduce_detailed_network(const TimingTable& table, hashref g, int corner, in
 }
 
 void compute_arc(const arc_inputs& in, arc_result& out) {
+  if (RCmode != RCMODE_LUMPED)
+    for (double* a : {out.risetimes, out.risevolts, out.falltimes, out.fallvolts})
+      std::fill(a, a + NLDM_WAVEFORM_POINTS, 0.0);
   const bool special = in.flag < 0 || in.flag >= 32;
   // Lumped: the pin loads; so is a detailed-RC driver without a network.
   if (RCmode == RCMODE_LUMPED || special || (RCmode != RCMODE_PIMODEL && !in.network)) {

@@ -71,8 +71,10 @@ class ConstantPropagation {
                d_.modules.valid(d_.topmodule) ? d_.modules.name(d_.topmodule).c_str() : "none");
     // Every pin starts unknown: a constant removed since the last propagation (or a don't care
     // it caused) must not stay behind.
-    d_.gatepins.for_each([&](hashref g, const KeyedSlot<GatepinRec>&) {
-      if (table_.in_range(g)) table_[g].constant_value = 'x';
+    // By the bucket index alone: reading every gatepin record for its use cost a cache miss a
+    // pin, and the timing records then come in the order they lie.
+    d_.gatepins.for_each_number([&](hashref g, uint32_t) {
+      if (d_.gatepins.valid(g) && table_.in_range(g)) table_[g].constant_value = 'x';
     });
     init_gatepinhashv(step_);
     init_BFS_arrays();

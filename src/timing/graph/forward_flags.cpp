@@ -1,9 +1,11 @@
 #include "timing/graph/forward_flags.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/side_table.h"
+#include "timing/graph/lookahead.h"
 #include "timing/graph/timing_tables.h"
 
 namespace {
@@ -33,9 +35,19 @@ void keep_forward_flags(const TimingTable& table, int step) {
   KeptFlags& k = kept(table);
   const KeyedTable<GatepinRec>& gatepins = design[step].gatepins;
   k.flags.build_like(gatepins, step);
+  // In bucket order the timing records lie scattered: each is started a few pins before it is
+  // read.
+  LookaheadWindow<std::pair<hashref, uint32_t>> window;
+  auto start = [&](const std::pair<hashref, uint32_t>& p, int stage) {
+    if (stage == 1) table.prefetch(p.first);
+  };
+  auto copy = [&](const std::pair<hashref, uint32_t>& p) {
+    k.flags.by_number(p.second) = table[p.first].constraint_flag;
+  };
   gatepins.for_each_number([&](hashref g, uint32_t n) {
-    if (gatepins.valid(g) && table.in_range(g)) k.flags.by_number(n) = table[g].constraint_flag;
+    if (gatepins.valid(g) && table.in_range(g)) window.push({g, n}, start, copy);
   });
+  window.finish(copy);
 }
 
 ForwardFlagsScope::ForwardFlagsScope(const TimingTable& table) : table_(table), before_(kept(table).reading) {

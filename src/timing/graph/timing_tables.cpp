@@ -124,6 +124,10 @@ TimingTable::TimingTable(timing_analysis analysis)
 }
 
 delaygatepinhash_record& TimingTable::make_record(hashref g) {
+  // A record is made with every record of a lower number: the storage up to it is taken, and
+  // its pages mapped, in one step rather than a page fault at a time.
+  const uint32_t k = records_.number(g);
+  if (k != KeyedIndex::NO_RECORD) reserve_records(size_t(k) + 1);
   return records_.make(g, [this](delaygatepinhash_record& r) { initialise(r); });
 }
 

@@ -278,9 +278,9 @@ class ForwardPropagation {
         const ComponentRec& component = d_.components[c];
         const cell_facts& cell = cells_.get(component.libcell);
         if (cell.sequential()) {
-          timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, 0, waveform_);
+          timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, 0, waveform_, true);
         } else {
-          timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
+          timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_, true);
           enter_cell(c, component, cell, r, dlevel);
         }
       }

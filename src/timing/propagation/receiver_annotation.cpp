@@ -94,7 +94,8 @@ void refresh_input_clock_domain_arrivals(const TimingTable& table, hashref port,
 }  // namespace
 
 void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver, hashref receiver, int sequential,
-                                             int step, const pi_model& pi, uint8_t save, driver_waveforms& waveform) {
+                                             int step, const pi_model& pi, uint8_t save, driver_waveforms& waveform,
+                                             bool component_pin) {
   if (!table.exists() || !table.in_range(driver) || !table.in_range(receiver)) return;
   if (save) save_gatepin_in_incrementalrestorehash(table, receiver, step);
 
@@ -197,7 +198,7 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     r.constraint_flag = CONSTRAINT_NONE;
   } else if (sequential == 1) {
     r.constraint_flag = int8_t(forward_flag(table, driver));
-  } else if (is_toplevel_port(receiver, step)) {
+  } else if (!component_pin && is_toplevel_port(receiver, step)) {
     // A top-level output is an end point only when it is constrained: by its output delay, or
     // by the flag the constraint commands gave it.
     const gatepin_sdc_record* sdc = table.sdc(receiver, r);

@@ -16,8 +16,11 @@ struct driver_waveforms;
 // the receiver's values are first kept in the table's restore store. During an incremental
 // update (the table's delay queue not empty) incrementaltimingoverwritemode chooses what is
 // written: 1 slews, 2 arrivals and wire delays, 3 both; links and the flag always.
+// `component_pin`: the caller knows the receiver to be a component's pin (its fan-out list says
+// so), which spares the look-up of whether it is a top-level port.
 void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver, hashref receiver, int sequential,
-                                             int step, const pi_model& pi, uint8_t save, driver_waveforms& waveform);
+                                             int step, const pi_model& pi, uint8_t save, driver_waveforms& waveform,
+                                             bool component_pin = false);
 
 void timing_annotate_successor_input_gatepin_longest(hashref driver, hashref receiver, int sequential, int step,
                                                      const pi_model& pi, uint8_t save, driver_waveforms& waveform);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "netlist/design/design_guards.h"
@@ -209,6 +210,30 @@ bool same_name(const std::string& name, std::string_view wanted) {
   return name.size() == n && (n == 0 || (name[n - 1] == wanted[n - 1] && name.compare(0, n, wanted) == 0));
 }
 
+// The top module's ports named `rest` (or, escaped, "\\" + rest), in port order, looked up in the
+// top-level port table rather than by a scan of every port: a constraint file asks for its
+// ports one by one. False when that table does not mirror the ports one for one (it is keyed
+// by the module's name and holds an entry a port), so the caller scans instead.
+bool top_ports_by_name(const DesignStep& d, const ModuleRec& top, std::string_view rest, std::vector<size_t>& found) {
+  const PortTable& t = d.topmoduleports;
+  if (!t.built() || t.count() != top.ports.size() || d.modules.name(d.topmodule) != top.hierarchyname) return false;
+  std::string key;
+  for (const bool escaped : {false, true}) {
+    key.assign(top.hierarchyname).append("/").append(escaped ? "\\" : "").append(rest);
+    hashref r;
+    if (!t.find(key, r)) continue;
+    const uint64_t p = t[r].orderindex;
+    if (p >= top.ports.size()) return false;
+    const std::string& name = top.ports[p].name;
+    if (!(escaped ? name.size() == rest.size() + 1 && name[0] == '\\' && same_name(name.substr(1), rest)
+                  : same_name(name, rest)))
+      return false;
+    found.push_back(size_t(p));
+  }
+  if (found.size() == 2 && found[0] > found[1]) std::swap(found[0], found[1]);
+  return true;
+}
+
 // The ports of one pattern. Without -hierarchical only the top module's ports are candidates;
 // a glob that does not name the top module is taken below it. With -exact and without
 // -hierarchical the port name alone is compared. False after a regular-expression error.
@@ -234,8 +259,7 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
   // port's name for every query made such a file quadratic in the ports).
   const bool literal = test.literal(), portnameonly = exact && !hierarchical;
   const std::string& wanted = test.text();
-  d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>& slot) {
-    const ModuleRec& mod = slot.rec;
+  auto visit = [&](hashref m, const ModuleRec& mod) {
     if (mod.hierarchyname.empty()) return;
     if (!hierarchical && m != d.topmodule) return;
     std::string_view rest = wanted;  // what a port's name must be for a literal pattern
@@ -249,10 +273,20 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
     // per-port scan for a bar unnecessary.
     const bool plain = literal && rest.find('[') == std::string_view::npos;
     if (plain && rest.find('|') != std::string_view::npos) return;
+    auto wanted_direction = [&](const ModulePortEntry& port) {
+      return !(inputs && port.direction != PORT_INPUT) && !(outputs && port.direction != PORT_OUTPUT) &&
+             filter.keeps(port.direction);
+    };
+    if (plain && m == d.topmodule) {
+      std::vector<size_t> found;
+      if (top_ports_by_name(d, mod, rest, found)) {
+        for (const size_t p : found)
+          if (wanted_direction(mod.ports[p])) append(result, mod.hierarchyname + "/" + mod.ports[p].name);
+        return;
+      }
+    }
     for (const ModulePortEntry& port : mod.ports) {
-      if (inputs && port.direction != PORT_INPUT) continue;
-      if (outputs && port.direction != PORT_OUTPUT) continue;
-      if (!filter.keeps(port.direction)) continue;
+      if (!wanted_direction(port)) continue;
       // An escaped identifier ("\q$x") is also found by its name without the backslash, as
       // constraint files write it ("get_ports {q$x}"); the answer keeps the backslash.
       const bool escaped = !port.name.empty() && port.name[0] == '\\';
@@ -269,7 +303,13 @@ bool match_ports(const std::string& pattern, const DesignStep& d, const CommandA
           (escaped && test(exact && !hierarchical ? bare : mod.hierarchyname + "/" + bare)))
         append(result, candidate);
     }
-  });
+  };
+  // Without -hierarchical the top module alone is a candidate: the other modules need no visit.
+  if (!hierarchical) {
+    if (d.modules.valid(d.topmodule)) visit(d.topmodule, d.modules[d.topmodule]);
+  } else {
+    d.modules.for_each([&](hashref m, const KeyedSlot<ModuleRec>& slot) { visit(m, slot.rec); });
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/library_tables.h"
@@ -14,6 +15,7 @@
 #include "timing/graph/clock_relations.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/levels.h"
+#include "timing/graph/lookahead.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/timing_tables.h"
 #include "timing/library/timing_library.h"
@@ -213,11 +215,20 @@ class RequiredPropagation {
   void note_receivers() {
     receiving_.assign(d_.gatepins.record_numbers(), 0);
     const TimingTable& table = table_;
-    d_.gatepins.for_each_number([&](hashref g, uint32_t k) {
-      const delaygatepinhash_record& r = table[g];
+    // In bucket order the timing records lie scattered: each is started a few pins before it
+    // is read.
+    LookaheadWindow<std::pair<hashref, uint32_t>> window;
+    auto start = [&](const std::pair<hashref, uint32_t>& p, int stage) {
+      if (stage == 1) table.prefetch(p.first);
+    };
+    auto note = [&](const std::pair<hashref, uint32_t>& p) {
+      const delaygatepinhash_record& r = table[p.first];
       const bool untied = untied_pin(r);
-      receiving_[k] = uint8_t(NOTED | (untied ? UNTIED : 0) | (untied && r.constraint_flag >= 0 ? RECEIVING : 0));
-    });
+      receiving_[p.second] =
+          uint8_t(NOTED | (untied ? UNTIED : 0) | (untied && r.constraint_flag >= 0 ? RECEIVING : 0));
+    };
+    d_.gatepins.for_each_number([&](hashref g, uint32_t k) { window.push({g, k}, start, note); });
+    window.finish(note);
   }
   uint8_t noted(hashref g) const {
     const uint32_t k = d_.gatepins.record_number(g);
