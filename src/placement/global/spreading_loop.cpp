@@ -11,6 +11,7 @@
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/ccnets/cc_model.h"
+#include "placement/global/fftw_library.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "netlist/design/blockages.h"
 #include "placement/global/density_bins.h"
@@ -126,8 +127,8 @@ bool same_doubles(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 bool same_alignment(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && (a.empty() || fftw_alignment_of(const_cast<double*>(a.data())) ==
-                                                   fftw_alignment_of(const_cast<double*>(b.data())));
+  return a.size() == b.size() && (a.empty() || fftw_library::alignment_of(const_cast<double*>(a.data())) ==
+                                                   fftw_library::alignment_of(const_cast<double*>(b.data())));
 }
 
 // The flat spectral map (smoothing type 3) of the present positions taken from the last move's
