@@ -20,6 +20,7 @@
 #include "placement/quadratic/qp_index.h"
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
+#include "shell/gsl_library.h"
 
 qpsystems_record qpserialsystems;
 thread_local qpsystems_record* qpsystems = &qpserialsystems;
@@ -65,13 +66,13 @@ bool reuse_sparse_systems(uint64_t n, uint64_t capx, uint64_t capy) {
 }  // namespace
 
 void gsl_matrix_add_entry(gsl_matrix* m, size_t i, size_t j, double value) {
-  gsl_matrix_set(m, i, j, gsl_matrix_get(m, i, j) + value);
+  gsl_library::matrix_set(m, i, j, gsl_library::matrix_get(m, i, j) + value);
 }
 
 void clear_QPmatrices(int type) {
   if (dense(type)) {
-    if (qpsystems->QPmatrix_X_gsl) gsl_matrix_free(qpsystems->QPmatrix_X_gsl);
-    if (qpsystems->QPmatrix_Y_gsl) gsl_matrix_free(qpsystems->QPmatrix_Y_gsl);
+    if (qpsystems->QPmatrix_X_gsl) gsl_library::matrix_free(qpsystems->QPmatrix_X_gsl);
+    if (qpsystems->QPmatrix_Y_gsl) gsl_library::matrix_free(qpsystems->QPmatrix_Y_gsl);
     qpsystems->QPmatrix_X_gsl = qpsystems->QPmatrix_Y_gsl = nullptr;
   } else if (sparse(type)) {
     cs_dl_spfree(qpsystems->QPmatrix_X_cs);
@@ -82,8 +83,8 @@ void clear_QPmatrices(int type) {
 
 void clear_QPBvectors(int type) {
   if (dense(type)) {
-    if (qpsystems->Bvector_X_gsl) gsl_vector_free(qpsystems->Bvector_X_gsl);
-    if (qpsystems->Bvector_Y_gsl) gsl_vector_free(qpsystems->Bvector_Y_gsl);
+    if (qpsystems->Bvector_X_gsl) gsl_library::vector_free(qpsystems->Bvector_X_gsl);
+    if (qpsystems->Bvector_Y_gsl) gsl_library::vector_free(qpsystems->Bvector_Y_gsl);
     qpsystems->Bvector_X_gsl = qpsystems->Bvector_Y_gsl = nullptr;
   } else if (sparse(type)) {
     std::vector<double>().swap(qpsystems->Bvector_X_cs);
@@ -103,10 +104,10 @@ bool allocate_QPsystems(int type, uint64_t n, uint64_t capx, uint64_t capy) {
   {
     const GslHandlerOff handler;
     const size_t m = std::max<size_t>(n, 1);
-    qpsystems->QPmatrix_X_gsl = gsl_matrix_calloc(m, m);
-    qpsystems->QPmatrix_Y_gsl = qpsystems->QPmatrix_X_gsl ? gsl_matrix_calloc(m, m) : nullptr;
-    qpsystems->Bvector_X_gsl = gsl_vector_calloc(m);
-    qpsystems->Bvector_Y_gsl = gsl_vector_calloc(m);
+    qpsystems->QPmatrix_X_gsl = gsl_library::matrix_calloc(m, m);
+    qpsystems->QPmatrix_Y_gsl = qpsystems->QPmatrix_X_gsl ? gsl_library::matrix_calloc(m, m) : nullptr;
+    qpsystems->Bvector_X_gsl = gsl_library::vector_calloc(m);
+    qpsystems->Bvector_Y_gsl = gsl_library::vector_calloc(m);
   }
   if (!qpsystems->QPmatrix_X_gsl || !qpsystems->QPmatrix_Y_gsl || !qpsystems->Bvector_X_gsl ||
       !qpsystems->Bvector_Y_gsl) {
@@ -130,7 +131,7 @@ void QP_add_entry(int type, int direction, int64_t row, int64_t column, double v
 void QP_add_rhs(int type, int direction, int64_t row, double value) {
   if ((direction != 0 && direction != 1) || !in_system(row)) return;
   if (dense(type)) {
-    if (gsl_vector* b = dense_rhs(direction)) gsl_vector_set(b, size_t(row), gsl_vector_get(b, size_t(row)) + value);
+    if (gsl_vector* b = dense_rhs(direction)) gsl_library::vector_set(b, size_t(row), gsl_library::vector_get(b, size_t(row)) + value);
   } else if (sparse(type)) {
     std::vector<double>& b = sparse_rhs(direction);
     if (uint64_t(row) < b.size()) b[size_t(row)] += value;
@@ -443,7 +444,7 @@ int count_zero_diagonals(int type, int direction) {
   for (uint64_t j = 0; j < qpsystems->QPsystemorder; ++j) {
     double d = 0;
     if (dense(type)) {
-      d = gsl_matrix_get(dense_matrix(direction), j, j);
+      d = gsl_library::matrix_get(dense_matrix(direction), j, j);
     } else if (!triplet_diagonal(triplet(direction), long(j), d)) {
       print_plain("ERROR: Unable to Retrieve QPmatrix_%c_cs Entry (%lu, %lu)!\n", axis, (unsigned long)j,
                   (unsigned long)j);
@@ -460,7 +461,7 @@ int count_zero_diagonals(int type, int direction) {
 
 bool rhs_all_zero(int type, int direction) {
   for (uint64_t j = 0; j < qpsystems->QPsystemorder; ++j) {
-    const double v = dense(type) ? gsl_vector_get(dense_rhs(direction), j) : sparse_rhs(direction)[j];
+    const double v = dense(type) ? gsl_library::vector_get(dense_rhs(direction), j) : sparse_rhs(direction)[j];
     if (v != 0) return false;
   }
   return true;
@@ -496,8 +497,8 @@ void dump_QPmatrices(int type) {
       const gsl_matrix* m = dense_matrix(direction);
       for (size_t i = 0; i < qpsystems->QPsystemorder; ++i)
         for (size_t j = 0; j < qpsystems->QPsystemorder; ++j)
-          if (gsl_matrix_get(m, i, j) != 0)
-            print_plain("    %lu %lu : %f\n", (unsigned long)i, (unsigned long)j, gsl_matrix_get(m, i, j));
+          if (gsl_library::matrix_get(m, i, j) != 0)
+            print_plain("    %lu %lu : %f\n", (unsigned long)i, (unsigned long)j, gsl_library::matrix_get(m, i, j));
     }
   }
   print_divider_line();
@@ -509,7 +510,7 @@ void dump_QPBvectors(int type) {
     print_plain("Dumping Bvector_%c:\n", direction == 0 ? 'X' : 'Y');
     for (uint64_t j = 0; j < qpsystems->QPsystemorder; ++j) {
       double v = 0;
-      if (dense(type) && dense_rhs(direction)) v = gsl_vector_get(dense_rhs(direction), j);
+      if (dense(type) && dense_rhs(direction)) v = gsl_library::vector_get(dense_rhs(direction), j);
       else if (sparse(type) && j < sparse_rhs(direction).size()) v = sparse_rhs(direction)[j];
       print_plain("%lu : %.3f \n", (unsigned long)j, v);
     }

@@ -24,6 +24,7 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/sparse_lu.h"
+#include "shell/gsl_library.h"
 
 thread_local qp_solve_statistics lastqpsolve;
 
@@ -51,9 +52,9 @@ bool busy(int type, bool x) {
 bool solve_dense(uint64_t m) {
   const GslHandlerOff handler;
   bool ok = true;
-  qpsystems->QPx_gsl = gsl_vector_alloc(m);
-  qpsystems->QPy_gsl = gsl_vector_alloc(m);
-  gsl_permutation* p = gsl_permutation_alloc(m);
+  qpsystems->QPx_gsl = gsl_library::vector_alloc(m);
+  qpsystems->QPy_gsl = gsl_library::vector_alloc(m);
+  gsl_permutation* p = gsl_library::permutation_alloc(m);
   if (!qpsystems->QPx_gsl || !qpsystems->QPy_gsl || !p || !qpsystems->QPmatrix_X_gsl || !qpsystems->QPmatrix_Y_gsl) {
     print_error("ERROR: GSL Could not Allocate the Dense Solution - Cannot Solve QP.\n");
     ok = false;
@@ -65,17 +66,17 @@ bool solve_dense(uint64_t m) {
     gsl_vector* x = d == 0 ? qpsystems->QPx_gsl : qpsystems->QPy_gsl;
     int sign = 0;
     const double start = now();
-    int status = gsl_linalg_LU_decomp(a, p, &sign);
+    int status = gsl_library::linalg_LU_decomp(a, p, &sign);
     lastqpsolve.factorseconds += now() - start;
     ++lastqpsolve.factorisations;
     lastqpsolve.factornonzeros += m * m;
-    if (status == GSL_SUCCESS) status = gsl_linalg_LU_solve(a, p, b, x);
+    if (status == GSL_SUCCESS) status = gsl_library::linalg_LU_solve(a, p, b, x);
     if (status != GSL_SUCCESS) {
-      print_error("ERROR: GSL Reports %s in %c Direction - Cannot Solve QP.\n", gsl_strerror(status), axes[d]);
+      print_error("ERROR: GSL Reports %s in %c Direction - Cannot Solve QP.\n", gsl_library::strerror(status), axes[d]);
       ok = false;
     }
   }
-  if (p) gsl_permutation_free(p);
+  if (p) gsl_library::permutation_free(p);
   if (!ok) clear_QPsolution(0);
   return ok;
 }
@@ -273,8 +274,8 @@ double clamp(double v, double size, double lo, double extent) {
 
 void clear_QPsolution(int type) {
   if (type == 0) {
-    if (qpsystems->QPx_gsl) gsl_vector_free(qpsystems->QPx_gsl);
-    if (qpsystems->QPy_gsl) gsl_vector_free(qpsystems->QPy_gsl);
+    if (qpsystems->QPx_gsl) gsl_library::vector_free(qpsystems->QPx_gsl);
+    if (qpsystems->QPy_gsl) gsl_library::vector_free(qpsystems->QPy_gsl);
     qpsystems->QPx_gsl = qpsystems->QPy_gsl = nullptr;
   } else if (type >= 1 && type <= 4) {
     std::vector<double>().swap(qpsystems->QPx_cs);
@@ -313,8 +314,8 @@ int solve_rows(int type, uint64_t m, int step, const qp_rows_frame* frame = null
   const double rx = frame ? frame->x : corexoffset[step], ry = frame ? frame->y : coreyoffset[step];
   const double rw = frame ? frame->width : coreareax[step], rh = frame ? frame->height : coreareay[step];
   for (uint64_t i = 0; i < m; ++i) {
-    double x = type == 0 ? gsl_vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
-    double y = type == 0 ? gsl_vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
+    double x = type == 0 ? gsl_library::vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
+    double y = type == 0 ? gsl_library::vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
     if (!std::isfinite(x)) x = 0;
     if (!std::isfinite(y)) y = 0;
     double w = 0, h = 0;
@@ -333,8 +334,8 @@ int solve_rows(int type, uint64_t m, int step, const qp_rows_frame* frame = null
     x = clamp(x, w, rx, rw);
     y = clamp(y, h, ry, rh);
     if (type == 0) {
-      gsl_vector_set(qpsystems->QPx_gsl, i, x);
-      gsl_vector_set(qpsystems->QPy_gsl, i, y);
+      gsl_library::vector_set(qpsystems->QPx_gsl, i, x);
+      gsl_library::vector_set(qpsystems->QPy_gsl, i, y);
     } else {
       qpsystems->QPx_cs[i] = x;
       qpsystems->QPy_cs[i] = y;
@@ -374,8 +375,8 @@ void compute_QPsolution_bounds(double& minx, double& maxx, double& miny, double&
     return;
   }
   for (uint64_t i = 0; i < totalindexedcomponents; ++i) {
-    const double x = type == 0 ? gsl_vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
-    const double y = type == 0 ? gsl_vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
+    const double x = type == 0 ? gsl_library::vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
+    const double y = type == 0 ? gsl_library::vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
     if (x > maxx) maxx = x;
     if (x < minx) minx = x;
     if (y > maxy) maxy = y;
