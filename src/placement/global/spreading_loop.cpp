@@ -39,6 +39,7 @@
 #include "shell/shell_state.h"
 #include "shell/temp_folder.h"
 #include "placement/run_clock.h"
+#include "shell/cxsparse_library.h"
 
 namespace {
 
@@ -436,14 +437,14 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, int sol
 void strict_target_move(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
   const uint64_t n = gx.size();
   std::vector<double> tx(n, kw2state->KW2targetavgmovex), ty(n, kw2state->KW2targetavgmovey), rx(n, 0.0), ry(n, 0.0);
-  cs_dl* cx = qpsystems->QPmatrix_X_cs ? cs_dl_compress(qpsystems->QPmatrix_X_cs) : nullptr;
-  cs_dl* cy = qpsystems->QPmatrix_Y_cs ? cs_dl_compress(qpsystems->QPmatrix_Y_cs) : nullptr;
-  if (!cx || !cs_dl_gaxpy(cx, tx.data(), rx.data()))
+  cs_dl* cx = qpsystems->QPmatrix_X_cs ? cxsparse::compress(qpsystems->QPmatrix_X_cs) : nullptr;
+  cs_dl* cy = qpsystems->QPmatrix_Y_cs ? cxsparse::compress(qpsystems->QPmatrix_Y_cs) : nullptr;
+  if (!cx || !cxsparse::gaxpy(cx, tx.data(), rx.data()))
     print_error("ERROR: Error encountered during (Cx + Cox) mutargetx computation!\n");
-  if (!cy || !cs_dl_gaxpy(cy, ty.data(), ry.data()))
+  if (!cy || !cxsparse::gaxpy(cy, ty.data(), ry.data()))
     print_error("ERROR: Error encountered during (Cy + Coy) mutargety computation!\n");
-  cs_dl_spfree(cx);
-  cs_dl_spfree(cy);
+  cxsparse::spfree(cx);
+  cxsparse::spfree(cy);
   for (uint64_t r = 0; r < n; ++r) {
     const double fx = -kw2state->KW2weightmatrix_X[r] * gx[r], fy = -kw2state->KW2weightmatrix_Y[r] * gy[r];
     if (std::fabs(fx) > std::fabs(mx * rx[r])) qpsystems->Bvector_X_cs[r] = fx < 0 ? -rx[r] * mx : rx[r] * mx;

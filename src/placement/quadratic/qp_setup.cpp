@@ -14,6 +14,7 @@
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
 #include "shell/gsl_library.h"
+#include "shell/cxsparse_library.h"
 
 unsigned long QP_port_count(int step) {
   const auto& records = moduleportscc[step];
@@ -143,8 +144,8 @@ int QP_setup(int type, int step) {
       gsl_library::matrix_set(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(r), d);
     } else if (qpsystems->QPmatrix_X_cs) {
       diagonal[size_t(r)] = long(qpsystems->QPmatrix_X_cs->nz);
-      cs_dl_entry(qpsystems->QPmatrix_X_cs, r, r, d);
-      cs_dl_entry(qpsystems->QPmatrix_Y_cs, r, r, d);
+      cxsparse::entry(qpsystems->QPmatrix_X_cs, r, r, d);
+      cxsparse::entry(qpsystems->QPmatrix_Y_cs, r, r, d);
     }
   });
   const bool stamped = for_each_port_list(step, [&](unsigned long, const std::vector<ccport_entry>& list, double px,

@@ -21,6 +21,7 @@
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
 #include "shell/gsl_library.h"
+#include "shell/cxsparse_library.h"
 
 qpsystems_record qpserialsystems;
 thread_local qpsystems_record* qpsystems = &qpserialsystems;
@@ -45,13 +46,13 @@ std::vector<double>& sparse_rhs(int direction) {
 // in and zeroed by the kernel on every round.
 cs_dl* empty_triplet(cs_dl* t, uint64_t n, uint64_t cap) {
   const long room = long(std::max<uint64_t>(cap, 1));
-  if (t && t->nz >= 0 && (t->nzmax >= room || cs_dl_sprealloc(t, room))) {
+  if (t && t->nz >= 0 && (t->nzmax >= room || cxsparse::sprealloc(t, room))) {
     t->m = t->n = long(n);
     t->nz = 0;
     return t;
   }
-  cs_dl_spfree(t);
-  return cs_dl_spalloc(long(n), long(n), room, 1, 1);
+  cxsparse::spfree(t);
+  return cxsparse::spalloc(long(n), long(n), room, 1, 1);
 }
 
 bool reuse_sparse_systems(uint64_t n, uint64_t capx, uint64_t capy) {
@@ -75,8 +76,8 @@ void clear_QPmatrices(int type) {
     if (qpsystems->QPmatrix_Y_gsl) gsl_library::matrix_free(qpsystems->QPmatrix_Y_gsl);
     qpsystems->QPmatrix_X_gsl = qpsystems->QPmatrix_Y_gsl = nullptr;
   } else if (sparse(type)) {
-    cs_dl_spfree(qpsystems->QPmatrix_X_cs);
-    cs_dl_spfree(qpsystems->QPmatrix_Y_cs);
+    cxsparse::spfree(qpsystems->QPmatrix_X_cs);
+    cxsparse::spfree(qpsystems->QPmatrix_Y_cs);
     qpsystems->QPmatrix_X_cs = qpsystems->QPmatrix_Y_cs = nullptr;
   }
 }
@@ -124,7 +125,7 @@ void QP_add_entry(int type, int direction, int64_t row, int64_t column, double v
   if (dense(type)) {
     if (gsl_matrix* m = dense_matrix(direction)) gsl_matrix_add_entry(m, size_t(row), size_t(column), value);
   } else if (sparse(type)) {
-    if (cs_dl* t = triplet(direction)) cs_dl_entry(t, row, column, value);
+    if (cs_dl* t = triplet(direction)) cxsparse::entry(t, row, column, value);
   }
 }
 
@@ -362,7 +363,7 @@ struct triplet_merge_scratch {
   triplet_merge_scratch(const triplet_merge_scratch&) = delete;
   triplet_merge_scratch& operator=(const triplet_merge_scratch&) = delete;
   ~triplet_merge_scratch() {
-    for (cs_dl* t : slices) cs_dl_spfree(t);
+    for (cs_dl* t : slices) cxsparse::spfree(t);
   }
 };
 
@@ -412,8 +413,8 @@ cs_dl* const* QP_slice_triplets(uint64_t count, uint64_t n) {
       t->m = t->n = long(n);
       t->nz = 0;
     } else {
-      cs_dl_spfree(t);
-      t = cs_dl_spalloc(long(n), long(n), 1024, 1, 1);
+      cxsparse::spfree(t);
+      t = cxsparse::spalloc(long(n), long(n), 1024, 1, 1);
       if (!t) return nullptr;
     }
   }
@@ -491,7 +492,7 @@ void dump_QPmatrices(int type) {
     print_plain("Dumping QPMatrix_%c:\n", direction == 0 ? 'X' : 'Y');
     if (sparse(type) && triplet(direction)) {
       fflush(stdout);
-      cs_dl_print(triplet(direction), 0);
+      cxsparse::print(triplet(direction), 0);
       fflush(stdout);
     } else if (dense(type) && dense_matrix(direction)) {
       const gsl_matrix* m = dense_matrix(direction);

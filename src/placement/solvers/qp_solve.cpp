@@ -25,6 +25,7 @@
 #include "shell/shell_state.h"
 #include "shell/sparse_lu.h"
 #include "shell/gsl_library.h"
+#include "shell/cxsparse_library.h"
 
 thread_local qp_solve_statistics lastqpsolve;
 
@@ -90,8 +91,8 @@ void cholesky_failure() {
 // Factors the compressed matrix; null symbolic or numeric after the failure lines.
 bool factor_cholesky(const cs_dl* c, cs_dls*& s, cs_dln*& n) {
   const double start = now();
-  s = cs_dl_schol(1, c);
-  n = s ? cs_dl_chol(c, s) : nullptr;
+  s = cxsparse::schol(1, c);
+  n = s ? cxsparse::chol(c, s) : nullptr;
   lastqpsolve.factorseconds += now() - start;
   ++lastqpsolve.factorisations;
   if (!n) {
@@ -113,15 +114,15 @@ bool solve_cholesky(uint64_t m) {
   if (ok) cholesky_substitute(s, n, qpsystems->Bvector_X_cs, qpsystems->QPx_cs);
   // The point-to-point and clique systems share one matrix: its factor serves both directions.
   if (ok && qpnetmodel > 1) {
-    cs_dl_sfree(s);
-    cs_dl_nfree(n);
+    cxsparse::sfree(s);
+    cxsparse::nfree(n);
     ok = factor_cholesky(cy, s, n);
   }
   if (ok) cholesky_substitute(s, n, qpsystems->Bvector_Y_cs, qpsystems->QPy_cs);
-  cs_dl_sfree(s);
-  cs_dl_nfree(n);
-  cs_dl_spfree(cx);
-  cs_dl_spfree(cy);
+  cxsparse::sfree(s);
+  cxsparse::nfree(n);
+  cxsparse::spfree(cx);
+  cxsparse::spfree(cy);
   if (!ok) clear_QPsolution(1);
   return ok;
 }
@@ -129,8 +130,8 @@ bool solve_cholesky(uint64_t m) {
 }  // namespace
 
 cs_dl* compress_summed(const cs_dl* t, char axis) {
-  cs_dl* c = t ? cs_dl_compress(t) : nullptr;
-  if (c && !cs_dl_dupl(c))
+  cs_dl* c = t ? cxsparse::compress(t) : nullptr;
+  if (c && !cxsparse::dupl(c))
     print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed %c Matrix.\n", axis == 'x' ? 'X' : 'Y');
   return c;
 }
@@ -138,10 +139,10 @@ cs_dl* compress_summed(const cs_dl* t, char axis) {
 void cholesky_substitute(const cs_dls* s, const cs_dln* n, const std::vector<double>& b, std::vector<double>& x) {
   const long m = long(b.size());
   std::vector<double> work(size_t(m), 0.0);
-  cs_dl_ipvec(s->pinv, b.data(), work.data(), m);
-  cs_dl_lsolve(n->L, work.data());
-  cs_dl_ltsolve(n->L, work.data());
-  cs_dl_pvec(s->pinv, work.data(), x.data(), m);
+  cxsparse::ipvec(s->pinv, b.data(), work.data(), m);
+  cxsparse::lsolve(n->L, work.data());
+  cxsparse::ltsolve(n->L, work.data());
+  cxsparse::pvec(s->pinv, work.data(), x.data(), m);
 }
 
 void umfpack_error(const char* what, char axis, long status) {

@@ -1,9 +1,10 @@
 # The sparse LU library is opened when a solve first needs it: a timing session never maps it
 # (nor the numerical libraries it brings), and a placement that solves with it (SUMF) opens it
-# then and places as before. Likewise FFTW, which only the spreading transforms use, and GSL,
-# which the timing uses for the moment fits of parasitics; and a session without a window never
-# maps the toolkit's event library. The timing on a small netlist of OSU 0.18 cells, the
-# placement on the EPFL adder, in a core packed so that the global placement spreads.
+# then and places as before. Likewise CXSparse, which the placement's solvers use, FFTW, which
+# only the spreading transforms use, and GSL, which the timing uses for the moment fits of
+# parasitics; and a session without a window never maps the toolkit's event library. The timing
+# on a small netlist of OSU 0.18 cells, the placement on the EPFL adder, in a core packed so that
+# the global placement spreads.
 source tests/common/script_helpers.tcl
 
 proc mapped {name} {
@@ -19,6 +20,7 @@ set libraries {
   libumfpack {0 0 0 1 1}
   libfftw3 {0 0 0 0 1}
   libgsl {0 0 1 1 1}
+  libcxsparse {0 0 0 1 1}
   libglib {0 0 0 0 0}
 }
 proc expect_mapped {when k} {
