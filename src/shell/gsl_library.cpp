@@ -55,14 +55,17 @@ void find(void* library, const char* name, F& f, std::string& why) {
 }
 
 std::atomic<bool> opened{false};
+functions f;
+std::atomic<bool> looked_up{false};  // f is complete
 
 const functions& library() {
-  static functions f;
+  // The calls of a solve come by the thousand: once the functions are known, no once-call.
+  if (looked_up.load(std::memory_order_acquire)) return f;
   static std::once_flag once;
   std::call_once(once, [] {
-    // Kept open to the end of the process, as a library the program linked would be; it brings
-    // its BLAS with it.
-    void* library = dlopen(TALVO_GSL_SONAME, RTLD_NOW | RTLD_LOCAL);
+    // Kept open to the end of the process, its own calls bound as they are first made, as for a
+    // library the program linked. It brings its BLAS with it.
+    void* library = dlopen(TALVO_GSL_SONAME, RTLD_LAZY | RTLD_LOCAL);
     if (!library) {
       const char* e = dlerror();
       f.why = e ? e : "it cannot be opened";
@@ -96,6 +99,7 @@ const functions& library() {
       find(library, "gsl_multimin_fminimizer_nmsimplex2", f.multimin_fminimizer_nmsimplex2, f.why);
       opened = true;
     }
+    looked_up.store(true, std::memory_order_release);
     if (!f.why.empty()) print_error("ERROR: Cannot use the GSL library %s: %s.\n", TALVO_GSL_SONAME, f.why.c_str());
   });
   return f;
