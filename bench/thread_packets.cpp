@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "benchmark_main.h"
@@ -63,17 +64,17 @@ void BM_DispatcherSyncPerUse(benchmark::State& state) {
                                                           benchmark::Counter::kInvert);
 }
 
-// Bare GLib threads, created and joined in batches of maxthreads with no check-in, gate or
+// Bare threads, created and joined in batches of maxthreads with no check-in, gate or
 // messages: what an entry cost when each had a thread of its own.
 void BM_BareThreadsEmpty(benchmark::State& state) {
   const uint64_t n = uint64_t(state.range(0)), batch = uint64_t(state.range(1));
-  std::vector<GThread*> threads(batch);
+  std::vector<std::thread> threads(batch);
   for (auto _ : state)
     for (uint64_t k = 0; k < n; k += batch) {
       const uint64_t m = std::min(batch, n - k);
       for (uint64_t j = 0; j < m; ++j)
-        threads[j] = g_thread_new("bare", [](gpointer) -> gpointer { return nullptr; }, nullptr);
-      for (uint64_t j = 0; j < m; ++j) g_thread_join(threads[j]);
+        threads[j] = std::thread([] {});
+      for (uint64_t j = 0; j < m; ++j) threads[j].join();
     }
   state.counters["us_per_entry"] =
       benchmark::Counter(double(n) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

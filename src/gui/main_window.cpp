@@ -55,7 +55,12 @@ gboolean quit_toolkit_from_main_thread(gpointer) {
   if (gtk_main_level() > 0) gtk_main_quit();
   return G_SOURCE_REMOVE;
 }
+gboolean mark_toolkit_loop_running(gpointer) {
+  mark_main_loop_running();
+  return G_SOURCE_REMOVE;
+}
 void run_toolkit_loop() {
+  g_idle_add(mark_toolkit_loop_running, nullptr);
   gdk_threads_enter();
   gtk_main();
   gdk_threads_leave();

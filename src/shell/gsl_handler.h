@@ -2,14 +2,14 @@
 // domain error): code that reads GSL's statuses itself holds this guard while it calls GSL.
 #pragma once
 
-#include <gsl/gsl_errno.h>
+#include "shell/gsl_library.h"
 
 class GslHandlerOff {
  public:
-  GslHandlerOff() : previous_(gsl_set_error_handler_off()) {}
+  GslHandlerOff() : previous_(gsl_library::set_error_handler_off()) {}
   GslHandlerOff(const GslHandlerOff&) = delete;
   GslHandlerOff& operator=(const GslHandlerOff&) = delete;
-  ~GslHandlerOff() { gsl_set_error_handler(previous_); }
+  ~GslHandlerOff() { gsl_library::set_error_handler(previous_); }
 
  private:
   gsl_error_handler_t* previous_;

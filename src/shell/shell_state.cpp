@@ -1,8 +1,8 @@
 #include "shell/shell_state.h"
 
-#include <glib.h>
-
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "shell/toolkit_loop.h"
 
@@ -22,22 +22,16 @@ namespace {
 std::atomic<bool> console_thread_known{false};
 std::thread::id console_thread_id;
 
-// The plain loop used without a window; null while none runs.
-std::atomic<GMainLoop*> plain_loop{nullptr};
-std::atomic<bool> toolkit_loop{false};
+// Without a window the main thread only waits for the end or for a window started from the
+// console, which brings its toolkit's loop: a wait on a condition, so that a session without a
+// window never maps the toolkit's event library. All under loop_mutex.
+std::mutex loop_mutex;
+std::condition_variable loop_wake;
+bool quit_due = false;
+bool toolkit_loop = false;  // the toolkit's loop runs (or is about to): it is the one to quit
 void (*toolkit_run)() = nullptr;
 void (*toolkit_quit)() = nullptr;
 std::atomic<bool> loop_running{false};
-
-gboolean mark_running(gpointer) {
-  loop_running = true;
-  return G_SOURCE_REMOVE;
-}
-
-gboolean quit_from_main_thread(gpointer) {
-  if (GMainLoop* loop = plain_loop.load()) g_main_loop_quit(loop);
-  return G_SOURCE_REMOVE;
-}
 }  // namespace
 
 bool on_console_thread() { return console_thread_known && std::this_thread::get_id() == console_thread_id; }
@@ -49,35 +43,45 @@ void mark_console_thread() {
 
 bool main_loop_running() { return loop_running; }
 
+void mark_main_loop_running() { loop_running = true; }
+
 void quit_main_loop() {
-  // The loop's owner quits it: an idle callback runs on the main thread's context, under the
-  // toolkit's lock when the toolkit runs the loop.
+  std::unique_lock<std::mutex> hold(loop_mutex);
   if (toolkit_loop) {
-    toolkit_quit();
-  } else {
-    g_idle_add(quit_from_main_thread, nullptr);
+    // The loop's owner quits it: the toolkit queues the quit on the main thread's loop.
+    void (*quit)() = toolkit_quit;
+    hold.unlock();
+    quit();
+    return;
   }
+  quit_due = true;
+  loop_wake.notify_all();
 }
 
 void set_toolkit_loop(void (*run)(), void (*quit)()) {
+  std::lock_guard<std::mutex> hold(loop_mutex);
   toolkit_run = run;
   toolkit_quit = quit;
+  loop_wake.notify_all();
 }
 
 void run_main_loop(bool gui) {
-  gui = gui && toolkit_run && toolkit_quit;
-  toolkit_loop = gui;
-  // Marked running from inside the loop, so nothing waiting on it starts too early.
-  g_idle_add(mark_running, nullptr);
-  if (gui) {
-    toolkit_run();
-  } else {
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    plain_loop = loop;
-    g_main_loop_run(loop);
-    plain_loop = nullptr;
-    g_main_loop_unref(loop);
+  std::unique_lock<std::mutex> hold(loop_mutex);
+  if (!(gui && toolkit_run && toolkit_quit)) {
+    // Running once the main thread waits here: a quit from now on ends the wait.
+    loop_running = true;
+    loop_wake.wait(hold, [] { return quit_due || (toolkit_run && toolkit_quit); });
   }
+  if (!quit_due) {
+    // The toolkit marks the loop running from inside it, so nothing waiting on it starts too early.
+    toolkit_loop = true;
+    void (*run)() = toolkit_run;
+    hold.unlock();
+    run();
+    hold.lock();
+    toolkit_loop = false;
+  }
+  quit_due = false;
   loop_running = false;
 }
 

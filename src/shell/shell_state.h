@@ -28,7 +28,8 @@ extern int reachablecomponentscalledfromspecialnet;
 bool on_console_thread();
 void mark_console_thread();
 
-// The main loop of the main thread: the toolkit's when a window is shown, a plain GLib loop otherwise.
+// The main loop of the main thread: the toolkit's when a window is shown, otherwise a wait for the
+// end (or for a window started from the console, whose toolkit's loop then takes over).
 // main_loop_running() is what the console thread waits for before it evaluates anything.
 bool main_loop_running();
 // Ends the main loop; safe from any thread.

@@ -13,6 +13,7 @@
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/library_tables.h"
 #include "shell/messages.h"
+#include "shell/gsl_library.h"
 
 namespace {
 
@@ -125,17 +126,17 @@ int minimise_totaldensity_cost_simplex(uint64_t iterations, double xstep, double
   const uint64_t n = order.size();
   // GSL's default handler aborts the process on an allocation it cannot make: the simplex holds
   // (2N + 1) x 2N doubles.
-  gsl_error_handler_t* previous = gsl_set_error_handler_off();
+  gsl_error_handler_t* previous = gsl_library::set_error_handler_off();
   densityM.assign(dgridxnum * dgridynum, 0.0);
-  gsl_multimin_fminimizer* m = n ? gsl_multimin_fminimizer_alloc(gsl_multimin_fminimizer_nmsimplex2, 2 * n) : nullptr;
-  gsl_vector* start = n ? gsl_vector_alloc(2 * n) : nullptr;
-  gsl_vector* steps = n ? gsl_vector_alloc(2 * n) : nullptr;
+  gsl_multimin_fminimizer* m = n ? gsl_library::multimin_fminimizer_alloc(gsl_library::multimin_fminimizer_nmsimplex2(), 2 * n) : nullptr;
+  gsl_vector* start = n ? gsl_library::vector_alloc(2 * n) : nullptr;
+  gsl_vector* steps = n ? gsl_library::vector_alloc(2 * n) : nullptr;
   auto release = [&] {
-    if (m) gsl_multimin_fminimizer_free(m);
-    if (start) gsl_vector_free(start);
-    if (steps) gsl_vector_free(steps);
+    if (m) gsl_library::multimin_fminimizer_free(m);
+    if (start) gsl_library::vector_free(start);
+    if (steps) gsl_library::vector_free(steps);
     std::vector<double>().swap(densityM);
-    gsl_set_error_handler(previous);
+    gsl_library::set_error_handler(previous);
   };
   print_optinfo("OPT-INFO: INITIAL Total Density Cost = %.3f\n", n ? compute_totaldensity_cost(xy.data()) : 0.0);
   gsl_multimin_function f{cost_function, size_t(2 * n), nullptr};
@@ -146,24 +147,24 @@ int minimise_totaldensity_cost_simplex(uint64_t iterations, double xstep, double
     return 0;
   }
   for (uint64_t i = 0; i < 2 * n; ++i) {
-    gsl_vector_set(start, i, xy[i]);
-    gsl_vector_set(steps, i, i < n ? xstep : ystep);
+    gsl_library::vector_set(start, i, xy[i]);
+    gsl_library::vector_set(steps, i, i < n ? xstep : ystep);
   }
-  if (gsl_multimin_fminimizer_set(m, &f, start, steps) != GSL_SUCCESS) {
+  if (gsl_library::multimin_fminimizer_set(m, &f, start, steps) != GSL_SUCCESS) {
     print_error("ERROR: Cannot allocate the Total Density Minimisation Simplex (%lu dimensions).\n",
                 (unsigned long)(2 * n));
     release();
     return 0;
   }
   for (uint64_t k = 1;; ++k) {
-    const int status = gsl_multimin_fminimizer_iterate(m);
+    const int status = gsl_library::multimin_fminimizer_iterate(m);
     if (status == 1) {
       print_info("INFO: Exiting Optimisation - Condition %d\n", status);
       break;
     }
     print_optinfo("OPT-INFO: Iteration #%lu, Status: %d, Total Density Cost = %.3f\n", (unsigned long)k, status,
                   m->fval);
-    const int test = gsl_multimin_test_size(gsl_multimin_fminimizer_size(m), epsabs);
+    const int test = gsl_library::multimin_test_size(gsl_library::multimin_fminimizer_size(m), epsabs);
     if (test == GSL_SUCCESS) {
       print_info("INFO: Minimun Identified - Exiting Optimisation.\n");
       break;
@@ -172,8 +173,8 @@ int minimise_totaldensity_cost_simplex(uint64_t iterations, double xstep, double
   }
   print_success("OPT-INFO: Best Total Density Cost = %.3f\n", m->fval);
   print_info("INFO: Total Density Cost Minimisation Complete.\n");
-  const gsl_vector* best = gsl_multimin_fminimizer_x(m);
-  for (uint64_t i = 0; i < 2 * n; ++i) xy[i] = gsl_vector_get(best, i);
+  const gsl_vector* best = gsl_library::multimin_fminimizer_x(m);
+  for (uint64_t i = 0; i < 2 * n; ++i) xy[i] = gsl_library::vector_get(best, i);
   release();
   return 1;
 }

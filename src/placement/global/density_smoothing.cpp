@@ -13,6 +13,7 @@
 #include "placement/placement_threads.h"
 #include "shell/messages.h"
 #include "shell/sparse_lu.h"
+#include "shell/cxsparse_library.h"
 
 int blurdensitymap = 0;
 int64_t maximumbluriteration = 10;
@@ -108,7 +109,7 @@ void custom_poisson_solver_matrix_bvector_construct(int part, cs_dl* T, const st
                                                     uint64_t Y, double w, double h) {
   const uint64_t L = X + 1, N = L * (Y + 1);
   const double aw = w * w, ah = h * h;
-  auto add = [&](uint64_t r, uint64_t c, double v) { cs_dl_entry(T, long(r), long(c), v); };
+  auto add = [&](uint64_t r, uint64_t c, double v) { cxsparse::entry(T, long(r), long(c), v); };
   switch (part) {
     case 0:
       for (uint64_t j = 0; j <= Y; ++j)
@@ -342,7 +343,7 @@ void poisson_solve(kw2_density_arrays& a, const spreading_frame& f) {
       const double weight = (i == 0 || i == X ? 0.5 : 1.0) * (j == 0 || j == Y ? 0.5 : 1.0);
       rhs[i + L * j] = a.map[i + L * j] * weight;
     }
-  cs_dl* T = cs_dl_spalloc(long(N + 1), long(N + 1), long(7 * N + L), 1, 1);
+  cs_dl* T = cxsparse::spalloc(long(N + 1), long(N + 1), long(7 * N + L), 1, 1);
   for (int part = 0; part <= 6; ++part) custom_poisson_solver_matrix_bvector_construct(part, T, rhs, X, Y, w, h);
   const long n = long(N + 1), nz = T->nz;
   std::vector<long> Ap(static_cast<size_t>(n) + 1), Ai(static_cast<size_t>(nz));
@@ -354,16 +355,16 @@ void poisson_solve(kw2_density_arrays& a, const spreading_frame& f) {
     if (status == UMFPACK_ERROR_argument_missing) print_error("ERROR: Ap, Ai, Ti, and/or Tj are missing!\n");
     umfpack_detail(status);
     if (status == UMFPACK_ERROR_invalid_matrix) {
-      cs_dl_print(T, 0);
+      cxsparse::print(T, 0);
       print_error(
           "ERROR: nz < 0, or if for any k, Ti [k] and/or Tj [k] are not in the range 0 to (n_row - 1) or 0 to "
           "(n_col - 1), respectively!\n");
       print_plain("DEBUG: Amatrix->rows = %d, Amatrix->columns = %d, \n", int(T->m), int(T->n));
     }
-    cs_dl_spfree(T);
+    cxsparse::spfree(T);
     return;
   }
-  cs_dl_spfree(T);
+  cxsparse::spfree(T);
   double control[UMFPACK_CONTROL], info[UMFPACK_INFO];
   sparse_lu::dl_defaults(control);
   void* symbolic = nullptr;

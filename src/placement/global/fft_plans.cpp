@@ -1,12 +1,14 @@
 #include "placement/global/fft_plans.h"
 
+#include "placement/global/fftw_library.h"
+
 std::mutex fftwplannermutex;
 
 R2RPlanCache::~R2RPlanCache() { clear(); }
 
 bool R2RPlanCache::transform(double* buf, int n0, int n1, fftw_r2r_kind k0, fftw_r2r_kind k1) {
   if (n0 <= 0 || n1 <= 0 || !buf) return false;
-  const key k{n0, n1, int(k0), int(k1), fftw_alignment_of(buf)};
+  const key k{n0, n1, int(k0), int(k1), fftw_library::alignment_of(buf)};
   fftw_plan p = nullptr;
   bool kept = false;
   {
@@ -21,15 +23,17 @@ bool R2RPlanCache::transform(double* buf, int n0, int n1, fftw_r2r_kind k0, fftw
     // Planning with FFTW_ESTIMATE leaves the buffer as it is.
     {
       std::lock_guard<std::mutex> planner(fftwplannermutex);
-      p = fftw_plan_r2r_2d(n0, n1, buf, buf, k0, k1, FFTW_ESTIMATE);
+      p = fftw_library::plan_r2r_2d(n0, n1, buf, buf, k0, k1, FFTW_ESTIMATE);
     }
+    // No plan without the library (its ERROR said why): the buffer stays as it is.
+    if (!p) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     ++planned_;
     const auto it = plans_.find(k);
     if (it != plans_.end()) {
       // Another thread kept one for this shape meanwhile: use that, let this one go.
       std::lock_guard<std::mutex> planner(fftwplannermutex);
-      fftw_destroy_plan(p);
+      fftw_library::destroy_plan(p);
       p = it->second;
       kept = true;
     } else if (plans_.size() < capacity_) {
@@ -37,10 +41,10 @@ bool R2RPlanCache::transform(double* buf, int n0, int n1, fftw_r2r_kind k0, fftw
       kept = true;
     }
   }
-  fftw_execute_r2r(p, buf, buf);
+  fftw_library::execute_r2r(p, buf, buf);
   if (!kept) {
     std::lock_guard<std::mutex> planner(fftwplannermutex);
-    fftw_destroy_plan(p);
+    fftw_library::destroy_plan(p);
   }
   return true;
 }
@@ -58,7 +62,7 @@ uint64_t R2RPlanCache::planned() const {
 void R2RPlanCache::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   std::lock_guard<std::mutex> planner(fftwplannermutex);
-  for (auto& e : plans_) fftw_destroy_plan(e.second);
+  for (auto& e : plans_) fftw_library::destroy_plan(e.second);
   plans_.clear();
 }
 

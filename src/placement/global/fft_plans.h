@@ -27,7 +27,7 @@ class R2RPlanCache {
   R2RPlanCache(const R2RPlanCache&) = delete;
   R2RPlanCache& operator=(const R2RPlanCache&) = delete;
 
-  // False (the buffer untouched) for an empty grid.
+  // False (the buffer untouched) for an empty grid, or without the library.
   bool transform(double* buf, int n0, int n1, fftw_r2r_kind k0, fftw_r2r_kind k1);
 
   size_t plans() const;     // plans kept

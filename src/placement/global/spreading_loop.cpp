@@ -11,6 +11,7 @@
 #include "netlist/design/design_state.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/ccnets/cc_model.h"
+#include "placement/global/fftw_library.h"
 #include "placement/displaylist/drawbuffer.h"
 #include "netlist/design/blockages.h"
 #include "placement/global/density_bins.h"
@@ -38,6 +39,7 @@
 #include "shell/shell_state.h"
 #include "shell/temp_folder.h"
 #include "placement/run_clock.h"
+#include "shell/cxsparse_library.h"
 
 namespace {
 
@@ -126,8 +128,8 @@ bool same_doubles(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 bool same_alignment(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && (a.empty() || fftw_alignment_of(const_cast<double*>(a.data())) ==
-                                                   fftw_alignment_of(const_cast<double*>(b.data())));
+  return a.size() == b.size() && (a.empty() || fftw_library::alignment_of(const_cast<double*>(a.data())) ==
+                                                   fftw_library::alignment_of(const_cast<double*>(b.data())));
 }
 
 // The flat spectral map (smoothing type 3) of the present positions taken from the last move's
@@ -435,14 +437,14 @@ void rebuild_systems(const spreading_hooks& h, const spreading_frame& f, int sol
 void strict_target_move(const std::vector<double>& gx, const std::vector<double>& gy, double mx, double my) {
   const uint64_t n = gx.size();
   std::vector<double> tx(n, kw2state->KW2targetavgmovex), ty(n, kw2state->KW2targetavgmovey), rx(n, 0.0), ry(n, 0.0);
-  cs_dl* cx = qpsystems->QPmatrix_X_cs ? cs_dl_compress(qpsystems->QPmatrix_X_cs) : nullptr;
-  cs_dl* cy = qpsystems->QPmatrix_Y_cs ? cs_dl_compress(qpsystems->QPmatrix_Y_cs) : nullptr;
-  if (!cx || !cs_dl_gaxpy(cx, tx.data(), rx.data()))
+  cs_dl* cx = qpsystems->QPmatrix_X_cs ? cxsparse::compress(qpsystems->QPmatrix_X_cs) : nullptr;
+  cs_dl* cy = qpsystems->QPmatrix_Y_cs ? cxsparse::compress(qpsystems->QPmatrix_Y_cs) : nullptr;
+  if (!cx || !cxsparse::gaxpy(cx, tx.data(), rx.data()))
     print_error("ERROR: Error encountered during (Cx + Cox) mutargetx computation!\n");
-  if (!cy || !cs_dl_gaxpy(cy, ty.data(), ry.data()))
+  if (!cy || !cxsparse::gaxpy(cy, ty.data(), ry.data()))
     print_error("ERROR: Error encountered during (Cy + Coy) mutargety computation!\n");
-  cs_dl_spfree(cx);
-  cs_dl_spfree(cy);
+  cxsparse::spfree(cx);
+  cxsparse::spfree(cy);
   for (uint64_t r = 0; r < n; ++r) {
     const double fx = -kw2state->KW2weightmatrix_X[r] * gx[r], fy = -kw2state->KW2weightmatrix_Y[r] * gy[r];
     if (std::fabs(fx) > std::fabs(mx * rx[r])) qpsystems->Bvector_X_cs[r] = fx < 0 ? -rx[r] * mx : rx[r] * mx;

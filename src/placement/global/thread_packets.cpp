@@ -1,51 +1,25 @@
 #include "placement/global/thread_packets.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 
-GMutex* numthreadsmutex = nullptr;
-GMutex* runconditionmutex = nullptr;
-GCond* threadstartcond = nullptr;
-GCond* threadruncond = nullptr;
-GCond* threadexitcond = nullptr;
+std::mutex* numthreadsmutex = nullptr;
+std::mutex* runconditionmutex = nullptr;
+std::condition_variable* threadstartcond = nullptr;
+std::condition_variable* threadruncond = nullptr;
+std::condition_variable* threadexitcond = nullptr;
 int numthreads = 0;
 int runcond = 0;
 uint64_t dispatchindex = 0;
 
 namespace {
 
-// GLib's mutexes wait on futexes of their own, which the thread sanitiser does not see: it would
-// take every entry's work as racing with the dispatcher's. These wrappers tell it what each lock
-// orders; elsewhere they are the plain calls.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* address);
-extern "C" void __tsan_release(void* address);
-void acquired(void* m) { __tsan_acquire(m); }
-void released(void* m) { __tsan_release(m); }
-#else
-void acquired(void*) {}
-void released(void*) {}
-#endif
-
-void lock(GMutex* m) {
-  g_mutex_lock(m);
-  acquired(m);
-}
-
-void unlock(GMutex* m) {
-  released(m);
-  g_mutex_unlock(m);
-}
-
-void wait(GCond* c, GMutex* m) {
-  released(m);
-  g_cond_wait(c, m);
-  acquired(m);
-}
+using held = std::unique_lock<std::mutex>;
 
 struct threadpacket_entry_record {
   uint64_t dispatch = 0;
@@ -59,7 +33,7 @@ struct threadpacket_entry_record {
 // first packet until free_threadpacket_sync and take the entries in index order, the next one
 // while fewer than `limit` run. An idle worker waits on threadruncond.
 struct threadpacket_pool {
-  std::vector<GThread*> workers;
+  std::vector<std::thread> workers;
   const threadpacket_entry_record* entries = nullptr;
   uint64_t n = 0, next = 0, finished = 0, limit = 1;
   uint64_t alive = 0;  // workers that have checked in
@@ -67,37 +41,16 @@ struct threadpacket_pool {
 };
 threadpacket_pool pool;
 
-GMutex* new_mutex() {
-  GMutex* m = new GMutex;
-  g_mutex_init(m);
-  return m;
-}
-
-GCond* new_cond() {
-  GCond* c = new GCond;
-  g_cond_init(c);
-  return c;
-}
-
-void free_mutex(GMutex*& m) {
-  if (!m) return;
-  g_mutex_clear(m);
-  delete m;
-  m = nullptr;
-}
-
-void free_cond(GCond*& c) {
-  if (!c) return;
-  g_cond_clear(c);
-  delete c;
-  c = nullptr;
+template <class T>
+void release(T*& p) {
+  delete p;
+  p = nullptr;
 }
 
 // runcond is written holding both mutexes (in lock order), so a holder of either reads it safely.
 void set_gate(int open) {
-  lock(runconditionmutex);
+  std::lock_guard<std::mutex> gate(*runconditionmutex);
   runcond = open;
-  unlock(runconditionmutex);
 }
 
 bool entry_available() {
@@ -112,44 +65,42 @@ void run_entry(const threadpacket_entry_record& e) {
               (unsigned long)e.index);
 }
 
-gpointer run_thread_wrapper(gpointer) {
-  lock(numthreadsmutex);
+void run_thread_wrapper() {
+  held lock(*numthreadsmutex);
   ++pool.alive;
-  g_cond_signal(threadstartcond);
+  threadstartcond->notify_one();
   for (;;) {
-    while (!pool.quit && !entry_available()) wait(threadruncond, numthreadsmutex);
+    threadruncond->wait(lock, [] { return pool.quit || entry_available(); });
     if (pool.quit) break;
     const threadpacket_entry_record e = pool.entries[pool.next++];
     ++numthreads;
-    unlock(numthreadsmutex);
+    lock.unlock();
     run_entry(e);
-    lock(numthreadsmutex);
+    lock.lock();
     --numthreads;
     // The worker itself takes the next entry, if any, on its way round.
-    if (++pool.finished == pool.n) g_cond_signal(threadexitcond);
+    if (++pool.finished == pool.n) threadexitcond->notify_one();
   }
-  unlock(numthreadsmutex);
-  return nullptr;
 }
 
 // Enough workers for `count` entries at once; the dispatcher is the only thread that adds them.
 void grow_pool(uint64_t count) {
   while (pool.workers.size() < count) {
     print_plain("DEBUG: Dispatcher Starting Thread %lu of Thread Packet.\n", (unsigned long)pool.workers.size());
-    pool.workers.push_back(g_thread_new("threadpacket", run_thread_wrapper, nullptr));
+    pool.workers.emplace_back(run_thread_wrapper);
   }
-  lock(numthreadsmutex);
-  while (pool.alive < pool.workers.size()) wait(threadstartcond, numthreadsmutex);
-  unlock(numthreadsmutex);
+  held lock(*numthreadsmutex);
+  threadstartcond->wait(lock, [] { return pool.alive >= pool.workers.size(); });
 }
 
 void stop_pool() {
   if (pool.workers.empty()) return;
-  lock(numthreadsmutex);
-  pool.quit = true;
-  g_cond_broadcast(threadruncond);
-  unlock(numthreadsmutex);
-  for (GThread* t : pool.workers) g_thread_join(t);
+  {
+    std::lock_guard<std::mutex> lock(*numthreadsmutex);
+    pool.quit = true;
+    threadruncond->notify_all();
+  }
+  for (std::thread& t : pool.workers) t.join();
   pool.workers.clear();
   pool.alive = 0;
   pool.quit = false;
@@ -158,21 +109,21 @@ void stop_pool() {
 }  // namespace
 
 void create_threadpacket_sync() {
-  numthreadsmutex = new_mutex();
-  runconditionmutex = new_mutex();
-  threadstartcond = new_cond();
-  threadruncond = new_cond();
-  threadexitcond = new_cond();
+  numthreadsmutex = new std::mutex;
+  runconditionmutex = new std::mutex;
+  threadstartcond = new std::condition_variable;
+  threadruncond = new std::condition_variable;
+  threadexitcond = new std::condition_variable;
   print_plain("DEBUG: Maximum Number of Threads: %d\n", maxthreads);
 }
 
 void free_threadpacket_sync() {
   stop_pool();
-  free_cond(threadstartcond);
-  free_cond(threadruncond);
-  free_cond(threadexitcond);
-  free_mutex(numthreadsmutex);
-  free_mutex(runconditionmutex);
+  release(threadstartcond);
+  release(threadruncond);
+  release(threadexitcond);
+  release(numthreadsmutex);
+  release(runconditionmutex);
 }
 
 uint64_t pack_functionpointers(std::vector<threadpacket_function>& functions, threadpacket_function f, uint64_t i) {
@@ -215,19 +166,19 @@ void dispatcher_run_threadpacket(const threadpacket_record& packet, uint64_t n) 
     print_plain("DEBUG: Dispatcher Issuing of Thread Packet Complete.\n");
   else
     print_plain("DEBUG: Dispatcher Issuing of maxthreads of Thread Packet Complete.\n");
-  lock(numthreadsmutex);
+  held lock(*numthreadsmutex);
   pool.entries = entries.data();
   pool.n = n;
   pool.next = 0;
   pool.finished = 0;
   pool.limit = limit;
   set_gate(1);
-  g_cond_broadcast(threadruncond);
-  while (pool.finished < n) wait(threadexitcond, numthreadsmutex);
+  threadruncond->notify_all();
+  threadexitcond->wait(lock, [n] { return pool.finished >= n; });
   set_gate(0);
   pool.entries = nullptr;
   pool.n = pool.next = pool.finished = 0;
-  unlock(numthreadsmutex);
+  lock.unlock();
   print_plain("DEBUG: Received Termination Signal\n");
   print_plain("DEBUG: Dispatcher Thread Packet Complete.\n");
   ++dispatchindex;

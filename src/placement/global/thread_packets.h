@@ -1,15 +1,15 @@
-// Thread packets: lists of (function, argument block) entries run by the dispatcher on its GLib
-// worker threads, at most maxthreads at a time, started in index order; the run returns when
+// Thread packets: lists of (function, argument block) entries run by the dispatcher on its worker
+// threads, at most maxthreads at a time, started in index order; the run returns when
 // every entry has finished. The workers are made by the first packet and joined by
 // free_threadpacket_sync; each entry must leave the thread's own state as it found it, so that
 // the next entry starts as on a fresh thread. Argument blocks are arrays of 64-bit words whose
 // layout the caller and its worker agree on.
 #pragma once
 
-#include <glib.h>
-
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -21,19 +21,19 @@ struct threadpacket_record {
 };
 
 // The dispatcher's synchronisation objects, made by the caller before its first packet and freed
-// after its last (create/free_threadpacket_sync). numthreads: entries started and not yet
+// after its last (create/free_threadpacket_sync); null outside. numthreads: entries started and not yet
 // finished (under numthreadsmutex); runcond: the run gate, 1 while a packet runs (written under
 // both mutexes, numthreadsmutex first); dispatchindex: packets run so far.
-extern GMutex* numthreadsmutex;
-extern GMutex* runconditionmutex;
-extern GCond* threadstartcond;
-extern GCond* threadruncond;
-extern GCond* threadexitcond;
+extern std::mutex* numthreadsmutex;
+extern std::mutex* runconditionmutex;
+extern std::condition_variable* threadstartcond;
+extern std::condition_variable* threadruncond;
+extern std::condition_variable* threadexitcond;
 extern int numthreads;
 extern int runcond;
 extern uint64_t dispatchindex;
 
-// Makes the two mutexes and three conditions (on the heap, initialised in place) and prints
+// Makes the two mutexes and three conditions (on the heap) and prints
 // "DEBUG: Maximum Number of Threads: %d"; joins the workers, frees them and clears the pointers.
 void create_threadpacket_sync();
 void free_threadpacket_sync();

@@ -23,6 +23,7 @@
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
 #include "timing/propagation/timing_weights.h"
+#include "shell/gsl_library.h"
 
 using namespace qp_internal;
 
@@ -332,8 +333,8 @@ void set_QPx_QPy_vectors_from_components_clusters_location(int type) {
     cellgroup_cluster_point(k, sclusterWH, step, x, y);
     const uint64_t r = totalindexedcomponents + k;
     if (type == 0) {
-      gsl_vector_set(qpsystems->QPx_gsl, r, x);
-      gsl_vector_set(qpsystems->QPy_gsl, r, y);
+      gsl_library::vector_set(qpsystems->QPx_gsl, r, x);
+      gsl_library::vector_set(qpsystems->QPy_gsl, r, y);
     } else {
       qpsystems->QPx_cs[r] = x;
       qpsystems->QPy_cs[r] = y;

@@ -34,6 +34,7 @@
 #include "placement/quadratic/qp_systems.h"
 #include "placement/thread_binding.h"
 #include "shell/messages.h"
+#include "shell/cxsparse_library.h"
 
 using namespace qp_internal;
 
@@ -564,7 +565,7 @@ struct mlrebuild_scratch {
   mlrebuild_scratch(const mlrebuild_scratch&) = delete;
   mlrebuild_scratch& operator=(const mlrebuild_scratch&) = delete;
   ~mlrebuild_scratch() {
-    for (cs_dl* m : merged) cs_dl_spfree(m);
+    for (cs_dl* m : merged) cxsparse::spfree(m);
   }
 };
 
@@ -584,10 +585,10 @@ bool merge_part(mlrebuild_scratch& s, uint64_t k, uint64_t order, const char* na
   for (const slice_stamps& slice : s.slices) count += slice.parts[k].size();
   cs_dl*& m = s.merged[k];
   if (m && uint64_t(m->nzmax) < count) {
-    cs_dl_spfree(m);
+    cxsparse::spfree(m);
     m = nullptr;
   }
-  if (!m) m = cs_dl_spalloc(long(order), long(order), long(std::max<uint64_t>(count, 1)), 1, 1);
+  if (!m) m = cxsparse::spalloc(long(order), long(order), long(std::max<uint64_t>(count, 1)), 1, 1);
   if (!m) return false;
   m->m = m->n = long(order);
   m->nz = 0;

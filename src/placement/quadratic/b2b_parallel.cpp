@@ -19,6 +19,7 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "timing/propagation/timing_weights.h"
+#include "shell/cxsparse_library.h"
 
 using namespace qp_internal;
 
@@ -65,14 +66,14 @@ struct TripletSink {
   void edge(int d, int64_t i, int64_t j, double w) const {
     if (!on || !in_system(i) || !in_system(j)) return;
     cs_dl* t = d == 0 ? x : y;
-    cs_dl_entry(t, i, i, w);
-    cs_dl_entry(t, i, j, -w);
-    cs_dl_entry(t, j, i, -w);
-    cs_dl_entry(t, j, j, w);
+    cxsparse::entry(t, i, i, w);
+    cxsparse::entry(t, i, j, -w);
+    cxsparse::entry(t, j, i, -w);
+    cxsparse::entry(t, j, j, w);
   }
   void anchor(int d, int64_t i, double w, double c) const {
     if (!on || !in_system(i)) return;
-    cs_dl_entry(d == 0 ? x : y, i, i, w);
+    cxsparse::entry(d == 0 ? x : y, i, i, w);
     if (terms) {
       terms->push_back(RhsTerm{d, i, w * c});
       return;
@@ -95,8 +96,8 @@ struct Slack {
 void append_slice(int type, int step, uint64_t first, uint64_t last, cs_dl** xslot, cs_dl** yslot, const Slack& slack,
                   long roomx = 1, long roomy = 1) {
   const uint64_t k = last + 1 - first;  // 0 for an empty slice (last = first - 1)
-  cs_dl* X = cs_dl_spalloc(long(k), long(k), std::max(1L, roomx), 1, 1);
-  cs_dl* Y = cs_dl_spalloc(long(k), long(k), std::max(1L, roomy), 1, 1);
+  cs_dl* X = cxsparse::spalloc(long(k), long(k), std::max(1L, roomx), 1, 1);
+  cs_dl* Y = cxsparse::spalloc(long(k), long(k), std::max(1L, roomy), 1, 1);
   *xslot = X;
   *yslot = Y;
   if (slack.timed)
@@ -138,7 +139,7 @@ void concat(cs_dl* global, uint64_t first, uint64_t last, cs_dl* sub) {
     std::memcpy(global->p + first, sub->p, count * sizeof(long));
     std::memcpy(global->x + first, sub->x, count * sizeof(double));
   }
-  cs_dl_spfree(sub);
+  cxsparse::spfree(sub);
 }
 
 void concat_words(cs_dl* global, void* arguments) {
@@ -180,10 +181,10 @@ void allocate_joined(int type, const std::vector<cs_dl*>& xs, const std::vector<
     // Other types hold no systems of their own: empty triplets of the order, no right-hand sides.
     clear_QPmatrices(type);
     clear_QPBvectors(type);
-    cs_dl_spfree(qpsystems->QPmatrix_X_cs);
-    cs_dl_spfree(qpsystems->QPmatrix_Y_cs);
-    qpsystems->QPmatrix_X_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomx, 1)), 1, 1);
-    qpsystems->QPmatrix_Y_cs = cs_dl_spalloc(long(n), long(n), long(std::max<uint64_t>(roomy, 1)), 1, 1);
+    cxsparse::spfree(qpsystems->QPmatrix_X_cs);
+    cxsparse::spfree(qpsystems->QPmatrix_Y_cs);
+    qpsystems->QPmatrix_X_cs = cxsparse::spalloc(long(n), long(n), long(std::max<uint64_t>(roomx, 1)), 1, 1);
+    qpsystems->QPmatrix_Y_cs = cxsparse::spalloc(long(n), long(n), long(std::max<uint64_t>(roomy, 1)), 1, 1);
   }
   if (qpsystems->QPmatrix_X_cs) qpsystems->QPmatrix_X_cs->nz = long(nzx);
   if (qpsystems->QPmatrix_Y_cs) qpsystems->QPmatrix_Y_cs->nz = long(nzy);
@@ -257,8 +258,8 @@ std::vector<PortSlice> port_slices(int type, int step, const Slack& slack, std::
 }
 
 void build_port_slice(PortSlice& ps) {
-  cs_dl* X = *ps.xslot = cs_dl_spalloc(0, 0, std::max(1L, ps.roomx), 1, 1);
-  cs_dl* Y = *ps.yslot = cs_dl_spalloc(0, 0, std::max(1L, ps.roomy), 1, 1);
+  cs_dl* X = *ps.xslot = cxsparse::spalloc(0, 0, std::max(1L, ps.roomx), 1, 1);
+  cs_dl* Y = *ps.yslot = cxsparse::spalloc(0, 0, std::max(1L, ps.roomy), 1, 1);
   const TripletSink sink{sparse(ps.type) && X && Y, X, Y, nullptr, nullptr, &ps.terms};
   append_port_range(ps.step, ps.slack, ps.first, ps.last, sink, ps.missing);
 }

@@ -20,6 +20,7 @@
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
 #include "timing/propagation/timing_weights.h"
+#include "shell/cxsparse_library.h"
 
 using namespace qp_internal;
 
@@ -129,7 +130,7 @@ bool stamp_component_nets_in_slices(int step, int fs) {
         p.at[d] = total;
         total += p.t[d]->nz;
       }
-      if (total > systems[d]->nzmax && !cs_dl_sprealloc(systems[d], total)) quiet = false;
+      if (total > systems[d]->nzmax && !cxsparse::sprealloc(systems[d], total)) quiet = false;
     }
     if (quiet) {
       // Appended at their places, side by side.

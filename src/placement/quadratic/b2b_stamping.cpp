@@ -17,6 +17,7 @@
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
 #include "timing/propagation/timing_weights.h"
+#include "shell/cxsparse_library.h"
 
 double B2B_edge_weight(double a, double b, uint64_t size) {
   const double floor = b2berrorthresholdmult * plsite.width;
@@ -216,7 +217,7 @@ void take_end(size_t k, hashref c, int step) {
 bool room_for(cs_dl* t, uint64_t more) {
   if (uint64_t(t->nz) + more <= uint64_t(t->nzmax)) return true;
   const uint64_t want = std::max<uint64_t>(uint64_t(t->nz) + more, 2 * uint64_t(t->nzmax));
-  return cs_dl_sprealloc(t, long(want)) != 0;
+  return cxsparse::sprealloc(t, long(want)) != 0;
 }
 
 inline void append(cs_dl* t, int64_t row, int64_t column, double value) {

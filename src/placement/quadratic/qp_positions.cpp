@@ -9,6 +9,7 @@
 #include "placement/quadratic/qp_index.h"
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
+#include "shell/gsl_library.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ void mark_placed(hashref c, int step) { mark_cc_component_placed(step, c); }
 bool solved_position(int type, uint64_t r, double& x, double& y) {
   if (type == 0) {
     if (!qpsystems->QPx_gsl || !qpsystems->QPy_gsl || r >= qpsystems->QPx_gsl->size) return false;
-    x = gsl_vector_get(qpsystems->QPx_gsl, r);
-    y = gsl_vector_get(qpsystems->QPy_gsl, r);
+    x = gsl_library::vector_get(qpsystems->QPx_gsl, r);
+    y = gsl_library::vector_get(qpsystems->QPy_gsl, r);
   } else {
     if (r >= qpsystems->QPx_cs.size() || r >= qpsystems->QPy_cs.size()) return false;
     x = qpsystems->QPx_cs[r];
@@ -55,8 +56,8 @@ void set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexh
   const int step = currentflowstep;
   const uint64_t n = totalindexedcomponents + totalindexedgroups;
   if (type == 0) {
-    qpsystems->QPx_gsl = gsl_vector_calloc(n ? n : 1);
-    qpsystems->QPy_gsl = gsl_vector_calloc(n ? n : 1);
+    qpsystems->QPx_gsl = gsl_library::vector_calloc(n ? n : 1);
+    qpsystems->QPy_gsl = gsl_library::vector_calloc(n ? n : 1);
   } else {
     qpsystems->QPx_cs.assign(n, 0.0);
     qpsystems->QPy_cs.assign(n, 0.0);
@@ -65,8 +66,8 @@ void set_QPx_QPy_vectors_from_components_clusters_location_using_componentindexh
     double hw, hh;
     half_size(r, hw, hh);
     if (type == 0) {
-      gsl_vector_set(qpsystems->QPx_gsl, r, rec.x + hw);
-      gsl_vector_set(qpsystems->QPy_gsl, r, rec.y + hh);
+      gsl_library::vector_set(qpsystems->QPx_gsl, r, rec.x + hw);
+      gsl_library::vector_set(qpsystems->QPy_gsl, r, rec.y + hh);
     } else {
       qpsystems->QPx_cs[r] = rec.x + hw;
       qpsystems->QPy_cs[r] = rec.y + hh;

@@ -13,6 +13,8 @@
 #include "placement/quadratic/qp_setup_internal.h"
 #include "placement/quadratic/qp_systems.h"
 #include "shell/messages.h"
+#include "shell/gsl_library.h"
+#include "shell/cxsparse_library.h"
 
 unsigned long QP_port_count(int step) {
   const auto& records = moduleportscc[step];
@@ -138,12 +140,12 @@ int QP_setup(int type, int step) {
     const hashref_list* list = cc_list(c, step);
     const double d = list ? double(list->size()) : 0.0;
     if (dense) {
-      gsl_matrix_set(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(r), d);
-      gsl_matrix_set(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(r), d);
+      gsl_library::matrix_set(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(r), d);
+      gsl_library::matrix_set(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(r), d);
     } else if (qpsystems->QPmatrix_X_cs) {
       diagonal[size_t(r)] = long(qpsystems->QPmatrix_X_cs->nz);
-      cs_dl_entry(qpsystems->QPmatrix_X_cs, r, r, d);
-      cs_dl_entry(qpsystems->QPmatrix_Y_cs, r, r, d);
+      cxsparse::entry(qpsystems->QPmatrix_X_cs, r, r, d);
+      cxsparse::entry(qpsystems->QPmatrix_Y_cs, r, r, d);
     }
   });
   const bool stamped = for_each_port_list(step, [&](unsigned long, const std::vector<ccport_entry>& list, double px,
@@ -156,8 +158,8 @@ int QP_setup(int type, int step) {
       if (dense) {
         gsl_matrix_add_entry(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(r), 1.0);
         gsl_matrix_add_entry(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(r), 1.0);
-        vx = gsl_matrix_get(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(r));
-        vy = gsl_matrix_get(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(r));
+        vx = gsl_library::matrix_get(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(r));
+        vy = gsl_library::matrix_get(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(r));
       } else if (qpsystems->QPmatrix_X_cs) {
         const long at = diagonal[size_t(r)];
         if (at < 0) {
@@ -189,8 +191,8 @@ int QP_setup(int type, int step) {
       const int64_t m = row_of((*list)[i], step);
       if (r < 0 || m < 0) continue;
       if (dense) {
-        gsl_matrix_set(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(m), -1.0);
-        gsl_matrix_set(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(m), -1.0);
+        gsl_library::matrix_set(qpsystems->QPmatrix_X_gsl, size_t(r), size_t(m), -1.0);
+        gsl_library::matrix_set(qpsystems->QPmatrix_Y_gsl, size_t(r), size_t(m), -1.0);
       } else {
         QP_add_entry(type, 0, r, m, -1.0);
         QP_add_entry(type, 1, r, m, -1.0);

@@ -20,6 +20,8 @@
 #include "placement/quadratic/qp_index.h"
 #include "shell/gsl_handler.h"
 #include "shell/messages.h"
+#include "shell/gsl_library.h"
+#include "shell/cxsparse_library.h"
 
 qpsystems_record qpserialsystems;
 thread_local qpsystems_record* qpsystems = &qpserialsystems;
@@ -44,13 +46,13 @@ std::vector<double>& sparse_rhs(int direction) {
 // in and zeroed by the kernel on every round.
 cs_dl* empty_triplet(cs_dl* t, uint64_t n, uint64_t cap) {
   const long room = long(std::max<uint64_t>(cap, 1));
-  if (t && t->nz >= 0 && (t->nzmax >= room || cs_dl_sprealloc(t, room))) {
+  if (t && t->nz >= 0 && (t->nzmax >= room || cxsparse::sprealloc(t, room))) {
     t->m = t->n = long(n);
     t->nz = 0;
     return t;
   }
-  cs_dl_spfree(t);
-  return cs_dl_spalloc(long(n), long(n), room, 1, 1);
+  cxsparse::spfree(t);
+  return cxsparse::spalloc(long(n), long(n), room, 1, 1);
 }
 
 bool reuse_sparse_systems(uint64_t n, uint64_t capx, uint64_t capy) {
@@ -65,25 +67,25 @@ bool reuse_sparse_systems(uint64_t n, uint64_t capx, uint64_t capy) {
 }  // namespace
 
 void gsl_matrix_add_entry(gsl_matrix* m, size_t i, size_t j, double value) {
-  gsl_matrix_set(m, i, j, gsl_matrix_get(m, i, j) + value);
+  gsl_library::matrix_set(m, i, j, gsl_library::matrix_get(m, i, j) + value);
 }
 
 void clear_QPmatrices(int type) {
   if (dense(type)) {
-    if (qpsystems->QPmatrix_X_gsl) gsl_matrix_free(qpsystems->QPmatrix_X_gsl);
-    if (qpsystems->QPmatrix_Y_gsl) gsl_matrix_free(qpsystems->QPmatrix_Y_gsl);
+    if (qpsystems->QPmatrix_X_gsl) gsl_library::matrix_free(qpsystems->QPmatrix_X_gsl);
+    if (qpsystems->QPmatrix_Y_gsl) gsl_library::matrix_free(qpsystems->QPmatrix_Y_gsl);
     qpsystems->QPmatrix_X_gsl = qpsystems->QPmatrix_Y_gsl = nullptr;
   } else if (sparse(type)) {
-    cs_dl_spfree(qpsystems->QPmatrix_X_cs);
-    cs_dl_spfree(qpsystems->QPmatrix_Y_cs);
+    cxsparse::spfree(qpsystems->QPmatrix_X_cs);
+    cxsparse::spfree(qpsystems->QPmatrix_Y_cs);
     qpsystems->QPmatrix_X_cs = qpsystems->QPmatrix_Y_cs = nullptr;
   }
 }
 
 void clear_QPBvectors(int type) {
   if (dense(type)) {
-    if (qpsystems->Bvector_X_gsl) gsl_vector_free(qpsystems->Bvector_X_gsl);
-    if (qpsystems->Bvector_Y_gsl) gsl_vector_free(qpsystems->Bvector_Y_gsl);
+    if (qpsystems->Bvector_X_gsl) gsl_library::vector_free(qpsystems->Bvector_X_gsl);
+    if (qpsystems->Bvector_Y_gsl) gsl_library::vector_free(qpsystems->Bvector_Y_gsl);
     qpsystems->Bvector_X_gsl = qpsystems->Bvector_Y_gsl = nullptr;
   } else if (sparse(type)) {
     std::vector<double>().swap(qpsystems->Bvector_X_cs);
@@ -103,10 +105,10 @@ bool allocate_QPsystems(int type, uint64_t n, uint64_t capx, uint64_t capy) {
   {
     const GslHandlerOff handler;
     const size_t m = std::max<size_t>(n, 1);
-    qpsystems->QPmatrix_X_gsl = gsl_matrix_calloc(m, m);
-    qpsystems->QPmatrix_Y_gsl = qpsystems->QPmatrix_X_gsl ? gsl_matrix_calloc(m, m) : nullptr;
-    qpsystems->Bvector_X_gsl = gsl_vector_calloc(m);
-    qpsystems->Bvector_Y_gsl = gsl_vector_calloc(m);
+    qpsystems->QPmatrix_X_gsl = gsl_library::matrix_calloc(m, m);
+    qpsystems->QPmatrix_Y_gsl = qpsystems->QPmatrix_X_gsl ? gsl_library::matrix_calloc(m, m) : nullptr;
+    qpsystems->Bvector_X_gsl = gsl_library::vector_calloc(m);
+    qpsystems->Bvector_Y_gsl = gsl_library::vector_calloc(m);
   }
   if (!qpsystems->QPmatrix_X_gsl || !qpsystems->QPmatrix_Y_gsl || !qpsystems->Bvector_X_gsl ||
       !qpsystems->Bvector_Y_gsl) {
@@ -123,14 +125,14 @@ void QP_add_entry(int type, int direction, int64_t row, int64_t column, double v
   if (dense(type)) {
     if (gsl_matrix* m = dense_matrix(direction)) gsl_matrix_add_entry(m, size_t(row), size_t(column), value);
   } else if (sparse(type)) {
-    if (cs_dl* t = triplet(direction)) cs_dl_entry(t, row, column, value);
+    if (cs_dl* t = triplet(direction)) cxsparse::entry(t, row, column, value);
   }
 }
 
 void QP_add_rhs(int type, int direction, int64_t row, double value) {
   if ((direction != 0 && direction != 1) || !in_system(row)) return;
   if (dense(type)) {
-    if (gsl_vector* b = dense_rhs(direction)) gsl_vector_set(b, size_t(row), gsl_vector_get(b, size_t(row)) + value);
+    if (gsl_vector* b = dense_rhs(direction)) gsl_library::vector_set(b, size_t(row), gsl_library::vector_get(b, size_t(row)) + value);
   } else if (sparse(type)) {
     std::vector<double>& b = sparse_rhs(direction);
     if (uint64_t(row) < b.size()) b[size_t(row)] += value;
@@ -361,7 +363,7 @@ struct triplet_merge_scratch {
   triplet_merge_scratch(const triplet_merge_scratch&) = delete;
   triplet_merge_scratch& operator=(const triplet_merge_scratch&) = delete;
   ~triplet_merge_scratch() {
-    for (cs_dl* t : slices) cs_dl_spfree(t);
+    for (cs_dl* t : slices) cxsparse::spfree(t);
   }
 };
 
@@ -411,8 +413,8 @@ cs_dl* const* QP_slice_triplets(uint64_t count, uint64_t n) {
       t->m = t->n = long(n);
       t->nz = 0;
     } else {
-      cs_dl_spfree(t);
-      t = cs_dl_spalloc(long(n), long(n), 1024, 1, 1);
+      cxsparse::spfree(t);
+      t = cxsparse::spalloc(long(n), long(n), 1024, 1, 1);
       if (!t) return nullptr;
     }
   }
@@ -443,7 +445,7 @@ int count_zero_diagonals(int type, int direction) {
   for (uint64_t j = 0; j < qpsystems->QPsystemorder; ++j) {
     double d = 0;
     if (dense(type)) {
-      d = gsl_matrix_get(dense_matrix(direction), j, j);
+      d = gsl_library::matrix_get(dense_matrix(direction), j, j);
     } else if (!triplet_diagonal(triplet(direction), long(j), d)) {
       print_plain("ERROR: Unable to Retrieve QPmatrix_%c_cs Entry (%lu, %lu)!\n", axis, (unsigned long)j,
                   (unsigned long)j);
@@ -460,7 +462,7 @@ int count_zero_diagonals(int type, int direction) {
 
 bool rhs_all_zero(int type, int direction) {
   for (uint64_t j = 0; j < qpsystems->QPsystemorder; ++j) {
-    const double v = dense(type) ? gsl_vector_get(dense_rhs(direction), j) : sparse_rhs(direction)[j];
+    const double v = dense(type) ? gsl_library::vector_get(dense_rhs(direction), j) : sparse_rhs(direction)[j];
     if (v != 0) return false;
   }
   return true;
@@ -490,14 +492,14 @@ void dump_QPmatrices(int type) {
     print_plain("Dumping QPMatrix_%c:\n", direction == 0 ? 'X' : 'Y');
     if (sparse(type) && triplet(direction)) {
       fflush(stdout);
-      cs_dl_print(triplet(direction), 0);
+      cxsparse::print(triplet(direction), 0);
       fflush(stdout);
     } else if (dense(type) && dense_matrix(direction)) {
       const gsl_matrix* m = dense_matrix(direction);
       for (size_t i = 0; i < qpsystems->QPsystemorder; ++i)
         for (size_t j = 0; j < qpsystems->QPsystemorder; ++j)
-          if (gsl_matrix_get(m, i, j) != 0)
-            print_plain("    %lu %lu : %f\n", (unsigned long)i, (unsigned long)j, gsl_matrix_get(m, i, j));
+          if (gsl_library::matrix_get(m, i, j) != 0)
+            print_plain("    %lu %lu : %f\n", (unsigned long)i, (unsigned long)j, gsl_library::matrix_get(m, i, j));
     }
   }
   print_divider_line();
@@ -509,7 +511,7 @@ void dump_QPBvectors(int type) {
     print_plain("Dumping Bvector_%c:\n", direction == 0 ? 'X' : 'Y');
     for (uint64_t j = 0; j < qpsystems->QPsystemorder; ++j) {
       double v = 0;
-      if (dense(type) && dense_rhs(direction)) v = gsl_vector_get(dense_rhs(direction), j);
+      if (dense(type) && dense_rhs(direction)) v = gsl_library::vector_get(dense_rhs(direction), j);
       else if (sparse(type) && j < sparse_rhs(direction).size()) v = sparse_rhs(direction)[j];
       print_plain("%lu : %.3f \n", (unsigned long)j, v);
     }

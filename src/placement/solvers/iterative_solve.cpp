@@ -10,27 +10,28 @@
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
 #include "shell/shell_state.h"
+#include "shell/cxsparse_library.h"
 
 namespace {
 
 int solve_nesterov(const cs_dl* A, const double* b, uint64_t n, const double* start, double shift,
                    std::vector<double>& x) {
-  cs_dl* C = cs_dl_compress(A);
+  cs_dl* C = cxsparse::compress(A);
   cs_dl* P = nullptr;
   std::vector<double> d;
   get_QP_matrix_preconditioner(C, P, d, long(n));
   int result = 0;
   if (P) {
-    cs_dl* scaled = cs_dl_multiply(P, C);
+    cs_dl* scaled = cxsparse::multiply(P, C);
     std::vector<double> bs(n);
     for (uint64_t i = 0; i < n; ++i) bs[i] = b[i] * d[i];
     result = nestsolvertype == 0
                  ? nesterov_method_iterative_solver(scaled, bs.data(), x, start, n, shift)
                  : nesterov_method_iterative_solver_with_steplength_recomputation(scaled, bs.data(), x, start, n, shift);
-    cs_dl_spfree(scaled);
+    cxsparse::spfree(scaled);
   }
-  cs_dl_spfree(P);
-  cs_dl_spfree(C);
+  cxsparse::spfree(P);
+  cxsparse::spfree(C);
   return result;
 }
 

@@ -17,6 +17,7 @@
 #include "placement/solvers/solver_parameters.h"
 #include "placement/solvers/sparse_kernels.h"
 #include "shell/messages.h"
+#include "shell/cxsparse_library.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ int extract_CS_ICHOL_Preconditioner_ICT_MT(const cs_dl* A, cs_dl*& L, int T) {
   });
   L = nullptr;
   const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, L);
-  cs_dl_spfree(B);
+  cxsparse::spfree(B);
   return failed;
 }
 

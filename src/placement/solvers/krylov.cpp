@@ -15,6 +15,7 @@
 #include "placement/solvers/solver_parameters.h"
 #include "placement/solvers/sparse_kernels.h"
 #include "shell/messages.h"
+#include "shell/cxsparse_library.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ struct Preconditioner {
   // Shared with the factor cache below, which only reads them.
   std::shared_ptr<const RowMatrix> R1, R2;
   ~Preconditioner() {
-    if (M2 != M1) cs_dl_spfree(M2);
-    cs_dl_spfree(M1);
+    if (M2 != M1) cxsparse::spfree(M2);
+    cxsparse::spfree(M1);
   }
   // Jacobi's inverse diagonal as a plain vector when every row holds just its diagonal entry:
   // 8 bytes a row where the compact matrix reads 20. A threaded iteration is bound by memory
@@ -81,8 +82,8 @@ struct Compressed {
     release();
   }
   void release() {
-    cs_dl_spfree(K);
-    cs_dl_spfree(Kt);
+    cxsparse::spfree(K);
+    cxsparse::spfree(Kt);
     K = Kt = nullptr;
   }
 };
@@ -364,7 +365,7 @@ bool ichol_of_rows(const RowMatrix& K, int kind, int T, Preconditioner& pc) {
   long count = 0;
   for (long r = 0; r < n; ++r)
     for (long k = K.p[r]; k < K.p[r + 1]; ++k) count += K.i[k] >= r;
-  cs_dl* B = cs_dl_spalloc(n, n, std::max(count, 1L), 1, 0);
+  cs_dl* B = cxsparse::spalloc(n, n, std::max(count, 1L), 1, 0);
   std::vector<double> norms(size_t(n), 0.0);
   long t = 0;
   B->p[0] = 0;
@@ -382,7 +383,7 @@ bool ichol_of_rows(const RowMatrix& K, int kind, int T, Preconditioner& pc) {
   }
   std::unique_ptr<RowMatrix> R1, R2;
   const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, R1, R2);
-  cs_dl_spfree(B);
+  cxsparse::spfree(B);
   if (failed) return false;
   pc.type = 3;
   pc.R1 = std::move(R1);
@@ -420,13 +421,13 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
     jacobi_of(*c.rows, pc);
     return true;
   }
-  if (kind == BICG) c.Kt = cs_dl_compress(A);
+  if (kind == BICG) c.Kt = cxsparse::compress(A);
   // Compressed with its row and column arrays exchanged, then restored: the same system solved
   // again is compressed in the same order, so it gives the same bits (and may reuse its factor).
   std::swap(A->i, A->p);
-  c.K = cs_dl_compress(A);
+  c.K = cxsparse::compress(A);
   std::swap(A->i, A->p);
-  if (twin && kind == CG) cs_dl_dupl(c.K);
+  if (twin && kind == CG) cxsparse::dupl(c.K);
   const long n = A->n;
   if (!start(kind, A, x, x0, twin)) return false;
   if (ptype < 1 || ptype > (kind == BICG ? 2 : 3)) return print_plain("ERROR: NOT SUPPORTED YET\n"), false;
@@ -471,7 +472,7 @@ bool set_up(int kind, cs_dl* A, Vec& x, const double* x0, int T, bool twin, Comp
   if (!pc.R1) pc.R1.reset(new RowMatrix(pc.M1));
   if (pc.type == 3) {
     if (!pc.R2) pc.R2.reset(new RowMatrix(pc.M1, RowMatrix::Transposed{}));
-    cs_dl_spfree(pc.M1);
+    cxsparse::spfree(pc.M1);
     pc.M1 = nullptr;
     factor_cache().keep(digest, kind, T, twin, pc);
   } else if (pc.M2 != pc.M1) {

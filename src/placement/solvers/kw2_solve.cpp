@@ -12,6 +12,7 @@
 #include "placement/solvers/krylov.h"
 #include "placement/solvers/direct_solve.h"
 #include "shell/messages.h"
+#include "shell/cxsparse_library.h"
 
 namespace {
 
@@ -29,15 +30,15 @@ void cholesky_failure() {
 }
 
 void release_cholesky(cs_dls*& s, cs_dln*& n) {
-  cs_dl_sfree(s);
-  cs_dl_nfree(n);
+  cxsparse::sfree(s);
+  cxsparse::nfree(n);
   s = nullptr;
   n = nullptr;
 }
 
 bool factor(const cs_dl* c, cs_dls*& s, cs_dln*& n) {
-  s = c ? cs_dl_schol(1, c) : nullptr;
-  n = s ? cs_dl_chol(c, s) : nullptr;
+  s = c ? cxsparse::schol(1, c) : nullptr;
+  n = s ? cxsparse::chol(c, s) : nullptr;
   ++factorisations;
   if (!n) {
     release_cholesky(s, n);
@@ -52,7 +53,7 @@ int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
     release_cholesky(Sx, Nx);
     cs_dl* cx = compress_summed(qpsystems->QPmatrix_X_cs, 'x');
     const bool ok = factor(cx, Sx, Nx);
-    cs_dl_spfree(cx);
+    cxsparse::spfree(cx);
     if (!ok) {
       cholesky_failure();
       return 0;
@@ -68,7 +69,7 @@ int solve_cholesky(std::vector<double>& x, std::vector<double>& y) {
   cs_dls* sy = nullptr;
   cs_dln* ny = nullptr;
   const bool ok = factor(cy, sy, ny);
-  cs_dl_spfree(cy);
+  cxsparse::spfree(cy);
   if (!ok) {
     cholesky_failure();
     return 0;

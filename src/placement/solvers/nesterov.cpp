@@ -9,6 +9,7 @@
 #include "placement/solvers/solver_parameters.h"
 #include "placement/solvers/sparse_kernels.h"
 #include "shell/messages.h"
+#include "shell/cxsparse_library.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ double QP_objective_function_evaluate(const cs_dl* A, const double* b, const dou
     return 0;
   }
   std::vector<double> ax(n, 0.0);
-  if (!cs_dl_gaxpy(A, x, ax.data())) {
+  if (!cxsparse::gaxpy(A, x, ax.data())) {
     print_error("ERROR: Cannot Evaluate QP Objective Function. Cannot compute (A . x)!\n");
     return 0;
   }
@@ -216,6 +217,6 @@ void QP_gradient_function_evaluate(const cs_dl* A, const double* b, const double
   }
   if (g.empty()) g.assign(n, 0.0);
   for (uint64_t i = 0; i < n; ++i) g[i] = -b[i];
-  if (!cs_dl_gaxpy(A, x, g.data()))
+  if (!cxsparse::gaxpy(A, x, g.data()))
     print_error("ERROR: Cannot Evaluate QP Gradient Function. Cannot compute (A . x - b)!\n");
 }

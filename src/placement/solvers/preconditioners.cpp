@@ -7,6 +7,7 @@
 
 #include "placement/solvers/solver_parameters.h"
 #include "shell/messages.h"
+#include "shell/cxsparse_library.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ template <class F>
 cs_dl* diagonal_of(const cs_dl* A, long n, F f) {
   long count = 0;
   for (long j = 0; j < n; ++j) count += diagonal_position(A, j) >= 0;
-  cs_dl* M = cs_dl_spalloc(n, n, std::max(count, 1L), 1, 0);
+  cs_dl* M = cxsparse::spalloc(n, n, std::max(count, 1L), 1, 0);
   long k = 0;
   M->p[0] = 0;
   for (long j = 0; j < n; ++j) {
@@ -49,7 +50,7 @@ cs_dl* lower_of(const cs_dl* A, long n, bool with_diagonal) {
   long count = 0;
   for (long j = 0; j < n; ++j)
     for (long k = A->p[j]; k < A->p[j + 1]; ++k) count += A->i[k] > j || (with_diagonal && A->i[k] == j);
-  cs_dl* L = cs_dl_spalloc(n, n, std::max(count, 1L), 1, 0);
+  cs_dl* L = cxsparse::spalloc(n, n, std::max(count, 1L), 1, 0);
   long t = 0;
   L->p[0] = 0;
   for (long j = 0; j < n; ++j) {
@@ -111,7 +112,7 @@ int extract_lower_triangular_matrix_with_main_diagonal(const cs_dl* A, cs_dl*& L
 
 int extract_identity_matrix(cs_dl*& I, long n) {
   if (I) return print_error("%s", kOccupied), 1;
-  I = cs_dl_spalloc(n, n, std::max(n, 1L), 1, 0);
+  I = cxsparse::spalloc(n, n, std::max(n, 1L), 1, 0);
   for (long j = 0; j < n; ++j) {
     I->p[j] = j;
     I->i[j] = j;
@@ -124,7 +125,7 @@ int extract_identity_matrix(cs_dl*& I, long n) {
 int diagonal_matrix_sqrt(const cs_dl* D, cs_dl*& S, long n) {
   if (!compressed(D)) return print_error("%s", kNotCompressed), 1;
   if (S) return print_error("%s", kOccupied), 1;
-  S = cs_dl_spalloc(n, n, std::max(n, 1L), 1, 0);
+  S = cxsparse::spalloc(n, n, std::max(n, 1L), 1, 0);
   for (long j = 0; j < n; ++j) {
     S->p[j] = j;
     S->i[j] = j;
@@ -142,13 +143,13 @@ int extract_CS_SSOR_Preconditioner(const cs_dl* A, cs_dl*& M1, cs_dl*& M2, long 
   extract_lower_triangular_matrix(A, L, n);
   extract_identity_matrix(I, n);
   diagonal_matrix_sqrt(dinv, S, n);
-  cs_dl* T = cs_dl_multiply(L, dinv);
-  cs_dl* E = cs_dl_add(I, T, 1.0, -1.0);
-  cs_dl* K = cs_dl_multiply(S, E);
-  cs_dl* Kt = cs_dl_transpose(K, 1);
-  M2 = cs_dl_multiply(K, Kt);
-  M1 = cs_dl_transpose(M2, 1);
-  for (cs_dl* m : {dinv, L, I, S, T, E, K, Kt}) cs_dl_spfree(m);
+  cs_dl* T = cxsparse::multiply(L, dinv);
+  cs_dl* E = cxsparse::add(I, T, 1.0, -1.0);
+  cs_dl* K = cxsparse::multiply(S, E);
+  cs_dl* Kt = cxsparse::transpose(K, 1);
+  M2 = cxsparse::multiply(K, Kt);
+  M1 = cxsparse::transpose(M2, 1);
+  for (cs_dl* m : {dinv, L, I, S, T, E, K, Kt}) cxsparse::spfree(m);
   return 0;
 }
 
@@ -412,7 +413,7 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, cs_dl*
   const int failed = ict_factor(B, norms, droptol, p);
   if (!failed) {
     const long n = B->n, stored = p[size_t(n)];
-    L = cs_dl_spalloc(n, n, std::max(stored, 1L), 1, 0);
+    L = cxsparse::spalloc(n, n, std::max(stored, 1L), 1, 0);
     std::copy(p.begin(), p.end(), L->p);
     std::copy(work.fi.begin(), work.fi.begin() + stored, L->i);
     std::copy(work.fx.begin(), work.fx.begin() + stored, L->x);
@@ -434,7 +435,7 @@ int ichol_ict_factor(const cs_dl* B, const double* norms, double droptol, std::u
 }
 
 int ichol_with_transpose(int failed, const cs_dl* L, cs_dl*& Lt) {
-  Lt = failed ? nullptr : cs_dl_transpose(L, 1);
+  Lt = failed ? nullptr : cxsparse::transpose(L, 1);
   return failed;
 }
 
@@ -459,7 +460,7 @@ int ichol_of(const cs_dl* A, Out&... out) {
     norms[size_t(j)] = std::sqrt(s);
   }
   const int failed = ichol_ict_factor(B, norms.data(), cgicholdroptolerance, out...);
-  cs_dl_spfree(B);
+  cxsparse::spfree(B);
   return failed;
 }
 

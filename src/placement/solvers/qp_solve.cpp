@@ -24,6 +24,8 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/sparse_lu.h"
+#include "shell/gsl_library.h"
+#include "shell/cxsparse_library.h"
 
 thread_local qp_solve_statistics lastqpsolve;
 
@@ -51,9 +53,9 @@ bool busy(int type, bool x) {
 bool solve_dense(uint64_t m) {
   const GslHandlerOff handler;
   bool ok = true;
-  qpsystems->QPx_gsl = gsl_vector_alloc(m);
-  qpsystems->QPy_gsl = gsl_vector_alloc(m);
-  gsl_permutation* p = gsl_permutation_alloc(m);
+  qpsystems->QPx_gsl = gsl_library::vector_alloc(m);
+  qpsystems->QPy_gsl = gsl_library::vector_alloc(m);
+  gsl_permutation* p = gsl_library::permutation_alloc(m);
   if (!qpsystems->QPx_gsl || !qpsystems->QPy_gsl || !p || !qpsystems->QPmatrix_X_gsl || !qpsystems->QPmatrix_Y_gsl) {
     print_error("ERROR: GSL Could not Allocate the Dense Solution - Cannot Solve QP.\n");
     ok = false;
@@ -65,17 +67,17 @@ bool solve_dense(uint64_t m) {
     gsl_vector* x = d == 0 ? qpsystems->QPx_gsl : qpsystems->QPy_gsl;
     int sign = 0;
     const double start = now();
-    int status = gsl_linalg_LU_decomp(a, p, &sign);
+    int status = gsl_library::linalg_LU_decomp(a, p, &sign);
     lastqpsolve.factorseconds += now() - start;
     ++lastqpsolve.factorisations;
     lastqpsolve.factornonzeros += m * m;
-    if (status == GSL_SUCCESS) status = gsl_linalg_LU_solve(a, p, b, x);
+    if (status == GSL_SUCCESS) status = gsl_library::linalg_LU_solve(a, p, b, x);
     if (status != GSL_SUCCESS) {
-      print_error("ERROR: GSL Reports %s in %c Direction - Cannot Solve QP.\n", gsl_strerror(status), axes[d]);
+      print_error("ERROR: GSL Reports %s in %c Direction - Cannot Solve QP.\n", gsl_library::strerror(status), axes[d]);
       ok = false;
     }
   }
-  if (p) gsl_permutation_free(p);
+  if (p) gsl_library::permutation_free(p);
   if (!ok) clear_QPsolution(0);
   return ok;
 }
@@ -89,8 +91,8 @@ void cholesky_failure() {
 // Factors the compressed matrix; null symbolic or numeric after the failure lines.
 bool factor_cholesky(const cs_dl* c, cs_dls*& s, cs_dln*& n) {
   const double start = now();
-  s = cs_dl_schol(1, c);
-  n = s ? cs_dl_chol(c, s) : nullptr;
+  s = cxsparse::schol(1, c);
+  n = s ? cxsparse::chol(c, s) : nullptr;
   lastqpsolve.factorseconds += now() - start;
   ++lastqpsolve.factorisations;
   if (!n) {
@@ -112,15 +114,15 @@ bool solve_cholesky(uint64_t m) {
   if (ok) cholesky_substitute(s, n, qpsystems->Bvector_X_cs, qpsystems->QPx_cs);
   // The point-to-point and clique systems share one matrix: its factor serves both directions.
   if (ok && qpnetmodel > 1) {
-    cs_dl_sfree(s);
-    cs_dl_nfree(n);
+    cxsparse::sfree(s);
+    cxsparse::nfree(n);
     ok = factor_cholesky(cy, s, n);
   }
   if (ok) cholesky_substitute(s, n, qpsystems->Bvector_Y_cs, qpsystems->QPy_cs);
-  cs_dl_sfree(s);
-  cs_dl_nfree(n);
-  cs_dl_spfree(cx);
-  cs_dl_spfree(cy);
+  cxsparse::sfree(s);
+  cxsparse::nfree(n);
+  cxsparse::spfree(cx);
+  cxsparse::spfree(cy);
   if (!ok) clear_QPsolution(1);
   return ok;
 }
@@ -128,8 +130,8 @@ bool solve_cholesky(uint64_t m) {
 }  // namespace
 
 cs_dl* compress_summed(const cs_dl* t, char axis) {
-  cs_dl* c = t ? cs_dl_compress(t) : nullptr;
-  if (c && !cs_dl_dupl(c))
+  cs_dl* c = t ? cxsparse::compress(t) : nullptr;
+  if (c && !cxsparse::dupl(c))
     print_plain("ERROR: SCS Could not Remove Duplicate Entries from Compressed %c Matrix.\n", axis == 'x' ? 'X' : 'Y');
   return c;
 }
@@ -137,10 +139,10 @@ cs_dl* compress_summed(const cs_dl* t, char axis) {
 void cholesky_substitute(const cs_dls* s, const cs_dln* n, const std::vector<double>& b, std::vector<double>& x) {
   const long m = long(b.size());
   std::vector<double> work(size_t(m), 0.0);
-  cs_dl_ipvec(s->pinv, b.data(), work.data(), m);
-  cs_dl_lsolve(n->L, work.data());
-  cs_dl_ltsolve(n->L, work.data());
-  cs_dl_pvec(s->pinv, work.data(), x.data(), m);
+  cxsparse::ipvec(s->pinv, b.data(), work.data(), m);
+  cxsparse::lsolve(n->L, work.data());
+  cxsparse::ltsolve(n->L, work.data());
+  cxsparse::pvec(s->pinv, work.data(), x.data(), m);
 }
 
 void umfpack_error(const char* what, char axis, long status) {
@@ -273,8 +275,8 @@ double clamp(double v, double size, double lo, double extent) {
 
 void clear_QPsolution(int type) {
   if (type == 0) {
-    if (qpsystems->QPx_gsl) gsl_vector_free(qpsystems->QPx_gsl);
-    if (qpsystems->QPy_gsl) gsl_vector_free(qpsystems->QPy_gsl);
+    if (qpsystems->QPx_gsl) gsl_library::vector_free(qpsystems->QPx_gsl);
+    if (qpsystems->QPy_gsl) gsl_library::vector_free(qpsystems->QPy_gsl);
     qpsystems->QPx_gsl = qpsystems->QPy_gsl = nullptr;
   } else if (type >= 1 && type <= 4) {
     std::vector<double>().swap(qpsystems->QPx_cs);
@@ -313,8 +315,8 @@ int solve_rows(int type, uint64_t m, int step, const qp_rows_frame* frame = null
   const double rx = frame ? frame->x : corexoffset[step], ry = frame ? frame->y : coreyoffset[step];
   const double rw = frame ? frame->width : coreareax[step], rh = frame ? frame->height : coreareay[step];
   for (uint64_t i = 0; i < m; ++i) {
-    double x = type == 0 ? gsl_vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
-    double y = type == 0 ? gsl_vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
+    double x = type == 0 ? gsl_library::vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
+    double y = type == 0 ? gsl_library::vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
     if (!std::isfinite(x)) x = 0;
     if (!std::isfinite(y)) y = 0;
     double w = 0, h = 0;
@@ -333,8 +335,8 @@ int solve_rows(int type, uint64_t m, int step, const qp_rows_frame* frame = null
     x = clamp(x, w, rx, rw);
     y = clamp(y, h, ry, rh);
     if (type == 0) {
-      gsl_vector_set(qpsystems->QPx_gsl, i, x);
-      gsl_vector_set(qpsystems->QPy_gsl, i, y);
+      gsl_library::vector_set(qpsystems->QPx_gsl, i, x);
+      gsl_library::vector_set(qpsystems->QPy_gsl, i, y);
     } else {
       qpsystems->QPx_cs[i] = x;
       qpsystems->QPy_cs[i] = y;
@@ -374,8 +376,8 @@ void compute_QPsolution_bounds(double& minx, double& maxx, double& miny, double&
     return;
   }
   for (uint64_t i = 0; i < totalindexedcomponents; ++i) {
-    const double x = type == 0 ? gsl_vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
-    const double y = type == 0 ? gsl_vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
+    const double x = type == 0 ? gsl_library::vector_get(qpsystems->QPx_gsl, i) : qpsystems->QPx_cs[i];
+    const double y = type == 0 ? gsl_library::vector_get(qpsystems->QPy_gsl, i) : qpsystems->QPy_cs[i];
     if (x > maxx) maxx = x;
     if (x < minx) minx = x;
     if (y > maxy) maxy = y;

@@ -8,6 +8,7 @@
 #include "placement/solvers/kernels_mt.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
+#include "shell/cxsparse_library.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int cs_dl_add_entry(cs_dl* T, long i, long j, double v) {
     T->x[k] += v;
     return 1;
   }
-  cs_dl_entry(T, i, j, v);
+  cxsparse::entry(T, i, j, v);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "timing/interconnect/downstream_capacitance.h"
 #include "timing/interconnect/rc_net.h"
 #include "timing/library/timing_library.h"
+#include "shell/gsl_library.h"
 
 namespace {
 
@@ -34,17 +35,17 @@ struct Fit2x2 {
     double m[4] = {a00, a01, a10, a11};
     double rhs[2] = {b0, b1};
     size_t order[2] = {0, 1};
-    gsl_matrix_view a = gsl_matrix_view_array(m, 2, 2);
-    gsl_vector_view b = gsl_vector_view_array(rhs, 2);
-    gsl_vector_view xv = gsl_vector_view_array(x, 2);
+    gsl_matrix_view a = gsl_library::matrix_view_array(m, 2, 2);
+    gsl_vector_view b = gsl_library::vector_view_array(rhs, 2);
+    gsl_vector_view xv = gsl_library::vector_view_array(x, 2);
     gsl_permutation perm = {2, order};
     int signum = 0;
-    int status = gsl_linalg_LU_decomp(&a.matrix, &perm, &signum);
+    int status = gsl_library::linalg_LU_decomp(&a.matrix, &perm, &signum);
     if (status) {
       *step = "LU Decomposition";
       return status;
     }
-    status = gsl_linalg_LU_solve(&a.matrix, &perm, &b.vector, &xv.vector);
+    status = gsl_library::linalg_LU_solve(&a.matrix, &perm, &b.vector, &xv.vector);
     if (status) *step = "LU Solve";
     return status;
   }
@@ -311,13 +312,13 @@ int fit_spefnet_nodes(spefnet_record& net, Rows row, int q, int n) {
     if (status) {
       // A node without capacitance below it, or not joined to the driver: no model, the
       // other nodes are still fitted.
-      print_error("ERROR: GSL Library Reports ERROR \"%s\" at %s Step!!!\n", gsl_strerror(status), failedstep);
+      print_error("ERROR: GSL Library Reports ERROR \"%s\" at %s Step!!!\n", gsl_library::strerror(status), failedstep);
       unsolved = true;
       continue;
     }
     // The time constants are the roots of t^2 + x1 t + x0.
     double t1 = 0.0, t2 = 0.0;
-    if (gsl_poly_solve_quadratic(1.0, fit.x[1], fit.x[0], &t1, &t2) != 2) return 1;
+    if (gsl_library::poly_solve_quadratic(1.0, fit.x[1], fit.x[0], &t1, &t2) != 2) return 1;
     if (!(t1 > 0.0) || !(t2 > 0.0) || !std::isfinite(t1) || !std::isfinite(t2)) return 1;
     const long double pole1 = 1.0L / (long double)t1;  // the faster pole first
     const long double pole2 = 1.0L / (long double)t2;

@@ -13,6 +13,7 @@
 #include "shell/sparse_lu.h"
 #include "timing/interconnect/simulation/net_sources.h"
 #include "timing/library/timing_library.h"
+#include "shell/cxsparse_library.h"
 
 double spicetimestep = 1e-13;
 double spicetotalduration = 1e-8;
@@ -233,9 +234,9 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
   cs_dls* csymbolic = nullptr;
   cs_dln* cnumeric = nullptr;
   if (n < 64) {
-    csymbolic = cs_dl_sqr(1, &A, 0);
-    if (csymbolic) cnumeric = cs_dl_lu(&A, csymbolic, 1.0);
-    if (!cnumeric) csymbolic = cs_dl_sfree(csymbolic);
+    csymbolic = cxsparse::sqr(1, &A, 0);
+    if (csymbolic) cnumeric = cxsparse::lu(&A, csymbolic, 1.0);
+    if (!cnumeric) csymbolic = cxsparse::sfree(csymbolic);
   }
   void* numeric = nullptr;
   if (!cnumeric) {
@@ -310,10 +311,10 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
     }
     prev.swap(x);
     if (cnumeric) {
-      cs_dl_ipvec(cnumeric->pinv, b.data(), w.data(), n);
-      cs_dl_lsolve(cnumeric->L, w.data());
-      cs_dl_usolve(cnumeric->U, w.data());
-      cs_dl_ipvec(csymbolic->q, w.data(), x.data(), n);
+      cxsparse::ipvec(cnumeric->pinv, b.data(), w.data(), n);
+      cxsparse::lsolve(cnumeric->L, w.data());
+      cxsparse::usolve(cnumeric->U, w.data());
+      cxsparse::ipvec(csymbolic->q, w.data(), x.data(), n);
       status = UMFPACK_OK;
     } else {
       status = int(sparse_lu::dl_wsolve(UMFPACK_A, Ap.data(), Ai.data(), Ax.data(), x.data(), b.data(), numeric, control,
@@ -344,8 +345,8 @@ transient_result simulate_spefnet(spefnet_record& net, int analysis, double h, d
   transientwork.steps += result.steps;
   transientwork.unknownsteps += result.steps * n;
   sparse_lu::dl_free_numeric(&numeric);
-  cs_dl_nfree(cnumeric);
-  cs_dl_sfree(csymbolic);
+  cxsparse::nfree(cnumeric);
+  cxsparse::sfree(csymbolic);
   return result;
 }
 

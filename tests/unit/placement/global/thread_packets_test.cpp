@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -109,11 +110,10 @@ TEST_F(ThreadPackets, AtMostMaxthreadsRunAndEntriesStartInIndexOrder) {
 
 // The threads of this process (Linux: one directory per thread).
 size_t process_threads() {
+  std::error_code error;
   size_t count = 0;
-  if (GDir* dir = g_dir_open("/proc/self/task", 0, nullptr)) {
-    while (g_dir_read_name(dir)) ++count;
-    g_dir_close(dir);
-  }
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
+    ++count;
   return count;
 }
 
@@ -122,7 +122,7 @@ size_t process_threads() {
 size_t process_threads_settled(size_t limit) {
   size_t count = process_threads();
   for (int k = 0; k < 200 && count > limit; ++k) {
-    g_usleep(10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     count = process_threads();
   }
   return count;
