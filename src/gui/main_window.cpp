@@ -531,11 +531,25 @@ bool start_gui() {
   return true;
 }
 
+// The toolkit's lock is not recursive, and guarded calls nest: show_gui builds the window under
+// the lock, and the build sets up the scroll bars under their own guard. Only a thread's outermost
+// guard takes and leaves the lock (a nested enter waited on itself for ever).
+namespace {
+thread_local int gdk_guard_depth = 0;
+}
+namespace {
+thread_local int drawbuffer_hold_depth = 0;
+}
+DrawBufferHold::DrawBufferHold() : lock_(g__drawbuffermutex_lock, std::defer_lock) {
+  if (drawbuffer_hold_depth++ == 0) lock_.lock();
+}
+DrawBufferHold::~DrawBufferHold() { --drawbuffer_hold_depth; }
+
 GdkGuard::GdkGuard() : entered_(on_console_thread()) {
-  if (entered_) gdk_threads_enter();
+  if (entered_ && gdk_guard_depth++ == 0) gdk_threads_enter();
 }
 GdkGuard::~GdkGuard() {
-  if (entered_) gdk_threads_leave();
+  if (entered_ && --gdk_guard_depth == 0) gdk_threads_leave();
 }
 
 void show_gui() {
@@ -546,7 +560,7 @@ void show_gui() {
     gtk_widget_show_all(qelwindow);
     return;
   }
-  std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+  DrawBufferHold hold;
   GdkGuard gdk;
   start_gui();
 }

@@ -2,6 +2,8 @@
 // hiding it, and the redraw requests the rest of the program sends it.
 #pragma once
 
+#include <mutex>
+
 #include <gtk/gtk.h>
 
 #include <string>
@@ -49,6 +51,20 @@ void refreshrhscanvas();
 
 // Sets the normal (0) or busy (1) cursor of the window and processes pending updates.
 void setcursor(int mode);
+
+// The draw-buffer lock (g__drawbuffermutex_lock), taken unless this thread holds it already
+// through an outer one of these: the window's build on the console thread holds it, and the
+// toolkit calls handlers that take it (the layout canvas's size) before the build returns.
+class DrawBufferHold {
+ public:
+  DrawBufferHold();
+  ~DrawBufferHold();
+  DrawBufferHold(const DrawBufferHold&) = delete;
+  DrawBufferHold& operator=(const DrawBufferHold&) = delete;
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
 
 // The running GTK thread holds the toolkit; other threads wrap toolkit calls in this guard.
 class GdkGuard {

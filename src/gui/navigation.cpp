@@ -173,7 +173,7 @@ gboolean rhscanvasvscroll(GtkRange* range, GtkScrollType, gdouble value, gpointe
 }
 
 void resize_layout_canvas(int width, int height) {
-  std::lock_guard<std::mutex> hold(g__drawbuffermutex_lock);
+  DrawBufferHold hold;
   const int oldw = std::max(1, maincanvasWidth.load()), oldh = std::max(1, maincanvasHeight.load());
   maincanvasOx = int(maincanvasOx * nearest(double(width) / oldw));
   maincanvasOy = int(maincanvasOy * nearest(double(height) / oldh));
