@@ -1,12 +1,6 @@
 #include "shell/cxsparse_library.h"
 
-#include <dlfcn.h>
-
-#include <atomic>
-#include <mutex>
-#include <string>
-
-#include "shell/messages.h"
+#include "shell/library_on_first_use.h"
 
 // The library's file name as the build found it (its SONAME), set by the build for this file.
 #ifndef TALVO_CXSPARSE_SONAME
@@ -40,58 +34,39 @@ struct functions {
   decltype(&::cs_dl_usolve) usolve = nullptr;
   decltype(&::cs_dl_sfree) sfree = nullptr;
   decltype(&::cs_dl_nfree) nfree = nullptr;
-  std::string why;  // why the library or a function is missing
 };
 
-template <typename F>
-void find(void* library, const char* name, F& f, std::string& why) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  if (!f && why.empty()) why = std::string("it has no function ") + name;
+// A local static: made at its first use, whatever the order in which the program's files start.
+LibraryOnFirstUse& shared() {
+  static LibraryOnFirstUse library(TALVO_CXSPARSE_SONAME, "the sparse matrix library", RTLD_LAZY);
+  return library;
 }
-
-std::atomic<bool> opened{false};
 functions f;
-std::atomic<bool> looked_up{false};  // f is complete
 
 const functions& library() {
-  // The calls of a solve come by the thousand: once the functions are known, no once-call.
-  if (looked_up.load(std::memory_order_acquire)) return f;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Kept open to the end of the process, its own calls bound as they are first made, as for a
-    // library the program linked.
-    void* library = dlopen(TALVO_CXSPARSE_SONAME, RTLD_LAZY | RTLD_LOCAL);
-    if (!library) {
-      const char* e = dlerror();
-      f.why = e ? e : "it cannot be opened";
-    } else {
-      find(library, "cs_dl_add", f.add, f.why);
-      find(library, "cs_dl_dupl", f.dupl, f.why);
-      find(library, "cs_dl_entry", f.entry, f.why);
-      find(library, "cs_dl_gaxpy", f.gaxpy, f.why);
-      find(library, "cs_dl_multiply", f.multiply, f.why);
-      find(library, "cs_dl_transpose", f.transpose, f.why);
-      find(library, "cs_dl_compress", f.compress, f.why);
-      find(library, "cs_dl_print", f.print, f.why);
-      find(library, "cs_dl_spalloc", f.spalloc, f.why);
-      find(library, "cs_dl_spfree", f.spfree, f.why);
-      find(library, "cs_dl_sprealloc", f.sprealloc, f.why);
-      find(library, "cs_dl_chol", f.chol, f.why);
-      find(library, "cs_dl_ipvec", f.ipvec, f.why);
-      find(library, "cs_dl_lsolve", f.lsolve, f.why);
-      find(library, "cs_dl_ltsolve", f.ltsolve, f.why);
-      find(library, "cs_dl_lu", f.lu, f.why);
-      find(library, "cs_dl_pvec", f.pvec, f.why);
-      find(library, "cs_dl_schol", f.schol, f.why);
-      find(library, "cs_dl_sqr", f.sqr, f.why);
-      find(library, "cs_dl_usolve", f.usolve, f.why);
-      find(library, "cs_dl_sfree", f.sfree, f.why);
-      find(library, "cs_dl_nfree", f.nfree, f.why);
-      opened = true;
-    }
-    looked_up.store(true, std::memory_order_release);
-    if (!f.why.empty())
-      print_error("ERROR: Cannot use the sparse matrix library %s: %s.\n", TALVO_CXSPARSE_SONAME, f.why.c_str());
+  shared().open([](LibraryOnFirstUse& lib) {
+    lib.find("cs_dl_add", f.add);
+    lib.find("cs_dl_dupl", f.dupl);
+    lib.find("cs_dl_entry", f.entry);
+    lib.find("cs_dl_gaxpy", f.gaxpy);
+    lib.find("cs_dl_multiply", f.multiply);
+    lib.find("cs_dl_transpose", f.transpose);
+    lib.find("cs_dl_compress", f.compress);
+    lib.find("cs_dl_print", f.print);
+    lib.find("cs_dl_spalloc", f.spalloc);
+    lib.find("cs_dl_spfree", f.spfree);
+    lib.find("cs_dl_sprealloc", f.sprealloc);
+    lib.find("cs_dl_chol", f.chol);
+    lib.find("cs_dl_ipvec", f.ipvec);
+    lib.find("cs_dl_lsolve", f.lsolve);
+    lib.find("cs_dl_ltsolve", f.ltsolve);
+    lib.find("cs_dl_lu", f.lu);
+    lib.find("cs_dl_pvec", f.pvec);
+    lib.find("cs_dl_schol", f.schol);
+    lib.find("cs_dl_sqr", f.sqr);
+    lib.find("cs_dl_usolve", f.usolve);
+    lib.find("cs_dl_sfree", f.sfree);
+    lib.find("cs_dl_nfree", f.nfree);
   });
   return f;
 }
@@ -211,6 +186,6 @@ cs_dln* nfree(cs_dln* N) {
   return fn ? fn(N) : nullptr;
 }
 
-bool loaded() { return opened; }
+bool loaded() { return shared().opened(); }
 
 }  // namespace cxsparse

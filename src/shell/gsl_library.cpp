@@ -1,12 +1,6 @@
 #include "shell/gsl_library.h"
 
-#include <dlfcn.h>
-
-#include <atomic>
-#include <mutex>
-#include <string>
-
-#include "shell/messages.h"
+#include "shell/library_on_first_use.h"
 
 // The library's file name as the build found it (its SONAME), set by the build for this file.
 #ifndef TALVO_GSL_SONAME
@@ -45,62 +39,44 @@ struct functions {
   decltype(&::gsl_multimin_fminimizer_size) multimin_fminimizer_size = nullptr;
   decltype(&::gsl_multimin_test_size) multimin_test_size = nullptr;
   const gsl_multimin_fminimizer_type* const* multimin_fminimizer_nmsimplex2 = nullptr;
-  std::string why;  // why the library or a function is missing
 };
 
-template <typename F>
-void find(void* library, const char* name, F& f, std::string& why) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  if (!f && why.empty()) why = std::string("it has no symbol ") + name;
+// A local static: made at its first use, whatever the order in which the program's files start.
+LibraryOnFirstUse& shared() {
+  static LibraryOnFirstUse library(TALVO_GSL_SONAME, "the GSL library", RTLD_LAZY);
+  return library;
 }
-
-std::atomic<bool> opened{false};
 functions f;
-std::atomic<bool> looked_up{false};  // f is complete
 
 const functions& library() {
-  // The calls of a solve come by the thousand: once the functions are known, no once-call.
-  if (looked_up.load(std::memory_order_acquire)) return f;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Kept open to the end of the process, its own calls bound as they are first made, as for a
-    // library the program linked. It brings its BLAS with it.
-    void* library = dlopen(TALVO_GSL_SONAME, RTLD_LAZY | RTLD_LOCAL);
-    if (!library) {
-      const char* e = dlerror();
-      f.why = e ? e : "it cannot be opened";
-    } else {
-      find(library, "gsl_set_error_handler", f.set_error_handler, f.why);
-      find(library, "gsl_set_error_handler_off", f.set_error_handler_off, f.why);
-      find(library, "gsl_strerror", f.strerror, f.why);
-      find(library, "gsl_vector_alloc", f.vector_alloc, f.why);
-      find(library, "gsl_vector_calloc", f.vector_calloc, f.why);
-      find(library, "gsl_vector_free", f.vector_free, f.why);
-      find(library, "gsl_vector_get", f.vector_get, f.why);
-      find(library, "gsl_vector_set", f.vector_set, f.why);
-      find(library, "gsl_vector_view_array", f.vector_view_array, f.why);
-      find(library, "gsl_matrix_calloc", f.matrix_calloc, f.why);
-      find(library, "gsl_matrix_free", f.matrix_free, f.why);
-      find(library, "gsl_matrix_get", f.matrix_get, f.why);
-      find(library, "gsl_matrix_set", f.matrix_set, f.why);
-      find(library, "gsl_matrix_view_array", f.matrix_view_array, f.why);
-      find(library, "gsl_permutation_alloc", f.permutation_alloc, f.why);
-      find(library, "gsl_permutation_free", f.permutation_free, f.why);
-      find(library, "gsl_linalg_LU_decomp", f.linalg_LU_decomp, f.why);
-      find(library, "gsl_linalg_LU_solve", f.linalg_LU_solve, f.why);
-      find(library, "gsl_poly_solve_quadratic", f.poly_solve_quadratic, f.why);
-      find(library, "gsl_multimin_fminimizer_alloc", f.multimin_fminimizer_alloc, f.why);
-      find(library, "gsl_multimin_fminimizer_free", f.multimin_fminimizer_free, f.why);
-      find(library, "gsl_multimin_fminimizer_set", f.multimin_fminimizer_set, f.why);
-      find(library, "gsl_multimin_fminimizer_iterate", f.multimin_fminimizer_iterate, f.why);
-      find(library, "gsl_multimin_fminimizer_x", f.multimin_fminimizer_x, f.why);
-      find(library, "gsl_multimin_fminimizer_size", f.multimin_fminimizer_size, f.why);
-      find(library, "gsl_multimin_test_size", f.multimin_test_size, f.why);
-      find(library, "gsl_multimin_fminimizer_nmsimplex2", f.multimin_fminimizer_nmsimplex2, f.why);
-      opened = true;
-    }
-    looked_up.store(true, std::memory_order_release);
-    if (!f.why.empty()) print_error("ERROR: Cannot use the GSL library %s: %s.\n", TALVO_GSL_SONAME, f.why.c_str());
+  shared().open([](LibraryOnFirstUse& lib) {
+    lib.find("gsl_set_error_handler", f.set_error_handler, "symbol");
+    lib.find("gsl_set_error_handler_off", f.set_error_handler_off, "symbol");
+    lib.find("gsl_strerror", f.strerror, "symbol");
+    lib.find("gsl_vector_alloc", f.vector_alloc, "symbol");
+    lib.find("gsl_vector_calloc", f.vector_calloc, "symbol");
+    lib.find("gsl_vector_free", f.vector_free, "symbol");
+    lib.find("gsl_vector_get", f.vector_get, "symbol");
+    lib.find("gsl_vector_set", f.vector_set, "symbol");
+    lib.find("gsl_vector_view_array", f.vector_view_array, "symbol");
+    lib.find("gsl_matrix_calloc", f.matrix_calloc, "symbol");
+    lib.find("gsl_matrix_free", f.matrix_free, "symbol");
+    lib.find("gsl_matrix_get", f.matrix_get, "symbol");
+    lib.find("gsl_matrix_set", f.matrix_set, "symbol");
+    lib.find("gsl_matrix_view_array", f.matrix_view_array, "symbol");
+    lib.find("gsl_permutation_alloc", f.permutation_alloc, "symbol");
+    lib.find("gsl_permutation_free", f.permutation_free, "symbol");
+    lib.find("gsl_linalg_LU_decomp", f.linalg_LU_decomp, "symbol");
+    lib.find("gsl_linalg_LU_solve", f.linalg_LU_solve, "symbol");
+    lib.find("gsl_poly_solve_quadratic", f.poly_solve_quadratic, "symbol");
+    lib.find("gsl_multimin_fminimizer_alloc", f.multimin_fminimizer_alloc, "symbol");
+    lib.find("gsl_multimin_fminimizer_free", f.multimin_fminimizer_free, "symbol");
+    lib.find("gsl_multimin_fminimizer_set", f.multimin_fminimizer_set, "symbol");
+    lib.find("gsl_multimin_fminimizer_iterate", f.multimin_fminimizer_iterate, "symbol");
+    lib.find("gsl_multimin_fminimizer_x", f.multimin_fminimizer_x, "symbol");
+    lib.find("gsl_multimin_fminimizer_size", f.multimin_fminimizer_size, "symbol");
+    lib.find("gsl_multimin_test_size", f.multimin_test_size, "symbol");
+    lib.find("gsl_multimin_fminimizer_nmsimplex2", f.multimin_fminimizer_nmsimplex2, "symbol");
   });
   return f;
 }
@@ -237,6 +213,6 @@ const gsl_multimin_fminimizer_type* multimin_fminimizer_nmsimplex2() {
   return type ? *type : nullptr;
 }
 
-bool loaded() { return opened; }
+bool loaded() { return shared().opened(); }
 
 }  // namespace gsl_library

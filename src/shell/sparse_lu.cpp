@@ -1,12 +1,6 @@
 #include "shell/sparse_lu.h"
 
-#include <dlfcn.h>
-
-#include <atomic>
-#include <mutex>
-#include <string>
-
-#include "shell/messages.h"
+#include "shell/library_on_first_use.h"
 
 // The library's file name as the build found it (its SONAME), set by the build for this file.
 #ifndef TALVO_UMFPACK_SONAME
@@ -26,46 +20,33 @@ struct functions {
   decltype(&::umfpack_dl_wsolve) wsolve = nullptr;
   decltype(&::umfpack_dl_free_symbolic) free_symbolic = nullptr;
   decltype(&::umfpack_dl_free_numeric) free_numeric = nullptr;
-  std::string why;  // why the library or a function is missing
 };
 
-template <typename F>
-void find(void* library, const char* name, F& f, std::string& why) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  if (!f && why.empty()) why = std::string("it has no function ") + name;
+// A local static: made at its first use, whatever the order in which the program's files start.
+LibraryOnFirstUse& shared() {
+  static LibraryOnFirstUse library(TALVO_UMFPACK_SONAME, "the sparse LU library", RTLD_NOW);
+  return library;
 }
-
-std::atomic<bool> opened{false};
+functions f;
 
 const functions& library() {
-  static functions f;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Kept open to the end of the process, as a library the program linked would be.
-    void* library = dlopen(TALVO_UMFPACK_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      const char* e = dlerror();
-      f.why = e ? e : "it cannot be opened";
-      return;
-    }
-    find(library, "umfpack_dl_defaults", f.defaults, f.why);
-    find(library, "umfpack_dl_triplet_to_col", f.triplet_to_col, f.why);
-    find(library, "umfpack_dl_symbolic", f.symbolic, f.why);
-    find(library, "umfpack_dl_numeric", f.numeric, f.why);
-    find(library, "umfpack_dl_solve", f.solve, f.why);
-    find(library, "umfpack_dl_wsolve", f.wsolve, f.why);
-    find(library, "umfpack_dl_free_symbolic", f.free_symbolic, f.why);
-    find(library, "umfpack_dl_free_numeric", f.free_numeric, f.why);
-    opened = true;
-  });
+  shared().open([](LibraryOnFirstUse& lib) {
+    lib.find("umfpack_dl_defaults", f.defaults);
+    lib.find("umfpack_dl_triplet_to_col", f.triplet_to_col);
+    lib.find("umfpack_dl_symbolic", f.symbolic);
+    lib.find("umfpack_dl_numeric", f.numeric);
+    lib.find("umfpack_dl_solve", f.solve);
+    lib.find("umfpack_dl_wsolve", f.wsolve);
+    lib.find("umfpack_dl_free_symbolic", f.free_symbolic);
+    lib.find("umfpack_dl_free_numeric", f.free_numeric);
+  }, false);
   return f;
 }
 
 // The function, or null after an ERROR that says why it is missing.
 template <typename F>
 F usable(F fn) {
-  if (!fn)
-    print_error("ERROR: Cannot use the sparse LU library %s: %s.\n", TALVO_UMFPACK_SONAME, library().why.c_str());
+  if (!fn) shared().report_missing();
   return fn;
 }
 
@@ -114,6 +95,6 @@ void dl_free_numeric(void** Numeric) {
   if (auto fn = library().free_numeric) fn(Numeric);
 }
 
-bool loaded() { return opened; }
+bool loaded() { return shared().opened(); }
 
 }  // namespace sparse_lu

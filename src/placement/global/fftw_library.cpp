@@ -1,12 +1,6 @@
 #include "placement/global/fftw_library.h"
 
-#include <dlfcn.h>
-
-#include <atomic>
-#include <mutex>
-#include <string>
-
-#include "shell/messages.h"
+#include "shell/library_on_first_use.h"
 
 // The library's file name as the build found it (its SONAME), set by the build for this file.
 #ifndef TALVO_FFTW3_SONAME
@@ -21,39 +15,21 @@ struct functions {
   decltype(&::fftw_execute_r2r) execute_r2r = nullptr;
   decltype(&::fftw_destroy_plan) destroy_plan = nullptr;
   decltype(&::fftw_alignment_of) alignment_of = nullptr;
-  std::string why;  // why the library or a function is missing
 };
 
-template <typename F>
-void find(void* library, const char* name, F& f, std::string& why) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  if (!f && why.empty()) why = std::string("it has no function ") + name;
+// A local static: made at its first use, whatever the order in which the program's files start.
+LibraryOnFirstUse& shared() {
+  static LibraryOnFirstUse library(TALVO_FFTW3_SONAME, "the FFT library", RTLD_LAZY);
+  return library;
 }
-
-std::atomic<bool> opened{false};
 functions f;
-std::atomic<bool> looked_up{false};  // f is complete
 
 const functions& library() {
-  // The calls of a solve come by the thousand: once the functions are known, no once-call.
-  if (looked_up.load(std::memory_order_acquire)) return f;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Kept open to the end of the process, its own calls bound as they are first made, as for a
-    // library the program linked.
-    void* library = dlopen(TALVO_FFTW3_SONAME, RTLD_LAZY | RTLD_LOCAL);
-    if (!library) {
-      const char* e = dlerror();
-      f.why = e ? e : "it cannot be opened";
-    } else {
-      find(library, "fftw_plan_r2r_2d", f.plan_r2r_2d, f.why);
-      find(library, "fftw_execute_r2r", f.execute_r2r, f.why);
-      find(library, "fftw_destroy_plan", f.destroy_plan, f.why);
-      find(library, "fftw_alignment_of", f.alignment_of, f.why);
-      opened = true;
-    }
-    looked_up.store(true, std::memory_order_release);
-    if (!f.why.empty()) print_error("ERROR: Cannot use the FFT library %s: %s.\n", TALVO_FFTW3_SONAME, f.why.c_str());
+  shared().open([](LibraryOnFirstUse& lib) {
+    lib.find("fftw_plan_r2r_2d", f.plan_r2r_2d);
+    lib.find("fftw_execute_r2r", f.execute_r2r);
+    lib.find("fftw_destroy_plan", f.destroy_plan);
+    lib.find("fftw_alignment_of", f.alignment_of);
   });
   return f;
 }
@@ -79,6 +55,6 @@ int alignment_of(double* p) {
   return fn ? fn(p) : 0;
 }
 
-bool loaded() { return opened; }
+bool loaded() { return shared().opened(); }
 
 }  // namespace fftw_library
