@@ -531,15 +531,14 @@ bool start_gui() {
   return true;
 }
 
-// The toolkit's lock is not recursive, and guarded calls nest: show_gui builds the window under
-// the lock, and the build sets up the scroll bars under their own guard. Only a thread's outermost
-// guard takes and leaves the lock (a nested enter waited on itself for ever).
-namespace {
-thread_local int gdk_guard_depth = 0;
-}
+// Neither the draw-buffer lock nor the toolkit's is recursive, and their holds nest: show_gui builds
+// the window holding both, and the build sets up the scroll bars under their own guard and sizes
+// the layout canvas under its own hold. Only a thread's outermost hold takes and leaves a lock (a
+// nested one waited on itself for ever).
 namespace {
 thread_local int drawbuffer_hold_depth = 0;
-}
+thread_local int gdk_guard_depth = 0;
+}  // namespace
 DrawBufferHold::DrawBufferHold() : lock_(g__drawbuffermutex_lock, std::defer_lock) {
   if (drawbuffer_hold_depth++ == 0) lock_.lock();
 }

@@ -384,7 +384,9 @@ class NumberedRecords : public SideTableBase {
     const size_t had = pool_.room();
     pool_.reserve(n);
     if (pool_.room() > had) pool_.populate(had, pool_.room() - had);
-    made_.reserve(n);
+    // The marks grow by doubling, as make's resize would grow them: a caller reserving one record
+    // past the last at a time (a record made for each pin an edit adds) copies them rarely.
+    if (n > made_.capacity()) made_.reserve(std::max(n, 2 * made_.capacity()));
   }
 
  private:
