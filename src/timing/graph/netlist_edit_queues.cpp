@@ -90,6 +90,9 @@ void queue_edited_gatepins(int step, const std::vector<hashref>& gatepins) {
     for (const hashref g : gatepins) {
       if (!pins.valid(g)) continue;
       if (timed_pin(g, step)) queue_pin(*table, g, step);
+      // A cell output's new drive or load changes no other driver's timing: only the inputs'
+      // drivers are queued (asking an output for its drivers is a caller's mistake and warns).
+      if (component_pin_direction(step, g) == LIBPIN_OUTPUT) continue;
       const gatepinflatconns_record* fanin = nullptr;
       get_gatepin_predecessors(g.bucket, g.slot, fanin, step);
       for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {

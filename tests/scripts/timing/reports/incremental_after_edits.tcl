@@ -4,7 +4,7 @@
 # The design is hierarchical (register-to-register paths through a submodule); each edit is
 # timed incrementally from the full timing of the netlist before it. Gate sizing times its trials
 # locally, which empties the setup delay queue: its kept resize, and what an edit queued before it,
-# must still be queued when it returns.
+# must still be queued when it returns. An edit that succeeds warns of nothing.
 source tests/common/script_helpers.tcl
 load_lef tests/data/osu/osu018_stdcells.lef
 load_lib {{tests/data/osu/osu018_stdcells.lib}}
@@ -31,7 +31,8 @@ foreach edit {
   {eco_insert_buffer BUFX2 -from logic_block/g0/Y; eco_optimise_gatepin_timing top/g4/Y -slew -resize}
 } {
   set before [endpoint_slacks -longest]
-  output_of $edit
+  # The queueing asks no pin for connections against its direction (that warning is for callers' mistakes).
+  if {[regexp {Component \S+ Gatepin \S+ \S+ Requested!} [output_of $edit] warning]} { error "$edit: $warning" }
   foreach side {-longest -shortest} {
     if {![regexp {Gatepin: } [output_of [list list_incremental_update_queue $side]]]} {
       error "$edit: nothing queued for $side"
