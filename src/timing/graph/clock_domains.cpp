@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "netlist/connectivity/successors.h"
+#include "netlist/edits/connection_edits.h"
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/library_tables.h"
@@ -180,6 +181,9 @@ void reset_gatepinclockdomainhash(int step, const TimingTable* resetting) {
       if (gatepins.valid(g) && is_clocktree_flag(flags[g].constraint_flag)) clocktree.push_back(g);
     });
     for (const hashref g : clocktree) {
+      // The drivers of the clock nets reach the pins those feed; a cell input of the tree (a
+      // clock pin, a buffer's input) drives nothing, and asking it for its fan-out warns.
+      if (component_pin_direction(step, g) == LIBPIN_INPUT) continue;
       const gatepinflatconns_record* fanout = nullptr;
       get_gatepin_successors(g.bucket, g.slot, fanout, step);
       const size_t n = fanout ? fanout->gatepins.size() : 0;
