@@ -527,6 +527,9 @@ TEST(Allocation, FailingNewInTheBinaryStopsWithItsReport) {
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("ERROR: Unable to Allocate Memory (new)!"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("DEBUG: Attempting to generate Stack Backtrace:"), std::string::npos);
+  // The frames of the program's own functions are named (the program exports few of them).
+  EXPECT_NE(run.output.find("(_Z14dump_backtracev+0x"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("(_Z18allocation_failurePKc+0x"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Exit..."), std::string::npos);
   EXPECT_EQ(run.output.find("survived"), std::string::npos);
   const size_t named = run.output.find("INFO: Wrote Stack Backtrace to " + dir.path + "/backtrace-");
