@@ -60,11 +60,13 @@ int parent_of(const spefnet_record& net, const rcnet_tree& tree, int node) {
   return res.nodeA == node ? res.nodeB : res.nodeA;
 }
 
-void store_single_pole(spefnode_awe& awe, long double elmore) {
+void store_single_pole(packed_spefnode_awe& stored, long double elmore) {
+  spefnode_awe awe;
   awe.pole1 = awe.pole2 = 1.0L / elmore;
   awe.residue1 = -1.0L;
   awe.residue2 = 0.0L;
   awe.awecomputed = 1;
+  stored = packed_spefnode_awe(awe);
 }
 
 }  // namespace
@@ -193,7 +195,7 @@ void tree_moments(const spefnet_record& net, const rcnet_tree& tree, const doubl
 void keep_fits_of_loads(spefnet_record& net, const std::vector<double>& loads, int corner) {
   spefnet_analysis& an = net.analysis_data();
   if (an.fitloads != loads) {
-    std::vector<spefnode_awe>().swap(an.awe);
+    std::vector<packed_spefnode_awe>().swap(an.awe);
     an.fitloads = loads;
     an.admittancedriver = -1;
   }
@@ -297,12 +299,12 @@ int fit_spefnet_nodes(spefnet_record& net, Rows row, int q, int n) {
     if (i == net.drivernode || q + 3 >= n) continue;
     const long double* m = row(i);
     if (!m) continue;
-    spefnode_awe& awe = an.awe[size_t(i)];
+    packed_spefnode_awe& stored = an.awe[size_t(i)];
     // One time constant: the moment matrix is singular and m_1 is that constant.
     const long double scale = m[size_t(q + 1)] * m[size_t(q + 1)];
     const long double det = m[size_t(q)] * m[size_t(q + 2)] - scale;
     if (m[1] > 0.0L && (scale == 0.0L || std::fabs(det) <= SINGLEPOLE * scale)) {
-      store_single_pole(awe, m[1]);
+      store_single_pole(stored, m[1]);
       continue;
     }
     const char* failedstep = "";
@@ -326,14 +328,16 @@ int fit_spefnet_nodes(spefnet_record& net, Rows row, int q, int n) {
                        &failedstep);
     if (status) {
       // Two equal poles: the node sees one time constant.
-      store_single_pole(awe, m[1]);
+      store_single_pole(stored, m[1]);
       continue;
     }
+    spefnode_awe awe;
     awe.pole1 = pole1;
     awe.pole2 = pole2;
     awe.residue1 = fit.x[0];
     awe.residue2 = fit.x[1];
     awe.awecomputed = 1;
+    stored = packed_spefnode_awe(awe);
     if (awe.residue1 == 0.0L && awe.residue2 == 0.0L)
       print_warning("WARNING: Computed zero Residues for SPEF Node %s!\n", net.nodename(i));
   }

@@ -138,12 +138,52 @@ void spefnet_record::shape_changed() {
 
 spefnode_awe spefnet_record::awe(int node) const {
   if (!analysis || node < 0 || size_t(node) >= analysis->awe.size()) return spefnode_awe{};
-  return analysis->awe[size_t(node)];
+  return analysis->awe[size_t(node)].unpack();
+}
+
+bool spefnet_record::awe_computed(int node) const {
+  return analysis && node >= 0 && size_t(node) < analysis->awe.size() && analysis->awe[size_t(node)].computed();
 }
 
 nodeceffinfo_record* spefnet_record::ceffinfo(int node) const {
   if (!analysis || node < 0 || size_t(node) >= analysis->ceff.size()) return nullptr;
-  return analysis->ceff[size_t(node)].get();
+  nodeceffinfo_record& info = analysis->ceff[size_t(node)];
+  return info.made() ? &info : nullptr;
+}
+
+// ---- per-node records ------------------------------------------------------------------------
+
+void nodeceffinfo_record::make(size_t risethresholds, size_t fallthresholds) {
+  riseregions_ = risethresholds > 1 ? uint32_t(risethresholds - 1) : 0;
+  fallregions_ = fallthresholds > 1 ? uint32_t(fallthresholds - 1) : 0;
+  made_ = true;
+}
+
+nodeceff_regions& nodeceffinfo_record::regions() {
+  if (!regions_) {
+    regions_ = std::make_unique<nodeceff_regions>();
+    regions_->ceffrise.assign(riseregions_, 0.0);
+    regions_->shieldingrise.assign(riseregions_, 1.0);
+    regions_->slewrise.assign(riseregions_, 0.0);
+    regions_->cefffall.assign(fallregions_, 0.0);
+    regions_->shieldingfall.assign(fallregions_, 1.0);
+    regions_->slewfall.assign(fallregions_, 0.0);
+  }
+  return *regions_;
+}
+
+packed_spefnode_awe::packed_spefnode_awe(const spefnode_awe& a) : computed_(a.awecomputed) {
+  const long double values[4] = {a.pole1, a.pole2, a.residue1, a.residue2};
+  for (int k = 0; k < 4; ++k) std::memcpy(values_[k], &values[k], VALUEBYTES);
+}
+
+spefnode_awe packed_spefnode_awe::unpack() const {
+  long double values[4] = {0.0L, 0.0L, 0.0L, 0.0L};
+  for (int k = 0; k < 4; ++k) std::memcpy(&values[k], values_[k], VALUEBYTES);
+  spefnode_awe a;
+  a.pole1 = values[0], a.pole2 = values[1], a.residue1 = values[2], a.residue2 = values[3];
+  a.awecomputed = computed_;
+  return a;
 }
 
 uint64_t spefnet_record::next_serial() {
@@ -375,19 +415,9 @@ void build_spefnet_tree(spefnet_record& net, int start, rcnet_tree& tree) {
 nodeceffinfo_record& initialise_spefnode_nodeceffinfo(spefnet_record& net, int node) {
   spefnet_analysis& an = net.analysis_data();
   if (an.ceff.size() < net.nodes.size()) an.ceff.resize(net.nodes.size());
-  std::unique_ptr<nodeceffinfo_record>& p = an.ceff[size_t(node)];
-  if (!p) {
-    p = std::make_unique<nodeceffinfo_record>();
-    const size_t rise = ceffvoltagethresholdsrise.size() > 1 ? ceffvoltagethresholdsrise.size() - 1 : 0;
-    const size_t fall = ceffvoltagethresholdsfall.size() > 1 ? ceffvoltagethresholdsfall.size() - 1 : 0;
-    p->ceffrise.assign(rise, 0.0);
-    p->shieldingrise.assign(rise, 1.0);
-    p->slewrise.assign(rise, 0.0);
-    p->cefffall.assign(fall, 0.0);
-    p->shieldingfall.assign(fall, 1.0);
-    p->slewfall.assign(fall, 0.0);
-  }
-  return *p;
+  nodeceffinfo_record& info = an.ceff[size_t(node)];
+  if (!info.made()) info.make(ceffvoltagethresholdsrise.size(), ceffvoltagethresholdsfall.size());
+  return info;
 }
 
 void levelise_spefnet(spefnet_record& net, int start) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,22 +72,58 @@ class region_values {
   uint32_t size_ = 0;
 };
 
+// The values per voltage region (thresholds - 1) of each edge of a node: effective
+// capacitances, shielding factors (1.0 until computed) and slews.
+struct nodeceff_regions {
+  region_values ceffrise, cefffall;
+  region_values shieldingrise, shieldingfall;
+  region_values slewrise, slewfall;
+};
+
 // Per-node results of the downstream-capacitance walk and the effective-capacitance
-// iterations, made when a node is first levelised.
-struct nodeceffinfo_record {
+// iterations, made when a node is first levelised. Every node of every timed net has one, and
+// only the SPICE comparison reads the region values, which nothing in the analysis writes: a
+// record holds them only once they are handed out for writing.
+class nodeceffinfo_record {
+ public:
   double downstreamcaprise = 0.0, downstreamcapfall = 0.0;
   double pincaprise = 0.0, pincapfall = 0.0;  // of the receiver pin the node stands for
-  // One entry per voltage region (thresholds - 1) of each edge.
-  region_values ceffrise, cefffall;
-  region_values shieldingrise, shieldingfall;  // 1.0 until computed
-  region_values slewrise, slewfall;
-  std::unique_ptr<double[]> measuredslews;  // rise and fall slews in ns read from SPICE; none until read
+  std::unique_ptr<double[]> measuredslews;    // rise and fall slews in ns read from SPICE; none until read
+
+  // A record of a node levelised with that many thresholds per edge.
+  void make(size_t risethresholds, size_t fallthresholds);
+  bool made() const { return made_; }
+  // The region values for writing, made at the first call each at its first value.
+  nodeceff_regions& regions();
+  // The region values written so far; null while every region holds its first value.
+  const nodeceff_regions* written_regions() const { return regions_.get(); }
+
+ private:
+  std::unique_ptr<nodeceff_regions> regions_;
+  uint32_t riseregions_ = 0, fallregions_ = 0;
+  bool made_ = false;
 };
 
 // The two-pole model of a node: step response 1 + residue1 e^(-pole1 t) + residue2 e^(-pole2 t).
 struct spefnode_awe {
   long double pole1 = 0, pole2 = 0, residue1 = 0, residue2 = 0;
   int awecomputed = 0;
+};
+
+// A node's model as the net keeps it, one per node of every timed net: each value in the bytes
+// that carry an extended-precision number (ten of the sixteen on x86). Unpacks to exactly the
+// model stored.
+class packed_spefnode_awe {
+ public:
+  packed_spefnode_awe() = default;
+  explicit packed_spefnode_awe(const spefnode_awe& a);
+  spefnode_awe unpack() const;
+  bool computed() const { return computed_ != 0; }
+
+ private:
+  static constexpr size_t VALUEBYTES = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+  int computed_ = 0;
+  unsigned char values_[4][VALUEBYTES] = {};  // pole1, pole2, residue1, residue2
 };
 
 // The lists of capacitors and resistors touching each node: node i's are items[start[i]] up
@@ -107,8 +144,8 @@ struct rcnet_tree {
 struct spefnet_analysis {
   std::unique_ptr<rcnet_adjacency> adjacency;
   std::unique_ptr<rcnet_tree> tree;  // built once per net by the AWE orders, kept until an edit
-  std::vector<spefnode_awe> awe;     // per node once fitted; shorter means not fitted
-  std::vector<std::unique_ptr<nodeceffinfo_record>> ceff;  // per node once levelised
+  std::vector<packed_spefnode_awe> awe;  // per node once fitted; shorter means not fitted
+  std::vector<nodeceffinfo_record> ceff;  // per node; made once levelised
   // Per node the gatepin its name finds in the step's netlist among the driver and the receivers
   // the driver has now (none when it finds none, or a pin an edit took off the net), so that the
   // pin loads of the moments and the effective capacitance are not looked up by name on every
@@ -196,6 +233,7 @@ struct spefnet_record {
   void shape_changed();
   // The AWE model of a node, or an empty one when the node has not been fitted.
   spefnode_awe awe(int node) const;
+  bool awe_computed(int node) const;
   nodeceffinfo_record* ceffinfo(int node) const;
   // Releases what the net holds and leaves it with no nodes, capacitors or resistors.
   void clear();

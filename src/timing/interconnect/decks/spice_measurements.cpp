@@ -199,10 +199,13 @@ void compare_spefnet_slews_against_spice(hashref driver, spefnet_record* net, do
         af = delaylongestgatepinhash[driver].fall_transition;
       }
     } else if (n >= 3) {
-      for (size_t r = 1; r + 1 < n; ++r) {
-        const double w = std::fabs(t[r + 1] - t[r]);
-        if (r < info->slewrise.size()) ar += w * info->slewrise[r];
-        if (r < info->slewfall.size()) af += w * info->slewfall[r];
+      // Regions never written hold slew 0 and add nothing.
+      if (const nodeceff_regions* regions = info->written_regions()) {
+        for (size_t r = 1; r + 1 < n; ++r) {
+          const double w = std::fabs(t[r + 1] - t[r]);
+          if (r < regions->slewrise.size()) ar += w * regions->slewrise[r];
+          if (r < regions->slewfall.size()) af += w * regions->slewfall[r];
+        }
       }
     }
     // Nothing fills the region slews of a node during propagation: such a node's slew is the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "interconnect_session.h"
@@ -69,11 +71,13 @@ TEST_F(RcNet, StarNetOfComponentInputsAndOfAPort) {
   EXPECT_EQ(net->nodes[1].level, 1);
   EXPECT_EQ(net->nodes[2].level, 1);
   ASSERT_NE(net->ceffinfo(1), nullptr);
-  EXPECT_EQ(net->ceffinfo(1)->ceffrise.size(), 3u);  // three voltage regions
-  EXPECT_EQ(net->ceffinfo(1)->shieldingfall[2], 1.0);
+  EXPECT_EQ(net->ceffinfo(1)->written_regions(), nullptr);  // none until handed out for writing
+  EXPECT_EQ(net->ceffinfo(1)->regions().ceffrise.size(), 3u);  // three voltage regions
+  EXPECT_EQ(net->ceffinfo(1)->regions().shieldingfall[2], 1.0);
+  EXPECT_EQ(net->ceffinfo(1)->written_regions(), &net->ceffinfo(1)->regions());
   {
     // A region written keeps its value, the others their first one, until the next assign.
-    region_values& slews = net->ceffinfo(1)->slewrise;
+    region_values& slews = net->ceffinfo(1)->regions().slewrise;
     slews[1] = 0.25;
     const region_values& read = slews;
     EXPECT_EQ(read[0], 0.0);
@@ -137,9 +141,46 @@ TEST_F(RcNet, RemovingANodeRenumbersTheNodeThatTakesItsPlace) {
   EXPECT_EQ(net->resistors[0].nodeB, 1);
   EXPECT_EQ(net->capacitors[0].nodeA, 1);
   EXPECT_DOUBLE_EQ(net->node_capacitance(1), 2.0);
+  // The node that moved keeps its record and its model; the freed position's are gone.
+  levelise_spefnet(*net, d);
+  EXPECT_NE(net->ceffinfo(1), nullptr);
+  EXPECT_NE(insert_gatepin_spefnode(RCNET_LONGEST, driver, "lonely", 0), -1);
+  EXPECT_EQ(net->ceffinfo(2), nullptr);
   remove_spefnet_resistor_by_index(*net, 5);  // out of range: nothing
   remove_spefnet_resistor_by_index(*net, 0);
   EXPECT_EQ(net->rescount(), 0);
+}
+
+// A node's model is kept packed; every value comes back to the last bit of an extended-precision
+// number, whatever its range and sign.
+TEST(PackedNodeModel, ValuesComeBackExactly) {
+  using limits = std::numeric_limits<long double>;
+  const long double values[] = {1.0L / 3.0L,       -1.0L, 0.0L, -0.0L, 1e12L + 1.0L / 7.0L, limits::min() / 4,
+                                limits::max(),     -limits::max(), limits::infinity(), -limits::infinity(),
+                                limits::quiet_NaN(), 2.0L / 3e-12L};
+  for (long double v : values) {
+    spefnode_awe a;
+    a.pole1 = v;
+    a.pole2 = -v / 3;
+    a.residue1 = v * 7;
+    a.residue2 = 1.0L - v;
+    a.awecomputed = std::isnan(v) ? 0 : 1;
+    const spefnode_awe b = packed_spefnode_awe(a).unpack();
+    const long double in[4] = {a.pole1, a.pole2, a.residue1, a.residue2};
+    const long double out[4] = {b.pole1, b.pole2, b.residue1, b.residue2};
+    for (int k = 0; k < 4; ++k) {
+      if (std::isnan(in[k])) {
+        EXPECT_TRUE(std::isnan(out[k])) << k;
+        continue;
+      }
+      EXPECT_EQ(in[k], out[k]) << double(v) << " " << k;
+      EXPECT_EQ(std::signbit(in[k]), std::signbit(out[k])) << double(v) << " " << k;
+    }
+    EXPECT_EQ(b.awecomputed, a.awecomputed);
+    EXPECT_EQ(packed_spefnode_awe(a).computed(), a.awecomputed != 0);
+  }
+  EXPECT_FALSE(packed_spefnode_awe().computed());
+  EXPECT_EQ(packed_spefnode_awe().unpack().pole1, 0.0L);
 }
 
 // A resistor loop: every node is entered once and the closing resistor is left out, with one
