@@ -154,22 +154,34 @@ nodeceffinfo_record* spefnet_record::ceffinfo(int node) const {
 // ---- per-node records ------------------------------------------------------------------------
 
 void nodeceffinfo_record::make(size_t risethresholds, size_t fallthresholds) {
-  riseregions_ = risethresholds > 1 ? uint32_t(risethresholds - 1) : 0;
-  fallregions_ = fallthresholds > 1 ? uint32_t(fallthresholds - 1) : 0;
-  made_ = true;
+  riseregions_ = risethresholds > 1 ? uint32_t(risethresholds) : 1;
+  fallregions_ = fallthresholds > 1 ? uint32_t(fallthresholds) : 1;
+}
+
+nodeceffinfo_record::written& nodeceffinfo_record::later() {
+  if (!later_) later_ = std::make_unique<written>();
+  return *later_;
 }
 
 nodeceff_regions& nodeceffinfo_record::regions() {
-  if (!regions_) {
-    regions_ = std::make_unique<nodeceff_regions>();
-    regions_->ceffrise.assign(riseregions_, 0.0);
-    regions_->shieldingrise.assign(riseregions_, 1.0);
-    regions_->slewrise.assign(riseregions_, 0.0);
-    regions_->cefffall.assign(fallregions_, 0.0);
-    regions_->shieldingfall.assign(fallregions_, 1.0);
-    regions_->slewfall.assign(fallregions_, 0.0);
+  written& w = later();
+  if (!w.regionsmade) {
+    const size_t rise = made() ? riseregions_ - 1 : 0, fall = made() ? fallregions_ - 1 : 0;
+    w.regions.ceffrise.assign(rise, 0.0);
+    w.regions.shieldingrise.assign(rise, 1.0);
+    w.regions.slewrise.assign(rise, 0.0);
+    w.regions.cefffall.assign(fall, 0.0);
+    w.regions.shieldingfall.assign(fall, 1.0);
+    w.regions.slewfall.assign(fall, 0.0);
+    w.regionsmade = true;
   }
-  return *regions_;
+  return w.regions;
+}
+
+double* nodeceffinfo_record::measured_slews_for_writing() {
+  written& w = later();
+  w.measured = true;
+  return w.measuredslews;
 }
 
 packed_spefnode_awe::packed_spefnode_awe(const spefnode_awe& a) : computed_(a.awecomputed) {

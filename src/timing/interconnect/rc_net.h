@@ -82,26 +82,34 @@ struct nodeceff_regions {
 
 // Per-node results of the downstream-capacitance walk and the effective-capacitance
 // iterations, made when a node is first levelised. Every node of every timed net has one, and
-// only the SPICE comparison reads the region values, which nothing in the analysis writes: a
-// record holds them only once they are handed out for writing.
+// only the SPICE comparison reads the region values, which nothing in the analysis writes, and
+// the measured slews: a record holds those only once they are written.
 class nodeceffinfo_record {
  public:
   double downstreamcaprise = 0.0, downstreamcapfall = 0.0;
   double pincaprise = 0.0, pincapfall = 0.0;  // of the receiver pin the node stands for
-  std::unique_ptr<double[]> measuredslews;    // rise and fall slews in ns read from SPICE; none until read
 
   // A record of a node levelised with that many thresholds per edge.
   void make(size_t risethresholds, size_t fallthresholds);
-  bool made() const { return made_; }
+  bool made() const { return riseregions_ > 0; }
   // The region values for writing, made at the first call each at its first value.
   nodeceff_regions& regions();
   // The region values written so far; null while every region holds its first value.
-  const nodeceff_regions* written_regions() const { return regions_.get(); }
+  const nodeceff_regions* written_regions() const { return later_ && later_->regionsmade ? &later_->regions : nullptr; }
+  // The rise and fall slews in ns read from SPICE: null until read; made at 0 for writing.
+  const double* measured_slews() const { return later_ && later_->measured ? later_->measuredslews : nullptr; }
+  double* measured_slews_for_writing();
 
  private:
-  std::unique_ptr<nodeceff_regions> regions_;
+  struct written {
+    nodeceff_regions regions;
+    double measuredslews[2] = {0.0, 0.0};
+    bool regionsmade = false, measured = false;
+  };
+  written& later();
+  std::unique_ptr<written> later_;
+  // The region counts plus one: 0 until made.
   uint32_t riseregions_ = 0, fallregions_ = 0;
-  bool made_ = false;
 };
 
 // The two-pole model of a node: step response 1 + residue1 e^(-pole1 t) + residue2 e^(-pole2 t).
