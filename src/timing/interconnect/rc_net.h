@@ -135,7 +135,8 @@ class packed_spefnode_awe {
 };
 
 // The lists of capacitors and resistors touching each node: node i's are items[start[i]] up
-// to items[start[i + 1]], in the order the elements were added.
+// to items[start[i + 1]], in the order the elements were added. The resistor lists may be let go
+// (resstart empty) and are made again when asked for.
 struct rcnet_adjacency {
   std::vector<int> capstart, caps;
   std::vector<int> resstart, res;
@@ -149,6 +150,19 @@ struct rcnet_tree {
   int root = -1;
 };
 
+// A load per node, held as the loads that are not zero: most nodes carry none.
+class node_loads {
+ public:
+  void assign(const std::vector<double>& loads);
+  // Exactly the loads assigned (compared as numbers: a NaN differs from everything).
+  bool same(const std::vector<double>& loads) const;
+  bool empty() const { return nodes_ == 0; }
+
+ private:
+  size_t nodes_ = 0;
+  std::vector<std::pair<int, double>> nonzero_;  // by ascending node
+};
+
 struct spefnet_analysis {
   std::unique_ptr<rcnet_adjacency> adjacency;
   std::unique_ptr<rcnet_tree> tree;  // built once per net by the AWE orders, kept until an edit
@@ -159,13 +173,16 @@ struct spefnet_analysis {
   // pin loads of the moments and the effective capacitance are not looked up by name on every
   // call. Resolved again when the step differs, its gatepins changed since (a gatepin inserted or
   // erased: the table's change count) or its wiring did (netlist_connectivity_generation).
-  std::vector<hashref> namedgatepins;
+  // Most nodes are wire nodes that name no pin: each node holds 1 + the position of its pin in
+  // `namedpins`, 0 for none.
+  std::vector<uint32_t> namedindex;
+  std::vector<hashref> namedpins;
   uint64_t namedgatepinschanges = 0;
   uint64_t namedgatepinswiring = 0;
   int namedgatepinsstep = -1;
   // The node pin loads the AWE fits of `awe` were made with: the fits are made again when the
   // loads differ (a receiver given another cell, or taken off the net).
-  std::vector<double> fitloads;
+  node_loads fitloads;
   int fitcorner = 0;  // the library corner of those loads, whose pin capacitances the fits take
   // The driving-point admittance moments last reduced, with the driver node they were reduced
   // at (-1: none): both analyses and every iteration time the driver on the same network. They
@@ -236,6 +253,9 @@ struct spefnet_record {
   double node_capacitance(int node);
   // The derived lists, rebuilt after a change.
   const rcnet_adjacency& adjacency();
+  // Lets the resistor lists go until they are asked for again: once a net's tree is built, its
+  // timing walks the tree and reads only the capacitor lists.
+  void release_resistor_lists();
   spefnet_analysis& analysis_data();
   // Whatever was derived from the shape of the net is dropped (called by every change).
   void shape_changed();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "interconnect_session.h"
 #include "timing/graph/sdc_records.h"
@@ -181,6 +182,38 @@ TEST(PackedNodeModel, ValuesComeBackExactly) {
   }
   EXPECT_FALSE(packed_spefnode_awe().computed());
   EXPECT_EQ(packed_spefnode_awe().unpack().pole1, 0.0L);
+}
+
+// The pin loads a net's fits were made with are kept as the loads that are not zero; they
+// compare as the full list of numbers would.
+TEST(NodeLoads, CompareAsTheFullList) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> fit = {0.0, 0.002, 0.0, 0.0, 0.004};
+  struct Case {
+    const char* what;
+    std::vector<double> loads;
+    bool same;
+  } cases[] = {
+      {"the same loads", {0.0, 0.002, 0.0, 0.0, 0.004}, true},
+      {"a negative zero is zero", {-0.0, 0.002, 0.0, -0.0, 0.004}, true},
+      {"a load where there was none", {0.0, 0.002, 0.001, 0.0, 0.004}, false},
+      {"no load where there was one", {0.0, 0.0, 0.0, 0.0, 0.004}, false},
+      {"another load", {0.0, 0.002, 0.0, 0.0, 0.005}, false},
+      {"a node more", {0.0, 0.002, 0.0, 0.0, 0.004, 0.0}, false},
+      {"a node fewer", {0.0, 0.002, 0.0, 0.0}, false},
+      {"no nodes", {}, false},
+  };
+  node_loads held;
+  EXPECT_TRUE(held.empty());
+  EXPECT_TRUE(held.same({}));
+  EXPECT_FALSE(held.same(fit));
+  held.assign(fit);
+  EXPECT_FALSE(held.empty());
+  for (const Case& c : cases) EXPECT_EQ(held.same(c.loads), c.same) << c.what;
+  // A NaN differs from everything, itself included.
+  held.assign({0.0, nan});
+  EXPECT_FALSE(held.same({0.0, nan}));
+  EXPECT_FALSE(held.same({0.0, 0.0}));
 }
 
 // A resistor loop: every node is entered once and the closing resistor is left out, with one
