@@ -407,6 +407,9 @@ void build_spefnet_tree(spefnet_record& net, int start, rcnet_tree& tree) {
   const size_t n = net.nodes.size();
   tree.preorder.clear();
   tree.postorder.clear();
+  // Each node at most once in each order: the orders are kept with the net.
+  tree.preorder.reserve(n);
+  tree.postorder.reserve(n);
   tree.parentres.assign(n, -1);
   tree.root = start;
   if (start < 0 || size_t(start) >= n) return;
