@@ -51,9 +51,11 @@ void loaded_objects::release_pages_of_new_objects() const {
           const ElfW(Phdr)& ph = info->dlpi_phdr[k];
           // Written pages (data, relocated tables) are the process's own: only file pages go.
           if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W)) continue;
-          const uintptr_t from = (info->dlpi_addr + ph.p_vaddr) & ~(page - 1);
-          const uintptr_t to = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz + page - 1) & ~(page - 1);
-          w.ranges.emplace_back(from, to);
+          // Whole pages of the segment only: a page it shares with a neighbour may hold the
+          // neighbour's written data.
+          const uintptr_t from = (info->dlpi_addr + ph.p_vaddr + page - 1) & ~(page - 1);
+          const uintptr_t to = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz) & ~(page - 1);
+          if (to > from) w.ranges.emplace_back(from, to);
         }
         return 0;
       },
