@@ -60,11 +60,13 @@ int parent_of(const spefnet_record& net, const rcnet_tree& tree, int node) {
   return res.nodeA == node ? res.nodeB : res.nodeA;
 }
 
-void store_single_pole(spefnode_awe& awe, long double elmore) {
+void store_single_pole(packed_spefnode_awe& stored, long double elmore) {
+  spefnode_awe awe;
   awe.pole1 = awe.pole2 = 1.0L / elmore;
   awe.residue1 = -1.0L;
   awe.residue2 = 0.0L;
   awe.awecomputed = 1;
+  stored = packed_spefnode_awe(awe);
 }
 
 }  // namespace
@@ -116,13 +118,21 @@ double spefnode_named_load(spefnet_record& net, int node, int corner, int step) 
   spefnet_analysis& an = net.analysis_data();
   const uint64_t changes = design[step].gatepins.changes();
   const uint64_t wiring = netlist_connectivity_generation(step);
-  if (an.namedgatepins.size() != net.nodes.size() || an.namedgatepinschanges != changes ||
+  if (an.namedindex.size() != net.nodes.size() || an.namedgatepinschanges != changes ||
       an.namedgatepinswiring != wiring || an.namedgatepinsstep != step) {
     // The first look at a net as read: a pin it names off the driver's net is a file that does
     // not match the netlist, which is said once.
     const bool first = an.namedgatepinsstep < 0;
     std::vector<int> offnet;
-    an.namedgatepins = spefnet_named_gatepins(net, step, &offnet);
+    const std::vector<hashref> named = spefnet_named_gatepins(net, step, &offnet);
+    an.namedindex.assign(named.size(), 0);
+    an.namedpins.clear();
+    for (size_t i = 0; i < named.size(); ++i)
+      if (!named[i].none()) {
+        an.namedpins.push_back(named[i]);
+        an.namedindex[i] = uint32_t(an.namedpins.size());
+      }
+    an.namedpins.shrink_to_fit();
     if (first)
       for (int i : offnet)
         print_warning("WARNING: SPEF Net of %s names %s, which is not on its net: its pin load is left out.\n",
@@ -131,8 +141,8 @@ double spefnode_named_load(spefnet_record& net, int node, int corner, int step) 
     an.namedgatepinswiring = wiring;
     an.namedgatepinsstep = step;
   }
-  const hashref g = an.namedgatepins[size_t(node)];
-  return g.none() ? 0.0 : named_gatepin_load(g, corner, step);
+  const uint32_t k = an.namedindex[size_t(node)];
+  return k == 0 ? 0.0 : named_gatepin_load(an.namedpins[k - 1], corner, step);
 }
 
 int perform_spefnet_tree_link_analysis(hashref driver, int step, int analysis) {
@@ -142,6 +152,7 @@ int perform_spefnet_tree_link_analysis(hashref driver, int step, int analysis) {
   if (an.tree) return -1;
   an.tree = std::make_unique<rcnet_tree>();
   build_spefnet_tree(*net, net->drivernode, *an.tree);
+  net->release_resistor_lists();
   return 1;
 }
 
@@ -192,9 +203,9 @@ void tree_moments(const spefnet_record& net, const rcnet_tree& tree, const doubl
 // receiver given another cell, or taken off the net) drop them, to be made again.
 void keep_fits_of_loads(spefnet_record& net, const std::vector<double>& loads, int corner) {
   spefnet_analysis& an = net.analysis_data();
-  if (an.fitloads != loads) {
-    std::vector<spefnode_awe>().swap(an.awe);
-    an.fitloads = loads;
+  if (!an.fitloads.same(loads)) {
+    std::vector<packed_spefnode_awe>().swap(an.awe);
+    an.fitloads.assign(loads);
     an.admittancedriver = -1;
   }
   an.fitcorner = corner;
@@ -297,12 +308,12 @@ int fit_spefnet_nodes(spefnet_record& net, Rows row, int q, int n) {
     if (i == net.drivernode || q + 3 >= n) continue;
     const long double* m = row(i);
     if (!m) continue;
-    spefnode_awe& awe = an.awe[size_t(i)];
+    packed_spefnode_awe& stored = an.awe[size_t(i)];
     // One time constant: the moment matrix is singular and m_1 is that constant.
     const long double scale = m[size_t(q + 1)] * m[size_t(q + 1)];
     const long double det = m[size_t(q)] * m[size_t(q + 2)] - scale;
     if (m[1] > 0.0L && (scale == 0.0L || std::fabs(det) <= SINGLEPOLE * scale)) {
-      store_single_pole(awe, m[1]);
+      store_single_pole(stored, m[1]);
       continue;
     }
     const char* failedstep = "";
@@ -326,14 +337,16 @@ int fit_spefnet_nodes(spefnet_record& net, Rows row, int q, int n) {
                        &failedstep);
     if (status) {
       // Two equal poles: the node sees one time constant.
-      store_single_pole(awe, m[1]);
+      store_single_pole(stored, m[1]);
       continue;
     }
+    spefnode_awe awe;
     awe.pole1 = pole1;
     awe.pole2 = pole2;
     awe.residue1 = fit.x[0];
     awe.residue2 = fit.x[1];
     awe.awecomputed = 1;
+    stored = packed_spefnode_awe(awe);
     if (awe.residue1 == 0.0L && awe.residue2 == 0.0L)
       print_warning("WARNING: Computed zero Residues for SPEF Node %s!\n", net.nodename(i));
   }

@@ -45,7 +45,7 @@ double compute_awe_region_ceff_multiramp(hashref driver, int corner, const doubl
   spefnet_record* net = get_gatepin_spefnet(analysis, driver, step);
   if (!net) return 0.0;
   for (int i = 0; i < net->nodecount(); ++i)
-    if (i != net->drivernode && net->awe(i).awecomputed == 0) {
+    if (i != net->drivernode && !net->awe_computed(i)) {
       obtain_awe_spefnet_poles_and_residues(driver, step, corner, 1, analysis);
       break;
     }
@@ -72,7 +72,7 @@ bool compute_awe_model_analytical_delay_slew_multiramp(hashref driver, int corne
   if (!net || node < 0 || node >= net->nodecount()) return false;
   // The fits take the pin capacitances of the corner the driver's annotation gave the net's
   // loads for (the analysis being timed), when it did.
-  if (node != net->drivernode && net->awe(node).awecomputed == 0)
+  if (node != net->drivernode && !net->awe_computed(node))
     obtain_awe_spefnet_poles_and_residues(driver, step, net->analysis && !net->analysis->fitloads.empty()
                                                            ? net->analysis->fitcorner : corner,
                                           addpincapacitance, analysis);

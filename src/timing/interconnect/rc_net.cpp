@@ -87,40 +87,43 @@ double spefnet_record::node_capacitance(int node) {
   return c;
 }
 
+namespace {
+
+// The elements of each node by a counting sort over the elements, which keeps each node's in the
+// order they were added; an element is listed by each of its ends that is a node.
+template <typename Element>
+void list_by_node(const std::vector<Element>& elements, size_t n, std::vector<int>& start, std::vector<int>& items) {
+  start.assign(n + 1, 0);
+  for (const auto& e : elements) {
+    if (e.nodeA >= 0 && size_t(e.nodeA) < n) ++start[size_t(e.nodeA) + 1];
+    if (e.nodeB >= 0 && size_t(e.nodeB) < n && e.nodeB != e.nodeA) ++start[size_t(e.nodeB) + 1];
+  }
+  for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+  items.resize(size_t(start[n]));
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (size_t k = 0; k < elements.size(); ++k) {
+    const auto& e = elements[k];
+    if (e.nodeA >= 0 && size_t(e.nodeA) < n) items[size_t(fill[size_t(e.nodeA)]++)] = int(k);
+    if (e.nodeB >= 0 && size_t(e.nodeB) < n && e.nodeB != e.nodeA) items[size_t(fill[size_t(e.nodeB)]++)] = int(k);
+  }
+}
+
+}  // namespace
+
 const rcnet_adjacency& spefnet_record::adjacency() {
   spefnet_analysis& an = analysis_data();
-  if (an.adjacency) return *an.adjacency;
-  auto adj = std::make_unique<rcnet_adjacency>();
-  const size_t n = nodes.size();
-  // Counting sort by node keeps each node's elements in the order they were added.
-  adj->capstart.assign(n + 1, 0);
-  for (const auto& c : capacitors) {
-    if (c.nodeA >= 0 && size_t(c.nodeA) < n) ++adj->capstart[size_t(c.nodeA) + 1];
-    if (c.nodeB >= 0 && size_t(c.nodeB) < n && c.nodeB != c.nodeA) ++adj->capstart[size_t(c.nodeB) + 1];
+  if (!an.adjacency) {
+    an.adjacency = std::make_unique<rcnet_adjacency>();
+    list_by_node(capacitors, nodes.size(), an.adjacency->capstart, an.adjacency->caps);
   }
-  for (size_t i = 0; i < n; ++i) adj->capstart[i + 1] += adj->capstart[i];
-  adj->caps.resize(size_t(adj->capstart[n]));
-  std::vector<int> fill(adj->capstart.begin(), adj->capstart.end() - 1);
-  for (size_t k = 0; k < capacitors.size(); ++k) {
-    const auto& c = capacitors[k];
-    if (c.nodeA >= 0 && size_t(c.nodeA) < n) adj->caps[size_t(fill[size_t(c.nodeA)]++)] = int(k);
-    if (c.nodeB >= 0 && size_t(c.nodeB) < n && c.nodeB != c.nodeA) adj->caps[size_t(fill[size_t(c.nodeB)]++)] = int(k);
-  }
-  adj->resstart.assign(n + 1, 0);
-  for (const auto& r : resistors) {
-    if (r.nodeA >= 0 && size_t(r.nodeA) < n) ++adj->resstart[size_t(r.nodeA) + 1];
-    if (r.nodeB >= 0 && size_t(r.nodeB) < n && r.nodeB != r.nodeA) ++adj->resstart[size_t(r.nodeB) + 1];
-  }
-  for (size_t i = 0; i < n; ++i) adj->resstart[i + 1] += adj->resstart[i];
-  adj->res.resize(size_t(adj->resstart[n]));
-  fill.assign(adj->resstart.begin(), adj->resstart.end() - 1);
-  for (size_t k = 0; k < resistors.size(); ++k) {
-    const auto& r = resistors[k];
-    if (r.nodeA >= 0 && size_t(r.nodeA) < n) adj->res[size_t(fill[size_t(r.nodeA)]++)] = int(k);
-    if (r.nodeB >= 0 && size_t(r.nodeB) < n && r.nodeB != r.nodeA) adj->res[size_t(fill[size_t(r.nodeB)]++)] = int(k);
-  }
-  an.adjacency = std::move(adj);
+  if (an.adjacency->resstart.empty()) list_by_node(resistors, nodes.size(), an.adjacency->resstart, an.adjacency->res);
   return *an.adjacency;
+}
+
+void spefnet_record::release_resistor_lists() {
+  if (!analysis || !analysis->adjacency) return;
+  std::vector<int>().swap(analysis->adjacency->resstart);
+  std::vector<int>().swap(analysis->adjacency->res);
 }
 
 spefnet_analysis& spefnet_record::analysis_data() {
@@ -132,18 +135,94 @@ void spefnet_record::shape_changed() {
   if (!analysis) return;
   analysis->adjacency.reset();
   analysis->tree.reset();
-  std::vector<hashref>().swap(analysis->namedgatepins);
+  std::vector<uint32_t>().swap(analysis->namedindex);
+  std::vector<hashref>().swap(analysis->namedpins);
   analysis->admittancedriver = -1;
 }
 
 spefnode_awe spefnet_record::awe(int node) const {
   if (!analysis || node < 0 || size_t(node) >= analysis->awe.size()) return spefnode_awe{};
-  return analysis->awe[size_t(node)];
+  return analysis->awe[size_t(node)].unpack();
+}
+
+bool spefnet_record::awe_computed(int node) const {
+  return analysis && node >= 0 && size_t(node) < analysis->awe.size() && analysis->awe[size_t(node)].computed();
 }
 
 nodeceffinfo_record* spefnet_record::ceffinfo(int node) const {
   if (!analysis || node < 0 || size_t(node) >= analysis->ceff.size()) return nullptr;
-  return analysis->ceff[size_t(node)].get();
+  nodeceffinfo_record& info = analysis->ceff[size_t(node)];
+  return info.made() ? &info : nullptr;
+}
+
+// ---- per-node records ------------------------------------------------------------------------
+
+void nodeceffinfo_record::make(size_t risethresholds, size_t fallthresholds) {
+  riseregions_ = risethresholds > 1 ? uint32_t(risethresholds) : 1;
+  fallregions_ = fallthresholds > 1 ? uint32_t(fallthresholds) : 1;
+}
+
+nodeceffinfo_record::written& nodeceffinfo_record::later() {
+  if (!later_) later_ = std::make_unique<written>();
+  return *later_;
+}
+
+nodeceff_regions& nodeceffinfo_record::regions() {
+  written& w = later();
+  if (!w.regionsmade) {
+    const size_t rise = made() ? riseregions_ - 1 : 0, fall = made() ? fallregions_ - 1 : 0;
+    w.regions.ceffrise.assign(rise, 0.0);
+    w.regions.shieldingrise.assign(rise, 1.0);
+    w.regions.slewrise.assign(rise, 0.0);
+    w.regions.cefffall.assign(fall, 0.0);
+    w.regions.shieldingfall.assign(fall, 1.0);
+    w.regions.slewfall.assign(fall, 0.0);
+    w.regionsmade = true;
+  }
+  return w.regions;
+}
+
+double* nodeceffinfo_record::measured_slews_for_writing() {
+  written& w = later();
+  w.measured = true;
+  return w.measuredslews;
+}
+
+void node_loads::assign(const std::vector<double>& loads) {
+  nodes_ = loads.size();
+  nonzero_.clear();
+  for (size_t i = 0; i < loads.size(); ++i)
+    if (loads[i] != 0.0) nonzero_.emplace_back(int(i), loads[i]);
+  nonzero_.shrink_to_fit();
+}
+
+bool node_loads::same(const std::vector<double>& loads) const {
+  if (loads.size() != nodes_) return false;
+  size_t k = 0;
+  for (size_t i = 0; i < loads.size(); ++i) {
+    const bool held = k < nonzero_.size() && size_t(nonzero_[k].first) == i;
+    if (!held) {
+      if (loads[i] != 0.0) return false;
+      continue;
+    }
+    if (!(nonzero_[k].second == loads[i])) return false;
+    ++k;
+  }
+  return true;
+}
+
+packed_spefnode_awe::packed_spefnode_awe(const spefnode_awe& a) : computed_(a.awecomputed) {
+  const long double values[4] = {a.pole1, a.pole2, a.residue1, a.residue2};
+  for (int k = 0; k < 4; ++k) std::memcpy(values_[k], &values[k], VALUEBYTES);
+}
+
+spefnode_awe packed_spefnode_awe::unpack() const {
+  long double values[4] = {0.0L, 0.0L, 0.0L, 0.0L};
+  for (int k = 0; k < 4; ++k) std::memcpy(&values[k], values_[k], VALUEBYTES);
+  spefnode_awe a;
+  a.pole1 = values[0], a.pole2 = values[1], a.residue1 = values[2], a.residue2 = values[3];
+  a.awecomputed = computed_;
+  return a;
 }
 
 uint64_t spefnet_record::next_serial() {
@@ -328,6 +407,9 @@ void build_spefnet_tree(spefnet_record& net, int start, rcnet_tree& tree) {
   const size_t n = net.nodes.size();
   tree.preorder.clear();
   tree.postorder.clear();
+  // Each node at most once in each order: the orders are kept with the net.
+  tree.preorder.reserve(n);
+  tree.postorder.reserve(n);
   tree.parentres.assign(n, -1);
   tree.root = start;
   if (start < 0 || size_t(start) >= n) return;
@@ -375,19 +457,9 @@ void build_spefnet_tree(spefnet_record& net, int start, rcnet_tree& tree) {
 nodeceffinfo_record& initialise_spefnode_nodeceffinfo(spefnet_record& net, int node) {
   spefnet_analysis& an = net.analysis_data();
   if (an.ceff.size() < net.nodes.size()) an.ceff.resize(net.nodes.size());
-  std::unique_ptr<nodeceffinfo_record>& p = an.ceff[size_t(node)];
-  if (!p) {
-    p = std::make_unique<nodeceffinfo_record>();
-    const size_t rise = ceffvoltagethresholdsrise.size() > 1 ? ceffvoltagethresholdsrise.size() - 1 : 0;
-    const size_t fall = ceffvoltagethresholdsfall.size() > 1 ? ceffvoltagethresholdsfall.size() - 1 : 0;
-    p->ceffrise.assign(rise, 0.0);
-    p->shieldingrise.assign(rise, 1.0);
-    p->slewrise.assign(rise, 0.0);
-    p->cefffall.assign(fall, 0.0);
-    p->shieldingfall.assign(fall, 1.0);
-    p->slewfall.assign(fall, 0.0);
-  }
-  return *p;
+  nodeceffinfo_record& info = an.ceff[size_t(node)];
+  if (!info.made()) info.make(ceffvoltagethresholdsrise.size(), ceffvoltagethresholdsfall.size());
+  return info;
 }
 
 void levelise_spefnet(spefnet_record& net, int start) {

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "netlist/tables/keyed_table.h"
@@ -71,16 +73,44 @@ class region_values {
   uint32_t size_ = 0;
 };
 
+// The values per voltage region (thresholds - 1) of each edge of a node: effective
+// capacitances, shielding factors (1.0 until computed) and slews.
+struct nodeceff_regions {
+  region_values ceffrise, cefffall;
+  region_values shieldingrise, shieldingfall;
+  region_values slewrise, slewfall;
+};
+
 // Per-node results of the downstream-capacitance walk and the effective-capacitance
-// iterations, made when a node is first levelised.
-struct nodeceffinfo_record {
+// iterations, made when a node is first levelised. Every node of every timed net has one, and
+// only the SPICE comparison reads the region values, which nothing in the analysis writes, and
+// the measured slews: a record holds those only once they are written.
+class nodeceffinfo_record {
+ public:
   double downstreamcaprise = 0.0, downstreamcapfall = 0.0;
   double pincaprise = 0.0, pincapfall = 0.0;  // of the receiver pin the node stands for
-  // One entry per voltage region (thresholds - 1) of each edge.
-  region_values ceffrise, cefffall;
-  region_values shieldingrise, shieldingfall;  // 1.0 until computed
-  region_values slewrise, slewfall;
-  std::unique_ptr<double[]> measuredslews;  // rise and fall slews in ns read from SPICE; none until read
+
+  // A record of a node levelised with that many thresholds per edge.
+  void make(size_t risethresholds, size_t fallthresholds);
+  bool made() const { return riseregions_ > 0; }
+  // The region values for writing, made at the first call each at its first value.
+  nodeceff_regions& regions();
+  // The region values written so far; null while every region holds its first value.
+  const nodeceff_regions* written_regions() const { return later_ && later_->regionsmade ? &later_->regions : nullptr; }
+  // The rise and fall slews in ns read from SPICE: null until read; made at 0 for writing.
+  const double* measured_slews() const { return later_ && later_->measured ? later_->measuredslews : nullptr; }
+  double* measured_slews_for_writing();
+
+ private:
+  struct written {
+    nodeceff_regions regions;
+    double measuredslews[2] = {0.0, 0.0};
+    bool regionsmade = false, measured = false;
+  };
+  written& later();
+  std::unique_ptr<written> later_;
+  // The region counts plus one: 0 until made.
+  uint32_t riseregions_ = 0, fallregions_ = 0;
 };
 
 // The two-pole model of a node: step response 1 + residue1 e^(-pole1 t) + residue2 e^(-pole2 t).
@@ -89,8 +119,25 @@ struct spefnode_awe {
   int awecomputed = 0;
 };
 
+// A node's model as the net keeps it, one per node of every timed net: each value in the bytes
+// that carry an extended-precision number (ten of the sixteen on x86). Unpacks to exactly the
+// model stored.
+class packed_spefnode_awe {
+ public:
+  packed_spefnode_awe() = default;
+  explicit packed_spefnode_awe(const spefnode_awe& a);
+  spefnode_awe unpack() const;
+  bool computed() const { return computed_ != 0; }
+
+ private:
+  static constexpr size_t VALUEBYTES = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+  int computed_ = 0;
+  unsigned char values_[4][VALUEBYTES] = {};  // pole1, pole2, residue1, residue2
+};
+
 // The lists of capacitors and resistors touching each node: node i's are items[start[i]] up
-// to items[start[i + 1]], in the order the elements were added.
+// to items[start[i + 1]], in the order the elements were added. The resistor lists may be let go
+// (resstart empty) and are made again when asked for.
 struct rcnet_adjacency {
   std::vector<int> capstart, caps;
   std::vector<int> resstart, res;
@@ -104,23 +151,39 @@ struct rcnet_tree {
   int root = -1;
 };
 
+// A load per node, held as the loads that are not zero: most nodes carry none.
+class node_loads {
+ public:
+  void assign(const std::vector<double>& loads);
+  // Exactly the loads assigned (compared as numbers: a NaN differs from everything).
+  bool same(const std::vector<double>& loads) const;
+  bool empty() const { return nodes_ == 0; }
+
+ private:
+  size_t nodes_ = 0;
+  std::vector<std::pair<int, double>> nonzero_;  // by ascending node
+};
+
 struct spefnet_analysis {
   std::unique_ptr<rcnet_adjacency> adjacency;
   std::unique_ptr<rcnet_tree> tree;  // built once per net by the AWE orders, kept until an edit
-  std::vector<spefnode_awe> awe;     // per node once fitted; shorter means not fitted
-  std::vector<std::unique_ptr<nodeceffinfo_record>> ceff;  // per node once levelised
+  std::vector<packed_spefnode_awe> awe;  // per node once fitted; shorter means not fitted
+  std::vector<nodeceffinfo_record> ceff;  // per node; made once levelised
   // Per node the gatepin its name finds in the step's netlist among the driver and the receivers
   // the driver has now (none when it finds none, or a pin an edit took off the net), so that the
   // pin loads of the moments and the effective capacitance are not looked up by name on every
   // call. Resolved again when the step differs, its gatepins changed since (a gatepin inserted or
   // erased: the table's change count) or its wiring did (netlist_connectivity_generation).
-  std::vector<hashref> namedgatepins;
+  // Most nodes are wire nodes that name no pin: each node holds 1 + the position of its pin in
+  // `namedpins`, 0 for none.
+  std::vector<uint32_t> namedindex;
+  std::vector<hashref> namedpins;
   uint64_t namedgatepinschanges = 0;
   uint64_t namedgatepinswiring = 0;
   int namedgatepinsstep = -1;
   // The node pin loads the AWE fits of `awe` were made with: the fits are made again when the
   // loads differ (a receiver given another cell, or taken off the net).
-  std::vector<double> fitloads;
+  node_loads fitloads;
   int fitcorner = 0;  // the library corner of those loads, whose pin capacitances the fits take
   // The driving-point admittance moments last reduced, with the driver node they were reduced
   // at (-1: none): both analyses and every iteration time the driver on the same network. They
@@ -191,11 +254,15 @@ struct spefnet_record {
   double node_capacitance(int node);
   // The derived lists, rebuilt after a change.
   const rcnet_adjacency& adjacency();
+  // Lets the resistor lists go until they are asked for again: once a net's tree is built, its
+  // timing walks the tree and reads only the capacitor lists.
+  void release_resistor_lists();
   spefnet_analysis& analysis_data();
   // Whatever was derived from the shape of the net is dropped (called by every change).
   void shape_changed();
   // The AWE model of a node, or an empty one when the node has not been fitted.
   spefnode_awe awe(int node) const;
+  bool awe_computed(int node) const;
   nodeceffinfo_record* ceffinfo(int node) const;
   // Releases what the net holds and leaves it with no nodes, capacitors or resistors.
   void clear();

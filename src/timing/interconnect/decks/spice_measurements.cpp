@@ -164,11 +164,7 @@ bool process_interconnect_spice_measurements(const std::string& path, int step) 
     if (!slew) continue;
     nodeceffinfo_record* info = net->ceffinfo(node);
     if (!info) continue;
-    if (!info->measuredslews) {
-      info->measuredslews.reset(new double[2]);
-      info->measuredslews[0] = info->measuredslews[1] = 0.0;
-    }
-    info->measuredslews[rise ? 0 : 1] = v * 1e9;
+    info->measured_slews_for_writing()[rise ? 0 : 1] = v * 1e9;
   }
   // Refused lines are warnings while others were read; a file of which nothing was read is a failure.
   if (read == 0) {
@@ -191,7 +187,7 @@ void compare_spefnet_slews_against_spice(hashref driver, spefnet_record* net, do
   int risecount = 0, fallcount = 0;
   for (int i : order) {
     const nodeceffinfo_record* info = net->ceffinfo(i);
-    if (!info || !info->measuredslews) continue;
+    if (!info || !info->measured_slews()) continue;
     double ar = 0, af = 0;
     if (i == net->drivernode) {
       if (delaylongestgatepinhash.exists() && delaylongestgatepinhash.in_range(driver)) {
@@ -199,17 +195,20 @@ void compare_spefnet_slews_against_spice(hashref driver, spefnet_record* net, do
         af = delaylongestgatepinhash[driver].fall_transition;
       }
     } else if (n >= 3) {
-      for (size_t r = 1; r + 1 < n; ++r) {
-        const double w = std::fabs(t[r + 1] - t[r]);
-        if (r < info->slewrise.size()) ar += w * info->slewrise[r];
-        if (r < info->slewfall.size()) af += w * info->slewfall[r];
+      // Regions never written hold slew 0 and add nothing.
+      if (const nodeceff_regions* regions = info->written_regions()) {
+        for (size_t r = 1; r + 1 < n; ++r) {
+          const double w = std::fabs(t[r + 1] - t[r]);
+          if (r < regions->slewrise.size()) ar += w * regions->slewrise[r];
+          if (r < regions->slewfall.size()) af += w * regions->slewfall[r];
+        }
       }
     }
     // Nothing fills the region slews of a node during propagation: such a node's slew is the
     // analyser's wire model (the net's AWE) driven by a ramp of the driver's analysed slew.
     if (i != net->drivernode && ar == 0.0) ar = node_wire_slew(driver, i, true);
     if (i != net->drivernode && af == 0.0) af = node_wire_slew(driver, i, false);
-    const double mr = info->measuredslews[0], mf = info->measuredslews[1];
+    const double mr = info->measured_slews()[0], mf = info->measured_slews()[1];
     double er = 0, ef = 0;
     if (mr != 0) {
       er = std::fabs(ar - mr) / std::fabs(mr);

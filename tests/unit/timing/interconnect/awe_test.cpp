@@ -46,6 +46,23 @@ class Awe : public InterconnectSession {
   int n1 = -1, u2 = -1;
 };
 
+// Once the tree is built the timing reads only the capacitor lists: the resistor lists go and
+// come back, the same, when asked for.
+TEST_F(Awe, ResistorListsGoOnceTheTreeIsBuilt) {
+  spefnet_record* net = chain();
+  const rcnet_adjacency before = net->adjacency();
+  const double load = net->node_capacitance(u2);
+  ASSERT_FALSE(before.res.empty());
+  EXPECT_EQ(perform_spefnet_tree_link_analysis(driver, 0), 1);
+  EXPECT_TRUE(net->analysis->adjacency->res.empty());
+  EXPECT_EQ(net->analysis->adjacency->caps, before.caps);
+  EXPECT_EQ(net->node_capacitance(u2), load);
+  const rcnet_adjacency& after = net->adjacency();
+  EXPECT_EQ(after.resstart, before.resstart);
+  EXPECT_EQ(after.res, before.res);
+  EXPECT_EQ(after.capstart, before.capstart);
+}
+
 // The two-pole model of a two-node ladder is exact: its poles are (3 +- sqrt 5) / 2 / RC and
 // the residues follow from the ladder's eigenvectors.
 TEST_F(Awe, ChainMomentsPolesAndResidues) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "interconnect_session.h"
 #include "timing/graph/sdc_records.h"
@@ -69,11 +72,13 @@ TEST_F(RcNet, StarNetOfComponentInputsAndOfAPort) {
   EXPECT_EQ(net->nodes[1].level, 1);
   EXPECT_EQ(net->nodes[2].level, 1);
   ASSERT_NE(net->ceffinfo(1), nullptr);
-  EXPECT_EQ(net->ceffinfo(1)->ceffrise.size(), 3u);  // three voltage regions
-  EXPECT_EQ(net->ceffinfo(1)->shieldingfall[2], 1.0);
+  EXPECT_EQ(net->ceffinfo(1)->written_regions(), nullptr);  // none until handed out for writing
+  EXPECT_EQ(net->ceffinfo(1)->regions().ceffrise.size(), 3u);  // three voltage regions
+  EXPECT_EQ(net->ceffinfo(1)->regions().shieldingfall[2], 1.0);
+  EXPECT_EQ(net->ceffinfo(1)->written_regions(), &net->ceffinfo(1)->regions());
   {
     // A region written keeps its value, the others their first one, until the next assign.
-    region_values& slews = net->ceffinfo(1)->slewrise;
+    region_values& slews = net->ceffinfo(1)->regions().slewrise;
     slews[1] = 0.25;
     const region_values& read = slews;
     EXPECT_EQ(read[0], 0.0);
@@ -137,9 +142,78 @@ TEST_F(RcNet, RemovingANodeRenumbersTheNodeThatTakesItsPlace) {
   EXPECT_EQ(net->resistors[0].nodeB, 1);
   EXPECT_EQ(net->capacitors[0].nodeA, 1);
   EXPECT_DOUBLE_EQ(net->node_capacitance(1), 2.0);
+  // The node that moved keeps its record and its model; the freed position's are gone.
+  levelise_spefnet(*net, d);
+  EXPECT_NE(net->ceffinfo(1), nullptr);
+  EXPECT_NE(insert_gatepin_spefnode(RCNET_LONGEST, driver, "lonely", 0), -1);
+  EXPECT_EQ(net->ceffinfo(2), nullptr);
   remove_spefnet_resistor_by_index(*net, 5);  // out of range: nothing
   remove_spefnet_resistor_by_index(*net, 0);
   EXPECT_EQ(net->rescount(), 0);
+}
+
+// A node's model is kept packed; every value comes back to the last bit of an extended-precision
+// number, whatever its range and sign.
+TEST(PackedNodeModel, ValuesComeBackExactly) {
+  using limits = std::numeric_limits<long double>;
+  const long double values[] = {1.0L / 3.0L,       -1.0L, 0.0L, -0.0L, 1e12L + 1.0L / 7.0L, limits::min() / 4,
+                                limits::max(),     -limits::max(), limits::infinity(), -limits::infinity(),
+                                limits::quiet_NaN(), 2.0L / 3e-12L};
+  for (long double v : values) {
+    spefnode_awe a;
+    a.pole1 = v;
+    a.pole2 = -v / 3;
+    a.residue1 = v * 7;
+    a.residue2 = 1.0L - v;
+    a.awecomputed = std::isnan(v) ? 0 : 1;
+    const spefnode_awe b = packed_spefnode_awe(a).unpack();
+    const long double in[4] = {a.pole1, a.pole2, a.residue1, a.residue2};
+    const long double out[4] = {b.pole1, b.pole2, b.residue1, b.residue2};
+    for (int k = 0; k < 4; ++k) {
+      if (std::isnan(in[k])) {
+        EXPECT_TRUE(std::isnan(out[k])) << k;
+        continue;
+      }
+      EXPECT_EQ(in[k], out[k]) << double(v) << " " << k;
+      EXPECT_EQ(std::signbit(in[k]), std::signbit(out[k])) << double(v) << " " << k;
+    }
+    EXPECT_EQ(b.awecomputed, a.awecomputed);
+    EXPECT_EQ(packed_spefnode_awe(a).computed(), a.awecomputed != 0);
+  }
+  EXPECT_FALSE(packed_spefnode_awe().computed());
+  EXPECT_EQ(packed_spefnode_awe().unpack().pole1, 0.0L);
+}
+
+// The pin loads a net's fits were made with are kept as the loads that are not zero; they
+// compare as the full list of numbers would.
+TEST(NodeLoads, CompareAsTheFullList) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> fit = {0.0, 0.002, 0.0, 0.0, 0.004};
+  struct Case {
+    const char* what;
+    std::vector<double> loads;
+    bool same;
+  } cases[] = {
+      {"the same loads", {0.0, 0.002, 0.0, 0.0, 0.004}, true},
+      {"a negative zero is zero", {-0.0, 0.002, 0.0, -0.0, 0.004}, true},
+      {"a load where there was none", {0.0, 0.002, 0.001, 0.0, 0.004}, false},
+      {"no load where there was one", {0.0, 0.0, 0.0, 0.0, 0.004}, false},
+      {"another load", {0.0, 0.002, 0.0, 0.0, 0.005}, false},
+      {"a node more", {0.0, 0.002, 0.0, 0.0, 0.004, 0.0}, false},
+      {"a node fewer", {0.0, 0.002, 0.0, 0.0}, false},
+      {"no nodes", {}, false},
+  };
+  node_loads held;
+  EXPECT_TRUE(held.empty());
+  EXPECT_TRUE(held.same({}));
+  EXPECT_FALSE(held.same(fit));
+  held.assign(fit);
+  EXPECT_FALSE(held.empty());
+  for (const Case& c : cases) EXPECT_EQ(held.same(c.loads), c.same) << c.what;
+  // A NaN differs from everything, itself included.
+  held.assign({0.0, nan});
+  EXPECT_FALSE(held.same({0.0, nan}));
+  EXPECT_FALSE(held.same({0.0, 0.0}));
 }
 
 // A resistor loop: every node is entered once and the closing resistor is left out, with one

@@ -166,11 +166,11 @@ TEST_F(SpiceDecks, MeasurementNumbersAndLines) {
   EXPECT_NE(r.out.find("WARNING: Line 7. Gatepin c17/inst_9/zn NOT Found!"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("WARNING: Line 8. Measurement Direction NOT Found!"), std::string::npos) << r.out;
   const nodeceffinfo_record* d = net->ceffinfo(net->drivernode);
-  ASSERT_TRUE(d && d->measuredslews);
-  EXPECT_DOUBLE_EQ(d->measuredslews[0], 0.025);
+  ASSERT_TRUE(d && d->measured_slews());
+  EXPECT_DOUBLE_EQ(d->measured_slews()[0], 0.025);
   const nodeceffinfo_record* n1 = net->ceffinfo(net->find_node("net_1:1"));
-  ASSERT_TRUE(n1 && n1->measuredslews);
-  EXPECT_DOUBLE_EQ(n1->measuredslews[1], 0.04);
+  ASSERT_TRUE(n1 && n1->measured_slews());
+  EXPECT_DOUBLE_EQ(n1->measured_slews()[1], 0.04);
   EXPECT_NE(r.out.find("Gatepin c17/inst_0/ZN:"), std::string::npos);
   // A net whose nodes have no measurements.
   EXPECT_NE(r.out.find("Average Rise Slew Error -100.000, Average Fall Slew Error -100.000"), std::string::npos);
