@@ -43,9 +43,7 @@ struct functions {
 
 // A local static: made at its first use, whatever the order in which the program's files start.
 LibraryOnFirstUse& shared() {
-  // Bound at once: the tables the binding reads are handed back after the opening, and a lazy
-  // binding would read them again at each function's first call.
-  static LibraryOnFirstUse library(TALVO_GSL_SONAME, "the GSL library", RTLD_NOW);
+  static LibraryOnFirstUse library(TALVO_GSL_SONAME, "the GSL library", RTLD_LAZY);
   return library;
 }
 functions f;

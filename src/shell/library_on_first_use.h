@@ -1,31 +1,14 @@
 // A shared library that the program opens by its SONAME at the first call that needs it, rather
 // than links: a session that never calls it never maps it (and the libraries it brings). It stays
 // open to the end of the process. Each wrapper (the sparse LU and sparse matrix libraries, GSL,
-// FFTW) keeps a table of the library's functions, filled once by `open`, after which the
-// read-only pages that the opening touched are handed back.
+// FFTW) keeps a table of the library's functions, filled once by `open`.
 #pragma once
 
 #include <dlfcn.h>
 
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <string>
-#include <vector>
-
-// The shared objects mapped at a moment, by load address.
-class loaded_objects {
- public:
-  static loaded_objects now();
-  // Reading a library's symbol tables and relocations to open it leaves their pages, and those
-  // of every neighbour the kernel maps with a page it faults in, resident to the end of the
-  // process: the read-only pages of the objects mapped since are handed back, to come again
-  // from the file as the calls touch them.
-  void release_pages_of_new_objects() const;
-
- private:
-  std::vector<uintptr_t> bases_;
-};
 
 class LibraryOnFirstUse {
  public:
@@ -40,7 +23,6 @@ class LibraryOnFirstUse {
   void open(Lookup&& lookup, bool report = true) {
     if (looked_up_.load(std::memory_order_acquire)) return;
     std::call_once(once_, [&] {
-      const loaded_objects before = loaded_objects::now();
       handle_ = dlopen(soname_, mode_ | RTLD_LOCAL);
       if (!handle_) {
         const char* e = dlerror();
@@ -48,7 +30,6 @@ class LibraryOnFirstUse {
       } else {
         lookup(*this);
         opened_ = true;
-        before.release_pages_of_new_objects();
       }
       looked_up_.store(true, std::memory_order_release);
       if (report && !why_.empty()) report_missing();

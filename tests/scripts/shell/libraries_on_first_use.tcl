@@ -39,25 +39,6 @@ load_spef -longest tests/data/verilog/clock_gates_with_data_osu018.spef
 set_timing_RC_mode detailedRC
 report_timing -corner 0 -longest -backannotate
 expect_mapped "after the setup analysis with parasitics" 2
-# Opening a library reads its symbol tables and relocations (the read-only mapping at the start
-# of the file) and never again: those pages go back once its functions are looked up.
-proc resident_tables {name} {
-  set f [open /proc/self/smaps]
-  set lines [split [read $f] \n]
-  close $f
-  set in 0
-  foreach line $lines {
-    if {[regexp {^[0-9a-f]+-[0-9a-f]+ (\S+) (\S+) \S+ \S+ +(\S*)} $line -> perms offset path]} {
-      set in [expr {[string first $name $path] >= 0 && $perms eq "r--p" && [scan $offset %x] == 0}]
-    } elseif {$in && [regexp {^Size:\s+(\d+)} $line -> size]} {
-    } elseif {$in && [regexp {^Rss:\s+(\d+)} $line -> rss]} {
-      return [list $rss $size]
-    }
-  }
-  error "$name has no mapping of its tables"
-}
-lassign [resident_tables libgsl] rss size
-if {$rss * 2 > $size} { error "libgsl keeps $rss of its $size kB of tables resident" }
 
 clear_design_data
 load_verilog examples/adder_osu018.v
