@@ -26,6 +26,14 @@ proc output_of {script} {
   return [read_text $file]
 }
 
+# What the script printed, failing (with `label`) where the program asked a cell pin for connections
+# against its direction: that warning marks a caller's mistake, never the user's.
+proc output_without_direction_warnings {label script} {
+  set out [uplevel 1 [list output_of $script]]
+  if {[regexp {Component \S+ Gatepin \S+ \S+ Requested!} $out warning]} { error "$label: $warning" }
+  return $out
+}
+
 # A report's text without the lines that give the CPU time it took, which differ from run to run.
 proc without_cpu_times {text} {
   regsub -all -line {^.*CPU Time = .*$\n?} $text {}

@@ -32,7 +32,7 @@ foreach edit {
 } {
   set before [endpoint_slacks -longest]
   # The queueing asks no pin for connections against its direction (that warning is for callers' mistakes).
-  if {[regexp {Component \S+ Gatepin \S+ \S+ Requested!} [output_of $edit] warning]} { error "$edit: $warning" }
+  output_without_direction_warnings $edit $edit
   foreach side {-longest -shortest} {
     if {![regexp {Gatepin: } [output_of [list list_incremental_update_queue $side]]]} {
       error "$edit: nothing queued for $side"

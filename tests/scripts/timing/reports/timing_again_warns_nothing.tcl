@@ -8,11 +8,7 @@ load_lib {{tests/data/osu/osu018_stdcells.lib}}
 load_verilog tests/data/verilog/hier_registered_osu018.v
 create_clock clk -period 0.3 -name clk
 
-proc timed {script} {
-  set out [output_of $script]
-  if {[regexp {Component \S+ Gatepin \S+ \S+ Requested!} $out warning]} { error "$script: $warning" }
-  return $out
-}
+proc timed {script} { uplevel 1 [list output_without_direction_warnings $script $script] }
 # The worst path as the report lists it: its pins with their delays, the required time and the slack.
 proc worst_path {report} {
   regexp {\n1: .*Slack:[^\n]*} $report path
