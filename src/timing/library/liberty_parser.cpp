@@ -931,6 +931,7 @@ class liberty_grammar {
     componentfound = 1;
     pinindex = -1;
     hashref r;
+    new_cell = false;
     if (library.libhash.built() && library.libhash.find(cname, r)) {
       lh = r.bucket;
       ld = r.slot;
@@ -951,9 +952,17 @@ class liberty_grammar {
     }
     lh = b;
     ld = s;
+    new_cell = true;
     allocate_timinghash_component_corner(lh, ld);
     set_timing_info_present(lh, ld);
   }
+
+  // Whether this file's pins of the current cell are all its pins: in a load that sized the cell
+  // table itself, and for a cell this file introduces into a table that existed before (from LEF
+  // data or an earlier corner), which is read as a fresh load reads it. A cell that table knew
+  // keeps its pins and their directions; this file only adds the pins it lacks.
+  bool pins_from_this_file() const { return incrementalparsing == 0 || new_cell; }
+  bool new_cell = false;
 
   void cell_statement(bool test) {
     const int k = peek().kind;
@@ -1135,31 +1144,49 @@ class liberty_grammar {
   }
 
   // ---- pins
+  // Set while the pin being read takes its direction from this file: a pin it created.
+  bool pin_takes_direction = false;
+
+  // Creates a pin of the current cell that its table lacks.
+  void add_pin(const std::string& pname) {
+    pinindex = insert_libhash_pin(pname.c_str(), lh, ld);
+    if (pinindex < 0) {
+      print_error("ERROR: .lib Pin %s at Line %d could not be stored!\n", pname.c_str(), scanner.yylineno);
+      data_error();
+    }
+    allocate_timinghash_pin(lh, ld, pinindex);
+  }
+
+  // Pins are created by the first pass, so that the second finds every pin a timing group
+  // names, wherever the file declares it. A pin the cell's table lacks (its LEF macro's pins are
+  // named otherwise) is added then too: added by the second pass, a related pin declared after
+  // the pin whose arcs name it was not there yet, and those arcs were lost.
   void bison_pin_parse(const std::string& pname) {
-    if (libparserpass == 1 && incrementalparsing == 0 && K()) {
-      const int p = insert_libhash_pin(pname.c_str(), lh, ld);
-      if (p < 0) {
-        print_error("ERROR: .lib Pin %s at Line %d could not be stored!\n", pname.c_str(), scanner.yylineno);
-        data_error();
+    pin_takes_direction = false;
+    if (!K()) return;
+    if (libparserpass == 1) {
+      if (pins_from_this_file()) {
+        add_pin(pname);
+        pin_takes_direction = true;
+        return;
       }
-      pinindex = p;
-      allocate_timinghash_pin(lh, ld, pinindex);
+      pinindex = find_libhashpin(lh, ld, pname);
+      if (pinindex != -1) {
+        // The table's own pin keeps what its source said.
+        pinindex = -1;
+        return;
+      }
+      // Said once per cell when the load ends (a cell's pins may differ from its LEF macro's
+      // altogether); a cell the Liberty file brought itself has its own warning already.
+      const libcell_record* cell = get_libcell(lh, ld);
+      if (cell && cell->hasshapes) note_pin_missing_from_lef(hashref{lh, ld}, pname);
+      add_pin(pname);
+      pin_takes_direction = true;
       return;
     }
-    if (libparserpass == 2 && K()) {
+    if (libparserpass == 2) {
       pinindex = find_libhashpin(lh, ld, pname);
-      if (pinindex == -1) {
-        // Said once per cell when the load ends (a cell's pins may differ from its LEF macro's
-        // altogether); a cell the Liberty file brought itself has its own warning already.
-        const libcell_record* cell = get_libcell(lh, ld);
-        if (cell && cell->hasshapes) note_pin_missing_from_lef(hashref{lh, ld}, pname);
-        pinindex = insert_libhash_pin(pname.c_str(), lh, ld);
-        if (pinindex < 0) {
-          print_error("ERROR: .lib Pin %s at Line %d could not be stored!\n", pname.c_str(), scanner.yylineno);
-          data_error();
-        }
-        allocate_timinghash_pin(lh, ld, pinindex);
-      }
+      if (pinindex == -1) add_pin(pname);
       set_pin_timing_info_present(lh, ld, pinindex);
     }
   }
@@ -1232,7 +1259,7 @@ class liberty_grammar {
         end_simple(false);
         // inout and internal record no direction here.
         const int code = v == LTK_INPUT ? 0 : v == LTK_OUTPUT ? 1 : -1;
-        if (code >= 0 && libparserpass == 1 && incrementalparsing == 0) {
+        if (code >= 0 && libparserpass == 1 && pin_takes_direction) {
           if (pinindex == -1) {
             print_error("ERROR: Invalid Pin for Pin Type!");
           } else {
