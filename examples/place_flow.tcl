@@ -904,14 +904,15 @@ placeflow::step "floorplan" $placeflow::floorplan {
   }
   # The rows of the core: its nearest whole numbers of rows and sites (none past it, above).
   # Cells of more area than theirs can never stand in them, however the core compares with the
-  # cells: refused here, with both areas, before any placement.
+  # cells: refused here, with both areas, before any placement. The log gives the cells' area to
+  # two decimals: rows the cells fill exactly can hold up to half a hundredth less than it says.
   set cellarea [placeflow::logged {Top-Level Module Area = ([0-9.]+)um\^2}]
   set sitewidth [placeflow::logged {LEF Placement Selected Site: \S+ \(([0-9.]+) x [0-9.]+\)}]
   lassign [split [string map {" " ""} $place_flow(core)] ,] corew coreh
   if {$sitewidth > 0 && $place_flow(rowheight) > 0} {
     set rowsarea [expr {round($corew / $sitewidth) * $sitewidth * round($coreh / $place_flow(rowheight)) *
                         $place_flow(rowheight)}]
-    if {$cellarea > $rowsarea * (1.0 + 1e-9) + 1e-6} {
+    if {$cellarea - 0.005 > $rowsarea * (1.0 + 1e-9) + 1e-6} {
       puts "FAILED"
       error [format "ERROR: The Cells' Area (%.3f um^2) is larger than the Core's Rows' Area (%.3f um^2, a %.3f x %.3f\
         Core at %.0f%% Utilisation): the Cells cannot be placed in it. Initialise the Floorplan with a lower\

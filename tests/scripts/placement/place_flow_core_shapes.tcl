@@ -2,8 +2,9 @@
 # A core whose rows hold less than the cells is refused at the floorplan with both areas, before
 # any placement, even where the core itself (a width that is no whole number of sites) would
 # hold them; rows the cells fill exactly get them all. A core 15 times as wide as high gets its
-# top-level pins, bins shaped like it and a legal placement; so does a design of five cells, and one
-# of set/reset flip-flops and narrow gates on rows within a site of full.
+# top-level pins, bins shaped like it and a legal placement; so does a design of five cells, one
+# of set/reset flip-flops and narrow gates on rows within a site of full, and one whose rows its
+# few cells fill exactly, where the area report rounds the cells' area up.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set_tempoutputdirectory $tmp/
@@ -85,4 +86,32 @@ foreach {corewidth coreheight} {68 200  54.4 250} {
     [llength [regexp -all -inline {\+ PLACED} [def_components $def_out]]] 211
   set verilog ""
 }
+
+# Four Nangate cells of 11 sites, 2.926 um2 (the area report's 2.93): at 70 % their nearest whole
+# rows and sites are one row of 11 sites, which they fill exactly.
+clear_design_data -lef
+set lef {tests/data/nangate45/NangateOpenCellLibrary.tech.lef tests/data/nangate45/NangateOpenCellLibrary.macro.mod.lef}
+set verilog $tmp/four_cells.v
+set f [open $verilog w]
+puts $f {module four_cells (a, b, y);
+  input a, b;
+  output y;
+  wire n1, n2, n3;
+  NAND2_X1 u1 (.A1(a), .A2(b), .ZN(n1));
+  INV_X1 u2 (.A(n1), .ZN(n2));
+  INV_X2 u3 (.A(n2), .ZN(n3));
+  NOR2_X1 u4 (.A1(n3), .A2(a), .ZN(y));
+endmodule}
+close $f
+set corewidth ""
+set utilisation 70
+set pin_layers {metal1 metal2}
+set logs $tmp/four_cells_logs
+set def_out $tmp/four_cells.def
+source examples/place_flow.tcl
+expect_equal "four cells, core" $place_flow(core) "2.090, 1.400"
+expect_equal "four cells, legal" $place_flow(legal) legal
+set check [exec python3 tests/tools/check_legal_placement.py --lef [lindex $lef 0] --lef [lindex $lef 1] $def_out]
+expect_in $check "\noverlaps: 0"
+expect_in $check "\nviolations: 0"
 exit
