@@ -719,6 +719,23 @@ struct def_geometry {
   double y(double v) const { return v / u - oy; }
 };
 
+// A DEF placement blockage (or a halo) keeps cells out of every site it covers, however little of
+// it: its box is taken out to the sites and rows it touches within the core, so that one less
+// than a row high or a site wide (which the file allows) blocks them rather than failing the
+// load. A box that touches no site of the core stays as it is, and is refused as before.
+void def_blockage_on_sites(int step, double& x1, double& y1, double& x2, double& y2) {
+  double sw = 0, sh = 0;
+  if (!lefsite_getsite(plsitename.c_str(), &sw, &sh) || !(sw > 0) || !(sh > 0)) return;
+  const double cx = corexoffset[step], cy = coreyoffset[step];
+  const double cw = coreareax[step], ch = coreareay[step];
+  const auto down = [](double v, double o, double p) { return o + std::floor((v - o) / p + 1e-9) * p; };
+  const auto up = [](double v, double o, double p) { return o + std::ceil((v - o) / p - 1e-9) * p; };
+  const double bx1 = std::max(cx, down(x1, cx, sw)), by1 = std::max(cy, down(y1, cy, sh));
+  const double bx2 = std::min(cx + cw, up(x2, cx, sw)), by2 = std::min(cy + ch, up(y2, cy, sh));
+  if (!(bx2 - bx1 >= sw * (1 - 1e-9)) || !(by2 - by1 >= sh * (1 - 1e-9))) return;
+  x1 = bx1, y1 = by1, x2 = bx2, y2 = by2;
+}
+
 int def_error(uint64_t line, const char* message) {
   syntaxerror(line, message);
   return -1;
@@ -1702,9 +1719,12 @@ int def_build(def_file& def, int step, bool fillrows) {
     }
   }
   warn_cells_between_rows(between);
-  for (const def_rect& b : def.blockages)
-    if (insert_plblockage_on_rows(nullptr, step, g.x(b.x1), g.y(b.y1), (b.x2 - b.x1) / g.u, (b.y2 - b.y1) / g.u) != 1)
+  for (const def_rect& b : def.blockages) {
+    double x1 = g.x(b.x1), y1 = g.y(b.y1), x2 = g.x(b.x2), y2 = g.y(b.y2);
+    def_blockage_on_sites(step, x1, y1, x2, y2);
+    if (insert_plblockage_on_rows(nullptr, step, x1, y1, x2 - x1, y2 - y1) != 1)
       return def_error(0, "DEF Blockage ERROR.");
+  }
   if (!def.blockages.empty() && rownum(step) != 0) insert_plblockages_to_rows(step);
   if (!plfixedcomponents[step].empty()) insert_plfixedcomponents_to_rows(step);
   // Onto a netlist a HALO becomes a placement blockage; a file that builds the design keeps none.
@@ -1776,6 +1796,7 @@ int eval_words(Tcl_Interp* interp, std::initializer_list<std::string> words) {
 // a grid from 0; a core whose corner is not on that grid has its rows off it too, and there the
 // blockage goes onto the rows the file puts it on, snapped from the core corner.
 int def_blockage_onto_netlist(Tcl_Interp* interp, int step, double x1, double y1, double x2, double y2) {
+  def_blockage_on_sites(step, x1, y1, x2, y2);
   double sw = 0, sh = 0;
   const auto on_grid = [](double v, double pitch) { return std::fabs(v / pitch - std::round(v / pitch)) < 1e-9; };
   if (currentvintegrationmode != 0 || !lefsite_getsite(plsitename.c_str(), &sw, &sh) ||

@@ -516,7 +516,7 @@ TEST_F(DefTest, RowsOfADieOfHalfARowKeepTheCellsInsideIt) {
 // Placement blockages of a file whose rows do not start at a multiple of the row height from
 // the die corner (another tool's die origin): each blocks the rows the file puts it on, counted
 // from the core corner as the rows are, and one on the top row is not cut to half a row and
-// refused. Site 0.8 x 10; the die from (2, 4) um, the rows at 9, 19, 29 and 39 um (5 to 35 um
+// refused; one less than a row high blocks the row it stands in. Site 0.8 x 10; the die from (2, 4) um, the rows at 9, 19, 29 and 39 um (5 to 35 um
 // from the die corner), 25 sites from x = 3 um.
 TEST_F(DefTest, BlockagesLandOnTheRowsTheFileGivesThem) {
   std::string rowtext;
@@ -534,6 +534,9 @@ TEST_F(DefTest, BlockagesLandOnTheRowsTheFileGivesThem) {
       {"the second row exactly", "( 15000 19000 ) ( 20000 29000 )", 15, 10, 1},
       {"the top row exactly", "( 15000 39000 ) ( 20000 49000 )", 35, 10, 3},
       {"the first row, a little off", "( 15000 9400 ) ( 20000 18600 )", 5, 10, 0},
+      // Less than a row high: the whole row it stands in is kept free, where the load failed.
+      {"a fifth of the second row", "( 15000 21000 ) ( 20000 23000 )", 15, 10, 1},
+      {"a sliver at the top row's top", "( 15000 48500 ) ( 20000 49000 )", 35, 10, 3},
   };
   // Onto a netlist the core is the file's core box.
   const std::string box =
