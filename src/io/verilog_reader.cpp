@@ -59,11 +59,11 @@ bool may_hold_a_name(std::string_view s) {
   return false;
 }
 
-// The punctuation a name may not hold, by kind, and the stand-ins of escapedchars: holds()
-// tells which a text holds, with one table look-up per character.
+// The punctuation a name may not hold, by kind, the stand-ins of escapedchars and the '['
+// of a select: holds() tells which a text holds, with one table look-up per character.
 enum : uint8_t {
   HOLDS_PAREN = 1, HOLDS_BRACE = 2, HOLDS_DOT = 4, HOLDS_EQUALS = 8, HOLDS_COLON = 16, HOLDS_SEMICOLON = 32,
-  HOLDS_STANDIN = 64
+  HOLDS_STANDIN = 64, HOLDS_SELECT = 128
 };
 const std::array<uint8_t, 256> holdsclasses = [] {
   std::array<uint8_t, 256> t{};
@@ -73,6 +73,7 @@ const std::array<uint8_t, 256> holdsclasses = [] {
   t[uint8_t('=')] = HOLDS_EQUALS;
   t[uint8_t(':')] = HOLDS_COLON;
   t[uint8_t(';')] = HOLDS_SEMICOLON;
+  t[uint8_t('[')] = HOLDS_SELECT;
   for (unsigned c = 0x10; c <= 0x15; ++c) t[c] = HOLDS_STANDIN;
   return t;
 }();
@@ -573,12 +574,13 @@ class VerilogReader {
   bool ends_its_line(std::string_view semicolon) const;
   void record_declaration_end(std::string_view semicolon);
   void pass_declarations(const verilog_declaration_run& r, size_t& next);
-  void record_connection(int kind, const PortTarget& t, const std::string& conn);
+  void record_connection(int kind, const PortTarget& t, const std::string& conn, uint8_t connholds);
   void record_statement_end(std::string_view semicolon);
   int replay_instance(const verilog_statement_record& r, size_t& next);
   void progress_line();
   void drop_statement_record();
-  int take_recorded(size_t& start);
+  // Out of line: the line loop of the passes before stays as tight as it was.
+  __attribute__((noinline)) int take_recorded(size_t& start);
   bool comma_is_delimiter() const {
     if (pass_ == 1) return !(state_ == MODULE_ITEM || state_ == DECLARATION || state_ == INSTANCE);
     return state_ != INSTANCE;
@@ -610,7 +612,7 @@ class VerilogReader {
   int module_end();
   int instance_type(std::string_view type);
   int instance_name(std::string_view name);
-  int instance_end();
+  int instance_end(std::string_view semicolon);
   int check_pins_named_once();
   int connection_piece(std::string_view piece);
   int assign_end();
@@ -1929,9 +1931,7 @@ int VerilogReader::instance(std::string_view tok) {
   if (openb_ != closeb_) return fail("Brackets Mismatch in Instance Ports (P10a).");
   state_ = MODULE_ITEM;
   transition_ = true;
-  if (instance_end() != 0) return -1;
-  if (recording_) record_statement_end(tok);
-  return 0;
+  return instance_end(tok);
 }
 
 // A statement is recorded when nothing but blanks follow its ';' on the line: the building
@@ -2068,7 +2068,7 @@ void VerilogReader::progress_line() {
   }
 }
 
-int VerilogReader::instance_end() {
+int VerilogReader::instance_end(std::string_view semicolon) {
   // Every comma separates two connections: an empty one keeps its place and leaves its
   // pin open. The list's closing ")" ends the text, so no piece is lost at the end.
   const std::string_view text = conntext_;
@@ -2082,7 +2082,10 @@ int VerilogReader::instance_end() {
     if (last) break;
     i = j + 1;
   }
-  return pass_ == 3 ? check_pins_named_once() : 0;
+  if (pass_ != 3) return 0;
+  if (check_pins_named_once() != 0) return -1;
+  if (recording_) record_statement_end(semicolon);
+  return 0;
 }
 
 // A pin connected twice would become two gatepins of one name.
@@ -2496,21 +2499,21 @@ int VerilogReader::connection_piece(std::string_view piece) {
   if (pass_ == 3 && !opens && t.width > 0 && !conn.empty() && !looks_like_constant(conn)) ++surepins_;
   if (t.width > 0) connections_ += uint64_t(t.width);
   ++positional_;
-  if (recordedlist_) record_connection(r, t, conn);
+  if (recordedlist_) record_connection(r, t, conn, connholds);
   return 0;
 }
 
 // Pass 3: the building pass's gatepin of a named connection to a one-bit pin of a library
 // cell, on a wire found as build_named would find it, is recorded; any other connection has
 // the statement's list read again.
-void VerilogReader::record_connection(int kind, const PortTarget& t, const std::string& conn) {
+void VerilogReader::record_connection(int kind, const PortTarget& t, const std::string& conn, uint8_t connholds) {
   recordedlist_ = false;
   if (kind != 1 || typemodule_ || !cell_ || t.width != 1 || portpin_ < 0 || conn.empty() || looks_like_constant(conn))
     return;
   // The wire that undeclared() found for the connection is the one build_named takes when
   // the connection is a name as written: escaped, or holding no bit select.
   hashref w = connwire_;
-  if (w.none() || (conn[0] != '\\' && conn.find('[') != std::string::npos)) {
+  if (w.none() || (conn[0] != '\\' && (connholds & HOLDS_SELECT))) {
     wirebuf_.assign(conn);
     convert_busexpansion(wirebuf_);
     if (!find_connected_wire(wirebuf_, w)) return;
