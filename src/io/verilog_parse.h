@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -97,6 +98,43 @@ struct verilog_range_options {
   verilog_body_seams* seams = nullptr;                 // pass 1: a piece cut inside module bodies
 };
 
+// An instance statement of cells as the counting pass read it, for the building pass to act
+// on without tokenising and parsing its text again: offsets into the text, whose lines it
+// spans are neither prepared nor commented, and which begins its line and ends it with its
+// ';'. A flat netlist keeps one per instance (24 bytes) until the building pass reaches it.
+struct verilog_statement_record {
+  uint32_t type = 0;       // offset of the instance's type
+  uint32_t line = 0;       // the line of the type and of the instance name
+  uint32_t listend = 0;    // offset of the ';', from `type`
+  uint16_t typelength = 0;
+  uint16_t name = 0;       // from the end of the type
+  uint16_t namelength = 0;
+  uint16_t endlines = 0;   // lines from `line` to that of the ';'
+  // The statement's connection records, which follow those of the statements before it;
+  // with TEXT, the building pass reads the statement's text instead (and drops them).
+  static constexpr uint32_t TEXT = uint32_t(1) << 31;
+  uint32_t connections = 0;
+};
+
+// A connection of a recorded statement by name to a one-bit pin of a library cell, on a wire
+// that the counting pass found as the building pass would: the wire in the module's wire
+// table (which both passes fill alike until a wire undeclared) and the pin's place in the
+// cell's pins.
+struct verilog_connection_record {
+  uint32_t bucket = 0;
+  uint32_t slotpin = 0;  // the wire's slot << 8 | the pin
+};
+
+// Declaration statements on lines that follow each other, as the counting pass read them,
+// for the building pass to pass over when it takes the counting pass's wire tables.
+struct verilog_declaration_run {
+  uint32_t line = 0;       // the line of the first
+  uint32_t endlines = 0;   // lines from `line` to that of the last one's ';'
+  uint32_t end = 0;        // offset of that ';'
+  uint32_t wires = 0;      // what the declarations add to the module's counts
+  uint32_t connections = 0;
+};
+
 // The text of a Verilog file. A regular file is mapped: its pages come from the page cache,
 // with neither a copy nor fresh memory to clear; anything else (a pipe) is read.
 class VerilogText {
@@ -112,6 +150,14 @@ class VerilogText {
   // Filled by the single-threaded reader's first pass: for each line, whether the tokeniser
   // needs it prepared (see prepare_verilog_line). The passes after it read the answer here.
   std::vector<bool> preparedlines;
+  // Filled by the single-threaded reader's counting pass, taken by its building pass.
+  std::deque<verilog_statement_record> statements;
+  std::deque<verilog_connection_record> connections;
+  // A file of one module, whose wire tables the counting pass built as the building pass
+  // builds them (no wire undeclared, redeclared or of a dotted port), hands them on with the
+  // runs of its declarations.
+  bool wiretableskept = false;
+  std::deque<verilog_declaration_run> declarations;
 
  private:
   void release();

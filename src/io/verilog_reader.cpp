@@ -59,11 +59,11 @@ bool may_hold_a_name(std::string_view s) {
   return false;
 }
 
-// The punctuation a name may not hold, by kind, and the stand-ins of escapedchars: holds()
-// tells which a text holds, with one table look-up per character.
+// The punctuation a name may not hold, by kind, the stand-ins of escapedchars and the '['
+// of a select: holds() tells which a text holds, with one table look-up per character.
 enum : uint8_t {
   HOLDS_PAREN = 1, HOLDS_BRACE = 2, HOLDS_DOT = 4, HOLDS_EQUALS = 8, HOLDS_COLON = 16, HOLDS_SEMICOLON = 32,
-  HOLDS_STANDIN = 64
+  HOLDS_STANDIN = 64, HOLDS_SELECT = 128
 };
 const std::array<uint8_t, 256> holdsclasses = [] {
   std::array<uint8_t, 256> t{};
@@ -73,6 +73,7 @@ const std::array<uint8_t, 256> holdsclasses = [] {
   t[uint8_t('=')] = HOLDS_EQUALS;
   t[uint8_t(':')] = HOLDS_COLON;
   t[uint8_t(';')] = HOLDS_SEMICOLON;
+  t[uint8_t('[')] = HOLDS_SELECT;
   for (unsigned c = 0x10; c <= 0x15; ++c) t[c] = HOLDS_STANDIN;
   return t;
 }();
@@ -442,12 +443,19 @@ void clear_processVERILOG_variables() {
   clear_modulewireassigns();
 }
 
-void recycle_processVERILOG_variables() {
+namespace {
+// What recycle_processVERILOG_variables empties besides the wire tables.
+void recycle_module_lists() {
   orderedmoduleports.clear();
   clear_orderedmoduleportshash();
+  clear_modulewireassigns();
+}
+}  // namespace
+
+void recycle_processVERILOG_variables() {
+  recycle_module_lists();
   modulewiredescriptorhash().reset();
   modulewirehash().reset();
-  clear_modulewireassigns();
 }
 
 // ---- the reader ---------------------------------------------------------------------------
@@ -542,6 +550,37 @@ class VerilogReader {
   // Whether each line needs preparing, as the first pass of the file found it, for the
   // passes after it over the same text (none for a range of a file).
   std::vector<bool>* preparedlines_ = nullptr;
+  bool lineprepared_ = false;     // the current line is read in its prepared form
+  std::string_view data_;         // the text run_lines reads
+  const char* lineend_ = nullptr;  // the end of the current line's text
+  // The counting pass records the instance statements that the building pass can take from
+  // the record (see verilog_statement_record); the building pass replays them.
+  std::deque<verilog_statement_record>* statements_ = nullptr;
+  std::deque<verilog_connection_record>* connectionrecords_ = nullptr;
+  bool recording_ = false;  // pass 3: the statement being read may still be recorded
+  verilog_statement_record pending_;
+  // Pass 3: the statement's connections are all recorded in pendingconnections_ so far; a
+  // module with a wire undeclared fills its wire tables unlike the building pass does.
+  bool recordedlist_ = false;
+  bool moduleundeclared_ = false;
+  size_t modulefirststatement_ = 0;
+  std::vector<verilog_connection_record> pendingconnections_;
+  // The counting pass's wire tables of a module of one file, kept for the building pass.
+  VerilogText* text_ = nullptr;
+  bool tablesfit_ = false;    // pass 3: the module's tables are as the building pass makes them
+  bool tablestaken_ = false;  // pass 4: the module's tables are the counting pass's
+  uint64_t declwires_ = 0, declconnections_ = 0;  // pass 3: the counts as the declaration began
+  uint64_t declline_ = 0;
+  bool ends_its_line(std::string_view semicolon) const;
+  void record_declaration_end(std::string_view semicolon);
+  void pass_declarations(const verilog_declaration_run& r, size_t& next);
+  void record_connection(int kind, const PortTarget& t, const std::string& conn, uint8_t connholds);
+  void record_statement_end(std::string_view semicolon);
+  int replay_instance(const verilog_statement_record& r, size_t& next);
+  void progress_line();
+  void drop_statement_record();
+  // Out of line: the line loop of the passes before stays as tight as it was.
+  __attribute__((noinline)) int take_recorded(size_t& start);
   bool comma_is_delimiter() const {
     if (pass_ == 1) return !(state_ == MODULE_ITEM || state_ == DECLARATION || state_ == INSTANCE);
     return state_ != INSTANCE;
@@ -573,7 +612,7 @@ class VerilogReader {
   int module_end();
   int instance_type(std::string_view type);
   int instance_name(std::string_view name);
-  int instance_end();
+  int instance_end(std::string_view semicolon);
   int check_pins_named_once();
   int connection_piece(std::string_view piece);
   int assign_end();
@@ -582,6 +621,8 @@ class VerilogReader {
   int build_named(const PortTarget& t, const std::string& conn, int& portbit, int step, const char* failcode);
   bool connect(const std::string& pin, const std::string& wire);
   bool connected_wire(const std::string& wire, hashref& w);
+  bool find_connected_wire(const std::string& wire, hashref& w) const;
+  hashref pin_gatepin(const std::string& pin);
   void add_gatepin_to_wire(hashref w, hashref g);
   hashref conndescriptor_;  // the descriptor undeclared() found for plain_, when it did
   hashref connwire_;        // the wire undeclared() found named plain_, when it did
@@ -740,7 +781,9 @@ class VerilogReader {
     std::string name;
     long width;
     int high, low;
+    int pin;  // its place in the cell's pins, when one of the first 256: -1 when none
   };
+  int portpin_ = -1;  // the pin of the port find_port found last, as CellPort::pin
   std::unordered_map<const libcell_record*, std::vector<CellPort>> cellports_;
   // The library cells the instances of this pass have named, by name: a netlist names its
   // few dozen cell types again and again.
@@ -824,6 +867,10 @@ void VerilogText::release() {
   size_ = 0;
   std::string().swap(copy_);
   std::vector<bool>().swap(preparedlines);
+  std::deque<verilog_statement_record>().swap(statements);
+  std::deque<verilog_connection_record>().swap(connections);
+  std::deque<verilog_declaration_run>().swap(declarations);
+  wiretableskept = false;
   loaded_ = false;
 }
 
@@ -906,6 +953,8 @@ std::string_view VerilogReader::prepare_line(std::string_view raw) {
     needed = line_needs_preparing(raw);
     if (preparedlines_ && pass_ == 1 && line_ == preparedlines_->size() + 1) preparedlines_->push_back(needed);
   }
+  lineprepared_ = needed;
+  if (needed) recording_ = false;
   return needed ? prepare_verilog_line(raw, preparebuffer_, scratch_) : raw;
 }
 
@@ -1060,6 +1109,7 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
     if (!incomment_) pos_ = 0;
   }
   lasttokenline_ = line_;
+  if (tokenclasses_ & CHAR_COMMENT || incomment_) recording_ = false;
   // Only a token with a '/' or a '*' can open or close a comment; an escaped name outside
   // a comment is a name whatever it holds.
   if ((tokenclasses_ & CHAR_COMMENT) && (incomment_ || !escaped_token(tok))) {
@@ -1233,13 +1283,24 @@ int VerilogReader::module_name(std::string_view name) {
     deferrednames_.reserve(size_t(mod.owngatepins) * (modulename_.size() + 16));
   }
   if (pass_ == 4) instancenames_.reserve(size_t(design[step_].modules[module_].owncomponents));
+  if (pass_ == 3 && statements_) {
+    moduleundeclared_ = false;
+    modulefirststatement_ = statements_->size();
+    tablesfit_ = modbuckets_ == 1 && modulesseen_ == 1;
+  }
   clear_modulewireassigns();
+  tablestaken_ = pass_ == 4 && text_ && text_->wiretableskept;
+  if (tablestaken_) {
+    text_->wiretableskept = false;
+    return 0;
+  }
   init_wiredescriptors(n);
   init_wires(n);
   return 0;
 }
 
 int VerilogReader::dotted_port_closed() {
+  tablesfit_ = false;
   if (pass_ == 1) {
     wires_ += dottedports_.back().inner.size() + 1;
     return 0;
@@ -1273,7 +1334,7 @@ int VerilogReader::header_end() {
   } else if (pass_ == 4) {
     for (const char* c : {"1'b1", "1'b0"}) {
       const hashref g = new_gatepin(join_name(modulename_, c), false);
-      store_wire(c, 0, 0, 0, 0);
+      if (!tablestaken_) store_wire(c, 0, 0, 0, 0);
       insert_gatepin_to_wire(step_, c, g, 0);
     }
   }
@@ -1307,6 +1368,15 @@ int VerilogReader::module_item(std::string_view tok) {
   // else is read in turn by the module's reader.
   if (part_ && (declpart_ ? kind == 0 : kind || tok == "endmodule" || tok == "assign")) return -1;
   if (kind) {
+    if (statements_ && pass_ == 3) {
+      recording_ = tokensonline_ == 1 && !linestartedincomment_ && !lineprepared_ && line_ <= UINT32_MAX &&
+                   data_.size() <= UINT32_MAX;
+      for (const char* c = data_.data() + linestart_; recording_ && c < tok.data(); ++c)
+        recording_ = *c == ' ' || *c == '\t';
+      declwires_ = wires_;
+      declconnections_ = connections_;
+      declline_ = line_;
+    }
     declkind_ = kind;
     msb_ = lsb_ = 0;
     bussed_ = false;
@@ -1332,6 +1402,23 @@ int VerilogReader::module_item(std::string_view tok) {
   if (tok == ";") return fail("Unexpected Semicolon in Module Statement.");
   state_ = INSTANCE;
   transition_ = true;
+  if (statements_ && pass_ == 3) {
+    // A statement that begins its line, on a line read as it stands, may be recorded.
+    recording_ = tokensonline_ == 1 && !linestartedincomment_ && !lineprepared_ && tok.size() <= UINT16_MAX &&
+                 data_.size() <= UINT32_MAX;
+    // Blanks alone before it: no comment either.
+    for (const char* c = data_.data() + linestart_; recording_ && c < tok.data(); ++c)
+      recording_ = *c == ' ' || *c == '\t';
+    if (recording_) {
+      pending_ = verilog_statement_record{};
+      pending_.type = uint32_t(tok.data() - data_.data());
+      pending_.typelength = uint16_t(tok.size());
+      pending_.line = uint32_t(line_);
+      recording_ = line_ <= UINT32_MAX;
+      recordedlist_ = !moduleundeclared_;
+      pendingconnections_.clear();
+    }
+  }
   style_ = -1;
   concat_ = false;
   positional_ = 0;
@@ -1362,6 +1449,7 @@ int VerilogReader::declaration(std::string_view tok) {
   if (tok == ";") {
     state_ = MODULE_ITEM;
     transition_ = true;
+    if (recording_) record_declaration_end(tok);
     return 0;
   }
   // `input wire a;`: the net type of a port, no name.
@@ -1446,7 +1534,11 @@ int VerilogReader::declare_name(std::string_view name) {
     keptnames_.append(name);
     return 0;
   }
-  if (store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0) < 0) return fail("Invalid Redeclaration of a Wire or Port.");
+  if (tablestaken_) return 0;
+  const int stored = store_wire(name, bussed_, msb_, lsb_, port ? 1 : 0);
+  if (stored < 0) return fail("Invalid Redeclaration of a Wire or Port.");
+  // A redeclaration's warning is the building pass's to give again.
+  if (stored != 0) tablesfit_ = false;
   return 0;
 }
 
@@ -1528,6 +1620,11 @@ int VerilogReader::module_end() {
     celltypenames_.clear();
   }
   if (pass_ == 4 && (opts_.commit ? commit_module() : build_module_nets()) != 0) return -1;
+  if (pass_ == 3 && tablesfit_) {
+    text_->wiretableskept = true;
+    recycle_module_lists();
+    return 0;
+  }
   recycle_processVERILOG_variables();
   return 0;
 }
@@ -1784,7 +1881,17 @@ int VerilogReader::instance_name(std::string_view name) {
   // records; the passes before them take nothing from it.
   if (pass_ < 3) return 0;
   instname_.assign(name);
-  if (pass_ != 4) return 0;
+  if (pass_ != 4) {
+    if (recording_) {
+      // The name follows the type on its line.
+      const size_t after = size_t(pending_.type) + pending_.typelength;
+      const size_t at = size_t(name.data() - data_.data());
+      recording_ = line_ == pending_.line && at - after <= UINT16_MAX && name.size() <= UINT16_MAX;
+      pending_.name = uint16_t(at - after);
+      pending_.namelength = uint16_t(name.size());
+    }
+    return 0;
+  }
   pinprefix_.assign(modulename_).append("/").append(instname_).append("/");
   // Every module is instantiated once, and an instance name names one instance. (The
   // names of a part are compared with all others once every part is read.)
@@ -1824,10 +1931,144 @@ int VerilogReader::instance(std::string_view tok) {
   if (openb_ != closeb_) return fail("Brackets Mismatch in Instance Ports (P10a).");
   state_ = MODULE_ITEM;
   transition_ = true;
-  return instance_end();
+  return instance_end(tok);
 }
 
-int VerilogReader::instance_end() {
+// A statement is recorded when nothing but blanks follow its ';' on the line: the building
+// pass goes on reading at the next line.
+bool VerilogReader::ends_its_line(std::string_view semicolon) const {
+  for (const char* c = semicolon.data() + 1; c < lineend_; ++c)
+    if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n' && *c != '\x07') return false;
+  return true;
+}
+
+// Pass 3: a declaration that ends its line joins the run of those on the lines before it.
+void VerilogReader::record_declaration_end(std::string_view semicolon) {
+  recording_ = false;
+  if (!ends_its_line(semicolon)) return;
+  std::deque<verilog_declaration_run>& runs = text_->declarations;
+  const uint64_t wires = wires_ - declwires_, connections = connections_ - declconnections_;
+  verilog_declaration_run* last = runs.empty() ? nullptr : &runs.back();
+  if (last && uint64_t(last->line) + last->endlines + 1 == declline_ && last->wires + wires <= UINT32_MAX &&
+      last->connections + connections <= UINT32_MAX && line_ - last->line <= UINT32_MAX) {
+    last->endlines = uint32_t(line_ - last->line);
+    last->end = uint32_t(semicolon.data() - data_.data());
+    last->wires += uint32_t(wires);
+    last->connections += uint32_t(connections);
+    return;
+  }
+  if (wires > UINT32_MAX || connections > UINT32_MAX) return;
+  runs.push_back({uint32_t(declline_), uint32_t(line_ - declline_), uint32_t(semicolon.data() - data_.data()),
+                  uint32_t(wires), uint32_t(connections)});
+}
+
+// Pass 4, on the counting pass's tables: the declarations' counts, their lines passed over.
+void VerilogReader::pass_declarations(const verilog_declaration_run& r, size_t& next) {
+  line_ = r.line;
+  for (uint32_t k = 0; k < r.endlines; ++k) progress_line();
+  line_ = uint64_t(r.line) + r.endlines;
+  wires_ += r.wires;
+  connections_ += r.connections;
+  lasttokenline_ = line_;
+  pos_ = 1;
+  state_ = MODULE_ITEM;
+  transition_ = true;
+  progress_line();
+  const size_t eol = data_.find('\n', r.end);
+  next = eol == std::string_view::npos ? data_.size() : eol + 1;
+}
+
+// Pass 3: an instance statement of cells whose connections were all recorded.
+void VerilogReader::record_statement_end(std::string_view semicolon) {
+  recording_ = false;
+  if (!ends_its_line(semicolon)) return;
+  const size_t end = size_t(semicolon.data() - data_.data()) - pending_.type;
+  if (end > UINT32_MAX || line_ - pending_.line > UINT16_MAX) return;
+  if (!recordedlist_ || pendingconnections_.size() >= verilog_statement_record::TEXT) return;
+  pending_.listend = uint32_t(end);
+  pending_.endlines = uint16_t(line_ - pending_.line);
+  pending_.connections = uint32_t(pendingconnections_.size());
+  connectionrecords_->insert(connectionrecords_->end(), pendingconnections_.begin(), pendingconnections_.end());
+  statements_->push_back(pending_);
+}
+
+// The building pass's actions on a recorded instance statement, as reading its text takes
+// them, with its lines and progress. `next` becomes the offset of the line after it.
+int VerilogReader::replay_instance(const verilog_statement_record& r, size_t& next) {
+  const std::string_view type = data_.substr(r.type, r.typelength);
+  const std::string_view name = data_.substr(size_t(r.type) + r.typelength + r.name, r.namelength);
+  line_ = r.line;
+  linestart_ = size_t(r.type);
+  tokensonline_ = 1;
+  if (module_item(type) != 0) return -1;
+  pos_ = 1;
+  if (instance(name) != 0) return -1;
+  listopen_ = true;
+  for (uint32_t k = 0; k < r.endlines; ++k) progress_line();
+  line_ = uint64_t(r.line) + r.endlines;
+  lasttokenline_ = line_;
+  state_ = MODULE_ITEM;
+  transition_ = true;
+  // As connection_piece builds a named connection to a one-bit pin.
+  if (style_ < 0) style_ = 1;
+  for (uint32_t k = 0; k < r.connections; ++k) {
+    const verilog_connection_record c = connectionrecords_->front();
+    connectionrecords_->pop_front();
+    const std::string& pin = cell_->pins[c.slotpin & 0xff].name;
+    add_gatepin_to_wire(hashref{c.bucket, int(c.slotpin >> 8)}, pin_gatepin(pin));
+    ++connections_;
+    ++positional_;
+  }
+  pos_ = 1;
+  progress_line();
+  const size_t eol = data_.find('\n', size_t(r.type) + r.listend);
+  next = eol == std::string_view::npos ? data_.size() : eol + 1;
+  return 0;
+}
+
+// The building pass takes what the counting pass recorded of the statements that begin on
+// the next line, instead of reading it: 1 when it did (`start` then at the line after them),
+// 0 when the line is to be read, -1 after a failure's message.
+int VerilogReader::take_recorded(size_t& start) {
+  // Records of statements whose lists are to be read again go, as would a record that the
+  // reading has passed (reading the text as the counting pass did leaves none).
+  while (!statements_->empty() && (statements_->front().line <= line_ ||
+                                   (statements_->front().connections & verilog_statement_record::TEXT)))
+    drop_statement_record();
+  std::deque<verilog_declaration_run>& runs = text_->declarations;
+  while (!runs.empty() && runs.front().line <= line_) runs.pop_front();
+  // A comment to the end of the line before ends with it.
+  if (state_ != MODULE_ITEM || (incomment_ && blockopen_)) return 0;
+  if (tablestaken_ && !runs.empty() && runs.front().line == line_ + 1) {
+    const verilog_declaration_run r = runs.front();
+    runs.pop_front();
+    incomment_ = false;
+    pass_declarations(r, start);
+    return 1;
+  }
+  if (statements_->empty() || statements_->front().line != line_ + 1) return 0;
+  const verilog_statement_record r = statements_->front();
+  statements_->pop_front();
+  incomment_ = false;
+  return replay_instance(r, start) != 0 ? -1 : 1;
+}
+
+void VerilogReader::drop_statement_record() {
+  const uint32_t n = statements_->front().connections & ~verilog_statement_record::TEXT;
+  statements_->pop_front();
+  connectionrecords_->erase(connectionrecords_->begin(), connectionrecords_->begin() + n);
+}
+
+void VerilogReader::progress_line() {
+  if (pass_ == 4 && progresstotal_ >= 20 && progress_ < 100 && ++progresslines_ >= progresstotal_ * 5 / 100) {
+    progress_ += 5;
+    print_progress(false, "Netlist Progress: %d%%", progress_);
+    fflush(stdout);
+    progresslines_ = 0;
+  }
+}
+
+int VerilogReader::instance_end(std::string_view semicolon) {
   // Every comma separates two connections: an empty one keeps its place and leaves its
   // pin open. The list's closing ")" ends the text, so no piece is lost at the end.
   const std::string_view text = conntext_;
@@ -1841,7 +2082,10 @@ int VerilogReader::instance_end() {
     if (last) break;
     i = j + 1;
   }
-  return pass_ == 3 ? check_pins_named_once() : 0;
+  if (pass_ != 3) return 0;
+  if (check_pins_named_once() != 0) return -1;
+  if (recording_) record_statement_end(semicolon);
+  return 0;
 }
 
 // A pin connected twice would become two gatepins of one name.
@@ -1861,6 +2105,7 @@ bool VerilogReader::find_port(std::string_view port, bool bynumber, PortTarget& 
   t.width = 0;
   t.firstbit = t.lastbit = 0;
   t.entry = 0;
+  portpin_ = -1;
   if (typemodule_) {
     uint64_t index = 0;
     int first = 0, last = 0;
@@ -1913,11 +2158,17 @@ long VerilogReader::cell_port(std::string_view port, int& high, int& low) {
     if (p.name == port) {
       high = p.high;
       low = p.low;
+      portpin_ = p.pin;
       return p.width;
     }
   const long width = libcellport_find(type_, port, high, low);
   // Names that are no port fail the load: a few are enough to keep.
-  if (portsofcell_->size() < 64) portsofcell_->push_back({std::string(port), width, high, low});
+  if (portsofcell_->size() < 64) {
+    int pin = 0;
+    while (size_t(pin) < cell_->pins.size() && pin < 256 && cell_->pins[size_t(pin)].name != port) ++pin;
+    if (size_t(pin) == cell_->pins.size() || pin == 256) pin = -1;
+    portsofcell_->push_back({std::string(port), width, high, low, pin});
+  }
   return width;
 }
 
@@ -1925,9 +2176,7 @@ long VerilogReader::cell_port(std::string_view port, int& high, int& low) {
 // the wire. False, after the message, when no wire of that name exists: a 1-bit pin given a
 // whole bus lands here, and a pin left off its net must fail the load, not vanish.
 bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
-  gpname_.assign(pinprefix_).append(pin);
-  const hashref g = new_gatepin(gpname_, false);
-  if (!linkcomponent_.none()) link_pin(pin, g);
+  const hashref g = pin_gatepin(pin);
   hashref w;
   if (!connected_wire(wire, w)) return false;
   add_gatepin_to_wire(w, g);
@@ -1936,10 +2185,24 @@ bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
   return true;
 }
 
+// The instance's gatepin of `pin`, linked to the pin when the instance's pins are linked.
+hashref VerilogReader::pin_gatepin(const std::string& pin) {
+  gpname_.assign(pinprefix_).append(pin);
+  const hashref g = new_gatepin(gpname_, false);
+  if (!linkcomponent_.none()) link_pin(pin, g);
+  return g;
+}
+
+bool VerilogReader::connected_wire(const std::string& wire, hashref& w) {
+  if (find_connected_wire(wire, w)) return true;
+  print_error("ERROR: Unable to find Wire %s to Insert Gatepin!\n", wire.c_str());
+  return false;
+}
+
 // The wire of a connection, as insert_gatepin_to_wire finds it. Most connections name a
 // declared scalar, which undeclared() has just found for the same text; a one-member
 // descriptor it found gives its wire without a second look-up.
-bool VerilogReader::connected_wire(const std::string& wire, hashref& w) {
+bool VerilogReader::find_connected_wire(const std::string& wire, hashref& w) const {
   if (!connwire_.none() && wire == plain_) {
     w = connwire_;
     return true;
@@ -1952,9 +2215,7 @@ bool VerilogReader::connected_wire(const std::string& wire, hashref& w) {
     }
   }
   hashref d;
-  if (modulewirehash().find(wire, w) || strip_bus_suffix_and_check_wire_exists(wire, w, d) == 0) return true;
-  print_error("ERROR: Unable to find Wire %s to Insert Gatepin!\n", wire.c_str());
-  return false;
+  return modulewirehash().find(wire, w) || strip_bus_suffix_and_check_wire_exists(wire, w, d) == 0;
 }
 
 void VerilogReader::add_gatepin_to_wire(hashref w, hashref g) {
@@ -2121,6 +2382,13 @@ void VerilogReader::undeclared(const std::string& conn) {
   }
   if (pass_ == 3) {
     print_warning("WARNING: Wire %s is not declared.\n", name.c_str());
+    if (statements_ && !moduleundeclared_) {
+      // The building pass makes the wire: its wire table is no longer the one recorded against.
+      recordedlist_ = tablesfit_ = false;
+      moduleundeclared_ = true;
+      for (size_t k = modulefirststatement_; k < statements_->size(); ++k)
+        (*statements_)[k].connections |= verilog_statement_record::TEXT;
+    }
     // Pass 4 will create it: one more wire on top of the declared ones the tables are sized for.
     ++wires_;
     moduleparsedata.add(module_, 1);
@@ -2133,6 +2401,7 @@ void VerilogReader::undeclared(const std::string& conn) {
 int VerilogReader::connection_piece(std::string_view piece) {
   if (!piece.empty() && (piece.front() == '(' || piece.front() == ')')) return 0;
   if (!piece.empty() && piece.front() == '}') {
+    recordedlist_ = false;
     if (!concat_) return fail_code("Extra Bracket in Instance Ports", "0a");
     concat_ = false;
     return 0;
@@ -2180,6 +2449,7 @@ int VerilogReader::connection_piece(std::string_view piece) {
 
   if (inconcat) {
     // A middle or closing element of a concatenation: the port of the opening piece.
+    recordedlist_ = false;
     if (pass_ == 3) {
       const int w = check_instance_gatepin_width(concattarget_, conn, concatbits_, closes);
       if (w < 0) return fail_code("Error Parsing Gatepin", "2");
@@ -2229,7 +2499,28 @@ int VerilogReader::connection_piece(std::string_view piece) {
   if (pass_ == 3 && !opens && t.width > 0 && !conn.empty() && !looks_like_constant(conn)) ++surepins_;
   if (t.width > 0) connections_ += uint64_t(t.width);
   ++positional_;
+  if (recordedlist_) record_connection(r, t, conn, connholds);
   return 0;
+}
+
+// Pass 3: the building pass's gatepin of a named connection to a one-bit pin of a library
+// cell, on a wire found as build_named would find it, is recorded; any other connection has
+// the statement's list read again.
+void VerilogReader::record_connection(int kind, const PortTarget& t, const std::string& conn, uint8_t connholds) {
+  recordedlist_ = false;
+  if (kind != 1 || typemodule_ || !cell_ || t.width != 1 || portpin_ < 0 || conn.empty() || looks_like_constant(conn))
+    return;
+  // The wire that undeclared() found for the connection is the one build_named takes when
+  // the connection is a name as written: escaped, or holding no bit select.
+  hashref w = connwire_;
+  if (w.none() || (conn[0] != '\\' && (connholds & HOLDS_SELECT))) {
+    wirebuf_.assign(conn);
+    convert_busexpansion(wirebuf_);
+    if (!find_connected_wire(wirebuf_, w)) return;
+  }
+  if (w.bucket > UINT32_MAX || w.slot < 0 || w.slot >= (1 << 24)) return;
+  pendingconnections_.push_back({uint32_t(w.bucket), uint32_t(w.slot) << 8 | uint32_t(portpin_)});
+  recordedlist_ = true;
 }
 
 int VerilogReader::check_instance_gatepin_width(const PortTarget& t, const std::string& conn, int bitssofar,
@@ -2294,7 +2585,16 @@ int VerilogReader::assign_end() {
 
 int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts, VerilogText* filedata) {
   verilogpass = pass_;
-  recycle_processVERILOG_variables();
+  VerilogText owntext;
+  VerilogText& text = filedata ? *filedata : owntext;
+  if (pass_ <= 3) {
+    text.wiretableskept = false;
+    std::deque<verilog_declaration_run>().swap(text.declarations);
+  }
+  if (text.wiretableskept)
+    recycle_module_lists();
+  else
+    recycle_processVERILOG_variables();
   if (pass_ == 1) {
     verilogmodulelist.clear();
     verilogmodulewireslist.clear();
@@ -2310,12 +2610,19 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
   // Every pass reads the file; the user is told once.
   if (pass_ == 1) print_info("Reading VERILOG file: %s\n", path.c_str());
   // The passes of one load read the file once.
-  VerilogText owntext;
-  VerilogText& text = filedata ? *filedata : owntext;
   if (!text.loaded() && text.load(path) != 0) return -1;
   const std::string_view data = text.view();
   if (pass_ == 1) text.preparedlines.clear();
   preparedlines_ = &text.preparedlines;
+  if (pass_ == 3) {
+    text.statements.clear();
+    text.connections.clear();
+  }
+  if (pass_ >= 3) {
+    statements_ = &text.statements;
+    connectionrecords_ = &text.connections;
+    text_ = &text;
+  }
   if (pass_ == 1 && library.librarycompnum() == 0) {
     print_error("ERROR: No cells are loaded: load the LEF of the netlist's cells (load_lef) before load_verilog.\n");
     syntaxerror(0, "No LEF information loaded.");
@@ -2323,7 +2630,14 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
   }
   progresstotal_ = counts.lines;
   const int64_t r = run_range(data, 0, data.size(), 0, counts);
+  if (pass_ == 3 && (r < 0 || !text.wiretableskept)) std::deque<verilog_declaration_run>().swap(text.declarations);
   if (r >= 0 && pass_ == 4) clear_moduleparsedata();
+  if (pass_ == 4) {
+    std::deque<verilog_statement_record>().swap(text.statements);
+    std::deque<verilog_connection_record>().swap(text.connections);
+    std::deque<verilog_declaration_run>().swap(text.declarations);
+    text.wiretableskept = false;
+  }
   return r;
 }
 
@@ -2343,8 +2657,17 @@ int64_t VerilogReader::run_range(std::string_view data, size_t begin, size_t end
 
 int VerilogReader::run_lines(std::string_view data, size_t begin, size_t end, uint64_t firstline) {
   line_ = firstline;
+  data_ = data;
   size_t start = begin;
   while (start < end) {
+    if (pass_ == 4 && statements_) {
+      const int taken = take_recorded(start);
+      if (taken < 0) {
+        clear_processVERILOG_variables();
+        return -1;
+      }
+      if (taken > 0) continue;
+    }
     size_t stop = data.find('\n', start);
     if (stop == std::string::npos || stop > end) stop = end;
     ++line_;
@@ -2352,17 +2675,13 @@ int VerilogReader::run_lines(std::string_view data, size_t begin, size_t end, ui
     const std::string_view raw = data.substr(start, stop - start);
     if (opts_.spans && state_ != EXPECT_MODULE && raw.find_first_not_of(" \t\r\n\x07") != std::string_view::npos)
       ++span_.lines;
+    lineend_ = raw.data() + raw.size();
     if (process_line(prepare_line(raw)) != 0) {
       // A part reads another reader's tables: they are not its to free.
       if (!part_) clear_processVERILOG_variables();
       return -1;
     }
-    if (pass_ == 4 && progresstotal_ >= 20 && progress_ < 100 && ++progresslines_ >= progresstotal_ * 5 / 100) {
-      progress_ += 5;
-      print_progress(false, "Netlist Progress: %d%%", progress_);
-      fflush(stdout);
-      progresslines_ = 0;
-    }
+    progress_line();
     start = stop + 1;
   }
   return 0;
@@ -2477,6 +2796,8 @@ int64_t VerilogReader::end_of_range(verilog_pass_counts& counts) {
   // memory until the last pass is done.
   if (pass_ == 4)
     clear_processVERILOG_variables();
+  else if (text_ && text_->wiretableskept)
+    recycle_module_lists();
   else
     recycle_processVERILOG_variables();
   counts.modules = modulesseen_;

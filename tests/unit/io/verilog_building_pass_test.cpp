@@ -1,5 +1,6 @@
 // The building pass of the single-threaded reader: the cross references it makes as it
 // builds, and the connection lists it takes in whole stretches of a line.
+#include <algorithm>
 #include <sstream>
 
 #include "netlist/tables/crossreferencing.h"
@@ -168,6 +169,66 @@ TEST_F(VerilogBuildingPass, ConnectionListsInAnyLayout) {
     std::string out;
     EXPECT_EQ(load(c.text, &out), -1) << c.what << "\n" << out;
     EXPECT_TRUE(contains(out, c.message)) << c.what << "\n" << out;
+    clear_verilog_designdata(0);
+  }
+}
+
+// The building pass takes the instances and declarations that the counting pass recorded
+// (a statement beginning and ending its lines, read as they stand) from the record, and a
+// netlist of one module keeps the counting pass's wire tables. A comment before every line
+// leaves nothing to record: the netlist, the load's messages and its failures must be those
+// of that text, wherever the records stop (a wire undeclared or declared late, a list laid
+// out across lines or sharing one) and in a netlist of two modules, which keeps no tables.
+TEST_F(VerilogBuildingPass, RecordedStatementsBuildWhatTheTextBuilds) {
+  const std::string head = "module top (a, b, s, y, z, q);\n  input a, b, s;\n  output y, z;\n  output [1:0] q;\n"
+                           "  wire n, \\e(1) ;\n  wire [3:0] d;\n";
+  const std::string sub = "module sub (a, y);\n  input a;\n  output y;\n  INV u (.A(a), .Y(y));\nendmodule\n";
+  const std::string kinds = head +
+                            "  AND2 g1 (.A(a), .B(1'b1), .Y(n));\n  INV g2 (n, d[0]);\n"
+                            "  MUX4 g3 (.D({a, b, n, 1'b0}), .S(s), .Y(z));\n  MUX4 g4 (.D(d), .S(\\e(1) ), .Y(q[1]));\n"
+                            "  DFF g5 (.D(d[0]), .CK(), .Q(q[0]));\n  INV \\g6  (.A(\\e(1) ), .Y(y));\n"
+                            "  INV g7 (.A(z), .Y(\\e(1) ));\n  AND2 g8 (.B(d[0]), .A(n), .Y(d[1]));\nendmodule\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"every kind of connection, a statement a line", kinds, true},
+      {"the same below a module", sub + kinds, true},
+      {"lists across lines, two statements on a line, comments after and between",
+       head + "  AND2 g1 (.A(a),\n    .B(b), .Y(n)); INV g2 (.A(n), .Y(y));\n  // a line of comment\n"
+              "  INV g3 (.A(n), .Y(d[1])); // a comment after\n  INV g4\n    (.A(d[1]), .Y(z));\n  wire m;\n"
+              "  INV g5 (.A(z), .Y(m));\n\n  INV g6 (.A(m), .Y(q[0]));\nendmodule\n",
+       true},
+      {"a wire undeclared, then more instances",
+       head + "  INV g1 (.A(a), .Y(n));\n  INV g2 (.A(n), .Y(w));\n  INV g3 (.A(w), .Y(y));\n  wire v;\n"
+              "  INV g4 (.A(w), .Y(v));\nendmodule\n",
+       true},
+      {"a wire declared after its use", head + "  INV g1 (.A(a), .Y(late));\n  wire late;\nendmodule\n", false},
+      {"an instance named twice", head + "  INV g1 (.A(a), .Y(n));\n  INV g2 (.A(n), .Y(y));\n"
+                                         "  INV g1 (.A(n), .Y(z));\nendmodule\n",
+       false},
+      {"an instance named twice below a module",
+       sub + head + "  INV g1 (.A(a), .Y(n));\n  INV g1 (.A(n), .Y(z));\nendmodule\n", false},
+  };
+  auto commented = [](const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+      const size_t eol = std::min(text.find('\n', i), text.size());
+      out += "/**/ " + text.substr(i, eol - i) + "\n";
+      i = eol + 1;
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    std::string out, textout;
+    const int rc = load(commented(c.text), &textout);
+    EXPECT_EQ(rc, c.loads ? 0 : -1) << c.what << "\n" << textout;
+    const std::string textnetlist = connections() + cross_references();
+    clear_verilog_designdata(0);
+    EXPECT_EQ(load(c.text, &out), rc) << c.what << "\n" << out;
+    EXPECT_EQ(out, textout) << c.what;
+    EXPECT_EQ(connections() + cross_references(), textnetlist) << c.what;
     clear_verilog_designdata(0);
   }
 }
