@@ -324,27 +324,46 @@ void init_QPmatrices_XY_diagindices(uint64_t n) {
 void init_QPmatrices_XY_diagindices(kw2threadstate_record& s, const cs_dl* x, const cs_dl* y, uint64_t n) {
   s.QPmatrices_XY_diagindices.assign(2 * n, 0);
   // The entries cut into chunks (fixed by the entry count): each chunk counts its diagonals, then
-  // writes their positions after those of the chunks before, the first n in all.
-  auto fill = [&](const cs_dl* m, uint64_t offset) {
-    if (!m || m->nz < 0) return;  // not a triplet matrix
-    const uint64_t nz = uint64_t(m->nz), C = std::clamp<uint64_t>(nz >> 16, 1, 64);
-    std::vector<uint64_t> before(C + 1, 0);
-    auto scan = [&](uint64_t c, auto&& found) {
-      for (uint64_t k = nz * c / C, e = nz * (c + 1) / C; k < e; ++k)
-        if (m->i[k] == m->p[k]) found(k);
-    };
-    run_slices(C, [&](uint64_t c) { scan(c, [&](uint64_t) { ++before[c + 1]; }); });
-    std::partial_sum(before.begin(), before.end(), before.begin());
-    uint64_t* at = s.QPmatrices_XY_diagindices.data() + offset;
-    run_slices(C, [&](uint64_t c) {
-      uint64_t next = before[c];
-      if (next < n) scan(c, [&](uint64_t k) {
-          if (next < n) at[next++] = k;
-        });
-    });
+  // writes their positions after those of the chunks before, the first n in all. The chunks of
+  // both matrices share each region: a system's two or three chunks alone left the other
+  // threads idle, twice over. An entry costs what a solver kernel's element does, so the threads
+  // follow the kernels' grain: the small designs' systems stay on the calling thread.
+  const placement_loop_grain kernelgrain(0);
+  struct side {
+    const cs_dl* m;
+    uint64_t nz, C, first;  // first: the side's first chunk of all
+    uint64_t* at;
+    std::vector<uint64_t> before;
   };
-  fill(x, 0);
-  fill(y, n);
+  std::vector<side> sides;
+  uint64_t chunks = 0, entries = 0;
+  for (int d = 0; d < 2; ++d) {
+    const cs_dl* m = d == 0 ? x : y;
+    if (!m || m->nz < 0) continue;  // not a triplet matrix
+    const uint64_t nz = uint64_t(m->nz), C = std::clamp<uint64_t>(nz >> 16, 1, 64);
+    sides.push_back(side{m, nz, C, chunks, s.QPmatrices_XY_diagindices.data() + (d == 0 ? 0 : n),
+                         std::vector<uint64_t>(C + 1, 0)});
+    chunks += C;
+    entries += nz;
+  }
+  auto scan = [&](uint64_t k, auto&& found) {
+    size_t q = 0;
+    while (q + 1 < sides.size() && k >= sides[q + 1].first) ++q;
+    side& sd = sides[q];
+    const uint64_t c = k - sd.first;
+    for (uint64_t e = sd.nz * c / sd.C, end = sd.nz * (c + 1) / sd.C; e < end; ++e)
+      if (sd.m->i[e] == sd.m->p[e]) found(sd, c, e);
+  };
+  run_slices(
+      chunks, [&](uint64_t k) { scan(k, [&](side& sd, uint64_t c, uint64_t) { ++sd.before[c + 1]; }); }, entries);
+  for (side& sd : sides) std::partial_sum(sd.before.begin(), sd.before.end(), sd.before.begin());
+  run_slices(chunks, [&](uint64_t k) {
+    uint64_t next = ~uint64_t(0);
+    scan(k, [&](side& sd, uint64_t c, uint64_t e) {
+      if (next == ~uint64_t(0)) next = sd.before[c];
+      if (next < n) sd.at[next++] = e;
+    });
+  }, entries);
 }
 
 void clear_QPmatrices_XY_diagindices() { std::vector<uint64_t>().swap(kw2state->QPmatrices_XY_diagindices); }

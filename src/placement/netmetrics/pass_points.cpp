@@ -7,6 +7,7 @@
 #include "netlist/tables/design_tables.h"
 #include "netlist/tables/module_hierarchy.h"
 #include "placement/netmetrics/net_boxes.h"
+#include "placement/placement_threads.h"
 
 pass_points::pass_points(int step) : step_(step), components_(&design[step].components) {
   // The pins as placed_port_pin_point reads them.
@@ -18,10 +19,14 @@ pass_points::pass_points(int step) : step_(step), components_(&design[step].comp
     for (size_t p = 0; p < pins_.size(); ++p) pins_[p] = placement_position{r.portpinx[p], r.portpiny[p]};
   }
   if (anchorview != nullptr) return;
-  const auto& components = design[step].components;
+  auto& components = design[step].components;
   const component_locator locate(step);
   points_.assign(components.record_numbers(), placement_position{std::nan(""), 0.0});
-  components.for_each_numbered([&](hashref c, uint32_t k, const auto& slot) {
+  // Each record's point is its own, so the table's slices gather side by side: the spreading
+  // loop gathers once or twice an iteration, and on one thread that was a serial stretch of
+  // about a millisecond between its threaded passes on sqrt (16,760 cells).
+  for_each_sliced(components, table_slices(components), [&](uint64_t, hashref c, const auto& slot) {
+    const uint32_t k = components.record_number(c);
     if (k < points_.size()) points_[k] = locate.at(k, c, slot.rec);
   });
 }

@@ -255,79 +255,130 @@ void merge_in_one(cs_dl* t) {
       [tx](long at, double value) { tx[at] += value; }, [ti](long q) { return ti[q]; });
 }
 
-// The merge of triplet t through a staging area of at least t->nz entries, on the loop threads.
-// The entries come out as CXSparse's compression and duplicate removal give them: columns in
-// order, each row where it first occurred in its column, duplicates summed in the order they
-// were stamped. 1. each chunk of entries counts its entries per block of columns; 2. each chunk
-// copies its entries to its part of each block's run, after those of the chunks before (so a
-// block's run keeps the stamp order); 3. each block is sorted by column and summed; 4. each
-// block writes its merged entries back into the triplet's own arrays (which keep their room for
-// the next rebuild) after those of the blocks before.
-void merge_with_scratch(cs_dl* t, MergeEntry* staged, std::vector<long>& slots, std::vector<long>& blockstart,
-                        std::vector<long>& kept) {
-  const long n = t->n, m = t->m, nz = t->nz;
-  const uint64_t C = merge_chunks(nz), B = merge_blocks(n);
-  if (C == 1 && std::min<uint64_t>(uint64_t(placement_loop_threads(uint64_t(nz))), B) <= 1) {
-    merge_in_one(t);
-    return;
+// A triplet merged through a staging area of at least t->nz entries, with its entry chunks and
+// column blocks and the counts of each step.
+struct MergeJob {
+  cs_dl* t = nullptr;
+  MergeEntry* staged = nullptr;
+  std::vector<long>* slots = nullptr;
+  std::vector<long>* blockstart = nullptr;
+  std::vector<long>* kept = nullptr;
+  uint64_t C = 0, B = 0;
+  void chunk(uint64_t c, long& first, long& last) const {
+    first = long(uint64_t(t->nz) * c / C);
+    last = long(uint64_t(t->nz) * (c + 1) / C);
   }
-  long* ti = t->i;
-  long* tj = t->p;
-  double* tx = t->x;
-  auto chunk = [&](uint64_t c, long& first, long& last) {
-    first = long(uint64_t(nz) * c / C);
-    last = long(uint64_t(nz) * (c + 1) / C);
-  };
-  slots.assign(C * B, 0);
-  blockstart.assign(B + 1, 0);
-  kept.assign(B + 1, 0);
-  run_slices(C, [&](uint64_t c) {
+};
+
+// Whether a merge takes the one-pass form (merge_in_one) rather than the staged one.
+bool merges_in_one(const cs_dl* t) {
+  return merge_chunks(t->nz) == 1 &&
+         std::min<uint64_t>(uint64_t(placement_loop_threads(uint64_t(t->nz))), merge_blocks(t->n)) <= 1;
+}
+
+// Item k of the items the jobs hold in turn (count(job) each): its job and its place there.
+template <class Count>
+void job_item(const std::vector<MergeJob>& jobs, uint64_t k, Count count, size_t& job, uint64_t& at) {
+  job = 0;
+  while (k >= count(jobs[job])) k -= count(jobs[job++]);
+  at = k;
+}
+
+// The staged merge of the triplets of `jobs`, on the loop threads, all of them in each step's
+// region: their chunks (then their blocks) are one list of slices, so that the x and y systems
+// share each hand-off and balance each other's uneven slices instead of taking four regions
+// each. Each triplet's entries come out as CXSparse's compression and duplicate removal give
+// them: columns in order, each row where it first occurred in its column, duplicates summed in
+// the order they were stamped. 1. each chunk of entries counts its entries per block of columns;
+// 2. each chunk copies its entries to its part of each block's run, after those of the chunks
+// before (so a block's run keeps the stamp order); 3. each block is sorted by column and summed;
+// 4. each block writes its merged entries back into the triplet's own arrays (which keep their
+// room for the next rebuild) after those of the blocks before. Which thread takes a slice never
+// changes what it writes, so the triplets are those of one merge after the other.
+void merge_staged(std::vector<MergeJob>& jobs) {
+  uint64_t chunks = 0, blocks = 0, entries = 0;
+  for (MergeJob& j : jobs) {
+    j.slots->assign(j.C * j.B, 0);
+    j.blockstart->assign(j.B + 1, 0);
+    j.kept->assign(j.B + 1, 0);
+    chunks += j.C;
+    blocks += j.B;
+    entries += uint64_t(j.t->nz);
+  }
+  auto bychunk = [](const MergeJob& j) { return j.C; };
+  auto byblock = [](const MergeJob& j) { return j.B; };
+  run_slices(chunks, [&](uint64_t k) {
+    size_t q = 0;
+    uint64_t c = 0;
+    job_item(jobs, k, bychunk, q, c);
+    const MergeJob& j = jobs[q];
     long first = 0, last = 0;
-    chunk(c, first, last);
-    long* count = slots.data() + c * B;
-    for (long k = first; k < last; ++k) ++count[tj[k] / kMergeBlockColumns];
+    j.chunk(c, first, last);
+    long* count = j.slots->data() + c * j.B;
+    const long* tj = j.t->p;
+    for (long e = first; e < last; ++e) ++count[tj[e] / kMergeBlockColumns];
   });
-  long at = 0;
-  for (uint64_t b = 0; b < B; ++b) {
-    blockstart[b] = at;
-    for (uint64_t c = 0; c < C; ++c) {
-      long& slot = slots[c * B + b];
-      const long count = slot;
-      slot = at;
-      at += count;
+  for (MergeJob& j : jobs) {
+    long at = 0;
+    for (uint64_t b = 0; b < j.B; ++b) {
+      (*j.blockstart)[b] = at;
+      for (uint64_t c = 0; c < j.C; ++c) {
+        long& slot = (*j.slots)[c * j.B + b];
+        const long count = slot;
+        slot = at;
+        at += count;
+      }
     }
+    (*j.blockstart)[j.B] = at;
   }
-  blockstart[B] = at;
-  run_slices(C, [&](uint64_t c) {
+  run_slices(chunks, [&](uint64_t k) {
+    size_t q = 0;
+    uint64_t c = 0;
+    job_item(jobs, k, bychunk, q, c);
+    const MergeJob& j = jobs[q];
     long first = 0, last = 0;
-    chunk(c, first, last);
-    long* slot = slots.data() + c * B;
-    for (long k = first; k < last; ++k)
-      staged[slot[tj[k] / kMergeBlockColumns]++] = MergeEntry{int32_t(ti[k]), int32_t(tj[k]), tx[k]};
+    j.chunk(c, first, last);
+    long* slot = j.slots->data() + c * j.B;
+    const long *ti = j.t->i, *tj = j.t->p;
+    const double* tx = j.t->x;
+    for (long e = first; e < last; ++e)
+      j.staged[slot[tj[e] / kMergeBlockColumns]++] = MergeEntry{int32_t(ti[e]), int32_t(tj[e]), tx[e]};
   });
   // The blocks go to as many threads as the entries make worth waking (a small system's two or
   // three blocks take less than the hand-off).
   run_slices(
-      B,
-      [&](uint64_t b) {
-        const long first = long(b) * kMergeBlockColumns;
-        kept[b + 1] = merge_block(staged + blockstart[b], blockstart[b + 1] - blockstart[b], first,
-                                  std::min(kMergeBlockColumns, n - first), m);
+      blocks,
+      [&](uint64_t k) {
+        size_t q = 0;
+        uint64_t b = 0;
+        job_item(jobs, k, byblock, q, b);
+        const MergeJob& j = jobs[q];
+        const long n = j.t->n, first = long(b) * kMergeBlockColumns;
+        const std::vector<long>& blockstart = *j.blockstart;
+        (*j.kept)[b + 1] = merge_block(j.staged + blockstart[b], blockstart[b + 1] - blockstart[b], first,
+                                       std::min(kMergeBlockColumns, n - first), j.t->m);
       },
-      uint64_t(nz));
-  for (uint64_t b = 0; b < B; ++b) kept[b + 1] += kept[b];
+      entries);
+  for (MergeJob& j : jobs)
+    for (uint64_t b = 0; b < j.B; ++b) (*j.kept)[b + 1] += (*j.kept)[b];
   run_slices(
-      B,
-      [&](uint64_t b) {
-        const MergeEntry* e = staged + blockstart[b];
-        for (long q = 0, out = kept[b]; out < kept[b + 1]; ++q, ++out) {
-          ti[out] = e[q].row;
-          tj[out] = e[q].column;
-          tx[out] = e[q].value;
+      blocks,
+      [&](uint64_t k) {
+        size_t q = 0;
+        uint64_t b = 0;
+        job_item(jobs, k, byblock, q, b);
+        const MergeJob& j = jobs[q];
+        const MergeEntry* e = j.staged + (*j.blockstart)[b];
+        long *ti = j.t->i, *tj = j.t->p;
+        double* tx = j.t->x;
+        for (long r = 0, out = (*j.kept)[b]; out < (*j.kept)[b + 1]; ++r, ++out) {
+          ti[out] = e[r].row;
+          tj[out] = e[r].column;
+          tx[out] = e[r].value;
         }
       },
-      uint64_t(nz));
-  t->nz = kept[B];
+      entries);
+  for (MergeJob& j : jobs) j.t->nz = (*j.kept)[j.B];
 }
 
 // The scratch of one triplet's merge, kept from one rebuild to the next: a fresh allocation of
@@ -381,17 +432,36 @@ bool merge_triplets(std::initializer_list<std::pair<cs_dl*, const char*>> triple
   if (!qpsystems->mergescratch) qpsystems->mergescratch = std::make_shared<triplet_merge_scratch>();
   std::vector<MergeScratch>& scratches = qpsystems->mergescratch->triplets;
   if (scratches.size() < triplets.size()) scratches.resize(triplets.size());
+  // The small triplets merge in one pass each, in turn; the others are staged together once
+  // all of them have their scratch (a triplet that cannot get one is reported in its turn, the
+  // ones before it merged).
+  std::vector<MergeJob> staged;
   size_t k = 0;
+  bool failed = false;
   for (const auto& [t, name] : triplets) {
     MergeScratch& s = scratches[k++];
     if (!t) continue;
     if (t->n > INT32_MAX || t->m > INT32_MAX || !s.reserve(std::max(1L, t->nz), t->n)) {
       print_error("ERROR: SCS Could not Compress %s Matrix.\n", name);
-      return false;
+      failed = true;
+      break;
     }
-    merge_with_scratch(t, s.staged.get(), s.slots, s.blockstart, s.kept);
+    if (merges_in_one(t)) {
+      merge_in_one(t);
+      continue;
+    }
+    MergeJob j;
+    j.t = t;
+    j.staged = s.staged.get();
+    j.slots = &s.slots;
+    j.blockstart = &s.blockstart;
+    j.kept = &s.kept;
+    j.C = merge_chunks(t->nz);
+    j.B = merge_blocks(t->n);
+    staged.push_back(j);
   }
-  return true;
+  if (!staged.empty()) merge_staged(staged);
+  return !failed;
 }
 
 }  // namespace
