@@ -215,9 +215,11 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     auto better = [longest](double a, double than) { return longest ? a > than : (a > 0.0 && a < than); };
     auto replaces = [longest](double a, double stored) { return longest ? a > stored : (stored <= 0.0 || a < stored); };
 
+    // The component's record, found once for all its inputs (input_gatepin finds it for each).
+    const ComponentRec* crec = globalcrossreferencing == 1 ? design[step].components.find_record(component) : nullptr;
     for (size_t ip = 0; ip < lc->pins.size() && containers > 0; ++ip) {
       if (lc->pins[ip].direction != LIBPIN_INPUT) continue;
-      const hashref qg = input_gatepin(component, int(ip), step);
+      const hashref qg = crec ? crec->pingatepin(int(ip)) : input_gatepin(component, int(ip), step);
       if (qg.none() || !table.in_range(qg)) continue;
       const delaygatepinhash_record& Q = table[qg];
       if (Q.previous_rise_gatepin.none() || Q.constant_value != 'x') continue;
