@@ -22,6 +22,7 @@
 #include "timing/graph/component_derates.h"
 #include "timing/graph/forward_flags.h"
 #include "timing/graph/incremental_queues.h"
+#include "timing/graph/pin_lookup.h"
 #include "timing/graph/restore_store.h"
 #include "timing/interconnect/awe.h"
 #include "timing/interconnect/pi_model.h"
@@ -185,10 +186,11 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
   // Detailed RC: whether the arrays hold the pi waveform of the arc that set the edge's arrival.
   bool risewaveform = false, fallwaveform = false;
   hashref cell, component;
-  const int outpin = get_gatepin_libindices(g, cell, step);
+  bool owned = false;
+  const int outpin = gatepin_cell_and_component(g, cell, component, owned, step);
   const timinghash_pin_record* pinrec = outpin >= 0 ? timing_pin(cell.bucket, cell.slot, corner, outpin) : nullptr;
   const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
-  if (outpin < 0 || !lc || get_component_from_gatepin(g, component, step) != 1) {
+  if (outpin < 0 || !lc || !owned) {
     // No cell drives the net (a top-level input): its receivers' wire responses still follow
     // the pin loads the net has now.
     if (RCmode == RCMODE_DETAILED) refresh_spefnet_fits(g, step, corner, table.rcnet_side());
