@@ -226,7 +226,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
       const delaygatepinhash_record& Q = table[qg];
       if (Q.previous_rise_gatepin.none() || Q.constant_value != 'x') continue;
       const double qr = Q.rise_transition, qf = Q.fall_transition;
-      const int q = forward_flag(table, qg);
+      const int q = forward_flag(table, qg, Q);
       // Per launch entry of the input, with clock pairs: the edges of its clock its rise and fall
       // are launched on (-1: none of the entry's data).
       std::vector<std::array<int, 2>> entryedges;

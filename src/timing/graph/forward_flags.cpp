@@ -63,6 +63,12 @@ int forward_flag(const TimingTable& table, hashref g) {
   return flag != NOT_KEPT ? flag : table[g].constraint_flag;
 }
 
+int forward_flag(const TimingTable& table, hashref g, const delaygatepinhash_record& r) {
+  const KeptFlags& k = kept(table);
+  const int8_t flag = k.reading ? k.flags[g] : NOT_KEPT;
+  return flag != NOT_KEPT ? flag : r.constraint_flag;
+}
+
 void note_forward_flag(const TimingTable& table, hashref g) {
   KeptFlags& k = kept(table);
   if (k.reading) k.flags[g] = table[g].constraint_flag;
