@@ -220,10 +220,10 @@ class RequiredPropagation {
     // is read.
     LookaheadWindow<std::pair<hashref, uint32_t>> window;
     auto start = [&](const std::pair<hashref, uint32_t>& p, int stage) {
-      if (stage == 1) table.prefetch(p.first);
+      if (stage == 1) table.prefetch_number(p.second);
     };
     auto note = [&](const std::pair<hashref, uint32_t>& p) {
-      const delaygatepinhash_record& r = table[p.first];
+      const delaygatepinhash_record& r = table.at_number(p.second);
       const bool untied = untied_pin(r);
       receiving_[p.second] =
           uint8_t(NOTED | (untied ? UNTIED : 0) | (untied && r.constraint_flag >= 0 ? RECEIVING : 0));
