@@ -322,7 +322,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
             double df = f.fall ? f.df : get_gatepin_arcdelay(table, g, k, 0);
             if (last - first == 2 && o.rise) dr = longest ? std::max(dr, o.dr) : std::min(dr, o.dr);
             if (last - first == 2 && o.fall) df = longest ? std::max(df, o.df) : std::min(df, o.df);
-            insert_gatepin_arcdelay(table, g, k, dr, df);
+            insert_record_arcdelay(table, P, k, dr, df);
             // A non-unate arc offers each output edge both input edges (its x and y are false), the
             // same edge first so that it stays on a tie; the worse arrival wins.
             const bool from[2][2] = {{sel.x, true}, {sel.y, true}};
@@ -425,11 +425,11 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     if (sdc) {
       P.rise_arrival *= 1.0 + sign * sdc->rise_uncertainty;
       P.fall_arrival *= 1.0 + sign * sdc->fall_uncertainty;
-    }
-    gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
-    if (pd && sdc && pd->launchcount() > 0) {
-      for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * sdc->rise_uncertainty;
-      for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * sdc->fall_uncertainty;
+      gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
+      if (pd && pd->launchcount() > 0) {
+        for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * sdc->rise_uncertainty;
+        for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * sdc->fall_uncertainty;
+      }
     }
   }
   double departrise = 0.0, departfall = 0.0;

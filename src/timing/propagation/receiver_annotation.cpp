@@ -166,7 +166,7 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     }
     r.rise_arrival = d.rise_arrival + wire.risedelay;
     r.fall_arrival = d.fall_arrival + wire.falldelay;
-    set_gatepin_wire_arcdelay(table, receiver, wire.risedelay, wire.falldelay);
+    table.set_single_arcdelay(r, wire.risedelay, wire.falldelay);
     if (const gatepin_sdc_record* sdc = table.sdc(receiver, r)) {
       // Setup pushes arrivals later by the uncertainty, hold earlier.
       const double sign = table.longest() ? 1.0 : -1.0;
