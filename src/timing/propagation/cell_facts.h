@@ -32,5 +32,5 @@ class cell_facts_cache {
   // Records only for the cells asked about (a design uses few of a library's slots), found
   // through a small index by slot; a deque, so that handed-out references stay valid.
   std::deque<cell_facts> facts_;
-  std::vector<const cell_facts*> index_;  // by bucket * HASHDEPTH + slot: null unknown
+  std::vector<uint32_t> index_;  // by bucket * HASHDEPTH + slot: 0 unknown, else position + 1
 };
