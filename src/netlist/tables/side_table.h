@@ -355,7 +355,11 @@ class NumberedRecords : public SideTableBase {
   // finds again.
   template <class Init>
   T& make(hashref r, Init&& init) {
-    const uint32_t k = layout_.number(r);
+    return make_number(layout_.number(r), init);
+  }
+  // The same by the slot's record number k.
+  template <class Init>
+  T& make_number(uint32_t k, Init&& init) {
     if (k == KeyedIndex::NO_RECORD) {
       spare_ = T{};
       init(spare_);

@@ -187,7 +187,8 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
   bool risewaveform = false, fallwaveform = false;
   hashref cell, component;
   bool owned = false;
-  const int outpin = gatepin_cell_and_component(g, cell, component, owned, step);
+  const ComponentRec* crec = nullptr;  // the component's record, with the cross references
+  const int outpin = gatepin_cell_and_component(g, cell, component, owned, step, &crec);
   const timinghash_pin_record* pinrec = outpin >= 0 ? timing_pin(cell.bucket, cell.slot, corner, outpin) : nullptr;
   const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
   if (outpin < 0 || !lc || !owned) {
@@ -217,8 +218,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     auto better = [longest](double a, double than) { return longest ? a > than : (a > 0.0 && a < than); };
     auto replaces = [longest](double a, double stored) { return longest ? a > stored : (stored <= 0.0 || a < stored); };
 
-    // The component's record, found once for all its inputs (input_gatepin finds it for each).
-    const ComponentRec* crec = globalcrossreferencing == 1 ? design[step].components.find_record(component) : nullptr;
+    // The component's record serves all its inputs (input_gatepin finds it for each).
     for (size_t ip = 0; ip < lc->pins.size() && containers > 0; ++ip) {
       if (lc->pins[ip].direction != LIBPIN_INPUT) continue;
       const hashref qg = crec ? crec->pingatepin(int(ip)) : input_gatepin(component, int(ip), step);

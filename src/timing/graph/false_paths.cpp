@@ -196,7 +196,7 @@ void invalidate_false_path_candidates(TimingTable& table, int step) {
     if (stage != 0) table.prefetch_number(p.second);
   };
   auto clear = [&](const std::pair<hashref, uint32_t>& p) {
-    table.at_number(p.first, p.second).false_path_bits &= BOTH_FALSE;
+    table.at_number(p.second).false_path_bits &= BOTH_FALSE;
   };
   pins.for_each_number([&](hashref g, uint32_t k) {
     if (pins.valid(g)) window.push({g, k}, start, clear);

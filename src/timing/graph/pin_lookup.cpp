@@ -38,7 +38,9 @@ bool component_named_pin_gatepin(hashref component, std::string_view pin, hashre
   return get_gatepinhash_indices(name.c_str(), out, step) == 1 && design[step].gatepins.valid(out);
 }
 
-int gatepin_cell_and_component(hashref g, hashref& libcell, hashref& component, bool& owned, int step) {
+int gatepin_cell_and_component(hashref g, hashref& libcell, hashref& component, bool& owned, int step,
+                               const ComponentRec** record) {
+  if (record) *record = nullptr;
   if (globalcrossreferencing != 1) {
     const int pin = get_gatepin_libindices(g, libcell, step);
     owned = get_component_from_gatepin(g, component, step) == 1;
@@ -55,6 +57,7 @@ int gatepin_cell_and_component(hashref g, hashref& libcell, hashref& component, 
   component = gr->owner;
   owned = true;
   const ComponentRec* cr = d.components.find_record(gr->owner);
+  if (record) *record = cr;
   if (!cr) {
     libcell = hashref{uint64_t(0), -1};
     return -1;

@@ -124,12 +124,13 @@ TimingTable::TimingTable(timing_analysis analysis)
   initialise(initial_);
 }
 
-delaygatepinhash_record& TimingTable::make_record(hashref g) {
+delaygatepinhash_record& TimingTable::make_record(hashref g) { return make_record_number(records_.number(g)); }
+
+delaygatepinhash_record& TimingTable::make_record_number(uint32_t k) {
   // A record is made with every record of a lower number: the storage up to it is taken, and
   // its pages mapped, in one step rather than a page fault at a time.
-  const uint32_t k = records_.number(g);
   if (k != KeyedIndex::NO_RECORD) reserve_records(size_t(k) + 1);
-  return records_.make(g, [this](delaygatepinhash_record& r) { initialise(r); });
+  return records_.make_number(k, [this](delaygatepinhash_record& r) { initialise(r); });
 }
 
 void TimingTable::initialise(delaygatepinhash_record& r) const {
@@ -354,7 +355,7 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
     // A record made now holds what the reset would give it; only the pin's loads remain.
     delaygatepinhash_record* r = table.find_number(p.second);
     if (!r) {
-      table.at_number(g, p.second);
+      table.at_number(p.second);
       table.store_loads(g, driver_load_record{});
       table.clear_fanouts(g);
       return;

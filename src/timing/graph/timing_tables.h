@@ -189,10 +189,10 @@ class TimingTable {
     const delaygatepinhash_record* r = records_.find(g);
     return r ? *r : initial_;
   }
-  // The same for the sweeps over the gatepin table's numbers: k is g's record number.
-  delaygatepinhash_record& at_number(hashref g, uint32_t k) {
+  // The same by the gatepin's record number k, for the sweeps over the gatepin table's numbers.
+  delaygatepinhash_record& at_number(uint32_t k) {
     if (delaygatepinhash_record* r = records_.find_number(k)) return *r;
-    return make_record(g);
+    return make_record_number(k);
   }
   const delaygatepinhash_record& at_number(uint32_t k) const {
     const delaygatepinhash_record* r = records_.find_number(k);
@@ -377,6 +377,7 @@ class TimingTable {
 
  private:
   delaygatepinhash_record& make_record(hashref g);
+  delaygatepinhash_record& make_record_number(uint32_t k);
   gatepin_sdc_record* held_sdc(hashref g) const;
   uint32_t counts_beyond(const delaygatepinhash_record& r) const;
   // Gives the record `count` entries' count; its entries' first number is set already.

@@ -41,8 +41,9 @@ class InputAnnotation {
   int run(double& result) {
     hashref libcell, component;
     bool owned = false;
-    const int pin = gatepin_cell_and_component(I_, libcell, component, owned, step_);
-    if (pin >= 0 && walk_outputs(pin, libcell, owned ? &component : nullptr) < 0) return -1;
+    const ComponentRec* crec = nullptr;
+    const int pin = gatepin_cell_and_component(I_, libcell, component, owned, step_, &crec);
+    if (pin >= 0 && walk_outputs(pin, libcell, owned ? &component : nullptr, crec) < 0) return -1;
     write();
     const delaygatepinhash_record& r = in_;
     result = longest_ || ccs_ ? std::min(r.rise_RAT, r.fall_RAT) : std::max(r.rise_RAT, r.fall_RAT);
@@ -51,13 +52,12 @@ class InputAnnotation {
 
  private:
   // Steps 1 to 4: the candidates from every constrained output of the cell. owner: the input's
-  // component, null when it has none.
-  int walk_outputs(int pin, hashref libcell, const hashref* owner) {
+  // component, null when it has none; crec: its record, with the cross references.
+  int walk_outputs(int pin, hashref libcell, const hashref* owner, const ComponentRec* crec) {
     const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot);
     const timinghash_slot* tcell = timing_cell(libcell.bucket, libcell.slot);
     if (!cell || !owner) return 0;
     const hashref component = *owner;
-    const ComponentRec* crec = globalcrossreferencing == 1 ? design[step_].components.find_record(component) : nullptr;
     if (cell->pins.empty()) {
       in_.constraint_flag = CONSTRAINT_NONE;
       return 0;
