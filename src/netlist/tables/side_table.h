@@ -336,6 +336,12 @@ class NumberedRecords : public SideTableBase {
     return k < made_.size() && made_[k] ? &pool_[k] : nullptr;
   }
   const T* find(hashref r) const { return const_cast<NumberedRecords*>(this)->find(r); }
+  // The same by record number, for sweeps that have the number at hand.
+  T* find_number(uint32_t k) { return k < made_.size() && made_[k] ? &pool_[k] : nullptr; }
+  const T* find_number(uint32_t k) const { return const_cast<NumberedRecords*>(this)->find_number(k); }
+  __attribute__((always_inline)) void prefetch_number(uint32_t k) const {
+    if (k < pool_.size()) prefetch_record_lines(&pool_[k]);
+  }
   // A hint for walks that know the slots they will reach some steps ahead: once the shadowed
   // table's bucket has arrived (its prefetch_bucket), starts the load of the record, every
   // cache line of it. Changes nothing.
@@ -349,7 +355,11 @@ class NumberedRecords : public SideTableBase {
   // finds again.
   template <class Init>
   T& make(hashref r, Init&& init) {
-    const uint32_t k = layout_.number(r);
+    return make_number(layout_.number(r), init);
+  }
+  // The same by the slot's record number k.
+  template <class Init>
+  T& make_number(uint32_t k, Init&& init) {
     if (k == KeyedIndex::NO_RECORD) {
       spare_ = T{};
       init(spare_);

@@ -55,6 +55,17 @@ void insert_gatepin_arcdelay(TimingTable& table, hashref g, int index, double ri
   e[1] = falldelay;
 }
 
+void insert_record_arcdelay(TimingTable& table, delaygatepinhash_record& r, int index, double risedelay,
+                            double falldelay) {
+  if (index == 0 && TimingTable::zero_entry(r) && TimingTable::plain_zeros(risedelay, falldelay)) return;
+  if (index < 0 || uint32_t(index) >= table.arcdelay_count(r)) return;
+  double* e = table.arcdelay_entries(r);
+  if (!e) return;
+  e += 2 * size_t(index);
+  e[0] = risedelay;
+  e[1] = falldelay;
+}
+
 void insert_gatepin_rewrite_non_zero_arcdelay(TimingTable& table, hashref g, int index, double risedelay,
                                               double falldelay) {
   if (risedelay == 0.0 && falldelay == 0.0) return;  // nothing to write: a zero entry keeps no room

@@ -18,6 +18,10 @@ void clear_gatepin_arcdelays(TimingTable& table, hashref g);
 // for a gatepin outside it.
 void set_gatepin_wire_arcdelay(TimingTable& table, hashref g, double risedelay, double falldelay);
 void insert_gatepin_arcdelay(TimingTable& table, hashref g, int index, double risedelay, double falldelay);
+// The same on the pin's record `r` at hand (of an existing table that holds the pin): the
+// annotation writes an entry per arc of every driver.
+void insert_record_arcdelay(TimingTable& table, delaygatepinhash_record& r, int index, double risedelay,
+                            double falldelay);
 // Stores each value only when it is not 0 (NaN is stored), keeping the other.
 void insert_gatepin_rewrite_non_zero_arcdelay(TimingTable& table, hashref g, int index, double risedelay,
                                               double falldelay);

@@ -115,9 +115,18 @@ int get_net_receivers_total_capacitance(TimingTable& table, const gatepinflatcon
       P += declared_load(table, e);
       continue;
     }
-    hashref receiver;
-    if (!find_component_pin_gatepin(e, libpin, receiver, step)) return receiver_missing(table, e, libpin, step);
-    const hashref cell = d.components[e].libcell;
+    // The component's record read once for its pin and its cell (a receiver per entry, every
+    // driver of every analysis).
+    const ComponentRec* crec = globalcrossreferencing == 1 ? d.components.find_record(e) : nullptr;
+    hashref cell;
+    if (crec) {
+      if (crec->pingatepin(libpin).none()) return receiver_missing(table, e, libpin, step);
+      cell = crec->libcell;
+    } else {
+      hashref receiver;
+      if (!find_component_pin_gatepin(e, libpin, receiver, step)) return receiver_missing(table, e, libpin, step);
+      cell = d.components[e].libcell;
+    }
     const timinghash_pin_record* p = timing_pin(cell.bucket, cell.slot, corner, libpin);
     if (!p) continue;
     T += p->capacitance;

@@ -22,6 +22,7 @@
 #include "timing/graph/component_derates.h"
 #include "timing/graph/forward_flags.h"
 #include "timing/graph/incremental_queues.h"
+#include "timing/graph/pin_lookup.h"
 #include "timing/graph/restore_store.h"
 #include "timing/interconnect/awe.h"
 #include "timing/interconnect/pi_model.h"
@@ -185,10 +186,12 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
   // Detailed RC: whether the arrays hold the pi waveform of the arc that set the edge's arrival.
   bool risewaveform = false, fallwaveform = false;
   hashref cell, component;
-  const int outpin = get_gatepin_libindices(g, cell, step);
+  bool owned = false;
+  const ComponentRec* crec = nullptr;  // the component's record, with the cross references
+  const int outpin = gatepin_cell_and_component(g, cell, component, owned, step, &crec);
   const timinghash_pin_record* pinrec = outpin >= 0 ? timing_pin(cell.bucket, cell.slot, corner, outpin) : nullptr;
   const libcell_record* lc = outpin >= 0 ? get_libcell(cell.bucket, cell.slot) : nullptr;
-  if (outpin < 0 || !lc || get_component_from_gatepin(g, component, step) != 1) {
+  if (outpin < 0 || !lc || !owned) {
     // No cell drives the net (a top-level input): its receivers' wire responses still follow
     // the pin loads the net has now.
     if (RCmode == RCMODE_DETAILED) refresh_spefnet_fits(g, step, corner, table.rcnet_side());
@@ -215,14 +218,15 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     auto better = [longest](double a, double than) { return longest ? a > than : (a > 0.0 && a < than); };
     auto replaces = [longest](double a, double stored) { return longest ? a > stored : (stored <= 0.0 || a < stored); };
 
+    // The component's record serves all its inputs (input_gatepin finds it for each).
     for (size_t ip = 0; ip < lc->pins.size() && containers > 0; ++ip) {
       if (lc->pins[ip].direction != LIBPIN_INPUT) continue;
-      const hashref qg = input_gatepin(component, int(ip), step);
+      const hashref qg = crec ? crec->pingatepin(int(ip)) : input_gatepin(component, int(ip), step);
       if (qg.none() || !table.in_range(qg)) continue;
       const delaygatepinhash_record& Q = table[qg];
       if (Q.previous_rise_gatepin.none() || Q.constant_value != 'x') continue;
       const double qr = Q.rise_transition, qf = Q.fall_transition;
-      const int q = forward_flag(table, qg);
+      const int q = forward_flag(table, qg, Q);
       // Per launch entry of the input, with clock pairs: the edges of its clock its rise and fall
       // are launched on (-1: none of the entry's data).
       std::vector<std::array<int, 2>> entryedges;
@@ -318,7 +322,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
             double df = f.fall ? f.df : get_gatepin_arcdelay(table, g, k, 0);
             if (last - first == 2 && o.rise) dr = longest ? std::max(dr, o.dr) : std::min(dr, o.dr);
             if (last - first == 2 && o.fall) df = longest ? std::max(df, o.df) : std::min(df, o.df);
-            insert_gatepin_arcdelay(table, g, k, dr, df);
+            insert_record_arcdelay(table, P, k, dr, df);
             // A non-unate arc offers each output edge both input edges (its x and y are false), the
             // same edge first so that it stays on a tie; the worse arrival wins.
             const bool from[2][2] = {{sel.x, true}, {sel.y, true}};
@@ -421,11 +425,11 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
     if (sdc) {
       P.rise_arrival *= 1.0 + sign * sdc->rise_uncertainty;
       P.fall_arrival *= 1.0 + sign * sdc->fall_uncertainty;
-    }
-    gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
-    if (pd && sdc && pd->launchcount() > 0) {
-      for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * sdc->rise_uncertainty;
-      for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * sdc->fall_uncertainty;
+      gatepinclockdomainhash_record* pd = get_gatepin_clockdomains(g);
+      if (pd && pd->launchcount() > 0) {
+        for (double& v : pd->write_arrivals(longest, true)) v *= 1.0 + sign * sdc->rise_uncertainty;
+        for (double& v : pd->write_arrivals(longest, false)) v *= 1.0 + sign * sdc->fall_uncertainty;
+      }
     }
   }
   double departrise = 0.0, departfall = 0.0;

@@ -222,10 +222,9 @@ void reset_gatepinclockdomainhash(int step, const TimingTable* resetting) {
   for (hashref g : released) gatepinclockdomainhash.erase(g);
 }
 
-void insert_clock_domain_to_gatepin(hashref g, int clock, int step) {
-  auto& table = table_for(step);
-  if (!table.in_range(g)) return;
-  gatepinclockdomainhash_record& r = table.make(g);
+namespace {
+
+void insert_clock_domain(gatepinclockdomainhash_record& r, int clock) {
   if (std::find(r.launchclocks.begin(), r.launchclocks.end(), clock) != r.launchclocks.end()) return;
   const bool added = !r.launchclocks.empty();
   r.launchclocks.push_back(clock);
@@ -240,15 +239,25 @@ void insert_clock_domain_to_gatepin(hashref g, int clock, int step) {
   r.worsecdcslackarrivalrise = r.worsecdcslackarrivalfall = 0.0;
 }
 
+}  // namespace
+
+void insert_clock_domain_to_gatepin(hashref g, int clock, int step) {
+  auto& table = table_for(step);
+  if (!table.in_range(g)) return;
+  insert_clock_domain(table.make(g), clock);
+}
+
 void extend_clock_domains_from_gatepin_to_gatepin(hashref from, hashref to, int step) {
   const gatepinclockdomainhash_record* source = get_gatepin_clockdomains(from);
   if (!source) return;
-  // A copy: the source may be the target itself.
-  const std::vector<int32_t> clocks = source->launchclocks;
   auto& table = table_for(step);
   if (!table.in_range(to)) return;
-  table.make(to);
-  for (int32_t c : clocks) insert_clock_domain_to_gatepin(to, c, step);
+  // The records never move, so the source's list is read in place while the target's grows (the
+  // clock walk extends every pin of the clock network, and a copy cost an allocation each); a
+  // pin extended from itself already holds every clock it has.
+  gatepinclockdomainhash_record& target = table.make(to);
+  if (&target == source) return;
+  for (const int32_t c : source->launchclocks) insert_clock_domain(target, c);
 }
 
 bool set_clock_domains_of_gatepin(hashref g, const std::vector<int32_t>& clocks, int step) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "netlist/tables/crossreferencing.h"
 #include "netlist/tables/design_tables.h"
@@ -189,16 +190,16 @@ void invalidate_false_path_candidates(TimingTable& table, int step) {
   if (!table.at_step(step)) return;
   // In bucket order, each pin's index entry and record started a few pins before it is cleared.
   const KeyedTable<GatepinRec>& pins = design[step].gatepins;
-  LookaheadWindow<hashref> window;
-  auto start = [&](hashref g, int stage) {
-    if (stage == 0)
-      table.prefetch_index(g);
-    else
-      table.prefetch(g);
+  // The records lie at the gatepins' record numbers, which the sweep has at hand.
+  LookaheadWindow<std::pair<hashref, uint32_t>> window;
+  auto start = [&](const std::pair<hashref, uint32_t>& p, int stage) {
+    if (stage != 0) table.prefetch_number(p.second);
   };
-  auto clear = [&](hashref g) { table[g].false_path_bits &= BOTH_FALSE; };
-  pins.for_each_number([&](hashref g, uint32_t) {
-    if (pins.valid(g)) window.push(g, start, clear);
+  auto clear = [&](const std::pair<hashref, uint32_t>& p) {
+    table.at_number(p.second).false_path_bits &= BOTH_FALSE;
+  };
+  pins.for_each_number([&](hashref g, uint32_t k) {
+    if (pins.valid(g)) window.push({g, k}, start, clear);
   });
   window.finish(clear);
 }

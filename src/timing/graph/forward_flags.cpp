@@ -39,10 +39,10 @@ void keep_forward_flags(const TimingTable& table, int step) {
   // read.
   LookaheadWindow<std::pair<hashref, uint32_t>> window;
   auto start = [&](const std::pair<hashref, uint32_t>& p, int stage) {
-    if (stage == 1) table.prefetch(p.first);
+    if (stage == 1) table.prefetch_number(p.second);
   };
   auto copy = [&](const std::pair<hashref, uint32_t>& p) {
-    k.flags.by_number(p.second) = table[p.first].constraint_flag;
+    k.flags.by_number(p.second) = table.at_number(p.second).constraint_flag;
   };
   gatepins.for_each_number([&](hashref g, uint32_t n) {
     if (gatepins.valid(g) && table.in_range(g)) window.push({g, n}, start, copy);
@@ -61,6 +61,12 @@ int forward_flag(const TimingTable& table, hashref g) {
   const KeptFlags& k = kept(table);
   const int8_t flag = k.reading ? k.flags[g] : NOT_KEPT;
   return flag != NOT_KEPT ? flag : table[g].constraint_flag;
+}
+
+int forward_flag(const TimingTable& table, hashref g, const delaygatepinhash_record& r) {
+  const KeptFlags& k = kept(table);
+  const int8_t flag = k.reading ? k.flags[g] : NOT_KEPT;
+  return flag != NOT_KEPT ? flag : r.constraint_flag;
 }
 
 void note_forward_flag(const TimingTable& table, hashref g) {

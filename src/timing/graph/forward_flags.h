@@ -30,5 +30,8 @@ class ForwardFlagsScope {
 // The pin's flag as the forward pass sees it: the kept copy inside an incremental update, else
 // the record's own.
 int forward_flag(const TimingTable& table, hashref g);
+// The same where g's record `r` is at hand (a full pass reads the record's own flag).
+struct delaygatepinhash_record;
+int forward_flag(const TimingTable& table, hashref g, const delaygatepinhash_record& r);
 // The pin was just re-timed by an incremental update: its flag is the forward pass's again.
 void note_forward_flag(const TimingTable& table, hashref g);

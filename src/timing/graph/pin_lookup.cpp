@@ -37,3 +37,31 @@ bool component_named_pin_gatepin(hashref component, std::string_view pin, hashre
   const std::string name = join_name(design[step].components.name(component), pin);
   return get_gatepinhash_indices(name.c_str(), out, step) == 1 && design[step].gatepins.valid(out);
 }
+
+int gatepin_cell_and_component(hashref g, hashref& libcell, hashref& component, bool& owned, int step,
+                               const ComponentRec** record) {
+  if (record) *record = nullptr;
+  if (globalcrossreferencing != 1) {
+    const int pin = get_gatepin_libindices(g, libcell, step);
+    owned = get_component_from_gatepin(g, component, step) == 1;
+    return pin;
+  }
+  const DesignStep& d = design[step];
+  owned = false;
+  const GatepinRec* gr = d.gatepins.find_record(g);
+  if (!gr) return -1;
+  if (!(gr->kind & GATEPIN_COMPONENT)) {
+    libcell = hashref{uint64_t(0), -1};
+    return -1;
+  }
+  component = gr->owner;
+  owned = true;
+  const ComponentRec* cr = d.components.find_record(gr->owner);
+  if (record) *record = cr;
+  if (!cr) {
+    libcell = hashref{uint64_t(0), -1};
+    return -1;
+  }
+  libcell = cr->libcell;
+  return gr->pinindex;
+}

@@ -23,3 +23,11 @@ bool component_pin_gatepin(hashref component, int libpin, hashref& out, int step
 // The same for a pin named in a Boolean function or condition of the component's cell; a name
 // that is no pin of the cell is looked up as "component/name".
 bool component_named_pin_gatepin(hashref component, std::string_view pin, hashref& out, int step);
+// get_gatepin_libindices and get_component_from_gatepin of one gatepin, its records read once:
+// the library pin index (-1 as there) with the library cell, and the component, `owned` false
+// where get_component_from_gatepin finds none; with the cross references, `record` the
+// component's record (null without them). Asked for every driver and every input an analysis
+// times.
+struct ComponentRec;
+int gatepin_cell_and_component(hashref g, hashref& libcell, hashref& component, bool& owned, int step,
+                               const ComponentRec** record = nullptr);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "timing/eventgraph/event_graph.h"
 #include "netlist/tables/crossreferencing.h"
@@ -123,12 +124,13 @@ TimingTable::TimingTable(timing_analysis analysis)
   initialise(initial_);
 }
 
-delaygatepinhash_record& TimingTable::make_record(hashref g) {
+delaygatepinhash_record& TimingTable::make_record(hashref g) { return make_record_number(records_.number(g)); }
+
+delaygatepinhash_record& TimingTable::make_record_number(uint32_t k) {
   // A record is made with every record of a lower number: the storage up to it is taken, and
   // its pages mapped, in one step rather than a page fault at a time.
-  const uint32_t k = records_.number(g);
   if (k != KeyedIndex::NO_RECORD) reserve_records(size_t(k) + 1);
-  return records_.make(g, [this](delaygatepinhash_record& r) { initialise(r); });
+  return records_.make_number(k, [this](delaygatepinhash_record& r) { initialise(r); });
 }
 
 void TimingTable::initialise(delaygatepinhash_record& r) const {
@@ -338,28 +340,30 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
   // A table that the constraint commands made without records (they write a few pins only)
   // gets a record for every pin here: their storage is taken in one block.
   table.reserve_records(pins.record_numbers());
-  LookaheadWindow<hashref> window;
-  auto start = [&](hashref g, int stage) {
+  // The timing records lie at the gatepins' record numbers, which the sweep has at hand.
+  LookaheadWindow<std::pair<hashref, uint32_t>> window;
+  auto start = [&](const std::pair<hashref, uint32_t>& p, int stage) {
     if (stage == 0) {
-      table.prefetch_index(g);
-      table.prefetch_loads_index(g);
+      table.prefetch_loads_index(p.first);
     } else {
-      table.prefetch(g);
-      table.prefetch_loads(g);
+      table.prefetch_number(p.second);
+      table.prefetch_loads(p.first);
     }
   };
-  auto reset = [&](hashref g) {
+  auto reset = [&](const std::pair<hashref, uint32_t>& p) {
+    const hashref g = p.first;
     // A record made now holds what the reset would give it; only the pin's loads remain.
-    if (!table.has_record(g)) {
-      table[g];
+    delaygatepinhash_record* r = table.find_number(p.second);
+    if (!r) {
+      table.at_number(p.second);
       table.store_loads(g, driver_load_record{});
       table.clear_fanouts(g);
       return;
     }
-    reset_pin(table, g, table[g], step);
+    reset_pin(table, g, *r, step);
   };
-  pins.for_each_number([&](hashref g, uint32_t) {
-    if (pins.valid(g)) window.push(g, start, reset);
+  pins.for_each_number([&](hashref g, uint32_t k) {
+    if (pins.valid(g)) window.push({g, k}, start, reset);
   });
   window.finish(reset);
   // The clock network keeps its timing, and so do the flip-flop data pins the clock reaches.

@@ -189,6 +189,18 @@ class TimingTable {
     const delaygatepinhash_record* r = records_.find(g);
     return r ? *r : initial_;
   }
+  // The same by the gatepin's record number k, for the sweeps over the gatepin table's numbers.
+  delaygatepinhash_record& at_number(uint32_t k) {
+    if (delaygatepinhash_record* r = records_.find_number(k)) return *r;
+    return make_record_number(k);
+  }
+  const delaygatepinhash_record& at_number(uint32_t k) const {
+    const delaygatepinhash_record* r = records_.find_number(k);
+    return r ? *r : initial_;
+  }
+  // The record of number k, or null.
+  delaygatepinhash_record* find_number(uint32_t k) { return records_.find_number(k); }
+  __attribute__((always_inline)) void prefetch_number(uint32_t k) const { records_.prefetch_number(k); }
   // Hints for the walks, which know the pins they will reach some steps ahead (see the side
   // records' hints): the pin's record, once the gatepin table's bucket has arrived. The records
   // lie at the gatepins' record numbers, so there is no index entry to start before it: the
@@ -365,6 +377,7 @@ class TimingTable {
 
  private:
   delaygatepinhash_record& make_record(hashref g);
+  delaygatepinhash_record& make_record_number(uint32_t k);
   gatepin_sdc_record* held_sdc(hashref g) const;
   uint32_t counts_beyond(const delaygatepinhash_record& r) const;
   // Gives the record `count` entries' count; its entries' first number is set already.

@@ -72,6 +72,7 @@ class ForwardPropagation {
 
     if (!seed()) return -1;
     while (replace_current_with_successors_BFS_arrays() > 0) {
+      ++frontiers_;
       uint64_t b;
       int s;
       while (get_currentoutputgatepin(b, s) == 1) {
@@ -129,6 +130,37 @@ class ForwardPropagation {
     }
   }
 
+  // What the hints have found of one frontier place: its driver's fan-out list and the records
+  // of its hinted receivers' components, looked up once for the steps that come back to it.
+  struct hinted_place {
+    uint64_t frontier = 0;  // frontiers_ when found; 0 none
+    size_t at = 0;
+    const gatepinflatconns_record* fanout = nullptr;
+    bool cells = false;  // cellrecords found
+    const ComponentRec* cellrecords[8] = {};
+  };
+  hinted_place& place(size_t k) const {
+    hinted_place& p = places_[k % PLACES];
+    if (p.frontier != frontiers_ || p.at != k) {
+      p.frontier = frontiers_;
+      p.at = k;
+      p.fanout = kept_fanout(bfsfrontiers.current[k]);
+      p.cells = false;
+    }
+    return p;
+  }
+  // The component records of the place's hinted receivers (null for a port).
+  const ComponentRec* const* cell_records(hinted_place& p) const {
+    if (!p.cells) {
+      size_t i = 0;
+      for_hinted_receivers(p.fanout, [&](hashref, hashref c) {
+        p.cellrecords[i++] = c.none() ? nullptr : d_.components.find_record(c);
+      });
+      p.cells = true;
+    }
+    return p.cellrecords;
+  }
+
   // What a drive reads lies scattered over a large design, and each load waits on the one
   // before it: the driver's bucket, its gatepin and timing records, its fan-out list, each
   // receiver's bucket, index entries and records, its cell's record, and the records of the
@@ -144,11 +176,13 @@ class ForwardPropagation {
     const TimingTable& table = table_;
     // The pins of the cells a driver's receivers belong to.
     auto for_cell_pins = [&](size_t k, auto f) {
-      for_hinted_receivers(kept_fanout(frontier[k]), [&](hashref, hashref c) {
-        if (c.none()) return;
-        if (const ComponentRec* cr = components.find_record(c))
-          for (size_t p = 0; p < cr->pingatepins.size(); ++p)
-            if (!cr->pingatepins[p].none()) f(cr->pingatepins[p]);
+      hinted_place& p = place(k);
+      const ComponentRec* const* cells = cell_records(p);
+      size_t i = 0;
+      for_hinted_receivers(p.fanout, [&](hashref, hashref) {
+        if (const ComponentRec* cr = cells[i++])
+          for (size_t q = 0; q < cr->pingatepins.size(); ++q)
+            if (!cr->pingatepins[q].none()) f(cr->pingatepins[q]);
       });
     };
     if (now + 7 < n) pins.prefetch_bucket(frontier[now + 7].bucket);
@@ -161,27 +195,30 @@ class ForwardPropagation {
     if (now + 5 < n) {
       const hashref g = frontier[now + 5];
       table.prefetch(g);
-      prefetch_flatconns_head(kept_fanout(g));
+      prefetch_flatconns_head(place(now + 5).fanout);
     }
     if (now + 4 < n)
-      for_hinted_receivers(kept_fanout(frontier[now + 4]), [&](hashref r, hashref c) {
+      for_hinted_receivers(place(now + 4).fanout, [&](hashref r, hashref c) {
         pins.prefetch_bucket(r.bucket);
         if (!c.none()) components.prefetch_bucket(c.bucket);
       });
-    if (now + 3 < n)
-      for_hinted_receivers(kept_fanout(frontier[now + 3]), [&](hashref r, hashref c) {
+    if (now + 3 < n) {
+      hinted_place& p = place(now + 3);
+      const ComponentRec* const* cells = cell_records(p);
+      size_t i = 0;
+      for_hinted_receivers(p.fanout, [&](hashref r, hashref) {
         table.prefetch_index(r);
         levels_->prefetch(r);
-        if (c.none()) return;
-        if (const ComponentRec* cr = components.find_record(c)) {
-          const char* p = reinterpret_cast<const char*>(&cr->pingatepins);
+        if (const ComponentRec* cr = cells[i++]) {
+          const char* q = reinterpret_cast<const char*>(&cr->pingatepins);
           __builtin_prefetch(&cr->libcell);
-          __builtin_prefetch(p);
-          __builtin_prefetch(p + sizeof(cr->pingatepins) - 1);
+          __builtin_prefetch(q);
+          __builtin_prefetch(q + sizeof(cr->pingatepins) - 1);
         }
       });
+    }
     if (now + 2 < n) {
-      for_hinted_receivers(kept_fanout(frontier[now + 2]), [&](hashref r, hashref) { table.prefetch(r); });
+      for_hinted_receivers(place(now + 2).fanout, [&](hashref r, hashref) { table.prefetch(r); });
       for_cell_pins(now + 2, [&](hashref g) { pins.prefetch_bucket(g.bucket); });
     }
     if (now + 1 < n) for_cell_pins(now + 1, [&](hashref g) { table.prefetch_index(g); });
@@ -700,6 +737,11 @@ class ForwardPropagation {
   const driver_annotator& annotator_;
   pi_model pi_;
   level_table* levels_ = nullptr;
+  // The look-ahead's places, by frontier place modulo their count (more than the places it
+  // looks ahead), and the frontier they belong to.
+  static constexpr size_t PLACES = 8;
+  mutable hinted_place places_[PLACES];
+  uint64_t frontiers_ = 0;
   uint64_t gatepins_ = 0;
   uint64_t visited_ = 0;
   uint64_t sinceline_ = 0;

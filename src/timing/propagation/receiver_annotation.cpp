@@ -129,7 +129,8 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
   if (writearrivals) {
     // Clock-domain arrivals of the launch clocks both pins carry, remembered for the uncertainty.
     gatepinclockdomainhash_record* dc = get_gatepin_clockdomains(driver);
-    gatepinclockdomainhash_record* rc = get_gatepin_clockdomains(receiver);
+    // The receiver's entries are read only with the driver's (most pins have neither).
+    gatepinclockdomainhash_record* rc = dc ? get_gatepin_clockdomains(receiver) : nullptr;
     std::vector<int> matched;
     if (dc) refresh_input_clock_domain_arrivals(table, driver, *dc, step);
     if (dc && rc && (!dc->launchedges().empty() || !rc->launchedges().empty())) {
@@ -165,7 +166,7 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
     }
     r.rise_arrival = d.rise_arrival + wire.risedelay;
     r.fall_arrival = d.fall_arrival + wire.falldelay;
-    set_gatepin_wire_arcdelay(table, receiver, wire.risedelay, wire.falldelay);
+    table.set_single_arcdelay(r, wire.risedelay, wire.falldelay);
     if (const gatepin_sdc_record* sdc = table.sdc(receiver, r)) {
       // Setup pushes arrivals later by the uncertainty, hold earlier.
       const double sign = table.longest() ? 1.0 : -1.0;
@@ -197,14 +198,14 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
   if ((d.false_path_bits & (FALSE_RISE | FALSE_FALL)) || falseedges == (FALSE_RISE | FALSE_FALL)) {
     r.constraint_flag = CONSTRAINT_NONE;
   } else if (sequential == 1) {
-    r.constraint_flag = int8_t(forward_flag(table, driver));
+    r.constraint_flag = int8_t(forward_flag(table, driver, d));
   } else if (!component_pin && is_toplevel_port(receiver, step)) {
     // A top-level output is an end point only when it is constrained: by its output delay, or
     // by the flag the constraint commands gave it.
     const gatepin_sdc_record* sdc = table.sdc(receiver, r);
-    if (r.constraint_flag > 0 || (sdc && sdc->delay_edges)) r.constraint_flag = int8_t(forward_flag(table, driver));
+    if (r.constraint_flag > 0 || (sdc && sdc->delay_edges)) r.constraint_flag = int8_t(forward_flag(table, driver, d));
   } else {
-    r.constraint_flag = int8_t(forward_flag(table, driver));
+    r.constraint_flag = int8_t(forward_flag(table, driver, d));
   }
   if (falseedges != 0 && r.constraint_flag > 0) r.constraint_flag = int8_t(r.constraint_flag & ~falseedges);
 

@@ -39,9 +39,11 @@ class InputAnnotation {
         longest_(table.longest()), w_(table.none()) {}
 
   int run(double& result) {
-    hashref libcell;
-    const int pin = get_gatepin_libindices(I_, libcell, step_);
-    if (pin >= 0 && walk_outputs(pin, libcell) < 0) return -1;
+    hashref libcell, component;
+    bool owned = false;
+    const ComponentRec* crec = nullptr;
+    const int pin = gatepin_cell_and_component(I_, libcell, component, owned, step_, &crec);
+    if (pin >= 0 && walk_outputs(pin, libcell, owned ? &component : nullptr, crec) < 0) return -1;
     write();
     const delaygatepinhash_record& r = in_;
     result = longest_ || ccs_ ? std::min(r.rise_RAT, r.fall_RAT) : std::max(r.rise_RAT, r.fall_RAT);
@@ -49,13 +51,13 @@ class InputAnnotation {
   }
 
  private:
-  // Steps 1 to 4: the candidates from every constrained output of the cell.
-  int walk_outputs(int pin, hashref libcell) {
+  // Steps 1 to 4: the candidates from every constrained output of the cell. owner: the input's
+  // component, null when it has none; crec: its record, with the cross references.
+  int walk_outputs(int pin, hashref libcell, const hashref* owner, const ComponentRec* crec) {
     const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot);
     const timinghash_slot* tcell = timing_cell(libcell.bucket, libcell.slot);
-    hashref component;
-    if (!cell || get_component_from_gatepin(I_, component, step_) != 1) return 0;
-    const ComponentRec* crec = globalcrossreferencing == 1 ? design[step_].components.find_record(component) : nullptr;
+    if (!cell || !owner) return 0;
+    const hashref component = *owner;
     if (cell->pins.empty()) {
       in_.constraint_flag = CONSTRAINT_NONE;
       return 0;

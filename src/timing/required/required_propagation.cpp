@@ -186,6 +186,7 @@ class RequiredPropagation {
     note_receivers();
     seed();
     while (replace_current_with_successors_BFS_arrays() > 0) {
+      ++frontiers_;
       uint64_t b;
       int s;
       while (get_currentoutputgatepin(b, s) == 1) {
@@ -219,10 +220,10 @@ class RequiredPropagation {
     // is read.
     LookaheadWindow<std::pair<hashref, uint32_t>> window;
     auto start = [&](const std::pair<hashref, uint32_t>& p, int stage) {
-      if (stage == 1) table.prefetch(p.first);
+      if (stage == 1) table.prefetch_number(p.second);
     };
     auto note = [&](const std::pair<hashref, uint32_t>& p) {
-      const delaygatepinhash_record& r = table[p.first];
+      const delaygatepinhash_record& r = table.at_number(p.second);
       const bool untied = untied_pin(r);
       receiving_[p.second] =
           uint8_t(NOTED | (untied ? UNTIED : 0) | (untied && r.constraint_flag >= 0 ? RECEIVING : 0));
@@ -259,9 +260,19 @@ class RequiredPropagation {
       const GatepinRec* r = pins.find_record(g);
       return r ? r->flatconns[direction].get() : nullptr;
     };
+    // A place's kept fan-in list, found once for the steps that come back to it.
+    auto kept_fanin = [&](size_t k) {
+      hinted_place& p = places_[k % PLACES];
+      if (p.frontier != frontiers_ || p.at != k) {
+        p.frontier = frontiers_;
+        p.at = k;
+        p.fanin = kept(frontier[k], 0);
+      }
+      return p.fanin;
+    };
     // The drivers of a pin's kept fan-in list: a few, for a wide one.
     auto for_drivers = [&](size_t k, auto f) {
-      const gatepinflatconns_record* fanin = kept(frontier[k], 0);
+      const gatepinflatconns_record* fanin = kept_fanin(k);
       const size_t m = fanin ? std::min<size_t>(fanin->gatepins.size(), 4) : 0;
       for (size_t e = 0; e < m; ++e) {
         const hashref D = fanin->libpins[e] < 0 ? hashref(fanin->gatepins[e]) : hashref(fanin->pins[e]);
@@ -279,7 +290,7 @@ class RequiredPropagation {
     if (at + 6 < n) {
       const hashref g = frontier[at + 6];
       table.prefetch(g);
-      prefetch_flatconns_head(kept(g, 0));
+      prefetch_flatconns_head(kept_fanin(at + 6));
     }
     if (at + 4 < n) for_drivers(at + 4, [&](hashref D) { pins.prefetch_bucket(D.bucket); });
     if (at + 3 < n)
@@ -532,6 +543,16 @@ class RequiredPropagation {
   SideTable<pass_pin>& pins_;
   std::vector<uint8_t>& receiving_;
   level_table* levels_ = nullptr;
+  // The look-ahead's places, by frontier place modulo their count (more than the places it
+  // comes back to), and the frontier they belong to.
+  struct hinted_place {
+    uint64_t frontier = 0;  // frontiers_ when found; 0 none
+    size_t at = 0;
+    const gatepinflatconns_record* fanin = nullptr;
+  };
+  static constexpr size_t PLACES = 8;
+  mutable hinted_place places_[PLACES];
+  uint64_t frontiers_ = 0;
   int32_t maxinverse_ = 0;
   double W_ = DBL_MAX;
   // The pass adds no component, so a record found stays where it is.
