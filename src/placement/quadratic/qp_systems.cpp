@@ -344,15 +344,19 @@ void merge_staged(std::vector<MergeJob>& jobs) {
     for (long e = first; e < last; ++e)
       j.staged[slot[tj[e] / kMergeBlockColumns]++] = MergeEntry{int32_t(ti[e]), int32_t(tj[e]), tx[e]};
   });
+  // The job of the k-th block of them all, and the block's number in that job.
+  const auto block_of = [&](uint64_t k, uint64_t& b) -> const MergeJob& {
+    size_t q = 0;
+    job_item(jobs, k, byblock, q, b);
+    return jobs[q];
+  };
   // The blocks go to as many threads as the entries make worth waking (a small system's two or
   // three blocks take less than the hand-off).
   run_slices(
       blocks,
       [&](uint64_t k) {
-        size_t q = 0;
         uint64_t b = 0;
-        job_item(jobs, k, byblock, q, b);
-        const MergeJob& j = jobs[q];
+        const MergeJob& j = block_of(k, b);
         const long n = j.t->n, first = long(b) * kMergeBlockColumns;
         const std::vector<long>& blockstart = *j.blockstart;
         (*j.kept)[b + 1] = merge_block(j.staged + blockstart[b], blockstart[b + 1] - blockstart[b], first,
@@ -364,10 +368,8 @@ void merge_staged(std::vector<MergeJob>& jobs) {
   run_slices(
       blocks,
       [&](uint64_t k) {
-        size_t q = 0;
         uint64_t b = 0;
-        job_item(jobs, k, byblock, q, b);
-        const MergeJob& j = jobs[q];
+        const MergeJob& j = block_of(k, b);
         const MergeEntry* e = j.staged + (*j.blockstart)[b];
         long *ti = j.t->i, *tj = j.t->p;
         double* tx = j.t->x;
