@@ -276,12 +276,13 @@ bool merges_in_one(const cs_dl* t) {
          std::min<uint64_t>(uint64_t(placement_loop_threads(uint64_t(t->nz))), merge_blocks(t->n)) <= 1;
 }
 
-// Item k of the items the jobs hold in turn (count(job) each): its job and its place there.
+// Item k of the items the jobs hold in turn (count(job) each): its job, and its place there.
 template <class Count>
-void job_item(const std::vector<MergeJob>& jobs, uint64_t k, Count count, size_t& job, uint64_t& at) {
-  job = 0;
+const MergeJob& job_item(const std::vector<MergeJob>& jobs, uint64_t k, Count count, uint64_t& at) {
+  size_t job = 0;
   while (k >= count(jobs[job])) k -= count(jobs[job++]);
   at = k;
+  return jobs[job];
 }
 
 // The staged merge of the triplets of `jobs`, on the loop threads, all of them in each step's
@@ -308,10 +309,8 @@ void merge_staged(std::vector<MergeJob>& jobs) {
   auto bychunk = [](const MergeJob& j) { return j.C; };
   auto byblock = [](const MergeJob& j) { return j.B; };
   run_slices(chunks, [&](uint64_t k) {
-    size_t q = 0;
     uint64_t c = 0;
-    job_item(jobs, k, bychunk, q, c);
-    const MergeJob& j = jobs[q];
+    const MergeJob& j = job_item(jobs, k, bychunk, c);
     long first = 0, last = 0;
     j.chunk(c, first, last);
     long* count = j.slots->data() + c * j.B;
@@ -332,10 +331,8 @@ void merge_staged(std::vector<MergeJob>& jobs) {
     (*j.blockstart)[j.B] = at;
   }
   run_slices(chunks, [&](uint64_t k) {
-    size_t q = 0;
     uint64_t c = 0;
-    job_item(jobs, k, bychunk, q, c);
-    const MergeJob& j = jobs[q];
+    const MergeJob& j = job_item(jobs, k, bychunk, c);
     long first = 0, last = 0;
     j.chunk(c, first, last);
     long* slot = j.slots->data() + c * j.B;
@@ -344,19 +341,13 @@ void merge_staged(std::vector<MergeJob>& jobs) {
     for (long e = first; e < last; ++e)
       j.staged[slot[tj[e] / kMergeBlockColumns]++] = MergeEntry{int32_t(ti[e]), int32_t(tj[e]), tx[e]};
   });
-  // The job of the k-th block of them all, and the block's number in that job.
-  const auto block_of = [&](uint64_t k, uint64_t& b) -> const MergeJob& {
-    size_t q = 0;
-    job_item(jobs, k, byblock, q, b);
-    return jobs[q];
-  };
   // The blocks go to as many threads as the entries make worth waking (a small system's two or
   // three blocks take less than the hand-off).
   run_slices(
       blocks,
       [&](uint64_t k) {
         uint64_t b = 0;
-        const MergeJob& j = block_of(k, b);
+        const MergeJob& j = job_item(jobs, k, byblock, b);
         const long n = j.t->n, first = long(b) * kMergeBlockColumns;
         const std::vector<long>& blockstart = *j.blockstart;
         (*j.kept)[b + 1] = merge_block(j.staged + blockstart[b], blockstart[b + 1] - blockstart[b], first,
@@ -369,7 +360,7 @@ void merge_staged(std::vector<MergeJob>& jobs) {
       blocks,
       [&](uint64_t k) {
         uint64_t b = 0;
-        const MergeJob& j = block_of(k, b);
+        const MergeJob& j = job_item(jobs, k, byblock, b);
         const MergeEntry* e = j.staged + (*j.blockstart)[b];
         long *ti = j.t->i, *tj = j.t->p;
         double* tx = j.t->x;

@@ -1165,21 +1165,17 @@ class liberty_grammar {
     pin_takes_direction = false;
     if (!K()) return;
     if (libparserpass == 1) {
-      if (pins_from_this_file()) {
-        add_pin(pname);
-        pin_takes_direction = true;
-        return;
-      }
-      pinindex = find_libhashpin(lh, ld, pname);
-      if (pinindex != -1) {
+      if (!pins_from_this_file()) {
         // The table's own pin keeps what its source said.
-        pinindex = -1;
-        return;
+        if (find_libhashpin(lh, ld, pname) != -1) {
+          pinindex = -1;
+          return;
+        }
+        // Said once per cell when the load ends (a cell's pins may differ from its LEF macro's
+        // altogether); a cell the Liberty file brought itself has its own warning already.
+        const libcell_record* cell = get_libcell(lh, ld);
+        if (cell && cell->hasshapes) note_pin_missing_from_lef(hashref{lh, ld}, pname);
       }
-      // Said once per cell when the load ends (a cell's pins may differ from its LEF macro's
-      // altogether); a cell the Liberty file brought itself has its own warning already.
-      const libcell_record* cell = get_libcell(lh, ld);
-      if (cell && cell->hasshapes) note_pin_missing_from_lef(hashref{lh, ld}, pname);
       add_pin(pname);
       pin_takes_direction = true;
       return;
@@ -1259,13 +1255,8 @@ class liberty_grammar {
         end_simple(false);
         // inout and internal record no direction here.
         const int code = v == LTK_INPUT ? 0 : v == LTK_OUTPUT ? 1 : -1;
-        if (code >= 0 && libparserpass == 1 && pin_takes_direction) {
-          if (pinindex == -1) {
-            print_error("ERROR: Invalid Pin for Pin Type!");
-          } else {
-            insert_libhash_pin_type(code, lh, ld, pinindex);
-          }
-        }
+        // A pin this file created always has its index (a failed insert ends the load).
+        if (code >= 0 && libparserpass == 1 && pin_takes_direction) insert_libhash_pin_type(code, lh, ld, pinindex);
         return;
       }
       case LTK_CAPACITANCE:
