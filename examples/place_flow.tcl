@@ -1,7 +1,8 @@
 # The recommended placement flow: netlist in, a legal, detailed-placed DEF out.
 #   set lef        <LEF file>          (empty: the LEF is loaded already; the rows take its site of
 #                                      CLASS CORE that most of its core cells name, unless
-#                                      set_lefsitename named another after that load)
+#                                      set_lefsitename named another after that load; a cell of the
+#                                      netlist that no macro of it sizes is refused at the floorplan)
 #   set verilog    <netlist>           (empty: the design is loaded already)
 #   set corewidth  <um>; set coreheight <um>   (the core exactly; corewidth empty: utilisation)
 #                                      (covered by the nearest whole numbers of rows and sites: a size
@@ -844,6 +845,31 @@ namespace eval placeflow {
     set place_flow(pins_placed) 0
     report_placement_HPWL
   }
+  # Cells whose library cell has no size (a cell the timing library brought that no LEF macro
+  # gives) would be skipped by the spreading and lost on the rows: refused before the floorplan,
+  # with the cells and how many of each the netlist uses. The components are listed only when
+  # the library has such a cell.
+  proc sized_cells {} {
+    set unsized {}
+    foreach {- cell w h} [regexp -all -inline -line {^Cell: (\S+) \(([0-9.]+), ([0-9.]+)\)} [printed list_library_info]] {
+      if {$w == 0 || $h == 0} { lappend unsized $cell }
+    }
+    set unsized [lsort -unique $unsized]
+    if {$unsized eq ""} { return }
+    set uses {}
+    foreach {- cell} [regexp -all -inline -line {^Library Cell Type: (\S+)$} [printed list_components]] {
+      if {[lsearch -exact -sorted $unsized $cell] >= 0} { dict incr uses $cell }
+    }
+    if {[dict size $uses] == 0} { return }
+    set count 0
+    set listed {}
+    foreach cell [lsort [dict keys $uses]] {
+      incr count [dict get $uses $cell]
+      lappend listed "$cell ([dict get $uses $cell])"
+    }
+    error "ERROR: place_flow.tcl: the LEF gives no size (no MACRO with a SIZE) to the library cells of $count\
+      component[expr {$count == 1 ? "" : "s"}]: [join $listed {, }]. Load a LEF with their macros before the netlist."
+  }
   proc grouped {x} {
     set s [format %.0f $x]
     while {[regsub {^(-?[0-9]+)([0-9]{3})} $s {\1,\2} s]} {}
@@ -880,7 +906,7 @@ set placeflow::floorplan {
   io_place
   report_area
 }
-placeflow::step "floorplan" $placeflow::floorplan {
+placeflow::step "floorplan" "placeflow::sized_cells; $placeflow::floorplan" {
   set place_flow(cells) [placeflow::logged {Total Cells = ([0-9]+)}]
   set place_flow(core) [placeflow::logged {Setting Core Dimensions to \(([0-9.]+, [0-9.]+)\)}]
   set place_flow(utilisation) [placeflow::logged {Setting \(Effective\) Utilisation to ([0-9.]+)%}]
