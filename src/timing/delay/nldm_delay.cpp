@@ -117,17 +117,27 @@ double get_NLDM_delay_and_slew_lumped(uint64_t bucket, int slot, int pin, uint8_
 void get_NLDM_delays_and_slews_lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container,
                                       double riseinslew, double riseload, double fallinslew, double fallload,
                                       double& risedelay, double& falldelay, double& riseslew, double& fallslew) {
+  if (const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container)) {
+    NLDM_delays_and_slews_lumped(*c, riseinslew, riseload, fallinslew, fallload, risedelay, falldelay, riseslew,
+                                 fallslew);
+    return;
+  }
+  risedelay = falldelay = riseslew = fallslew = 0.0;
+}
+
+void NLDM_delays_and_slews_lumped(const timinghash_arccontainer_record& c, double riseinslew, double riseload,
+                                  double fallinslew, double fallload, double& risedelay, double& falldelay,
+                                  double& riseslew, double& fallslew) {
   double dr = 0.0, df = 0.0, sr = 0.0, sf = 0.0;
-  const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container);
-  if (c && lumped_tables_indexed(*c)) {
-    lumped_edge(*c, 1, riseinslew, riseload, dr, sr);
-    lumped_edge(*c, 0, fallinslew, fallload, df, sf);
-  } else if (c) {
+  if (lumped_tables_indexed(c)) {
+    lumped_edge(c, 1, riseinslew, riseload, dr, sr);
+    lumped_edge(c, 0, fallinslew, fallload, df, sf);
+  } else {
     const edge_tables rise = tables_of(1), fall = tables_of(0);
     // One pass over the arc's tables for both edges; a name given twice: the last table wins.
-    for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
-      const std::string& name = c->arcnames[size_t(i)];
-      const timinghash_arc_record& t = c->arcs[size_t(i)];
+    for (int i = 0; i < c.arccount() && i < int(c.arcnames.size()); ++i) {
+      const std::string& name = c.arcnames[size_t(i)];
+      const timinghash_arc_record& t = c.arcs[size_t(i)];
       if (name == rise.delay)
         dr = LUT_delay(t, riseinslew, riseload);
       else if (name == rise.transition)

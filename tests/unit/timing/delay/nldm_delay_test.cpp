@@ -393,6 +393,10 @@ TEST_F(NldmDelay, BothEdgesMatchEachTableReadOnItsOwn) {
       EXPECT_EQ(rs, want[1]);
       EXPECT_EQ(fd, want[2]);
       EXPECT_EQ(fs, want[3]);
+      // From the group at hand, as the output annotation reads it.
+      double gd[4] = {-1, -1, -1, -1};
+      NLDM_delays_and_slews_lumped(c, x[0], x[1], x[2], x[3], gd[0], gd[2], gd[1], gd[3]);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(gd[k], want[k]) << names[k];
       double one[4] = {-1, -1, -1, -1};
       get_NLDM_delay_and_slew_lumped(a.cell.bucket, a.cell.slot, a.pin, 0, 0, x[0], x[1], 1, one[0], one[2], one[1],
                                      one[3]);
