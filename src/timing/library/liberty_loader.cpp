@@ -235,7 +235,6 @@ bool load_liberty_library(const std::vector<std::vector<std::string>>& corners) 
   libparserpass = 0;
   report_pins_missing_from_lef();
   lib_override_effective_capacitance_default_voltage_thresholds();
-  index_lumped_tables();
   libloaded = 1;
   dump_libcorners();
   dump_lib_units();

@@ -1133,15 +1133,8 @@ void index_lumped(timinghash_arccontainer_record& c) {
 
 }  // namespace
 
-void index_lumped_tables() {
-  for (std::vector<timinghash_slot>& bucket : timinghash)
-    for (timinghash_slot& cell : bucket)
-      for (const auto& corner : cell.corners) {
-        if (!corner) continue;
-        for (const auto& pin : corner->pins)
-          if (pin)
-            for (timinghash_arccontainer_record& c : pin->containers) index_lumped(c);
-      }
+void index_lumped_tables(uint64_t bucket, int slot, int pin) {
+  if (timinghash_arccontainer_record* c = last_container(bucket, slot, pin)) index_lumped(*c);
 }
 
 // ---------------------------------------------------------------- clearing

@@ -178,7 +178,7 @@ struct timinghash_arccontainer_record {
   int timingsense = TSENSE_NONE;
   int timingtype = TIMINGTYPE_COMBINATIONAL;
   // The lumped delay calculation reads a group's delay and transition tables of both edges for
-  // every arc it times; they are found by name once the library is read (index_lumped_tables).
+  // every arc it times; they are found by name once the group is read (index_lumped_tables).
   // By edge (0 fall, 1 rise): the place in `arcs` of the last table of each name, -1 none.
   // Bit e of `sharedaxes`: that edge's two tables are two-variable tables on the same
   // variables and the same axes, bit for bit, so one bracketing of the point serves both; bit
@@ -253,9 +253,9 @@ extern double slewlowerthresholdpctrise, slewlowerthresholdpctfall, slewupperthr
 extern double slewderatefromlibrary, defaultmaxtransition, defaultmaxcapacitance;
 
 bool timinghash_exists();
-// Finds every timing group's lumped tables (timinghash_arccontainer_record::delaytable and the
-// rest) over all corners; run once a library load is complete.
-void index_lumped_tables();
+// Finds the lumped tables (timinghash_arccontainer_record::delaytable and the rest) of the pin's
+// last timing group, the one being read; run as the group ends, while its tables are at hand.
+void index_lumped_tables(uint64_t bucket, int slot, int pin);
 // The three look-ups below run for every arc of every driver the delay calculation times:
 // they stay inline.
 // The slot of a cell, or nullptr outside the table.
