@@ -667,7 +667,7 @@ void insert_unateness(uint64_t b, int s, int pin, int sense) {
   if (auto* c = last_container(b, s, pin)) c->timingsense = sense;
 }
 void insert_timingtype(uint64_t b, int s, int pin, int type) {
-  if (auto* c = last_container(b, s, pin)) c->timingtype = type;
+  if (auto* c = last_container(b, s, pin)) c->timingtype = int16_t(type);
 }
 void insert_when(uint64_t b, int s, int pin, const std::string& text) {
   if (auto* c = last_container(b, s, pin)) c->when = std::make_unique<std::string>(text);
@@ -1132,6 +1132,9 @@ void index_lumped(timinghash_arccontainer_record& c) {
 }
 
 }  // namespace
+
+// Read for every arc the walks time: the fields the index added fit in what was padding.
+static_assert(sizeof(timinghash_arccontainer_record) <= 96, "a timing group's record keeps its size");
 
 void index_lumped_tables(uint64_t bucket, int slot, int pin) {
   if (timinghash_arccontainer_record* c = last_container(bucket, slot, pin)) index_lumped(*c);

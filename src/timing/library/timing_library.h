@@ -176,7 +176,9 @@ struct timinghash_arccontainer_record {
   std::vector<std::string> arcnames;
   int relatedpin = -1;
   int timingsense = TSENSE_NONE;
-  int timingtype = TIMINGTYPE_COMBINATIONAL;
+  // A TIMINGTYPE_ code (at most 114): two bytes, so that the group's record keeps its size with
+  // the fields below.
+  int16_t timingtype = TIMINGTYPE_COMBINATIONAL;
   // The lumped delay calculation reads a group's delay and transition tables of both edges for
   // every arc it times; they are found by name once the group is read (index_lumped_tables).
   // By edge (0 fall, 1 rise): the place in `arcs` of the last table of each name, -1 none.
