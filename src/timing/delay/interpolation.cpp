@@ -51,32 +51,13 @@ const timinghash_arc_record* lookup_table(uint64_t bucket, int slot, uint8_t cor
   return &c.arcs[size_t(table)];
 }
 
-// Index values of axis k: the table's own when it has them, else the
-// template's; the length always from the template (bounded by what is actually
-// stored).
-const double* axis_values(const timinghash_arc_record& t, int k, int& n) {
-  const tarctemplatesarray_record* tp = t.templ;
-  n = (tp && k < int(tp->indexlengths.size())) ? tp->indexlengths[size_t(k)] : 0;
-  const std::vector<double>* v = nullptr;
-  if (k < int(t.indexvalues.size()) && !t.indexvalues[size_t(k)].empty())
-    v = &t.indexvalues[size_t(k)];
-  else if (tp && k < int(tp->indexvalues.size()))
-    v = &tp->indexvalues[size_t(k)];
-  if (!v || v->empty()) {
-    n = 0;
-    return nullptr;
-  }
-  if (n > int(v->size()) || n <= 0) n = int(v->size());
-  return v->data();
-}
-
 // Looks a table up with `rowvalue` on index_1 and `columnvalue` on index_2; a
 // one-variable table is read along index_1 at `onevalue`.
 double lookup(const timinghash_arc_record& t, double rowvalue, double columnvalue, double onevalue) {
   if (t.values.empty()) return 0.0;
   int n1 = 0, n2 = 0;
-  const double* a1 = axis_values(t, 0, n1);
-  const double* a2 = axis_values(t, 1, n2);
+  const double* a1 = table_axis(t, 0, n1);
+  const double* a2 = table_axis(t, 1, n2);
   int vars = t.templ ? t.templ->variablecount() : 0;
   if (vars < 2 || !a2 || n2 == 0) {
     if (!a1 || n1 == 0) return t.values[0];
@@ -149,13 +130,54 @@ double interpolation2D(const double* values, const double* xaxis, int nx, const 
 }
 
 double LUT_delay(const timinghash_arc_record& t, double slew, double load) {
-  const tarctemplatesarray_record* tp = t.templ;
-  static constexpr std::string_view slewname = "input_net_transition";
-  bool slewfirst = tp && !tp->variablenames.empty() && tp->variablenames[0] == slewname;
-  if (slewfirst) return lookup(t, slew, load, slew);
-  // The load on index_1. A one-variable table over the slew alone is read at
-  // the slew.
-  return lookup(t, load, slew, (tp && tp->variablecount() == 1 && tp->variablenames[0] == slewname) ? slew : load);
+  // A one-variable table over the slew has it on index_1 too and is read at the slew; any other
+  // is read at the load.
+  if (template_slew_first(t.templ)) return lookup(t, slew, load, slew);
+  return lookup(t, load, slew, load);
+}
+
+namespace {
+
+// Where x falls on an axis: the bracketing pair and the fraction of the way between them, the
+// same division `between` makes; `flat` when the pair gives its lower value.
+struct axis_point {
+  int lo, hi;
+  double f;
+  bool flat;
+};
+
+axis_point point_on(const double* a, int n, double x) {
+  axis_point p;
+  bracket(a, n, x, p.lo, p.hi);
+  p.flat = p.lo == p.hi || a[p.hi] == a[p.lo];
+  p.f = p.flat ? 0.0 : (x - a[p.lo]) / (a[p.hi] - a[p.lo]);
+  return p;
+}
+
+double between(const axis_point& p, double y0, double y1) {
+  if (p.flat || same(y0, y1)) return y0;
+  return y0 + p.f * (y1 - y0);
+}
+
+// interpolation2D at a point already bracketed.
+double at_point(const double* values, int nx, const axis_point& x, const axis_point& y) {
+  const double* rlo = values + size_t(y.lo) * size_t(nx);
+  const double* rhi = values + size_t(y.hi) * size_t(nx);
+  return between(y, between(x, rlo[x.lo], rlo[x.hi]), between(x, rhi[x.lo], rhi[x.hi]));
+}
+
+}  // namespace
+
+void LUT_delay_pair(const timinghash_arc_record& a, const timinghash_arc_record& b, bool slewfirst, double slew,
+                    double load, double& va, double& vb) {
+  int n1 = 0, n2 = 0;
+  const double* a1 = table_axis(a, 0, n1);
+  const double* a2 = table_axis(a, 1, n2);
+  // index_1 is the rows (y), index_2 the columns (x), as lookup passes them.
+  const axis_point x = point_on(a2, n2, slewfirst ? load : slew);
+  const axis_point y = point_on(a1, n1, slewfirst ? slew : load);
+  va = at_point(a.values.data(), n2, x, y);
+  vb = at_point(b.values.data(), n2, x, y);
 }
 
 double get_LUT_delay(uint64_t bucket, int slot, uint8_t corner, int pin, int container, int table, double slew,

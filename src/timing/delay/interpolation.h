@@ -42,6 +42,10 @@ double get_LUT_delay(uint64_t bucket, int slot, uint8_t corner, int pin, int con
 // The same on a table record already at hand (the annotation, which holds its arc's container).
 struct timinghash_arc_record;
 double LUT_delay(const timinghash_arc_record& t, double slew, double load);
+// LUT_delay of two two-variable tables on the same variables and axes (bit for bit), the point
+// bracketed once for both: `slewfirst` when index_1 is the slew.
+void LUT_delay_pair(const timinghash_arc_record& a, const timinghash_arc_record& b, bool slewfirst, double slew,
+                    double load, double& va, double& vb);
 // A constraint table at the related pin's and the constrained pin's slews.
 double get_LUT_constraint(uint64_t bucket, int slot, uint8_t corner, int pin, int container, int table,
                           double relatedslew, double constrainedslew);

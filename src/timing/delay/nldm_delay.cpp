@@ -52,19 +52,41 @@ void write_edge(int edge, double delay, double slew, double& risedelay, double& 
   }
 }
 
+// The group's tables as index_lumped_tables found them, while the group has the tables it had.
+bool lumped_tables_indexed(const timinghash_arccontainer_record& c) {
+  return c.indexedtables != 0 && c.indexedtables == c.arcs.size();
+}
+
+// One edge's delay and transition from the tables found for it (0 without).
+void lumped_edge(const timinghash_arccontainer_record& c, int edge, double slew, double load, double& delay,
+                 double& outslew) {
+  const int d = c.delaytable[edge], t = c.transitiontable[edge];
+  if (c.sharedaxes & (1u << edge)) {
+    LUT_delay_pair(c.arcs[size_t(d)], c.arcs[size_t(t)], (c.sharedaxes & (4u << edge)) != 0, slew, load, delay,
+                   outslew);
+    return;
+  }
+  delay = d >= 0 ? LUT_delay(c.arcs[size_t(d)], slew, load) : 0.0;
+  outslew = t >= 0 ? LUT_delay(c.arcs[size_t(t)], slew, load) : 0.0;
+}
+
 // The lumped delay and slew of the edge at one load, without writing anything.
 void lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container, double slew, double load, int edge,
             double& delay, double& outslew) {
   delay = outslew = 0.0;
   const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container);
   if (!c) return;
-  const edge_tables names = tables_of(edge);
-  // A name given twice: the last table wins.
-  for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
-    if (c->arcnames[size_t(i)] == names.delay)
-      delay = LUT_delay(c->arcs[size_t(i)], slew, load);
-    else if (c->arcnames[size_t(i)] == names.transition)
-      outslew = LUT_delay(c->arcs[size_t(i)], slew, load);
+  if (lumped_tables_indexed(*c)) {
+    lumped_edge(*c, edge == 1 ? 1 : 0, slew, load, delay, outslew);
+  } else {
+    const edge_tables names = tables_of(edge);
+    // A name given twice: the last table wins.
+    for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
+      if (c->arcnames[size_t(i)] == names.delay)
+        delay = LUT_delay(c->arcs[size_t(i)], slew, load);
+      else if (c->arcnames[size_t(i)] == names.transition)
+        outslew = LUT_delay(c->arcs[size_t(i)], slew, load);
+    }
   }
   delay = finite_or_zero(delay);
   outslew = finite_or_zero(outslew);
@@ -95,13 +117,27 @@ double get_NLDM_delay_and_slew_lumped(uint64_t bucket, int slot, int pin, uint8_
 void get_NLDM_delays_and_slews_lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container,
                                       double riseinslew, double riseload, double fallinslew, double fallload,
                                       double& risedelay, double& falldelay, double& riseslew, double& fallslew) {
-  double dr = 0.0, df = 0.0, sr = 0.0, sf = 0.0;
   if (const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container)) {
+    NLDM_delays_and_slews_lumped(*c, riseinslew, riseload, fallinslew, fallload, risedelay, falldelay, riseslew,
+                                 fallslew);
+    return;
+  }
+  risedelay = falldelay = riseslew = fallslew = 0.0;
+}
+
+void NLDM_delays_and_slews_lumped(const timinghash_arccontainer_record& c, double riseinslew, double riseload,
+                                  double fallinslew, double fallload, double& risedelay, double& falldelay,
+                                  double& riseslew, double& fallslew) {
+  double dr = 0.0, df = 0.0, sr = 0.0, sf = 0.0;
+  if (lumped_tables_indexed(c)) {
+    lumped_edge(c, 1, riseinslew, riseload, dr, sr);
+    lumped_edge(c, 0, fallinslew, fallload, df, sf);
+  } else {
     const edge_tables rise = tables_of(1), fall = tables_of(0);
     // One pass over the arc's tables for both edges; a name given twice: the last table wins.
-    for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
-      const std::string& name = c->arcnames[size_t(i)];
-      const timinghash_arc_record& t = c->arcs[size_t(i)];
+    for (int i = 0; i < c.arccount() && i < int(c.arcnames.size()); ++i) {
+      const std::string& name = c.arcnames[size_t(i)];
+      const timinghash_arc_record& t = c.arcs[size_t(i)];
       if (name == rise.delay)
         dr = LUT_delay(t, riseinslew, riseload);
       else if (name == rise.transition)

@@ -26,6 +26,11 @@ double get_NLDM_delay_and_slew_lumped(uint64_t bucket, int slot, int pin, uint8_
 void get_NLDM_delays_and_slews_lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container,
                                       double riseinslew, double riseload, double fallinslew, double fallload,
                                       double& risedelay, double& falldelay, double& riseslew, double& fallslew);
+// The same on the arc's timing group already at hand.
+struct timinghash_arccontainer_record;
+void NLDM_delays_and_slews_lumped(const timinghash_arccontainer_record& c, double riseinslew, double riseload,
+                                  double fallinslew, double fallload, double& risedelay, double& falldelay,
+                                  double& riseslew, double& fallslew);
 
 // Effective-capacitance iteration on the pi model (cnear, r, cfar); fills times[0..4] and
 // volts[0..4] with the final driver waveform and writes the edge's delay and slew; returns

@@ -80,6 +80,8 @@ struct arc_inputs {
   int pin = 0;
   uint8_t corner = 0;
   int container = 0;
+  // The container's record when the caller has it at hand (else found from the four above).
+  const timinghash_arccontainer_record* group = nullptr;
   double sir = 0.0, sif = 0.0, riseload = 0.0, fallload = 0.0;
   int flag = 0;  // the output's constraint flag
   double cnear = 0.0, r = 0.0, cfar = 0.0;
@@ -111,8 +113,12 @@ void compute_arc(const arc_inputs& in, arc_result& out) {
   const bool special = in.flag < 0 || in.flag >= 32;
   // Lumped: the pin loads; so is a detailed-RC driver without a network.
   if (RCmode == RCMODE_LUMPED || special || (RCmode != RCMODE_PIMODEL && !in.network)) {
-    get_NLDM_delays_and_slews_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir,
-                                     in.riseload, in.sif, in.fallload, out.dr, out.df, out.sr, out.sf);
+    if (in.group)
+      NLDM_delays_and_slews_lumped(*in.group, in.sir, in.riseload, in.sif, in.fallload, out.dr, out.df, out.sr,
+                                   out.sf);
+    else
+      get_NLDM_delays_and_slews_lumped(in.cell.bucket, in.cell.slot, in.pin, in.corner, in.container, in.sir,
+                                       in.riseload, in.sif, in.fallload, out.dr, out.df, out.sr, out.sf);
     out.rise = out.fall = true;
     return;
   }
@@ -274,7 +280,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
             continue;
           }
           noncombinational = noncombinational || sel.noncombinational();
-          in.container = k, in.flag = P.constraint_flag;
+          in.container = k, in.group = &c, in.flag = P.constraint_flag;
           // A non-unate arc is timed once per input edge, each edge at its own slew: `a` holds the
           // same-edge lookups (rise at the input's rise slew, fall at its fall slew), `o` the
           // opposite-edge ones, so that neither edge's slew stands in for the other's.

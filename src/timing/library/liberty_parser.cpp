@@ -1328,6 +1328,7 @@ class liberty_grammar {
     if (store) allocate_tarccontainer_parse(lh, ld, pinindex);
     expect(LT_TLBRACE, "TLBRACE");
     while (!accept(LT_TRBRACE)) timing_statement(store);
+    if (store) index_lumped_tables(lh, ld, pinindex);
   }
 
   static const char* unsupported_name(int k) {

@@ -667,7 +667,7 @@ void insert_unateness(uint64_t b, int s, int pin, int sense) {
   if (auto* c = last_container(b, s, pin)) c->timingsense = sense;
 }
 void insert_timingtype(uint64_t b, int s, int pin, int type) {
-  if (auto* c = last_container(b, s, pin)) c->timingtype = type;
+  if (auto* c = last_container(b, s, pin)) c->timingtype = int16_t(type);
 }
 void insert_when(uint64_t b, int s, int pin, const std::string& text) {
   if (auto* c = last_container(b, s, pin)) c->when = std::make_unique<std::string>(text);
@@ -1082,6 +1082,62 @@ void insert_tboolean_function(uint64_t bucket, int slot, int pin, const std::str
   timinghash_pin_record* p = timing_pin(bucket, slot, lastcorner(), pin);
   if (!p || p->function) return;
   p->function = std::make_unique<std::string>(text);
+}
+
+// ---------------------------------------------------------------- lumped tables
+
+namespace {
+
+// A two-variable table the look-up reads as one: values, both axes, and room for the grid.
+bool two_variable_table(const timinghash_arc_record& t) {
+  if (t.values.empty() || !t.templ || t.templ->variablecount() < 2) return false;
+  int n1 = 0, n2 = 0;
+  const double* a1 = table_axis(t, 0, n1);
+  const double* a2 = table_axis(t, 1, n2);
+  return a1 && a2 && n1 > 0 && n2 > 0 && size_t(n1) * size_t(n2) <= t.values.size();
+}
+
+bool same_axis(const timinghash_arc_record& a, const timinghash_arc_record& b, int k) {
+  int na = 0, nb = 0;
+  const double* va = table_axis(a, k, na);
+  const double* vb = table_axis(b, k, nb);
+  // Bit for bit: equal values of another sign of zero need not interpolate alike.
+  return na == nb && std::memcmp(va, vb, size_t(na) * sizeof(double)) == 0;
+}
+
+void index_lumped(timinghash_arccontainer_record& c) {
+  c.delaytable[0] = c.delaytable[1] = c.transitiontable[0] = c.transitiontable[1] = -1;
+  c.sharedaxes = c.indexedtables = 0;
+  const size_t n = std::min(c.arcs.size(), c.arcnames.size());
+  if (c.arcs.empty() || c.arcs.size() > 127) return;
+  static constexpr std::string_view delay[2] = {"cell_fall", "cell_rise"};
+  static constexpr std::string_view transition[2] = {"fall_transition", "rise_transition"};
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view name = c.arcnames[i];
+    for (int e = 0; e < 2; ++e) {
+      if (name == delay[e]) c.delaytable[e] = int8_t(i);
+      if (name == transition[e]) c.transitiontable[e] = int8_t(i);
+    }
+  }
+  for (int e = 0; e < 2; ++e) {
+    if (c.delaytable[e] < 0 || c.transitiontable[e] < 0) continue;
+    const timinghash_arc_record& d = c.arcs[size_t(c.delaytable[e])];
+    const timinghash_arc_record& t = c.arcs[size_t(c.transitiontable[e])];
+    const bool slewfirst = template_slew_first(d.templ);
+    if (two_variable_table(d) && two_variable_table(t) && slewfirst == template_slew_first(t.templ) &&
+        same_axis(d, t, 0) && same_axis(d, t, 1))
+      c.sharedaxes = uint8_t(c.sharedaxes | (1u << e) | (slewfirst ? 4u << e : 0u));
+  }
+  c.indexedtables = uint8_t(c.arcs.size());
+}
+
+}  // namespace
+
+// Read for every arc the walks time: the fields the index added fit in what was padding.
+static_assert(sizeof(timinghash_arccontainer_record) <= 96, "a timing group's record keeps its size");
+
+void index_lumped_tables(uint64_t bucket, int slot, int pin) {
+  if (timinghash_arccontainer_record* c = last_container(bucket, slot, pin)) index_lumped(*c);
 }
 
 // ---------------------------------------------------------------- clearing

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- codes ----
@@ -131,6 +132,33 @@ struct timinghash_arc_record {
   int ocvsigmatype = OCV_NONE;
 };
 
+// True when a delay or transition table of the template has the input slew on index_1; else
+// the load is there.
+inline bool template_slew_first(const tarctemplatesarray_record* tp) {
+  // A view: its length settles most comparisons without reading a character.
+  static constexpr std::string_view slew = "input_net_transition";
+  return tp && !tp->variablenames.empty() && std::string_view(tp->variablenames[0]) == slew;
+}
+
+// The values of axis k (0 for index_1) of a table: its own when it has them, else its
+// template's; the length always from the template, bounded by what is stored. nullptr (n 0)
+// when there are none. Read at every table look-up of the delay calculation: inline.
+inline const double* table_axis(const timinghash_arc_record& t, int k, int& n) {
+  const tarctemplatesarray_record* tp = t.templ;
+  n = (tp && k < int(tp->indexlengths.size())) ? tp->indexlengths[size_t(k)] : 0;
+  const std::vector<double>* v = nullptr;
+  if (k < int(t.indexvalues.size()) && !t.indexvalues[size_t(k)].empty())
+    v = &t.indexvalues[size_t(k)];
+  else if (tp && k < int(tp->indexvalues.size()))
+    v = &tp->indexvalues[size_t(k)];
+  if (!v || v->empty()) {
+    n = 0;
+    return nullptr;
+  }
+  if (n > int(v->size()) || n <= 0) n = int(v->size());
+  return v->data();
+}
+
 // The timing types the analysis tests by code (the parser maps every Liberty name to its code).
 constexpr int TIMINGTYPE_COMBINATIONAL = 1;
 constexpr int TIMINGTYPE_RISING_EDGE = 100;
@@ -148,7 +176,18 @@ struct timinghash_arccontainer_record {
   std::vector<std::string> arcnames;
   int relatedpin = -1;
   int timingsense = TSENSE_NONE;
-  int timingtype = TIMINGTYPE_COMBINATIONAL;
+  // A TIMINGTYPE_ code (at most 114): two bytes, so that the group's record keeps its size with
+  // the fields below.
+  int16_t timingtype = TIMINGTYPE_COMBINATIONAL;
+  // The lumped delay calculation reads a group's delay and transition tables of both edges for
+  // every arc it times; they are found by name once the group is read (index_lumped_tables).
+  // By edge (0 fall, 1 rise): the place in `arcs` of the last table of each name, -1 none.
+  // Bit e of `sharedaxes`: that edge's two tables are two-variable tables on the same
+  // variables and the same axes, bit for bit, so one bracketing of the point serves both; bit
+  // 2 + e: their index_1 is the input slew. `indexedtables`: the table count when they were
+  // found, 0 before; a group whose count differs is read by name.
+  int8_t delaytable[2] = {-1, -1}, transitiontable[2] = {-1, -1};
+  uint8_t sharedaxes = 0, indexedtables = 0;
   std::unique_ptr<std::string> sdfcond;
   std::unique_ptr<std::string> when;
   std::unique_ptr<timinghash_ccsvectorset_record> outputcurrentrise;
@@ -216,6 +255,9 @@ extern double slewlowerthresholdpctrise, slewlowerthresholdpctfall, slewupperthr
 extern double slewderatefromlibrary, defaultmaxtransition, defaultmaxcapacitance;
 
 bool timinghash_exists();
+// Finds the lumped tables (timinghash_arccontainer_record::delaytable and the rest) of the pin's
+// last timing group, the one being read; run as the group ends, while its tables are at hand.
+void index_lumped_tables(uint64_t bucket, int slot, int pin);
 // The three look-ups below run for every arc of every driver the delay calculation times:
 // they stay inline.
 // The slot of a cell, or nullptr outside the table.

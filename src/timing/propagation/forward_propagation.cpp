@@ -163,10 +163,11 @@ class ForwardPropagation {
 
   // What a drive reads lies scattered over a large design, and each load waits on the one
   // before it: the driver's bucket, its gatepin and timing records, its fan-out list, each
-  // receiver's bucket, index entries and records, its cell's record, and the records of the
-  // cell's other pins. The loads are started for the drivers a few places further on in the
-  // frontier, one link of the chain per place, so that each link has arrived by the time the
-  // next one is started.
+  // receiver's bucket, index entries and records, its cell's record. The loads are started
+  // for the drivers a few places further on in the frontier, one link of the chain per place,
+  // so that each link has arrived by the time the next one is started. The records of the
+  // receivers' cells' other pins are left to the drive: hinting every pin of every hinted cell
+  // cost more than the waits it saved.
   void prefetch_ahead() const {
     const std::vector<hashref>& frontier = bfsfrontiers.current;
     const size_t now = bfsfrontiers.currentindex - 1;  // the driver about to be driven
@@ -174,17 +175,6 @@ class ForwardPropagation {
     const auto& pins = d_.gatepins;
     const auto& components = d_.components;
     const TimingTable& table = table_;
-    // The pins of the cells a driver's receivers belong to.
-    auto for_cell_pins = [&](size_t k, auto f) {
-      hinted_place& p = place(k);
-      const ComponentRec* const* cells = cell_records(p);
-      size_t i = 0;
-      for_hinted_receivers(p.fanout, [&](hashref, hashref) {
-        if (const ComponentRec* cr = cells[i++])
-          for (size_t q = 0; q < cr->pingatepins.size(); ++q)
-            if (!cr->pingatepins[q].none()) f(cr->pingatepins[q]);
-      });
-    };
     if (now + 7 < n) pins.prefetch_bucket(frontier[now + 7].bucket);
     if (now + 6 < n) {
       const hashref g = frontier[now + 6];
@@ -217,12 +207,7 @@ class ForwardPropagation {
         }
       });
     }
-    if (now + 2 < n) {
-      for_hinted_receivers(place(now + 2).fanout, [&](hashref r, hashref) { table.prefetch(r); });
-      for_cell_pins(now + 2, [&](hashref g) { pins.prefetch_bucket(g.bucket); });
-    }
-    if (now + 1 < n) for_cell_pins(now + 1, [&](hashref g) { table.prefetch_index(g); });
-    for_cell_pins(now, [&](hashref g) { table.prefetch(g); });
+    if (now + 2 < n) for_hinted_receivers(place(now + 2).fanout, [&](hashref r, hashref) { table.prefetch(r); });
   }
 
   void reach(hashref g, hashref from, uint64_t lvl) {

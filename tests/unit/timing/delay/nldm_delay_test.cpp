@@ -269,4 +269,155 @@ TEST_F(NldmDelay, BothEdgesAtOnceMatchTheOneEdgeReads) {
   EXPECT_DOUBLE_EQ(fs, 0.04);
 }
 
+// Timing groups whose delay and transition tables an edge may or may not read at one bracketing:
+// SAME both edges on the template's axes; LOADFIRST the load on index_1; OWNAXIS rise_transition
+// on an index_2 of its own, cell_fall on an index_1 of its own; TWICE cell_rise given twice (the
+// second one counts); ONEVAR one-variable tables over the slew; SCALAR a template of no axes.
+const char* shape_library = R"(library (shapes) {
+  time_unit : "1ns";
+  capacitive_load_unit (1, pf);
+  lu_table_template (slew_load) {
+    variable_1 : input_net_transition;
+    variable_2 : total_output_net_capacitance;
+    index_1 ("0.1, 0.3, 0.6");
+    index_2 ("0.01, 0.02, 0.04");
+  }
+  lu_table_template (load_slew) {
+    variable_1 : total_output_net_capacitance;
+    variable_2 : input_net_transition;
+    index_1 ("0.01, 0.02, 0.04");
+    index_2 ("0.1, 0.3, 0.6");
+  }
+  lu_table_template (slew_only) {
+    variable_1 : input_net_transition;
+    index_1 ("0.1, 0.3, 0.6");
+  }
+  cell (SAME) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "!A";
+      timing () { related_pin : "A"; timing_sense : negative_unate;
+        cell_rise (slew_load) { values ("0.10, 0.15, 0.25", "0.14, 0.19, 0.29", "0.20, 0.26, 0.37"); }
+        rise_transition (slew_load) { values ("0.05, 0.09, 0.17", "0.07, 0.11, 0.19", "0.12, 0.12, 0.26"); }
+        cell_fall (slew_load) { values ("0.08, 0.12, 0.20", "0.12, 0.16, 0.24", "0.17, 0.22, 0.31"); }
+        fall_transition (slew_load) { values ("0.04, 0.08, 0.16", "0.06, 0.10, 0.18", "0.10, 0.15, 0.23"); }
+      }
+    }
+  }
+  cell (LOADFIRST) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "!A";
+      timing () { related_pin : "A"; timing_sense : negative_unate;
+        cell_rise (load_slew) { values ("0.10, 0.14, 0.20", "0.15, 0.19, 0.26", "0.25, 0.29, 0.37"); }
+        rise_transition (load_slew) { values ("0.05, 0.07, 0.12", "0.09, 0.11, 0.12", "0.17, 0.19, 0.26"); }
+        cell_fall (load_slew) { values ("0.08, 0.12, 0.17", "0.12, 0.16, 0.22", "0.20, 0.24, 0.31"); }
+        fall_transition (load_slew) { values ("0.04, 0.06, 0.10", "0.08, 0.10, 0.15", "0.16, 0.18, 0.23"); }
+      }
+    }
+  }
+  cell (OWNAXIS) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "!A";
+      timing () { related_pin : "A"; timing_sense : negative_unate;
+        cell_rise (slew_load) { values ("0.10, 0.15, 0.25", "0.14, 0.19, 0.29", "0.20, 0.26, 0.37"); }
+        rise_transition (slew_load) { index_1 ("0.1, 0.3, 0.6"); index_2 ("0.01, 0.03, 0.05");
+          values ("0.05, 0.09, 0.17", "0.07, 0.11, 0.19", "0.12, 0.12, 0.26"); }
+        cell_fall (slew_load) { index_1 ("0.2, 0.4, 0.8"); index_2 ("0.01, 0.02, 0.04");
+          values ("0.08, 0.12, 0.20", "0.12, 0.16, 0.24", "0.17, 0.22, 0.31"); }
+        fall_transition (slew_load) { values ("0.04, 0.08, 0.16", "0.06, 0.10, 0.18", "0.10, 0.15, 0.23"); }
+      }
+    }
+  }
+  cell (TWICE) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "A";
+      timing () { related_pin : "A"; timing_sense : positive_unate;
+        cell_rise (slew_load) { values ("0.10, 0.15, 0.25", "0.14, 0.19, 0.29", "0.20, 0.26, 0.37"); }
+        rise_transition (slew_load) { values ("0.05, 0.09, 0.17", "0.07, 0.11, 0.19", "0.12, 0.12, 0.26"); }
+        cell_rise (slew_load) { values ("0.30, 0.35, 0.45", "0.34, 0.39, 0.49", "0.40, 0.46, 0.57"); }
+      }
+    }
+  }
+  cell (ONEVAR) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "A";
+      timing () { related_pin : "A"; timing_sense : positive_unate;
+        cell_rise (slew_only) { values ("0.10, 0.14, 0.20"); }
+        rise_transition (slew_only) { values ("0.05, 0.07, 0.12"); }
+        cell_fall (slew_only) { values ("0.08, 0.12, 0.17"); }
+        fall_transition (slew_only) { values ("0.04, 0.06, 0.10"); }
+      }
+    }
+  }
+  cell (SCALAR) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "A";
+      timing () { related_pin : "A"; timing_sense : positive_unate;
+        cell_rise (scalar) { values ("0.11"); }
+        rise_transition (scalar) { values ("0.06"); }
+      }
+    }
+  }
+}
+)";
+
+// Both edges at once against each table read on its own (get_LUT_delay, the last table of each
+// name), bit for bit: at axis points, between them, beyond both ends, rise and fall apart.
+TEST_F(NldmDelay, BothEdgesMatchEachTableReadOnItsOwn) {
+  load_liberty_text(shape_library);
+  const double points[][4] = {
+      // rise slew, rise load, fall slew, fall load
+      {0.2, 0.03, 0.45, 0.015}, {0.1, 0.01, 0.6, 0.04},   {0.3, 0.02, 0.3, 0.02},
+      {0.05, 0.005, 0.9, 0.08}, {0.45, 0.035, 0.12, 0.011}, {0.6, 0.04, 0.0, 0.0},
+  };
+  for (const char* name : {"SAME", "LOADFIRST", "OWNAXIS", "TWICE", "ONEVAR", "SCALAR"}) {
+    const Arc a = arc(name);
+    const timinghash_pin_record* p = timing_pin(a.cell.bucket, a.cell.slot, 0, a.pin);
+    ASSERT_NE(p, nullptr) << name;
+    ASSERT_EQ(p->containercount(), 1) << name;
+    const timinghash_arccontainer_record& c = p->containers[0];
+    for (const auto& x : points) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(x[0]) + ", " + std::to_string(x[1]) + " / " +
+                   std::to_string(x[2]) + ", " + std::to_string(x[3]));
+      // The reference: each name's last table, read at its edge's slew and load.
+      double want[4] = {0.0, 0.0, 0.0, 0.0};  // rise delay, rise slew, fall delay, fall slew
+      const char* names[4] = {"cell_rise", "rise_transition", "cell_fall", "fall_transition"};
+      for (int t = 0; t < c.arccount(); ++t)
+        for (int k = 0; k < 4; ++k)
+          if (c.arcnames[size_t(t)] == names[k]) {
+            const bool rise = k < 2;
+            want[k] = get_LUT_delay(a.cell.bucket, a.cell.slot, 0, a.pin, 0, t, rise ? x[0] : x[2], rise ? x[1] : x[3]);
+          }
+      double rd = -1, fd = -1, rs = -1, fs = -1;
+      get_NLDM_delays_and_slews_lumped(a.cell.bucket, a.cell.slot, a.pin, 0, 0, x[0], x[1], x[2], x[3], rd, fd, rs, fs);
+      EXPECT_EQ(rd, want[0]);
+      EXPECT_EQ(rs, want[1]);
+      EXPECT_EQ(fd, want[2]);
+      EXPECT_EQ(fs, want[3]);
+      // From the group at hand, as the output annotation reads it.
+      double gd[4] = {-1, -1, -1, -1};
+      NLDM_delays_and_slews_lumped(c, x[0], x[1], x[2], x[3], gd[0], gd[2], gd[1], gd[3]);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(gd[k], want[k]) << names[k];
+      double one[4] = {-1, -1, -1, -1};
+      get_NLDM_delay_and_slew_lumped(a.cell.bucket, a.cell.slot, a.pin, 0, 0, x[0], x[1], 1, one[0], one[2], one[1],
+                                     one[3]);
+      get_NLDM_delay_and_slew_lumped(a.cell.bucket, a.cell.slot, a.pin, 0, 0, x[2], x[3], 0, one[0], one[2], one[1],
+                                     one[3]);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(one[k], want[k]) << names[k];
+    }
+  }
+  // The values themselves where the tables part: OWNAXIS's rise transition on its own index_2
+  // (0.03 is its second point, 0.11 in the second row), TWICE's second cell_rise.
+  double rd = -1, fd = -1, rs = -1, fs = -1;
+  const Arc own = arc("OWNAXIS");
+  get_NLDM_delays_and_slews_lumped(own.cell.bucket, own.cell.slot, own.pin, 0, 0, 0.3, 0.03, 0.4, 0.02, rd, fd, rs, fs);
+  EXPECT_DOUBLE_EQ(rs, 0.11);
+  EXPECT_DOUBLE_EQ(rd, 0.24);
+  EXPECT_DOUBLE_EQ(fd, 0.16);
+  const Arc twice = arc("TWICE");
+  get_NLDM_delays_and_slews_lumped(twice.cell.bucket, twice.cell.slot, twice.pin, 0, 0, 0.1, 0.01, 0.1, 0.01, rd, fd,
+                                   rs, fs);
+  EXPECT_DOUBLE_EQ(rd, 0.30);
+  EXPECT_DOUBLE_EQ(rs, 0.05);
+}
+
 }  // namespace
