@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "cs.h"
 #include "netlist/design/design_state.h"
@@ -597,9 +599,9 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
                (unsigned long)kw2state->KW2binsy);
     const bool reused = take_tentative_density(tentative, maps, f, gradient, step, m.density);
     if (!reused) compute_density_demand_supply(maps, gradient, m.density, f, step);
-    m.hpwl = h.hpwl(step);
-    measuredany = true;
+    // The first iteration's wirelength is measured where it stands: the references start from it.
     if (it == s) {
+      m.hpwl = h.hpwl(step);
       m.keep_as_previous();
       m.referencetargetoverlap = m.density.targetoverlap;
       rx = ry = 0.25 * m.hpwl;
@@ -612,12 +614,23 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     const bool D = m.density.totaldensity <= kw2state->KW2totaldensity && (terminator == 0 || terminator == 4);
     const bool E = maximumbiniteration >= 0 && it > uint64_t(maximumbiniteration) &&
                    m.density.overlap - m.previousdensity.overlap > 0 && (gradient == 4 || gradient == 5);
+    const bool exiting = A || B || C || D || (E && terminator == 0);
+    // The wirelength of the positions a later iteration starts from. One that goes on to its
+    // solves has it measured beside them, on a thread they leave idle (nothing moves before the
+    // solves end), and prints it after them, followed by the iteration's overlap as before: the
+    // flow pairs each overlap line with the wirelength lines ahead of it. An exit measures here.
+    std::unique_ptr<ccnet_hpwl_job> wirejob;
+    if (it != s) {
+      if (!exiting && h.hpwl_job) wirejob = h.hpwl_job(step);
+      if (!wirejob) m.hpwl = h.hpwl(step);
+    }
+    measuredany = true;
     if (A) print_success("OPT-INFO: Overlap Metric Termination Satisfied.\n");
     if (B) print_success("OPT-INFO: Target Density Overlap Metric Termination Satisfied.\n");
     if (C) print_success("OPT-INFO: Maximum Density Termination Satisfied.\n");
     if (D) print_success("OPT-INFO: Total Density Termination Satisfied.\n");
     if (E) print_success("OPT-INFO: Overlap Metric Reduction Saturated. Delta Overlap Metric Termination Satisfied.\n");
-    if (A || B || C || D || (E && terminator == 0)) {
+    if (exiting) {
       print_optinfo(
           "OPT-INFO: Optimisation Complete (overlap metric bound = %.3f), overlap metric = %.3f. "
           "Exiting.\n",
@@ -653,8 +666,11 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
       qpsystems->Bvector_Y_cs[r] = -kw2state->KW2weightmatrix_Y[r] * gy[r] * my;
     }
     if (stricttargetmove == 1) strict_target_move(gx, gy, mx, my);
-    print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)it);
-    print_spreading_progress(m.density, terminator);
+    auto announce = [&] {
+      print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)it);
+      print_spreading_progress(m.density, terminator);
+    };
+    if (!wirejob) announce();
     // 17. attempts
     uint64_t k = 0;
     int xbound = 0, ybound = 0, delta = 0;
@@ -675,7 +691,15 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
           if (std::fabs(qpsystems->Bvector_Y_cs[r]) > Fy) qpsystems->Bvector_Y_cs[r] *= sy;
         }
       }
-      if (!KW2_solve(solver, dx, dy)) {
+      std::function<void()> beside;
+      if (wirejob) beside = [&wirejob] { wirejob->run(); };
+      const int solved = KW2_solve(solver, dx, dy, beside);
+      if (wirejob) {
+        m.hpwl = wirejob->report();
+        wirejob.reset();
+        announce();
+      }
+      if (!solved) {
         clear_density_demand_supply(maps);
         return 0;  // the files close with their owners
       }

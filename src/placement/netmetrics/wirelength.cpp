@@ -851,6 +851,24 @@ double measure_hpwl_terms(const hpwl_terms& t, int step) {
   return THPWL;
 }
 
+ccnet_hpwl_job::ccnet_hpwl_job(int step) : terms_(ccnet_terms(step, points_for(step))), step_(step) {}
+
+void ccnet_hpwl_job::run() {
+  // The running thread's own totals are left as they were.
+  const double own = THPWL, ownio = IOHPWL;
+  total_ = measure_hpwl_terms(terms_, step_);
+  io_ = IOHPWL;
+  THPWL = own;
+  IOHPWL = ownio;
+}
+
+double ccnet_hpwl_job::report() {
+  THPWL = total_;
+  IOHPWL = io_;
+  print_hpwl();
+  return THPWL;
+}
+
 double compute_placement_connections_cost_CCs_HPWL(int step) {
   measure_hpwl_terms(ccnet_terms(step, points_for(step)), step);
   print_hpwl();
