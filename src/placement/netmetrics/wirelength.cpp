@@ -841,13 +841,13 @@ double measure_hpwl_terms(const hpwl_terms& t, int step) {
   }
   // The nets measured side by side, their lengths added in table order as above.
   const uint64_t slices = table_slices(components);
-  std::vector<std::vector<double>> terms(slices);
+  std::vector<slice_own<std::vector<double>>> terms(slices);
   for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto&) {
     double h = 0;
-    if (t.source(c, h)) terms[s].push_back(h);
+    if (t.source(c, h)) terms[s].value.push_back(h);
   });
-  for (const std::vector<double>& slice : terms)
-    for (double h : slice) THPWL += h;
+  for (const slice_own<std::vector<double>>& slice : terms)
+    for (double h : slice.value) THPWL += h;
   return THPWL;
 }
 
