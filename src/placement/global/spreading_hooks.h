@@ -28,8 +28,8 @@ struct spreading_hooks {
   void (*timing_weights)(const spreading_frame& f, int step, const slack_thresholds& s) = nullptr;
   // Before a timing analysis: the design as the analysis should see it; may be null.
   void (*before_timing)(const spreading_frame& f, int step) = nullptr;
-  // The hpwl measure as a job that another thread may take while the systems are solved, or null
-  // where it has no such form (then the loop measures with hpwl where it stands); may be null.
+  // The hpwl measure as a job that another thread may take while the systems are solved; null (the
+  // hook, or what it returns) where it has no such form: the loop then measures with hpwl.
   std::unique_ptr<ccnet_hpwl_job> (*hpwl_job)(int step) = nullptr;
 };
 

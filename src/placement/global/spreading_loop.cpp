@@ -181,7 +181,6 @@ struct member_rows {
   uint64_t objects = 0;
   std::vector<uint64_t> start;  // by component row: the first of its members', objects + 1 entries
   std::vector<int64_t> rows;
-  bool built() const { return lists != nullptr; }
   void build(const CCComponentTable& ccs, uint64_t n, int step) {
     start.assign(n + 1, 0);
     design[step].components.for_each([&](hashref c, auto&) {
