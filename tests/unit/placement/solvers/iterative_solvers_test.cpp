@@ -412,29 +412,34 @@ TEST_F(IterativeSolvers, WorkBesideTheSolvesRunsOnceAndLeavesTheSolutions) {
   cgerrorexitcondition = 1e-9;
   const uint64_t n = bx.size();
   const int keptthreads = maxthreads;
-  for (int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    maxthreads = threads;
-    // The loops of a run at 4 threads have made the team of 4 the solves' region takes.
-    placement_team_threads(threads);
-    release_kept_preconditioners();
-    std::vector<double> x, y, besidex, besidey;
-    ASSERT_TRUE(solve_placement_systems_iterative(4, tx.t, ty.t, bx.data(), by.data(), n, nullptr, nullptr, 0, 0, x, y));
-    int runs = 0;
-    std::thread::id where;
-    ASSERT_TRUE(solve_placement_systems_iterative(4, tx.t, ty.t, bx.data(), by.data(), n, nullptr, nullptr, 0, 0,
-                                                  besidex, besidey, [&] {
-                                                    ++runs;
-                                                    where = std::this_thread::get_id();
-                                                  }));
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(besidex, x);
-    EXPECT_EQ(besidey, y);
-    if (threads == 1)
-      EXPECT_EQ(where, std::this_thread::get_id());
-    else
-      EXPECT_NE(where, std::this_thread::get_id());
-  }
+  // On a fresh thread: the team a thread's regions have had stays with it.
+  std::thread fresh([&] {
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(threads);
+      maxthreads = threads;
+      // The loops of a run at 4 threads have made the team of 4 the solves' region takes.
+      placement_team_threads(threads);
+      release_kept_preconditioners();
+      std::vector<double> x, y, besidex, besidey;
+      ASSERT_TRUE(
+          solve_placement_systems_iterative(4, tx.t, ty.t, bx.data(), by.data(), n, nullptr, nullptr, 0, 0, x, y));
+      int runs = 0;
+      std::thread::id where;
+      ASSERT_TRUE(solve_placement_systems_iterative(4, tx.t, ty.t, bx.data(), by.data(), n, nullptr, nullptr, 0, 0,
+                                                    besidex, besidey, [&] {
+                                                      ++runs;
+                                                      where = std::this_thread::get_id();
+                                                    }));
+      EXPECT_EQ(runs, 1);
+      EXPECT_EQ(besidex, x);
+      EXPECT_EQ(besidey, y);
+      if (threads == 1)
+        EXPECT_EQ(where, std::this_thread::get_id());
+      else
+        EXPECT_NE(where, std::this_thread::get_id());
+    }
+  });
+  fresh.join();
   maxthreads = keptthreads;
   release_kept_preconditioners();
 }
