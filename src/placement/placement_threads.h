@@ -112,6 +112,15 @@ void run_slices(uint64_t slices, F&& body, uint64_t records = UINT64_MAX) {
   }
 }
 
+// A slice's own value on a cache line of its own. Slices that run side by side and add to their
+// values record by record would otherwise write one line from several cores, each write waiting
+// for the line to come back from another core: in the multiplier's net box refresh a quarter of
+// the pass went to the load of its slice's count.
+template <class T>
+struct alignas(64) slice_own {
+  T value{};
+};
+
 // Slices of a fixed number of items (`size`) over n items, so that the cut depends on n alone:
 // their count, and the items of slice s for a range-for (for (const uint64_t i : slice_items(s, size, n))).
 inline uint64_t item_slices(uint64_t n, uint64_t size) { return (n + size - 1) / size; }

@@ -26,6 +26,10 @@ double flat_hpwl(int step) {
   return measure_hpwl(GPHPWLtype == 1 ? hpwl_measure::pins : hpwl_measure::ccnets, step);
 }
 
+std::unique_ptr<ccnet_hpwl_job> flat_hpwl_job(int step) {
+  return GPHPWLtype == 1 ? nullptr : std::make_unique<ccnet_hpwl_job>(step);
+}
+
 void components_back(int solver) {
   set_components_location_from_KW2xy_vectors_using_componentindexhash(solver);
   reset_fixed_components_KW2xy_using_componentindexhash();
@@ -197,7 +201,7 @@ const spreading_hooks& mlstep_timed_spreading_hooks() {
 }
 
 const spreading_hooks& flat_spreading_hooks() {
-  static const spreading_hooks h{flat_hpwl, nullptr, nullptr, flat_write_back, nullptr, nullptr};
+  static const spreading_hooks h{flat_hpwl, nullptr, nullptr, flat_write_back, nullptr, nullptr, flat_hpwl_job};
   return h;
 }
 

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "placement/global/spreading_frame.h"
 
 struct slack_thresholds;
+class ccnet_hpwl_job;
 
 struct spreading_hooks {
   // The HPWL the loop logs and controls with.
@@ -26,6 +28,9 @@ struct spreading_hooks {
   void (*timing_weights)(const spreading_frame& f, int step, const slack_thresholds& s) = nullptr;
   // Before a timing analysis: the design as the analysis should see it; may be null.
   void (*before_timing)(const spreading_frame& f, int step) = nullptr;
+  // The hpwl measure as a job that another thread may take while the systems are solved; null (the
+  // hook, or what it returns) where it has no such form: the loop then measures with hpwl.
+  std::unique_ptr<ccnet_hpwl_job> (*hpwl_job)(int step) = nullptr;
 };
 
 // Component rows only (global_place and its flat twins).

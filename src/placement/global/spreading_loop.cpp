@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "cs.h"
 #include "netlist/design/design_state.h"
@@ -63,11 +65,10 @@ int64_t object_row(hashref c) {
   return k >= 0 && uint64_t(k) < totalindexedgroups ? int64_t(totalindexedcomponents) + k : get_componentindex(c);
 }
 
-// The tentative position of a member of a CC list: its row's, or where it stands without one
-// (row -1).
-int64_t tentative_point(hashref c, const std::vector<double>& dx, const std::vector<double>& dy, uint64_t n, int step,
-                        double& x, double& y) {
-  const int64_t r = object_row(c);
+// The tentative position of a member c of a CC list whose row is r (object_row(c)): its row's,
+// or where it stands without one (row -1).
+int64_t tentative_point_of_row(int64_t r, hashref c, const std::vector<double>& dx, const std::vector<double>& dy,
+                               uint64_t n, int step, double& x, double& y) {
   if (r >= 0 && uint64_t(r) < n) {
     x = kw2state->KW2xy[uint64_t(r)] + dx[uint64_t(r)];
     y = kw2state->KW2xy[n + uint64_t(r)] + dy[uint64_t(r)];
@@ -77,6 +78,12 @@ int64_t tentative_point(hashref c, const std::vector<double>& dx, const std::vec
   x = p.x;
   y = p.y;
   return -1;
+}
+
+// The same, its row looked up.
+int64_t tentative_point(hashref c, const std::vector<double>& dx, const std::vector<double>& dy, uint64_t n, int step,
+                        double& x, double& y) {
+  return tentative_point_of_row(object_row(c), c, dx, dy, n, step, x, y);
 }
 
 // Box growth and the holders of its sides (-1 the component, k the k-th member).
@@ -164,9 +171,46 @@ bool take_tentative_density(tentative_density& tentative, kw2_density_arrays& ma
   return true;
 }
 
+// The rows of the members of each numbered component's CC list (object_row), by the component's
+// row, made at a run's first measure of a move: neither the lists nor the numbering change while
+// the run spreads, and the measure reads every member's row in every iteration, two table
+// look-ups a member. A component whose list is not the one the rows were made from (another
+// length) is measured by the look-ups.
+struct member_rows {
+  const void* lists = nullptr;  // the CC table the rows were made from
+  uint64_t objects = 0;
+  std::vector<uint64_t> start;  // by component row: the first of its members', objects + 1 entries
+  std::vector<int64_t> rows;
+  void build(const CCComponentTable& ccs, uint64_t n, int step) {
+    start.assign(n + 1, 0);
+    design[step].components.for_each([&](hashref c, auto&) {
+      const int64_t r = get_componentindex(c);
+      if (r < 0 || uint64_t(r) >= n || get_componentclusterindex(c) != -1) return;
+      if (c.bucket < ccs.bucketcount() && c.slot < ccs.depth(c.bucket)) start[uint64_t(r) + 1] = ccs[c].cc.size();
+    });
+    for (uint64_t r = 0; r < n; ++r) start[r + 1] += start[r];
+    rows.assign(start[n], -1);
+    design[step].components.for_each([&](hashref c, auto&) {
+      const int64_t r = get_componentindex(c);
+      if (r < 0 || uint64_t(r) >= n || get_componentclusterindex(c) != -1) return;
+      if (c.bucket >= ccs.bucketcount() || c.slot >= ccs.depth(c.bucket)) return;
+      const hashref_list& list = ccs[c].cc;
+      int64_t* out = rows.data() + start[uint64_t(r)];
+      for (size_t k = 0; k < list.size(); ++k) out[k] = object_row(list[k]);
+    });
+    lists = &ccs;
+    objects = n;
+  }
+  // The rows of row r's members, or null when they are not of a list of `size` members.
+  const int64_t* of(uint64_t r, size_t size) const {
+    return r < objects && start[r + 1] - start[r] == size ? rows.data() + start[r] : nullptr;
+  }
+};
+
 double iteration_QOR(uint64_t iteration, const std::vector<double>& dx, const std::vector<double>& dy, int track,
                      std::vector<double>& xstable, std::vector<double>& ystable, const kw2_density_arrays& current,
-                     int& xflag, int& yflag, iteration_quality& q, int gradient, int step, tentative_density* keep);
+                     int& xflag, int& yflag, iteration_quality& q, int gradient, int step, tentative_density* keep,
+                     member_rows* members = nullptr);
 
 }  // namespace
 
@@ -181,7 +225,8 @@ namespace {
 
 double iteration_QOR(uint64_t iteration, const std::vector<double>& dx, const std::vector<double>& dy, int track,
                      std::vector<double>& xstable, std::vector<double>& ystable, const kw2_density_arrays& current,
-                     int& xflag, int& yflag, iteration_quality& q, int gradient, int step, tentative_density* keep) {
+                     int& xflag, int& yflag, iteration_quality& q, int gradient, int step, tentative_density* keep,
+                     member_rows* members) {
   if (keep) keep->held = false;
   const CCBBTable* boxes = componentccBBshash[step].get();
   const CCComponentTable* ccs = cccomponenthash[step].get();
@@ -191,6 +236,7 @@ double iteration_QOR(uint64_t iteration, const std::vector<double>& dx, const st
     return 0.0;
   }
   const uint64_t n = KW2_object_count();
+  if (members && (members->lists != ccs || members->objects != n)) members->build(*ccs, n, step);
   if (track == 1) {
     xstable.assign(n, 0.0);
     ystable.assign(n, 0.0);
@@ -213,10 +259,12 @@ double iteration_QOR(uint64_t iteration, const std::vector<double>& dx, const st
     t.xmin = t.xmax = kw2state->KW2xy[r] + dx[r];
     t.ymin = t.ymax = kw2state->KW2xy[n + r] + dy[r];
     rows.clear();
+    const int64_t* known = members ? members->of(r, cc.cc.size()) : nullptr;
     for (uint64_t k = 0; k < cc.cc.size(); ++k) {
       const hashref m = cc.cc[k];
       double x = 0, y = 0;
-      const int64_t row = tentative_point(m, dx, dy, n, step, x, y);
+      const int64_t row = known ? tentative_point_of_row(known[k], m, dx, dy, n, step, x, y)
+                                : tentative_point(m, dx, dy, n, step, x, y);
       if (track == 1 && row >= 0) rows.push_back(row);
       // A tie keeps the earlier holder.
       if (x < t.xmin) t.xmin = x, t.xminindex = int64_t(k);
@@ -254,17 +302,17 @@ double iteration_QOR(uint64_t iteration, const std::vector<double>& dx, const st
     // The boxes measured side by side; their changes added in table order as above, so the sums
     // have the same bits on any number of threads.
     const uint64_t slices = table_slices(design[step].components);
-    std::vector<std::vector<box_change>> changes(slices);
-    std::vector<uint64_t> counts(slices, 0);
+    std::vector<slice_own<std::vector<box_change>>> changes(slices);
+    std::vector<slice_own<uint64_t>> counts(slices);
     for_each_numbered_component_in_slices(step, slices, [&](uint64_t s, hashref c, uint64_t r, const ComponentRec&) {
       thread_local std::vector<int64_t> rows;
-      ++counts[s];
+      ++counts[s].value;
       box_change b;
-      if (measure(c, r, rows, b)) changes[s].push_back(b);
+      if (measure(c, r, rows, b)) changes[s].value.push_back(b);
     });
     for (uint64_t s = 0; s < slices; ++s) {
-      N += counts[s];
-      for (const box_change& b : changes[s]) add(b);
+      N += counts[s].value;
+      for (const box_change& b : changes[s].value) add(b);
     }
   }
   double gx = 0, gy = 0, fx = 0, fy = 0;
@@ -584,6 +632,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
   // The passes between a write-back that holds the points and the next move share a gathering.
   const points_stretch stretch;
   tentative_density tentative;
+  member_rows members;
   for (; it < iterations; ++it) {
     finalnumber = it + 1;
     // 1-6. measure
@@ -597,9 +646,9 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
                (unsigned long)kw2state->KW2binsy);
     const bool reused = take_tentative_density(tentative, maps, f, gradient, step, m.density);
     if (!reused) compute_density_demand_supply(maps, gradient, m.density, f, step);
-    m.hpwl = h.hpwl(step);
-    measuredany = true;
+    // The first iteration's wirelength is measured where it stands: the references start from it.
     if (it == s) {
+      m.hpwl = h.hpwl(step);
       m.keep_as_previous();
       m.referencetargetoverlap = m.density.targetoverlap;
       rx = ry = 0.25 * m.hpwl;
@@ -612,12 +661,23 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
     const bool D = m.density.totaldensity <= kw2state->KW2totaldensity && (terminator == 0 || terminator == 4);
     const bool E = maximumbiniteration >= 0 && it > uint64_t(maximumbiniteration) &&
                    m.density.overlap - m.previousdensity.overlap > 0 && (gradient == 4 || gradient == 5);
+    const bool exiting = A || B || C || D || (E && terminator == 0);
+    // The wirelength of the positions a later iteration starts from. One that goes on to its
+    // solves has it measured beside them, on a thread they leave idle (nothing moves before the
+    // solves end), and prints it after them, followed by the iteration's overlap as before: the
+    // flow pairs each overlap line with the wirelength lines ahead of it. An exit measures here.
+    std::unique_ptr<ccnet_hpwl_job> wirejob;
+    if (it != s) {
+      if (!exiting && h.hpwl_job) wirejob = h.hpwl_job(step);
+      if (!wirejob) m.hpwl = h.hpwl(step);
+    }
+    measuredany = true;
     if (A) print_success("OPT-INFO: Overlap Metric Termination Satisfied.\n");
     if (B) print_success("OPT-INFO: Target Density Overlap Metric Termination Satisfied.\n");
     if (C) print_success("OPT-INFO: Maximum Density Termination Satisfied.\n");
     if (D) print_success("OPT-INFO: Total Density Termination Satisfied.\n");
     if (E) print_success("OPT-INFO: Overlap Metric Reduction Saturated. Delta Overlap Metric Termination Satisfied.\n");
-    if (A || B || C || D || (E && terminator == 0)) {
+    if (exiting) {
       print_optinfo(
           "OPT-INFO: Optimisation Complete (overlap metric bound = %.3f), overlap metric = %.3f. "
           "Exiting.\n",
@@ -653,8 +713,11 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
       qpsystems->Bvector_Y_cs[r] = -kw2state->KW2weightmatrix_Y[r] * gy[r] * my;
     }
     if (stricttargetmove == 1) strict_target_move(gx, gy, mx, my);
-    print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)it);
-    print_spreading_progress(m.density, terminator);
+    auto announce = [&] {
+      print_optinfo("OPT-INFO: Iteration #%lu.\n", (unsigned long)it);
+      print_spreading_progress(m.density, terminator);
+    };
+    if (!wirejob) announce();
     // 17. attempts
     uint64_t k = 0;
     int xbound = 0, ybound = 0, delta = 0;
@@ -675,7 +738,15 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
           if (std::fabs(qpsystems->Bvector_Y_cs[r]) > Fy) qpsystems->Bvector_Y_cs[r] *= sy;
         }
       }
-      if (!KW2_solve(solver, dx, dy)) {
+      std::function<void()> beside;
+      if (wirejob) beside = [&wirejob] { wirejob->run(); };
+      const int solved = KW2_solve(solver, dx, dy, beside);
+      if (wirejob) {
+        m.hpwl = wirejob->report();
+        wirejob.reset();
+        announce();
+      }
+      if (!solved) {
         clear_density_demand_supply(maps);
         return 0;  // the files close with their owners
       }
@@ -686,7 +757,7 @@ int KW2_optimise_placement_hooked(const spreading_hooks& h, const spreading_fram
         if (!std::isfinite(dy[r])) dy[r] = 0;
       }
       int fx = 0, fy = 0;
-      iteration_QOR(it, dx, dy, 0, unused, unused, maps, fx, fy, m.quality, gradient, step, &tentative);
+      iteration_QOR(it, dx, dy, 0, unused, unused, maps, fx, fy, m.quality, gradient, step, &tentative, &members);
       if (!m.quality.measured) m.quality = iteration_quality{};
       // Delta control: only measured moves can be judged.
       if (m.quality.measured && DHPWLcontrol == 1 && it > s && k <= 1 &&

@@ -841,13 +841,31 @@ double measure_hpwl_terms(const hpwl_terms& t, int step) {
   }
   // The nets measured side by side, their lengths added in table order as above.
   const uint64_t slices = table_slices(components);
-  std::vector<std::vector<double>> terms(slices);
+  std::vector<slice_own<std::vector<double>>> terms(slices);
   for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto&) {
     double h = 0;
-    if (t.source(c, h)) terms[s].push_back(h);
+    if (t.source(c, h)) terms[s].value.push_back(h);
   });
-  for (const std::vector<double>& slice : terms)
-    for (double h : slice) THPWL += h;
+  for (const slice_own<std::vector<double>>& slice : terms)
+    for (double h : slice.value) THPWL += h;
+  return THPWL;
+}
+
+ccnet_hpwl_job::ccnet_hpwl_job(int step) : terms_(ccnet_terms(step, points_for(step))), step_(step) {}
+
+void ccnet_hpwl_job::run() {
+  // The running thread's own totals are left as they were.
+  const double own = THPWL, ownio = IOHPWL;
+  total_ = measure_hpwl_terms(terms_, step_);
+  io_ = IOHPWL;
+  THPWL = own;
+  IOHPWL = ownio;
+}
+
+double ccnet_hpwl_job::report() {
+  THPWL = total_;
+  IOHPWL = io_;
+  print_hpwl();
   return THPWL;
 }
 

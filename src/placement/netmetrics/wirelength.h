@@ -71,6 +71,22 @@ void set_port_terms(hpwl_terms& t, const Records& records, uint64_t ports, Net n
 // THPWL and IOHPWL as the sum of the terms (no lines printed).
 double measure_hpwl_terms(const hpwl_terms& t, int step);
 
+// compute_placement_connections_cost_CCs_HPWL in two halves, for a measure taken on another
+// thread while nothing moves: made on the thread that reports it (the points held there are
+// the ones measured), run() once on any one thread, then report() on the making thread sets
+// its THPWL and IOHPWL, prints the lines and returns THPWL, the figures of the whole measure.
+class ccnet_hpwl_job {
+ public:
+  explicit ccnet_hpwl_job(int step);
+  void run();
+  double report();
+
+ private:
+  hpwl_terms terms_;
+  int step_;
+  double total_ = 0, io_ = 0;
+};
+
 // A measure over a run in which only `movers` change place (and the clusters of their groups):
 // the nets none of them is on are measured once by the split, the others by every measure,
 // which gives the whole design's THPWL and IOHPWL (and their lines) at the cost of the movers'

@@ -57,6 +57,18 @@ void for_each_port_net(int step, F&& f) {
   });
 }
 
+// The port nets of a B2B rebuild into tx and ty, in port order.
+void stamp_port_nets(int step, int fs, cs_dl* tx, cs_dl* ty) {
+  for_each_port_net(step, [&](unsigned long k, const netBB_record& bb) {
+    if (const std::vector<ccport_entry>* list = port_list(k, fs)) {
+      B2B_stamp_port_net_into(k, *list, bb, fs, tx, ty);
+    } else {
+      for (int d = 0; d < 2; ++d)
+        print_warning("WARNING: Module Port %s has No Connected Components stored!\n", port_name(k, fs).c_str());
+    }
+  });
+}
+
 // The component nets of a B2B rebuild stamped slice by slice of the component table into each
 // slice's own triplets, which are then appended to the systems' in slice order: the entries of
 // the walk in table order, so the systems do not depend on the thread count. The slices go in
@@ -65,7 +77,13 @@ void for_each_port_net(int step, F&& f) {
 // rebuild (a slice's grow once, not on every round). A net that has something to say (a component without a row or
 // list, an edge count that does not add up) makes the whole pass give way to the walk on one
 // thread, which says it in order: false then, the systems as they were.
-bool stamp_component_nets_in_slices(int step, int fs) {
+// The port nets, which the rebuild stamps after the component nets, take one more slice of the
+// first wave, into triplets of their own appended after the last wave's: a port's net may reach
+// thousands of components, and on one thread after the waves they were a serial stretch of every
+// rebuild. `ports` says whether they were stamped; when not (one had something to say, or the
+// component nets gave way), their right-hand-side terms are taken back and the caller stamps them.
+bool stamp_component_nets_in_slices(int step, int fs, bool& ports) {
+  ports = false;
   cs_dl* systems[2] = {qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs};
   if (!systems[0] || !systems[1]) return false;
   const long start[2] = {systems[0]->nz, systems[1]->nz};
@@ -106,21 +124,35 @@ bool stamp_component_nets_in_slices(int step, int fs) {
     long at[2] = {0, 0};
   };
   bool quiet = true;
+  // The ports' triplets: the pair after the waves' own, which no later wave takes.
+  part portpart;
+  const std::vector<double> rhsx = qpsystems->Bvector_X_cs, rhsy = qpsystems->Bvector_Y_cs;
   for (uint64_t w0 = 0; quiet && w0 < slices; w0 += kWave) {
     std::vector<part> parts(std::min(kWave, slices - w0));
+    const bool first = w0 == 0;
     // Each slice's triplets are kept for the next wave and the next rebuild.
-    cs_dl* const* kept = QP_slice_triplets(parts.size(), uint64_t(n));
+    cs_dl* const* kept = QP_slice_triplets(first ? kWave + 1 : parts.size(), uint64_t(n));
     if (!kept) {
       quiet = false;
       break;
     }
     for (size_t k = 0; k < parts.size(); ++k)
       for (int d = 0; d < 2; ++d) parts[k].t[d] = kept[2 * k + size_t(d)];
+    if (first)
+      for (int d = 0; d < 2; ++d) portpart.t[d] = kept[2 * kWave + size_t(d)];
+    // The first wave's slice 0 is the ports' (the longest, so taken first).
+    const uint64_t lead = first ? 1 : 0;
     run_slices(
-        parts.size(),
+        parts.size() + lead,
         [&](uint64_t k) {
-          part& p = parts[k];
-          p.quiet = stamp_slice(w0 + k, p.t[0], p.t[1]);
+          if (k < lead) {
+            const MessageHold hold;
+            stamp_port_nets(step, fs, portpart.t[0], portpart.t[1]);
+            portpart.quiet = hold.dropped() == 0;
+            return;
+          }
+          part& p = parts[k - lead];
+          p.quiet = stamp_slice(w0 + k - lead, p.t[0], p.t[1]);
         },
         components.count());
     for (const part& p : parts) quiet = quiet && p.quiet;
@@ -146,8 +178,27 @@ bool stamp_component_nets_in_slices(int step, int fs) {
       for (int d = 0; d < 2; ++d) systems[d]->nz = parts.back().at[d] + parts.back().t[d]->nz;
     }
   }
+  if (quiet && portpart.quiet && portpart.t[0] && portpart.t[1]) {
+    ports = true;
+    for (int d = 0; d < 2; ++d) {
+      const long total = systems[d]->nz + portpart.t[d]->nz;
+      if (total > systems[d]->nzmax && !cxsparse::sprealloc(systems[d], total)) ports = false;
+    }
+    for (int d = 0; ports && d < 2; ++d) {
+      const cs_dl* t = portpart.t[d];
+      cs_dl* into = systems[d];
+      std::copy(t->i, t->i + t->nz, into->i + into->nz);
+      std::copy(t->p, t->p + t->nz, into->p + into->nz);
+      std::copy(t->x, t->x + t->nz, into->x + into->nz);
+      into->nz += t->nz;
+    }
+  }
   if (!quiet)
     for (int d = 0; d < 2; ++d) systems[d]->nz = start[d];
+  if (!ports) {
+    qpsystems->Bvector_X_cs = rhsx;
+    qpsystems->Bvector_Y_cs = rhsy;
+  }
   return quiet;
 }
 
@@ -170,7 +221,8 @@ int rebuild_B2B(int type, int step) {
   if (type < 1 || type > 4) return 1;
   const int fs = currentflowstep;
   B2B_cache_row_positions(fs);
-  if (!stamp_component_nets_in_slices(step, fs))
+  bool ports = false;
+  if (!stamp_component_nets_in_slices(step, fs, ports))
     for_each_component_net(step, [&](hashref c, const netBB_record& bb) {
       // The walk reads the list of the current flow step, as the enumerators do.
       if (const hashref_list* list = cc_list(c, fs)) {
@@ -180,14 +232,7 @@ int rebuild_B2B(int type, int step) {
           print_warning("WARNING: Component %s has No Connected Components stored!\n", component_name(c, fs).c_str());
       }
     });
-  for_each_port_net(step, [&](unsigned long k, const netBB_record& bb) {
-    if (const std::vector<ccport_entry>* list = port_list(k, fs)) {
-      B2B_stamp_port_net(k, *list, bb, fs);
-    } else {
-      for (int d = 0; d < 2; ++d)
-        print_warning("WARNING: Module Port %s has No Connected Components stored!\n", port_name(k, fs).c_str());
-    }
-  });
+  if (!ports) stamp_port_nets(step, fs, qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs);
   B2B_drop_row_positions();
   return 1;
 }

@@ -325,6 +325,11 @@ void B2B_stamp_component_net_into(hashref c, const hashref_list& list, const net
 }
 
 void B2B_stamp_port_net(uint64_t port, const std::vector<ccport_entry>& list, const netBB_record& bb, int step) {
+  B2B_stamp_port_net_into(port, list, bb, step, qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs);
+}
+
+void B2B_stamp_port_net_into(uint64_t port, const std::vector<ccport_entry>& list, const netBB_record& bb, int step,
+                             cs_dl* tx, cs_dl* ty) {
   if (bb.size == 0) return;
   const size_t n = list.size();
   ends.resize(n + 1);
@@ -333,5 +338,5 @@ void B2B_stamp_port_net(uint64_t port, const std::vector<ccport_entry>& list, co
     if (ends.member[i]) take_end(i, list[i].ref, step);
   }
   ends.row[n] = -1;
-  stamp_net(n, bb, port, step, qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs);
+  stamp_net(n, bb, port, step, tx, ty);
 }

@@ -64,6 +64,9 @@ void B2B_stamp_component_net(hashref component, const hashref_list& list, const 
 void B2B_stamp_component_net_into(hashref component, const hashref_list& list, const netBB_record& bb, int step,
                                   cs_dl* tx, cs_dl* ty);
 void B2B_stamp_port_net(uint64_t port, const std::vector<ccport_entry>& list, const netBB_record& bb, int step);
+// The same into the triplets tx and ty (its right-hand-side terms into the systems' vectors).
+void B2B_stamp_port_net_into(uint64_t port, const std::vector<ccport_entry>& list, const netBB_record& bb, int step,
+                             cs_dl* tx, cs_dl* ty);
 
 // The weight of a B2B edge between coordinates a and b of a net of `size` objects.
 double B2B_edge_weight(double a, double b, uint64_t size);

@@ -58,7 +58,7 @@ void update_componentccBBshash(int step) {
     const uint32_t k = components.record_number(c);
     return k < keys.size() && !std::isnan(keys[k]) ? keys[k] : get_component_tie_key(c, step);
   };
-  std::vector<uint64_t> counts(slices, 0);
+  std::vector<slice_own<uint64_t>> counts(slices);
   for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto&) {
     const hashref_list* list = cc_list(c, step);
     if (!list || c.bucket >= cache->bucketcount() || c.slot >= cache->depth(c.bucket)) return;
@@ -82,11 +82,11 @@ void update_componentccBBshash(int step) {
     e.xmin = xmin, e.xmax = xmax, e.ymin = ymin, e.ymax = ymax;
     e.xminindex = ixmin, e.xmaxindex = ixmax, e.yminindex = iymin, e.ymaxindex = iymax;
     const uint64_t p = 1 + list->size();
-    counts[s] += 4 * (2 * p - 3);
+    counts[s].value += 4 * (2 * p - 3);
   });
-  for (uint64_t n : counts) {
-    qpsystems->QPmatrix_X_componentsedgesnum += n;
-    qpsystems->QPmatrix_Y_componentsedgesnum += n;
+  for (const slice_own<uint64_t>& n : counts) {
+    qpsystems->QPmatrix_X_componentsedgesnum += n.value;
+    qpsystems->QPmatrix_Y_componentsedgesnum += n.value;
   }
   const unsigned long ports = QP_port_count(step);
   const PortTable& toppins = design[step].topmoduleports;
@@ -94,7 +94,7 @@ void update_componentccBBshash(int step) {
   // their entry counts are integers, summed per slice.
   constexpr uint64_t kPortsPerSlice = 16;
   const uint64_t portslices = item_slices(ports, kPortsPerSlice);
-  std::vector<uint64_t> xentries(portslices, 0), yentries(portslices, 0);
+  std::vector<slice_own<uint64_t>> xentries(portslices), yentries(portslices);
   uint64_t entries = 0;
   for (unsigned long m = 0; m < ports; ++m) entries += (*moduleportscc[step])[m].cc.size();
   run_slices(portslices, [&](uint64_t s) {
@@ -124,13 +124,13 @@ void update_componentccBBshash(int step) {
           if (toppins.built() && toppins.find(design[step].gatepins.name(e.ref), r)) ++v;
         }
       }
-      xentries[s] += port_entries(txmin, txmax, t, v);
-      yentries[s] += port_entries(tymin, tymax, t, v);
+      xentries[s].value += port_entries(txmin, txmax, t, v);
+      yentries[s].value += port_entries(tymin, tymax, t, v);
     }
   }, entries);
   for (uint64_t s = 0; s < portslices; ++s) {
-    qpsystems->QPmatrix_X_moduleportsedgesnum += xentries[s];
-    qpsystems->QPmatrix_Y_moduleportsedgesnum += yentries[s];
+    qpsystems->QPmatrix_X_moduleportsedgesnum += xentries[s].value;
+    qpsystems->QPmatrix_Y_moduleportsedgesnum += yentries[s].value;
   }
 }
 

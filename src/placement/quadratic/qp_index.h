@@ -79,16 +79,16 @@ void for_each_numbered_component(int step, F&& f) {
 template <class F>
 void for_each_numbered_component_in_slices(int step, uint64_t slices, F&& f) {
   auto& components = design[step].components;
-  std::vector<uint64_t> counts(slices, 0);
+  std::vector<slice_own<uint64_t>> counts(slices);
   const uint64_t n = totalindexedcomponents;
   for_each_sliced(components, slices, [&](uint64_t s, hashref c, auto& slot) {
     const int64_t r = get_componentindex(c);
     if (r < 0 || get_componentclusterindex(c) != -1) return;
-    ++counts[s];
+    ++counts[s].value;
     if (uint64_t(r) < n) f(s, c, uint64_t(r), slot.rec);
   });
   uint64_t count = 0;
-  for (uint64_t k : counts) count += k;
+  for (const slice_own<uint64_t>& k : counts) count += k.value;
   if (count != totalindexedcomponents) print_error("ERROR: totalindexedcomponents mismatch\n");
 }
 template <class F>

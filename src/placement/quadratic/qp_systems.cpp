@@ -264,6 +264,10 @@ struct MergeJob {
   std::vector<long>* blockstart = nullptr;
   std::vector<long>* kept = nullptr;
   uint64_t C = 0, B = 0;
+  // The place of chunk c's row of counts in slots: c * row. Each row has cache lines of its own
+  // (a line's gap after its counts): the chunks count and place side by side, a count at a time.
+  uint64_t row() const { return slot_row(B); }
+  static uint64_t slot_row(uint64_t blocks) { return (blocks + 7) / 8 * 8 + 8; }
   void chunk(uint64_t c, long& first, long& last) const {
     first = long(uint64_t(t->nz) * c / C);
     last = long(uint64_t(t->nz) * (c + 1) / C);
@@ -299,7 +303,7 @@ const MergeJob& job_item(const std::vector<MergeJob>& jobs, uint64_t k, Count co
 void merge_staged(std::vector<MergeJob>& jobs) {
   uint64_t chunks = 0, blocks = 0, entries = 0;
   for (MergeJob& j : jobs) {
-    j.slots->assign(j.C * j.B, 0);
+    j.slots->assign(j.C * j.row(), 0);
     j.blockstart->assign(j.B + 1, 0);
     j.kept->assign(j.B + 1, 0);
     chunks += j.C;
@@ -313,7 +317,7 @@ void merge_staged(std::vector<MergeJob>& jobs) {
     const MergeJob& j = job_item(jobs, k, bychunk, c);
     long first = 0, last = 0;
     j.chunk(c, first, last);
-    long* count = j.slots->data() + c * j.B;
+    long* count = j.slots->data() + c * j.row();
     const long* tj = j.t->p;
     for (long e = first; e < last; ++e) ++count[tj[e] / kMergeBlockColumns];
   });
@@ -322,7 +326,7 @@ void merge_staged(std::vector<MergeJob>& jobs) {
     for (uint64_t b = 0; b < j.B; ++b) {
       (*j.blockstart)[b] = at;
       for (uint64_t c = 0; c < j.C; ++c) {
-        long& slot = (*j.slots)[c * j.B + b];
+        long& slot = (*j.slots)[c * j.row() + b];
         const long count = slot;
         slot = at;
         at += count;
@@ -335,7 +339,7 @@ void merge_staged(std::vector<MergeJob>& jobs) {
     const MergeJob& j = job_item(jobs, k, bychunk, c);
     long first = 0, last = 0;
     j.chunk(c, first, last);
-    long* slot = j.slots->data() + c * j.B;
+    long* slot = j.slots->data() + c * j.row();
     const long *ti = j.t->i, *tj = j.t->p;
     const double* tx = j.t->x;
     for (long e = first; e < last; ++e)
@@ -382,7 +386,7 @@ struct MergeScratch {
   std::vector<long> slots, blockstart, kept;
   bool reserve(long entries, long order) {
     try {
-      slots.reserve(merge_chunks(entries) * merge_blocks(order));
+      slots.reserve(merge_chunks(entries) * MergeJob::slot_row(merge_blocks(order)));
       blockstart.reserve(merge_blocks(order) + 1);
       kept.reserve(merge_blocks(order) + 1);
       if (entries > room) {

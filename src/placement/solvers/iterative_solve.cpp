@@ -52,7 +52,8 @@ thread_local bool iterativesolvesingle = false;
 
 bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const double* bx, const double* by, uint64_t n,
                                        const double* startx, const double* starty, double shiftx, double shifty,
-                                       std::vector<double>& x, std::vector<double>& y) {
+                                       std::vector<double>& x, std::vector<double>& y,
+                                       const std::function<void()>& beside) {
   const int threads = iterativesolvesingle ? 1 : maxthreads / 2;
   const int levels = omp_get_max_active_levels();
   if (type == 4 && threads > 1) omp_set_max_active_levels(std::max(levels, 2));
@@ -65,13 +66,25 @@ bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const dou
   // and sections handed to whichever thread came first grew those arrays on every thread of the
   // team (at 8 threads, 60 MB more at the peak on the arbiter).
   const int team = (maxthreads > 1 && !iterativesolvesingle) ? placement_team_threads(2) : 1;
+  // The work beside the solves goes to the team's third thread, which the solves leave idle; its
+  // loops stay on that thread, as a pass on a worker told to keep to its own does.
+  const placement_thread_state state;
+  bool besidedone = false;
 #pragma omp parallel num_threads(team)
   {
     const int t = omp_get_thread_num();
     if (t == 0) solve_placement_system_iterative(type, Ax, bx, n, startx, shiftx, x, threads);
     if (t == (omp_get_num_threads() > 1 ? 1 : 0))
       solve_placement_system_iterative(type, Ay, by, n, starty, shifty, y, threads);
+    if (t == 2 && beside) {
+      const placement_state_binding bound(state);
+      iterativesolvesingle = true;
+      placementloopsthreaded = false;
+      beside();
+      besidedone = true;
+    }
   }
   omp_set_max_active_levels(levels);
+  if (beside && !besidedone) beside();
   return x.size() == n && y.size() == n;
 }

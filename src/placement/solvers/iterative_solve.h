@@ -25,9 +25,13 @@
 // solve_placement_systems_iterative solves both directions side by side, each with maxthreads / 2
 // workers inside a second active OpenMP level allowed for that region alone (one worker each
 // while the calling thread's iterativesolvesingle is set); true when both produced a solution.
+// `beside`, when given, is work that reads neither system nor solution: it runs once, on a third
+// thread of the region while the two solve (its loops on that thread alone, with the caller's
+// placement state), or on the calling thread after them when the region has no third thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cs.h"
@@ -39,4 +43,5 @@ int solve_placement_system_iterative(int type, cs_dl* A, const double* b, uint64
 extern thread_local bool iterativesolvesingle;
 bool solve_placement_systems_iterative(int type, cs_dl* Ax, cs_dl* Ay, const double* bx, const double* by, uint64_t n,
                                        const double* startx, const double* starty, double shiftx, double shifty,
-                                       std::vector<double>& x, std::vector<double>& y);
+                                       std::vector<double>& x, std::vector<double>& y,
+                                       const std::function<void()>& beside = {});

@@ -104,11 +104,12 @@ int solve_umfpack(std::vector<double>& x, std::vector<double>& y) {
 
 // The iterative types start from zero displacements; a solver that refused leaves its vector
 // empty, which must stop the loop rather than pass for the iteration's displacements.
-int solve_iterative(int type, std::vector<double>& x, std::vector<double>& y) {
+int solve_iterative(int type, std::vector<double>& x, std::vector<double>& y, const std::function<void()>& beside) {
   const uint64_t m = x.size();
   if (!solve_placement_systems_iterative(type, qpsystems->QPmatrix_X_cs, qpsystems->QPmatrix_Y_cs,
                                          qpsystems->Bvector_X_cs.data(), qpsystems->Bvector_Y_cs.data(), m, nullptr,
-                                         nullptr, kw2state->KW2targetavgmovex, kw2state->KW2targetavgmovey, x, y)) {
+                                         nullptr, kw2state->KW2targetavgmovex, kw2state->KW2targetavgmovey, x, y,
+                                         beside)) {
     x.assign(m, 0.0);
     y.assign(m, 0.0);
     return 0;
@@ -116,9 +117,9 @@ int solve_iterative(int type, std::vector<double>& x, std::vector<double>& y) {
   return 1;
 }
 
-}  // namespace
-
-int KW2_solve(int type, std::vector<double>& x, std::vector<double>& y) {
+// `besideran` says whether the solve ran `beside` (the iterative types do, the others leave it).
+int solve_type(int type, std::vector<double>& x, std::vector<double>& y, const std::function<void()>& beside,
+               bool& besideran) {
   if (type < 1 || type > 4) return 1;
   // The run's rows are its vectors' (a multi-level step numbers its own), as long as the systems
   // agree with them.
@@ -129,7 +130,10 @@ int KW2_solve(int type, std::vector<double>& x, std::vector<double>& y) {
     print_error("ERROR: KW2 System and Solution Sizes Differ - Cannot Solve KW2 Linear System.\n");
     return 0;
   }
-  if (type == 3 || type == 4) return solve_iterative(type, x, y);
+  if (type == 3 || type == 4) {
+    besideran = true;
+    return solve_iterative(type, x, y, beside);
+  }
   // A factorisation of another type would not be used: the held one of this run is released.
   if (type == 1) {
     kept.release();
@@ -137,6 +141,15 @@ int KW2_solve(int type, std::vector<double>& x, std::vector<double>& y) {
   }
   release_cholesky(Sx, Nx);
   return solve_umfpack(x, y);
+}
+
+}  // namespace
+
+int KW2_solve(int type, std::vector<double>& x, std::vector<double>& y, const std::function<void()>& beside) {
+  bool besideran = false;
+  const int solved = solve_type(type, x, y, beside, besideran);
+  if (beside && !besideran) beside();
+  return solved;
 }
 
 void clear_KW2_factorisations() {

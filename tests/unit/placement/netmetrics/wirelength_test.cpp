@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../floorplan/floorplan_session.h"
@@ -381,6 +382,38 @@ TEST_F(PlacedAdder, FollowedHpwlIsTheFullMeasureToTheBit) {
     ASSERT_EQ(io, IOHPWL) << "batch " << batch;
     ASSERT_EQ(followedlines, fulllines) << "batch " << batch;
   }
+}
+
+// The CC measure made on the console thread and taken on another (as the spreading loop takes it
+// beside its solves) reports the console measure's figures and lines, and leaves the other
+// thread's own totals and the console's as they were until the report.
+TEST_F(PlacedAdder, CcMeasureTakenOnAnotherThreadReportsTheConsoleMeasure) {
+  ASSERT_EQ(run("report_placement_CCs_HPWL").status, TCL_OK);
+  testing::internal::CaptureStdout();
+  compute_placement_connections_cost_CCs_HPWL(0);
+  const std::string lines = testing::internal::GetCapturedStdout();
+  const double total = THPWL, io = IOHPWL;
+  ASSERT_GT(total, 0);
+  ASSERT_NE(lines.find("(THPWL) = "), std::string::npos);
+  THPWL = IOHPWL = -1;
+  ccnet_hpwl_job job(0);
+  double workertotal = 0, workerio = 0;
+  std::thread worker([&] {
+    THPWL = 7;
+    IOHPWL = 3;
+    job.run();
+    workertotal = THPWL;
+    workerio = IOHPWL;
+  });
+  worker.join();
+  EXPECT_EQ(workertotal, 7);
+  EXPECT_EQ(workerio, 3);
+  EXPECT_EQ(THPWL, -1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(job.report(), total);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), lines);
+  EXPECT_EQ(THPWL, total);
+  EXPECT_EQ(IOHPWL, io);
 }
 
 // The kept totals are a function of the placement alone: hundreds of followed moves that end

@@ -5,12 +5,15 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <thread>
 
+#include "placement/placement_threads.h"
 #include "placement/solvers/iterative_solve.h"
 #include "placement/solvers/krylov.h"
 #include "placement/solvers/nesterov.h"
 #include "placement/solvers/preconditioners.h"
 #include "placement/solvers/solver_parameters.h"
+#include "shell/shell_state.h"
 #include "solver_matrices.h"
 
 namespace {
@@ -394,6 +397,50 @@ TEST_F(IterativeSolvers, SmallSystemsOfAThreadedRunGiveTheSingleThreadBits) {
     EXPECT_NE(changedteam, one);
     t.t->x[diagonal] -= 1.0;
   }
+  release_kept_preconditioners();
+}
+
+// Work given to the x and y solves runs once: on a third thread of their region when the team has
+// one (the loops' team of a run at 4 threads), on the calling thread after them otherwise; the
+// solutions are the bits of the solves without it.
+TEST_F(IterativeSolvers, WorkBesideTheSolvesRunsOnceAndLeavesTheSolutions) {
+  Triplet tx(0), ty(0);
+  std::vector<double> bx, by;
+  grid_system(tx, bx, 31, 23);
+  grid_system(ty, by, 23, 31);
+  for (double& v : by) v = -2 * v;
+  cgerrorexitcondition = 1e-9;
+  const uint64_t n = bx.size();
+  const int keptthreads = maxthreads;
+  // On a fresh thread: the team a thread's regions have had stays with it.
+  std::thread fresh([&] {
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(threads);
+      maxthreads = threads;
+      // The loops of a run at 4 threads have made the team of 4 the solves' region takes.
+      placement_team_threads(threads);
+      release_kept_preconditioners();
+      std::vector<double> x, y, besidex, besidey;
+      ASSERT_TRUE(
+          solve_placement_systems_iterative(4, tx.t, ty.t, bx.data(), by.data(), n, nullptr, nullptr, 0, 0, x, y));
+      int runs = 0;
+      std::thread::id where;
+      ASSERT_TRUE(solve_placement_systems_iterative(4, tx.t, ty.t, bx.data(), by.data(), n, nullptr, nullptr, 0, 0,
+                                                    besidex, besidey, [&] {
+                                                      ++runs;
+                                                      where = std::this_thread::get_id();
+                                                    }));
+      EXPECT_EQ(runs, 1);
+      EXPECT_EQ(besidex, x);
+      EXPECT_EQ(besidey, y);
+      if (threads == 1)
+        EXPECT_EQ(where, std::this_thread::get_id());
+      else
+        EXPECT_NE(where, std::this_thread::get_id());
+    }
+  });
+  fresh.join();
+  maxthreads = keptthreads;
   release_kept_preconditioners();
 }
 
