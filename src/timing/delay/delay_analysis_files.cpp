@@ -47,8 +47,9 @@ bool find_table(uint64_t bucket, int slot, int corner, int pin, int container, i
   for (int v = 0; v < 2; ++v) {
     out.axis[v] = nullptr;
     out.variable[v].clear();
-    if (size_t(v) < out.table->indexvalues.size() && !out.table->indexvalues[size_t(v)].empty())
-      out.axis[v] = &out.table->indexvalues[size_t(v)];
+    const std::vector<double>* own = own_axis(*out.table, v);
+    if (own && !own->empty())
+      out.axis[v] = own;
     else if (tp && size_t(v) < tp->indexvalues.size() && !tp->indexvalues[size_t(v)].empty())
       out.axis[v] = &tp->indexvalues[size_t(v)];
     if (tp && v < tp->variablecount()) out.variable[v] = tp->variablenames[size_t(v)];

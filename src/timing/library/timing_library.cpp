@@ -645,13 +645,16 @@ bool allocate_arc_LUT_index(uint64_t bucket, int slot, int pin, char letter) {
   timinghash_arc_record* a = filled_arc(bucket, slot, pin);
   if (!a || !a->templ) return false;
   const int k = fill.openindexcount;
-  if (k >= a->templ->variablecount()) return false;
-  a->indexvalues.emplace_back(size_t(std::max(a->templ->indexlengths[k], 0)), 0.0);
+  // The group's digit names the template variable it gives points for (a table may give
+  // index_2 alone, or before index_1): its length and units are that variable's.
+  const int variable = letter - '1';
+  if (k >= a->templ->variablecount() || variable < 0 || variable >= a->templ->variablecount()) return false;
+  a->indexvalues.emplace_back(size_t(std::max(a->templ->indexlengths[size_t(variable)], 0)), 0.0);
   a->indexletters.push_back(letter);
   fill.openindexcount = k + 1;
   a->indexcount = k + 1;
   fill.indexvalueposition = 0;
-  const std::string& var = a->templ->variablenames[size_t(k)];
+  const std::string& var = a->templ->variablenames[size_t(variable)];
   fill.indexscale = var.find("capacitance") != std::string::npos ? 1
                     : var.find("transition") != std::string::npos || var.find("time") != std::string::npos ? 2
                                                                                                             : 0;

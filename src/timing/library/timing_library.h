@@ -6,6 +6,7 @@
 // Stored numbers are in internal units: ns, pF, V, mA, kOhm.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -140,17 +141,26 @@ inline bool template_slew_first(const tarctemplatesarray_record* tp) {
   return tp && !tp->variablenames.empty() && std::string_view(tp->variablenames[0]) == slew;
 }
 
+// A table's own values of axis k (0 for index_1): the index group whose digit names that
+// variable, wherever it stood among the table's groups (nearly always at position k); nullptr
+// when the table gave none.
+inline const std::vector<double>* own_axis(const timinghash_arc_record& t, int k) {
+  const char letter = char('1' + k);
+  const size_t n = std::min(t.indexvalues.size(), t.indexletters.size());
+  if (size_t(k) < n && t.indexletters[size_t(k)] == letter) return &t.indexvalues[size_t(k)];
+  for (size_t i = 0; i < n; ++i)
+    if (t.indexletters[i] == letter) return &t.indexvalues[i];
+  return nullptr;
+}
+
 // The values of axis k (0 for index_1) of a table: its own when it has them, else its
 // template's; the length always from the template, bounded by what is stored. nullptr (n 0)
 // when there are none. Read at every table look-up of the delay calculation: inline.
 inline const double* table_axis(const timinghash_arc_record& t, int k, int& n) {
   const tarctemplatesarray_record* tp = t.templ;
   n = (tp && k < int(tp->indexlengths.size())) ? tp->indexlengths[size_t(k)] : 0;
-  const std::vector<double>* v = nullptr;
-  if (k < int(t.indexvalues.size()) && !t.indexvalues[size_t(k)].empty())
-    v = &t.indexvalues[size_t(k)];
-  else if (tp && k < int(tp->indexvalues.size()))
-    v = &tp->indexvalues[size_t(k)];
+  const std::vector<double>* v = own_axis(t, k);
+  if ((!v || v->empty()) && tp && k < int(tp->indexvalues.size())) v = &tp->indexvalues[size_t(k)];
   if (!v || v->empty()) {
     n = 0;
     return nullptr;
