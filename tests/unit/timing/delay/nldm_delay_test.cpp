@@ -327,6 +327,18 @@ const char* shape_library = R"(library (shapes) {
       }
     }
   }
+  cell (LOADS) {
+    pin (A) { direction : input; capacitance : 0.002; }
+    pin (Y) { direction : output; function : "!A";
+      timing () { related_pin : "A"; timing_sense : negative_unate;
+        cell_rise (slew_load) { index_2 ("0.2, 0.4, 0.8"); values ("1, 2, 3", "5, 6, 7", "9, 10, 11"); }
+        rise_transition (slew_load) { index_2 ("0.2, 0.4, 0.8"); index_1 ("1, 3, 5");
+          values ("1, 2, 3", "5, 6, 7", "9, 10, 11"); }
+        cell_fall (slew_load) { values ("0.08, 0.12, 0.20", "0.12, 0.16, 0.24", "0.17, 0.22, 0.31"); }
+        fall_transition (slew_load) { values ("0.04, 0.08, 0.16", "0.06, 0.10, 0.18", "0.10, 0.15, 0.23"); }
+      }
+    }
+  }
   cell (TWICE) {
     pin (A) { direction : input; capacitance : 0.002; }
     pin (Y) { direction : output; function : "A";
@@ -362,35 +374,12 @@ const char* shape_library = R"(library (shapes) {
 
 // Both edges at once against each table read on its own (get_LUT_delay, the last table of each
 // name), bit for bit: at axis points, between them, beyond both ends, rise and fall apart.
-// A table may give its own points for any of its template's variables: an index_2 alone (a
-// table of other loads than its template's) is the load axis, index_1 kept from the template; index_2 then index_1 in that order each serve the variable they name; an
-// index group past the template's variables is refused.
-const char* own_index_library = R"(library (own_index) {
-  time_unit : "1ns";
-  capacitive_load_unit (1, pf);
-  lu_table_template (slew_load) {
-    variable_1 : input_net_transition;
-    variable_2 : total_output_net_capacitance;
-    index_1 ("0.1, 0.3");
-    index_2 ("0.01, 0.02, 0.04");
-  }
-  cell (LOADS) {
-    pin (A) { direction : input; capacitance : 0.002; }
-    pin (Y) { direction : output; function : "!A";
-      timing () { related_pin : "A"; timing_sense : negative_unate;
-        cell_rise (slew_load) { index_2 ("0.2, 0.4, 0.8"); values ("1, 2, 3", "5, 6, 7"); }
-        rise_transition (slew_load) { index_2 ("0.2, 0.4, 0.8"); index_1 ("1, 3");
-                                      values ("1, 2, 3", "5, 6, 7"); }
-        cell_fall (slew_load) { values ("0.08, 0.12, 0.20", "0.12, 0.16, 0.24"); }
-        fall_transition (slew_load) { values ("0.04, 0.08, 0.16", "0.06, 0.10, 0.18"); }
-      }
-    }
-  }
-}
-)";
-
+// A table may give its own points for any of its template's variables. LOADS: an index_2 alone
+// (other loads than its template's) is the load axis, index_1 kept from the template; index_2
+// then index_1 each serve the variable they name. An index group past the template's variables
+// is refused.
 TEST_F(NldmDelay, AnIndexGroupServesTheVariableItNames) {
-  load_liberty_text(own_index_library);
+  load_liberty_text(shape_library);
   const Arc a = arc("LOADS");
   double slew = -1;
   // cell_rise: slew 0.1 (the template's first row), load 0.4 (its own second point) -> 2; at
@@ -403,7 +392,7 @@ TEST_F(NldmDelay, AnIndexGroupServesTheVariableItNames) {
   // The fall tables keep the template's axes.
   EXPECT_DOUBLE_EQ(lumped(a, 0.3, 0.02, 0), 0.16);
 
-  std::string bad = own_index_library;
+  std::string bad = shape_library;
   const std::string from = "cell_rise (slew_load) { index_2";
   bad.replace(bad.find(from), from.size(), "cell_rise (slew_load) { index_3 (\"1, 2, 3\"); index_2");
   clear_design_and_library();
@@ -421,7 +410,7 @@ TEST_F(NldmDelay, BothEdgesMatchEachTableReadOnItsOwn) {
       {0.2, 0.03, 0.45, 0.015}, {0.1, 0.01, 0.6, 0.04},   {0.3, 0.02, 0.3, 0.02},
       {0.05, 0.005, 0.9, 0.08}, {0.45, 0.035, 0.12, 0.011}, {0.6, 0.04, 0.0, 0.0},
   };
-  for (const char* name : {"SAME", "LOADFIRST", "OWNAXIS", "TWICE", "ONEVAR", "SCALAR"}) {
+  for (const char* name : {"SAME", "LOADFIRST", "OWNAXIS", "LOADS", "TWICE", "ONEVAR", "SCALAR"}) {
     const Arc a = arc(name);
     const timinghash_pin_record* p = timing_pin(a.cell.bucket, a.cell.slot, 0, a.pin);
     ASSERT_NE(p, nullptr) << name;
