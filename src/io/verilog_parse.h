@@ -135,6 +135,17 @@ struct verilog_declaration_run {
   uint32_t connections = 0;
 };
 
+// Instance statements on lines that follow each other, as the syntax pass read them: each
+// begins its line, ends it with its ';' and holds neither a comment nor a line that needs
+// preparing. The declaration pass takes nothing from them and passes over the whole run.
+struct verilog_instance_run {
+  uint64_t begin = 0;      // offset of the first statement's line
+  uint64_t next = 0;       // offset of the line after the last one's ';'
+  uint64_t firstline = 0;  // lines before `begin`
+  uint64_t lastline = 0;   // the line of the last ';'
+  uint64_t instances = 0;
+};
+
 // The text of a Verilog file. A regular file is mapped: its pages come from the page cache,
 // with neither a copy nor fresh memory to clear; anything else (a pipe) is read.
 class VerilogText {
@@ -158,6 +169,8 @@ class VerilogText {
   // runs of its declarations.
   bool wiretableskept = false;
   std::deque<verilog_declaration_run> declarations;
+  // Filled by the syntax pass, taken by the declaration pass.
+  std::vector<verilog_instance_run> instanceruns;
 
  private:
   void release();

@@ -577,6 +577,15 @@ class VerilogReader {
   void record_connection(int kind, const PortTarget& t, const std::string& conn, uint8_t connholds);
   void record_statement_end(std::string_view semicolon);
   int replay_instance(const verilog_statement_record& r, size_t& next);
+  // Pass 1 notes the runs of plain instance statements (see verilog_instance_run); pass 2
+  // passes over each where it begins.
+  std::vector<verilog_instance_run>* instanceruns_ = nullptr;
+  size_t nextrun_ = 0;
+  bool runcandidate_ = false;  // pass 1: the instance statement being read may join a run
+  size_t candidatebegin_ = 0;
+  uint64_t candidateline_ = 0;
+  void note_instance_run(std::string_view semicolon);
+  bool pass_instance_run(size_t& start, size_t end);
   void progress_line();
   void drop_statement_record();
   // Out of line: the line loop of the passes before stays as tight as it was.
@@ -870,6 +879,7 @@ void VerilogText::release() {
   std::deque<verilog_statement_record>().swap(statements);
   std::deque<verilog_connection_record>().swap(connections);
   std::deque<verilog_declaration_run>().swap(declarations);
+  std::vector<verilog_instance_run>().swap(instanceruns);
   wiretableskept = false;
   loaded_ = false;
 }
@@ -954,7 +964,7 @@ std::string_view VerilogReader::prepare_line(std::string_view raw) {
     if (preparedlines_ && pass_ == 1 && line_ == preparedlines_->size() + 1) preparedlines_->push_back(needed);
   }
   lineprepared_ = needed;
-  if (needed) recording_ = false;
+  if (needed) recording_ = runcandidate_ = false;
   return needed ? prepare_verilog_line(raw, preparebuffer_, scratch_) : raw;
 }
 
@@ -1109,7 +1119,7 @@ int VerilogReader::token(std::string_view tok, bool firstofline) {
     if (!incomment_) pos_ = 0;
   }
   lasttokenline_ = line_;
-  if (tokenclasses_ & CHAR_COMMENT || incomment_) recording_ = false;
+  if (tokenclasses_ & CHAR_COMMENT || incomment_) recording_ = runcandidate_ = false;
   // Only a token with a '/' or a '*' can open or close a comment; an escaped name outside
   // a comment is a name whatever it holds.
   if ((tokenclasses_ & CHAR_COMMENT) && (incomment_ || !escaped_token(tok))) {
@@ -1402,6 +1412,13 @@ int VerilogReader::module_item(std::string_view tok) {
   if (tok == ";") return fail("Unexpected Semicolon in Module Statement.");
   state_ = INSTANCE;
   transition_ = true;
+  if (instanceruns_ && pass_ == 1) {
+    runcandidate_ = tokensonline_ == 1 && !linestartedincomment_ && !lineprepared_;
+    for (const char* c = data_.data() + linestart_; runcandidate_ && c < tok.data(); ++c)
+      runcandidate_ = *c == ' ' || *c == '\t';
+    candidatebegin_ = linestart_;
+    candidateline_ = line_ - 1;
+  }
   if (statements_ && pass_ == 3) {
     // A statement that begins its line, on a line read as it stands, may be recorded.
     recording_ = tokensonline_ == 1 && !linestartedincomment_ && !lineprepared_ && tok.size() <= UINT16_MAX &&
@@ -1931,7 +1948,47 @@ int VerilogReader::instance(std::string_view tok) {
   if (openb_ != closeb_) return fail("Brackets Mismatch in Instance Ports (P10a).");
   state_ = MODULE_ITEM;
   transition_ = true;
-  return instance_end(tok);
+  if (instance_end(tok) != 0) return -1;
+  if (runcandidate_) note_instance_run(tok);
+  return 0;
+}
+
+// Pass 1: an instance statement that ends its line joins the run of those on the lines
+// before it.
+void VerilogReader::note_instance_run(std::string_view semicolon) {
+  runcandidate_ = false;
+  if (!ends_its_line(semicolon)) return;
+  const size_t next = size_t(lineend_ - data_.data()) + 1;
+  std::vector<verilog_instance_run>& runs = *instanceruns_;
+  if (!runs.empty() && runs.back().next == candidatebegin_) {
+    runs.back().next = next;
+    runs.back().lastline = line_;
+    ++runs.back().instances;
+    return;
+  }
+  runs.push_back({candidatebegin_, next, candidateline_, line_, 1});
+}
+
+// Pass 2: a run of instance statements that begins at `start` is passed over as reading
+// it leaves the reader, each of its lines counted. True when it was.
+bool VerilogReader::pass_instance_run(size_t& start, size_t end) {
+  const std::vector<verilog_instance_run>& runs = *instanceruns_;
+  while (nextrun_ < runs.size() && runs[nextrun_].begin < start) ++nextrun_;
+  if (nextrun_ == runs.size()) return false;
+  const verilog_instance_run& r = runs[nextrun_];
+  if (r.begin != start || r.next > end + 1 || r.firstline != line_ || state_ != MODULE_ITEM ||
+      (incomment_ && blockopen_))
+    return false;
+  ++nextrun_;
+  line_ = r.lastline;  // (the progress is the building pass's to show)
+  instances_ += r.instances;
+  // Its last token was a ';' on its last line, after which no comment is open.
+  incomment_ = false;
+  lasttokenline_ = line_;
+  pos_ = 1;
+  transition_ = true;
+  start = r.next;
+  return true;
 }
 
 // A statement is recorded when nothing but blanks follow its ';' on the line: the building
@@ -2618,6 +2675,11 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
     text.statements.clear();
     text.connections.clear();
   }
+  if (pass_ == 1) text.instanceruns.clear();
+  if (pass_ <= 2) {
+    instanceruns_ = &text.instanceruns;
+    nextrun_ = 0;
+  }
   if (pass_ >= 3) {
     statements_ = &text.statements;
     connectionrecords_ = &text.connections;
@@ -2631,6 +2693,7 @@ int64_t VerilogReader::run(const std::string& path, verilog_pass_counts& counts,
   progresstotal_ = counts.lines;
   const int64_t r = run_range(data, 0, data.size(), 0, counts);
   if (pass_ == 3 && (r < 0 || !text.wiretableskept)) std::deque<verilog_declaration_run>().swap(text.declarations);
+  if (pass_ == 2) std::vector<verilog_instance_run>().swap(text.instanceruns);
   if (r >= 0 && pass_ == 4) clear_moduleparsedata();
   if (pass_ == 4) {
     std::deque<verilog_statement_record>().swap(text.statements);
@@ -2668,6 +2731,7 @@ int VerilogReader::run_lines(std::string_view data, size_t begin, size_t end, ui
       }
       if (taken > 0) continue;
     }
+    if (pass_ == 2 && instanceruns_ && pass_instance_run(start, end)) continue;
     size_t stop = data.find('\n', start);
     if (stop == std::string::npos || stop > end) stop = end;
     ++line_;

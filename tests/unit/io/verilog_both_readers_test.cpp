@@ -172,6 +172,17 @@ TEST_F(BothReaders, LoadsThatPrintAnErrorFail) {
        {"ERROR: Inconsistent Size in assign q = 3'b101 (4 and 3 bits)!", "Error Processing Assignment (P45f)."}},
       {"a constant assigned to", head + "input a; output y;\nassign 1'b0 = a;\nendmodule\n",
        {"ERROR: Unable to find assign for to Wire 1'b0!"}},
+      // The declaration pass passes over runs of instance statements: the lines after them
+      // keep their numbers, across a statement of two lines, a comment and a blank line.
+      {"a wire declared again after instances",
+       head + "input a; output y;\nwire w, v;\nINV_X1 u1 (.A(a),\n  .ZN(w));\nINV_X1 u2 (.A(w), .ZN(v)); // v\n"
+              "INV_X1 u3 (.A(v), .ZN(y));\n\nINV_X1 u4 (.A(v),\n .ZN());\nwire v;\nendmodule\n",
+       {"ERROR: Wire v already exists.", "ERROR: Syntax Error at Line 11: Invalid Redeclaration of a Wire or Port."}},
+      {"a port without a direction after instances",
+       "module m (a, y, z);\ninput a; output y;\nINV_X1 u1 (.A(a), .ZN(y));\nINV_X1 u2 (.A(a),\n .ZN(y));\n"
+       "endmodule\n",
+       {"Port z is not declared as input, output or inout!",
+        "ERROR: Syntax Error at Line 6: Not all Module Port directions are declared"}},
   };
   const std::string good = "module g (a, y);\ninput a;\noutput y;\nINV_X1 i (.A(a), .ZN(y));\nendmodule\n";
   for (const auto& c : cases) {
