@@ -156,6 +156,8 @@ struct refiner {
   std::vector<uint32_t> lastmoved;
   std::vector<uint32_t> seen;
   uint32_t stamp = 0;
+  // A swap's terms per cell and per mirror image of it (see swap_terms).
+  std::array<std::vector<double>, 2> aterms, bterms;
   row_refinement_result result;
 
   double snap(double x) const { return snap_to_site(x, step); }
@@ -277,6 +279,30 @@ struct refiner {
       }
     return d;
   }
+  // The terms change(moved, k) adds for the nets of cell i, in its order, with i where it now
+  // stands. Where the moved cells share no net, each net's box depends on its own cell's place
+  // alone, and change() is these terms of each cell in turn, added from zero in that order: a
+  // swap's four mirror images are priced from two places of each cell, to the same bits.
+  void swap_terms(uint32_t i, const uint32_t* moved, size_t k, std::vector<double>& t) const {
+    t.clear();
+    for (uint32_t n : cells[i].nets) {
+      const rf_box b = net_size(n) > LARGE_NET ? moved_net_box(n, moved, k) : net_box(n);
+      t.push_back(b.length() - netbox[n].length());
+    }
+  }
+  bool share_a_net(uint32_t a, uint32_t b) const {
+    const std::vector<uint32_t>& x = cells[a].nets;
+    const std::vector<uint32_t>& y = cells[b].nets;
+    for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+      if (x[i] == y[j]) return true;
+      if (x[i] < y[j])
+        ++i;
+      else
+        ++j;
+    }
+    return false;
+  }
+
   // The last try's cells stay where they stand: the boxes follow.
   void commit() {
     ++commits;
@@ -591,7 +617,41 @@ void refiner::swap_or_gap_pass() {
           const uint32_t b = uint32_t(it.cell);
           const double bx = cells[b].x;
           const uint32_t brow = cells[b].row;
-          for (int flip = 0; flip < 4; ++flip) {
+          const uint32_t moved[2] = {a, b};
+          const bool shared = share_a_net(a, b);
+          if (!shared) {
+            // Each cell's mirror images are asked about once it stands in its new row, as below.
+            place(a, bx, brow);
+            swap_terms(a, moved, 2, aterms[0]);
+            place(b, ax, arow);
+            swap_terms(b, moved, 2, bterms[0]);
+            const bool ma = mirrorable(a, brow), mb = mirrorable(b, arow);
+            if (ma) {
+              mirror(a);
+              place(a, bx, brow);
+              mirror(a);
+              swap_terms(a, moved, 2, aterms[1]);
+            }
+            if (mb) {
+              mirror(b);
+              place(b, ax, arow);
+              mirror(b);
+              swap_terms(b, moved, 2, bterms[1]);
+            }
+            for (int flip = 0; flip < 4; ++flip) {
+              if (((flip & 1) && !ma) || ((flip & 2) && !mb)) continue;
+              double dl = 0;
+              for (double t : aterms[size_t(flip & 1)]) dl += t;
+              for (double t : bterms[size_t(flip >> 1)]) dl += t;
+              if (dl < best) {
+                best = dl;
+                kind = 1;
+                bestb = b;
+                bestflip = flip;
+              }
+            }
+          }
+          for (int flip = 0; flip < 4 && shared; ++flip) {
             if (((flip & 1) && !mirrorable(a, brow)) || ((flip & 2) && !mirrorable(b, arow))) continue;
             if (flip & 1) mirror(a);
             if (flip & 2) mirror(b);
@@ -599,7 +659,6 @@ void refiner::swap_or_gap_pass() {
             place(b, ax, arow);
             if (flip & 1) mirror(a);
             if (flip & 2) mirror(b);
-            const uint32_t moved[2] = {a, b};
             const double dl = change(moved, 2);
             if (dl < best) {
               best = dl;
