@@ -182,20 +182,20 @@ struct member_rows {
   std::vector<uint64_t> start;  // by component row: the first of its members', objects + 1 entries
   std::vector<int64_t> rows;
   void build(const CCComponentTable& ccs, uint64_t n, int step) {
+    // f(row, list) for each numbered component in no cluster that has a CC list.
+    auto each_list = [&](auto f) {
+      design[step].components.for_each([&](hashref c, auto&) {
+        const int64_t r = get_componentindex(c);
+        if (r < 0 || uint64_t(r) >= n || get_componentclusterindex(c) != -1) return;
+        if (c.bucket < ccs.bucketcount() && c.slot < ccs.depth(c.bucket)) f(uint64_t(r), ccs[c].cc);
+      });
+    };
     start.assign(n + 1, 0);
-    design[step].components.for_each([&](hashref c, auto&) {
-      const int64_t r = get_componentindex(c);
-      if (r < 0 || uint64_t(r) >= n || get_componentclusterindex(c) != -1) return;
-      if (c.bucket < ccs.bucketcount() && c.slot < ccs.depth(c.bucket)) start[uint64_t(r) + 1] = ccs[c].cc.size();
-    });
+    each_list([&](uint64_t r, const hashref_list& list) { start[r + 1] = list.size(); });
     for (uint64_t r = 0; r < n; ++r) start[r + 1] += start[r];
     rows.assign(start[n], -1);
-    design[step].components.for_each([&](hashref c, auto&) {
-      const int64_t r = get_componentindex(c);
-      if (r < 0 || uint64_t(r) >= n || get_componentclusterindex(c) != -1) return;
-      if (c.bucket >= ccs.bucketcount() || c.slot >= ccs.depth(c.bucket)) return;
-      const hashref_list& list = ccs[c].cc;
-      int64_t* out = rows.data() + start[uint64_t(r)];
+    each_list([&](uint64_t r, const hashref_list& list) {
+      int64_t* out = rows.data() + start[r];
       for (size_t k = 0; k < list.size(); ++k) out[k] = object_row(list[k]);
     });
     lists = &ccs;
