@@ -158,6 +158,23 @@ struct refiner {
   uint32_t stamp = 0;
   // A swap's terms per cell and per mirror image of it (see swap_terms).
   std::array<std::vector<double>, 2> aterms, bterms;
+  // The swap pass's bounds (see reach_of). Per net of a cell: the box of its other pins and the
+  // range of the cell's own pins on it about the cell's corner, in any of the orientations a row
+  // gives it; per cell those of its nets, the sum over them of the other pins' length less the
+  // net's, and whether a commit changed one of its nets since they were measured.
+  struct net_reach {
+    rf_box others;
+    double oxlo = 0, oxhi = 0, oylo = 0, oyhi = 0;
+  };
+  struct cell_reach {
+    std::vector<net_reach> nets;
+    double base = 0;
+    bool stale = true;
+  };
+  std::vector<cell_reach> reaches;
+  // The cells on the nets of the cell examined: neighbour[c] == examining.
+  std::vector<uint32_t> neighbour;
+  uint32_t examining = 0;
   row_refinement_result result;
 
   double snap(double x) const { return snap_to_site(x, step); }
@@ -290,19 +307,6 @@ struct refiner {
       t.push_back(b.length() - netbox[n].length());
     }
   }
-  bool share_a_net(uint32_t a, uint32_t b) const {
-    const std::vector<uint32_t>& x = cells[a].nets;
-    const std::vector<uint32_t>& y = cells[b].nets;
-    for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
-      if (x[i] == y[j]) return true;
-      if (x[i] < y[j])
-        ++i;
-      else
-        ++j;
-    }
-    return false;
-  }
-
   // The last try's cells stay where they stand: the boxes follow.
   void commit() {
     ++commits;
@@ -314,7 +318,67 @@ struct refiner {
       for (uint32_t p : cells[m].pins) boxedat[p] = at[p];
     for (uint32_t n : touched)
       if (sideof[n] >= 0) measure_sides(n);
+    for (uint32_t n : touched)
+      for (uint32_t p = netfirst[n], end = netfirst[n + 1]; p < end; ++p) reaches[pins[p].cell].stale = true;
   }
+
+  // A try of cell i at a place changes its nets by at least the growth of each net's other pins'
+  // box to the range i's pins may take there (least_change); a swap that shares no net by the
+  // two cells' least changes. A place whose bound is not below the best found so far (less a
+  // margin far above the sums' rounding) cannot be taken, and is not tried: the choices stay
+  // the same. The bounds hold for a cell whose orientations are N, S, FN or FS only.
+  static bool boundable(const rf_cell& c) {
+    return c.orient <= 3 && std::all_of(c.orientfor.begin(), c.orientfor.end(), [](int o) { return o >= 0 && o <= 3; });
+  }
+  const cell_reach& reach_of(uint32_t i) {
+    cell_reach& cr = reaches[i];
+    if (!cr.stale) return cr;
+    const rf_cell& c = cells[i];
+    const double big = std::numeric_limits<double>::max();
+    cr.nets.clear();
+    cr.base = 0;
+    for (uint32_t n : c.nets) {
+      net_reach r{rf_box::empty(), big, -big, big, -big};
+      for (uint32_t q = netfirst[n], end = netfirst[n + 1]; q < end; ++q) {
+        const rf_pin& pin = pins[q];
+        if (pin.cell != i) {
+          r.others.add(at[q].x, at[q].y);
+          continue;
+        }
+        r.oxlo = std::min(r.oxlo, std::min(pin.px, c.lw - pin.px));
+        r.oxhi = std::max(r.oxhi, std::max(pin.px, c.lw - pin.px));
+        r.oylo = std::min(r.oylo, std::min(pin.py, c.lh - pin.py));
+        r.oyhi = std::max(r.oyhi, std::max(pin.py, c.lh - pin.py));
+      }
+      cr.base += (r.others.holds_nothing() ? 0.0 : r.others.length()) - netbox[n].length();
+      cr.nets.push_back(r);
+    }
+    cr.stale = false;
+    return cr;
+  }
+  // The least change of cell i's nets with its corner at (x, row), its nets as they were
+  // committed.
+  double least_change(uint32_t i, double x, uint32_t row) {
+    const cell_reach& cr = reach_of(i);
+    const double y = cy + double(row) * sh;
+    double d = cr.base;
+    for (const net_reach& r : cr.nets) {
+      if (r.others.holds_nothing()) continue;
+      const double xl = x + r.oxlo, xh = x + r.oxhi, yl = y + r.oylo, yh = y + r.oyhi;
+      d += std::max(0.0, std::max(xl - r.others.xmax, r.others.xmin - xh)) +
+           std::max(0.0, std::max(yl - r.others.ymax, r.others.ymin - yh));
+    }
+    return d;
+  }
+  void mark_neighbours(uint32_t a) {
+    if (++examining == 0) {
+      std::fill(neighbour.begin(), neighbour.end(), 0);
+      examining = 1;
+    }
+    for (uint32_t n : cells[a].nets)
+      for (uint32_t q = netfirst[n], end = netfirst[n + 1]; q < end; ++q) neighbour[pins[q].cell] = examining;
+  }
+  static constexpr double BOUND_MARGIN = 1e-6;
 
   double total() const {
     double t = 0;
@@ -508,6 +572,8 @@ bool refiner::build() {
       measure_sides(n);
     }
   seen.assign(nets, 0);
+  neighbour.assign(cells.size(), 0);
+  reaches.assign(cells.size(), cell_reach{});
   return true;
 }
 
@@ -570,6 +636,10 @@ void refiner::swap_or_gap_pass() {
     const double reach = std::max(3.0 * ca.w, 3.0 * sh);
     const double ax = ca.x;
     const uint32_t arow = ca.row;
+    // The reaches are measured before a moves (a try leaves the other cells where they were).
+    mark_neighbours(a);
+    const bool bounded = boundable(ca);
+    if (bounded) reach_of(a);
     double best = -1e-6;
     int kind = 0;  // 1 swap, 2 gap
     uint32_t bestb = 0, bestrow = 0;
@@ -585,6 +655,7 @@ void refiner::swap_or_gap_pass() {
     auto try_gap = [&](double left, double right, uint32_t r) {
       double x;
       if (right - left < ca.w - EPS || !snap_within(tx, left, right - ca.w, x)) return;
+      if (bounded && least_change(a, x, r) > best + BOUND_MARGIN) return;
       for (int flip = 0; flip < (mirrorable(a, r) ? 2 : 1); ++flip) {
         if (flip) mirror(a);
         place(a, x, r);
@@ -618,8 +689,11 @@ void refiner::swap_or_gap_pass() {
           const double bx = cells[b].x;
           const uint32_t brow = cells[b].row;
           const uint32_t moved[2] = {a, b};
-          const bool shared = share_a_net(a, b);
-          if (!shared) {
+          const bool shared = neighbour[b] == examining;
+          if (!shared && bounded && boundable(cells[b]) &&
+              least_change(a, bx, brow) + least_change(b, ax, arow) > best + BOUND_MARGIN) {
+            // Neither a there nor b at a's place can pay enough.
+          } else if (!shared) {
             // Each cell's mirror images are asked about once it stands in its new row, as below.
             place(a, bx, brow);
             swap_terms(a, moved, 2, aterms[0]);
