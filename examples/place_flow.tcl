@@ -393,9 +393,20 @@ namespace eval placeflow {
   }
   # The connections of a NETS section in order, {<component or PIN> <pin or port>} each, and a ";"
   # where a line ends with one (a net's end).
+  # The section is read as a Tcl list: each "( <a> <b> )" a list of two, each ";" that ends a line
+  # a word of its own (\x01), the characters a list gives meaning to escaped. A matcher of both
+  # over the whole section cost the adder 4.4 ms, the arbiter 41 ms, six times the string
+  # commands; a section that is no list so (a "( " without its " )") is matched as before.
   proc def_connections {section} {
-    lmap item [regexp -all -inline -line {\( \S+ \S+ \)|;\s*$} $section] {
-      if {[string index $item 0] eq ";"} { string cat ";" } else { split [string range $item 2 end-2] " " }
+    regsub -all -line {;[ \t\r]*$} $section "\x01" marked
+    set words [string map {"\\" "\\\\" "\{" "\\\{" "\}" "\\\}" "\"" "\\\"" "( " "\{" " )" "\}" "\x01" " \x01 "} $marked]
+    if {[catch {llength $words}]} {
+      return [lmap item [regexp -all -inline -line {\( \S+ \S+ \)|;\s*$} $section] {
+        if {[string index $item 0] eq ";"} { string cat ";" } else { split [string range $item 2 end-2] " " }
+      }]
+    }
+    lmap word $words {
+      if {$word eq "\x01"} { string cat ";" } elseif {[llength $word] == 2} { lrange $word 0 1 } else { continue }
     }
   }
   # The slots of the pin grid on the sides West, South, East, North (0 to 3) of a die W by H um,
