@@ -690,10 +690,9 @@ void refiner::swap_or_gap_pass() {
           const uint32_t brow = cells[b].row;
           const uint32_t moved[2] = {a, b};
           const bool shared = neighbour[b] == examining;
-          if (!shared && bounded && boundable(cells[b]) &&
-              least_change(a, bx, brow) + least_change(b, ax, arow) > best + BOUND_MARGIN) {
-            // Neither a there nor b at a's place can pay enough.
-          } else if (!shared) {
+          const bool hopeless = !shared && bounded && boundable(cells[b]) &&
+                                least_change(a, bx, brow) + least_change(b, ax, arow) > best + BOUND_MARGIN;
+          if (!shared && !hopeless) {
             // Each cell's mirror images are asked about once it stands in its new row, as below.
             place(a, bx, brow);
             swap_terms(a, moved, 2, aterms[0]);
@@ -741,7 +740,12 @@ void refiner::swap_or_gap_pass() {
               bestflip = flip;
             }
           }
-          restore(b, bx, brow);
+          // b untried has its pins' points where the last commit left them: its place is set
+          // again as restore() sets it, the points stay.
+          if (hopeless)
+            put(b, bx, brow);
+          else
+            restore(b, bx, brow);
         }
         if (ownmodule || it.cell == int32_t(a) || (k + 1 < v.size() && v[k + 1].cell == int32_t(a))) continue;
         // The gap right of this element, before the next or the row's end.
