@@ -161,7 +161,7 @@ struct refiner {
   // The swap pass's bounds (see reach_of). Per net of a cell: the box of its other pins and the
   // range of the cell's own pins on it about the cell's corner, in any of the orientations a row
   // gives it; per cell those of its nets, the sum over them of the other pins' length less the
-  // net's, and whether a commit changed one of its nets since they were measured.
+  // net's, and the commit count when they were measured plus one (0 never).
   struct net_reach {
     rf_box others;
     double oxlo = 0, oxhi = 0, oylo = 0, oyhi = 0;
@@ -169,7 +169,7 @@ struct refiner {
   struct cell_reach {
     std::vector<net_reach> nets;
     double base = 0;
-    bool stale = true;
+    uint64_t measured = 0;
   };
   std::vector<cell_reach> reaches;
   // The cells on the nets of the cell examined: neighbour[c] == examining.
@@ -318,8 +318,6 @@ struct refiner {
       for (uint32_t p : cells[m].pins) boxedat[p] = at[p];
     for (uint32_t n : touched)
       if (sideof[n] >= 0) measure_sides(n);
-    for (uint32_t n : touched)
-      for (uint32_t p = netfirst[n], end = netfirst[n + 1]; p < end; ++p) reaches[pins[p].cell].stale = true;
   }
 
   // A try of cell i at a place changes its nets by at least the growth of each net's other pins'
@@ -330,31 +328,52 @@ struct refiner {
   static bool boundable(const rf_cell& c) {
     return c.orient <= 3 && std::all_of(c.orientfor.begin(), c.orientfor.end(), [](int o) { return o >= 0 && o <= 3; });
   }
+  // Measured again only where a commit changed one of the cell's nets since; a large net's other
+  // pins' box comes from its outermost pins (rf_sides) where two of a side's are not the cell's.
   const cell_reach& reach_of(uint32_t i) {
     cell_reach& cr = reaches[i];
-    if (!cr.stale) return cr;
     const rf_cell& c = cells[i];
+    if (cr.measured > 0 &&
+        std::none_of(c.nets.begin(), c.nets.end(), [&](uint32_t n) { return netchanged[n] >= cr.measured; }))
+      return cr;
     const double big = std::numeric_limits<double>::max();
     cr.nets.clear();
     cr.base = 0;
     for (uint32_t n : c.nets) {
       net_reach r{rf_box::empty(), big, -big, big, -big};
-      for (uint32_t q = netfirst[n], end = netfirst[n + 1]; q < end; ++q) {
-        const rf_pin& pin = pins[q];
-        if (pin.cell != i) {
-          r.others.add(at[q].x, at[q].y);
-          continue;
-        }
+      for (uint32_t p : c.pins) {
+        const rf_pin& pin = pins[p];
+        if (pin.net != n) continue;
         r.oxlo = std::min(r.oxlo, std::min(pin.px, c.lw - pin.px));
         r.oxhi = std::max(r.oxhi, std::max(pin.px, c.lw - pin.px));
         r.oylo = std::min(r.oylo, std::min(pin.py, c.lh - pin.py));
         r.oyhi = std::max(r.oyhi, std::max(pin.py, c.lh - pin.py));
       }
+      if (!others_from_sides(n, i, r.others))
+        for (uint32_t q = netfirst[n], end = netfirst[n + 1]; q < end; ++q)
+          if (pins[q].cell != i) r.others.add(at[q].x, at[q].y);
       cr.base += (r.others.holds_nothing() ? 0.0 : r.others.length()) - netbox[n].length();
       cr.nets.push_back(r);
     }
-    cr.stale = false;
+    cr.measured = commits + 1;
     return cr;
+  }
+  // A large net's box of the pins other than cell i's, from its outermost pins; false where a
+  // side's two are both i's, or the net is not large.
+  bool others_from_sides(uint32_t n, uint32_t i, rf_box& b) const {
+    if (sideof[n] < 0) return false;
+    const rf_sides& s = sides[size_t(sideof[n])];
+    double v[4];
+    for (size_t e = 0; e < 4; ++e) {
+      if (pins[s.pin[e][0]].cell != i)
+        v[e] = s.at[e][0];
+      else if (pins[s.pin[e][1]].cell != i)
+        v[e] = s.at[e][1];
+      else
+        return false;
+    }
+    b = rf_box{v[0], -v[1], v[2], -v[3]};
+    return true;
   }
   // The least change of cell i's nets with its corner at (x, row), its nets as they were
   // committed.
