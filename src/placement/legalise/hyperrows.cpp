@@ -31,27 +31,6 @@ double candidate_in(const hyperrows_subrow_record& s, double x, double w) {
 
 }  // namespace
 
-double site_grid_origin(int slot) {
-  const auto& r = design[slot].rows;
-  return r.empty() ? corexoffset[slot] : r[0].x;
-}
-
-double site_number(double x, int slot, site_snap mode) {
-  const double sw = plsite.width;
-  if (sw <= 0) return x;
-  const double k = (x - site_grid_origin(slot)) / sw;
-  double n = std::round(k);
-  if (mode == site_snap::up && n < k && k - n > 1e-9) n += 1;
-  if (mode == site_snap::down && n > k && n - k > 1e-9) n -= 1;
-  return n;
-}
-
-double snap_to_site(double x, int slot, site_snap mode) {
-  const double sw = plsite.width;
-  if (sw <= 0) return x;
-  return site_grid_origin(slot) + site_number(x, slot, mode) * sw;
-}
-
 double compute_Euclidean_distance_2D(double x1, double y1, double x2, double y2) {
   return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
 }

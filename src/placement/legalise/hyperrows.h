@@ -6,9 +6,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "netlist/design/design_state.h"
+#include "netlist/design/placement_rows.h"
+#include "netlist/tables/design_tables.h"
 #include "netlist/tables/flow_step.h"
 #include "netlist/tables/flow_step_private.h"
 #include "netlist/tables/keyed_table.h"
@@ -97,15 +101,31 @@ extern per_flow_step_private<std::vector<hyperrows_record>> hyperrows;
 // The site grid of a slot: multiples of the site width counted from the rows' own origin (row
 // 0's x; the core's x without rows), so that rows that do not start at a multiple of the site
 // width from x = 0 keep their sites.
-double site_grid_origin(int slot);
+// Defined here, as the legalisers and the refinement snap a position at every try.
+inline double site_grid_origin(int slot) {
+  const auto& r = design[slot].rows;
+  return r.empty() ? corexoffset[slot] : r[0].x;
+}
 enum class site_snap { nearest, up, down };
+// The number of the site of x counted from the grid's origin (see snap_to_site; x itself
+// without a site width): a position built as site_grid_origin(slot) + n x site width from it is
+// on the grid to the last bit, where a sum of steps drifts off it.
+inline double site_number(double x, int slot, site_snap mode = site_snap::nearest) {
+  const double sw = plsite.width;
+  if (sw <= 0) return x;
+  const double k = (x - site_grid_origin(slot)) / sw;
+  double n = std::round(k);
+  if (mode == site_snap::up && n < k && k - n > 1e-9) n += 1;
+  if (mode == site_snap::down && n > k && n - k > 1e-9) n -= 1;
+  return n;
+}
 // x moved to the site grid of the slot: the nearest site (halves away from the origin's left),
 // the first at or right of x, or the last at or left of x (within 1e-9 of a site: that site).
-double snap_to_site(double x, int slot, site_snap mode = site_snap::nearest);
-// The number of that site counted from the grid's origin (x itself without a site width): a
-// position built as site_grid_origin(slot) + n x site width from it is on the grid to the last
-// bit, where a sum of steps drifts off it.
-double site_number(double x, int slot, site_snap mode = site_snap::nearest);
+inline double snap_to_site(double x, int slot, site_snap mode = site_snap::nearest) {
+  const double sw = plsite.width;
+  if (sw <= 0) return x;
+  return site_grid_origin(slot) + site_number(x, slot, mode) * sw;
+}
 
 // Every row of the slot empty (no subrows).
 void init_hyperrows(int slot, uint64_t rowcount);
