@@ -395,8 +395,9 @@ namespace eval placeflow {
   # where a line ends with one (a net's end).
   # The section is read as a Tcl list: each "( <a> <b> )" a list of two, each ";" that ends a line
   # a word of its own (\x01), the characters a list gives meaning to escaped. A matcher of both
-  # over the whole section cost the adder 4.4 ms, the arbiter 41 ms, six times the string
-  # commands; a section that is no list so (a "( " without its " )") is matched as before.
+  # over the whole section cost the adder 4.4 ms, the arbiter 41 ms, nearly four times the map
+  # and the list's reading; a section that is no list so (a "( " without its " )") is matched as
+  # before.
   proc def_connections {section} {
     regsub -all -line {;[ \t\r]*$} $section "\x01" marked
     set words [string map {"\\" "\\\\" "\{" "\\\{" "\}" "\\\}" "\"" "\\\"" "( " "\{" " )" "\}" "\x01" " \x01 "} $marked]
