@@ -115,8 +115,8 @@ class ForwardPropagation {
   llgatepinhash_record& level(hashref g) { return (*levels_)[g]; }
 
   // The fan-out list a driver has kept, for the hints below (null when it has none yet).
-  const gatepinflatconns_record* kept_fanout(hashref g) const {
-    const GatepinRec* r = d_.gatepins.find_record(g);
+  const gatepinflatconns_record* kept_fanout(KeyedTable<GatepinRec>::Place at) const {
+    const GatepinRec* r = d_.gatepins.find_record(at);
     return r ? r->flatconns[1].get() : nullptr;
   }
   // The receivers of a kept fan-out list the hints look at: a few, for a large net.
@@ -139,12 +139,13 @@ class ForwardPropagation {
     bool cells = false;  // cellrecords found
     const ComponentRec* cellrecords[8] = {};
   };
-  hinted_place& place(size_t k) const {
+  // at: the driver's slot, when the caller has read it.
+  hinted_place& place(size_t k, const KeyedTable<GatepinRec>::Place* at = nullptr) const {
     hinted_place& p = places_[k % PLACES];
     if (p.frontier != frontiers_ || p.at != k) {
       p.frontier = frontiers_;
       p.at = k;
-      p.fanout = kept_fanout(bfsfrontiers.current[k]);
+      p.fanout = kept_fanout(at ? *at : d_.gatepins.place(bfsfrontiers.current[k]));
       p.cells = false;
     }
     return p;
@@ -176,16 +177,17 @@ class ForwardPropagation {
     const auto& components = d_.components;
     const TimingTable& table = table_;
     if (now + 7 < n) pins.prefetch_bucket(frontier[now + 7].bucket);
+    // A driver's slot is read once for the hints of one step: its level and timing record
+    // lie at its record number.
     if (now + 6 < n) {
-      const hashref g = frontier[now + 6];
+      const auto g = pins.place(frontier[now + 6]);
       pins.prefetch_slot(g);
-      table.prefetch_index(g);
-      levels_->prefetch(g);
+      levels_->prefetch_number(g.number);
     }
     if (now + 5 < n) {
-      const hashref g = frontier[now + 5];
-      table.prefetch(g);
-      prefetch_flatconns_head(place(now + 5).fanout);
+      const auto g = pins.place(frontier[now + 5]);
+      table.prefetch_number(g.number);
+      prefetch_flatconns_head(place(now + 5, &g).fanout);
     }
     if (now + 4 < n)
       for_hinted_receivers(place(now + 4).fanout, [&](hashref r, hashref c) {

@@ -256,23 +256,30 @@ class RequiredPropagation {
     const size_t n = frontier.size();
     const auto& pins = d_.gatepins;
     const TimingTable& table = table_;
-    auto kept = [&](hashref g, int direction) -> const gatepinflatconns_record* {
-      const GatepinRec* r = pins.find_record(g);
+    // A pin's slot is read once for all the hints of one step: the pass's entries, the levels
+    // and the timing records lie at the gatepin's record number.
+    using Place = KeyedTable<GatepinRec>::Place;
+    auto kept = [&](Place at, int direction) -> const gatepinflatconns_record* {
+      const GatepinRec* r = pins.find_record(at);
       return r ? r->flatconns[direction].get() : nullptr;
     };
     // A place's kept fan-in list, found once for the steps that come back to it.
-    auto kept_fanin = [&](size_t k) {
+    auto kept_fanin = [&](size_t k, Place at) {
       hinted_place& p = places_[k % PLACES];
       if (p.frontier != frontiers_ || p.at != k) {
         p.frontier = frontiers_;
         p.at = k;
-        p.fanin = kept(frontier[k], 0);
+        p.fanin = kept(at, 0);
       }
       return p.fanin;
     };
+    auto kept_fanin_of = [&](size_t k) {
+      const hinted_place& p = places_[k % PLACES];
+      return p.frontier == frontiers_ && p.at == k ? p.fanin : kept_fanin(k, pins.place(frontier[k]));
+    };
     // The drivers of a pin's kept fan-in list: a few, for a wide one.
     auto for_drivers = [&](size_t k, auto f) {
-      const gatepinflatconns_record* fanin = kept_fanin(k);
+      const gatepinflatconns_record* fanin = kept_fanin_of(k);
       const size_t m = fanin ? std::min<size_t>(fanin->gatepins.size(), 4) : 0;
       for (size_t e = 0; e < m; ++e) {
         const hashref D = fanin->libpins[e] < 0 ? hashref(fanin->gatepins[e]) : hashref(fanin->pins[e]);
@@ -281,29 +288,29 @@ class RequiredPropagation {
     };
     if (at + 10 < n) pins.prefetch_bucket(frontier[at + 10].bucket);
     if (at + 8 < n) {
-      const hashref g = frontier[at + 8];
+      const Place g = pins.place(frontier[at + 8]);
       pins.prefetch_slot(g);
-      table.prefetch_index(g);
-      pins_.prefetch(g);
-      levels_->prefetch(g);
+      pins_.prefetch_number(g.number);
+      levels_->prefetch_number(g.number);
     }
     if (at + 6 < n) {
-      const hashref g = frontier[at + 6];
-      table.prefetch(g);
-      prefetch_flatconns_head(kept_fanin(at + 6));
+      const Place g = pins.place(frontier[at + 6]);
+      table.prefetch_number(g.number);
+      prefetch_flatconns_head(kept_fanin(at + 6, g));
     }
     if (at + 4 < n) for_drivers(at + 4, [&](hashref D) { pins.prefetch_bucket(D.bucket); });
     if (at + 3 < n)
       for_drivers(at + 3, [&](hashref D) {
-        pins.prefetch_slot(D);
-        table.prefetch_index(D);
-        pins_.prefetch(D);
-        levels_->prefetch(D);
+        const Place d = pins.place(D);
+        pins.prefetch_slot(d);
+        pins_.prefetch_number(d.number);
+        levels_->prefetch_number(d.number);
       });
     if (at + 2 < n)
       for_drivers(at + 2, [&](hashref D) {
-        table.prefetch(D);
-        prefetch_flatconns_head(kept(D, 1));
+        const Place d = pins.place(D);
+        table.prefetch_number(d.number);
+        prefetch_flatconns_head(kept(d, 1));
       });
   }
   int32_t& inverse(hashref g) {
