@@ -161,6 +161,7 @@ class RequiredPropagation {
     levels_ = levels.get();
     maxinverse_ = 0;
     pins_.build_like(d_.gatepins, step_);
+    numbered_ = pins_.follows(d_.gatepins) && levels_->follows(d_.gatepins) && table_.at_step(step_);
     // Nearly every driver is counted: an entry per pin while the pass runs.
     table_.dense_fanouts();
     for (const hashref g : bfsfrontiers.next) entry(g).marks |= QUEUED;
@@ -317,8 +318,14 @@ class RequiredPropagation {
     int32_t& l = (*levels_)[g].inverse_level;
     return l;
   }
-  void raise(hashref g, int32_t level) {
-    int32_t& l = inverse(g);
+  // counted_receiver of X, whose timing record x the caller holds.
+  bool counted_receiver_record(hashref X, const delaygatepinhash_record& x) const {
+    if (x.constraint_flag < 0) return false;
+    if (d_.gatepins[X].kind & GATEPIN_COMPONENT) return untied_pin(x);
+    return toplevel_port_direction(X, step_) == PORT_OUTPUT;
+  }
+  void raise(hashref g, int32_t level) { raise(inverse(g), level); }
+  void raise(int32_t& l, int32_t level) {
     if (l < level) l = level;
     if (l > maxinverse_) maxinverse_ = l;
   }
@@ -468,11 +475,14 @@ class RequiredPropagation {
   }
 
   bool take(hashref X) {
-    pass_pin& xp = pins_[X];
+    // X's entry, timing record and level lie at its gatepin's record number, read once.
+    const uint32_t k = numbered_ ? d_.gatepins.record_number(X) : KeyedIndex::NO_RECORD;
+    const bool atnumber = k != KeyedIndex::NO_RECORD;
+    pass_pin& xp = atnumber ? pins_.by_number(k) : pins_[X];
     if (xp.marks & TAKEN) return true;
     xp.marks |= TAKEN;
     // Timing records never move, so x stays X's record through the calls below.
-    delaygatepinhash_record& x = table_[X];
+    delaygatepinhash_record& x = atnumber ? table_.at_number(k) : table_[X];
     if (x.constraint_flag < 0) return true;
     if (x.constraint_flag > 0) {
       double rat;
@@ -480,8 +490,8 @@ class RequiredPropagation {
         return false;
       count_negative_slacks(table_, x, x.constraint_flag, 1);
     }
-    if (!counted_receiver(table_, X, step_)) return true;
-    const int32_t L = inverse(X);
+    if (!counted_receiver_record(X, x)) return true;
+    const int32_t L = atnumber ? levels_->by_number(k).inverse_level : inverse(X);
     const gatepinflatconns_record* fanin = nullptr;
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
@@ -500,8 +510,9 @@ class RequiredPropagation {
         }
         if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
       }
-      pass_pin& p = pins_[D];
-      raise(D, L + 1);
+      const uint32_t kd = numbered_ ? d_.gatepins.record_number(D) : KeyedIndex::NO_RECORD;
+      pass_pin& p = kd != KeyedIndex::NO_RECORD ? pins_.by_number(kd) : pins_[D];
+      raise(kd != KeyedIndex::NO_RECORD ? levels_->by_number(kd).inverse_level : inverse(D), L + 1);
       if (p.marks & COMPLETED) continue;
       count(D, p);
       fanout_counts& c = table_.write_fanouts(D);
@@ -550,6 +561,9 @@ class RequiredPropagation {
   SideTable<pass_pin>& pins_;
   std::vector<uint8_t>& receiving_;
   level_table* levels_ = nullptr;
+  // The pass's entries and the levels are kept by the gatepin table's record numbers, as the
+  // timing records are: a pin's three are found by one number.
+  bool numbered_ = false;
   // The look-ahead's places, by frontier place modulo their count (more than the places it
   // comes back to), and the frontier they belong to.
   struct hinted_place {
