@@ -57,6 +57,7 @@ class ForwardPropagation {
       init_lsgatepinhash(step_);
     levels_ = longest ? llgatepinhash.get() : lsgatepinhash.get();
     if (!table_.at_step(step_)) init_delaygatepinhash(table_, step_);
+    numbered_ = levels_->follows(d_.gatepins) && table_.at_step(step_);
     // Every driver and nearly every input is counted: an entry per pin while the walks run.
     table_.dense_fanouts();
     gatepins_ = d_.gatepins.bucketcount();
@@ -212,8 +213,12 @@ class ForwardPropagation {
     if (now + 2 < n) for_hinted_receivers(place(now + 2).fanout, [&](hashref r, hashref) { table.prefetch(r); });
   }
 
-  void reach(hashref g, hashref from, uint64_t lvl) {
-    llgatepinhash_record& e = level(g);
+  // g's record number when the levels and the timing records are kept by it, else NO_RECORD.
+  uint32_t number(hashref g) const { return numbered_ ? d_.gatepins.record_number(g) : KeyedIndex::NO_RECORD; }
+
+  void reach(hashref g, hashref from, uint64_t lvl) { reach(level(g), g, from, lvl); }
+  // e: g's level record.
+  void reach(llgatepinhash_record& e, hashref g, hashref from, uint64_t lvl) {
     e.level = lvl;
     e.previous_gatepin = from;
     if (lvl > largest_) {
@@ -259,7 +264,10 @@ class ForwardPropagation {
   // the cell outputs whose inputs have all arrived. 0; -1 the annotation failed; -2 the
   // analysis was discarded.
   int drive(hashref dp) {
-    if (table_[dp].constraint_flag < 0) return 0;
+    // The driver's timing record and level lie at its gatepin's record number, as do each
+    // receiver's: one number a pin finds both.
+    const uint32_t kd = number(dp);
+    if ((kd != KeyedIndex::NO_RECORD ? table_.at_number(kd) : table_[dp]).constraint_flag < 0) return 0;
     const gatepinflatconns_record* fanout = nullptr;
     get_gatepin_successors(dp.bucket, dp.slot, fanout, step_);
     if (placementstate[step_] > 1) {
@@ -273,7 +281,7 @@ class ForwardPropagation {
       print_progress(false, "STA Progress: %.2f%%", double(visited_) / double(gatepins_) * 100.0);
       sinceline_ = 0;
     }
-    const uint64_t dlevel = level(dp).level;
+    const uint64_t dlevel = (kd != KeyedIndex::NO_RECORD ? levels_->by_number(kd) : level(dp)).level;
     int32_t live = 0;
     const size_t n = fanout ? fanout->gatepins.size() : 0;
     for (size_t k = 0; k < n; ++k) {
@@ -287,9 +295,10 @@ class ForwardPropagation {
       }
       ++visited_;
       ++sinceline_;
-      delaygatepinhash_record& rr = table_[r];
+      const uint32_t kr = number(r);
+      delaygatepinhash_record& rr = kr != KeyedIndex::NO_RECORD ? table_.at_number(kr) : table_[r];
       if (rr.constraint_flag < 0 || (rr.constant_value != 'x' && rr.constant_value != 'd')) continue;
-      reach(r, dp, dlevel + 1);
+      reach(kr != KeyedIndex::NO_RECORD ? levels_->by_number(kr) : level(r), r, dp, dlevel + 1);
       const gatepin_sdc_record* sdc = table_.sdc(r, rr);
       if (sdc && sdc->annotated != 1) rr.rise_RAT = rr.fall_RAT = table_.none();
       copy_clock_domains(dp, r);
@@ -724,6 +733,7 @@ class ForwardPropagation {
   const driver_annotator& annotator_;
   pi_model pi_;
   level_table* levels_ = nullptr;
+  bool numbered_ = false;  // the levels and the timing records kept by the gatepins' record numbers
   // The look-ahead's places, by frontier place modulo their count (more than the places it
   // looks ahead), and the frontier they belong to.
   static constexpr size_t PLACES = 8;
