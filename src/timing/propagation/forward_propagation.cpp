@@ -305,15 +305,23 @@ class ForwardPropagation {
       // The latch graph: which latches reach this pin, and the latch inputs they reach.
       if (latchgraph_exists())
         latchgraph_reach_receiver(dp, r, libpin >= 0 && cells_.get(d_.components[c].libcell).latch(), step_);
+      // Both records are at hand when both pins have numbers (and so lie in the table).
+      auto annotate = [&](int sequential, bool component) {
+        if (kd != KeyedIndex::NO_RECORD && kr != KeyedIndex::NO_RECORD)
+          timing_annotate_successor_input_records(table_, dp, table_.at_number(kd), r, rr, sequential, step_, pi_, 0,
+                                                  waveform_, component);
+        else
+          timing_annotate_successor_input_gatepin(table_, dp, r, sequential, step_, pi_, 0, waveform_, component);
+      };
       if (libpin < 0) {
-        timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
+        annotate(0, false);
       } else {
         const ComponentRec& component = d_.components[c];
         const cell_facts& cell = cells_.get(component.libcell);
         if (cell.sequential()) {
-          timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, 0, waveform_, true);
+          annotate(1, true);
         } else {
-          timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_, true);
+          annotate(0, true);
           enter_cell(c, component, cell, r, dlevel);
         }
       }
