@@ -327,7 +327,7 @@ class ForwardPropagation {
       }
       ++live;
     }
-    fanout_counts& dc = table_.write_fanouts(dp);
+    fanout_counts& dc = kd != KeyedIndex::NO_RECORD ? table_.write_fanouts_number(kd) : table_.write_fanouts(dp);
     dc.fanout_count = live;
     dc.processed_fanouts = 0;
     return 0;

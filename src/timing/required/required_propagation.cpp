@@ -462,12 +462,14 @@ class RequiredPropagation {
 
   // The pass's entry of a pin is looked up once where it is used several times, and handed on.
   pass_pin& count(hashref D, const gatepinflatconns_record* fanout = nullptr) { return count(D, pins_[D], fanout); }
-  pass_pin& count(hashref D, pass_pin& p, const gatepinflatconns_record* fanout = nullptr) {
+  // k: D's record number when the caller has it (NO_RECORD: none).
+  pass_pin& count(hashref D, pass_pin& p, const gatepinflatconns_record* fanout = nullptr,
+                  uint32_t k = KeyedIndex::NO_RECORD) {
     if (!(p.marks & COUNTED)) {
       p.marks |= COUNTED;
       if (!fanout) get_gatepin_successors(D.bucket, D.slot, fanout, step_);
       const int32_t n = count_fanout_entries(table_, fanout, step_, [this](hashref r) { return receiving(r); });
-      fanout_counts& c = table_.write_fanouts(D);
+      fanout_counts& c = write_fanouts(D, k);
       c.fanout_count = n;
       c.processed_fanouts = 0;
     }
@@ -514,20 +516,30 @@ class RequiredPropagation {
       pass_pin& p = kd != KeyedIndex::NO_RECORD ? pins_.by_number(kd) : pins_[D];
       raise(kd != KeyedIndex::NO_RECORD ? levels_->by_number(kd).inverse_level : inverse(D), L + 1);
       if (p.marks & COMPLETED) continue;
-      count(D, p);
-      fanout_counts& c = table_.write_fanouts(D);
+      count(D, p, nullptr, kd);
+      fanout_counts& c = write_fanouts(D, kd);
       if (++c.processed_fanouts >= c.fanout_count)
-        complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
+        complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{}, kd);
     }
-    table_.clear_fanouts(X);
+    clear_fanouts(X, k);
     return true;
   }
+  // The table's fan-out counts of g, by its record number k when the caller has it.
+  fanout_counts& write_fanouts(hashref g, uint32_t k) {
+    return k != KeyedIndex::NO_RECORD ? table_.write_fanouts_number(k) : table_.write_fanouts(g);
+  }
+  void clear_fanouts(hashref g, uint32_t k) {
+    if (k != KeyedIndex::NO_RECORD)
+      table_.clear_fanouts_number(k);
+    else
+      table_.clear_fanouts(g);
+  }
 
-  // A driver all of whose counted fanouts are finished.
-  void complete(hashref D, pass_pin& p, hashref component) {
+  // A driver all of whose counted fanouts are finished. k: D's record number, or NO_RECORD.
+  void complete(hashref D, pass_pin& p, hashref component, uint32_t k = KeyedIndex::NO_RECORD) {
     p.marks |= COMPLETED;
     update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
-    table_.clear_fanouts(D);
+    clear_fanouts(D, k);
     if (component.none()) return;
     const hashref libcell = d_.components[component].libcell;
     const cell_facts& cell = cells_.get(libcell);
