@@ -488,7 +488,7 @@ class RequiredPropagation {
     if (x.constraint_flag < 0) return true;
     if (x.constraint_flag > 0) {
       double rat;
-      if (annotate_input_required_times(table_, X, corner_, 0, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
+      if (annotate_input_required_times(table_, X, x, corner_, 0, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
         return false;
       count_negative_slacks(table_, x, x.constraint_flag, 1);
     }
