@@ -241,8 +241,10 @@ class RequiredPropagation {
     const uint8_t n = noted(g);
     return n ? (n & RECEIVING) != 0 : counted_component_receiver(table_, g, step_);
   }
-  bool untied(hashref g) const {
-    const uint8_t n = noted(g);
+  bool untied(hashref g) const { return untied(g, d_.gatepins.record_number(g)); }
+  // k: g's record number in the gatepin table.
+  bool untied(hashref g, uint32_t k) const {
+    const uint8_t n = k < receiving_.size() ? receiving_[k] : 0;
     return n ? (n & UNTIED) != 0 : untied_pin(table_[g]);
   }
 
@@ -455,9 +457,12 @@ class RequiredPropagation {
   bool live_output(hashref c, int pin, hashref O, const gatepinflatconns_record* fanout = nullptr) {
     const hashref libcell = d_.components[c].libcell;
     if (!timing_pin(libcell.bucket, libcell.slot, corner_, pin)) return false;
-    if (!untied(O)) return false;
-    count(O, fanout);
-    return table_.fanouts(O).fanout_count > 0;
+    // O's note, entry and counts by one record number.
+    const uint32_t n = d_.gatepins.record_number(O);
+    if (!untied(O, n)) return false;
+    const uint32_t k = numbered_ ? n : KeyedIndex::NO_RECORD;
+    count(O, k != KeyedIndex::NO_RECORD ? pins_.by_number(k) : pins_[O], fanout, k);
+    return (k != KeyedIndex::NO_RECORD ? table_.fanouts_number(k) : table_.fanouts(O)).fanout_count > 0;
   }
 
   // The pass's entry of a pin is looked up once where it is used several times, and handed on.
