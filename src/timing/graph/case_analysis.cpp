@@ -264,8 +264,10 @@ class ConstantPropagation {
 
 }  // namespace
 
-bool gatepin_can_switch(const TimingTable& table, hashref g) {
-  if (tied_value(table[g].constant_value)) return false;
+bool gatepin_can_switch(const TimingTable& table, hashref g) { return gatepin_can_switch(table, g, table[g]); }
+
+bool gatepin_can_switch(const TimingTable& table, hashref g, const delaygatepinhash_record& r) {
+  if (tied_value(r.constant_value)) return false;
   const pin_set& pins = still_pins(table);
   return pins.empty() || pins.count(g) == 0;
 }

@@ -350,9 +350,14 @@ class ForwardPropagation {
         print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", component_pin_name(c, p, step_).c_str());
         continue;
       }
-      fanout_counts& counted = table_.write_fanouts(g);
+      // The input's counts and timing record by one record number.
+      const uint32_t k = number(g);
+      fanout_counts& counted = k != KeyedIndex::NO_RECORD ? table_.write_fanouts_number(k) : table_.write_fanouts(g);
       if (counted.fanout_count == 1) break;  // counted at an earlier arrival
-      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 && gatepin_can_switch(table_, g)) {
+      const TimingTable& table = table_;
+      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
+          (k != KeyedIndex::NO_RECORD ? gatepin_can_switch(table, g, table.at_number(k))
+                                      : gatepin_can_switch(table, g))) {
         ++expected;
         counted.fanout_count = 1;
       }
@@ -366,16 +371,18 @@ class ForwardPropagation {
       // Data into a gate of the clock network: carried on after this walk (clock_network_data),
       // which gives the gate's output the data's launch clocks while it times them. Kept in its
       // record, they would launch data at the flip-flops the clock network clocks.
-      if (table_[g].constraint_flag == CONSTRAINT_CLOCK_TREE) {
+      const uint32_t k = number(g);
+      const bool atnumber = k != KeyedIndex::NO_RECORD;
+      if ((atnumber ? table_.at_number(k) : table_[g]).constraint_flag == CONSTRAINT_CLOCK_TREE) {
         if (!is_clock_source(g) && clockentryset_.insert(g).second) clockentries_.push_back(g);
       } else {
         copy_clock_domains(r, g);
       }
-      fanout_counts& out = table_.write_fanouts(g);
+      fanout_counts& out = atnumber ? table_.write_fanouts_number(k) : table_.write_fanouts(g);
       if (out.fanout_count == 0) out.fanout_count = expected;
       if (++out.processed_fanouts == out.fanout_count) {
         if (latchgraph_exists()) insert_latchlookup_predecessors_to_gatepin(g.bucket, g.slot, step_);
-        reach(g, r, dlevel + 2);
+        reach(atnumber ? levels_->by_number(k) : level(g), g, r, dlevel + 2);
         insert_successoroutputgatepin(g.bucket, g.slot);
       }
     }
