@@ -73,8 +73,9 @@ class ConstantPropagation {
     // it caused) must not stay behind.
     // By the bucket index alone: reading every gatepin record for its use cost a cache miss a
     // pin, and the timing records then come in the order they lie.
-    d_.gatepins.for_each_number([&](hashref g, uint32_t) {
-      if (d_.gatepins.valid(g) && table_.in_range(g)) table_[g].constant_value = 'x';
+    // The timing records lie at the gatepins' record numbers, which the sweep has at hand.
+    d_.gatepins.for_each_number([&](hashref g, uint32_t k) {
+      if (d_.gatepins.valid(g) && table_.in_range(g)) table_.at_number(k).constant_value = 'x';
     });
     init_gatepinhashv(step_);
     init_BFS_arrays();
