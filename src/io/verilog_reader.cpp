@@ -135,6 +135,19 @@ bool escaped_token(std::string_view tok) {
 
 bool escaped_stand_in(char c) { return c >= escapedstandins[0] && c <= escapedstandins[5]; }
 
+// True when each pin of the cell has a name no other pin has, without a '/': a gatepin named
+// after one of them is that pin's, and no module port's.
+bool plain_pin_names(const libcell_record* cell) {
+  if (!cell) return false;
+  const auto& pins = cell->pins;
+  for (size_t j = 0; j < pins.size(); ++j) {
+    if (pins[j].name.find('/') != std::string::npos) return false;
+    for (size_t i = 0; i < j; ++i)
+      if (pins[i].name == pins[j].name) return false;
+  }
+  return true;
+}
+
 char escaped_original(char c) { return escaped_stand_in(c) ? escapedchars[c - escapedstandins[0]] : c; }
 
 // Leading blanks and a sign accepted; reading stops at the first non-digit.
@@ -631,7 +644,7 @@ class VerilogReader {
   bool connect(const std::string& pin, const std::string& wire);
   bool connected_wire(const std::string& wire, hashref& w);
   bool find_connected_wire(const std::string& wire, hashref& w) const;
-  hashref pin_gatepin(const std::string& pin);
+  hashref pin_gatepin(const std::string& pin, int libpin = -1);
   void add_gatepin_to_wire(hashref w, hashref g);
   hashref conndescriptor_;  // the descriptor undeclared() found for plain_, when it did
   hashref connwire_;        // the wire undeclared() found named plain_, when it did
@@ -644,6 +657,7 @@ class VerilogReader {
   int file_instance(bool submodule, const std::string& name, hashref type);
   void begin_pin_links(hashref component, const std::string& name);
   void link_pin(const std::string& pin, hashref gatepin);
+  void link_pin_at(int libpin, hashref gatepin);
   int build_module_nets();
   int commit_module();
   int drop_left_out_module();
@@ -801,10 +815,13 @@ class VerilogReader {
     hashref type;
     const libcell_record* cell;
     std::vector<CellPort>* ports;  // in cellports_, whose entries stay where they are
+    bool plainpins;
   };
   std::unordered_map<std::string_view, KnownCell> celltypes_;
   std::deque<std::string> celltypenames_;
   std::vector<CellPort>* portsofcell_ = nullptr;  // cell_'s
+  // cell_'s pin names are each its own and hold no '/': a pin is linked by its place alone.
+  bool plainpins_ = false;
   long cell_port(std::string_view port, int& high, int& low);
   bool typemodule_ = false;
   int style_ = -1;
@@ -1742,6 +1759,20 @@ void VerilogReader::link_pin(const std::string& pin, hashref gatepin) {
   gr.kind = cell_->pins[size_t(found)].direction == LIBPIN_INPUT ? 2 : 3;
 }
 
+// link_pin for the pin at place libpin of a cell whose pin names are plain (plain_pin_names):
+// the name's search would find that place and no other.
+void VerilogReader::link_pin_at(int libpin, hashref gatepin) {
+  auto& gatepins = design[step_].gatepins;
+  if (!cell_ || !gatepins.valid(gatepin)) {
+    pinslinked_ = false;
+    return;
+  }
+  GatepinRec& gr = gatepins[gatepin];
+  gr.owner = linkcomponent_;
+  gr.pinindex = libpin;
+  gr.kind = cell_->pins[size_t(libpin)].direction == LIBPIN_INPUT ? 2 : 3;
+}
+
 // The module's turn: its recorded inserts in their order, its wires pointed at the real
 // gatepins, then its nets. Another thread's failure ends the wait without a message.
 int VerilogReader::commit_module() {
@@ -1869,6 +1900,7 @@ int VerilogReader::instance_type(std::string_view type) {
     typemodule_ = false;
     cell_ = known->second.cell;
     portsofcell_ = known->second.ports;
+    plainpins_ = known->second.plainpins;
     return 0;
   }
   typename_.assign(type);
@@ -1877,12 +1909,14 @@ int VerilogReader::instance_type(std::string_view type) {
     typemodule_ = false;
     cell_ = get_libcell(b, s);
     portsofcell_ = &cellports_[cell_];
-    celltypes_.emplace(celltypenames_.emplace_back(typename_), KnownCell{type_, cell_, portsofcell_});
+    plainpins_ = plain_pin_names(cell_);
+    celltypes_.emplace(celltypenames_.emplace_back(typename_), KnownCell{type_, cell_, portsofcell_, plainpins_});
     return 0;
   }
   if (design[step_].modules.find(typename_, type_)) {
     typemodule_ = true;
     cell_ = nullptr;
+    plainpins_ = false;
     if (pass_ == 3) submodules_.push_back(type_);
     return 0;
   }
@@ -2071,8 +2105,9 @@ int VerilogReader::replay_instance(const verilog_statement_record& r, size_t& ne
   for (uint32_t k = 0; k < r.connections; ++k) {
     const verilog_connection_record c = connectionrecords_->front();
     connectionrecords_->pop_front();
-    const std::string& pin = cell_->pins[c.slotpin & 0xff].name;
-    add_gatepin_to_wire(hashref{c.bucket, int(c.slotpin >> 8)}, pin_gatepin(pin));
+    const int libpin = int(c.slotpin & 0xff);
+    const std::string& pin = cell_->pins[size_t(libpin)].name;
+    add_gatepin_to_wire(hashref{c.bucket, int(c.slotpin >> 8)}, pin_gatepin(pin, plainpins_ ? libpin : -1));
     ++connections_;
     ++positional_;
   }
@@ -2243,10 +2278,16 @@ bool VerilogReader::connect(const std::string& pin, const std::string& wire) {
 }
 
 // The instance's gatepin of `pin`, linked to the pin when the instance's pins are linked.
-hashref VerilogReader::pin_gatepin(const std::string& pin) {
+// libpin: the pin's place in a cell of plain pin names, when the caller knows it (else -1).
+hashref VerilogReader::pin_gatepin(const std::string& pin, int libpin) {
   gpname_.assign(pinprefix_).append(pin);
   const hashref g = new_gatepin(gpname_, false);
-  if (!linkcomponent_.none()) link_pin(pin, g);
+  if (!linkcomponent_.none()) {
+    if (libpin >= 0)
+      link_pin_at(libpin, g);
+    else
+      link_pin(pin, g);
+  }
   return g;
 }
 

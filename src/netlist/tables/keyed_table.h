@@ -796,6 +796,27 @@ class KeyedTable : public KeyedIndex {
     if (i != NOSLOT) __builtin_prefetch(&pool_[i]);
   }
 
+  // A slot's record number (NOSLOT for none, or outside the table) and whether it is in use,
+  // read once for a run of hints and look-ups of one slot: the side tables that follow this
+  // table keep their values by the same number (see SideTable::prefetch_number).
+  struct Place {
+    uint32_t number = NOSLOT;
+    bool used = false;
+  };
+  __attribute__((always_inline)) Place place(hashref r) const {
+    if (!in_range(r)) return Place{};
+    const uint64_t at = first_of(r.bucket) + uint64_t(r.slot);
+    return Place{index_[at], tags_[at] != 0};
+  }
+  // prefetch_slot and find_record of the slot at p.
+  __attribute__((always_inline)) void prefetch_slot(Place p) const {
+    if (p.number != NOSLOT) __builtin_prefetch(&pool_[p.number]);
+  }
+  const Rec* find_record(Place p) const {
+    if (!p.used) return nullptr;
+    return p.number == NOSLOT ? &empty_slot().rec : &pool_[p.number].rec;
+  }
+
   // Frees the record's name and data; the slot stays allocated for reuse.
   bool erase(hashref r) {
     if (!valid(r)) return false;

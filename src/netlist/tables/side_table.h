@@ -124,7 +124,10 @@ class SideTable : public SideTableBase {
   // the slot's value once the shadowed table's bucket has arrived (its prefetch_bucket).
   // Changes nothing; always inlined, as the keyed table's hints are.
   __attribute__((always_inline)) void prefetch(hashref r) const {
-    const uint32_t k = layout_.number(r);
+    prefetch_number(layout_.number(r));
+  }
+  // The same by the record number k of the table followed, for a hint that has it already.
+  __attribute__((always_inline)) void prefetch_number(uint32_t k) const {
     if (k < values_.size()) __builtin_prefetch(&values_[k]);
   }
   size_t bucketcount() const { return layout_.buckets(); }

@@ -73,8 +73,9 @@ class ConstantPropagation {
     // it caused) must not stay behind.
     // By the bucket index alone: reading every gatepin record for its use cost a cache miss a
     // pin, and the timing records then come in the order they lie.
-    d_.gatepins.for_each_number([&](hashref g, uint32_t) {
-      if (d_.gatepins.valid(g) && table_.in_range(g)) table_[g].constant_value = 'x';
+    // The timing records lie at the gatepins' record numbers, which the sweep has at hand.
+    d_.gatepins.for_each_number([&](hashref g, uint32_t k) {
+      if (d_.gatepins.valid(g) && table_.in_range(g)) table_.at_number(k).constant_value = 'x';
     });
     init_gatepinhashv(step_);
     init_BFS_arrays();
@@ -264,8 +265,10 @@ class ConstantPropagation {
 
 }  // namespace
 
-bool gatepin_can_switch(const TimingTable& table, hashref g) {
-  if (tied_value(table[g].constant_value)) return false;
+bool gatepin_can_switch(const TimingTable& table, hashref g) { return gatepin_can_switch(table, g, table[g]); }
+
+bool gatepin_can_switch(const TimingTable& table, hashref g, const delaygatepinhash_record& r) {
+  if (tied_value(r.constant_value)) return false;
   const pin_set& pins = still_pins(table);
   return pins.empty() || pins.count(g) == 0;
 }

@@ -14,6 +14,7 @@
 #include "netlist/tables/keyed_table.h"
 
 class TimingTable;
+struct delaygatepinhash_record;
 struct timinghash_arccontainer_record;
 
 // A user constant: a top-level input gatepin of a flow step and its value ('0', '1', 'x', 'z').
@@ -44,6 +45,8 @@ int propagate_constants(TimingTable& table, int step, int corner);
 // whose inputs are constant while its own value is unknown (a cell without a function): such an
 // output never switches, so the cells it feeds wait for no arrival from it.
 bool gatepin_can_switch(const TimingTable& table, hashref g);
+// The same with g's timing record r at hand.
+bool gatepin_can_switch(const TimingTable& table, hashref g, const delaygatepinhash_record& r);
 // Whether the last constant propagation into the table found such pins.
 bool table_has_still_pins(const TimingTable& table);
 

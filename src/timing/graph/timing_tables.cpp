@@ -362,8 +362,18 @@ void reset_delaygatepinhash(TimingTable& table, int step) {
     }
     reset_pin(table, g, *r, step);
   };
+  // The first reset of a table the constraint commands made finds records for a few ports
+  // only, and no loads: every other pin's record is made where the sweep meets it, without
+  // the window's hints for records and loads that are not there.
+  const bool noloads = table.loadcount() == 0;
   pins.for_each_number([&](hashref g, uint32_t k) {
-    if (pins.valid(g)) window.push({g, k}, start, reset);
+    if (!pins.valid(g)) return;
+    if (noloads && !table.find_number(k)) {
+      table.at_number(k);
+      table.clear_fanouts(g);
+      return;
+    }
+    window.push({g, k}, start, reset);
   });
   window.finish(reset);
   // The clock network keeps its timing, and so do the flip-flop data pins the clock reaches.

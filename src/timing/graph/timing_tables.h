@@ -261,6 +261,24 @@ class TimingTable {
     else if (!sparse_.empty())
       sparse_.erase(records_.number(g));
   }
+  // The same by the gatepin's record number k, for walks that have it at hand.
+  const fanout_counts& fanouts_number(uint32_t k) const {
+    if (dense_.exists()) return dense_.by_number(k);
+    if (sparse_.empty()) return nofanouts_;
+    const auto it = sparse_.find(k);
+    return it == sparse_.end() ? nofanouts_ : it->second;
+  }
+  fanout_counts& write_fanouts_number(uint32_t k) {
+    if (dense_.exists()) return dense_.by_number(k);
+    if (k == KeyedIndex::NO_RECORD) return sparefanouts_ = fanout_counts{};
+    return sparse_[k];
+  }
+  void clear_fanouts_number(uint32_t k) {
+    if (dense_.exists())
+      dense_.by_number(k) = fanout_counts{};
+    else if (!sparse_.empty())
+      sparse_.erase(k);
+  }
   // An entry per pin, for a walk that counts at nearly every pin; the counts stay as they are.
   void dense_fanouts();
   // Only the pins whose counts are not zero keep an entry; the counts stay as they are.

@@ -4,15 +4,15 @@
 #include "timing/library/timing_library.h"
 #include "timing/required/sequential_pins.h"
 
-const cell_facts& cell_facts_cache::get(hashref libcell) {
+const cell_facts& cell_facts_cache::find(hashref libcell) {
   static const cell_facts none;
   if (libcell.none() || libcell.slot < 0 || libcell.slot >= HASHDEPTH) return none;
   const size_t key = size_t(libcell.bucket) * HASHDEPTH + size_t(libcell.slot);
-  if (key >= index_.size()) index_.resize(key + 1, 0);
-  if (index_[key] != 0) return facts_[index_[key] - 1];
+  if (key >= index_.size()) index_.resize(key + 1, nullptr);
+  if (index_[key]) return *index_[key];
   facts_.emplace_back();
-  index_[key] = uint32_t(facts_.size());
   cell_facts& f = facts_.back();
+  index_[key] = &f;
   const libcell_record* cell = get_libcell(libcell.bucket, libcell.slot);
   if (!cell) return f;
   if (const timinghash_slot* t = timing_cell(libcell.bucket, libcell.slot)) {

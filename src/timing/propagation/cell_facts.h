@@ -24,13 +24,21 @@ struct cell_facts {
 class cell_facts_cache {
  public:
   explicit cell_facts_cache(int corner) : corner_(corner) {}
-  // The facts of a library cell (an empty record for an unknown cell).
-  const cell_facts& get(hashref libcell);
+  // The facts of a library cell (an empty record for an unknown cell). Asked at nearly every
+  // pin of every walk: a cell found before is one look-up here.
+  const cell_facts& get(hashref libcell) {
+    if (!libcell.none() && libcell.slot >= 0 && libcell.slot < HASHDEPTH) {
+      const size_t key = size_t(libcell.bucket) * HASHDEPTH + size_t(libcell.slot);
+      if (key < index_.size() && index_[key]) return *index_[key];
+    }
+    return find(libcell);
+  }
 
  private:
+  const cell_facts& find(hashref libcell);
   int corner_;
   // Records only for the cells asked about (a design uses few of a library's slots), found
   // through a small index by slot; a deque, so that handed-out references stay valid.
   std::deque<cell_facts> facts_;
-  std::vector<uint32_t> index_;  // by bucket * HASHDEPTH + slot: 0 unknown, else position + 1
+  std::vector<const cell_facts*> index_;  // by bucket * HASHDEPTH + slot: null unknown
 };

@@ -57,6 +57,7 @@ class ForwardPropagation {
       init_lsgatepinhash(step_);
     levels_ = longest ? llgatepinhash.get() : lsgatepinhash.get();
     if (!table_.at_step(step_)) init_delaygatepinhash(table_, step_);
+    numbered_ = levels_->follows(d_.gatepins) && table_.at_step(step_);
     // Every driver and nearly every input is counted: an entry per pin while the walks run.
     table_.dense_fanouts();
     gatepins_ = d_.gatepins.bucketcount();
@@ -115,8 +116,8 @@ class ForwardPropagation {
   llgatepinhash_record& level(hashref g) { return (*levels_)[g]; }
 
   // The fan-out list a driver has kept, for the hints below (null when it has none yet).
-  const gatepinflatconns_record* kept_fanout(hashref g) const {
-    const GatepinRec* r = d_.gatepins.find_record(g);
+  const gatepinflatconns_record* kept_fanout(KeyedTable<GatepinRec>::Place at) const {
+    const GatepinRec* r = d_.gatepins.find_record(at);
     return r ? r->flatconns[1].get() : nullptr;
   }
   // The receivers of a kept fan-out list the hints look at: a few, for a large net.
@@ -139,12 +140,13 @@ class ForwardPropagation {
     bool cells = false;  // cellrecords found
     const ComponentRec* cellrecords[8] = {};
   };
-  hinted_place& place(size_t k) const {
+  // at: the driver's slot, when the caller has read it.
+  hinted_place& place(size_t k, const KeyedTable<GatepinRec>::Place* at = nullptr) const {
     hinted_place& p = places_[k % PLACES];
     if (p.frontier != frontiers_ || p.at != k) {
       p.frontier = frontiers_;
       p.at = k;
-      p.fanout = kept_fanout(bfsfrontiers.current[k]);
+      p.fanout = kept_fanout(at ? *at : d_.gatepins.place(bfsfrontiers.current[k]));
       p.cells = false;
     }
     return p;
@@ -176,16 +178,17 @@ class ForwardPropagation {
     const auto& components = d_.components;
     const TimingTable& table = table_;
     if (now + 7 < n) pins.prefetch_bucket(frontier[now + 7].bucket);
+    // A driver's slot is read once for the hints of one step: its level and timing record
+    // lie at its record number.
     if (now + 6 < n) {
-      const hashref g = frontier[now + 6];
+      const auto g = pins.place(frontier[now + 6]);
       pins.prefetch_slot(g);
-      table.prefetch_index(g);
-      levels_->prefetch(g);
+      levels_->prefetch_number(g.number);
     }
     if (now + 5 < n) {
-      const hashref g = frontier[now + 5];
-      table.prefetch(g);
-      prefetch_flatconns_head(place(now + 5).fanout);
+      const auto g = pins.place(frontier[now + 5]);
+      table.prefetch_number(g.number);
+      prefetch_flatconns_head(place(now + 5, &g).fanout);
     }
     if (now + 4 < n)
       for_hinted_receivers(place(now + 4).fanout, [&](hashref r, hashref c) {
@@ -210,8 +213,12 @@ class ForwardPropagation {
     if (now + 2 < n) for_hinted_receivers(place(now + 2).fanout, [&](hashref r, hashref) { table.prefetch(r); });
   }
 
-  void reach(hashref g, hashref from, uint64_t lvl) {
-    llgatepinhash_record& e = level(g);
+  // g's record number when the levels and the timing records are kept by it, else NO_RECORD.
+  uint32_t number(hashref g) const { return numbered_ ? d_.gatepins.record_number(g) : KeyedIndex::NO_RECORD; }
+
+  void reach(hashref g, hashref from, uint64_t lvl) { reach(level(g), g, from, lvl); }
+  // e: g's level record.
+  void reach(llgatepinhash_record& e, hashref g, hashref from, uint64_t lvl) {
     e.level = lvl;
     e.previous_gatepin = from;
     if (lvl > largest_) {
@@ -257,7 +264,10 @@ class ForwardPropagation {
   // the cell outputs whose inputs have all arrived. 0; -1 the annotation failed; -2 the
   // analysis was discarded.
   int drive(hashref dp) {
-    if (table_[dp].constraint_flag < 0) return 0;
+    // The driver's timing record and level lie at its gatepin's record number, as do each
+    // receiver's: one number a pin finds both.
+    const uint32_t kd = number(dp);
+    if ((kd != KeyedIndex::NO_RECORD ? table_.at_number(kd) : table_[dp]).constraint_flag < 0) return 0;
     const gatepinflatconns_record* fanout = nullptr;
     get_gatepin_successors(dp.bucket, dp.slot, fanout, step_);
     if (placementstate[step_] > 1) {
@@ -271,7 +281,7 @@ class ForwardPropagation {
       print_progress(false, "STA Progress: %.2f%%", double(visited_) / double(gatepins_) * 100.0);
       sinceline_ = 0;
     }
-    const uint64_t dlevel = level(dp).level;
+    const uint64_t dlevel = (kd != KeyedIndex::NO_RECORD ? levels_->by_number(kd) : level(dp)).level;
     int32_t live = 0;
     const size_t n = fanout ? fanout->gatepins.size() : 0;
     for (size_t k = 0; k < n; ++k) {
@@ -285,30 +295,39 @@ class ForwardPropagation {
       }
       ++visited_;
       ++sinceline_;
-      delaygatepinhash_record& rr = table_[r];
+      const uint32_t kr = number(r);
+      delaygatepinhash_record& rr = kr != KeyedIndex::NO_RECORD ? table_.at_number(kr) : table_[r];
       if (rr.constraint_flag < 0 || (rr.constant_value != 'x' && rr.constant_value != 'd')) continue;
-      reach(r, dp, dlevel + 1);
+      reach(kr != KeyedIndex::NO_RECORD ? levels_->by_number(kr) : level(r), r, dp, dlevel + 1);
       const gatepin_sdc_record* sdc = table_.sdc(r, rr);
       if (sdc && sdc->annotated != 1) rr.rise_RAT = rr.fall_RAT = table_.none();
       copy_clock_domains(dp, r);
       // The latch graph: which latches reach this pin, and the latch inputs they reach.
       if (latchgraph_exists())
         latchgraph_reach_receiver(dp, r, libpin >= 0 && cells_.get(d_.components[c].libcell).latch(), step_);
+      // Both records are at hand when both pins have numbers (and so lie in the table).
+      auto annotate = [&](int sequential, bool component) {
+        if (kd != KeyedIndex::NO_RECORD && kr != KeyedIndex::NO_RECORD)
+          timing_annotate_successor_input_records(table_, dp, table_.at_number(kd), r, rr, sequential, step_, pi_, 0,
+                                                  waveform_, component);
+        else
+          timing_annotate_successor_input_gatepin(table_, dp, r, sequential, step_, pi_, 0, waveform_, component);
+      };
       if (libpin < 0) {
-        timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_);
+        annotate(0, false);
       } else {
         const ComponentRec& component = d_.components[c];
         const cell_facts& cell = cells_.get(component.libcell);
         if (cell.sequential()) {
-          timing_annotate_successor_input_gatepin(table_, dp, r, 1, step_, pi_, 0, waveform_, true);
+          annotate(1, true);
         } else {
-          timing_annotate_successor_input_gatepin(table_, dp, r, 0, step_, pi_, 0, waveform_, true);
+          annotate(0, true);
           enter_cell(c, component, cell, r, dlevel);
         }
       }
       ++live;
     }
-    fanout_counts& dc = table_.write_fanouts(dp);
+    fanout_counts& dc = kd != KeyedIndex::NO_RECORD ? table_.write_fanouts_number(kd) : table_.write_fanouts(dp);
     dc.fanout_count = live;
     dc.processed_fanouts = 0;
     return 0;
@@ -331,9 +350,14 @@ class ForwardPropagation {
         print_error("ERROR: Cannot Find Reachable Component Input Gatepin %s.\n", component_pin_name(c, p, step_).c_str());
         continue;
       }
-      fanout_counts& counted = table_.write_fanouts(g);
+      // The input's counts and timing record by one record number.
+      const uint32_t k = number(g);
+      fanout_counts& counted = k != KeyedIndex::NO_RECORD ? table_.write_fanouts_number(k) : table_.write_fanouts(g);
       if (counted.fanout_count == 1) break;  // counted at an earlier arrival
-      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 && gatepin_can_switch(table_, g)) {
+      const TimingTable& table = table_;
+      if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
+          (k != KeyedIndex::NO_RECORD ? gatepin_can_switch(table, g, table.at_number(k))
+                                      : gatepin_can_switch(table, g))) {
         ++expected;
         counted.fanout_count = 1;
       }
@@ -347,16 +371,18 @@ class ForwardPropagation {
       // Data into a gate of the clock network: carried on after this walk (clock_network_data),
       // which gives the gate's output the data's launch clocks while it times them. Kept in its
       // record, they would launch data at the flip-flops the clock network clocks.
-      if (table_[g].constraint_flag == CONSTRAINT_CLOCK_TREE) {
+      const uint32_t k = number(g);
+      const bool atnumber = k != KeyedIndex::NO_RECORD;
+      if ((atnumber ? table_.at_number(k) : table_[g]).constraint_flag == CONSTRAINT_CLOCK_TREE) {
         if (!is_clock_source(g) && clockentryset_.insert(g).second) clockentries_.push_back(g);
       } else {
         copy_clock_domains(r, g);
       }
-      fanout_counts& out = table_.write_fanouts(g);
+      fanout_counts& out = atnumber ? table_.write_fanouts_number(k) : table_.write_fanouts(g);
       if (out.fanout_count == 0) out.fanout_count = expected;
       if (++out.processed_fanouts == out.fanout_count) {
         if (latchgraph_exists()) insert_latchlookup_predecessors_to_gatepin(g.bucket, g.slot, step_);
-        reach(g, r, dlevel + 2);
+        reach(atnumber ? levels_->by_number(k) : level(g), g, r, dlevel + 2);
         insert_successoroutputgatepin(g.bucket, g.slot);
       }
     }
@@ -722,6 +748,7 @@ class ForwardPropagation {
   const driver_annotator& annotator_;
   pi_model pi_;
   level_table* levels_ = nullptr;
+  bool numbered_ = false;  // the levels and the timing records kept by the gatepins' record numbers
   // The look-ahead's places, by frontier place modulo their count (more than the places it
   // looks ahead), and the frontier they belong to.
   static constexpr size_t PLACES = 8;

@@ -98,13 +98,22 @@ void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver,
                                              bool component_pin) {
   if (!table.exists() || !table.in_range(driver) || !table.in_range(receiver)) return;
   if (save) save_gatepin_in_incrementalrestorehash(table, receiver, step);
+  const delaygatepinhash_record& d = table[driver];
+  delaygatepinhash_record& r = table[receiver];
+  timing_annotate_successor_input_records(table, driver, d, receiver, r, sequential, step, pi, 0, waveform,
+                                          component_pin);
+}
+
+void timing_annotate_successor_input_records(TimingTable& table, hashref driver, const delaygatepinhash_record& d,
+                                             hashref receiver, delaygatepinhash_record& r, int sequential, int step,
+                                             const pi_model& pi, uint8_t save, driver_waveforms& waveform,
+                                             bool component_pin) {
+  if (save) save_gatepin_in_incrementalrestorehash(table, receiver, step);
 
   const wire_timing wire = calculate_interconnect_timing_from_output_to_input_gatepin(
       driver, receiver, step, pi, waveform.risetimes.data(), waveform.risevalues.data(), waveform.points,
       waveform.falltimes.data(), waveform.fallvalues.data(), waveform.points, table.rcnet_side());
 
-  const delaygatepinhash_record& d = table[driver];
-  delaygatepinhash_record& r = table[receiver];
   const bool queued = !delay_incremental_queue(table).empty();
   const bool writeslews = !queued || incrementaltimingoverwritemode == 1 || incrementaltimingoverwritemode == 3;
   const bool writearrivals = !queued || incrementaltimingoverwritemode == 2 || incrementaltimingoverwritemode == 3;

@@ -21,6 +21,13 @@ struct driver_waveforms;
 void timing_annotate_successor_input_gatepin(TimingTable& table, hashref driver, hashref receiver, int sequential,
                                              int step, const pi_model& pi, uint8_t save, driver_waveforms& waveform,
                                              bool component_pin = false);
+// The same for a walk that holds both pins' timing records (d the driver's, r the receiver's),
+// both pins in the table.
+struct delaygatepinhash_record;
+void timing_annotate_successor_input_records(TimingTable& table, hashref driver, const delaygatepinhash_record& d,
+                                             hashref receiver, delaygatepinhash_record& r, int sequential, int step,
+                                             const pi_model& pi, uint8_t save, driver_waveforms& waveform,
+                                             bool component_pin);
 
 void timing_annotate_successor_input_gatepin_longest(hashref driver, hashref receiver, int sequential, int step,
                                                      const pi_model& pi, uint8_t save, driver_waveforms& waveform);

@@ -34,8 +34,10 @@ struct working {
 
 class InputAnnotation {
  public:
-  InputAnnotation(TimingTable& table, hashref input, int corner, int mode, int step, bool ccs)
-      : table_(table), I_(input), in_(table[input]), corner_(corner), mode_(mode), step_(step), ccs_(ccs),
+  // record: the input's timing record.
+  InputAnnotation(TimingTable& table, hashref input, delaygatepinhash_record& record, int corner, int mode, int step,
+                  bool ccs)
+      : table_(table), I_(input), in_(record), corner_(corner), mode_(mode), step_(step), ccs_(ccs),
         longest_(table.longest()), w_(table.none()) {}
 
   int run(double& result) {
@@ -319,7 +321,12 @@ double annotate_or_none(TimingTable& table, hashref g, int corner, int mode, int
 
 int annotate_input_required_times(TimingTable& table, hashref input, int corner, int mode, int step, bool ccs,
                                   double& result) {
-  return InputAnnotation(table, input, corner, mode, step, ccs).run(result);
+  return InputAnnotation(table, input, table[input], corner, mode, step, ccs).run(result);
+}
+
+int annotate_input_required_times(TimingTable& table, hashref input, delaygatepinhash_record& record, int corner,
+                                  int mode, int step, bool ccs, double& result) {
+  return InputAnnotation(table, input, record, corner, mode, step, ccs).run(result);
 }
 
 double timing_annotate_input_RAT_longest(uint64_t bucket, int slot, int corner, int mode, int step) {

@@ -11,6 +11,7 @@
 #include "timing/library/ccs_thresholds.h"
 
 class TimingTable;
+struct delaygatepinhash_record;
 
 // Mode 0 (full run): required times only tighten. Mode 1 (incremental): a pin whose worst path
 // still goes through the same successor takes the new value even when it is looser. Callers
@@ -21,6 +22,9 @@ class TimingTable;
 // then discarded; the caller must not touch the table again).
 int annotate_input_required_times(TimingTable& table, hashref input, int corner, int mode, int step, bool ccs,
                                   double& result);
+// The same for a walk that holds the input's timing record.
+int annotate_input_required_times(TimingTable& table, hashref input, delaygatepinhash_record& record, int corner,
+                                  int mode, int step, bool ccs, double& result);
 
 // The named operations. They return the required time (see above); after a discarded analysis
 // the negative largest double.

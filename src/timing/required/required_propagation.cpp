@@ -161,6 +161,7 @@ class RequiredPropagation {
     levels_ = levels.get();
     maxinverse_ = 0;
     pins_.build_like(d_.gatepins, step_);
+    numbered_ = pins_.follows(d_.gatepins) && levels_->follows(d_.gatepins) && table_.at_step(step_);
     // Nearly every driver is counted: an entry per pin while the pass runs.
     table_.dense_fanouts();
     for (const hashref g : bfsfrontiers.next) entry(g).marks |= QUEUED;
@@ -240,8 +241,10 @@ class RequiredPropagation {
     const uint8_t n = noted(g);
     return n ? (n & RECEIVING) != 0 : counted_component_receiver(table_, g, step_);
   }
-  bool untied(hashref g) const {
-    const uint8_t n = noted(g);
+  bool untied(hashref g) const { return untied(g, d_.gatepins.record_number(g)); }
+  // k: g's record number in the gatepin table.
+  bool untied(hashref g, uint32_t k) const {
+    const uint8_t n = k < receiving_.size() ? receiving_[k] : 0;
     return n ? (n & UNTIED) != 0 : untied_pin(table_[g]);
   }
 
@@ -256,23 +259,30 @@ class RequiredPropagation {
     const size_t n = frontier.size();
     const auto& pins = d_.gatepins;
     const TimingTable& table = table_;
-    auto kept = [&](hashref g, int direction) -> const gatepinflatconns_record* {
-      const GatepinRec* r = pins.find_record(g);
+    // A pin's slot is read once for all the hints of one step: the pass's entries, the levels
+    // and the timing records lie at the gatepin's record number.
+    using Place = KeyedTable<GatepinRec>::Place;
+    auto kept = [&](Place at, int direction) -> const gatepinflatconns_record* {
+      const GatepinRec* r = pins.find_record(at);
       return r ? r->flatconns[direction].get() : nullptr;
     };
     // A place's kept fan-in list, found once for the steps that come back to it.
-    auto kept_fanin = [&](size_t k) {
+    auto kept_fanin = [&](size_t k, Place at) {
       hinted_place& p = places_[k % PLACES];
       if (p.frontier != frontiers_ || p.at != k) {
         p.frontier = frontiers_;
         p.at = k;
-        p.fanin = kept(frontier[k], 0);
+        p.fanin = kept(at, 0);
       }
       return p.fanin;
     };
+    auto kept_fanin_of = [&](size_t k) {
+      const hinted_place& p = places_[k % PLACES];
+      return p.frontier == frontiers_ && p.at == k ? p.fanin : kept_fanin(k, pins.place(frontier[k]));
+    };
     // The drivers of a pin's kept fan-in list: a few, for a wide one.
     auto for_drivers = [&](size_t k, auto f) {
-      const gatepinflatconns_record* fanin = kept_fanin(k);
+      const gatepinflatconns_record* fanin = kept_fanin_of(k);
       const size_t m = fanin ? std::min<size_t>(fanin->gatepins.size(), 4) : 0;
       for (size_t e = 0; e < m; ++e) {
         const hashref D = fanin->libpins[e] < 0 ? hashref(fanin->gatepins[e]) : hashref(fanin->pins[e]);
@@ -281,37 +291,43 @@ class RequiredPropagation {
     };
     if (at + 10 < n) pins.prefetch_bucket(frontier[at + 10].bucket);
     if (at + 8 < n) {
-      const hashref g = frontier[at + 8];
+      const Place g = pins.place(frontier[at + 8]);
       pins.prefetch_slot(g);
-      table.prefetch_index(g);
-      pins_.prefetch(g);
-      levels_->prefetch(g);
+      pins_.prefetch_number(g.number);
+      levels_->prefetch_number(g.number);
     }
     if (at + 6 < n) {
-      const hashref g = frontier[at + 6];
-      table.prefetch(g);
-      prefetch_flatconns_head(kept_fanin(at + 6));
+      const Place g = pins.place(frontier[at + 6]);
+      table.prefetch_number(g.number);
+      prefetch_flatconns_head(kept_fanin(at + 6, g));
     }
     if (at + 4 < n) for_drivers(at + 4, [&](hashref D) { pins.prefetch_bucket(D.bucket); });
     if (at + 3 < n)
       for_drivers(at + 3, [&](hashref D) {
-        pins.prefetch_slot(D);
-        table.prefetch_index(D);
-        pins_.prefetch(D);
-        levels_->prefetch(D);
+        const Place d = pins.place(D);
+        pins.prefetch_slot(d);
+        pins_.prefetch_number(d.number);
+        levels_->prefetch_number(d.number);
       });
     if (at + 2 < n)
       for_drivers(at + 2, [&](hashref D) {
-        table.prefetch(D);
-        prefetch_flatconns_head(kept(D, 1));
+        const Place d = pins.place(D);
+        table.prefetch_number(d.number);
+        prefetch_flatconns_head(kept(d, 1));
       });
   }
   int32_t& inverse(hashref g) {
     int32_t& l = (*levels_)[g].inverse_level;
     return l;
   }
-  void raise(hashref g, int32_t level) {
-    int32_t& l = inverse(g);
+  // counted_receiver of X, whose timing record x the caller holds.
+  bool counted_receiver_record(hashref X, const delaygatepinhash_record& x) const {
+    if (x.constraint_flag < 0) return false;
+    if (d_.gatepins[X].kind & GATEPIN_COMPONENT) return untied_pin(x);
+    return toplevel_port_direction(X, step_) == PORT_OUTPUT;
+  }
+  void raise(hashref g, int32_t level) { raise(inverse(g), level); }
+  void raise(int32_t& l, int32_t level) {
     if (l < level) l = level;
     if (l > maxinverse_) maxinverse_ = l;
   }
@@ -441,19 +457,24 @@ class RequiredPropagation {
   bool live_output(hashref c, int pin, hashref O, const gatepinflatconns_record* fanout = nullptr) {
     const hashref libcell = d_.components[c].libcell;
     if (!timing_pin(libcell.bucket, libcell.slot, corner_, pin)) return false;
-    if (!untied(O)) return false;
-    count(O, fanout);
-    return table_.fanouts(O).fanout_count > 0;
+    // O's note, entry and counts by one record number.
+    const uint32_t n = d_.gatepins.record_number(O);
+    if (!untied(O, n)) return false;
+    const uint32_t k = numbered_ ? n : KeyedIndex::NO_RECORD;
+    count(O, k != KeyedIndex::NO_RECORD ? pins_.by_number(k) : pins_[O], fanout, k);
+    return (k != KeyedIndex::NO_RECORD ? table_.fanouts_number(k) : table_.fanouts(O)).fanout_count > 0;
   }
 
   // The pass's entry of a pin is looked up once where it is used several times, and handed on.
   pass_pin& count(hashref D, const gatepinflatconns_record* fanout = nullptr) { return count(D, pins_[D], fanout); }
-  pass_pin& count(hashref D, pass_pin& p, const gatepinflatconns_record* fanout = nullptr) {
+  // k: D's record number when the caller has it (NO_RECORD: none).
+  pass_pin& count(hashref D, pass_pin& p, const gatepinflatconns_record* fanout = nullptr,
+                  uint32_t k = KeyedIndex::NO_RECORD) {
     if (!(p.marks & COUNTED)) {
       p.marks |= COUNTED;
       if (!fanout) get_gatepin_successors(D.bucket, D.slot, fanout, step_);
       const int32_t n = count_fanout_entries(table_, fanout, step_, [this](hashref r) { return receiving(r); });
-      fanout_counts& c = table_.write_fanouts(D);
+      fanout_counts& c = write_fanouts(D, k);
       c.fanout_count = n;
       c.processed_fanouts = 0;
     }
@@ -461,20 +482,23 @@ class RequiredPropagation {
   }
 
   bool take(hashref X) {
-    pass_pin& xp = pins_[X];
+    // X's entry, timing record and level lie at its gatepin's record number, read once.
+    const uint32_t k = numbered_ ? d_.gatepins.record_number(X) : KeyedIndex::NO_RECORD;
+    const bool atnumber = k != KeyedIndex::NO_RECORD;
+    pass_pin& xp = atnumber ? pins_.by_number(k) : pins_[X];
     if (xp.marks & TAKEN) return true;
     xp.marks |= TAKEN;
     // Timing records never move, so x stays X's record through the calls below.
-    delaygatepinhash_record& x = table_[X];
+    delaygatepinhash_record& x = atnumber ? table_.at_number(k) : table_[X];
     if (x.constraint_flag < 0) return true;
     if (x.constraint_flag > 0) {
       double rat;
-      if (annotate_input_required_times(table_, X, corner_, 0, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
+      if (annotate_input_required_times(table_, X, x, corner_, 0, step_, timingmodel == TIMINGMODEL_CCS, rat) < 0)
         return false;
       count_negative_slacks(table_, x, x.constraint_flag, 1);
     }
-    if (!counted_receiver(table_, X, step_)) return true;
-    const int32_t L = inverse(X);
+    if (!counted_receiver_record(X, x)) return true;
+    const int32_t L = atnumber ? levels_->by_number(k).inverse_level : inverse(X);
     const gatepinflatconns_record* fanin = nullptr;
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
@@ -493,23 +517,34 @@ class RequiredPropagation {
         }
         if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
       }
-      pass_pin& p = pins_[D];
-      raise(D, L + 1);
+      const uint32_t kd = numbered_ ? d_.gatepins.record_number(D) : KeyedIndex::NO_RECORD;
+      pass_pin& p = kd != KeyedIndex::NO_RECORD ? pins_.by_number(kd) : pins_[D];
+      raise(kd != KeyedIndex::NO_RECORD ? levels_->by_number(kd).inverse_level : inverse(D), L + 1);
       if (p.marks & COMPLETED) continue;
-      count(D, p);
-      fanout_counts& c = table_.write_fanouts(D);
+      count(D, p, nullptr, kd);
+      fanout_counts& c = write_fanouts(D, kd);
       if (++c.processed_fanouts >= c.fanout_count)
-        complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{});
+        complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{}, kd);
     }
-    table_.clear_fanouts(X);
+    clear_fanouts(X, k);
     return true;
   }
+  // The table's fan-out counts of g, by its record number k when the caller has it.
+  fanout_counts& write_fanouts(hashref g, uint32_t k) {
+    return k != KeyedIndex::NO_RECORD ? table_.write_fanouts_number(k) : table_.write_fanouts(g);
+  }
+  void clear_fanouts(hashref g, uint32_t k) {
+    if (k != KeyedIndex::NO_RECORD)
+      table_.clear_fanouts_number(k);
+    else
+      table_.clear_fanouts(g);
+  }
 
-  // A driver all of whose counted fanouts are finished.
-  void complete(hashref D, pass_pin& p, hashref component) {
+  // A driver all of whose counted fanouts are finished. k: D's record number, or NO_RECORD.
+  void complete(hashref D, pass_pin& p, hashref component, uint32_t k = KeyedIndex::NO_RECORD) {
     p.marks |= COMPLETED;
     update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
-    table_.clear_fanouts(D);
+    clear_fanouts(D, k);
     if (component.none()) return;
     const hashref libcell = d_.components[component].libcell;
     const cell_facts& cell = cells_.get(libcell);
@@ -543,6 +578,9 @@ class RequiredPropagation {
   SideTable<pass_pin>& pins_;
   std::vector<uint8_t>& receiving_;
   level_table* levels_ = nullptr;
+  // The pass's entries and the levels are kept by the gatepin table's record numbers, as the
+  // timing records are: a pin's three are found by one number.
+  bool numbered_ = false;
   // The look-ahead's places, by frontier place modulo their count (more than the places it
   // comes back to), and the frontier they belong to.
   struct hinted_place {
