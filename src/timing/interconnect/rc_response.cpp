@@ -104,25 +104,41 @@ class node_waveform_response {
       }
       return v;
     }
-    // The exponentials of a group of ramps first, then the sums over them in the same order: a
-    // call to exp between the long double operations would spill them to memory on every term.
+    // The pole count as a constant lets the loops over the poles unroll to what they are.
+    if (npoles_ == 2) return sum<2>(t, d1, d2, d3);
+    if (npoles_ == 1) return sum<1>(t, d1, d2, d3);
+    return v;
+  }
+
+  int n() const { return n_; }
+  const double* t() const { return t_; }
+
+ private:
+  static constexpr int GROUP = 8;  // ramps whose exponentials are taken together
+  // The exponentials of a group of ramps first, then the sums over them in the same order: a
+  // call to exp between the long double operations would spill them to memory on every term.
+  template <int NPOLES>
+  long double sum(double t, double* d1, double* d2, double* d3) const {
+    long double v = 0.0L;
+    // The derivatives carry e^x itself, so they need it down to where it is +0.
+    const double settledbelow = d1 || d2 || d3 ? EXP_IS_ZERO_BELOW : ONE_LESS_EXP_IS_ONE_BELOW;
     for (int first = 0; first < n_; first += GROUP) {
-      double D[GROUP], e[2 * GROUP];  // a node has two poles at most (poles_)
+      double D[GROUP], e[NPOLES * GROUP];
       int end = first;
       for (; end < n_ && end < first + GROUP; ++end) {
         if (end > 0 && !(t > t_[end])) break;
         D[end - first] = t - t_[end];
-        for (int q = 0; q < npoles_; ++q) {
-          const double x = -terms_[end * npoles_ + q].p * D[end - first];
-          e[(end - first) * npoles_ + q] = x < EXP_IS_ZERO_BELOW ? 0.0 : std::exp(x);
+        for (int q = 0; q < NPOLES; ++q) {
+          const double x = -terms_[end * NPOLES + q].p * D[end - first];
+          e[(end - first) * NPOLES + q] = x < settledbelow ? 0.0 : std::exp(x);
         }
       }
       for (int i = first; i < end; ++i)
-        for (int q = 0; q < npoles_; ++q) {
-          const ramp_term& r = terms_[i * npoles_ + q];
-          const double Di = D[i - first], ei = e[(i - first) * npoles_ + q];
-          if (-r.p * Di < EXP_IS_ZERO_BELOW) {
-            // e^x is +0: 1 - e is exactly 1, and a (1 - e) / p the settled a / p.
+        for (int q = 0; q < NPOLES; ++q) {
+          const ramp_term& r = terms_[i * NPOLES + q];
+          const double Di = D[i - first], ei = e[(i - first) * NPOLES + q];
+          if (-r.p * Di < settledbelow) {
+            // 1 - e^x is exactly 1, and a (1 - e) / p the settled a / p.
             v += -(long double)r.k * ((long double)r.H + (long double)r.a * Di - r.settled);
           } else {
             v += -(long double)r.k *
@@ -137,11 +153,6 @@ class node_waveform_response {
     return v;
   }
 
-  int n() const { return n_; }
-  const double* t() const { return t_; }
-
- private:
-  static constexpr int GROUP = 8;  // ramps whose exponentials are taken together
   const double *t_, *a_, *b_;
   int n_;
   bool source_;

@@ -34,6 +34,10 @@ node_model single_pole_model(double tau);
 // rounds to +0, and the responses take that value without calling exp (whose path for such
 // arguments is slow).
 constexpr double EXP_IS_ZERO_BELOW = -745.2;
+// Below this x, e^x < 2^-65 (ln 2^-65 = -45.0546...): 1 - e^x rounds to 1 in long double, so
+// a response that is not asked for its derivatives takes a term that far out as settled
+// without calling exp, and gets the bits the full term would give.
+constexpr double ONE_LESS_EXP_IS_ONE_BELOW = -45.1;
 
 // The node's voltage at time t (s); the first three time derivatives are added to d1, d2, d3
 // when they are given.

@@ -63,6 +63,22 @@ TEST(ExpZeroBound, ExpIsPositiveZeroAtAndBelowTheBound) {
   EXPECT_GT(std::exp(edge), 0.0);
 }
 
+// A response without derivatives takes a term as settled below a second bound: there 1 - e^x
+// must round to exactly 1 in long double (the term's bits are then the settled term's), and a
+// little above it must not, or the bound would be further out than it need be.
+TEST(ExpZeroBound, OneLessExpIsOneBelowTheSettledBound) {
+  const double below[] = {ONE_LESS_EXP_IS_ONE_BELOW, std::nextafter(ONE_LESS_EXP_IS_ONE_BELOW, -INFINITY), -46.0,
+                          -60.0, -700.0, EXP_IS_ZERO_BELOW};
+  for (double x : below) {
+    volatile double in = x;
+    const long double e = std::exp(in);
+    EXPECT_EQ(1.0L - e, 1.0L) << x;
+  }
+  volatile double above = -44.0;
+  EXPECT_LT(1.0L - (long double)std::exp(above), 1.0L);
+  EXPECT_GT(ONE_LESS_EXP_IS_ONE_BELOW, EXP_IS_ZERO_BELOW);
+}
+
 // The response as a sum of terms, each evaluated in full: node_response, with its terms computed
 // once per waveform and exp skipped where it is +0, gives these bits exactly.
 long double termwise_response(const multiramp& w, const node_model& m, double t, double* d1, double* d2, double* d3) {
@@ -117,7 +133,8 @@ TEST_F(RcResponse, ResponseBitsMatchTheTermwiseSum) {
   for (const Wave& wave : waves) {
     const multiramp w = decompose_multiramp(wave.t, wave.v, wave.n);
     for (const node_model& m : models)
-      for (double tns : {-1.0, 0.0, 0.004, 0.01, 0.0300001, 0.1, 0.5, 2.0, 2.0000001, 3.0, 40.0, 1e4}) {
+      // 0.2094 and 20.0 ns put the fast and the slow pole's terms between the two bounds of exp.
+      for (double tns : {-1.0, 0.0, 0.004, 0.01, 0.0300001, 0.1, 0.2094, 0.5, 2.0, 2.0000001, 3.0, 20.0, 40.0, 1e4}) {
         const double t = tns * 1e-9;
         double r1 = 0.25, r2 = 0.5, r3 = -1.0, n1 = 0.25, n2 = 0.5, n3 = -1.0;
         const long double want = termwise_response(w, m, t, &r1, &r2, &r3);
