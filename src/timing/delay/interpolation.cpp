@@ -35,11 +35,33 @@ void bracket(const double* a, int n, double x, int& lo, int& hi) {
   lo = 0, hi = 1;
 }
 
-// Interpolation between the points lo and hi of an axis; a degenerate pair
-// gives y0.
-double between(const double* a, int lo, int hi, double x, double y0, double y1) {
-  if (lo == hi || same(y0, y1) || a[hi] == a[lo]) return y0;
-  return y0 + (x - a[lo]) / (a[hi] - a[lo]) * (y1 - y0);
+// Where x falls on an axis: the bracketing pair and the fraction of the way between them;
+// `flat` when the pair is degenerate and gives its lower value.
+struct axis_point {
+  int lo, hi;
+  double f;
+  bool flat;
+};
+
+axis_point point_on(const double* a, int n, double x) {
+  axis_point p;
+  bracket(a, n, x, p.lo, p.hi);
+  p.flat = p.lo == p.hi || a[p.hi] == a[p.lo];
+  p.f = p.flat ? 0.0 : (x - a[p.lo]) / (a[p.hi] - a[p.lo]);
+  return p;
+}
+
+// Interpolation between the values at the pair's two points; equal values give y0.
+double between(const axis_point& p, double y0, double y1) {
+  if (p.flat || same(y0, y1)) return y0;
+  return y0 + p.f * (y1 - y0);
+}
+
+// interpolation2D at a point already bracketed.
+double at_point(const double* values, int nx, const axis_point& x, const axis_point& y) {
+  const double* rlo = values + size_t(y.lo) * size_t(nx);
+  const double* rhi = values + size_t(y.hi) * size_t(nx);
+  return between(y, between(x, rlo[x.lo], rlo[x.hi]), between(x, rhi[x.lo], rhi[x.hi]));
 }
 
 const timinghash_arc_record* lookup_table(uint64_t bucket, int slot, uint8_t corner, int pin, int container,
@@ -111,22 +133,14 @@ double bilinear_interpolation_timepoints(double x0, double x1, double x, double 
 double interpolation1D(const double* values, const double* axis, int n, double x) {
   if (n <= 0) return 0.0;
   if (x == axis[0]) return values[0];
-  int lo, hi;
-  bracket(axis, n, x, lo, hi);
-  return between(axis, lo, hi, x, values[lo], values[hi]);
+  const axis_point p = point_on(axis, n, x);
+  return between(p, values[p.lo], values[p.hi]);
 }
 
 double interpolation2D(const double* values, const double* xaxis, int nx, const double* yaxis, int ny, double x,
                        double y) {
   if (nx <= 0 || ny <= 0) return 0.0;
-  int xlo, xhi, ylo, yhi;
-  bracket(xaxis, nx, x, xlo, xhi);
-  bracket(yaxis, ny, y, ylo, yhi);
-  const double* rlo = values + size_t(ylo) * size_t(nx);
-  const double* rhi = values + size_t(yhi) * size_t(nx);
-  double r0 = between(xaxis, xlo, xhi, x, rlo[xlo], rlo[xhi]);
-  double r1 = between(xaxis, xlo, xhi, x, rhi[xlo], rhi[xhi]);
-  return between(yaxis, ylo, yhi, y, r0, r1);
+  return at_point(values, nx, point_on(xaxis, nx, x), point_on(yaxis, ny, y));
 }
 
 double LUT_delay(const timinghash_arc_record& t, double slew, double load) {
@@ -136,37 +150,6 @@ double LUT_delay(const timinghash_arc_record& t, double slew, double load) {
   return lookup(t, load, slew, load);
 }
 
-namespace {
-
-// Where x falls on an axis: the bracketing pair and the fraction of the way between them, the
-// same division `between` makes; `flat` when the pair gives its lower value.
-struct axis_point {
-  int lo, hi;
-  double f;
-  bool flat;
-};
-
-axis_point point_on(const double* a, int n, double x) {
-  axis_point p;
-  bracket(a, n, x, p.lo, p.hi);
-  p.flat = p.lo == p.hi || a[p.hi] == a[p.lo];
-  p.f = p.flat ? 0.0 : (x - a[p.lo]) / (a[p.hi] - a[p.lo]);
-  return p;
-}
-
-double between(const axis_point& p, double y0, double y1) {
-  if (p.flat || same(y0, y1)) return y0;
-  return y0 + p.f * (y1 - y0);
-}
-
-// interpolation2D at a point already bracketed.
-double at_point(const double* values, int nx, const axis_point& x, const axis_point& y) {
-  const double* rlo = values + size_t(y.lo) * size_t(nx);
-  const double* rhi = values + size_t(y.hi) * size_t(nx);
-  return between(y, between(x, rlo[x.lo], rlo[x.hi]), between(x, rhi[x.lo], rhi[x.hi]));
-}
-
-}  // namespace
 
 void LUT_delay_pair(const timinghash_arc_record& a, const timinghash_arc_record& b, bool slewfirst, double slew,
                     double load, double& va, double& vb) {

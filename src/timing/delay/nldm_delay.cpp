@@ -22,15 +22,6 @@ const timinghash_arccontainer_record* arc_container(uint64_t bucket, int slot, u
   return &p->containers[size_t(container)];
 }
 
-// Views with their lengths: the names are compared for every arc of every driver, and a length
-// that differs settles most comparisons without reading a character.
-struct edge_tables {
-  std::string_view delay;
-  std::string_view transition;
-};
-edge_tables tables_of(int edge) {
-  return edge == 1 ? edge_tables{"cell_rise", "rise_transition"} : edge_tables{"cell_fall", "fall_transition"};
-}
 
 // Lower slew, delay and upper slew thresholds of the edge.
 void thresholds_of(int edge, double& L, double& O, double& U) {
@@ -57,17 +48,40 @@ bool lumped_tables_indexed(const timinghash_arccontainer_record& c) {
   return c.indexedtables != 0 && c.indexedtables == c.arcs.size();
 }
 
-// One edge's delay and transition from the tables found for it (0 without).
-void lumped_edge(const timinghash_arccontainer_record& c, int edge, double slew, double load, double& delay,
-                 double& outslew) {
-  const int d = c.delaytable[edge], t = c.transitiontable[edge];
-  if (c.sharedaxes & (1u << edge)) {
-    LUT_delay_pair(c.arcs[size_t(d)], c.arcs[size_t(t)], (c.sharedaxes & (4u << edge)) != 0, slew, load, delay,
-                   outslew);
+// The edge's delay and transition tables of the group (edge 1 rise, else fall), the last of each
+// name, nullptr for none: from the group's index while it has the tables it was indexed with,
+// else by name.
+void edge_table_records(const timinghash_arccontainer_record& c, int edge, const timinghash_arc_record*& delay,
+                        const timinghash_arc_record*& transition) {
+  const int e = edge == 1 ? 1 : 0;
+  delay = transition = nullptr;
+  if (lumped_tables_indexed(c)) {
+    if (c.delaytable[e] >= 0) delay = &c.arcs[size_t(c.delaytable[e])];
+    if (c.transitiontable[e] >= 0) transition = &c.arcs[size_t(c.transitiontable[e])];
     return;
   }
-  delay = d >= 0 ? LUT_delay(c.arcs[size_t(d)], slew, load) : 0.0;
-  outslew = t >= 0 ? LUT_delay(c.arcs[size_t(t)], slew, load) : 0.0;
+  for (int i = 0; i < c.arccount() && i < int(c.arcnames.size()); ++i) {
+    if (c.arcnames[size_t(i)] == LUMPED_DELAY_TABLE[e])
+      delay = &c.arcs[size_t(i)];
+    else if (c.arcnames[size_t(i)] == LUMPED_TRANSITION_TABLE[e])
+      transition = &c.arcs[size_t(i)];
+  }
+}
+
+// One edge's delay and transition (0 without the table); two tables on the same axes are
+// bracketed once.
+void lumped_edge(const timinghash_arccontainer_record& c, int edge, double slew, double load, double& delay,
+                 double& outslew) {
+  const int e = edge == 1 ? 1 : 0;
+  if (lumped_tables_indexed(c) && (c.sharedaxes & (1u << e))) {
+    LUT_delay_pair(c.arcs[size_t(c.delaytable[e])], c.arcs[size_t(c.transitiontable[e])],
+                   (c.sharedaxes & (4u << e)) != 0, slew, load, delay, outslew);
+    return;
+  }
+  const timinghash_arc_record *d = nullptr, *t = nullptr;
+  edge_table_records(c, edge, d, t);
+  delay = d ? LUT_delay(*d, slew, load) : 0.0;
+  outslew = t ? LUT_delay(*t, slew, load) : 0.0;
 }
 
 // The lumped delay and slew of the edge at one load, without writing anything.
@@ -76,18 +90,7 @@ void lumped(uint64_t bucket, int slot, int pin, uint8_t corner, int container, d
   delay = outslew = 0.0;
   const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container);
   if (!c) return;
-  if (lumped_tables_indexed(*c)) {
-    lumped_edge(*c, edge == 1 ? 1 : 0, slew, load, delay, outslew);
-  } else {
-    const edge_tables names = tables_of(edge);
-    // A name given twice: the last table wins.
-    for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
-      if (c->arcnames[size_t(i)] == names.delay)
-        delay = LUT_delay(c->arcs[size_t(i)], slew, load);
-      else if (c->arcnames[size_t(i)] == names.transition)
-        outslew = LUT_delay(c->arcs[size_t(i)], slew, load);
-    }
-  }
+  lumped_edge(*c, edge, slew, load, delay, outslew);
   delay = finite_or_zero(delay);
   outslew = finite_or_zero(outslew);
 }
@@ -129,25 +132,8 @@ void NLDM_delays_and_slews_lumped(const timinghash_arccontainer_record& c, doubl
                                   double fallinslew, double fallload, double& risedelay, double& falldelay,
                                   double& riseslew, double& fallslew) {
   double dr = 0.0, df = 0.0, sr = 0.0, sf = 0.0;
-  if (lumped_tables_indexed(c)) {
-    lumped_edge(c, 1, riseinslew, riseload, dr, sr);
-    lumped_edge(c, 0, fallinslew, fallload, df, sf);
-  } else {
-    const edge_tables rise = tables_of(1), fall = tables_of(0);
-    // One pass over the arc's tables for both edges; a name given twice: the last table wins.
-    for (int i = 0; i < c.arccount() && i < int(c.arcnames.size()); ++i) {
-      const std::string& name = c.arcnames[size_t(i)];
-      const timinghash_arc_record& t = c.arcs[size_t(i)];
-      if (name == rise.delay)
-        dr = LUT_delay(t, riseinslew, riseload);
-      else if (name == rise.transition)
-        sr = LUT_delay(t, riseinslew, riseload);
-      else if (name == fall.delay)
-        df = LUT_delay(t, fallinslew, fallload);
-      else if (name == fall.transition)
-        sf = LUT_delay(t, fallinslew, fallload);
-    }
-  }
+  lumped_edge(c, 1, riseinslew, riseload, dr, sr);
+  lumped_edge(c, 0, fallinslew, fallload, df, sf);
   risedelay = finite_or_zero(dr), riseslew = finite_or_zero(sr);
   falldelay = finite_or_zero(df), fallslew = finite_or_zero(sf);
 }
@@ -171,16 +157,9 @@ double get_NLDM_delay_and_slew_pi_ceff(uint64_t bucket, int slot, int pin, uint8
   bool done = false;
   if (regions) {
     const timinghash_arccontainer_record* c = arc_container(bucket, slot, corner, pin, container);
-    const edge_tables names = tables_of(edge);
     // The edge's tables, found once for all the iterations; a name given twice: the last table wins.
     const timinghash_arc_record *delaytable = nullptr, *transitiontable = nullptr;
-    if (c)
-      for (int i = 0; i < c->arccount() && i < int(c->arcnames.size()); ++i) {
-        if (c->arcnames[size_t(i)] == names.delay)
-          delaytable = &c->arcs[size_t(i)];
-        else if (c->arcnames[size_t(i)] == names.transition)
-          transitiontable = &c->arcs[size_t(i)];
-      }
+    if (c) edge_table_records(*c, edge, delaytable, transitiontable);
     double cd = ctotal, c1 = ctotal, c2 = ctotal;
     double s1 = 0.0, s2 = 0.0, previous = 0.0;
     for (int iteration = 1; iteration <= 50; ++iteration) {

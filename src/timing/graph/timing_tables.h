@@ -198,6 +198,11 @@ class TimingTable {
     const delaygatepinhash_record* r = records_.find_number(k);
     return r ? *r : initial_;
   }
+  // g's record by its number k when the walk has it (else NO_RECORD: found from g).
+  delaygatepinhash_record& at(hashref g, uint32_t k) { return k != KeyedIndex::NO_RECORD ? at_number(k) : (*this)[g]; }
+  const delaygatepinhash_record& at(hashref g, uint32_t k) const {
+    return k != KeyedIndex::NO_RECORD ? at_number(k) : (*this)[g];
+  }
   // The record of number k, or null.
   delaygatepinhash_record* find_number(uint32_t k) { return records_.find_number(k); }
   __attribute__((always_inline)) void prefetch_number(uint32_t k) const { records_.prefetch_number(k); }
@@ -244,22 +249,29 @@ class TimingTable {
   // zero between them (sparse_fanouts); either way a pin reads what was last written to it. A
   // reference written to stays valid until the next dense_fanouts or sparse_fanouts.
   const fanout_counts& fanouts(hashref g) const {
-    if (dense_.exists()) return dense_[g];
-    if (sparse_.empty()) return nofanouts_;
-    const auto it = sparse_.find(records_.number(g));
-    return it == sparse_.end() ? nofanouts_ : it->second;
+    return dense_.exists() ? dense_[g] : fanouts_number(records_.number(g));
   }
   fanout_counts& write_fanouts(hashref g) {
-    if (dense_.exists()) return dense_[g];
-    const uint32_t k = records_.number(g);
-    if (k == KeyedIndex::NO_RECORD) return sparefanouts_ = fanout_counts{};
-    return sparse_[k];
+    return dense_.exists() ? dense_[g] : write_fanouts_number(records_.number(g));
   }
   void clear_fanouts(hashref g) {
     if (dense_.exists())
       dense_[g] = fanout_counts{};
-    else if (!sparse_.empty())
-      sparse_.erase(records_.number(g));
+    else
+      clear_fanouts_number(records_.number(g));
+  }
+  // By g's record number k when the walk has it (else NO_RECORD: found from g).
+  const fanout_counts& fanouts(hashref g, uint32_t k) const {
+    return k != KeyedIndex::NO_RECORD ? fanouts_number(k) : fanouts(g);
+  }
+  fanout_counts& write_fanouts(hashref g, uint32_t k) {
+    return k != KeyedIndex::NO_RECORD ? write_fanouts_number(k) : write_fanouts(g);
+  }
+  void clear_fanouts(hashref g, uint32_t k) {
+    if (k != KeyedIndex::NO_RECORD)
+      clear_fanouts_number(k);
+    else
+      clear_fanouts(g);
   }
   // The same by the gatepin's record number k, for walks that have it at hand.
   const fanout_counts& fanouts_number(uint32_t k) const {

@@ -1113,13 +1113,11 @@ void index_lumped(timinghash_arccontainer_record& c) {
   c.sharedaxes = c.indexedtables = 0;
   const size_t n = std::min(c.arcs.size(), c.arcnames.size());
   if (c.arcs.empty() || c.arcs.size() > 127) return;
-  static constexpr std::string_view delay[2] = {"cell_fall", "cell_rise"};
-  static constexpr std::string_view transition[2] = {"fall_transition", "rise_transition"};
   for (size_t i = 0; i < n; ++i) {
     const std::string_view name = c.arcnames[i];
     for (int e = 0; e < 2; ++e) {
-      if (name == delay[e]) c.delaytable[e] = int8_t(i);
-      if (name == transition[e]) c.transitiontable[e] = int8_t(i);
+      if (name == LUMPED_DELAY_TABLE[e]) c.delaytable[e] = int8_t(i);
+      if (name == LUMPED_TRANSITION_TABLE[e]) c.transitiontable[e] = int8_t(i);
     }
   }
   for (int e = 0; e < 2; ++e) {

@@ -133,6 +133,12 @@ struct timinghash_arc_record {
   int ocvsigmatype = OCV_NONE;
 };
 
+// The names of each edge's lumped delay and transition tables (0 fall, 1 rise). Views with their
+// lengths: the names are compared for every arc of a group read by name, and a length that
+// differs settles most comparisons without reading a character.
+inline constexpr std::string_view LUMPED_DELAY_TABLE[2] = {"cell_fall", "cell_rise"};
+inline constexpr std::string_view LUMPED_TRANSITION_TABLE[2] = {"fall_transition", "rise_transition"};
+
 // True when a delay or transition table of the template has the input slew on index_1; else
 // the load is there.
 inline bool template_slew_first(const tarctemplatesarray_record* tp) {

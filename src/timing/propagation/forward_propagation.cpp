@@ -114,6 +114,10 @@ class ForwardPropagation {
   }
 
   llgatepinhash_record& level(hashref g) { return (*levels_)[g]; }
+  // By g's record number k when it has one (else NO_RECORD).
+  llgatepinhash_record& level(hashref g, uint32_t k) {
+    return k != KeyedIndex::NO_RECORD ? levels_->by_number(k) : level(g);
+  }
 
   // The fan-out list a driver has kept, for the hints below (null when it has none yet).
   const gatepinflatconns_record* kept_fanout(KeyedTable<GatepinRec>::Place at) const {
@@ -267,7 +271,7 @@ class ForwardPropagation {
     // The driver's timing record and level lie at its gatepin's record number, as do each
     // receiver's: one number a pin finds both.
     const uint32_t kd = number(dp);
-    if ((kd != KeyedIndex::NO_RECORD ? table_.at_number(kd) : table_[dp]).constraint_flag < 0) return 0;
+    if (table_.at(dp, kd).constraint_flag < 0) return 0;
     const gatepinflatconns_record* fanout = nullptr;
     get_gatepin_successors(dp.bucket, dp.slot, fanout, step_);
     if (placementstate[step_] > 1) {
@@ -281,7 +285,7 @@ class ForwardPropagation {
       print_progress(false, "STA Progress: %.2f%%", double(visited_) / double(gatepins_) * 100.0);
       sinceline_ = 0;
     }
-    const uint64_t dlevel = (kd != KeyedIndex::NO_RECORD ? levels_->by_number(kd) : level(dp)).level;
+    const uint64_t dlevel = level(dp, kd).level;
     int32_t live = 0;
     const size_t n = fanout ? fanout->gatepins.size() : 0;
     for (size_t k = 0; k < n; ++k) {
@@ -296,9 +300,9 @@ class ForwardPropagation {
       ++visited_;
       ++sinceline_;
       const uint32_t kr = number(r);
-      delaygatepinhash_record& rr = kr != KeyedIndex::NO_RECORD ? table_.at_number(kr) : table_[r];
+      delaygatepinhash_record& rr = table_.at(r, kr);
       if (rr.constraint_flag < 0 || (rr.constant_value != 'x' && rr.constant_value != 'd')) continue;
-      reach(kr != KeyedIndex::NO_RECORD ? levels_->by_number(kr) : level(r), r, dp, dlevel + 1);
+      reach(level(r, kr), r, dp, dlevel + 1);
       const gatepin_sdc_record* sdc = table_.sdc(r, rr);
       if (sdc && sdc->annotated != 1) rr.rise_RAT = rr.fall_RAT = table_.none();
       copy_clock_domains(dp, r);
@@ -327,7 +331,7 @@ class ForwardPropagation {
       }
       ++live;
     }
-    fanout_counts& dc = kd != KeyedIndex::NO_RECORD ? table_.write_fanouts_number(kd) : table_.write_fanouts(dp);
+    fanout_counts& dc = table_.write_fanouts(dp, kd);
     dc.fanout_count = live;
     dc.processed_fanouts = 0;
     return 0;
@@ -352,12 +356,11 @@ class ForwardPropagation {
       }
       // The input's counts and timing record by one record number.
       const uint32_t k = number(g);
-      fanout_counts& counted = k != KeyedIndex::NO_RECORD ? table_.write_fanouts_number(k) : table_.write_fanouts(g);
+      fanout_counts& counted = table_.write_fanouts(g, k);
       if (counted.fanout_count == 1) break;  // counted at an earlier arrival
       const TimingTable& table = table_;
       if (input_gatepin_is_unconnected(g.bucket, g.slot, step_) != 1 &&
-          (k != KeyedIndex::NO_RECORD ? gatepin_can_switch(table, g, table.at_number(k))
-                                      : gatepin_can_switch(table, g))) {
+          gatepin_can_switch(table, g, table.at(g, k))) {
         ++expected;
         counted.fanout_count = 1;
       }

@@ -320,6 +320,11 @@ class RequiredPropagation {
     int32_t& l = (*levels_)[g].inverse_level;
     return l;
   }
+  // By g's record number k when it has one (else NO_RECORD).
+  int32_t& inverse(hashref g, uint32_t k) {
+    return k != KeyedIndex::NO_RECORD ? levels_->by_number(k).inverse_level : inverse(g);
+  }
+  pass_pin& pass(hashref g, uint32_t k) { return k != KeyedIndex::NO_RECORD ? pins_.by_number(k) : pins_[g]; }
   // counted_receiver of X, whose timing record x the caller holds.
   bool counted_receiver_record(hashref X, const delaygatepinhash_record& x) const {
     if (x.constraint_flag < 0) return false;
@@ -461,8 +466,8 @@ class RequiredPropagation {
     const uint32_t n = d_.gatepins.record_number(O);
     if (!untied(O, n)) return false;
     const uint32_t k = numbered_ ? n : KeyedIndex::NO_RECORD;
-    count(O, k != KeyedIndex::NO_RECORD ? pins_.by_number(k) : pins_[O], fanout, k);
-    return (k != KeyedIndex::NO_RECORD ? table_.fanouts_number(k) : table_.fanouts(O)).fanout_count > 0;
+    count(O, pass(O, k), fanout, k);
+    return table_.fanouts(O, k).fanout_count > 0;
   }
 
   // The pass's entry of a pin is looked up once where it is used several times, and handed on.
@@ -474,7 +479,7 @@ class RequiredPropagation {
       p.marks |= COUNTED;
       if (!fanout) get_gatepin_successors(D.bucket, D.slot, fanout, step_);
       const int32_t n = count_fanout_entries(table_, fanout, step_, [this](hashref r) { return receiving(r); });
-      fanout_counts& c = write_fanouts(D, k);
+      fanout_counts& c = table_.write_fanouts(D, k);
       c.fanout_count = n;
       c.processed_fanouts = 0;
     }
@@ -484,12 +489,11 @@ class RequiredPropagation {
   bool take(hashref X) {
     // X's entry, timing record and level lie at its gatepin's record number, read once.
     const uint32_t k = numbered_ ? d_.gatepins.record_number(X) : KeyedIndex::NO_RECORD;
-    const bool atnumber = k != KeyedIndex::NO_RECORD;
-    pass_pin& xp = atnumber ? pins_.by_number(k) : pins_[X];
+    pass_pin& xp = pass(X, k);
     if (xp.marks & TAKEN) return true;
     xp.marks |= TAKEN;
     // Timing records never move, so x stays X's record through the calls below.
-    delaygatepinhash_record& x = atnumber ? table_.at_number(k) : table_[X];
+    delaygatepinhash_record& x = table_.at(X, k);
     if (x.constraint_flag < 0) return true;
     if (x.constraint_flag > 0) {
       double rat;
@@ -498,7 +502,7 @@ class RequiredPropagation {
       count_negative_slacks(table_, x, x.constraint_flag, 1);
     }
     if (!counted_receiver_record(X, x)) return true;
-    const int32_t L = atnumber ? levels_->by_number(k).inverse_level : inverse(X);
+    const int32_t L = inverse(X, k);
     const gatepinflatconns_record* fanin = nullptr;
     get_gatepin_predecessors(X.bucket, X.slot, fanin, step_);
     for (size_t e = 0; fanin && e < fanin->gatepins.size(); ++e) {
@@ -518,33 +522,23 @@ class RequiredPropagation {
         if (toplevel_port_direction(D, step_) == PORT_OUTPUT) continue;
       }
       const uint32_t kd = numbered_ ? d_.gatepins.record_number(D) : KeyedIndex::NO_RECORD;
-      pass_pin& p = kd != KeyedIndex::NO_RECORD ? pins_.by_number(kd) : pins_[D];
-      raise(kd != KeyedIndex::NO_RECORD ? levels_->by_number(kd).inverse_level : inverse(D), L + 1);
+      pass_pin& p = pass(D, kd);
+      raise(inverse(D, kd), L + 1);
       if (p.marks & COMPLETED) continue;
       count(D, p, nullptr, kd);
-      fanout_counts& c = write_fanouts(D, kd);
+      fanout_counts& c = table_.write_fanouts(D, kd);
       if (++c.processed_fanouts >= c.fanout_count)
         complete(D, p, libpin >= 0 ? hashref(fanin->gatepins[e]) : hashref{}, kd);
     }
-    clear_fanouts(X, k);
+    table_.clear_fanouts(X, k);
     return true;
-  }
-  // The table's fan-out counts of g, by its record number k when the caller has it.
-  fanout_counts& write_fanouts(hashref g, uint32_t k) {
-    return k != KeyedIndex::NO_RECORD ? table_.write_fanouts_number(k) : table_.write_fanouts(g);
-  }
-  void clear_fanouts(hashref g, uint32_t k) {
-    if (k != KeyedIndex::NO_RECORD)
-      table_.clear_fanouts_number(k);
-    else
-      table_.clear_fanouts(g);
   }
 
   // A driver all of whose counted fanouts are finished. k: D's record number, or NO_RECORD.
   void complete(hashref D, pass_pin& p, hashref component, uint32_t k = KeyedIndex::NO_RECORD) {
     p.marks |= COMPLETED;
     update_output_gatepin_worse_RAT_across_fanouts(table_, D, 0, step_);
-    clear_fanouts(D, k);
+    table_.clear_fanouts(D, k);
     if (component.none()) return;
     const hashref libcell = d_.components[component].libcell;
     const cell_facts& cell = cells_.get(libcell);
