@@ -27,8 +27,15 @@ int last_pin_of_direction(const libcell_record& cell, int direction) {
   return found;
 }
 
-// What insert_new_buffer needs: the cell with an input and an output pin, and the module of
-// the reference gatepin. Prints why not.
+int pins_of_direction(const libcell_record& cell, int direction) {
+  return int(std::count_if(cell.pins.begin(), cell.pins.end(),
+                           [direction](const libpin_record& pin) { return pin.direction == direction; }));
+}
+
+// What insert_new_buffer needs: a cell of one input and one output pin, and the module of the
+// reference gatepin. Prints why not. The buffer gets gatepins for those two pins only, so a cell
+// with a second input or output (a gate, a flip-flop) would stand in the netlist with a signal
+// pin that has no gatepin, which every later timing run trips over.
 bool buffer_can_be_built(int step, hashref ref, const char* cellname) {
   uint64_t b = 0;
   int s = 0;
@@ -37,8 +44,8 @@ bool buffer_can_be_built(int step, hashref ref, const char* cellname) {
     return false;
   }
   const libcell_record* cell = get_libcell(b, s);
-  if (!cell || last_pin_of_direction(*cell, LIBPIN_INPUT) < 0 || last_pin_of_direction(*cell, LIBPIN_OUTPUT) < 0) {
-    print_error("ERROR: Cell type %s has no input or no output pin!\n", cellname);
+  if (!cell || pins_of_direction(*cell, LIBPIN_INPUT) != 1 || pins_of_direction(*cell, LIBPIN_OUTPUT) != 1) {
+    print_error("ERROR: Cell type %s cannot stand as a buffer: it needs one input and one output pin!\n", cellname);
     return false;
   }
   hashref m;

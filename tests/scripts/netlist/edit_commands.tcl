@@ -17,6 +17,11 @@ set before [netlist]
 # Refusals, before any change.
 refused {eco_insert_buffer BUFX2}
 refused {eco_insert_buffer NOCELL -from adder/_0586_/Y}
+# A buffer gets gatepins for one input and one output pin: a gate, a flip-flop or a two-output
+# cell would stand with a signal pin of no gatepin, which the timing runs after it trip over.
+refused {eco_insert_buffer NAND2X1 -from adder/_0586_/Y}
+refused {eco_insert_buffer DFFPOSX1 -from adder/_0586_/Y -to {adder/_1130_/A}}
+refused {eco_insert_buffer HAX1 -from adder/_0586_/Y -to {adder/_0755_/A adder/_1130_/A}}
 refused {eco_insert_buffer BUFX2 -from adder/_0586_/Q}
 refused {eco_insert_buffer BUFX2 -from adder/_0586_/A}
 refused {eco_insert_buffer BUFX2 -from adder/cOut}
