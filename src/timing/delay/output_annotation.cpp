@@ -140,8 +140,6 @@ void compute_arc(const arc_inputs& in, arc_result& out) {
   out.waveform = true;
 }
 
-bool has_constrained_bit(int q, int bit) { return (q & bit) != 0 || (uint8_t(q) & 0xE0) != 0; }
-
 // The gatepin of a component's library pin, or none.
 hashref input_gatepin(hashref component, int libpin, int step) {
   hashref g;
@@ -150,6 +148,8 @@ hashref input_gatepin(hashref component, int libpin, int step) {
 }
 
 }  // namespace
+
+bool has_constrained_bit(int q, int bit) { return (q & bit) != 0 || (uint8_t(q) & 0xE0) != 0; }
 
 double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner, int step, uint8_t save,
                                       double* risetimes, double cnear, double r, double cfar, double* risevolts,
