@@ -31,11 +31,6 @@ extern latch_departure_lookup latch_departures_of_output;
 // such a pin. Both edges use the rise thresholds; nothing without arrays.
 void saturated_ramp(double transition, double arrival, int n, double* times, double* volts);
 
-// Whether an input whose forward constraint flag is q passes its transition `bit` (1 rise, 2 fall)
-// on to the cell's output: its own bit, or any mark of the clock network. An input a false path,
-// a constant or an unconstrained start leaves without the bit adds no arrival to the output.
-bool has_constrained_bit(int q, int bit);
-
 double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner, int step, uint8_t save,
                                       double* risetimes, double cnear, double r, double cfar, double* risevolts,
                                       int risepoints, double* falltimes, double* fallvolts, int fallpoints);
