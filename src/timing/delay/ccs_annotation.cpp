@@ -295,8 +295,8 @@ int timing_annotate_CCS_output_gatepin(TimingTable& table, hashref g, const gate
             const double crise = (dr + (sel.x ? cf : cr)) * derate.risedelay;
             const double cfall = (df + (sel.y ? cr : cf)) * derate.falldelay;
             const int erise = inedge[sel.x ? 1 : 0], efall = inedge[sel.y ? 0 : 1];
-            if (rise && erise >= 0) clocked.add(clocks[ci], erise, true, crise);
-            if (fall && efall >= 0) clocked.add(clocks[ci], efall, false, cfall);
+            if (rise && erise >= 0 && constrained_by(q, sel.x)) clocked.add(clocks[ci], erise, true, crise);
+            if (fall && efall >= 0 && constrained_by(q, sel.y)) clocked.add(clocks[ci], efall, false, cfall);
           }
         }
       }

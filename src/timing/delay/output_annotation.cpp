@@ -140,8 +140,6 @@ void compute_arc(const arc_inputs& in, arc_result& out) {
   out.waveform = true;
 }
 
-bool has_constrained_bit(int q, int bit) { return (q & bit) != 0 || (uint8_t(q) & 0xE0) != 0; }
-
 // The gatepin of a component's library pin, or none.
 hashref input_gatepin(hashref component, int libpin, int step) {
   hashref g;
@@ -340,7 +338,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                 if (i == first || better(cand, arise)) arise = cand;
                 const double cand_clocked = (halves[i]->dr + (x ? cf : cr)) * derate.risedelay;
                 const int e = inedge[x ? 1 : 0];
-                if (e >= 0 && (!hasrise[e] || better(cand_clocked, crise[e]))) {
+                if (e >= 0 && has_constrained_bit(q, x ? 2 : 1) && (!hasrise[e] || better(cand_clocked, crise[e]))) {
                   crise[e] = cand_clocked;
                   hasrise[e] = true;
                 }
@@ -371,7 +369,7 @@ double timing_annotate_output_gatepin(TimingTable& table, hashref g, int corner,
                 if (i == first || better(cand, afall)) afall = cand;
                 const double cand_clocked = (halves[i]->df + (y ? cr : cf)) * derate.falldelay;
                 const int e = inedge[y ? 0 : 1];
-                if (e >= 0 && (!hasfall[e] || better(cand_clocked, cfall[e]))) {
+                if (e >= 0 && has_constrained_bit(q, y ? 1 : 2) && (!hasfall[e] || better(cand_clocked, cfall[e]))) {
                   cfall[e] = cand_clocked;
                   hasfall[e] = true;
                 }

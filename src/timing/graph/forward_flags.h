@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "netlist/tables/keyed_table.h"
 
 class TimingTable;
@@ -35,3 +37,9 @@ struct delaygatepinhash_record;
 int forward_flag(const TimingTable& table, hashref g, const delaygatepinhash_record& r);
 // The pin was just re-timed by an incremental update: its flag is the forward pass's again.
 void note_forward_flag(const TimingTable& table, hashref g);
+
+// Whether an input whose forward flag is q passes its transition `bit` (1 rise, 2 fall; 3 either)
+// on to its cell's outputs: its own bit, or any mark of the clock network. The data of an input
+// a false path or an unconstrained start leaves without the bit give the outputs no arrival, and
+// no launch clock either.
+inline bool has_constrained_bit(int q, int bit) { return (q & bit) != 0 || (uint8_t(q) & 0xE0) != 0; }

@@ -373,12 +373,14 @@ class ForwardPropagation {
       }
       // Data into a gate of the clock network: carried on after this walk (clock_network_data),
       // which gives the gate's output the data's launch clocks while it times them. Kept in its
-      // record, they would launch data at the flip-flops the clock network clocks.
+      // record, they would launch data at the flip-flops the clock network clocks. An input
+      // whose data the output's annotation leaves out (a false path's) gives it no launch clock:
+      // with that clock's only data gone, its check would read an arrival no path has.
       const uint32_t k = number(g);
       const bool atnumber = k != KeyedIndex::NO_RECORD;
       if ((atnumber ? table_.at_number(k) : table_[g]).constraint_flag == CONSTRAINT_CLOCK_TREE) {
         if (!is_clock_source(g) && clockentryset_.insert(g).second) clockentries_.push_back(g);
-      } else {
+      } else if (has_constrained_bit(table_[r].constraint_flag, CONSTRAINT_RISE | CONSTRAINT_FALL)) {
         copy_clock_domains(r, g);
       }
       fanout_counts& out = atnumber ? table_.write_fanouts_number(k) : table_.write_fanouts(g);

@@ -169,13 +169,16 @@ class IncrementalUpdate {
     note_forward_flag(table_, r);
     if (table_[r].constraint_flag != flag) queue_RAT(r);
     if (perclock_into(r)) {
-      // The outputs' launch clocks are those of all the cell's inputs: made again, so that a
-      // clock an edit took away from this input's fan-in leaves them too. (A gate of the clock
-      // network keeps the clock walk's: the data take theirs through it only while timed.)
+      // The outputs' launch clocks are those of all the cell's inputs whose data they take (not
+      // a false path's): made again, so that a clock an edit took away from this input's fan-in
+      // leaves them too. (A gate of the clock network keeps the clock walk's: the data take
+      // theirs through it only while timed.)
       std::vector<int32_t> clocks;
       for (const int p : cell.inputs) {
         hashref in;
-        if (!component_pin_gatepin(c, p, in, step_) || !perclock_into(in)) continue;
+        if (!component_pin_gatepin(c, p, in, step_) || !perclock_into(in) ||
+            !has_constrained_bit(forward_flag(table_, in), CONSTRAINT_RISE | CONSTRAINT_FALL))
+          continue;
         if (const gatepinclockdomainhash_record* e = get_gatepin_clockdomains(in))
           for (const int32_t k : e->launchclocks)
             if (std::find(clocks.begin(), clocks.end(), k) == clocks.end()) clocks.push_back(k);

@@ -18,6 +18,7 @@
 #include "timing/graph/clock_domains.h"
 #include "timing/graph/clocks.h"
 #include "timing/graph/component_derates.h"
+#include "timing/graph/forward_flags.h"
 #include "timing/graph/pin_lookup.h"
 #include "timing/graph/sdc_records.h"
 #include "timing/graph/timing_tables.h"
@@ -326,6 +327,10 @@ class EdgeArrivals {
       if (!component_pin_gatepin(component, c.relatedpin, qg, step_) || !table_.in_range(qg)) continue;
       const delaygatepinhash_record& Q = table_[qg];
       if (Q.previous_rise_gatepin.none() || Q.constant_value != 'x') continue;
+      // The annotation left out the input edges that carry no constrained data (those a false
+      // path starts on or passes): counted here, they give no edge the pin's arrival back, and
+      // the check falls back to the pin's worse arrival for both edges.
+      const int q = forward_flag(table_, qg, Q);
       const edge_arrivals in = of(qg, depth + 1);
       const int sense = arc_sense_under_constants(table_, c, component, cell, libpin, step_);
       if (sense == ARC_SENSE_NONE) continue;
@@ -344,6 +349,7 @@ class EdgeArrivals {
           // A non-unate arc the constants left one sense passes one input edge, as annotated.
           const auto [first, last] = passed_halves(sel.both, sense);
           for (int i = first; i < last; ++i) {
+            if (!has_constrained_bit(q, from[i] == 0 ? 1 : 2)) continue;
             const double at = in[e][from[i]];
             if (at != table_.none()) keep(a[e][t], (halves[i][t] + at) * scale[t]);
           }

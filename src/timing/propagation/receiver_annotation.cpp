@@ -38,7 +38,7 @@ void input_launch_entries(const TimingTable& table, const gatepin_sdc_record& sd
     if (std::find(clocks.begin(), clocks.end(), c) == clocks.end()) clocks.push_back(c);
   const int32_t fromfall[2] = {sdc.rise_clock_falling_index, sdc.fall_clock_falling_index};
   auto falls = [&](int32_t c) { return fromfall[0] == c || fromfall[1] == c; };
-  const bool split = clocks.size() >= 2 && std::any_of(clocks.begin(), clocks.end(), falls);
+  const bool split = std::any_of(clocks.begin(), clocks.end(), falls);
   std::vector<uint8_t> bits;
   for (const int32_t c : clocks) {
     if (!split) {
