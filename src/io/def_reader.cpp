@@ -1712,8 +1712,15 @@ int def_build(def_file& def, int step, bool fillrows) {
     const def_component& c = def.components[i];
     (*cccomponenthash[step])[comps[i]].state = c.placement ? CC_PLACED : CC_NOTPLACED;
     if (c.placement == 2) {
-      double x = d.components[comps[i]].x, y = d.components[comps[i]].y;
-      insert_plfixedcomponent(comps[i], x, y, step);
+      // The rows hold a fixed cell where it is quantised to: the cell stands there too, as
+      // set_component_fixed_constraint puts it, else the cells legalised around the row's
+      // record overlap the cell itself.
+      ComponentRec& r = d.components[comps[i]];
+      double x = r.x, y = r.y;
+      if (insert_plfixedcomponent(comps[i], x, y, step) == 1) {
+        r.x = x;
+        r.y = y;
+      }
     } else if (c.placement == 1 && fillrows) {
       if (!def_fill_row(comps[i], step)) ++between;
     }

@@ -1731,3 +1731,54 @@ TEST_F(DefTest, WildcardNetConnectionsAreSaidAndSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FIXED cell off the site grid (as another tool may leave a macro) is quantised to the sites
+// for the rows that hold it: the cell stands where the rows hold it, onto a netlist as in a
+// design the file builds. It stood where the file had it while its rows held it half a site to
+// the right, so that a cell legalised against the rows' record overlapped it, and
+// check_placement_is_legal called that legal.
+TEST_F(DefTest, FixedCellOffTheSiteGridStandsWhereItsRowsHoldIt) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 10000 ) ;\n"
+      "ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 2 ;\n- u1 NAND2X1 + FIXED ( 4400 0 ) N ;\n- u2 INVX1 + PLACED ( 3200 0 ) N ;\nEND COMPONENTS\n"
+      "PINS 3 ;\n- a + NET a + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n"
+      "  + PLACED ( 0 2000 ) E ;\n- b + NET b + DIRECTION INPUT + USE SIGNAL\n"
+      "  + LAYER metal1 ( -80 0 ) ( 80 250 )\n  + PLACED ( 0 6000 ) E ;\n"
+      "- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n"
+      "  + PLACED ( 16000 4000 ) W ;\nEND PINS\n"
+      "NETS 4 ;\n- a ( PIN a ) ( u1 A ) ;\n- b ( PIN b ) ( u1 B ) ;\n- w ( u1 Y ) ( u2 A ) ;\n"
+      "- y ( PIN y ) ( u2 Y ) ;\nEND NETS\nEND DESIGN\n";
+  const std::string path = def_path(text);
+  for (bool onverilog : {false, true}) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    if (onverilog) load_pin_netlist();
+    const Result loaded = run("load_def " + path);
+    ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+    const DesignStep& d = design[0];
+    hashref fixed, movable;
+    ASSERT_TRUE(d.components.find("t/u1", fixed));
+    ASSERT_TRUE(d.components.find("t/u2", movable));
+    ASSERT_EQ(plfixedcomponents[0].size(), 1u);
+    const plfixedcomponents_record& f = plfixedcomponents[0][0];
+    EXPECT_NEAR(f.x, 4.8, 1e-9) << onverilog;  // 5.5 sites from the core's edge, rounded up
+    EXPECT_NEAR(d.components[fixed].x, f.x, 1e-9) << onverilog;
+    EXPECT_NEAR(d.components[fixed].y, f.y, 1e-9) << onverilog;
+    ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+    ASSERT_EQ(run("check_placement_is_legal").status, TCL_OK);
+    EXPECT_EQ(result(), "1");
+    const ComponentRec& a = d.components[fixed];
+    const ComponentRec& b = d.components[movable];
+    const double aw = library.libhash[a.libcell].width, bw = library.libhash[b.libcell].width;
+    EXPECT_TRUE(b.x + bw <= a.x + 1e-9 || a.x + aw <= b.x + 1e-9)
+        << onverilog << ": " << a.x << " + " << aw << " and " << b.x << " + " << bw;
+  }
+}
+
+}  // namespace
