@@ -1332,7 +1332,7 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   {
     const int parts = threads_for(def.pairs.size(), threads);
     run_parts(parts, [&](int part) {
-      std::string key;
+      std::string key, libpin;
       for (size_t k = part_begin(def.pairs.size(), part, parts); k < part_begin(def.pairs.size(), part + 1, parts);
            ++k) {
         const auto& pr = def.pairs[k];
@@ -1343,10 +1343,13 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
           l.status = pair_lookup::NOCOMPONENT;
           continue;
         }
+        // The LEF holds a cell's bus pin D[0] as D|0, the name its gatepin takes below.
+        libpin.assign(pr.second);
+        convert_busexpansion(libpin);
         const libcell_record& cell = library.libhash[d.components[l.component].libcell];
         int matches = 0;
         for (size_t j = 0; j < cell.pins.size(); ++j)
-          if (cell.pins[j].name == pr.second) {
+          if (cell.pins[j].name == libpin) {
             l.libpin = int(j);
             ++matches;
           }

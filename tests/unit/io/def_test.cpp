@@ -1781,4 +1781,43 @@ TEST_F(DefTest, FixedCellOffTheSiteGridStandsWhereItsRowsHoldIt) {
   }
 }
 
+// A cell's bus pins (a macro's D[0], held by the LEF as D|0) are the pins the nets name: the
+// file loaded with their connections and is written back with them as read, where the whole
+// file was refused ("Unable to find Library Pin.").
+TEST_F(DefTest, NetsOfABusPinOfACellKeepTheirConnections) {
+  const std::string lef = dir_.file("ram.lef");
+  write_file(lef,
+             "VERSION 5.8 ;\nBUSBITCHARS \"[]\" ;\nMACRO RAM2\n  CLASS BLOCK ;\n  SIZE 8.0 BY 10.0 ;\n"
+             "  PIN D[0]\n    DIRECTION INPUT ;\n    PORT\n      LAYER metal2 ;\n        RECT 0.5 0 0.8 0.3 ;\n"
+             "    END\n  END D[0]\n  PIN D[1]\n    DIRECTION INPUT ;\n    PORT\n      LAYER metal2 ;\n"
+             "        RECT 1.5 0 1.8 0.3 ;\n    END\n  END D[1]\n  PIN Q[0]\n    DIRECTION OUTPUT ;\n"
+             "    PORT\n      LAYER metal2 ;\n        RECT 3.5 0 3.8 0.3 ;\n    END\n  END Q[0]\nEND RAM2\n"
+             "END LIBRARY\n");
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef {" + kDesignData + "osu/osu018_stdcells.lef " + lef + "}").status, TCL_OK);
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 24000 20000 ) ;\n"
+      "ROW r0 core 0 0 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 3 ;\n- m1 RAM2 + FIXED ( 8000 0 ) N ;\n- u1 INVX1 + PLACED ( 0 0 ) N ;\n"
+      "- u2 INVX1 + PLACED ( 4000 10000 ) FS ;\nEND COMPONENTS\n"
+      "NETS 2 ;\n- n1 ( u1 Y ) ( m1 D[0] ) ( m1 D[1] ) ;\n- n2 ( m1 Q[0] ) ( u2 A ) ;\nEND NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  // Each gatepin joined to the others of its net.
+  const std::map<std::string, std::set<std::string>> nets = {
+      {"t/u1/Y", {"t/m1/D|0", "t/m1/D|1"}}, {"t/m1/D|0", {"t/u1/Y", "t/m1/D|1"}}, {"t/m1/Q|0", {"t/u2/A"}}};
+  for (const auto& [pin, want] : nets) {
+    hashref g;
+    ASSERT_TRUE(design[0].gatepins.find(pin, g)) << pin;
+    std::set<std::string> others;
+    for (hashref o : design[0].gatepins[g].cons) others.insert(design[0].gatepins.name(o));
+    EXPECT_EQ(others, want) << pin;
+  }
+  const std::string out = dir_.file("bus.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  const std::string saved = read_file(out);
+  EXPECT_NE(saved.find("\n  ( u1 Y )\n  ( m1 D[0] )\n  ( m1 D[1] ) ;"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n  ( m1 Q[0] )\n  ( u2 A ) ;"), std::string::npos) << saved;
+}
+
 }  // namespace
