@@ -661,6 +661,8 @@ class DefParser {
       }
       break;
     }
+    // A connection of one word, "( u1 )", names no pin: a file cut or mistyped there.
+    if (k + 1 == toks_.size() && toks_[k][0] != '+') return fail(sv(toks_[k]));
     n.pairs = d_.pairs.size() - n.firstpair;
     for (size_t j = k; j + 1 < toks_.size(); ++j)
       if (toks_[j] == "+" && (toks_[j + 1] == "ROUTED" || toks_[j + 1] == "FIXED" || toks_[j + 1] == "COVER")) {

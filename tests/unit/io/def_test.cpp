@@ -225,6 +225,8 @@ TEST_F(DefTest, BadFilesAreRefusedWithTheirLineAndLeaveTheStepEmpty) {
        "Unable to find DEF Component in NETS section."},
       {"net to an unknown pin", head + die + comps + "NETS 1 ;\n- n1 ( u1 Q ) ;\nEND NETS\n",
        "Unable to find Library Pin."},
+      {"a net's connection of one word", head + die + comps + "NETS 1 ;\n- n1 ( u1 Y ) ( u1 ) ;\nEND NETS\n",
+       "Syntax Error at Line 8: u1"},
       {"outputs that nothing drives", head + die + comps +
            "PINS 2 ;\n- a + NET a + DIRECTION OUTPUT ;\n- b + NET b + DIRECTION OUTPUT ;\nEND PINS\n"
            "NETS 1 ;\n- n1 ( PIN a ) ( PIN b ) ( u1 A ) ;\nEND NETS\n",
