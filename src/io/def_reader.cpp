@@ -661,6 +661,8 @@ class DefParser {
       }
       break;
     }
+    // A connection of one word, "( u1 )", names no pin: a file cut or mistyped there.
+    if (k + 1 == toks_.size() && toks_[k][0] != '+') return fail(sv(toks_[k]));
     n.pairs = d_.pairs.size() - n.firstpair;
     for (size_t j = k; j + 1 < toks_.size(); ++j)
       if (toks_[j] == "+" && (toks_[j + 1] == "ROUTED" || toks_[j + 1] == "FIXED" || toks_[j + 1] == "COVER")) {
@@ -1332,7 +1334,7 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
   {
     const int parts = threads_for(def.pairs.size(), threads);
     run_parts(parts, [&](int part) {
-      std::string key;
+      std::string key, libpin;
       for (size_t k = part_begin(def.pairs.size(), part, parts); k < part_begin(def.pairs.size(), part + 1, parts);
            ++k) {
         const auto& pr = def.pairs[k];
@@ -1343,10 +1345,13 @@ int def_build_netlist(def_file& def, int step, std::vector<hashref>& comps, std:
           l.status = pair_lookup::NOCOMPONENT;
           continue;
         }
+        // The LEF holds a cell's bus pin D[0] as D|0, the name its gatepin takes below.
+        libpin.assign(pr.second);
+        convert_busexpansion(libpin);
         const libcell_record& cell = library.libhash[d.components[l.component].libcell];
         int matches = 0;
         for (size_t j = 0; j < cell.pins.size(); ++j)
-          if (cell.pins[j].name == pr.second) {
+          if (cell.pins[j].name == libpin) {
             l.libpin = int(j);
             ++matches;
           }
@@ -1712,8 +1717,15 @@ int def_build(def_file& def, int step, bool fillrows) {
     const def_component& c = def.components[i];
     (*cccomponenthash[step])[comps[i]].state = c.placement ? CC_PLACED : CC_NOTPLACED;
     if (c.placement == 2) {
-      double x = d.components[comps[i]].x, y = d.components[comps[i]].y;
-      insert_plfixedcomponent(comps[i], x, y, step);
+      // The rows hold a fixed cell where it is quantised to: the cell stands there too, as
+      // set_component_fixed_constraint puts it, else the cells legalised around the row's
+      // record overlap the cell itself.
+      ComponentRec& r = d.components[comps[i]];
+      double x = r.x, y = r.y;
+      if (insert_plfixedcomponent(comps[i], x, y, step) == 1) {
+        r.x = x;
+        r.y = y;
+      }
     } else if (c.placement == 1 && fillrows) {
       if (!def_fill_row(comps[i], step)) ++between;
     }

@@ -225,6 +225,8 @@ TEST_F(DefTest, BadFilesAreRefusedWithTheirLineAndLeaveTheStepEmpty) {
        "Unable to find DEF Component in NETS section."},
       {"net to an unknown pin", head + die + comps + "NETS 1 ;\n- n1 ( u1 Q ) ;\nEND NETS\n",
        "Unable to find Library Pin."},
+      {"a net's connection of one word", head + die + comps + "NETS 1 ;\n- n1 ( u1 Y ) ( u1 ) ;\nEND NETS\n",
+       "Syntax Error at Line 8: u1"},
       {"outputs that nothing drives", head + die + comps +
            "PINS 2 ;\n- a + NET a + DIRECTION OUTPUT ;\n- b + NET b + DIRECTION OUTPUT ;\nEND PINS\n"
            "NETS 1 ;\n- n1 ( PIN a ) ( PIN b ) ( u1 A ) ;\nEND NETS\n",
@@ -1728,6 +1730,96 @@ TEST_F(DefTest, WildcardNetConnectionsAreSaidAndSkipped) {
   const std::string out = dir_.file("wild.def");
   ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
   EXPECT_NE(read_file(out).find("- u1_net_Y\n  ( u1 Y )\n  ( u2 A ) ;"), std::string::npos) << read_file(out);
+}
+
+}  // namespace
+
+namespace {
+
+// A FIXED cell off the site grid (as another tool may leave a macro) is quantised to the sites
+// for the rows that hold it: the cell stands where the rows hold it, onto a netlist as in a
+// design the file builds. It stood where the file had it while its rows held it half a site to
+// the right, so that a cell legalised against the rows' record overlapped it, and
+// check_placement_is_legal called that legal.
+TEST_F(DefTest, FixedCellOffTheSiteGridStandsWhereItsRowsHoldIt) {
+  struct restored {
+    ~restored() { restore_pin_parameters(); }
+  } atend;
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 16000 10000 ) ;\n"
+      "ROW r0 core 0 0 N DO 20 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 2 ;\n- u1 NAND2X1 + FIXED ( 4400 0 ) N ;\n- u2 INVX1 + PLACED ( 3200 0 ) N ;\nEND COMPONENTS\n"
+      "PINS 3 ;\n- a + NET a + DIRECTION INPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n"
+      "  + PLACED ( 0 2000 ) E ;\n- b + NET b + DIRECTION INPUT + USE SIGNAL\n"
+      "  + LAYER metal1 ( -80 0 ) ( 80 250 )\n  + PLACED ( 0 6000 ) E ;\n"
+      "- y + NET y + DIRECTION OUTPUT + USE SIGNAL\n  + LAYER metal1 ( -80 0 ) ( 80 250 )\n"
+      "  + PLACED ( 16000 4000 ) W ;\nEND PINS\n"
+      "NETS 4 ;\n- a ( PIN a ) ( u1 A ) ;\n- b ( PIN b ) ( u1 B ) ;\n- w ( u1 Y ) ( u2 A ) ;\n"
+      "- y ( PIN y ) ( u2 Y ) ;\nEND NETS\nEND DESIGN\n";
+  const std::string path = def_path(text);
+  for (bool onverilog : {false, true}) {
+    clear_design_and_library();
+    ASSERT_EQ(run("load_lef " + kDesignData + "osu/osu018_stdcells.lef").status, TCL_OK);
+    if (onverilog) load_pin_netlist();
+    const Result loaded = run("load_def " + path);
+    ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+    const DesignStep& d = design[0];
+    hashref fixed, movable;
+    ASSERT_TRUE(d.components.find("t/u1", fixed));
+    ASSERT_TRUE(d.components.find("t/u2", movable));
+    ASSERT_EQ(plfixedcomponents[0].size(), 1u);
+    const plfixedcomponents_record& f = plfixedcomponents[0][0];
+    EXPECT_NEAR(f.x, 4.8, 1e-9) << onverilog;  // 5.5 sites from the core's edge, rounded up
+    EXPECT_NEAR(d.components[fixed].x, f.x, 1e-9) << onverilog;
+    EXPECT_NEAR(d.components[fixed].y, f.y, 1e-9) << onverilog;
+    ASSERT_EQ(run("legalise_components -order 0 -blockagesmethod 0").status, TCL_OK);
+    ASSERT_EQ(run("check_placement_is_legal").status, TCL_OK);
+    EXPECT_EQ(result(), "1");
+    const ComponentRec& a = d.components[fixed];
+    const ComponentRec& b = d.components[movable];
+    const double aw = library.libhash[a.libcell].width, bw = library.libhash[b.libcell].width;
+    EXPECT_TRUE(b.x + bw <= a.x + 1e-9 || a.x + aw <= b.x + 1e-9)
+        << onverilog << ": " << a.x << " + " << aw << " and " << b.x << " + " << bw;
+  }
+}
+
+// A cell's bus pins (a macro's D[0], held by the LEF as D|0) are the pins the nets name: the
+// file loaded with their connections and is written back with them as read, where the whole
+// file was refused ("Unable to find Library Pin.").
+TEST_F(DefTest, NetsOfABusPinOfACellKeepTheirConnections) {
+  const std::string lef = dir_.file("ram.lef");
+  write_file(lef,
+             "VERSION 5.8 ;\nBUSBITCHARS \"[]\" ;\nMACRO RAM2\n  CLASS BLOCK ;\n  SIZE 8.0 BY 10.0 ;\n"
+             "  PIN D[0]\n    DIRECTION INPUT ;\n    PORT\n      LAYER metal2 ;\n        RECT 0.5 0 0.8 0.3 ;\n"
+             "    END\n  END D[0]\n  PIN D[1]\n    DIRECTION INPUT ;\n    PORT\n      LAYER metal2 ;\n"
+             "        RECT 1.5 0 1.8 0.3 ;\n    END\n  END D[1]\n  PIN Q[0]\n    DIRECTION OUTPUT ;\n"
+             "    PORT\n      LAYER metal2 ;\n        RECT 3.5 0 3.8 0.3 ;\n    END\n  END Q[0]\nEND RAM2\n"
+             "END LIBRARY\n");
+  clear_design_and_library();
+  ASSERT_EQ(run("load_lef {" + kDesignData + "osu/osu018_stdcells.lef " + lef + "}").status, TCL_OK);
+  const std::string text =
+      "DESIGN t ;\nUNITS DISTANCE MICRONS 1000 ;\nDIEAREA ( 0 0 ) ( 24000 20000 ) ;\n"
+      "ROW r0 core 0 0 N DO 30 BY 1 STEP 800 0 ;\nROW r1 core 0 10000 FS DO 30 BY 1 STEP 800 0 ;\n"
+      "COMPONENTS 3 ;\n- m1 RAM2 + FIXED ( 8000 0 ) N ;\n- u1 INVX1 + PLACED ( 0 0 ) N ;\n"
+      "- u2 INVX1 + PLACED ( 4000 10000 ) FS ;\nEND COMPONENTS\n"
+      "NETS 2 ;\n- n1 ( u1 Y ) ( m1 D[0] ) ( m1 D[1] ) ;\n- n2 ( m1 Q[0] ) ( u2 A ) ;\nEND NETS\nEND DESIGN\n";
+  const Result loaded = run("load_def " + def_path(text));
+  ASSERT_EQ(loaded.status, TCL_OK) << loaded.out;
+  // Each gatepin joined to the others of its net.
+  const std::map<std::string, std::set<std::string>> nets = {
+      {"t/u1/Y", {"t/m1/D|0", "t/m1/D|1"}}, {"t/m1/D|0", {"t/u1/Y", "t/m1/D|1"}}, {"t/m1/Q|0", {"t/u2/A"}}};
+  for (const auto& [pin, want] : nets) {
+    hashref g;
+    ASSERT_TRUE(design[0].gatepins.find(pin, g)) << pin;
+    std::set<std::string> others;
+    for (hashref o : design[0].gatepins[g].cons) others.insert(design[0].gatepins.name(o));
+    EXPECT_EQ(others, want) << pin;
+  }
+  const std::string out = dir_.file("bus.def");
+  ASSERT_EQ(run("save_def -nets " + out).status, TCL_OK);
+  const std::string saved = read_file(out);
+  EXPECT_NE(saved.find("\n  ( u1 Y )\n  ( m1 D[0] )\n  ( m1 D[1] ) ;"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n  ( m1 Q[0] )\n  ( u2 A ) ;"), std::string::npos) << saved;
 }
 
 }  // namespace
