@@ -2,7 +2,9 @@
 # bits a module's cells name "\in$bus [0]" are the bits its parent connects to the port, and the
 # bits of the top module's escaped bus are its top-level pins. Both readers, timed against
 # OpenSTA 2.0.17 on the same netlist (output pin capacitances 0): every endpoint, setup and
-# hold, within 1 ps.
+# hold, within 1 ps. save_verilog writes such a bit as a select after the name's closing blank
+# ("\in$bus [0]", not the other wire "\in$bus[0] "): read back, the netlist times the same, and
+# yosys proves it equivalent to the one read.
 source tests/common/script_helpers.tcl
 set tmp $env(TALVO_TEST_TMP)
 set lib tests/data/osu/osu018_stdcells.lib
@@ -50,5 +52,22 @@ foreach reader {load_verilog load_verilog_MT} {
   if {[string first Undriven $check] >= 0} { error "$reader: $check" }
   constrain_and_time
   expect_cases $reader
+  save_verilog $tmp/out.v
   clear_design_data
+  set text [read_text $tmp/out.v]
+  foreach part {{.A(\in$bus [0] )} {.Q(\out$bus [1] )} {assign part[0] = \in$bus [1] ;} {.A(\a$b [1] )}} {
+    expect_in $text $part
+  }
+  $reader $tmp/out.v
+  constrain_and_time
+  expect_cases "$reader, written and read back"
+  clear_design_data
+  if {[on_path yosys] ne ""} {
+    exec yosys -q -p "read_liberty $lib; read_verilog $netlist; hierarchy -top escaped_bus_top; flatten;\
+      rename escaped_bus_top gold; design -stash gold; read_liberty $lib; read_verilog $tmp/out.v;\
+      hierarchy -top escaped_bus_top; flatten; rename escaped_bus_top gate; design -stash gate;\
+      design -copy-from gold -as gold gold; design -copy-from gate -as gate gate; read_liberty -ignore_miss_func $lib;\
+      equiv_make gold gate eq; hierarchy -top eq; equiv_simple -seq 5; equiv_induct; equiv_status -assert" > $tmp/yosys.log 2>@1
+    puts "$reader: yosys proves the written netlist equivalent"
+  }
 }
