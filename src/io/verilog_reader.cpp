@@ -934,6 +934,19 @@ std::string_view prepare_verilog_line(std::string_view raw, std::vector<char>& b
     if (c == '\\') {
       // An escaped name runs to the next blank whatever it holds: copied as it stands.
       for (; i < n && !blank(i); ++i) *o++ = s[i];
+      // A select after it ("\n [2],") loses its blank as any '[' does and joins the name's
+      // token; a blank after its ']' ends that token, which would else take in what follows
+      // (a ',' read as a character of the name).
+      size_t close = i + 2;
+      if (i + 1 < n && s[i + 1] == '[')
+        while (close < n && (std::isdigit(static_cast<unsigned char>(s[close])) || s[close] == ':' || s[close] == '-'))
+          ++close;
+      if (close < n && close > i + 2 && s[i + 1] == '[' && s[close] == ']') {
+        for (size_t k = i + 1; k <= close; ++k) *o++ = s[k];
+        *o++ = ' ';
+        i = close;
+        continue;
+      }
       --i;
       continue;
     }
@@ -2468,8 +2481,13 @@ void VerilogReader::undeclared(const std::string& conn) {
   }
   std::string name = without_braces(conn);
   // An escaped identifier runs to its blank: "\n[2]" is one name, not a bit of "\n" (that is
-  // written "\n [2]"). Undeclared, it is a wire of its own.
+  // written "\n [2]"). Undeclared, it is a wire of its own. The line's preparation joins
+  // "\n [2]" and "\n [3:2]" to the name too: a select of a declared bus is no new wire.
   const bool identifier = name.size() > 1 && name[0] == '\\' && name.find_first_of(" \t") == std::string::npos;
+  if (identifier && name.back() == ']') {
+    const size_t open = name.rfind('[');
+    if (open != std::string::npos && open > 1 && check_wiredescriptor_exists(name.substr(0, open), d) == 0) return;
+  }
   int bussed, kind, first, second;
   if (!identifier && wirename_parse(name, bussed, kind, first, second) != 0) return;
   if (check_wiredescriptor_exists(name, d) == 0) return;

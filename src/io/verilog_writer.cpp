@@ -48,9 +48,18 @@ bool port_bit(const std::string& name, std::string& base, int& bit) {
   return true;
 }
 
+// Bit `bit` of the bus port `base`. An escaped name keeps the blank that ends it before the
+// select: without it the brackets would belong to the name, another wire.
+std::string port_bit_select(const std::string& base, int bit) {
+  std::string s = base;
+  if (!s.empty() && s[0] == '\\') s += ' ';
+  return s.append("[").append(std::to_string(bit)).append("]");
+}
+
 // A wire as the writer names it: a name, or a name and a bit select "[N]" that the writer
 // added (a bit of a bus port or of a made-up bus). A name that begins with a backslash is
-// one escaped identifier, brackets and all. Nothing for an open connection.
+// one escaped identifier, brackets and all, unless a blank ends it before the select the
+// writer added. Nothing for an open connection.
 std::string wire_reference(const std::string& wire) {
   if (wire.empty()) return wire;
   if (wire[0] != '\\' && wire.back() == ']') {
@@ -315,7 +324,7 @@ void WireMatrix::name_net(int id, const std::vector<hashref>& members) {
     std::string base;
     int bit = 0;
     const bool bus = port_bit(mod_.ports[size_t(bestport)].name, base, bit);
-    net.wire = bus ? base + "[" + std::to_string(bit) + "]" : base;
+    net.wire = bus ? port_bit_select(base, bit) : base;
     return;
   }
   // A special net keeps its name, so that it comes back under the same name.
@@ -473,7 +482,7 @@ int VerilogWriter::write_module(hashref module, const std::string& parent) {
       const std::string gp = p.bus ? name + "/" + p.name + "|" + std::to_string(bit) : name + "/" + p.name;
       const int id = wm.net_of(gp);
       if (id < 0) continue;
-      const std::string self = p.bus ? p.name + "[" + std::to_string(bit) + "]" : p.name;
+      const std::string self = p.bus ? port_bit_select(p.name, bit) : p.name;
       const ModuleNet& n = wm.net(id);
       if (n.wire == self) continue;
       if (!p.bus)

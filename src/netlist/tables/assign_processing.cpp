@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "netlist/tables/module_table.h"
+#include "netlist/tables/netlist_names.h"
 #include "netlist/tables/run_parts.h"
 #include "shell/messages.h"
 
@@ -49,9 +50,40 @@ void redirect_later(size_t from, hashref oldw, hashref neww) {
   }
 }
 
-hashref port_gatepin(int step, std::string_view modulename, const std::string& wirename) {
+// The name a wire goes by outside its module: its port gatepin's and its special net's.
+// A port wire is named like its port entry, which the parent's connections and the
+// top-level pins name, except for a bit of an escaped bus: its wire is "\\name[N]" (the
+// brackets belong to the escaped identifier, as the module's own connections write it)
+// and its entry "\\name|N", like every other bus bit.
+std::string_view outside_name(const ModuleRec& mod, std::string_view wirename, int io, std::string& scratch) {
+  if (io != 1 || !escaped_busbit_entry(wirename, scratch)) return wirename;
+  if (!mod.porttable || !mod.porttable->built()) {
+    for (const auto& e : mod.ports) {
+      if (e.name == wirename) return wirename;  // a scalar port named with brackets of its own
+      if (e.name == scratch) return scratch;
+    }
+    return wirename;
+  }
+  hashref r;
+  if (mod.porttable->find(wirename, r)) return wirename;
+  std::string_view base;
+  long bit = 0;
+  if (!split_busbit(scratch, base, bit) || !mod.porttable->find(base, r)) return wirename;
+  // A bus's entries run from its first bit to its last, one bit a step.
+  const size_t first = (*mod.porttable)[r].moduleportindex;
+  std::string_view b;
+  long b0 = 0, b1 = 0;
+  if (first >= mod.ports.size() || !split_busbit(mod.ports[first].name, b, b0)) return wirename;
+  long offset = bit - b0;
+  if (first + 1 < mod.ports.size() && split_busbit(mod.ports[first + 1].name, b, b1) && b == base && b1 < b0)
+    offset = -offset;
+  if (offset < 0 || first + size_t(offset) >= mod.ports.size()) return wirename;
+  return mod.ports[first + size_t(offset)].name == scratch ? std::string_view(scratch) : wirename;
+}
+
+hashref port_gatepin(int step, std::string_view modulename, std::string_view outsidename) {
   std::string key(modulename);
-  key.append("/").append(wirename);
+  key.append("/").append(outsidename);
   hashref g;
   get_gatepin(step, key, g, 1);
   return g;
@@ -73,11 +105,13 @@ void set_specialnet_reference(int step, hashref g, hashref sn) {
   }
 }
 
-bool wire_specialnet(int step, std::string_view modulename, hashref w, hashref& sn) {
+bool wire_specialnet(int step, const ModuleRec& mod, std::string_view modulename, hashref w, hashref& sn) {
+  std::string scratch;
+  const std::string_view wirename = outside_name(mod, modulewirehash().name(w), modulewirehash()[w].io, scratch);
   std::string name(modulename);
-  name.append("/").append(modulewirehash().name(w));
+  name.append("/").append(wirename);
   if (find_specialnet(step, name, sn) == 0) return true;
-  return store_specialnet(step, modulename, modulewirehash().name(w), w, sn) == 0;
+  return store_specialnet(step, modulename, wirename, w, sn) == 0;
 }
 }  // namespace
 
@@ -112,6 +146,9 @@ int check_assign_fromwire_contained_in_towire_transitive_parent(hashref wire, ha
 }
 
 void process_assigns(int step, std::string_view modulename) {
+  const ModuleRec* mod = module_named(step, modulename);
+  if (!mod) return;
+  std::string dscratch, sscratch;
   for (size_t i = 0; i < modulewireassigns.size(); ++i) {
     const hashref D = modulewireassigns[i].to;
     const hashref S = modulewireassigns[i].from;
@@ -148,13 +185,13 @@ void process_assigns(int step, std::string_view modulename) {
         append_all(D, sbefore);
         modulewirehash()[S].parent = D;
       } else {
-        const hashref g = port_gatepin(step, modulename, dname);
+        const hashref g = port_gatepin(step, modulename, outside_name(*mod, dname, dio, dscratch));
         const hashref root = root_of(S);
         modulewirehash()[root].gatepins.push_back(g);
         modulewirehash()[D].parent = root;
       }
     }
-    modulewirehash()[D].gatepins.push_back(port_gatepin(step, modulename, sname));
+    modulewirehash()[D].gatepins.push_back(port_gatepin(step, modulename, outside_name(*mod, sname, sio, sscratch)));
     if (!modulewirehash()[D].parent.none()) {
       const hashref root = root_of(D);
       const hashref_list dlist = modulewirehash()[D].gatepins;
@@ -215,7 +252,8 @@ int process_wires(int step, std::string_view modulename, int threads) {
   for (const Range& r : sorted)
     for (const auto& [w, sl] : r.ports) {
       const WireRec& wr = sl->rec;
-      const hashref pg = port_gatepin(step, modulename, sl->name);
+      std::string scratch;
+      const hashref pg = port_gatepin(step, modulename, outside_name(*mod, sl->name, wr.io, scratch));
       modgatepins.push_back(pg);
       if (!wr.parent.none()) {
         printf("DEBUG: Ignoring Wire %s (is Module I/O), as corresponds to a Port to Port Wire Assignment!\n",
@@ -225,7 +263,7 @@ int process_wires(int step, std::string_view modulename, int threads) {
       if (wr.gatepins.empty()) continue;
       if (wr.conscount() > HIGHFANOUT - 1) {
         hashref sn;
-        if (!wire_specialnet(step, modulename, w, sn)) {
+        if (!wire_specialnet(step, *mod, modulename, w, sn)) {
           rc = -1;
           continue;
         }
@@ -253,7 +291,7 @@ int process_wires(int step, std::string_view modulename, int threads) {
         continue;
       }
       hashref sn;
-      if (!wire_specialnet(step, modulename, w, sn)) {
+      if (!wire_specialnet(step, *mod, modulename, w, sn)) {
         rc = -1;
         continue;
       }

@@ -291,6 +291,9 @@ int get_gatepinhash_indices_from_hierarchy_name(std::string name, hashref& out, 
   } else {
     convert_busexpansion(name);
     key = d.modules.name(d.topmodule) + "/" + name;
+    // "\\d[3]" names a port with brackets of its own, else bit 3 of the escaped bus \\d.
+    std::string entry;
+    if (!d.gatepins.find(key, out) && escaped_busbit_entry(name, entry)) key = d.modules.name(d.topmodule) + "/" + entry;
   }
   if (d.gatepins.find(key, out)) return 1;
   out = hashref{};

@@ -119,6 +119,16 @@ int check_closingcomment(std::string_view s) {
   return p + 2 == s.size() ? 1 : -1;
 }
 
+bool escaped_busbit_entry(std::string_view name, std::string& entry) {
+  if (name.size() < 4 || name[0] != '\\' || name.back() != ']') return false;
+  const size_t open = name.rfind('[');
+  if (open == std::string_view::npos || open < 2) return false;
+  const std::string_view digits = name.substr(open + 1, name.size() - open - 2);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  entry.assign(name.substr(0, open)).append("|").append(digits);
+  return true;
+}
+
 bool split_busbit(std::string_view name, std::string_view& base, long& bit) {
   size_t i = name.size();
   while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]))) --i;

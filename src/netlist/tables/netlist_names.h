@@ -15,6 +15,11 @@
 // begin with a backslash, and empty names, are left unchanged.
 void convert_busexpansion(std::string& s);
 
+// A bit of an escaped bus as its table entry: "\\d[3]" -> "\\d|3". Escaped names keep their
+// brackets (the wires of such a bus are named so), but the bus's port entries and port gatepins
+// are "|"-numbered like every other bus's. False (entry untouched) for any other name.
+bool escaped_busbit_entry(std::string_view name, std::string& entry);
+
 // Every "|N" back to "[N]" (form != 1) or "\[N\]" (form 1, for text read by Tcl).
 // Returns -1 when every separator has been replaced (always, strings grow as needed).
 int replace_busexpansion(std::string& s, int form);
