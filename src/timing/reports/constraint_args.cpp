@@ -97,6 +97,15 @@ bool find_gatepin(const std::string& name, hashref& g, int step) {
   std::string bus = name;
   convert_busexpansion(bus);
   if (get_gatepinhash_indices(bus.c_str(), g, step) == 1) return true;
+  // Under an escaped instance name ("\g[1].u/q[2]", as yosys names a generate block's instance)
+  // the whole name is one escaped identifier to the bus conversion above; the pin after the last
+  // '/' still names its bus bit as every other pin does.
+  const size_t slash = name.rfind('/');
+  if (name[0] == '\\' && slash != std::string::npos && slash + 1 < name.size()) {
+    std::string pin = name.substr(slash + 1);
+    convert_busexpansion(pin);
+    if (get_gatepinhash_indices((name.substr(0, slash + 1) + pin).c_str(), g, step) == 1) return true;
+  }
   std::string escaped = name;
   replace_substring(escaped, "[", "\\[", 0);
   replace_substring(escaped, "]", "\\]", 0);

@@ -52,6 +52,12 @@ foreach reader {load_verilog load_verilog_MT} {
   if {[string first Undriven $check] >= 0} { error "$reader: $check" }
   constrain_and_time
   expect_cases $reader
+  # A bus pin of a submodule under an escaped instance name, typed with its select as every
+  # other bus pin is: the pin the netlist keys with the bit.
+  foreach bit {0 1} {
+    expect_near "$reader: \\e\$0/part\[$bit\] setup slack" [get_pin_slack "\\e\$0/part\[$bit\]" -longest -min] \
+      [get_pin_slack "\\e\$0/part|$bit" -longest -min] 1e-9
+  }
   save_verilog $tmp/out.v
   clear_design_data
   set text [read_text $tmp/out.v]
