@@ -19,6 +19,9 @@
 SideRecords<gatepinclockdomainhash_record> gatepinclockdomainhash(SideTableKind::Gatepin);
 
 namespace {
+// Per analysis (hold, setup): the inputs whose launch entries the other one made again.
+std::vector<hashref> remadeentries[2];
+
 // The table, built for `step` when it is absent or belongs to another step.
 SideRecords<gatepinclockdomainhash_record>& table_for(int step) {
   if (!gatepinclockdomainhash.at_step(step)) init_gatepinclockdomainhash(step);
@@ -162,11 +165,32 @@ void gatepinclockdomainhash_record::clear_capture() {
   holdcapture.reset();
 }
 
-void init_gatepinclockdomainhash(int step) { gatepinclockdomainhash.build_like(design[step].gatepins, step); }
+void note_launch_entries_remade(hashref port, bool longest) {
+  std::vector<hashref>& list = remadeentries[longest ? 0 : 1];
+  if (std::find(list.begin(), list.end(), port) == list.end()) list.push_back(port);
+}
 
-void clear_gatepinclockdomainhash(int) { gatepinclockdomainhash.clear(); }
+std::vector<hashref> take_launch_entries_remade(bool longest) {
+  std::vector<hashref> list;
+  list.swap(remadeentries[longest ? 1 : 0]);
+  return list;
+}
+
+void init_gatepinclockdomainhash(int step) {
+  for (std::vector<hashref>& list : remadeentries) list.clear();
+  gatepinclockdomainhash.build_like(design[step].gatepins, step);
+}
+
+void clear_gatepinclockdomainhash(int) {
+  for (std::vector<hashref>& list : remadeentries) list.clear();
+  gatepinclockdomainhash.clear();
+}
 
 void reset_gatepinclockdomainhash(int step, const TimingTable* resetting) {
+  if (resetting)
+    remadeentries[resetting->longest() ? 1 : 0].clear();
+  else
+    for (std::vector<hashref>& list : remadeentries) list.clear();
   if (!gatepinclockdomainhash.at_step(step)) return;
   const TimingTable& flags = delaylongestgatepinhash.exists() ? delaylongestgatepinhash : delayshortestgatepinhash;
   const bool haveflags = flags.at_step(step);

@@ -220,6 +220,8 @@ class launch_arrivals {
   template <class Join>
   void store(gatepinclockdomainhash_record& r, bool longest, Join&& join) const {
     const bool splits = split(r);
+    // Hold arrivals made now are made from the setup ones, which are no start for the join.
+    const bool fresh = !longest && !r.holdcapture.kept(false);
     if (!longest && (splits || !r.launchedges().empty())) r.keep_arrivals_apart(true);
     if (splits)
       rebuild(r);
@@ -229,7 +231,7 @@ class launch_arrivals {
     std::vector<double>& rise = r.write_arrivals(longest, true);
     std::vector<double>& fall = r.write_arrivals(longest, false);
     // Entries made afresh start at 0.
-    if (splits) std::fill(rise.begin(), rise.end(), 0.0), std::fill(fall.begin(), fall.end(), 0.0);
+    if (splits || fresh) std::fill(rise.begin(), rise.end(), 0.0), std::fill(fall.begin(), fall.end(), 0.0);
     for (const item& i : items_) {
       const int k = entry_of(r, i.clock, splits ? int(i.edge) : -1);
       if (k < 0) continue;
@@ -265,6 +267,14 @@ void clear_gatepinclockdomainhash(int step);
 // from input delays) or, when `resetting` (the table whose reset this follows) keeps its clock
 // network's timing, a pin the clock network feeds. Run by the timing-table resets.
 void reset_gatepinclockdomainhash(int step, const TimingTable* resetting = nullptr);
+// The two analyses share a top-level input's launch entries, and each makes them in its own shape
+// (an input delay from a clock's falling edge in one analysis only): once one has made them again,
+// the other's next incremental update walks from the input, so that its pins get entries in its
+// shape again. Noted by the analysis (longest: setup) that made them; taken, and forgotten, by
+// the other's update; forgotten for an analysis by its timing reset (a full run makes every
+// pin's entries) and by the table's release.
+void note_launch_entries_remade(hashref port, bool longest);
+std::vector<hashref> take_launch_entries_remade(bool longest);
 // Adds a launch clock (with zero delays) to a gatepin, building the table and the record when
 // needed; a new launch clock empties the record's capture side. Nothing for a clock already there.
 void insert_clock_domain_to_gatepin(hashref g, int clock, int step);

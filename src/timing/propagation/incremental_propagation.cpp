@@ -318,9 +318,19 @@ class DriverSchedule {
   uint64_t order_ = 0;
 };
 
+// The inputs whose launch entries the other analysis made again in its shape are walked from,
+// as a changed input is: their pins read this analysis' arrivals by those entries.
+void queue_inputs_of_remade_entries(TimingTable& table, int step) {
+  if (!table.at_step(step)) return;
+  for (const hashref g : take_launch_entries_remade(table.longest()))
+    if (design[step].gatepins.valid(g) && table.in_range(g))
+      insert_delay_incremental_queue_element(table, g, -1, -1, -1, -1, 1, -1, step);
+}
+
 }  // namespace
 
 int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, int corner, uint8_t save) {
+  queue_inputs_of_remade_entries(table, step);
   incremental_queue& queue = delay_incremental_queue(table);
   if (queue.empty()) return 0;
   if (!table.at_step(step)) return 0;
@@ -372,6 +382,7 @@ int incremental_update_delay_prepare_RAT_TopoSort(TimingTable& table, int step, 
 }
 
 int incremental_update_delay_levelised(TimingTable& table, int step, int corner, uint8_t save) {
+  queue_inputs_of_remade_entries(table, step);
   incremental_queue& queue = delay_incremental_queue(table);
   level_table* levels = (table.longest() ? llgatepinhash : lsgatepinhash).get();
   if (queue.empty() || !levels || !table.at_step(step)) return 0;

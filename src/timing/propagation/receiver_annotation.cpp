@@ -31,8 +31,9 @@ bool is_toplevel_port(hashref g, int step) {
 // with the LAUNCH_ bits of its edges where a delay was given from a clock's falling edge (a
 // clock whose rise and fall come from different edges has an entry for each), so that each
 // clock's data are paired from the edge its delay names; none where all come from rising edges.
-// The port's record is made again when its entries differ.
-void input_launch_entries(const TimingTable& table, const gatepin_sdc_record& sdc, gatepinclockdomainhash_record& rec) {
+// The port's record is made again when its entries differ, and the other analysis told.
+void input_launch_entries(const TimingTable& table, hashref port, const gatepin_sdc_record& sdc,
+                          gatepinclockdomainhash_record& rec) {
   std::vector<int32_t> clocks, entries;
   for (const int32_t c : rec.launchclocks)
     if (std::find(clocks.begin(), clocks.end(), c) == clocks.end()) clocks.push_back(c);
@@ -63,6 +64,7 @@ void input_launch_entries(const TimingTable& table, const gatepin_sdc_record& sd
     rec.clear_launchedges();
   else
     rec.make_launchedges().swap(bits);
+  note_launch_entries_remade(port, table.longest());
 }
 
 // A top-level input with an input delay starts the data of its launch clocks: its clock-domain
@@ -77,7 +79,7 @@ void refresh_input_clock_domain_arrivals(const TimingTable& table, hashref port,
   const gatepin_sdc_record* sdc = table.sdc(port, p);
   if (!sdc || !sdc->annotated || is_clocktree_flag(p.constraint_flag)) return;
   if (toplevel_port_direction(port, step) != PORT_INPUT || rec.launchcount() == 0) return;
-  input_launch_entries(table, *sdc, rec);
+  input_launch_entries(table, port, *sdc, rec);
   std::vector<double>& rise = rec.write_arrivals(table, true);
   std::vector<double>& fall = rec.write_arrivals(table, false);
   for (int k = 0; k < rec.launchcount(); ++k) {
