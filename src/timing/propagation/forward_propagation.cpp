@@ -365,6 +365,10 @@ class ForwardPropagation {
         counted.fanout_count = 1;
       }
     }
+    // An input whose data the output's annotation leaves out (a false path's) gives the outputs
+    // no launch clock: with that clock's only data gone, its check would read an arrival no path
+    // has.
+    const bool rdata = has_constrained_bit(table_[r].constraint_flag, CONSTRAINT_RISE | CONSTRAINT_FALL);
     for (const int o : cell.outputs) {
       hashref g;
       if (!pin_gatepin(o, g)) {
@@ -373,17 +377,15 @@ class ForwardPropagation {
       }
       // Data into a gate of the clock network: carried on after this walk (clock_network_data),
       // which gives the gate's output the data's launch clocks while it times them. Kept in its
-      // record, they would launch data at the flip-flops the clock network clocks. An input
-      // whose data the output's annotation leaves out (a false path's) gives it no launch clock:
-      // with that clock's only data gone, its check would read an arrival no path has.
+      // record, they would launch data at the flip-flops the clock network clocks.
       const uint32_t k = number(g);
       const bool atnumber = k != KeyedIndex::NO_RECORD;
-      if ((atnumber ? table_.at_number(k) : table_[g]).constraint_flag == CONSTRAINT_CLOCK_TREE) {
+      if (table_.at(g, k).constraint_flag == CONSTRAINT_CLOCK_TREE) {
         if (!is_clock_source(g) && clockentryset_.insert(g).second) clockentries_.push_back(g);
-      } else if (has_constrained_bit(table_[r].constraint_flag, CONSTRAINT_RISE | CONSTRAINT_FALL)) {
+      } else if (rdata) {
         copy_clock_domains(r, g);
       }
-      fanout_counts& out = atnumber ? table_.write_fanouts_number(k) : table_.write_fanouts(g);
+      fanout_counts& out = table_.write_fanouts(g, k);
       if (out.fanout_count == 0) out.fanout_count = expected;
       if (++out.processed_fanouts == out.fanout_count) {
         if (latchgraph_exists()) insert_latchlookup_predecessors_to_gatepin(g.bucket, g.slot, step_);
